@@ -28,6 +28,7 @@ public:
 
     // Read under WaitUntil, or after the session is closed.
     std::vector<int32_t> kinds;     // the data kind of each call, in order
+    std::string sdp;                // the text of the first kind-0 call
     std::string header;             // the bytes of the first kind-11 call
     std::string multiplex;          // every kind-3 byte
     std::vector<int32_t> messages;  // message kinds, in order

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "Ravlink.h"
+#include "ThreadJoin.h"
 
 namespace ravlink {
 
@@ -49,13 +50,7 @@ void HttpStreamSource::Close()
         std::lock_guard<std::mutex> lock(m_mutex);
         thread = std::move(m_thread);
     }
-    if (!thread.joinable())
-        return;
-    // Closed from inside a callback: the thread ends by itself after it, holding the source.
-    if (thread.get_id() == std::this_thread::get_id())
-        thread.detach();
-    else
-        thread.join();
+    JoinUnlessCurrent(thread);
 }
 
 void HttpStreamSource::Run()

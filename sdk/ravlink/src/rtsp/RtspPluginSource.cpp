@@ -5,6 +5,7 @@
 
 #include "Ravlink.h"
 #include "ResultMapping.h"
+#include "ThreadJoin.h"
 
 namespace ravlink {
 
@@ -71,7 +72,28 @@ int32_t RtspPluginSource::Open(const SessionSettings& settings)
         return RVL_ERR_TIMEOUT;
     if (m_closed)
         return RVL_ERR_CONNECT;
-    return RvlErrorFromGorvik(m_openResult);
+    if (m_openResult != GORVIK_OK)
+        return RvlErrorFromGorvik(m_openResult);
+    m_lastData = std::chrono::steady_clock::now().time_since_epoch().count();
+    m_watcher = std::thread([self = shared_from_this(), limit = settings.silenceLimitMs] {
+        self->WatchSilence(std::chrono::milliseconds(limit));
+    });
+    return RVL_OK;
+}
+
+void RtspPluginSource::WatchSilence(std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_closed && !m_ended) {
+        const Clock::time_point deadline = Clock::time_point(Clock::duration(m_lastData)) + limit;
+        if (Clock::now() >= deadline) {
+            lock.unlock();
+            m_gate->Message(STREAM_CLOSE, "no data received");
+            return;
+        }
+        m_wake.wait_until(lock, deadline);
+    }
 }
 
 void RtspPluginSource::RunOpen()
@@ -92,6 +114,7 @@ void RtspPluginSource::RunOpen()
 void RtspPluginSource::Close()
 {
     std::thread opener;
+    std::thread watcher;
     bool release = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -99,13 +122,16 @@ void RtspPluginSource::Close()
             return;
         m_closed = true;
         opener = std::move(m_opener);
+        watcher = std::move(m_watcher);
         // While the plug-in is still opening, the opener thread releases the stream when it ends.
         release = !m_opening;
     }
     m_opened.notify_all();
+    m_wake.notify_all();
+    JoinUnlessCurrent(watcher);
     if (opener.joinable()) {
         if (release)
-            opener.join();
+            JoinUnlessCurrent(opener);
         else
             opener.detach();
     }
@@ -132,14 +158,21 @@ void RtspPluginSource::ReleaseStream()
 void RtspPluginSource::OnData(int32_t /*id*/, int32_t kind, void* data, int32_t length, void* user)
 {
     PluginCallbackScope scope;
-    static_cast<RtspPluginSource*>(user)->m_gate->Data(kind, data, length);
+    auto* self = static_cast<RtspPluginSource*>(user);
+    self->m_lastData = std::chrono::steady_clock::now().time_since_epoch().count();
+    self->m_gate->Data(kind, data, length);
 }
 
 void RtspPluginSource::OnMessage(int32_t /*id*/, int32_t kind, char* text, int32_t /*length*/,
                                  void* user)
 {
     PluginCallbackScope scope;
-    static_cast<RtspPluginSource*>(user)->m_gate->Message(kind, text != nullptr ? text : "");
+    auto* self = static_cast<RtspPluginSource*>(user);
+    if (kind == RVL_MSG_STREAM_END || kind == STREAM_CLOSE) {
+        self->m_ended = true;
+        self->m_wake.notify_all();
+    }
+    self->m_gate->Message(kind, text != nullptr ? text : "");
 }
 
 }  // namespace ravlink

@@ -1,9 +1,12 @@
 // Pulls an RTSP stream through the RTSP client plug-in: the plug-in delivers the SDP text (kind 0)
 // and whole RTP packets (kinds 1 and 2) on its own thread, and its messages 1 and 2. The plug-in's
 // open runs on an opener thread so that the host's bound on the whole open holds even when the
-// plug-in waits longer; an open given up on is closed by that thread when it ends.
+// plug-in waits longer; an open given up on is closed by that thread when it ends. A watcher thread
+// reports message 2 when nothing arrives for the silence limit, which the plug-in does not detect.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -35,6 +38,7 @@ private:
 
     void FillParam(const SessionSettings& settings);
     void RunOpen();
+    void WatchSilence(std::chrono::milliseconds limit);
     // Closes and destroys the plug-in's stream and gives up the plug-in.
     void ReleaseStream();
 
@@ -52,6 +56,10 @@ private:
     bool m_closed = false;
     int32_t m_openResult = GORVIK_OK;
     std::thread m_opener;
+    std::condition_variable m_wake;  // wakes the watcher on close and on the stream's end
+    std::thread m_watcher;
+    std::atomic<bool> m_ended{false};  // the plug-in reported the end; silence means nothing now
+    std::atomic<std::chrono::steady_clock::rep> m_lastData{0};
 };
 
 }  // namespace ravlink
