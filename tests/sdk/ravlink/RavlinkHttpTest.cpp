@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "HlsMedia.h"
 #include "Ravlink.h"
@@ -97,12 +98,30 @@ protected:
     }
 };
 
-TEST_F(RavlinkHttpTest, HlsGivesHeaderThenWholeTransportStreamThenEnd)
+// An HTTP stream that plays to its end, and what its transport stream must hold.
+struct HttpStream {
+    const char* name;
+    const char* path;  // on a server holding the HLS media and every generated fixture
+    uint16_t audioCodec;
+    const char* audioProbe;  // ffprobe's audio codec name, empty without audio
+};
+
+class RavlinkHttpStream : public testing::TestWithParam<HttpStream> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(HlsMedia::Get().files.empty()) << "ffmpeg could not cut the HLS media";
+    }
+};
+
+TEST_P(RavlinkHttpStream, GivesHeaderThenWholeTransportStreamThenEnd)
 {
+    const HttpStream& stream = GetParam();
+    std::map<std::string, std::string> files = HlsMedia::Get().files;
+    files.merge(TestHttpServer::ReadFolder(testenv::Fixture(".")));
     StreamRecorder recorder;
     int32_t id = -1;
-    ASSERT_NO_FATAL_FAILURE(
-        PlayToEnd(Serving(HlsMedia::Get().files), "/index.m3u8", recorder, &id));
+    ASSERT_NO_FATAL_FAILURE(PlayToEnd(Serving(files), stream.path, recorder, &id));
 
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
     ASSERT_GE(recorder.kinds.size(), 2u);
@@ -119,9 +138,11 @@ TEST_F(RavlinkHttpTest, HlsGivesHeaderThenWholeTransportStreamThenEnd)
     EXPECT_EQ(header.version, MEDIA_HEADER_VERSION);
     EXPECT_EQ(header.systemFormat, SYSTEM_MPEG2_TS);
     EXPECT_EQ(header.videoCodec, VIDEO_H264);
-    EXPECT_EQ(header.audioCodec, AUDIO_AAC);
-    EXPECT_EQ(header.audioChannels, 1);
-    EXPECT_EQ(header.audioSampleRate, 44100u);
+    EXPECT_EQ(header.audioCodec, stream.audioCodec);
+    if (stream.audioCodec != AUDIO_NONE) {
+        EXPECT_EQ(header.audioChannels, 1);
+        EXPECT_EQ(header.audioSampleRate, 44100u);
+    }
 
     const std::string& ts = recorder.multiplex;
     ASSERT_EQ(ts.size() % 188, 0u);
@@ -129,8 +150,16 @@ TEST_F(RavlinkHttpTest, HlsGivesHeaderThenWholeTransportStreamThenEnd)
         ASSERT_EQ(ts[at], 0x47) << "transport packet at " << at;
     // Every one of the 100 pictures of the 4-second source arrives.
     EXPECT_EQ(Probe(ts, "codec_name,nb_read_frames", "v:0"), "h264,100");
-    EXPECT_EQ(Probe(ts, "codec_name", "a:0"), "aac");
+    EXPECT_EQ(Probe(ts, "codec_name", "a:0"), stream.audioProbe);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, RavlinkHttpStream,
+                         testing::Values(HttpStream{"Hls", "/index.m3u8", AUDIO_AAC, "aac"},
+                                         HttpStream{"TransportStream", "/h264.ts", AUDIO_NONE, ""},
+                                         HttpStream{"Flv", "/h264.flv", AUDIO_NONE, ""}),
+                         [](const testing::TestParamInfo<HttpStream>& info) {
+                             return info.param.name;
+                         });
 
 struct OpenFailure {
     const char* name;
@@ -207,6 +236,40 @@ TEST_F(RavlinkHttpTest, PeerThatDisappearsGivesMessageTwo)
     int32_t id = -1;
     ASSERT_NO_FATAL_FAILURE(PlayToEnd(options, "/live.ts", recorder, &id));
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
+}
+
+TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
+{
+    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
+    options.files["/live.m3u8"] = HlsMedia::Get().livePlaylist;
+    TestHttpServer server(options);
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_EQ(OpenSession(server.Url("/live.m3u8"), recorder, 5000, &id), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
+                                   kStreamLimit));
+    server.Stop();
+    // Well before the 30-second silence limit: the failed reload of the playlist ends it.
+    EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
+    RVL_Destroy(id);
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
+}
+
+TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)
+{
+    TestHttpServer server(Silent());
+    StreamRecorder recorder;
+    const int32_t id = RVL_Create(server.Url("/index.m3u8").c_str(), 0);
+    std::thread closer([id] {
+        std::this_thread::sleep_for(200ms);
+        RVL_Close(id);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_ERR_CONNECT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    closer.join();
+    EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+    EXPECT_TRUE(recorder.kinds.empty());
 }
 
 TEST_F(RavlinkHttpTest, NoCallbackAfterCloseWhileDataFlows)

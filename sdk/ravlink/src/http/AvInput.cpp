@@ -1,5 +1,7 @@
 #include "AvInput.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -46,9 +48,13 @@ int AvInput::Read(AVPacket* packet)
 
 bool AvInput::EndedNormally(int readResult) const
 {
-    // A live stream has no end of its own, and a connection that broke leaves its error behind.
-    return readResult == AVERROR_EOF && m_context->duration != AV_NOPTS_VALUE &&
-           (m_context->pb == nullptr || m_context->pb->error == 0);
+    // A connection that broke leaves its error behind; a live playlist (one without a length) has
+    // no end of its own, so its end means the server went away.
+    if (readResult != AVERROR_EOF || (m_context->pb != nullptr && m_context->pb->error < 0))
+        return false;
+    const bool livePlaylist =
+        std::strcmp(m_context->iformat->name, "hls") == 0 && m_context->duration == AV_NOPTS_VALUE;
+    return !livePlaylist;
 }
 
 }  // namespace ravlink

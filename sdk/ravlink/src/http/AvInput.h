@@ -25,7 +25,7 @@ public:
     const AVFormatContext* Context() const { return m_context; }
     // av_read_frame's result.
     int Read(AVPacket* packet);
-    // Whether a read result is the normal end of a stream of known length, not a lost connection.
+    // Whether a read result is the normal end of the stream, not a lost connection.
     bool EndedNormally(int readResult) const;
 
 private:
