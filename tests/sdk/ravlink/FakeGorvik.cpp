@@ -30,7 +30,7 @@ bool EndsWith(const std::string& text, const std::string& tail)
 class FakeStream : public INetStream {
 public:
     using INetStream::INetStream;
-    ~FakeStream() override { Close(); }
+    ~FakeStream() override { FakeStream::Close(); }
 
     int32_t Open() override
     {

@@ -10,7 +10,7 @@ namespace testhttp {
 
 bool RunCommand(const std::string& command)
 {
-    return std::system(command.c_str()) == 0;
+    return std::system(command.c_str()) == 0;  // NOLINT(concurrency-mt-unsafe): a test helper
 }
 
 const HlsMedia& HlsMedia::Get()

@@ -1,12 +1,12 @@
 #include "TestHttpServer.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -92,19 +92,15 @@ void TestHttpServer::Stop()
 std::map<std::string, std::string> TestHttpServer::ReadFolder(const std::string& folder)
 {
     std::map<std::string, std::string> files;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return files;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file())
             continue;
-        std::ifstream in(folder + "/" + name, std::ios::binary);
+        std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream body;
         body << in.rdbuf();
-        files["/" + name] = body.str();
+        files["/" + entry.path().filename().string()] = body.str();
     }
-    closedir(dir);
     return files;
 }
 
@@ -141,7 +137,7 @@ void TestHttpServer::Serve(int fd)
         request.append(buffer, static_cast<std::size_t>(got));
     }
     if (m_options.answeredRequests >= 0 && m_requests++ >= m_options.answeredRequests)
-        return HoldSilently(fd);
+        return HoldSilently();
 
     std::istringstream firstLine(request);
     std::string method, path;
@@ -186,7 +182,7 @@ bool TestHttpServer::SendAll(int fd, const char* data, std::size_t size)
     return size == 0;
 }
 
-void TestHttpServer::HoldSilently(int fd)
+void TestHttpServer::HoldSilently()
 {
     while (!m_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

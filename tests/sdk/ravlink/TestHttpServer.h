@@ -42,7 +42,7 @@ private:
     void AcceptLoop();
     void Serve(int fd);
     bool SendAll(int fd, const char* data, std::size_t size);
-    void HoldSilently(int fd);
+    void HoldSilently();
 
     const Options m_options;
     int m_listenFd = -1;

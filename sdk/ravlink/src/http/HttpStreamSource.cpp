@@ -22,7 +22,7 @@ HttpStreamSource::HttpStreamSource(std::string url, std::shared_ptr<CallbackGate
 
 HttpStreamSource::~HttpStreamSource()
 {
-    Close();
+    HttpStreamSource::Close();
 }
 
 int32_t HttpStreamSource::Open(const SessionSettings& settings)

@@ -30,7 +30,7 @@ RtspPluginSource::RtspPluginSource(int32_t id, const std::string& url,
 
 RtspPluginSource::~RtspPluginSource()
 {
-    Close();
+    RtspPluginSource::Close();
 }
 
 void RtspPluginSource::FillParam(const SessionSettings& settings)
