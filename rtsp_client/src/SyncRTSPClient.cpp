@@ -22,6 +22,7 @@ namespace gorvik {
 namespace {
 
 constexpr unsigned kReorderingThresholdUs = 200000;
+constexpr int kSourceReceiveBuffer = 51200;
 constexpr int kAudioReceiveBuffer = 204800;
 constexpr int kVideoReceiveBuffer = 1048576;
 constexpr int kStatusUnsupportedTransport = 461;
@@ -302,6 +303,7 @@ int32_t SyncRTSPClient::SetupSubsession(Subsession& sub, bool interleaved, int i
         m_setupTransportFailed = true;
         return 0;
     }
+    sub.receiver->GrowReceiveBuffer(kSourceReceiveBuffer);
     const int port = sub.receiver->ClientPort();
     GORVIK_LOG(2, "SyncRTSPClient::DoSetup",
                "Initiate SubSession[%s-%s],ports[%d-%d],id[%d],Url[%s]", media.medium.c_str(),
