@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -50,12 +51,32 @@ int RunHost(const std::string& url, int seconds)
     return 0;
 }
 
-// Runs argv as a child and returns its user + system CPU seconds, or a negative value.
-double ChildCpuSeconds(std::vector<std::string> args, int limitSeconds)
+// An argument list from words separated by single spaces (no shell in between).
+std::vector<std::string> Words(const std::string& text)
 {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        const size_t end = std::min(text.find(' ', pos), text.size());
+        words.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return words;
+}
+
+struct ChildRun {
+    bool ok = false;         // ended by itself with status 0
+    double cpuSeconds = -1;  // user + system
+};
+
+// Runs args as a child (interrupted after limitSeconds) and measures it.
+ChildRun RunChild(std::vector<std::string> args, int limitSeconds)
+{
+    ChildRun run;
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) {
             argv.push_back(a.data());
         }
@@ -64,7 +85,7 @@ double ChildCpuSeconds(std::vector<std::string> args, int limitSeconds)
         _exit(127);
     }
     if (pid < 0) {
-        return -1;
+        return run;
     }
     rusage usage{};
     int status = 0;
@@ -75,11 +96,13 @@ double ChildCpuSeconds(std::vector<std::string> args, int limitSeconds)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.ok) {
         std::fprintf(stderr, "gorvik_bench: %s ended with status %d\n", args[0].c_str(), status);
     }
     auto seconds = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return run;
 }
 
 }  // namespace
@@ -95,6 +118,7 @@ int main(int argc, char** argv)
             hostUrl = argv[i + 1];
         }
     }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread runs yet
     setenv("SUITE_BIN_DIR", ProgramFolder().c_str(), 0);
     if (!hostUrl.empty()) {
         return RunHost(hostUrl, seconds);
@@ -105,29 +129,36 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string media = std::string(dir) + "/stream.mkv";
-    const std::string make =
+    std::vector<std::string> make = Words(
         "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -f lavfi -i "
-        "sine=frequency=440:sample_rate=8000 -t " +
-        std::to_string(seconds) +
-        " -c:v libx264 -preset ultrafast -b:v 4M -maxrate 4M -bufsize 4M -g 25 -c:a pcm_alaw -ac "
-        "1 " +
-        media;
-    if (std::system(make.c_str()) != 0) {
+        "sine=frequency=440:sample_rate=8000 -c:v libx264 -preset ultrafast -b:v 4M -maxrate 4M "
+        "-bufsize 4M -g 25 -c:a pcm_alaw -ac 1 -t");
+    make.push_back(std::to_string(seconds));
+    make.push_back(media);
+    if (!RunChild(make, seconds * 10).ok) {
         std::fprintf(stderr, "gorvik_bench: cannot make %s\n", media.c_str());
         return 1;
     }
-    testpeer::GstRtspPeerProcess peer({"--file", media});
-    if (peer.Port() == 0) {
-        std::fprintf(stderr, "gorvik_bench: the peer did not start\n");
-        return 1;
+    double gorvik = -1;
+    double ffmpeg = -1;
+    {
+        testpeer::GstRtspPeerProcess peer({"--file", media});
+        if (peer.Port() == 0) {
+            std::fprintf(stderr, "gorvik_bench: the peer did not start\n");
+            return 1;
+        }
+        const std::string url = peer.Url();
+        gorvik =
+            RunChild({argv[0], "--host", url, "--seconds", std::to_string(seconds)}, seconds + 30)
+                .cpuSeconds;
+        std::vector<std::string> copy =
+            Words("ffmpeg -nostdin -loglevel error -rtsp_transport tcp -i");
+        copy.push_back(url);
+        for (const char* word : {"-c", "copy", "-f", "null", "-"}) {
+            copy.emplace_back(word);
+        }
+        ffmpeg = RunChild(copy, seconds + 30).cpuSeconds;
     }
-    const std::string url = peer.Url();
-    const double gorvik = ChildCpuSeconds(
-        {argv[0], "--host", url, "--seconds", std::to_string(seconds)}, seconds + 30);
-    const double ffmpeg =
-        ChildCpuSeconds({"ffmpeg", "-nostdin", "-loglevel", "error", "-rtsp_transport", "tcp", "-i",
-                         url, "-c", "copy", "-f", "null", "-"},
-                        seconds + 30);
     std::remove(media.c_str());
     rmdir(dir);
     std::printf("gorvik_cpu_seconds=%.3f\nffmpeg_cpu_seconds=%.3f\n", gorvik, ffmpeg);

@@ -30,7 +30,7 @@ RTSPStream::~RTSPStream()
 {
     // A host that destroys an open stream must not leave a receive thread calling into it.
     if (m_client) {
-        Close();
+        CloseSession();
     }
 }
 
@@ -158,11 +158,16 @@ int32_t RTSPStream::Open()
                            result, m_pParam->nId, Masked(m_pParam->szUrl).c_str());
         }
     }
-    Close();
+    CloseSession();
     return result;
 }
 
 int32_t RTSPStream::Close()
+{
+    return CloseSession();
+}
+
+int32_t RTSPStream::CloseSession()
 {
     int32_t result = GORVIK_OK;
     if (m_client) {

@@ -129,7 +129,8 @@ GorvikHost::GorvikHost(const std::string& logFile) : m_logFile(logFile)
     const std::string path = testenv::BinDir() + "/libGorvik.so";
     m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_library == nullptr) {
-        std::fprintf(stderr, "dlopen %s: %s\n", path.c_str(), dlerror());
+        std::fprintf(stderr, "dlopen %s: %s\n", path.c_str(),
+                     dlerror());  // NOLINT(concurrency-mt-unsafe)
         return;
     }
     m_init = reinterpret_cast<PFN_MODULE_Init>(dlsym(m_library, "MODULE_Init"));

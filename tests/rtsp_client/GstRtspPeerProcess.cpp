@@ -13,8 +13,6 @@
 
 #include "TestEnv.h"
 
-extern char** environ;
-
 namespace testpeer {
 
 GstRtspPeerProcess::GstRtspPeerProcess(const std::vector<std::string>& args)
@@ -28,6 +26,7 @@ GstRtspPeerProcess::GstRtspPeerProcess(const std::vector<std::string>& args)
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all) {
         argv.push_back(a.data());
     }
@@ -41,6 +40,7 @@ GstRtspPeerProcess::GstRtspPeerProcess(const std::vector<std::string>& args)
     }
     envStore.emplace_back("ASAN_OPTIONS=detect_leaks=0");
     std::vector<char*> envp;
+    envp.reserve(envStore.size() + 1);
     for (auto& e : envStore) {
         envp.push_back(e.data());
     }
