@@ -65,17 +65,20 @@ void HostStream::OnData(int32_t, int32_t type, void* data, int32_t length, void*
     if (self->m_closed) {
         ++self->m_afterClose;
     }
-    if (type != RVL_DATA_SDP) {
+    const bool media = type != RVL_DATA_SDP;
+    if (self->m_countOnly && media) {
         ++self->m_mediaCount;
-    }
-    if (self->m_countOnly && type != RVL_DATA_SDP) {
         return;  // a long run only counts: no copy, no wake-up of a waiting thread
     }
     {
+        // Counted with the copy, so that a waiter that sees the count also sees the bytes.
         std::lock_guard<std::mutex> lock(self->m_mutex);
         const auto* bytes = static_cast<const uint8_t*>(data);
         self->m_data.push_back(
             {type, std::vector<uint8_t>(bytes, bytes + length), std::this_thread::get_id()});
+        if (media) {
+            ++self->m_mediaCount;
+        }
     }
     self->m_changed.notify_all();
 }
@@ -127,7 +130,8 @@ GorvikHost::GorvikHost(const std::string& logFile) : m_logFile(logFile)
         }
     }
     const std::string path = testenv::BinDir() + "/libGorvik.so";
-    m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: the leak checker at exit still walks threads that ran its code.
+    m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (m_library == nullptr) {
         std::fprintf(stderr, "dlopen %s: %s\n", path.c_str(),
                      dlerror());  // NOLINT(concurrency-mt-unsafe)

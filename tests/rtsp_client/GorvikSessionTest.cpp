@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -183,6 +184,10 @@ TEST_F(GorvikSessionTest, DigestChallengeAnsweredAndCredentialsNeverLogged)
         EXPECT_EQ(r.Header("authorization").find("Basic"), std::string::npos);
     }
     s->Close();
+    // The URL has lost its credentials; the stream kept them for the next Open.
+    ASSERT_EQ(s->Open(), 0);
+    EXPECT_EQ(s->UrlNow(), server.Url());
+    s->Close();
     const std::string log = host->LogText();
     EXPECT_NE(log.find("sendRequest"), std::string::npos);
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
@@ -325,7 +330,7 @@ TEST_F(GorvikSessionTest, ConnectionRefusedAndBadUrls)
     EXPECT_EQ(log.find("topsecret"), std::string::npos);
 }
 
-TEST_F(GorvikSessionTest, KeepAliveRunsOnItsOwnTimer)
+TEST_F(GorvikSessionTest, KeepAliveAndReceiverReportsRunOnTheirOwnTimers)
 {
     server.SetSessionTimeout(1);  // interval 4 s, the shortest
     server.SetScript([&](const RtspRequest& r) -> std::optional<std::string> {
@@ -337,6 +342,17 @@ TEST_F(GorvikSessionTest, KeepAliveRunsOnItsOwnTimer)
     auto s = Stream(server.Url(), TRANSMIT_TCP);
     ASSERT_EQ(s->Open(), 0);
     ASSERT_TRUE(server.WaitFor("GET_PARAMETER", 2, 6s));
+    // Receiver reports go back on each subsession's RTCP channel every 5 s.
+    std::set<int> reportChannels;
+    for (int i = 0; i < 30 && reportChannels.size() < 2; ++i) {
+        std::this_thread::sleep_for(100ms);
+        for (const auto& [channel, bytes] : server.ClientPackets()) {
+            if (bytes.size() >= 8 && bytes[1] == 201) {
+                reportChannels.insert(channel);
+            }
+        }
+    }
+    EXPECT_EQ(reportChannels, (std::set<int>{1, 3}));
     s->Close();
     std::vector<RtspRequest> keepAlives;
     RtspRequest play;
@@ -446,10 +462,18 @@ TEST_F(GorvikSessionTest, ModuleInterfaceRefusesBadArguments)
     EXPECT_EQ(host->m_destroy(nullptr), GORVIK_ERR_BAD_PARAMETER);
 
     auto s = Stream(server.Url(), TRANSMIT_TCP);
+    const RvlDataCallback onData = s->param.pfnData;
     s->param.pfnData = nullptr;
     EXPECT_EQ(s->Open(), GORVIK_ERR_BAD_PARAMETER);
     EXPECT_EQ(s->param.nClosed, 1);
     EXPECT_EQ(server.Requests().size(), 0u);
+
+    // A block that says "open" already: nothing to do, nothing sent.
+    s->param.pfnData = onData;
+    s->param.nClosed = 0;
+    EXPECT_EQ(s->Open(), 0);
+    EXPECT_EQ(server.Requests().size(), 0u);
+    s->param.nClosed = 1;
 
     const float before = s->param.fScale;
     EXPECT_EQ(s->SetScale(4.0f, 1), GORVIK_ERR_NOT_SUPPORTED);

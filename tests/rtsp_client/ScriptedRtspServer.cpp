@@ -188,7 +188,7 @@ void ScriptedRtspServer::HandleConnection(int fd)
         }
         buffer.append(chunk, static_cast<size_t>(n));
         for (;;) {
-            // Receiver reports come interleaved; skip them.
+            // Receiver reports come interleaved: keep them for the tests.
             if (!buffer.empty() && buffer[0] == '$') {
                 if (buffer.size() < 4) {
                     break;
@@ -197,6 +197,12 @@ void ScriptedRtspServer::HandleConnection(int fd)
                     (static_cast<uint8_t>(buffer[2]) << 8) | static_cast<uint8_t>(buffer[3]);
                 if (buffer.size() < 4 + len) {
                     break;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_clientPackets.emplace_back(
+                        static_cast<uint8_t>(buffer[1]),
+                        std::vector<uint8_t>(buffer.begin() + 4, buffer.begin() + 4 + len));
                 }
                 buffer.erase(0, 4 + len);
                 continue;
@@ -272,6 +278,12 @@ std::vector<RtspRequest> ScriptedRtspServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
+}
+
+std::vector<std::pair<int, std::vector<uint8_t>>> ScriptedRtspServer::ClientPackets() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clientPackets;
 }
 
 std::vector<std::string> ScriptedRtspServer::Methods() const

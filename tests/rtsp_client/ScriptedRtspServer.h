@@ -47,6 +47,8 @@ public:
     std::vector<RtspRequest> Requests() const;
     std::vector<std::string> Methods() const;
     int Count(const std::string& method) const;
+    // Interleaved packets the client sent (its receiver reports), as (channel, bytes).
+    std::vector<std::pair<int, std::vector<uint8_t>>> ClientPackets() const;
     // Waits until count requests of method arrived; false at the deadline.
     bool WaitFor(const std::string& method, int count, std::chrono::milliseconds timeout) const;
 
@@ -70,6 +72,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<RtspRequest> m_requests;
+    std::vector<std::pair<int, std::vector<uint8_t>>> m_clientPackets;
     Script m_script;
     int m_clientFd = -1;
     std::mutex m_sendMutex;

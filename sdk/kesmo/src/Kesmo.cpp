@@ -97,7 +97,7 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::map<std::string, std::stri
     }
     logger->set_level(ToSpdLevel(level));
     logger->flush_on(spdlog::level::trace);
-    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %t %l %v");
+    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
     return logger;
 }
 
