@@ -74,9 +74,8 @@ TEST(RavlinkRtsp, SdpThenWholePacketsByKindUntilClose)
     EXPECT_EQ(recorder.sdp, ScriptedRtspServer::DefaultSdp());
     EXPECT_EQ(recorder.kinds[1], RVL_DATA_VIDEO);
     EXPECT_EQ(recorder.kinds[2], RVL_DATA_AUDIO);
-    ASSERT_GE(recorder.packets.size(), 2u);
-    EXPECT_EQ(recorder.packets[0], AsText(video));
-    EXPECT_EQ(recorder.packets[1], AsText(audio));
+    EXPECT_EQ(recorder.packets[RVL_DATA_VIDEO].front(), AsText(video));
+    EXPECT_EQ(recorder.packets[RVL_DATA_AUDIO], std::vector<std::string>{AsText(audio)});
     for (int32_t callId : recorder.ids)
         EXPECT_EQ(callId, id);
     EXPECT_TRUE(recorder.messages.empty());

@@ -16,7 +16,7 @@ void StreamRecorder::OnData(int32_t id, int32_t kind, void* data, int32_t length
         if (kind == 3)
             self->multiplex += bytes;
         if (kind == 1 || kind == 2)
-            self->packets.push_back(bytes);
+            self->packets[kind].push_back(bytes);
     });
     if (self->onEachData)
         self->onEachData(id);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,13 +28,13 @@ public:
     int LateCalls() const { return m_lateCalls; }
 
     // Read under WaitUntil, or after the session is closed.
-    std::vector<int32_t> kinds;        // the data kind of each call, in order
-    std::string sdp;                   // the text of the first kind-0 call
-    std::string header;                // the bytes of the first kind-11 call
-    std::string multiplex;             // every kind-3 byte
-    std::vector<std::string> packets;  // the bytes of each kind-1 and kind-2 call
-    std::vector<int32_t> messages;     // message kinds, in order
-    std::vector<int32_t> ids;          // the session id of every call
+    std::vector<int32_t> kinds;                           // the data kind of each call, in order
+    std::string sdp;                                      // the text of the first kind-0 call
+    std::string header;                                   // the bytes of the first kind-11 call
+    std::string multiplex;                                // every kind-3 byte
+    std::map<int32_t, std::vector<std::string>> packets;  // kinds 1 and 2: each call's bytes
+    std::vector<int32_t> messages;                        // message kinds, in order
+    std::vector<int32_t> ids;                             // the session id of every call
     // Called (unlocked) on each data call after it was recorded; may close the session.
     std::function<void(int32_t id)> onEachData;
 
