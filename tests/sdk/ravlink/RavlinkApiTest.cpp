@@ -11,6 +11,7 @@ extern "C" {
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "UrlScheme.h"
+#include "http/UrlUserInfo.h"
 
 using namespace ravlink;
 
@@ -126,6 +127,45 @@ TEST(ResultMapping, LibraryResultsBecomeRvlErrors)
     for (int32_t other : {GORVIK_ERR_CONNECT, GORVIK_ERR_OTHER, GORVIK_ERR_BAD_PARAMETER,
                           GORVIK_ERR_WRONG_STATE, GORVIK_ERR_CREATE})
         EXPECT_EQ(RvlErrorFromGorvik(other), RVL_ERR_CONNECT);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UrlUserInfo, SplitsAndRestoresOnlyForTheSameOrigin)
+{
+    const ravlink::UrlUserInfo split("http://admin:pa:ss@Cam.Local:8080/live/index.m3u8?a=@b");
+    EXPECT_EQ(split.bare, "http://Cam.Local:8080/live/index.m3u8?a=@b");
+    EXPECT_EQ(split.userInfo, "admin:pa:ss");
+    EXPECT_EQ(split.origin, "http://cam.local:8080");
+
+    const struct {
+        const char* url;
+        const char* restored;
+    } cases[] = {
+        {"http://Cam.Local:8080/live/seg0.ts", "http://admin:pa:ss@Cam.Local:8080/live/seg0.ts"},
+        {"HTTP://cam.local:8080/key", "HTTP://admin:pa:ss@cam.local:8080/key"},
+        {"http://cam.local:8080", "http://admin:pa:ss@cam.local:8080"},
+        {"http://cdn.example/seg0.ts", "http://cdn.example/seg0.ts"},  // another server
+        {"http://cam.local/seg0.ts", "http://cam.local/seg0.ts"},      // another port
+        {"https://cam.local:8080/seg0.ts", "https://cam.local:8080/seg0.ts"},
+        {"http://other:x@cam.local:8080/s", "http://other:x@cam.local:8080/s"},
+        {"/live/seg0.ts", "/live/seg0.ts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(split.Restore(c.url), c.restored) << c.url;
+}
+
+TEST(UrlUserInfo, UrlsWithoutUserInformationStayAsTheyAre)
+{
+    for (const char* url : {"http://cam/live@2/index.m3u8", "http://cam:80/a?b=c@d", "http://",
+                            "rtsp", "http://@cam/x"}) {
+        const ravlink::UrlUserInfo split(url);
+        EXPECT_TRUE(split.userInfo.empty()) << url;
+        EXPECT_EQ(split.Restore(split.bare), split.bare) << url;
+    }
+    EXPECT_EQ(ravlink::UrlUserInfo("http://@cam/x").bare, "http://cam/x");
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include "HlsMedia.h"
 #include "PendingOpenCheck.h"
@@ -213,19 +218,55 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/index.m3u8", 3000, RVL_ERR_CONNECT}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
-TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStream)
+// What libavformat logs at its default level while a test runs.
+class LogCapture {
+public:
+    LogCapture() { av_log_set_callback(&LogCapture::Take); }
+    ~LogCapture() { av_log_set_callback(&av_log_default_callback); }
+    static std::string Text()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_text;
+    }
+
+private:
+    static void Take(void* context, int level, const char* format, va_list args)
+    {
+        if (level > AV_LOG_INFO)
+            return;
+        char line[2048];
+        int printPrefix = 1;
+        av_log_format_line(context, level, format, args, line, sizeof(line), &printPrefix);
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_text += line;
+    }
+
+    static std::mutex s_mutex;
+    static std::string s_text;
+};
+
+std::mutex LogCapture::s_mutex;
+std::string LogCapture::s_text;
+
+TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStreamAndIsNeverLogged)
 {
+    LogCapture log;
     TestHttpServer server(WithPassword("admin:secret"));
     StreamRecorder recorder;
     int32_t id = -1;
     const std::string url = "http://admin:secret@127.0.0.1:" + std::to_string(server.Port());
     EXPECT_EQ(OpenSession(url + "/index.m3u8", recorder, 5000, &id), RVL_OK);
+    // The segments of the same server get the password too.
+    EXPECT_TRUE(recorder.WaitUntil(Ended, kStreamLimit));
     RVL_Destroy(id);
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
 
     StreamRecorder wrong;
     const std::string wrongUrl = "http://admin:guess@127.0.0.1:" + std::to_string(server.Port());
     EXPECT_EQ(OpenSession(wrongUrl + "/index.m3u8", wrong, 5000, &id), RVL_ERR_AUTHENTICATION);
     RVL_Destroy(id);
+    EXPECT_EQ(LogCapture::Text().find("secret"), std::string::npos) << LogCapture::Text();
+    EXPECT_EQ(LogCapture::Text().find("guess"), std::string::npos) << LogCapture::Text();
 }
 
 TEST_F(RavlinkHttpTest, PeerThatDisappearsGivesMessageTwo)

@@ -30,15 +30,32 @@ int32_t AvInput::Open(const std::string& url)
         return RVL_ERR_CONNECT;
     context->interrupt_callback.callback = &Watchdog::Interrupt;
     context->interrupt_callback.opaque = &m_watchdog;
+    m_userInfo = UrlUserInfo(url);
+    context->opaque = this;
+    context->io_open = &AvInput::OpenWithUserInfo;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kProtocolWhitelist, 0);
-    int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+    int result = avformat_open_input(&context, m_userInfo.bare.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0)  // the context is freed by the failed open
         return RvlErrorFromAv(result, m_watchdog.Expired());
     m_context = context;
     result = avformat_find_stream_info(m_context, nullptr);
     return result < 0 ? RvlErrorFromAv(result, m_watchdog.Expired()) : RVL_OK;
+}
+
+int AvInput::OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const char* url,
+                              int flags, AVDictionary** options)
+{
+    const auto* self = static_cast<const AvInput*>(context->opaque);
+    AVDictionary* own = nullptr;
+    AVDictionary** dictionary = options != nullptr ? options : &own;
+    // The same protocols as the input itself, for this open and the ones it makes.
+    av_dict_set(dictionary, "protocol_whitelist", kProtocolWhitelist, 0);
+    const int result = avio_open2(io, self->m_userInfo.Restore(url).c_str(), flags,
+                                  &context->interrupt_callback, dictionary);
+    av_dict_free(&own);
+    return result;
 }
 
 int AvInput::Read(AVPacket* packet)

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "http/UrlUserInfo.h"
+
+struct AVDictionary;
 struct AVFormatContext;
+struct AVIOContext;
 struct AVPacket;
 
 namespace ravlink {
@@ -29,7 +33,13 @@ public:
     bool EndedNormally(int readResult) const;
 
 private:
+    // libavformat's io_open for every open of the input (in place of the default one, which logs
+    // each URL it opens): the URL's user information goes back in only here.
+    static int OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const char* url,
+                                int flags, AVDictionary** options);
+
     Watchdog& m_watchdog;
+    UrlUserInfo m_userInfo{""};
     AVFormatContext* m_context = nullptr;
 };
 
