@@ -35,6 +35,10 @@ int32_t AvInput::Open(const std::string& url)
     context->io_open = &AvInput::OpenWithUserInfo;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kProtocolWhitelist, 0);
+    // A playlist's reused connection would ask for the next segment under the bare URL, be refused
+    // and only then come to our io_open: with a password every segment gets its own connection.
+    if (!m_userInfo.userInfo.empty())
+        av_dict_set(&options, "http_persistent", "0", 0);
     int result = avformat_open_input(&context, m_userInfo.bare.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0)  // the context is freed by the failed open
