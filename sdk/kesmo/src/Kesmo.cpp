@@ -1,0 +1,148 @@
+// Kesmo over spdlog: one process-wide logger, configured by the first Init, dropped by the last
+// Fini.
+#include "Kesmo.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+namespace {
+
+std::mutex g_mutex;
+int g_initCount = 0;
+std::shared_ptr<spdlog::logger> g_logger;
+
+spdlog::level::level_enum ToSpdLevel(int32_t level)
+{
+    switch (level) {
+        case 0:
+            return spdlog::level::trace;
+        case 1:
+            return spdlog::level::debug;
+        case 2:
+            return spdlog::level::info;
+        case 3:
+            return spdlog::level::warn;
+        case 4:
+            return spdlog::level::err;
+        default:
+            return spdlog::level::critical;
+    }
+}
+
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    std::string exe(path, static_cast<size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+std::map<std::string, std::string> ReadProperties(const std::string& name)
+{
+    std::map<std::string, std::string> props;
+    std::ifstream in(name);
+    if (!in && name.find('/') == std::string::npos) {
+        in.open(ProgramFolder() + "/" + name);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) {
+            continue;
+        }
+        auto trim = [](std::string s) {
+            const auto b = s.find_first_not_of(" \t\r");
+            const auto e = s.find_last_not_of(" \t\r");
+            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+        };
+        props[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+    }
+    return props;
+}
+
+std::shared_ptr<spdlog::logger> MakeLogger(const std::map<std::string, std::string>& props)
+{
+    std::vector<spdlog::sink_ptr> sinks;
+    const auto file = props.find("kesmo.file");
+    if (file != props.end() && !file->second.empty()) {
+        sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(file->second));
+    }
+    const auto console = props.find("kesmo.console");
+    const bool wantConsole = console != props.end() ? console->second == "true" : sinks.empty();
+    if (wantConsole) {
+        sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    }
+    auto logger = std::make_shared<spdlog::logger>("kesmo", sinks.begin(), sinks.end());
+    int level = 2;
+    const auto lv = props.find("kesmo.level");
+    if (lv != props.end()) {
+        level = std::atoi(lv->second.c_str());
+    }
+    logger->set_level(ToSpdLevel(level));
+    logger->flush_on(spdlog::level::trace);
+    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %t %l %v");
+    return logger;
+}
+
+std::shared_ptr<spdlog::logger> CurrentLogger()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_logger) {
+        g_logger = MakeLogger({{"kesmo.level", "3"}});
+    }
+    return g_logger;
+}
+
+}  // namespace
+
+extern "C" int32_t Kesmo_Init(const char* configName, int32_t)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_initCount++ == 0) {
+        g_logger = MakeLogger(ReadProperties(configName != nullptr ? configName : ""));
+    }
+    return 0;
+}
+
+extern "C" void Kesmo_Fini(void)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_initCount > 0 && --g_initCount == 0) {
+        g_logger.reset();
+    }
+}
+
+extern "C" void Kesmo_Write(int32_t level, const char* module, const char* format, ...)
+{
+    if (format == nullptr) {
+        return;
+    }
+    auto logger = CurrentLogger();
+    const auto spdLevel = ToSpdLevel(level);
+    if (!logger->should_log(spdLevel)) {
+        return;
+    }
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    logger->log(spdLevel, "[{}] {}", module != nullptr ? module : "", text);
+}

@@ -1,0 +1,319 @@
+#include "rtspcore/RtspClientCore.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "rtspcore/EventLoop.h"
+#include "rtspcore/LogMask.h"
+#include "rtspcore/RtspMessage.h"
+
+namespace rtspcore {
+
+namespace {
+
+constexpr gint64 kSendTimeoutUs = 5000000;
+
+std::string FormatSeconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", value);
+    return text;
+}
+
+}  // namespace
+
+RtspClientCore::RtspClientCore(EventLoop& loop, std::string url, std::string userAgent,
+                               uint16_t tunnelPort)
+    : m_loop(loop),
+      m_url(url),
+      m_baseUrl(std::move(url)),
+      m_userAgent(std::move(userAgent)),
+      m_tunnelPort(tunnelPort)
+{
+}
+
+RtspClientCore::~RtspClientCore()
+{
+    CloseConnection();
+}
+
+void RtspClientCore::SetCredentials(std::string user, std::string password)
+{
+    m_auth.SetCredentials(std::move(user), std::move(password));
+}
+
+void RtspClientCore::Reset()
+{
+    CloseConnection();
+    m_pending.clear();
+    m_sessionId.clear();
+    m_sessionTimeout = 0;
+    m_auth.Clear();
+    m_receivers.clear();
+    m_baseUrl.clear();
+    ++m_generation;
+}
+
+void RtspClientCore::CloseConnection()
+{
+    if (m_readFd >= 0) {
+        m_loop.RemoveReader(m_readFd);
+        m_readFd = -1;
+    }
+    if (m_connection != nullptr) {
+        gst_rtsp_connection_close(m_connection);
+        gst_rtsp_connection_free(m_connection);
+        m_connection = nullptr;
+    }
+    m_framer.Reset();
+}
+
+bool RtspClientCore::EnsureConnected()
+{
+    if (m_connection != nullptr) {
+        return true;
+    }
+    GstRTSPUrl* url = nullptr;
+    const std::string target = m_baseUrl.empty() ? m_url : m_baseUrl;
+    if (gst_rtsp_url_parse(target.c_str(), &url) != GST_RTSP_OK) {
+        return false;
+    }
+    if (m_tunnelPort != 0) {
+        gst_rtsp_url_set_port(url, m_tunnelPort);
+    }
+    GstRTSPConnection* connection = nullptr;
+    const bool created = gst_rtsp_connection_create(url, &connection) == GST_RTSP_OK;
+    gst_rtsp_url_free(url);
+    if (!created) {
+        return false;
+    }
+    gst_rtsp_connection_set_tunneled(connection, m_tunnelPort != 0);
+    // The session id is ours to keep: answers are read by our framer, not by the connection.
+    gst_rtsp_connection_set_remember_session_id(connection, FALSE);
+    if (gst_rtsp_connection_connect_usec(connection, m_connectTimeoutUs) != GST_RTSP_OK) {
+        gst_rtsp_connection_free(connection);
+        return false;
+    }
+    m_connection = connection;
+    const char* ip = gst_rtsp_connection_get_ip(connection);
+    m_serverAddress = ip != nullptr ? ip : "";
+    m_readFd = g_socket_get_fd(gst_rtsp_connection_get_read_socket(connection));
+    m_auth.Apply(m_connection);
+    m_loop.SetReader(m_readFd, [this] { OnReadable(); });
+    return true;
+}
+
+void RtspClientCore::FailLater(ResponseHandler handler, int error)
+{
+    if (handler) {
+        m_loop.ScheduleDelayedTask(0, [handler, error] { handler(error, nullptr); });
+    }
+}
+
+void RtspClientCore::Send(Request request)
+{
+    if (!EnsureConnected()) {
+        FailLater(request.handler, -ENOTCONN);
+        return;
+    }
+    const int cseq = ++m_cseq;
+    GstRTSPMessage* msg = nullptr;
+    gst_rtsp_message_new_request(&msg, request.method, request.url.c_str());
+    std::string logText = std::string(gst_rtsp_method_as_text(request.method)) + " " +
+                          MaskUrlCredentials(request.url) + " RTSP/1.0\r\n";
+    auto add = [&](const std::string& name, const std::string& value) {
+        gst_rtsp_message_add_header_by_name(msg, name.c_str(), value.c_str());
+        logText += name + ": " + value + "\r\n";
+    };
+    add("CSeq", std::to_string(cseq));
+    add("User-Agent", m_userAgent);
+    if (!m_sessionId.empty() && request.method != GST_RTSP_OPTIONS &&
+        request.method != GST_RTSP_DESCRIBE) {
+        add("Session", m_sessionId);
+    }
+    for (const auto& [name, value] : request.headers) {
+        add(name, value);
+    }
+    if (m_sendLog) {
+        // The Authorization header is added by the connection when it writes: never logged.
+        m_sendLog(logText + "\r\n");
+    }
+    const GstRTSPResult sent = gst_rtsp_connection_send_usec(m_connection, msg, kSendTimeoutUs);
+    gst_rtsp_message_free(msg);
+    if (sent != GST_RTSP_OK) {
+        FailLater(request.handler, -ECONNRESET);
+        return;
+    }
+    if (request.handler) {
+        m_pending.emplace(cseq, std::move(request));
+    }
+}
+
+void RtspClientCore::SendOptions(ResponseHandler handler)
+{
+    Send({GST_RTSP_OPTIONS, m_baseUrl, {}, std::move(handler)});
+}
+
+void RtspClientCore::SendDescribe(ResponseHandler handler)
+{
+    Send({GST_RTSP_DESCRIBE, m_baseUrl, {{"Accept", "application/sdp"}}, std::move(handler)});
+}
+
+void RtspClientCore::SendSetup(const std::string& url, const std::string& transport,
+                               ResponseHandler handler)
+{
+    Send({GST_RTSP_SETUP, url, {{"Transport", transport}}, std::move(handler)});
+}
+
+void RtspClientCore::SendPlay(const std::string& url, double start, double end, float scale,
+                              ResponseHandler handler)
+{
+    std::string range = "npt=" + FormatSeconds(start < 0 ? 0 : start) + "-";
+    if (end > 0) {
+        range += FormatSeconds(end);
+    }
+    std::vector<std::pair<std::string, std::string>> headers{{"Range", range}};
+    if (scale != 1.0f) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%f", static_cast<double>(scale));
+        headers.emplace_back("Scale", text);
+    }
+    Send({GST_RTSP_PLAY, url, std::move(headers), std::move(handler)});
+}
+
+void RtspClientCore::SendGetParameter(const std::string& url, ResponseHandler handler)
+{
+    Send({GST_RTSP_GET_PARAMETER, url, {}, std::move(handler)});
+}
+
+void RtspClientCore::SendTeardown(const std::string& url)
+{
+    Send({GST_RTSP_TEARDOWN, url, {}, nullptr});
+}
+
+void RtspClientCore::SetInterleavedReceiver(int channel, PacketHandler handler)
+{
+    m_receivers[channel] = std::move(handler);
+}
+
+bool RtspClientCore::SendInterleaved(int channel, const uint8_t* data, size_t size)
+{
+    if (m_connection == nullptr) {
+        return false;
+    }
+    GstRTSPMessage* msg = nullptr;
+    gst_rtsp_message_new_data(&msg, static_cast<guint8>(channel));
+    gst_rtsp_message_set_body(msg, data, static_cast<guint>(size));
+    const bool ok = gst_rtsp_connection_send_usec(m_connection, msg, kSendTimeoutUs) == GST_RTSP_OK;
+    gst_rtsp_message_free(msg);
+    return ok;
+}
+
+void RtspClientCore::OnReadable()
+{
+    const uint64_t generation = m_generation;
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = recv(m_readFd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (n <= 0) {
+            const int error = n == 0 ? ECONNRESET : errno;
+            CloseConnection();
+            FailAll(-error);
+            if (m_onLost) {
+                m_onLost();
+            }
+            return;
+        }
+        m_framer.Feed(buffer, static_cast<size_t>(n));
+        FramedItem item;
+        RtspFramer::Result result;
+        while ((result = m_framer.Pull(item)) == RtspFramer::Result::Item) {
+            if (item.kind == FramedItem::Kind::Interleaved) {
+                const auto it = m_receivers.find(item.channel);
+                if (it != m_receivers.end() && it->second) {
+                    it->second(item.data, item.size);
+                }
+            } else {
+                OnMessage(item.head, item.body);
+            }
+            if (generation != m_generation || m_connection == nullptr) {
+                return;
+            }
+        }
+        if (result == RtspFramer::Result::Error) {
+            CloseConnection();
+            FailAll(-EPROTO);
+            if (m_onLost) {
+                m_onLost();
+            }
+            return;
+        }
+    }
+}
+
+void RtspClientCore::OnMessage(const std::string& head, const std::string& body)
+{
+    auto answer = RtspMessage::Parse(head, body);
+    // Requests from the server (announcements, its own keep-alive) need nothing from a receiver.
+    if (!answer || !answer->IsResponse()) {
+        return;
+    }
+    const auto it = m_pending.find(answer->CSeq());
+    if (it == m_pending.end()) {
+        return;
+    }
+    Request request = std::move(it->second);
+    m_pending.erase(it);
+    const int status = answer->StatusCode();
+    if (status == 401 && m_auth.HasCredentials() && !request.authRetried &&
+        m_auth.TakeChallenge(*answer)) {
+        m_auth.Apply(m_connection);
+        request.authRetried = true;
+        Send(std::move(request));
+        return;
+    }
+    if (status == 200 && request.method == GST_RTSP_SETUP) {
+        TakeSession(*answer);
+    }
+    if (request.handler) {
+        request.handler(status == 200 ? 0 : status, answer.get());
+    }
+}
+
+void RtspClientCore::TakeSession(const RtspMessage& answer)
+{
+    // RFC 2326 12.37: "Session: id[;timeout=seconds]".
+    const std::string value = answer.Header("Session");
+    if (value.empty()) {
+        return;
+    }
+    const auto semi = value.find(';');
+    m_sessionId = value.substr(0, semi);
+    m_sessionTimeout = 0;
+    const auto timeout = value.find("timeout=", semi == std::string::npos ? value.size() : semi);
+    if (timeout != std::string::npos) {
+        m_sessionTimeout = std::atoi(value.c_str() + timeout + 8);
+    }
+}
+
+void RtspClientCore::FailAll(int error)
+{
+    auto pending = std::move(m_pending);
+    m_pending.clear();
+    for (auto& [cseq, request] : pending) {
+        if (request.handler) {
+            request.handler(error, nullptr);
+        }
+    }
+}
+
+}  // namespace rtspcore
