@@ -36,9 +36,6 @@ public:
     // button or the icon label.
     virtual bool InitBkgs();
 
-    // The frame's images follow the active skin.
-    void UpdateSkin() override;
-
     bool SetIcon(QSize size, QString path);
     bool SetTitleText(const QString& text);
     QHBoxLayout* GetBottomHLayout() const { return m_pBottomHLayout; }
@@ -55,6 +52,10 @@ public slots:
     virtual bool On_OK();
     virtual bool On_Cancel();
     virtual bool On_Apply();
+
+public:
+    // The frame's images follow the active skin.
+    void UpdateSkin() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "CLanguageParser.h"
 #include "CSkinButton.h"
 #include "FrameSkin.h"
 #include "SkinManager.h"
@@ -99,9 +98,7 @@ void CustomDialog::ReTranslateUI(QDialog*)
     for (const auto& caption : captions) {
         if (caption.button == nullptr)
             continue;
-        QString text;
-        CLanguageParser::FindString(caption.key, text, caption.english);
-        pendula::SetButtonCaption(caption.button, text);
+        pendula::SetButtonCaption(caption.button, pendula::FrameText(caption.key, caption.english));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "CLanguageParser.h"
 #include "CSkinButton.h"
 #include "FrameSkin.h"
 
@@ -66,9 +65,7 @@ bool CustomMessageBox::BuildButtons()
     if (m_pBtnOK == nullptr || m_pBottomHLayout == nullptr)
         return false;
     connect(m_pBtnOK, &QPushButton::clicked, this, &CustomMessageBox::OnBtnOKClicked);
-    QString caption;
-    CLanguageParser::FindString("IDS_Global_OK", caption, "OK");
-    pendula::SetButtonCaption(m_pBtnOK, caption);
+    pendula::SetButtonCaption(m_pBtnOK, pendula::FrameText("IDS_Global_OK", "OK"));
     m_pBottomHLayout->addStretch();
     m_pBottomHLayout->addWidget(m_pBtnOK);
     if (m_nType != MSGBOX_CONFIRM)
@@ -78,8 +75,7 @@ bool CustomMessageBox::BuildButtons()
     if (m_pBtnCancel == nullptr)
         return false;
     connect(m_pBtnCancel, &QPushButton::clicked, this, &CustomMessageBox::OnBtnCancelClicked);
-    CLanguageParser::FindString("IDS_Global_Cancel", caption, "Cancel");
-    pendula::SetButtonCaption(m_pBtnCancel, caption);
+    pendula::SetButtonCaption(m_pBtnCancel, pendula::FrameText("IDS_Global_Cancel", "Cancel"));
     m_pBottomHLayout->addWidget(m_pBtnCancel);
     return true;
 }

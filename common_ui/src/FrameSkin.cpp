@@ -1,5 +1,6 @@
 #include "FrameSkin.h"
 
+#include "CLanguageParser.h"
 #include "CSkinButton.h"
 #include "SkinManager.h"
 
@@ -30,6 +31,13 @@ void LoadDialogButtonImages(CSkinButton* ok, CSkinButton* cancel, CSkinButton* a
         cancel->SetBitmap(FrameImagePath(FRAME_IMG_BUTTON_CANCEL), false, false);
     if (apply)
         apply->SetBitmap(FrameImagePath(FRAME_IMG_BUTTON_CANCEL), false, false);
+}
+
+QString FrameText(const char* key, const char* english)
+{
+    QString text;
+    CLanguageParser::FindString(key, text, english);
+    return text.isNull() ? QString::fromUtf8(english) : text;
 }
 
 void SetButtonCaption(CSkinButton* button, const QString& text)

@@ -24,6 +24,10 @@ QString FrameImagePath(FrameImage image);
 
 void LoadTitleButtonImages(CSkinButton* minimize, CSkinButton* maximize, CSkinButton* close);
 void LoadDialogButtonImages(CSkinButton* ok, CSkinButton* cancel, CSkinButton* apply);
+// The text of a caption key of the frame and the message box: the one place where a build that
+// keeps its texts elsewhere looks them up instead.
+QString FrameText(const char* key, const char* english);
+
 // A white caption, the same in every state.
 void SetButtonCaption(CSkinButton* button, const QString& text);
 

@@ -4,6 +4,7 @@
 
 #include "CSkinButton.h"
 #include "CTovSkinButton.h"
+#include "SkinMergeButton.h"
 #include "StretchSkinButton.h"
 #include "TestSkinFolder.h"
 
@@ -39,6 +40,7 @@ private slots:
     void texts();
     void classWideFontReachesOnlyCSkinButtons();
     void tovButtonSizesAndShowsPressedAfterClick();
+    void mergeButtonStates();
 
 private:
     std::unique_ptr<TestSkinFolder> m_skin;
@@ -180,6 +182,26 @@ void SkinButtonTest::tovButtonSizesAndShowsPressedAfterClick()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     QVERIFY(!button.IsSelected());
+}
+
+void SkinButtonTest::mergeButtonStates()
+{
+    const QString normal = m_skin->WriteStrip("m_n.png", 16, 16, 1);
+    const QString hover = m_skin->WriteStrip("m_h.png", 16, 16, 2, 0);
+    SkinMergeButton button;
+    QVERIFY(!button.SetPixmap(m_skin->Path() + "/none.png", "", "", ""));
+    QVERIFY(button.SetPixmap(normal, "", "", ""));
+    QVERIFY(button.SetBkgPixmap(m_skin->WriteStrip("m_bg.png", 60, 24, 1)));
+    QVERIFY(!button.SetBkgPixmap(m_skin->Path() + "/none.png"));
+    QVERIFY(button.SetCenterWndText("Add", QFont()));
+    QVERIFY(button.SetCenterTextColor(Qt::white));
+    button.setEnabled(false);  // no disabled image: the normal one
+    QCOMPARE(CenterColor(button.CurrentStatePixmap()), TestSkinFolder::SliceColor(0));
+    QVERIFY(button.SetPixmap(normal, hover, normal, normal));
+    button.setEnabled(true);
+    button.show();
+    Hover(&button);
+    QCOMPARE(button.CurrentStatePixmap().height(), 32);
 }
 
 QTEST_MAIN(SkinButtonTest)
