@@ -12,7 +12,7 @@
 #include "media/ps/ProgramStreamMap.h"
 #include "media/ps/ProgramStreamWriter.h"
 #include "media/ps/StreamTypes.h"
-#include "ps/FfmpegMedia.h"
+#include "testkit/FfmpegMedia.h"
 
 namespace {
 
@@ -127,25 +127,6 @@ TEST(ProgramStreamWriter, FfmpegReadsH265)
     EXPECT_EQ(back.decodedVideoFrames, Count(video.demuxed.packets, false));
 }
 
-// The payload bytes of every PES packet of `streamId`, joined.
-std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId)
-{
-    std::vector<uint8_t> joined;
-    std::size_t pos = 0;
-    while (pos + 6 <= ps.size() && ps[pos + 3] != 0xB9) {
-        const uint8_t id = ps[pos + 3];
-        const std::size_t length =
-            id == 0xBA ? 14 + (ps[pos + 13] & 7) : 6 + ((ps[pos + 4] << 8) | ps[pos + 5]);
-        if (id == streamId) {
-            const std::size_t start = pos + 9 + ps[pos + 8];
-            joined.insert(joined.end(), ps.begin() + static_cast<long>(start),
-                          ps.begin() + static_cast<long>(pos + length));
-        }
-        pos += length;
-    }
-    return joined;
-}
-
 TEST(ProgramStreamWriter, OurReaderNamesG711AndItsBytesComeBack)
 {
     const Source video = Video("h264_alaw.mkv", VIDEO_H264);
@@ -162,7 +143,7 @@ TEST(ProgramStreamWriter, OurReaderNamesG711AndItsBytesComeBack)
     std::vector<uint8_t> alaw;
     for (const auto& packet : audio.demuxed.packets)
         alaw.insert(alaw.end(), packet.data.begin(), packet.data.end());
-    EXPECT_EQ(PesPayloads(ps, 0xC0), alaw);
+    EXPECT_EQ(pstest::PesPayloads(ps, 0xC0), alaw);
 }
 
 TEST(ProgramStreamWriter, RepeatsTheMapAtEveryVideoKeyFrame)
@@ -211,7 +192,7 @@ TEST(ProgramStreamWriter, SplitsLargeFramesIntoSeveralPesPackets)
     packet.pts = 90000;
     std::vector<uint8_t> ps;
     ASSERT_TRUE(writer.WritePacket(audio, packet, ps));
-    EXPECT_EQ(PesPayloads(ps, 0xC0), samples);
+    EXPECT_EQ(pstest::PesPayloads(ps, 0xC0), samples);
 }
 
 struct MapCase {

@@ -1,5 +1,5 @@
-// FFmpeg on both sides of the program-stream tests: packets demuxed from the generated media,
-// and what FFmpeg makes of a program stream we wrote.
+// FFmpeg on both sides of the media tests and the fixture helper: packets demuxed from the
+// generated media, and what FFmpeg (or a plain PES walk) makes of a program stream we wrote.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +32,8 @@ struct ReadBack {
 
 // Opens `path` as an MPEG program stream and decodes every packet.
 ReadBack ReadWithFfmpeg(const std::string& path);
+
+// The payload bytes of every PES packet of `streamId` in a program stream, joined.
+std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId);
 
 }  // namespace pstest

@@ -1,4 +1,4 @@
-#include "ps/FfmpegMedia.h"
+#include "testkit/FfmpegMedia.h"
 
 #include <memory>
 
@@ -145,6 +145,26 @@ ReadBack ReadWithFfmpeg(const std::string& path)
         drain(entry.second.get());
     }
     return result;
+}
+
+std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId)
+{
+    std::vector<uint8_t> joined;
+    std::size_t pos = 0;
+    while (pos + 6 <= ps.size() && ps[pos + 3] != 0xB9) {
+        const uint8_t id = ps[pos + 3];
+        const std::size_t length =
+            id == 0xBA ? 14 + (ps[pos + 13] & 7) : 6 + ((ps[pos + 4] << 8) | ps[pos + 5]);
+        if (pos + length > ps.size())
+            break;
+        if (id == streamId) {
+            const std::size_t start = pos + 9 + ps[pos + 8];
+            joined.insert(joined.end(), ps.begin() + static_cast<long>(start),
+                          ps.begin() + static_cast<long>(pos + length));
+        }
+        pos += length;
+    }
+    return joined;
 }
 
 }  // namespace pstest
