@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/crc.h>
+}
+
 #include "TestEnv.h"
 #include "media/MediaHeader.h"
 #include "media/ps/ProgramStreamMap.h"
@@ -156,6 +160,11 @@ TEST(ProgramStreamWriter, RepeatsTheMapAtEveryVideoKeyFrame)
          ++it)
         ++maps;
     EXPECT_EQ(maps, Count(video.demuxed.packets, true));
+
+    // ISO/IEC 13818-1 annex A: the CRC over the map and its own CRC field leaves 0.
+    const auto map = std::search(ps.begin(), ps.end(), mapStart, mapStart + 4);
+    const std::size_t length = 6 + ((map[4] << 8) | map[5]);
+    EXPECT_EQ(av_crc(av_crc_get_table(AV_CRC_32_IEEE), 0xFFFFFFFF, &*map, length), 0u);
 }
 
 TEST(ProgramStreamWriter, RefusesWhatItCannotWrite)

@@ -60,6 +60,7 @@ const MalformedCase kCases[] = {
     {"H264StapAZeroLength", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x00, 0x41, 1})}},
     {"H264StapACutSize", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x02, 0x41, 1, 0x00})}},
     {"H264StapAEmpty", "H264", {Packet(1, 0, true, {0x18})}},
+    {"H264StapAHoldingAnFu", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x03, 0x7C, 0x85, 1})}},
     {"H265ShortPayload", "H265", {Packet(1, 0, true, {0x26})}},
     {"H265Paci", "H265", {Packet(1, 0, true, {0x64, 0x01, 1, 2, 3})}},
     {"H265TypeAbovePaci", "H265", {Packet(1, 0, true, {0x7E, 0x01, 1, 2, 3})}},
