@@ -70,7 +70,7 @@ std::vector<uint8_t> WriteProgramStream(const std::vector<Source>& sources)
 
 std::string SaveTemp(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = ::testing::TempDir() + "/" + name;
+    std::string path = ::testing::TempDir() + "/" + name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -211,27 +211,34 @@ struct MapCase {
     std::size_t entries;
 };
 
-const MapCase kMapCases[] = {
-    {"TwoEntries",
-     {0, 0, 1, 0xBC, 0, 18, 0xE0, 0xFF, 0, 0, 0, 8, 0x1B, 0xE0, 0, 0, 0x91, 0xC0, 0, 0, 1, 2, 3, 4},
-     true,
-     2},
-    {"EntryWithDescriptor",
-     {0, 0, 1, 0xBC, 0, 16, 0xE0, 0xFF, 0, 0, 0, 6, 0x24, 0xE0, 0, 2, 0x0A, 0x00, 1, 2, 3, 4},
-     true,
-     1},
-    {"CutOffPacket", {0, 0, 1, 0xBC, 0, 18, 0xE0, 0xFF, 0, 0, 0, 8, 0x1B, 0xE0}, false, 0},
-    {"MapLongerThanPacket", {0, 0, 1, 0xBC, 0, 10, 0xE0, 0xFF, 0, 0, 0, 200, 1, 2, 3, 4}, false, 0},
-    {"DescriptorBeyondMap",
-     {0, 0, 1, 0xBC, 0, 14, 0xE0, 0xFF, 0, 0, 0, 4, 0x1B, 0xE0, 0xFF, 0xFF, 1, 2, 3, 4},
-     false,
-     0},
-    {"InfoLengthBeyondPacket",
-     {0, 0, 1, 0xBC, 0, 10, 0xE0, 0xFF, 0xFF, 0xFF, 0, 0, 1, 2, 3, 4},
-     false,
-     0},
-    {"NotAMap", {0, 0, 1, 0xBA, 0, 10, 0xE0, 0xFF, 0, 0, 0, 0, 1, 2, 3, 4}, false, 0},
-};
+std::vector<MapCase> MapCases()
+{
+    return {
+        {"TwoEntries",
+         {0,    0,    1, 0xBC, 0,    18,   0xE0, 0xFF, 0, 0, 0, 8,
+          0x1B, 0xE0, 0, 0,    0x91, 0xC0, 0,    0,    1, 2, 3, 4},
+         true,
+         2},
+        {"EntryWithDescriptor",
+         {0, 0, 1, 0xBC, 0, 16, 0xE0, 0xFF, 0, 0, 0, 6, 0x24, 0xE0, 0, 2, 0x0A, 0x00, 1, 2, 3, 4},
+         true,
+         1},
+        {"CutOffPacket", {0, 0, 1, 0xBC, 0, 18, 0xE0, 0xFF, 0, 0, 0, 8, 0x1B, 0xE0}, false, 0},
+        {"MapLongerThanPacket",
+         {0, 0, 1, 0xBC, 0, 10, 0xE0, 0xFF, 0, 0, 0, 200, 1, 2, 3, 4},
+         false,
+         0},
+        {"DescriptorBeyondMap",
+         {0, 0, 1, 0xBC, 0, 14, 0xE0, 0xFF, 0, 0, 0, 4, 0x1B, 0xE0, 0xFF, 0xFF, 1, 2, 3, 4},
+         false,
+         0},
+        {"InfoLengthBeyondPacket",
+         {0, 0, 1, 0xBC, 0, 10, 0xE0, 0xFF, 0xFF, 0xFF, 0, 0, 1, 2, 3, 4},
+         false,
+         0},
+        {"NotAMap", {0, 0, 1, 0xBA, 0, 10, 0xE0, 0xFF, 0, 0, 0, 0, 1, 2, 3, 4}, false, 0},
+    };
+}
 
 class StreamMapBytes : public ::testing::TestWithParam<MapCase> {};
 
@@ -247,7 +254,7 @@ TEST_P(StreamMapBytes, AreReadOrRefused)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StreamMapBytes, ::testing::ValuesIn(kMapCases),
+INSTANTIATE_TEST_SUITE_P(Table, StreamMapBytes, ::testing::ValuesIn(MapCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StreamTypes, CoverTheMediaHeaderCodes)

@@ -106,7 +106,10 @@ struct SeiCase {
     bool hasTime;  // a recorder time was read
 };
 
-const std::vector<uint8_t> kTime = {1, 1, 0xE8, 0x07, 5, 6, 7, 8, 9, 0x10, 0x00};
+std::vector<uint8_t> TimeRecord()
+{
+    return {1, 1, 0xE8, 0x07, 5, 6, 7, 8, 9, 0x10, 0x00};
+}
 
 std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 {
@@ -114,21 +117,26 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
     return a;
 }
 
-const SeiCase kSeiCases[] = {
-    {"TimeRecord", Sei(Ours(kTime)), true, true},
-    {"OtherSeiBeforeOurs", Sei(Concat({0x01, 0x02, 0xAA, 0xBB}, Ours(kTime))), true, true},
-    {"OtherUuid", Sei({0x05, 0x11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x01}),
-     true, false},
-    {"LaterRecordVersion", Sei(Ours({1, 2, 0xE8})), true, false},
-    {"UnknownKind", Sei(Ours({99, 1, 0xE8})), true, false},
-    {"TimeCutShort", Sei(Ours({1, 1, 0xE8, 0x07, 5, 6})), false, false},
-    {"ImpossibleMonth", Sei(Ours({1, 1, 0xE8, 0x07, 13, 6, 7, 8, 9, 0, 0})), false, false},
-    {"RecordWithoutVersion", Sei(Ours({1})), false, false},
-    {"PayloadSizeBeyondUnit", Sei(Ours(kTime, 40)), false, false},
-    {"PayloadTypeRunsOff", Sei({0xFF, 0xFF}), false, false},
-    {"NotSei", {0x65, 0x88, 0x84}, false, false},
-    {"HeaderOnly", {0x06}, false, false},
-};
+std::vector<SeiCase> SeiCases()
+{
+    const std::vector<uint8_t> time = TimeRecord();
+    return {
+        {"TimeRecord", Sei(Ours(time)), true, true},
+        {"OtherSeiBeforeOurs", Sei(Concat({0x01, 0x02, 0xAA, 0xBB}, Ours(time))), true, true},
+        {"OtherUuid",
+         Sei({0x05, 0x11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x01}), true,
+         false},
+        {"LaterRecordVersion", Sei(Ours({1, 2, 0xE8})), true, false},
+        {"UnknownKind", Sei(Ours({99, 1, 0xE8})), true, false},
+        {"TimeCutShort", Sei(Ours({1, 1, 0xE8, 0x07, 5, 6})), false, false},
+        {"ImpossibleMonth", Sei(Ours({1, 1, 0xE8, 0x07, 13, 6, 7, 8, 9, 0, 0})), false, false},
+        {"RecordWithoutVersion", Sei(Ours({1})), false, false},
+        {"PayloadSizeBeyondUnit", Sei(Ours(time, 40)), false, false},
+        {"PayloadTypeRunsOff", Sei({0xFF, 0xFF}), false, false},
+        {"NotSei", {0x65, 0x88, 0x84}, false, false},
+        {"HeaderOnly", {0x06}, false, false},
+    };
+}
 
 class SeiMalformed : public ::testing::TestWithParam<SeiCase> {};
 
@@ -142,7 +150,7 @@ TEST_P(SeiMalformed, IsReadOrRefused)
     EXPECT_TRUE(read.fisheye);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SeiMalformed, ::testing::ValuesIn(kSeiCases),
+INSTANTIATE_TEST_SUITE_P(Table, SeiMalformed, ::testing::ValuesIn(SeiCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,7 +40,7 @@ std::vector<AccessUnit> AudioUnits(std::size_t size, uint32_t step)
 {
     std::vector<AccessUnit> units;
     for (uint32_t i = 0; i < 4; ++i) {
-        AccessUnit unit = Unit({Nal({}, size + i * 97, i)}, i * step, true);
+        AccessUnit unit = Unit({Nal({}, size + std::size_t{i} * 97, i)}, i * step, true);
         unit.data.erase(unit.data.begin(), unit.data.begin() + 4);  // audio has no start codes
         units.push_back(unit);
     }
