@@ -79,6 +79,8 @@ bool NalRtpUnpacker::UnpackAggregate(const RtpPacket& packet)
         pos += 2;
         if (size < m_syntax.headerSize || size > packet.payloadSize - pos)
             return Refuse(packet, "aggregation unit size out of range");
+        if (!IsSingleNalType(NalType(packet.payload + pos)))
+            return Refuse(packet, "aggregation unit of a type that cannot be aggregated");
         if (!AppendNal(packet, packet.payload + pos, size))
             return false;
         pos += size;

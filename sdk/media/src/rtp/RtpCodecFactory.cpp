@@ -58,6 +58,14 @@ std::unique_ptr<RtpUnpacker> CreateRtpUnpacker(const std::string& encodingName,
     return nullptr;
 }
 
+std::unique_ptr<RtpUnpacker> CreateRtpUnpacker(const SdpMediaInfo& media)
+{
+    AacHbrParams aac;
+    if (media.aacSizeLength != 0 || media.aacIndexLength != 0 || media.aacIndexDeltaLength != 0)
+        aac = {media.aacSizeLength, media.aacIndexLength, media.aacIndexDeltaLength};
+    return CreateRtpUnpacker(RtpEncodingName(media.codec), aac);
+}
+
 std::unique_ptr<RtpPacker> CreateRtpPacker(const std::string& encodingName,
                                            const RtpPackerConfig& config)
 {

@@ -6,7 +6,7 @@ bool ParseRtpPacket(const uint8_t* data, std::size_t size, RtpPacket& out)
 {
     if (data == nullptr || size < RTP_HEADER_SIZE || (data[0] >> 6) != 2)
         return false;
-    std::size_t headerSize = RTP_HEADER_SIZE + 4u * (data[0] & 0x0F);
+    std::size_t headerSize = RTP_HEADER_SIZE + 4 * static_cast<std::size_t>(data[0] & 0x0F);
     if (headerSize > size)
         return false;
     if (data[0] & 0x10) {

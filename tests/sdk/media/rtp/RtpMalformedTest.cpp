@@ -39,43 +39,51 @@ std::vector<uint8_t> ExtensionBeyondPacket()
     return packet;
 }
 
-const MalformedCase kCases[] = {
-    {"ShortHeader", "H264", {{0x80, 96, 0, 1, 0, 0}}},
-    {"NotVersionTwo", "H264", {VersionOne()}},
-    {"PaddingLongerThanPayload", "H264", {PaddingBeyondPayload()}},
-    {"ExtensionLongerThanPacket", "H264", {ExtensionBeyondPacket()}},
-    {"H264ZeroLengthPayload", "H264", {Packet(1, 0, true, {})}},
-    {"H264NalTypeZero", "H264", {Packet(1, 0, true, {0x00, 1, 2})}},
-    {"H264StapB", "H264", {Packet(1, 0, true, {0x19, 0, 0, 0, 2, 0x41, 1})}},
-    {"H264FuB", "H264", {Packet(1, 0, true, {0x1D, 0x85, 1, 2})}},
-    {"H264TruncatedFu", "H264", {Packet(1, 0, true, {0x7C})}},
-    {"H264FuWithoutData", "H264", {Packet(1, 0, true, {0x7C, 0x85})}},
-    {"H264FuStartAndEnd", "H264", {Packet(1, 0, true, {0x7C, 0xC5, 1})}},
-    {"H264FuOfAggregate", "H264", {Packet(1, 0, true, {0x7C, 0x98, 1})}},
-    {"H264FuWithoutStart", "H264", {Packet(1, 0, true, {0x7C, 0x45, 1, 2})}},
-    {"H264SingleInsideFu",
-     "H264",
-     {Packet(1, 0, false, {0x7C, 0x85, 1, 2}), Packet(2, 0, true, {0x41, 1})}},
-    {"H264StapAHugeLength", "H264", {Packet(1, 0, true, {0x18, 0xFF, 0xFF, 0x41, 1})}},
-    {"H264StapAZeroLength", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x00, 0x41, 1})}},
-    {"H264StapACutSize", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x02, 0x41, 1, 0x00})}},
-    {"H264StapAEmpty", "H264", {Packet(1, 0, true, {0x18})}},
-    {"H265ShortPayload", "H265", {Packet(1, 0, true, {0x26})}},
-    {"H265Paci", "H265", {Packet(1, 0, true, {0x64, 0x01, 1, 2, 3})}},
-    {"H265TypeAbovePaci", "H265", {Packet(1, 0, true, {0x7E, 0x01, 1, 2, 3})}},
-    {"H265TruncatedFu", "H265", {Packet(1, 0, true, {0x62, 0x01, 0x93})}},
-    {"H265ApHugeLength", "H265", {Packet(1, 0, true, {0x60, 0x01, 0xFF, 0xF0, 0x26, 0x01})}},
-    {"G711Empty", "PCMU", {Packet(1, 0, true, {}, 0)}},
-    {"AacNoHeaders", "mpeg4-generic", {Packet(1, 0, true, {0x00})}},
-    {"AacZeroHeaderLength", "mpeg4-generic", {Packet(1, 0, true, {0x00, 0x00, 1, 2})}},
-    {"AacHeadersBeyondPayload", "mpeg4-generic", {Packet(1, 0, true, {0xFF, 0xF0, 0x00})}},
-    {"AacHeaderCutOff", "mpeg4-generic", {Packet(1, 0, true, {0x00, 0x0C, 0x00, 0x10})}},
-    {"AacZeroSizeFrame", "mpeg4-generic", {Packet(1, 0, true, {0x00, 0x20, 0, 0x10, 0, 0, 1, 2})}},
-    {"AacSizesBeyondPayload",
-     "mpeg4-generic",
-     {Packet(1, 0, true, {0x00, 0x20, 0, 0x10, 0, 0x18, 1, 2})}},
-    {"AacFragmentEndsShort", "mpeg4-generic", {Packet(1, 0, true, {0x00, 0x10, 0x01, 0x00, 1, 2})}},
-};
+std::vector<MalformedCase> Cases()
+{
+    return {
+        {"ShortHeader", "H264", {{0x80, 96, 0, 1, 0, 0}}},
+        {"NotVersionTwo", "H264", {VersionOne()}},
+        {"PaddingLongerThanPayload", "H264", {PaddingBeyondPayload()}},
+        {"ExtensionLongerThanPacket", "H264", {ExtensionBeyondPacket()}},
+        {"H264ZeroLengthPayload", "H264", {Packet(1, 0, true, {})}},
+        {"H264NalTypeZero", "H264", {Packet(1, 0, true, {0x00, 1, 2})}},
+        {"H264StapB", "H264", {Packet(1, 0, true, {0x19, 0, 0, 0, 2, 0x41, 1})}},
+        {"H264FuB", "H264", {Packet(1, 0, true, {0x1D, 0x85, 1, 2})}},
+        {"H264TruncatedFu", "H264", {Packet(1, 0, true, {0x7C})}},
+        {"H264FuWithoutData", "H264", {Packet(1, 0, true, {0x7C, 0x85})}},
+        {"H264FuStartAndEnd", "H264", {Packet(1, 0, true, {0x7C, 0xC5, 1})}},
+        {"H264FuOfAggregate", "H264", {Packet(1, 0, true, {0x7C, 0x98, 1})}},
+        {"H264FuWithoutStart", "H264", {Packet(1, 0, true, {0x7C, 0x45, 1, 2})}},
+        {"H264SingleInsideFu",
+         "H264",
+         {Packet(1, 0, false, {0x7C, 0x85, 1, 2}), Packet(2, 0, true, {0x41, 1})}},
+        {"H264StapAHugeLength", "H264", {Packet(1, 0, true, {0x18, 0xFF, 0xFF, 0x41, 1})}},
+        {"H264StapAZeroLength", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x00, 0x41, 1})}},
+        {"H264StapACutSize", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x02, 0x41, 1, 0x00})}},
+        {"H264StapAEmpty", "H264", {Packet(1, 0, true, {0x18})}},
+        {"H264StapAHoldingAnFu", "H264", {Packet(1, 0, true, {0x18, 0x00, 0x03, 0x7C, 0x85, 1})}},
+        {"H265ShortPayload", "H265", {Packet(1, 0, true, {0x26})}},
+        {"H265Paci", "H265", {Packet(1, 0, true, {0x64, 0x01, 1, 2, 3})}},
+        {"H265TypeAbovePaci", "H265", {Packet(1, 0, true, {0x7E, 0x01, 1, 2, 3})}},
+        {"H265TruncatedFu", "H265", {Packet(1, 0, true, {0x62, 0x01, 0x93})}},
+        {"H265ApHugeLength", "H265", {Packet(1, 0, true, {0x60, 0x01, 0xFF, 0xF0, 0x26, 0x01})}},
+        {"G711Empty", "PCMU", {Packet(1, 0, true, {}, 0)}},
+        {"AacNoHeaders", "mpeg4-generic", {Packet(1, 0, true, {0x00})}},
+        {"AacZeroHeaderLength", "mpeg4-generic", {Packet(1, 0, true, {0x00, 0x00, 1, 2})}},
+        {"AacHeadersBeyondPayload", "mpeg4-generic", {Packet(1, 0, true, {0xFF, 0xF0, 0x00})}},
+        {"AacHeaderCutOff", "mpeg4-generic", {Packet(1, 0, true, {0x00, 0x0C, 0x00, 0x10})}},
+        {"AacZeroSizeFrame",
+         "mpeg4-generic",
+         {Packet(1, 0, true, {0x00, 0x20, 0, 0x10, 0, 0, 1, 2})}},
+        {"AacSizesBeyondPayload",
+         "mpeg4-generic",
+         {Packet(1, 0, true, {0x00, 0x20, 0, 0x10, 0, 0x18, 1, 2})}},
+        {"AacFragmentEndsShort",
+         "mpeg4-generic",
+         {Packet(1, 0, true, {0x00, 0x10, 0x01, 0x00, 1, 2})}},
+    };
+}
 
 class RtpMalformed : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -113,7 +121,7 @@ TEST_P(RtpMalformed, IsRefusedAndTheNextUnitStillComesThrough)
     EXPECT_EQ(unit.data.back(), 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RtpMalformed, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, RtpMalformed, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

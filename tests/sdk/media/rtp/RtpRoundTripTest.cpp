@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "media/MediaHeader.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "rtp/RtpTestPackets.h"
 
@@ -39,7 +40,7 @@ std::vector<AccessUnit> AudioUnits(std::size_t size, uint32_t step)
 {
     std::vector<AccessUnit> units;
     for (uint32_t i = 0; i < 4; ++i) {
-        AccessUnit unit = Unit({Nal({}, size + i * 97, i)}, i * step, true);
+        AccessUnit unit = Unit({Nal({}, size + std::size_t{i} * 97, i)}, i * step, true);
         unit.data.erase(unit.data.begin(), unit.data.begin() + 4);  // audio has no start codes
         units.push_back(unit);
     }
@@ -82,12 +83,15 @@ std::vector<std::vector<uint8_t>> PackAll(const std::string& name,
 }
 
 std::vector<AccessUnit> UnpackAll(const std::string& name,
-                                  const std::vector<std::vector<uint8_t>>& packets)
+                                  const std::vector<std::vector<uint8_t>>& packets,
+                                  bool allAccepted = true)
 {
     auto unpacker = media::CreateRtpUnpacker(name);
     EXPECT_NE(unpacker, nullptr);
-    for (const auto& packet : packets)
-        EXPECT_TRUE(unpacker->Feed(packet.data(), packet.size())) << unpacker->LastError();
+    for (const auto& packet : packets) {
+        const bool accepted = unpacker->Feed(packet.data(), packet.size());
+        EXPECT_TRUE(accepted || !allAccepted) << unpacker->LastError();
+    }
     unpacker->Flush();
     std::vector<AccessUnit> units;
     AccessUnit unit;
@@ -194,6 +198,40 @@ TEST(RtpUnpacking, AacPacketWithSeveralFramesGivesEachItsTime)
     EXPECT_EQ(first.data, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(second.data, (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(second.timestamp, 5000u + 1024u);
+}
+
+TEST(RtpUnpacking, PacketsOutOfOrderNeverGiveACorruptUnit)
+{
+    const auto units = H264Units();
+    auto packets = PackAll("H264", units, 300);
+    // The caller did not reorder: two fragments of the key frame arrive swapped.
+    std::swap(packets[2], packets[3]);
+    const auto back = UnpackAll("H264", packets, false);
+    ASSERT_FALSE(back.empty());
+    for (const AccessUnit& unit : back) {
+        bool known = false;
+        for (const AccessUnit& original : units)
+            known = known || (unit.data == original.data && unit.timestamp == original.timestamp);
+        EXPECT_TRUE(known) << "unit at " << unit.timestamp << " was changed";
+    }
+    EXPECT_LT(back.size(), units.size());
+}
+
+TEST(RtpCodecFactory, PicksTheUnpackerOfASessionDescription)
+{
+    media::SdpMediaInfo aac{};
+    aac.codec = AUDIO_AAC;
+    aac.aacSizeLength = 13;
+    aac.aacIndexLength = 3;
+    aac.aacIndexDeltaLength = 3;
+    EXPECT_NE(media::CreateRtpUnpacker(aac), nullptr);
+    aac.aacIndexLength = 40;
+    EXPECT_EQ(media::CreateRtpUnpacker(aac), nullptr);
+    media::SdpMediaInfo video{};
+    video.codec = VIDEO_H265;
+    EXPECT_NE(media::CreateRtpUnpacker(video), nullptr);
+    video.codec = VIDEO_MPEG4;
+    EXPECT_EQ(media::CreateRtpUnpacker(video), nullptr);
 }
 
 TEST(RtpCodecFactory, KnowsTheSuitesCodecsOnly)

@@ -41,7 +41,10 @@ std::vector<uint8_t> WithStartCodes(const std::vector<std::vector<uint8_t>>& nal
     return out;
 }
 
-const std::vector<uint8_t> kPps = {0x68, 0xCE, 0x38, 0x80};
+std::vector<uint8_t> Pps()
+{
+    return {0x68, 0xCE, 0x38, 0x80};
+}
 
 TEST(ParseSdp, H264WithParameterSets)
 {
@@ -53,16 +56,16 @@ TEST(ParseSdp, H264WithParameterSets)
     const auto info = Parse(
         "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
         "a=fmtp:96 packetization-mode=1; sprop-parameter-sets=" +
-        Base64(sps) + "," + Base64(kPps) + "\r\n");
+        Base64(sps) + "," + Base64(Pps()) + "\r\n");
     ASSERT_EQ(info.mediaCount, 1u);
     const auto& video = info.media[0];
     EXPECT_EQ(video.mediaKind, 1u);
     EXPECT_EQ(video.codec, VIDEO_H264);
     EXPECT_EQ(video.payloadType, 96u);
     EXPECT_EQ(video.clockRate, 90000u);
-    EXPECT_EQ(ConfigOf(video), WithStartCodes({sps, kPps}));
+    EXPECT_EQ(ConfigOf(video), WithStartCodes({sps, Pps()}));
     EXPECT_EQ(video.spsSize, sps.size() + 4);
-    EXPECT_EQ(video.ppsSize, kPps.size() + 4);
+    EXPECT_EQ(video.ppsSize, Pps().size() + 4);
     EXPECT_EQ(video.width, 1920u);
     EXPECT_EQ(video.height, 1080u);
 }
@@ -73,10 +76,10 @@ TEST(ParseSdp, PpsListedFirstDoesNotHideTheSps)
     const auto info = Parse(
         "m=video 0 RTP/AVP 97\na=rtpmap:97 H264/90000\n"
         "a=fmtp:97 sprop-parameter-sets=" +
-        Base64(kPps) + "," + Base64(sps) + "\n");
+        Base64(Pps()) + "," + Base64(sps) + "\n");
     EXPECT_EQ(info.media[0].width, 320u);
     EXPECT_EQ(info.media[0].height, 240u);
-    EXPECT_EQ(ConfigOf(info.media[0]), WithStartCodes({kPps, sps}));
+    EXPECT_EQ(ConfigOf(info.media[0]), WithStartCodes({Pps(), sps}));
 }
 
 TEST(ParseSdp, H265ParameterSetsAreKept)
@@ -206,18 +209,21 @@ SpsFields Fields(uint32_t profile, uint32_t pocType, uint32_t widthInMbs, uint32
     return f;
 }
 
-const SpsCase kSpsCases[] = {
-    {"Baseline320x240", Fields(66, 2, 20, 15, true, 0), true, 320, 240},
-    {"HighCropped1080", Fields(100, 0, 120, 68, true, 4), true, 1920, 1080},
-    {"FieldCodedDoublesTheHeight", Fields(77, 0, 120, 34, false, 2), true, 1920, 1080},
-    // sps id 63 with constraint and level bytes 0 puts 00 00 03 02 into the escaped unit.
-    {"EmulationPreventionRemoved", Fields(66, 2, 20, 15, true, 0, 63), true, 320, 240},
-    {"PocCycleWithinBounds", Fields(66, 1, 20, 15, true, 0, 0, 255), true, 320, 240},
-    {"PocCycleTooLong", Fields(66, 1, 20, 15, true, 0, 0, 256), false, 0, 0},
-    {"PocTypeThree", Fields(66, 3, 20, 15, true, 0), false, 0, 0},
-    {"CropLargerThanPicture", Fields(66, 2, 20, 15, true, 120), false, 0, 0},
-    {"HugeWidth", Fields(66, 2, 5000, 15, true, 0), false, 0, 0},
-};
+std::vector<SpsCase> SpsCases()
+{
+    return {
+        {"Baseline320x240", Fields(66, 2, 20, 15, true, 0), true, 320, 240},
+        {"HighCropped1080", Fields(100, 0, 120, 68, true, 4), true, 1920, 1080},
+        {"FieldCodedDoublesTheHeight", Fields(77, 0, 120, 34, false, 2), true, 1920, 1080},
+        // sps id 63 with constraint and level bytes 0 puts 00 00 03 02 into the escaped unit.
+        {"EmulationPreventionRemoved", Fields(66, 2, 20, 15, true, 0, 63), true, 320, 240},
+        {"PocCycleWithinBounds", Fields(66, 1, 20, 15, true, 0, 0, 255), true, 320, 240},
+        {"PocCycleTooLong", Fields(66, 1, 20, 15, true, 0, 0, 256), false, 0, 0},
+        {"PocTypeThree", Fields(66, 3, 20, 15, true, 0), false, 0, 0},
+        {"CropLargerThanPicture", Fields(66, 2, 20, 15, true, 120), false, 0, 0},
+        {"HugeWidth", Fields(66, 2, 5000, 15, true, 0), false, 0, 0},
+    };
+}
 
 class SpsSizes : public ::testing::TestWithParam<SpsCase> {};
 
@@ -234,7 +240,7 @@ TEST_P(SpsSizes, GiveTheDisplayedSize)
     EXPECT_EQ(size.height, c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SpsSizes, ::testing::ValuesIn(kSpsCases),
+INSTANTIATE_TEST_SUITE_P(Table, SpsSizes, ::testing::ValuesIn(SpsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseSps, EscapedUnitReallyHoldsAnEscape)
@@ -252,7 +258,7 @@ TEST(ParseSps, TruncatedOrForeignUnitsAreRefused)
     const auto sps = WriteSps({});
     media::SpsSize size{};
     EXPECT_FALSE(media::ParseSps(sps.data(), 6, &size));
-    EXPECT_FALSE(media::ParseSps(kPps.data(), kPps.size(), &size));
+    EXPECT_FALSE(media::ParseSps(Pps().data(), Pps().size(), &size));
     EXPECT_FALSE(media::ParseSps(nullptr, 0, &size));
 }
 

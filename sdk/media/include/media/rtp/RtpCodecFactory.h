@@ -8,6 +8,7 @@
 
 #include "media/rtp/RtpPacker.h"
 #include "media/rtp/RtpUnpacker.h"
+#include "media/sdp/SdpInfo.h"
 
 namespace media {
 
@@ -22,6 +23,9 @@ struct AacHbrParams {
 // Null for an encoding name without an unpacker, or AAC parameters it cannot read.
 std::unique_ptr<RtpUnpacker> CreateRtpUnpacker(const std::string& encodingName,
                                                const AacHbrParams& aac = {});
+// The unpacker of one medium of a session description: chosen by its codec, AAC with the AU
+// header lengths of its "fmtp" line (the AAC-hbr defaults when it names none). Null as above.
+std::unique_ptr<RtpUnpacker> CreateRtpUnpacker(const SdpMediaInfo& media);
 // Null for an encoding name without a packer. AAC packets use the AAC-hbr defaults.
 std::unique_ptr<RtpPacker> CreateRtpPacker(const std::string& encodingName,
                                            const RtpPackerConfig& config);
