@@ -96,6 +96,9 @@ public:
         }
     }
 
+    // Ends the sending direction; the reply can still be read.
+    void ShutdownSend() { shutdown(m_fd, SHUT_WR); }
+
     // Resets the connection instead of closing it politely.
     void Reset()
     {

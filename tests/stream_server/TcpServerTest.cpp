@@ -293,6 +293,17 @@ TEST_F(TcpServerTest, HandlerAskingToCloseGetsItsReplyWrittenFirst)
     EXPECT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
 }
 
+TEST_F(TcpServerTest, PeerEndingItsSideDuringTheRequestStillGetsTheReply)
+{
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("id\n");
+    client.ShutdownSend();
+    EXPECT_EQ(client.ReceiveUntil("\n"), "1024.0\n");
+    EXPECT_TRUE(client.ClosedByPeer());
+    EXPECT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+}
+
 TEST_F(TcpServerTest, EmptyMessageCompletesAtOnceWithItsAddresseeFailed)
 {
     Start();

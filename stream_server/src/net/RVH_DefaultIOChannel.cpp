@@ -14,7 +14,8 @@ int RVH_DefaultIOChannel::init(int socket)
 
 int RVH_DefaultIOChannel::receive(RVH_Session& session)
 {
-    return session.m_input.read(m_socket);
+    m_drained = false;
+    return session.m_input.read(m_socket, &m_drained);
 }
 
 int RVH_DefaultIOChannel::writev(const iovec* buffers, int count)

@@ -11,9 +11,11 @@ public:
     int init(int socket) override;
     int receive(RVH_Session& session) override;
     int writev(const iovec* buffers, int count) override;
+    bool drained() const override { return m_drained; }
 
 protected:
     int m_socket = -1;
+    bool m_drained = false;
 };
 
 }  // namespace pelliton

@@ -18,6 +18,9 @@ public:
     virtual int init(int socket) = 0;
     // Bytes received into the connection's input, 0 when the peer closed, below 0 on error.
     virtual int receive(RVH_Session& session) = 0;
+    // Whether the last receive emptied the socket (so the loop waits for its next report
+    // instead of reading again); false when the channel cannot tell.
+    virtual bool drained() const { return false; }
     // Sends the front of the connection's output list in gathers of at most 16 pieces; bytes
     // sent, or at most 0 (errno tells why).
     int transmit(RVH_Session& session);

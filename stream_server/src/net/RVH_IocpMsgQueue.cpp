@@ -124,6 +124,8 @@ void RVH_IocpMsgQueue::OnEvent(uint64_t key, uint32_t events)
         return;
     if (events & kReadable) {
         session->m_readReady = true;
+        if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+            session->m_peerClosed = true;
         if (session->m_reading)
             ReadCompletion(*session);
     }
@@ -139,13 +141,14 @@ void RVH_IocpMsgQueue::ProcessReady()
 {
     std::vector<RVH_SessionId> ready;
     ready.swap(m_ready);
+    // Writes first: a reply queued before the peer's end of stream still leaves.
     for (RVH_SessionId id : ready) {
         RVH_Session* session = m_table.find(id);
-        if (session != nullptr && session->m_reading && session->m_readReady)
-            ReadCompletion(*session);
-        session = m_table.find(id);
         if (session != nullptr && session->m_writing && session->m_writeReady)
             WriteCompletion(*session);
+        session = m_table.find(id);
+        if (session != nullptr && session->m_reading && session->m_readReady)
+            ReadCompletion(*session);
     }
 }
 
@@ -297,6 +300,9 @@ void RVH_IocpMsgQueue::ReadCompletion(RVH_Session& session)
     const int sequence = RVH_SessionSequence(session.m_id);
     if (got > 0) {
         session.m_totalRead += got;
+        // An end of stream reported with the data is still to be read.
+        if (session.m_channel->drained() && !session.m_peerClosed)
+            session.m_readReady = false;
         if (!session.m_running)
             DecodeAndDispatch(session);
         if (Valid(session))

@@ -52,6 +52,8 @@ public:
     // What the last readiness report said and no read or send has contradicted since.
     bool m_readReady = false;
     bool m_writeReady = true;
+    // The peer's end of stream (or an error) has been reported; reading goes on until it shows.
+    bool m_peerClosed = false;
     int m_totalRead = 0;
     int m_totalWritten = 0;
     RVH_IoEvent m_readEvent;
