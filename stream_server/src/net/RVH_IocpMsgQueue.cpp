@@ -21,26 +21,31 @@ constexpr uint32_t kSessionEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
 constexpr uint32_t kReadable = EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR;
 constexpr uint32_t kWritable = EPOLLOUT | EPOLLHUP | EPOLLERR;
 
-// Hands one finished message to the completion handler; a message still queued when the
-// executor shuts down is freed with the task.
+// Hands the messages finished in one loop step to the completion handler, in order; messages
+// still queued when the executor shuts down are freed with the task.
 class CompletionTask : public RVH_Task {
 public:
-    CompletionTask(RVH_CompletionHandler& handler, RVH_Message* message)
-        : m_handler(handler), m_message(message)
+    CompletionTask(RVH_CompletionHandler& handler, std::vector<RVH_Message*> messages)
+        : m_handler(handler), m_messages(std::move(messages))
     {
     }
-    ~CompletionTask() override { delete m_message; }
+    ~CompletionTask() override
+    {
+        for (RVH_Message* message : m_messages)
+            delete message;
+    }
     void run() override
     {
-        RVH_Message* message = m_message;
-        m_message = nullptr;
-        m_handler.completionMessage(message);
+        std::vector<RVH_Message*> messages;
+        messages.swap(m_messages);
+        for (RVH_Message* message : messages)
+            m_handler.completionMessage(message);
         delete this;
     }
 
 private:
     RVH_CompletionHandler& m_handler;
-    RVH_Message* m_message;
+    std::vector<RVH_Message*> m_messages;
 };
 
 bool WouldBlock(int error)
@@ -82,6 +87,7 @@ RVH_IocpMsgQueue::~RVH_IocpMsgQueue()
 {
     m_stopping = true;
     m_work.reset();
+    FlushCompleted();
     m_act.reset();
     m_reactor.runPosted();
     // Connections whose last task never ran still owe their handler its close.
@@ -109,6 +115,7 @@ void RVH_IocpMsgQueue::dispatchStep()
                        [this](uint64_t key, uint32_t events) { OnEvent(key, events); });
     ProcessReady();
     ExpireDeadlines();
+    FlushCompleted();
 }
 
 void RVH_IocpMsgQueue::OnEvent(uint64_t key, uint32_t events)
@@ -448,7 +455,15 @@ void RVH_IocpMsgQueue::CompleteMessage(RVH_Message* message)
         delete message;
         return;
     }
-    m_act->execute(new CompletionTask(*m_completion, message));
+    m_completed.push_back(message);
+}
+
+void RVH_IocpMsgQueue::FlushCompleted()
+{
+    if (m_completed.empty())
+        return;
+    m_act->execute(new CompletionTask(*m_completion, std::move(m_completed)));
+    m_completed.clear();
 }
 
 void RVH_IocpMsgQueue::FreeSession(RVH_Session* session)

@@ -80,6 +80,8 @@ private:
     void Route(RVH_Response* response);
     void RouteMessage(RVH_Message* message, RVH_SessionId from);
     void CompleteMessage(RVH_Message* message);
+    // Queues the messages completed in this step on the "act" executor as one task.
+    void FlushCompleted();
 
     using HandlerCall = int (RVH_Handler::*)(RVH_Request&, RVH_Response&);
     static void HandlerTask(void* session, HandlerCall call);
@@ -97,6 +99,7 @@ private:
     TimerHeap m_heap;
     std::unordered_set<RVH_Session*> m_sessions;  // live and closing, until freed
     std::vector<RVH_SessionId> m_ready;           // reads and writes to complete without waiting
+    std::vector<RVH_Message*> m_completed;  // finished in this step, for the completion handler
     std::unique_ptr<RVH_CompletionHandler> m_completion;
     std::unique_ptr<RVH_Executor> m_work;
     std::unique_ptr<RVH_Executor> m_act;
