@@ -103,6 +103,19 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_EQ(Body(ReadReply(client)), "hello");
 }
 
+TEST_F(HttpServerTest, RequestPipelinedBehindAClosingOneIsDropped)
+{
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("GET /a HTTP/1.1\r\n\r\n" + std::string(kKeepAliveGet));
+    const std::string reply = ReadReply(client);
+    EXPECT_NE(reply.find("Connection: close\r\n"), std::string::npos) << reply;
+    EXPECT_EQ(Body(reply), "hello");
+    // Nothing more comes: the connection ends without answering the second request.
+    EXPECT_EQ(client.Receive(1), "");
+    EXPECT_TRUE(client.ClosedByPeer(0));
+}
+
 TEST_F(HttpServerTest, RequestSplitAcrossPacketsDecodesTheSame)
 {
     Start();
