@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "util/RVH_CpuRelax.h"
 #include "util/RVH_Log.h"
 
 namespace pelliton {
@@ -57,7 +58,7 @@ void RVH_ThreadPool::Park(ThreadRecord* record)
     // A busy executor hands the next job within microseconds: looking for it briefly saves
     // the sleep and the wake-up of a blocking wait.
     for (int i = 0; i < kSpinChecks && !record->woken.load(std::memory_order_acquire); ++i)
-        __builtin_ia32_pause();
+        RVH_CpuRelax();
     if (!record->woken.load(std::memory_order_acquire)) {
         std::unique_lock<std::mutex> own(record->lock);
         record->sleeping = true;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "util/RVH_CircleQueue.h"
+#include "util/RVH_CpuRelax.h"
 
 namespace pelliton {
 
@@ -29,7 +30,7 @@ public:
         // A busy producer pushes again within microseconds: looking for it briefly saves the
         // sleep and the wake-up of a blocking wait.
         for (int i = 0; i < kSpinChecks && m_length.load(std::memory_order_acquire) == 0; ++i)
-            __builtin_ia32_pause();
+            RVH_CpuRelax();
         std::unique_lock<std::mutex> lock(m_lock);
         if (m_queue.length() == 0) {
             m_signal.wait(lock, [this] { return m_notEmpty; });
