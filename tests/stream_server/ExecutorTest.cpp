@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "WaitUntil.h"
 #include "exec/RVH_Executor.h"
 #include "exec/RVH_ThreadPool.h"
 
@@ -60,17 +61,7 @@ void RunJob(void* argument)
     job->done.set_value();
 }
 
-template <typename Pred>
-bool WaitUntil(Pred pred)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testnet::WaitUntil;
 
 TEST(RVH_Executor, OneThreadRunsTasksInOrderOnItsDispatcher)
 {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "util/RVH_CpuRelax.h"
 #include "util/RVH_Log.h"
 
 namespace pelliton {
@@ -33,11 +34,9 @@ int RVH_ThreadPool::dispatch(RVH_TaskFn function, void* argument)
     if (!m_idle.empty()) {
         ThreadRecord* record = m_idle.back();
         m_idle.pop_back();
-        std::lock_guard<std::mutex> own(record->lock);
         record->function = function;
         record->argument = argument;
-        record->woken = true;
-        record->wake.notify_one();
+        Wake(record);
         return 0;
     }
     auto record = std::make_unique<ThreadRecord>();
@@ -54,13 +53,35 @@ int RVH_ThreadPool::dispatch(RVH_TaskFn function, void* argument)
     return 0;
 }
 
+void RVH_ThreadPool::Park(ThreadRecord* record)
+{
+    // A busy executor hands the next job within microseconds: looking for it briefly saves
+    // the sleep and the wake-up of a blocking wait.
+    for (int i = 0; i < kSpinChecks && !record->woken.load(std::memory_order_acquire); ++i)
+        RVH_CpuRelax();
+    if (!record->woken.load(std::memory_order_acquire)) {
+        std::unique_lock<std::mutex> own(record->lock);
+        record->sleeping = true;
+        record->wake.wait(own, [record] { return record->woken.load(); });
+        record->sleeping = false;
+    }
+    record->woken.store(false, std::memory_order_relaxed);
+}
+
+void RVH_ThreadPool::Wake(ThreadRecord* record)
+{
+    std::lock_guard<std::mutex> own(record->lock);
+    record->woken.store(true, std::memory_order_release);
+    if (record->sleeping)
+        record->wake.notify_one();
+}
+
 void RVH_ThreadPool::ThreadMain(ThreadRecord* record)
 {
     RVH_Log(RVH_LOG_NOTICE, "[tp@%s] create thread#%ld\n", m_name.c_str(),
             static_cast<long>(gettid()));
     for (;;) {
         record->function(record->argument);
-        std::unique_lock<std::mutex> own(record->lock);
         {
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_shutdown)
@@ -68,10 +89,8 @@ void RVH_ThreadPool::ThreadMain(ThreadRecord* record)
             m_idle.push_back(record);
             m_changed.notify_all();
         }
-        record->wake.wait(own, [record] { return record->woken; });
-        record->woken = false;
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_shutdown)
+        Park(record);
+        if (m_shutdown.load())
             break;
     }
     std::lock_guard<std::mutex> lock(m_lock);
@@ -88,11 +107,8 @@ RVH_ThreadPool::~RVH_ThreadPool()
         m_changed.wait(lock, [this] { return static_cast<int>(m_idle.size()) >= m_total; });
     }
     m_shutdown = true;
-    for (ThreadRecord* record : m_idle) {
-        std::lock_guard<std::mutex> own(record->lock);
-        record->woken = true;
-        record->wake.notify_one();
-    }
+    for (ThreadRecord* record : m_idle)
+        Wake(record);
     if (m_total > 0) {
         RVH_Log(RVH_LOG_NOTICE, "[tp@%s] waiting for %d thread(s) to exit\n", m_name.c_str(),
                 m_total);

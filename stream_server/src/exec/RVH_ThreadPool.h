@@ -2,6 +2,7 @@
 // thread takes the next job. Owned by one executor, whose dispatcher thread calls dispatch.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,21 +32,27 @@ public:
     int idleThreads();
 
 private:
+    static constexpr int kSpinChecks = 4000;
+
     struct ThreadRecord {
         std::mutex lock;
         std::condition_variable wake;
-        bool woken = false;
+        std::atomic<bool> woken{false};
+        bool sleeping = false;  // under lock: the thread waits on wake
         RVH_TaskFn function = nullptr;
         void* argument = nullptr;
         std::thread thread;
     };
 
     void ThreadMain(ThreadRecord* record);
+    // Waits until a job (or the shutdown) is handed to the parked thread.
+    static void Park(ThreadRecord* record);
+    static void Wake(ThreadRecord* record);
 
     std::string m_name;
     int m_max;
     int m_total = 0;
-    bool m_shutdown = false;
+    std::atomic<bool> m_shutdown{false};
     std::mutex m_lock;
     std::condition_variable m_changed;  // idle thread available, all idle, all exited
     std::vector<ThreadRecord*> m_idle;  // a stack: the back is the most recently parked

@@ -130,12 +130,13 @@ int RVH_Buffer::remove(char* destination)
     return count;
 }
 
-int RVH_Buffer::read(int socket)
+int RVH_Buffer::read(int socket, bool* drained)
 {
-    int ready = 0;
-    if (ioctl(socket, FIONREAD, &ready) != 0 || ready <= 0) {
-        ready = kReadChunk;
-    } else if (ready > kReadChunk) {
+    int queued = 0;
+    if (ioctl(socket, FIONREAD, &queued) != 0)
+        queued = 0;
+    int ready = queued > 0 ? queued : kReadChunk;
+    if (ready > kReadChunk) {
         const long cap = 4L * m_size;
         if (ready > cap)
             ready = cap < kReadChunk ? kReadChunk : static_cast<int>(cap);
@@ -145,6 +146,9 @@ int RVH_Buffer::read(int socket)
     const ssize_t got = recv(socket, m_data + m_length, ready, MSG_DONTWAIT);
     if (got < 0)
         return -1;
+    // Everything that was queued when asked, or less than asked for: nothing was left.
+    if (drained != nullptr)
+        *drained = got < ready || (queued > 0 && got == queued);
     m_length += static_cast<int>(got);
     return static_cast<int>(got);
 }
