@@ -67,7 +67,7 @@ std::map<std::string, std::string> ReadProperties(const std::string& name)
         if (line.empty() || line[0] == '#' || eq == std::string::npos) {
             continue;
         }
-        auto trim = [](std::string s) {
+        auto trim = [](const std::string& s) {
             const auto b = s.find_first_not_of(" \t\r");
             const auto e = s.find_last_not_of(" \t\r");
             return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
@@ -97,7 +97,7 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::map<std::string, std::stri
     }
     logger->set_level(ToSpdLevel(level));
     logger->flush_on(spdlog::level::trace);
-    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %t %l %v");
+    logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
     return logger;
 }
 
