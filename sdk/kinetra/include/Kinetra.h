@@ -139,15 +139,12 @@ typedef struct {
     int32_t bottom;
 } KNTR4_RECT;
 
-/* Where a key frame lies: its number, its time stamp (ms) and its byte offset in the file. */
+/* Where a key frame lies: its number, its time from the start (ms) and a byte offset in the file
+ * at or before it (-1 when unknown). */
 typedef struct {
     int64_t nFilePos;
     uint32_t nFrameNum;
     uint32_t nFrameTime;
-    uint32_t nErrorFrameNum;
-    uint32_t nErrorFrameTime;
-    uint32_t nErrorLostFrameNum;
-    uint32_t nErrorFrameSize;
 } KNTR4_KEYFRAME_POS;
 
 /* Kntr4_GetKeyFramePos / Kntr4_GetNextKeyFramePos: how the value is read. */

@@ -113,11 +113,13 @@ bool Demuxer::SeeksByByte() const
     return name == "mpeg" || name == "mpegts";
 }
 
-bool Demuxer::SeekVideo(int64_t pts, int64_t pos)
+bool Demuxer::SeekByte(int64_t pos)
 {
-    if (pos >= 0 && SeeksByByte()) {
-        return av_seek_frame(m_format, -1, pos, AVSEEK_FLAG_BYTE) >= 0;
-    }
+    return av_seek_frame(m_format, -1, pos, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+bool Demuxer::SeekVideo(int64_t pts)
+{
     const int index = m_videoIndex >= 0 ? m_videoIndex : m_audioIndex;
     return avformat_seek_file(m_format, index, INT64_MIN, pts, pts, 0) >= 0 ||
            av_seek_frame(m_format, index, pts, AVSEEK_FLAG_BACKWARD) >= 0;
@@ -125,7 +127,7 @@ bool Demuxer::SeekVideo(int64_t pts, int64_t pos)
 
 bool Demuxer::Rewind()
 {
-    return SeekVideo(StartPts(), 0);
+    return SeeksByByte() ? SeekByte(0) : SeekVideo(StartPts());
 }
 
 int64_t Demuxer::DurationMs() const

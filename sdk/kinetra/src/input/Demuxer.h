@@ -30,10 +30,13 @@ public:
     AVStream* AudioStream() const;  // null without audio
     // Next packet of the video or audio stream into `packet`; false at the end or on a read error.
     bool ReadPacket(AVPacket* packet);
-    // Puts the read position at the picture with time stamp `pts` (the video time base) that
-    // starts at byte `pos` (-1 when unknown), or before it.
-    bool SeekVideo(int64_t pts, int64_t pos);
+    // Puts the read position at or before the video picture with time stamp `pts`.
+    bool SeekVideo(int64_t pts);
+    bool SeekByte(int64_t pos);
     bool Rewind();
+    // Program and transport streams seek exactly only by byte: their time stamps are found by
+    // searching the file, and many pictures carry none.
+    bool SeeksByByte() const;
 
     int64_t DurationMs() const;  // 0 when unknown
     int64_t StartPts() const;    // first video time stamp in the video time base, 0 when unknown
@@ -42,9 +45,6 @@ public:
 
 private:
     Demuxer() = default;
-    // Program and transport streams seek exactly only by byte: their time stamps are found by
-    // searching the file.
-    bool SeeksByByte() const;
 
     std::shared_ptr<ByteSource> m_source;
     AVIOContext* m_io = nullptr;

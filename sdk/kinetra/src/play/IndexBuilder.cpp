@@ -54,18 +54,27 @@ void IndexBuilder::Run(const std::string& path, int64_t startOffset, const std::
         return;
     }
     const int videoIndex = demuxer->VideoStream()->index;
-    std::vector<FrameIndex::Entry> entries;
+    std::vector<FrameIndex::Group> groups;
+    uint32_t count = 0;
+    int64_t lastPos = -1;  // the last byte position a packet carried
+    uint32_t keysSincePos = 0;
+    uint32_t keys = 0;
     AVPacket* packet = av_packet_alloc();
-    int64_t last = AV_NOPTS_VALUE;
     while (!m_cancel && demuxer->ReadPacket(packet)) {
         if (packet->stream_index == videoIndex) {
-            int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            if (pts == AV_NOPTS_VALUE) {
-                pts = last == AV_NOPTS_VALUE ? 0
-                                             : last + (packet->duration > 0 ? packet->duration : 1);
+            if (packet->pos >= 0) {
+                lastPos = packet->pos;
+                keysSincePos = 0;
             }
-            last = pts;
-            entries.push_back({pts, packet->pos, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            if (key || count == 0) {
+                groups.push_back({count, packet->pts, lastPos, keysSincePos, keys, key});
+            }
+            if (key) {
+                ++keysSincePos;
+                ++keys;
+            }
+            ++count;
         }
         av_packet_unref(packet);
     }
@@ -75,7 +84,7 @@ void IndexBuilder::Run(const std::string& path, int64_t startOffset, const std::
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_index = std::make_shared<const FrameIndex>(std::move(entries));
+        m_index = std::make_shared<const FrameIndex>(count, std::move(groups));
     }
     done();
 }

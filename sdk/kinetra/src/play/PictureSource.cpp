@@ -71,7 +71,7 @@ PicturePtr PictureSource::Next(int64_t current)
         }
         // A gap between the shown picture and the decoder's position (pictures evicted after a
         // long step back): decode from the key picture again.
-        if (m_lastNumber >= 0 && current != m_lastNumber && m_index && m_index()) {
+        if (m_nextNumber >= 0 && current + 1 != m_nextNumber && m_index && m_index()) {
             return DecodeRange(static_cast<uint32_t>(current + 1));
         }
     }
@@ -83,12 +83,7 @@ PicturePtr PictureSource::Previous(int64_t current)
     if (current <= 0) {
         return nullptr;
     }
-    const auto target = static_cast<uint32_t>(current - 1);
-    auto it = m_recent.find(target);
-    if (it != m_recent.end()) {
-        return it->second;
-    }
-    return m_index && m_index() ? DecodeRange(target) : nullptr;
+    return SeekToNumber(static_cast<uint32_t>(current - 1));
 }
 
 PicturePtr PictureSource::SeekToNumber(uint32_t number)
@@ -104,9 +99,8 @@ PicturePtr PictureSource::SeekToNumber(uint32_t number)
     if (stream == nullptr) {
         return nullptr;
     }
-    const double seconds = number / m_frameRate;
-    return DecodeToPts(m_startPts + av_rescale_q(static_cast<int64_t>(seconds * 1000.0),
-                                                 AVRational{1, 1000}, stream->time_base));
+    const auto ms = static_cast<int64_t>(number * 1000.0 / m_frameRate);
+    return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
 }
 
 PicturePtr PictureSource::SeekToMs(int64_t ms)
@@ -115,23 +109,23 @@ PicturePtr PictureSource::SeekToMs(int64_t ms)
     if (stream == nullptr) {
         return nullptr;
     }
-    const int64_t pts = m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base);
     const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
     if (index && index->Count() > 0) {
-        return SeekToNumber(index->NumberAtOrBefore(pts));
+        // Pictures follow at the frame rate, so a time names a picture number.
+        const auto number = static_cast<uint32_t>(ms * m_frameRate / 1000.0 + 1e-6);
+        return SeekToNumber(std::min(number, index->Count() - 1));
     }
-    return DecodeToPts(pts);
+    return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
 }
 
 PicturePtr PictureSource::DecodeRange(uint32_t target)
 {
     const std::shared_ptr<const FrameIndex> index = m_index();
-    if (target >= index->Count()) {
-        return nullptr;
-    }
-    uint32_t key = index->KeyAtOrBefore(target);
-    for (int attempt = 0; attempt < kSeekAttempts; ++attempt) {
-        Reposition(index->At(key).pts, index->At(key).pos);
+    const FrameIndex::Group* group = index->GroupOf(target);
+    // Each attempt starts one group earlier, for a decoder that drops the first pictures after
+    // a key picture.
+    for (int attempt = 0; group != nullptr && attempt < kSeekAttempts; ++attempt) {
+        Reposition(*group);
         for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
             if (picture->number == target) {
                 return picture;
@@ -140,17 +134,18 @@ PicturePtr PictureSource::DecodeRange(uint32_t target)
                 break;
             }
         }
-        if (key == 0) {
-            break;
-        }
-        key = index->KeyAtOrBefore(key - 1);
+        group = index->GroupBefore(group->first);
     }
     return nullptr;
 }
 
 PicturePtr PictureSource::DecodeToPts(int64_t pts)
 {
-    Reposition(pts, -1);
+    m_demuxer->SeekVideo(pts);
+    ResetDecoding();
+    m_waitKey = true;
+    m_keysToSkip = 0;
+    m_nextNumber = -1;
     const AVStream* stream = m_demuxer->VideoStream();
     // Half a picture's duration, so a time stamp a little off the grid still counts as reached.
     const int64_t slack = av_rescale_q(static_cast<int64_t>(500.0 / m_frameRate),
@@ -165,9 +160,25 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
     return last;
 }
 
-void PictureSource::Reposition(int64_t pts, int64_t pos)
+void PictureSource::Reposition(const FrameIndex::Group& group)
 {
-    m_demuxer->SeekVideo(pts, pos);
+    if (group.seekPos >= 0 && m_demuxer->SeeksByByte()) {
+        m_demuxer->SeekByte(group.seekPos);
+        m_keysToSkip = group.skipKeys;
+    } else if (group.keyPts != AV_NOPTS_VALUE) {
+        m_demuxer->SeekVideo(group.keyPts);
+        m_keysToSkip = 0;
+    } else {
+        m_demuxer->Rewind();
+        m_keysToSkip = group.ordinal;
+    }
+    ResetDecoding();
+    m_waitKey = group.key;
+    m_nextNumber = group.first;
+}
+
+void PictureSource::ResetDecoding()
+{
     if (m_video) {
         m_video->Flush();
     }
@@ -175,7 +186,6 @@ void PictureSource::Reposition(int64_t pts, int64_t pos)
         m_audio->Flush();
     }
     m_draining = false;
-    m_lastNumber = -1;
     m_recent.clear();
     m_recentBytes = 0;
 }
@@ -224,16 +234,16 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
     }
     m_decodeFailures = 0;
     if (pts == AV_NOPTS_VALUE) {
-        // No time stamp at all: place the picture one frame after the last.
-        const double step = 1.0 / m_frameRate;
-        const AVStream* stream = m_demuxer->VideoStream();
-        pts = m_startPts + av_rescale_q(static_cast<int64_t>((m_lastNumber + 1) * step * 1000.0),
-                                        AVRational{1, 1000}, stream->time_base);
+        // No time stamp at all: the picture's place at the frame rate.
+        const auto ms =
+            static_cast<int64_t>(std::max<int64_t>(0, m_nextNumber) * 1000.0 / m_frameRate);
+        pts =
+            m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
     }
     picture->pts = pts;
     picture->stampMs = StampMsOf(pts);
     picture->number = NumberFor(pts);
-    m_lastNumber = picture->number;
+    m_nextNumber = picture->number + 1;
     Remember(picture);
     out = picture;
     return true;
@@ -250,7 +260,7 @@ bool PictureSource::FeedPacket()
     }
     const AVStream* video = m_demuxer->VideoStream();
     if (video != nullptr && m_packet->stream_index == video->index) {
-        if (m_video && m_video->Send(m_packet) < 0) {
+        if (TakeVideoPacket(m_packet) && m_video && m_video->Send(m_packet) < 0) {
             if (m_video->IsHardware()) {
                 FallBackToSoftware();
             } else {
@@ -272,14 +282,26 @@ bool PictureSource::FeedPacket()
     return true;
 }
 
+bool PictureSource::TakeVideoPacket(const AVPacket* packet)
+{
+    if (!m_waitKey) {
+        return true;
+    }
+    if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+        return false;
+    }
+    if (m_keysToSkip > 0) {
+        --m_keysToSkip;
+        return false;
+    }
+    m_waitKey = false;
+    return true;
+}
+
 uint32_t PictureSource::NumberFor(int64_t pts) const
 {
-    const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
-    if (index && index->Count() > 0) {
-        return index->NumberOf(pts);
-    }
-    if (m_lastNumber >= 0) {
-        return static_cast<uint32_t>(m_lastNumber + 1);
+    if (m_nextNumber >= 0) {
+        return static_cast<uint32_t>(m_nextNumber);
     }
     const double seconds = std::max<int64_t>(0, StampMsOf(pts)) / 1000.0;
     return static_cast<uint32_t>(std::lround(seconds * m_frameRate));
@@ -303,12 +325,12 @@ void PictureSource::FallBackToSoftware()
 {
     m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false);
     m_fallback();
-    // The software decoder starts clean: go back to the key picture before the last one decoded.
-    if (m_video && m_lastNumber >= 0 && m_index && m_index()) {
-        const std::shared_ptr<const FrameIndex> index = m_index();
-        const FrameIndex::Entry& key =
-            index->At(index->KeyAtOrBefore(static_cast<uint32_t>(m_lastNumber)));
-        Reposition(key.pts, key.pos);
+    // The software decoder starts clean: go back to the key picture of the next picture's group.
+    const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
+    const FrameIndex::Group* group =
+        index && m_nextNumber >= 0 ? index->GroupOf(static_cast<uint32_t>(m_nextNumber)) : nullptr;
+    if (m_video && group != nullptr) {
+        Reposition(*group);
     }
 }
 

@@ -59,7 +59,9 @@ private:
     bool FeedPacket();
     PicturePtr DecodeRange(uint32_t target);
     PicturePtr DecodeToPts(int64_t pts);
-    void Reposition(int64_t pts, int64_t pos);
+    void Reposition(const FrameIndex::Group& group);
+    void ResetDecoding();
+    bool TakeVideoPacket(const AVPacket* packet);
     uint32_t NumberFor(int64_t pts) const;
     void Remember(const PicturePtr& picture);
     void FallBackToSoftware();
@@ -78,7 +80,9 @@ private:
     int64_t m_startPts = 0;
     bool m_draining = false;
     bool m_audioEnabled = true;
-    int64_t m_lastNumber = -1;  // number of the last decoded picture, -1 after a jump
+    int64_t m_nextNumber = -1;  // number of the next decoded picture, -1 when unknown
+    bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
+    uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
     int m_decodeFailures = 0;
     std::map<uint32_t, PicturePtr>
         m_recent;  // a run of consecutive pictures ending at the last decoded

@@ -136,13 +136,8 @@ uint32_t Port::OpenFile(const char* path)
         return error;
     }
     const Demuxer& demuxer = *medium->demuxer;
-    const AVStream* main =
-        demuxer.VideoStream() != nullptr ? demuxer.VideoStream() : demuxer.AudioStream();
     medium->durationMs = demuxer.DurationMs();
     medium->frameRate = demuxer.FrameRate();
-    medium->startPts = demuxer.StartPts();
-    medium->timeBaseNum = main->time_base.num;
-    medium->timeBaseDen = main->time_base.den;
     medium->recorderStartUs = demuxer.CreationTimeUs();
     if (demuxer.VideoStream() != nullptr) {
         medium->width = demuxer.VideoStream()->codecpar->width;
@@ -617,27 +612,24 @@ uint32_t Port::KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFR
     if (!index || index->Count() == 0) {
         return KNTR4_ERR_NO_INDEX;
     }
-    const AVRational timeBase{m_medium->timeBaseNum, m_medium->timeBaseDen};
     uint32_t number = value;
     if (type == KNTR4_BY_FRAMETIME) {
-        number = index->NumberAtOrBefore(m_medium->startPts +
-                                         av_rescale_q(value, AVRational{1, 1000}, timeBase));
+        number = static_cast<uint32_t>(value * m_medium->frameRate / 1000.0);
     } else if (type != KNTR4_BY_FRAMENUM) {
         return KNTR4_ERR_PARAM;
     }
     if (number >= index->Count()) {
         return KNTR4_ERR_PARAM;
     }
-    const uint32_t key = next ? index->KeyAfter(number) : index->KeyAtOrBefore(number);
-    if (key >= index->Count() || !index->At(key).key) {
+    const FrameIndex::Group* group =
+        next ? index->GroupOf(index->KeyAfter(number)) : index->GroupOf(number);
+    if (group == nullptr || !group->key) {
         return KNTR4_ERR_PARAM;
     }
     pos = KNTR4_KEYFRAME_POS{};
-    const FrameIndex::Entry& entry = index->At(key);
-    pos.nFilePos = entry.pos < 0 ? -1 : entry.pos + m_medium->startOffset;
-    pos.nFrameNum = key;
-    pos.nFrameTime = static_cast<uint32_t>(std::max<int64_t>(
-        0, av_rescale_q(entry.pts - m_medium->startPts, timeBase, AVRational{1, 1000})));
+    pos.nFilePos = group->seekPos < 0 ? -1 : group->seekPos + m_medium->startOffset;
+    pos.nFrameNum = group->first;
+    pos.nFrameTime = static_cast<uint32_t>(group->first * 1000.0 / m_medium->frameRate);
     return KNTR4_ERR_NONE;
 }
 
