@@ -210,12 +210,13 @@ int Kntr4_OpenStream(int32_t nPort, const uint8_t* pHeader, uint32_t nHeaderSize
 int Kntr4_OpenStreamAdvanced(int32_t nPort, int32_t nKind, const KNTR4_SESSION_INFO* pSession,
                              uint32_t nBufPoolSize)
 {
-    return OnPort(nPort, [&](Port&) {
-        if (nKind != KNTR4_SESSION_SDP || pSession == nullptr || pSession->pData == nullptr ||
-            pSession->nLen <= 0) {
+    return OnPort(nPort, [&](Port& port) {
+        if (nKind != KNTR4_SESSION_SDP || pSession == nullptr || pSession->nKind != nKind ||
+            pSession->pData == nullptr || pSession->nLen <= 0) {
             return static_cast<uint32_t>(KNTR4_ERR_PARAM);
         }
-        return static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED);
+        return port.OpenStreamFromSdp(pSession->pData, static_cast<size_t>(pSession->nLen),
+                                      nBufPoolSize);
     });
 }
 

@@ -12,6 +12,7 @@ extern "C" {
 #include "decode/VideoDecoder.h"
 #include "input/Demuxer.h"
 #include "input/FileByteSource.h"
+#include "input/RtpIngest.h"
 #include "input/StreamBuffer.h"
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
@@ -202,9 +203,32 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
         !media::ReadMediaHeader(header, size, parsed)) {
         return KNTR4_ERR_PARAM;
     }
-    if (parsed.systemFormat == SYSTEM_RTP) {
-        return KNTR4_ERR_NOT_SUPPORTED;
+    if (parsed.systemFormat != SYSTEM_RTP) {
+        return OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize);
     }
+    return OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
+}
+
+uint32_t Port::OpenStreamFromSdp(const char* sdp, size_t length, uint32_t bufferSize)
+{
+    if (sdp == nullptr || length == 0) {
+        return KNTR4_ERR_PARAM;
+    }
+    return OpenRtpStream(RtpIngest::FromSdp(sdp, length), bufferSize);
+}
+
+// RTP packets reach the demuxer as our program stream, which the ingest writes.
+uint32_t Port::OpenRtpStream(std::shared_ptr<RtpIngest> rtp, uint32_t bufferSize)
+{
+    if (!rtp) {
+        return KNTR4_ERR_FORMAT;
+    }
+    return OpenStreamWith("mpeg", std::move(rtp), bufferSize);
+}
+
+uint32_t Port::OpenStreamWith(const std::string& formatName, std::shared_ptr<RtpIngest> rtp,
+                              uint32_t bufferSize)
+{
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
     }
@@ -212,7 +236,8 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
     CloseMedium(Which::Any);
     auto medium = std::make_unique<OpenedMedium>();
     medium->isStream = true;
-    medium->formatName = FormatOf(parsed.systemFormat);
+    medium->formatName = formatName;
+    medium->rtp = std::move(rtp);
     medium->bufferSize = bufferSize == 0
                              ? kDefaultStreamBuffer
                              : std::clamp(bufferSize, kMinStreamBuffer, kMaxStreamBuffer);
@@ -230,12 +255,17 @@ uint32_t Port::InputData(const uint8_t* data, uint32_t size)
         return KNTR4_ERR_PARAM;
     }
     std::shared_ptr<StreamBuffer> buffer;
+    std::shared_ptr<RtpIngest> rtp;
     {
         std::lock_guard<std::mutex> lock(m_state);
         if (!m_medium || !m_medium->isStream) {
             return KNTR4_ERR_ORDER;
         }
         buffer = m_medium->buffer;
+        rtp = m_medium->rtp;
+    }
+    if (rtp) {
+        return rtp->Input(data, size, *buffer);
     }
     return buffer->Push(data, size) ? KNTR4_ERR_NONE : KNTR4_ERR_BUFFER_FULL;
 }
