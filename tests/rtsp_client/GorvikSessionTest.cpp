@@ -462,10 +462,18 @@ TEST_F(GorvikSessionTest, ModuleInterfaceRefusesBadArguments)
     EXPECT_EQ(host->m_destroy(nullptr), GORVIK_ERR_BAD_PARAMETER);
 
     auto s = Stream(server.Url(), TRANSMIT_TCP);
+    const RvlDataCallback onData = s->param.pfnData;
     s->param.pfnData = nullptr;
     EXPECT_EQ(s->Open(), GORVIK_ERR_BAD_PARAMETER);
     EXPECT_EQ(s->param.nClosed, 1);
     EXPECT_EQ(server.Requests().size(), 0u);
+
+    // A block that says "open" already: nothing to do, nothing sent.
+    s->param.pfnData = onData;
+    s->param.nClosed = 0;
+    EXPECT_EQ(s->Open(), 0);
+    EXPECT_EQ(server.Requests().size(), 0u);
+    s->param.nClosed = 1;
 
     const float before = s->param.fScale;
     EXPECT_EQ(s->SetScale(4.0f, 1), GORVIK_ERR_NOT_SUPPORTED);
