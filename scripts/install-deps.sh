@@ -17,6 +17,8 @@ PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   # protocol, configuration, logging, key storage
   libsrtp2-dev libtinyxml2-dev libspdlog-dev libsodium-dev
+  # AES-128-CTR and PBKDF2 of encrypted recordings (libcrypto)
+  libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth wrk nginx-light
 )

@@ -1,0 +1,28 @@
+#include "rtp/AacRtpPacker.h"
+
+#include <algorithm>
+
+namespace media {
+namespace {
+
+constexpr std::size_t AU_SECTION_SIZE = 4;      // AU-headers-length and one AU header
+constexpr std::size_t MAX_FRAME_SIZE = 0x1FFF;  // what a 13-bit AU size can say
+
+}  // namespace
+
+bool AacRtpPacker::Feed(const AccessUnit& unit)
+{
+    const std::size_t size = unit.data.size();
+    if (size == 0 || size > MAX_FRAME_SIZE || MaxPayload() <= AU_SECTION_SIZE)
+        return false;
+    const std::vector<uint8_t> head = {0x00, 0x10, static_cast<uint8_t>(size >> 5),
+                                       static_cast<uint8_t>((size & 0x1F) << 3)};
+    const std::size_t room = MaxPayload() - AU_SECTION_SIZE;
+    for (std::size_t pos = 0; pos < size; pos += room) {
+        const std::size_t piece = std::min(room, size - pos);
+        EmitPacket(pos + piece == size, unit.timestamp, head, unit.data.data() + pos, piece);
+    }
+    return true;
+}
+
+}  // namespace media

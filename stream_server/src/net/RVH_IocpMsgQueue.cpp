@@ -1,0 +1,519 @@
+#include "net/RVH_IocpMsgQueue.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Pelliton.h"
+#include "util/RVH_Log.h"
+
+namespace pelliton {
+
+namespace {
+constexpr uint64_t kListenKey = 1;
+constexpr uint32_t kSessionEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+constexpr uint32_t kReadable = EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR;
+constexpr uint32_t kWritable = EPOLLOUT | EPOLLHUP | EPOLLERR;
+
+// Hands the messages finished in one loop step to the completion handler, in order; messages
+// still queued when the executor shuts down are freed with the task.
+class CompletionTask : public RVH_Task {
+public:
+    CompletionTask(RVH_CompletionHandler& handler, std::vector<RVH_Message*> messages)
+        : m_handler(handler), m_messages(std::move(messages))
+    {
+    }
+    ~CompletionTask() override
+    {
+        for (RVH_Message* message : m_messages)
+            delete message;
+    }
+    void run() override
+    {
+        std::vector<RVH_Message*> messages;
+        messages.swap(m_messages);
+        for (RVH_Message* message : messages)
+            m_handler.completionMessage(message);
+        delete this;
+    }
+
+private:
+    RVH_CompletionHandler& m_handler;
+    std::vector<RVH_Message*> m_messages;
+};
+
+bool WouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+}
+
+void Address(const sockaddr_in& address, char* text, size_t size)
+{
+    if (inet_ntop(AF_INET, &address.sin_addr, text, static_cast<socklen_t>(size)) == nullptr)
+        text[0] = '\0';
+}
+}  // namespace
+
+RVH_IocpMsgQueue::RVH_IocpMsgQueue(const RVH_ServerSettings& settings, int listenSocket,
+                                   RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
+                                   RVH_ClockFn clock)
+    : m_settings(settings),
+      m_listenSocket(listenSocket),
+      m_handlers(handlers),
+      m_channels(channels),
+      m_clock(std::move(clock))
+{
+    if (!m_reactor.isOpen()) {
+        RVH_Log(RVH_LOG_ERROR, "epoll_create1 failed, errno %d", errno);
+        return;
+    }
+    if (m_reactor.add(m_listenSocket, EPOLLIN, kListenKey) != 0) {
+        RVH_Log(RVH_LOG_ERROR, "epoll_ctl(listen) fail, errno %d", errno);
+        return;
+    }
+    m_work = std::make_unique<RVH_Executor>(m_settings.workerThreads, "work");
+    m_act = std::make_unique<RVH_Executor>(1, "act");
+    m_completion.reset(m_handlers.createCompletionHandler());
+    m_open = true;
+}
+
+RVH_IocpMsgQueue::~RVH_IocpMsgQueue()
+{
+    m_stopping = true;
+    m_work.reset();
+    FlushCompleted();
+    m_act.reset();
+    m_reactor.runPosted();
+    // Connections whose last task never ran still owe their handler its close.
+    for (RVH_Session* session : m_sessions) {
+        if (!session->m_handlerClosed)
+            session->m_handler->close();
+        delete session;
+    }
+}
+
+int RVH_IocpMsgQueue::WaitMillis()
+{
+    if (!m_ready.empty())
+        return 0;
+    const RVH_IoEvent* first = m_heap.top();
+    if (first == nullptr)
+        return -1;
+    const int64_t ms = RVH_MillisUntil(m_clock(), first->deadline);
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+void RVH_IocpMsgQueue::dispatchStep()
+{
+    m_reactor.waitOnce(WaitMillis(),
+                       [this](uint64_t key, uint32_t events) { OnEvent(key, events); });
+    ProcessReady();
+    ExpireDeadlines();
+    FlushCompleted();
+}
+
+void RVH_IocpMsgQueue::OnEvent(uint64_t key, uint32_t events)
+{
+    if (key == kListenKey) {
+        AcceptAll();
+        return;
+    }
+    const RVH_SessionId id = static_cast<RVH_SessionId>(key);
+    RVH_Session* session = m_table.find(id);
+    // A report for a key that was given back meanwhile is ignored.
+    if (session == nullptr)
+        return;
+    if (events & kReadable) {
+        session->m_readReady = true;
+        if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+            session->m_peerClosed = true;
+        if (session->m_reading)
+            ReadCompletion(*session);
+    }
+    session = m_table.find(id);
+    if (session != nullptr && (events & kWritable)) {
+        session->m_writeReady = true;
+        if (session->m_writing)
+            WriteCompletion(*session);
+    }
+}
+
+void RVH_IocpMsgQueue::ProcessReady()
+{
+    std::vector<RVH_SessionId> ready;
+    ready.swap(m_ready);
+    // Writes first: a reply queued before the peer's end of stream still leaves.
+    for (RVH_SessionId id : ready) {
+        RVH_Session* session = m_table.find(id);
+        if (session != nullptr && session->m_writing && session->m_writeReady)
+            WriteCompletion(*session);
+        session = m_table.find(id);
+        if (session != nullptr && session->m_reading && session->m_readReady)
+            ReadCompletion(*session);
+    }
+}
+
+void RVH_IocpMsgQueue::ExpireDeadlines()
+{
+    const RVH_TimeVal now = m_clock();
+    while (RVH_IoEvent* event = m_heap.top()) {
+        if (now < event->deadline)
+            break;
+        m_heap.remove(event);
+        // A connection whose task is running keeps going without a deadline on that event.
+        if (!event->session->m_running)
+            ErrorPath(*event->session, END_TIMEOUT);
+    }
+}
+
+void RVH_IocpMsgQueue::AcceptAll()
+{
+    for (;;) {
+        const int socket = accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket >= 0) {
+            AcceptOne(socket);
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        RVH_Log(RVH_LOG_ERROR, "accept(%d) fail, errno %d", m_listenSocket, errno);
+        // Out of descriptors or memory: stop watching the listening socket until a connection
+        // is freed, so the loop does not spin on a backlog it cannot take.
+        if (m_reactor.modify(m_listenSocket, 0, kListenKey) == 0)
+            m_acceptPaused = true;
+        return;
+    }
+}
+
+void RVH_IocpMsgQueue::RefuseWithoutSession(int socket)
+{
+    RVH_Log(RVH_LOG_WARNING, "System busy, session table full, session.count %d",
+            m_table.liveCount());
+    std::string text = m_settings.busyText + "\r\n";
+    [[maybe_unused]] ssize_t sent =
+        send(socket, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(socket);
+}
+
+void RVH_IocpMsgQueue::AcceptOne(int socket)
+{
+    const uint16_t key = m_table.takeKey();
+    if (key == 0) {
+        RefuseWithoutSession(socket);
+        return;
+    }
+    const RVH_SessionId id = RVH_MakeSessionId(key, m_table.generation(key));
+    auto* session = new RVH_Session(id, socket, this);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        Address(peer, session->m_request.clientIp, sizeof session->m_request.clientIp);
+        session->m_request.clientPort = ntohs(peer.sin_port);
+    }
+    sockaddr_in local{};
+    length = sizeof local;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
+        Address(local, session->m_request.serverIp, sizeof session->m_request.serverIp);
+    session->m_handler.reset(m_handlers.createHandler());
+    session->m_channel.reset(m_channels.createChannel());
+    // The channel is ready before any task runs: a refused connection still gets its busy reply.
+    if (session->m_channel->init(socket) != 0) {
+        RVH_Log(RVH_LOG_ERROR, "channel init(%d) fail", key);
+        m_table.giveBack(id);
+        delete session;
+        return;
+    }
+    if (m_reactor.add(socket, kSessionEvents, id) != 0) {
+        RVH_Log(RVH_LOG_ERROR, "epoll_ctl fail, errno %d", errno);
+        m_table.giveBack(id);
+        delete session;
+        return;
+    }
+    m_table.store(id, session);
+    m_sessions.insert(session);
+
+    const int queued = m_work->queueLength();
+    if (m_table.liveCount() <= m_settings.maxConnections && queued < m_settings.requestQueueLimit) {
+        session->m_running = true;
+        m_work->execute(&StartTask, session);
+        return;
+    }
+    RVH_Log(RVH_LOG_WARNING, "System busy, session.count %d [%d], queue.length %d [%d]",
+            m_table.liveCount(), m_settings.maxConnections, queued, m_settings.requestQueueLimit);
+    auto* busy = new RVH_Message();
+    busy->header().append(m_settings.busyText.c_str());
+    busy->header().append("\r\n");
+    busy->addTo(id);
+    session->m_outputs.append(busy);
+    session->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+    addSend(*session);
+}
+
+bool RVH_IocpMsgQueue::Valid(const RVH_Session& session) const
+{
+    return m_table.find(session.m_id) == &session;
+}
+
+void RVH_IocpMsgQueue::ArmDeadline(RVH_IoEvent& event)
+{
+    if (m_settings.timeout <= 0)
+        return;
+    event.deadline = RVH_AddSeconds(m_clock(), m_settings.timeout);
+    m_heap.push(&event);
+}
+
+int RVH_IocpMsgQueue::addRecv(RVH_Session& session)
+{
+    if (session.m_reading || session.m_status != RVH_STATUS_NORMAL)
+        return 1;
+    session.m_reading = true;
+    ArmDeadline(session.m_readEvent);
+    if (session.m_readReady)
+        m_ready.push_back(session.m_id);
+    return 1;
+}
+
+int RVH_IocpMsgQueue::addSend(RVH_Session& session)
+{
+    if (!session.m_running) {
+        DecodeAndDispatch(session);
+        if (!Valid(session))
+            return 0;
+    }
+    if (session.m_writing)
+        return 1;
+    session.m_writing = true;
+    ArmDeadline(session.m_writeEvent);
+    if (session.m_writeReady)
+        m_ready.push_back(session.m_id);
+    return 1;
+}
+
+void RVH_IocpMsgQueue::ReadCompletion(RVH_Session& session)
+{
+    session.m_reading = false;
+    m_heap.remove(&session.m_readEvent);
+    const int got = session.m_channel->receive(session);
+    const int error = errno;
+    const int key = RVH_SessionKey(session.m_id);
+    const int sequence = RVH_SessionSequence(session.m_id);
+    if (got > 0) {
+        session.m_totalRead += got;
+        // An end of stream reported with the data is still to be read.
+        if (session.m_channel->drained() && !session.m_peerClosed)
+            session.m_readReady = false;
+        if (!session.m_running)
+            DecodeAndDispatch(session);
+        if (Valid(session))
+            addRecv(session);
+        return;
+    }
+    if (got == 0) {
+        if (!session.m_running)
+            ClosePath(session);
+        else
+            RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) busy, process session close later", key,
+                    sequence);
+        return;
+    }
+    if (WouldBlock(error)) {
+        session.m_readReady = false;
+        addRecv(session);
+        return;
+    }
+    if (session.m_running) {
+        RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) busy, process session error later", key, sequence);
+        return;
+    }
+    RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) read error, errno %d, status %d", key, sequence, error,
+            session.m_status);
+    ErrorPath(session, END_ERROR);
+}
+
+void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
+{
+    session.m_writing = false;
+    m_heap.remove(&session.m_writeEvent);
+    const int key = RVH_SessionKey(session.m_id);
+    const int sequence = RVH_SessionSequence(session.m_id);
+    if (session.m_outputs.count() > 0) {
+        const int sent = session.m_channel->transmit(session);
+        const int error = errno;
+        if (sent > 0) {
+            session.m_totalWritten += sent;
+            if (session.m_outputs.count() > 0 && addSend(session) == 0)
+                return;
+        } else if (WouldBlock(error)) {
+            session.m_writeReady = false;
+            if (addSend(session) == 0)
+                return;
+        } else {
+            if (session.m_running) {
+                RVH_Log(RVH_LOG_NOTICE,
+                        "session(%d.%d) busy, process session error later, errno [%d]", key,
+                        sequence, error);
+            } else {
+                RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) write error, errno %d, status %d, count %d",
+                        key, sequence, error, session.m_status, session.m_outputs.count());
+                ErrorPath(session, END_ERROR);
+            }
+            return;
+        }
+    }
+    if (session.m_outputs.count() == 0 && session.m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
+        if (!session.m_running)
+            ClosePath(session);
+        else
+            RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) busy, terminate session later", key, sequence);
+    } else if (!session.m_running) {
+        DecodeAndDispatch(session);
+    }
+}
+
+void RVH_IocpMsgQueue::DecodeAndDispatch(RVH_Session& session)
+{
+    const int result = session.m_request.decoder->decode(session.m_input);
+    if (result == 0)
+        QueueWork(session);
+    else if (result != 1)
+        ErrorPath(session, END_ERROR);
+}
+
+void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
+{
+    if (session.m_status != RVH_STATUS_NORMAL) {
+        const int length = session.m_input.length();
+        char head[16] = {};
+        session.m_input.remove(head);
+        // Outside bytes: control characters would forge or break log lines.
+        for (char& c : head) {
+            if (c != '\0' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f))
+                c = '.';
+        }
+        RVH_Log(RVH_LOG_WARNING, "session(%d.%d) status is %d, ignore [%s...] (%dB)",
+                RVH_SessionKey(session.m_id), RVH_SessionSequence(session.m_id), session.m_status,
+                head, length);
+        session.m_input.erase(session.m_input.length());
+        return;
+    }
+    session.m_running = true;
+    m_work->execute(&WorkTask, &session);
+}
+
+std::string RVH_IocpMsgQueue::Stats(const RVH_Session& session) const
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "r %d(%d), w %d(%d), i %d, o %d, s %d(%d), t %d",
+                  session.m_totalRead, session.m_reading ? 1 : 0, session.m_totalWritten,
+                  session.m_writing ? 1 : 0, session.m_input.length(), session.m_outputs.count(),
+                  m_table.liveCount(), m_table.freeCount(), m_heap.size());
+    return text;
+}
+
+void RVH_IocpMsgQueue::ErrorPath(RVH_Session& session, EndKind kind)
+{
+    RVH_Log(RVH_LOG_WARNING, "session(%d.%d) %s, %s", RVH_SessionKey(session.m_id),
+            RVH_SessionSequence(session.m_id), kind == END_TIMEOUT ? "timeout" : "error",
+            Stats(session).c_str());
+    EndSession(session, kind);
+}
+
+void RVH_IocpMsgQueue::DropOutputs(RVH_Session& session)
+{
+    while (RVH_Message* message = session.m_outputs.takeItem(-1)) {
+        message->markFailed(session.m_id);
+        if (message->toList().empty())
+            CompleteMessage(message);
+    }
+    session.m_writeOffset = 0;
+}
+
+void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
+{
+    session.m_running = true;
+    DropOutputs(session);
+    m_table.giveBack(session.m_id);
+    m_heap.remove(&session.m_readEvent);
+    m_heap.remove(&session.m_writeEvent);
+    m_reactor.remove(session.m_socket);
+    session.m_closeStats = Stats(session);
+    session.m_endKind = kind;
+    m_work->execute(&EndTask, &session);
+}
+
+void RVH_IocpMsgQueue::CompleteMessage(RVH_Message* message)
+{
+    if (m_act == nullptr) {
+        delete message;
+        return;
+    }
+    m_completed.push_back(message);
+}
+
+void RVH_IocpMsgQueue::FlushCompleted()
+{
+    if (m_completed.empty())
+        return;
+    m_act->execute(new CompletionTask(*m_completion, std::move(m_completed)));
+    m_completed.clear();
+}
+
+void RVH_IocpMsgQueue::FreeSession(RVH_Session* session)
+{
+    m_sessions.erase(session);
+    delete session;
+    if (m_acceptPaused && !m_stopping &&
+        m_reactor.modify(m_listenSocket, EPOLLIN, kListenKey) == 0) {
+        m_acceptPaused = false;
+        AcceptAll();
+    }
+}
+
+void RVH_IocpMsgQueue::HandlerTask(void* argument, HandlerCall call)
+{
+    auto* session = static_cast<RVH_Session*>(argument);
+    auto* response = new RVH_Response(session->m_id);
+    response->fromTask = true;
+    response->closeAfter = (session->m_handler.get()->*call)(session->m_request, *response) != 0;
+    session->m_loop->pushResponse(response);
+}
+
+void RVH_IocpMsgQueue::StartTask(void* session)
+{
+    HandlerTask(session, &RVH_Handler::start);
+}
+
+void RVH_IocpMsgQueue::WorkTask(void* session)
+{
+    HandlerTask(session, &RVH_Handler::handle);
+}
+
+void RVH_IocpMsgQueue::EndTask(void* argument)
+{
+    auto* session = static_cast<RVH_Session*>(argument);
+    RVH_IocpMsgQueue* loop = session->m_loop;
+    if (session->m_endKind != END_CLOSE) {
+        auto* response = new RVH_Response(session->m_id);
+        if (session->m_endKind == END_TIMEOUT)
+            session->m_handler->timeout(*response);
+        else
+            session->m_handler->error(*response);
+        loop->pushResponse(response);
+    }
+    session->m_handler->close();
+    session->m_handlerClosed = true;
+    RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) close, %s", RVH_SessionKey(session->m_id),
+            RVH_SessionSequence(session->m_id), session->m_closeStats.c_str());
+    session->closeSocket();
+    loop->m_reactor.post([loop, session] { loop->FreeSession(session); });
+}
+
+}  // namespace pelliton

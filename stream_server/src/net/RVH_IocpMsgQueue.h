@@ -1,0 +1,111 @@
+// The running loop of one server: the epoll reactor with the listening socket, the session
+// table, the timer heap and the two executors ("work" for the handlers, "act" for the completion
+// handler). Everything here runs on the loop thread except pushResponse and postToSession.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "exec/RVH_Executor.h"
+#include "net/EpollReactor.h"
+#include "net/RVH_HandlerFactory.h"
+#include "net/RVH_IOChannelFactory.h"
+#include "net/RVH_ServerSettings.h"
+#include "net/RVH_Session.h"
+#include "net/SessionTable.h"
+#include "net/TimerHeap.h"
+#include "util/RVH_Clock.h"
+
+namespace pelliton {
+
+struct RVH_Piece {
+    int length;  // 0 or less: the text up to its terminating zero
+    const void* data;
+};
+
+class RVH_IocpMsgQueue {
+public:
+    RVH_IocpMsgQueue(const RVH_ServerSettings& settings, int listenSocket,
+                     RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
+                     RVH_ClockFn clock);
+    // Ends the executors (running tasks finish, queued ones are released) and deletes every
+    // connection still held.
+    ~RVH_IocpMsgQueue();
+    RVH_IocpMsgQueue(const RVH_IocpMsgQueue&) = delete;
+    RVH_IocpMsgQueue& operator=(const RVH_IocpMsgQueue&) = delete;
+
+    // False when the reactor could not be made or the listening socket not watched.
+    bool isOpen() const { return m_open; }
+    // Waits for readiness, a posted task or the earliest deadline, and handles what came.
+    void dispatchStep();
+    // Wakes the loop (shutdown, or a moved clock).
+    void wake() { m_reactor.wake(); }
+
+    // Any thread: hands a response to the loop for routing.
+    void pushResponse(RVH_Response* response);
+    // Any thread: queues the pieces to the connection; 0, or PEL_ERR_SYSTEM for a dead id.
+    int postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second);
+
+    // transmit: the connection sent the whole message.
+    void finishSend(RVH_Session& session, RVH_Message* message);
+
+private:
+    enum EndKind { END_CLOSE, END_ERROR, END_TIMEOUT };
+
+    void OnEvent(uint64_t key, uint32_t events);
+    void AcceptAll();
+    void AcceptOne(int socket);
+    void RefuseWithoutSession(int socket);
+    void ProcessReady();
+    void ExpireDeadlines();
+    int WaitMillis();
+
+    bool Valid(const RVH_Session& session) const;
+    int addRecv(RVH_Session& session);
+    int addSend(RVH_Session& session);
+    void ArmDeadline(RVH_IoEvent& event);
+    void ReadCompletion(RVH_Session& session);
+    void WriteCompletion(RVH_Session& session);
+    void DecodeAndDispatch(RVH_Session& session);
+    void QueueWork(RVH_Session& session);
+    void ErrorPath(RVH_Session& session, EndKind kind);
+    void ClosePath(RVH_Session& session) { EndSession(session, END_CLOSE); }
+    void EndSession(RVH_Session& session, EndKind kind);
+    void DropOutputs(RVH_Session& session);
+    void FreeSession(RVH_Session* session);
+    std::string Stats(const RVH_Session& session) const;
+
+    void Route(RVH_Response* response);
+    void RouteMessage(RVH_Message* message, RVH_SessionId from);
+    void CompleteMessage(RVH_Message* message);
+    // Queues the messages completed in this step on the "act" executor as one task.
+    void FlushCompleted();
+
+    using HandlerCall = int (RVH_Handler::*)(RVH_Request&, RVH_Response&);
+    static void HandlerTask(void* session, HandlerCall call);
+    static void StartTask(void* session);
+    static void WorkTask(void* session);
+    static void EndTask(void* session);
+
+    RVH_ServerSettings m_settings;
+    int m_listenSocket;
+    RVH_HandlerFactory& m_handlers;
+    RVH_IOChannelFactory& m_channels;
+    RVH_ClockFn m_clock;
+    EpollReactor m_reactor;
+    SessionTable m_table;
+    TimerHeap m_heap;
+    std::unordered_set<RVH_Session*> m_sessions;  // live and closing, until freed
+    std::vector<RVH_SessionId> m_ready;           // reads and writes to complete without waiting
+    std::vector<RVH_Message*> m_completed;  // finished in this step, for the completion handler
+    std::unique_ptr<RVH_CompletionHandler> m_completion;
+    std::unique_ptr<RVH_Executor> m_work;
+    std::unique_ptr<RVH_Executor> m_act;
+    bool m_open = false;
+    bool m_acceptPaused = false;
+    bool m_stopping = false;
+};
+
+}  // namespace pelliton

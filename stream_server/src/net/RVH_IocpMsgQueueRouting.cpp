@@ -1,0 +1,125 @@
+// Routing of responses on the loop thread: each message goes to the output list of every
+// addressee, and to the completion handler once all have sent it or failed.
+#include <cstring>
+
+#include "Pelliton.h"
+#include "net/RVH_IocpMsgQueue.h"
+#include "util/RVH_Log.h"
+
+namespace pelliton {
+
+namespace {
+void LogId(int level, const char* format, RVH_SessionId id)
+{
+    RVH_Log(level, format, RVH_SessionKey(id), RVH_SessionSequence(id));
+}
+}  // namespace
+
+void RVH_IocpMsgQueue::pushResponse(RVH_Response* response)
+{
+    m_reactor.post([this, response] { Route(response); });
+}
+
+int RVH_IocpMsgQueue::postToSession(RVH_SessionId id, const RVH_Piece& first,
+                                    const RVH_Piece& second)
+{
+    if (!m_table.isValid(id))
+        return PEL_ERR_SYSTEM;
+    auto* response = new RVH_Response(id);
+    RVH_Message* message = response->getMessage();
+    for (const RVH_Piece* piece : {&first, &second}) {
+        if (piece->data == nullptr)
+            continue;
+        const int length =
+            piece->length > 0
+                ? piece->length
+                : static_cast<int>(std::strlen(static_cast<const char*>(piece->data)));
+        // A piece that cannot be appended (no memory) is left out.
+        message->header().add(piece->data, length);
+    }
+    // Only the loop thread touches the connection: it validates the id again when routing.
+    pushResponse(response);
+    return PEL_OK;
+}
+
+void RVH_IocpMsgQueue::finishSend(RVH_Session& session, RVH_Message* message)
+{
+    message->markSent(session.m_id);
+    if (message->toList().empty())
+        CompleteMessage(message);
+}
+
+void RVH_IocpMsgQueue::Route(RVH_Response* response)
+{
+    if (m_stopping) {
+        delete response;
+        return;
+    }
+    const RVH_SessionId from = response->fromId();
+    RVH_Session* session = m_table.find(from);
+    if (session != nullptr) {
+        if (response->fromTask)
+            session->m_running = false;
+        if (response->closeAfter && session->m_status == RVH_STATUS_NORMAL)
+            session->m_status = RVH_STATUS_EXIT_AFTER_RESPONSE;
+        if (session->m_status == RVH_STATUS_EXIT_AFTER_RESPONSE) {
+            session->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+        } else if (session->m_status == RVH_STATUS_NORMAL) {
+            addRecv(*session);
+            if (!session->m_running)
+                DecodeAndDispatch(*session);
+        }
+    } else {
+        LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown FROM", from);
+    }
+
+    while (RVH_Message* message = response->takeMessage())
+        RouteMessage(message, from);
+
+    session = m_table.find(from);
+    if (session != nullptr && session->m_outputs.count() == 0 &&
+        session->m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
+        if (!session->m_running)
+            ClosePath(*session);
+        else
+            LogId(RVH_LOG_NOTICE, "session(%d.%d) busy, terminate session later", from);
+    }
+
+    for (RVH_SessionId id : response->closeList()) {
+        RVH_Session* target = m_table.find(id);
+        if (target == nullptr) {
+            LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown CLOSE", id);
+            continue;
+        }
+        target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+        addSend(*target);
+    }
+    delete response;
+}
+
+void RVH_IocpMsgQueue::RouteMessage(RVH_Message* message, RVH_SessionId from)
+{
+    const std::vector<RVH_SessionId> to = message->toList();
+    const bool empty = message->size() <= 0;
+    for (auto it = to.rbegin(); it != to.rend(); ++it) {
+        const RVH_SessionId id = *it;
+        RVH_Session* target = empty ? nullptr : m_table.find(id);
+        if (empty) {
+            message->markFailed(id);
+        } else if (target == nullptr) {
+            message->markFailed(id);
+            LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown TO", id);
+        } else if (id == from || target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN) {
+            // A connection that dies while taking the message fails it instead of holding it.
+            if (addSend(*target) == 0 || target->m_outputs.append(message) != 0)
+                message->markFailed(id);
+        } else {
+            message->markFailed(id);
+            LogId(RVH_LOG_WARNING, "session(%d.%d) would exit, invalid TO", id);
+        }
+    }
+    if (message->toList().empty())
+        CompleteMessage(message);
+}
+
+}  // namespace pelliton

@@ -1,0 +1,49 @@
+// One outgoing message: header text then blocks, shared by all its addressees until every one has
+// sent it or failed; then it goes to the completion handler, which deletes it.
+#pragma once
+
+#include <vector>
+
+#include "net/RVH_MsgBlock.h"
+#include "net/RVH_SessionId.h"
+#include "util/RVH_ArrayList.h"
+#include "util/RVH_Buffer.h"
+
+namespace pelliton {
+
+class RVH_Message {
+public:
+    RVH_Message() = default;
+    ~RVH_Message();
+    RVH_Message(const RVH_Message&) = delete;
+    RVH_Message& operator=(const RVH_Message&) = delete;
+
+    RVH_Buffer& header() { return m_header; }
+    // Takes the block; 0, or non-zero when it could not be added (the block is then deleted).
+    int addBlock(RVH_MsgBlock* block);
+    int blockCount() const { return m_blocks.count(); }
+    RVH_MsgBlock* block(int index) const { return m_blocks.getItem(index); }
+    void addTo(RVH_SessionId id) { m_to.push_back(id); }
+    // Header length plus the sizes of the blocks.
+    int size() const;
+
+    const std::vector<RVH_SessionId>& toList() const { return m_to; }
+    const std::vector<RVH_SessionId>& successList() const { return m_success; }
+    const std::vector<RVH_SessionId>& failureList() const { return m_failure; }
+    // Moves the id from the to-list to the success or failure list.
+    void markSent(RVH_SessionId id);
+    void markFailed(RVH_SessionId id);
+
+    int completionKey = 0;
+
+private:
+    static bool TakeFrom(std::vector<RVH_SessionId>& list, RVH_SessionId id);
+
+    RVH_Buffer m_header;
+    RVH_ArrayList<RVH_MsgBlock> m_blocks;
+    std::vector<RVH_SessionId> m_to;
+    std::vector<RVH_SessionId> m_success;
+    std::vector<RVH_SessionId> m_failure;
+};
+
+}  // namespace pelliton

@@ -1,0 +1,16 @@
+// The limits a server runs with; the loop takes a copy when it starts.
+#pragma once
+
+#include <string>
+
+namespace pelliton {
+
+struct RVH_ServerSettings {
+    int timeout = 600;  // seconds a pending read or write may wait; 0 or less: no deadline
+    int workerThreads = 4;
+    int maxConnections = 256;
+    int requestQueueLimit = 128;
+    std::string busyText = "System busy, try again later.";
+};
+
+}  // namespace pelliton

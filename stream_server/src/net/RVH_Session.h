@@ -1,0 +1,68 @@
+// One accepted connection. The loop thread owns it and its flags and lists; the connection's own
+// task (start, work, error, time-out, close) uses its handler, request and channel on a "work"
+// thread while the running flag keeps the loop from starting another task for it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "net/RVH_Handler.h"
+#include "net/RVH_IOChannel.h"
+#include "net/RVH_IoEvent.h"
+#include "net/RVH_Message.h"
+#include "net/RVH_Request.h"
+#include "net/RVH_SessionId.h"
+#include "util/RVH_ArrayList.h"
+#include "util/RVH_Buffer.h"
+
+namespace pelliton {
+
+class RVH_IocpMsgQueue;
+
+enum RVH_SessionStatus {
+    RVH_STATUS_NORMAL = 0,
+    RVH_STATUS_EXIT_AFTER_RESPONSE = 1,
+    RVH_STATUS_EXIT_WHEN_WRITTEN = 2,
+};
+
+class RVH_Session {
+public:
+    RVH_Session(RVH_SessionId id, int socket, RVH_IocpMsgQueue* loop);
+    // Closes the socket when no task did, and drops this connection from the messages it holds.
+    virtual ~RVH_Session();
+    RVH_Session(const RVH_Session&) = delete;
+    RVH_Session& operator=(const RVH_Session&) = delete;
+
+    // Closes the socket once; sends what is queued in the kernel before the FIN.
+    void closeSocket();
+
+    RVH_SessionId m_id;
+    int m_socket;
+    RVH_IocpMsgQueue* m_loop;
+    std::unique_ptr<RVH_Handler> m_handler;
+    std::unique_ptr<RVH_IOChannel> m_channel;
+    RVH_Buffer m_input;
+    RVH_Request m_request;
+    int m_writeOffset = 0;
+    RVH_ArrayList<RVH_Message> m_outputs;
+    int m_status = RVH_STATUS_NORMAL;
+    bool m_running = false;
+    bool m_reading = false;
+    bool m_writing = false;
+    // What the last readiness report said and no read or send has contradicted since.
+    bool m_readReady = false;
+    bool m_writeReady = true;
+    // The peer's end of stream (or an error) has been reported; reading goes on until it shows.
+    bool m_peerClosed = false;
+    int m_totalRead = 0;
+    int m_totalWritten = 0;
+    RVH_IoEvent m_readEvent;
+    RVH_IoEvent m_writeEvent;
+    // How the connection ends (close, error or time-out), for its last task.
+    int m_endKind = 0;
+    bool m_handlerClosed = false;
+    // The statistics of the closing log line, taken on the loop thread.
+    std::string m_closeStats;
+};
+
+}  // namespace pelliton

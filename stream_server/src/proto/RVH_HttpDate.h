@@ -1,0 +1,12 @@
+// Dates of the Date header: RFC 1123 form in GMT with English names whatever the locale.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+namespace pelliton {
+
+// For example "Mon, 14 Dec 2026 00:30:00 GMT".
+std::string RVH_HttpDate(time_t when);
+
+}  // namespace pelliton

@@ -1,0 +1,249 @@
+// Pack then unpack gives back the same access units, for every codec and several packet sizes.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "media/MediaHeader.h"
+#include "media/rtp/RtpCodecFactory.h"
+#include "rtp/RtpTestPackets.h"
+
+namespace {
+
+using media::AccessUnit;
+using rtptest::Nal;
+using rtptest::Unit;
+
+std::vector<AccessUnit> H264Units()
+{
+    return {
+        Unit({Nal({0x67}, 12, 1), Nal({0x68}, 4, 2), Nal({0x06}, 30, 3), Nal({0x65}, 5000, 4)}, 0,
+             true),
+        Unit({Nal({0x41}, 700, 5)}, 3600, false),
+        Unit({Nal({0x41}, 3, 6), Nal({0x41}, 1439, 7)}, 7200, false),
+        Unit({Nal({0x01}, 20000, 8)}, 10800, false),
+    };
+}
+
+std::vector<AccessUnit> H265Units()
+{
+    return {
+        Unit({Nal({0x40, 0x01}, 20, 1), Nal({0x42, 0x01}, 40, 2), Nal({0x44, 0x01}, 6, 3),
+              Nal({0x26, 0x01}, 6000, 4)},
+             0, true),
+        Unit({Nal({0x02, 0x01}, 900, 5)}, 3600, false),
+        Unit({Nal({0x02, 0x01}, 1, 6), Nal({0x02, 0x01}, 2, 7)}, 7200, false),
+    };
+}
+
+std::vector<AccessUnit> AudioUnits(std::size_t size, uint32_t step)
+{
+    std::vector<AccessUnit> units;
+    for (uint32_t i = 0; i < 4; ++i) {
+        AccessUnit unit = Unit({Nal({}, size + std::size_t{i} * 97, i)}, i * step, true);
+        unit.data.erase(unit.data.begin(), unit.data.begin() + 4);  // audio has no start codes
+        units.push_back(unit);
+    }
+    return units;
+}
+
+struct RoundTripCase {
+    const char* name;
+    const char* encodingName;
+    std::vector<AccessUnit> units;
+};
+
+std::vector<RoundTripCase> Cases()
+{
+    return {{"H264", "H264", H264Units()},
+            {"H265", "H265", H265Units()},
+            {"G711", "PCMA", AudioUnits(160, 160)},
+            {"Aac", "mpeg4-generic", AudioUnits(300, 1024)}};
+}
+
+std::vector<std::vector<uint8_t>> PackAll(const std::string& name,
+                                          const std::vector<AccessUnit>& units,
+                                          std::size_t maxPayload)
+{
+    media::RtpPackerConfig config;
+    config.maxPayloadSize = maxPayload;
+    config.firstSequence = 65530;  // the sequence number wraps inside the run
+    auto packer = media::CreateRtpPacker(name, config);
+    EXPECT_NE(packer, nullptr);
+    std::vector<std::vector<uint8_t>> packets;
+    for (const AccessUnit& unit : units) {
+        EXPECT_TRUE(packer->Feed(unit));
+        std::vector<uint8_t> packet;
+        while (packer->Pull(packet)) {
+            EXPECT_LE(packet.size(), media::RTP_HEADER_SIZE + maxPayload);
+            packets.push_back(packet);
+        }
+    }
+    return packets;
+}
+
+std::vector<AccessUnit> UnpackAll(const std::string& name,
+                                  const std::vector<std::vector<uint8_t>>& packets,
+                                  bool allAccepted = true)
+{
+    auto unpacker = media::CreateRtpUnpacker(name);
+    EXPECT_NE(unpacker, nullptr);
+    for (const auto& packet : packets) {
+        const bool accepted = unpacker->Feed(packet.data(), packet.size());
+        EXPECT_TRUE(accepted || !allAccepted) << unpacker->LastError();
+    }
+    unpacker->Flush();
+    std::vector<AccessUnit> units;
+    AccessUnit unit;
+    while (unpacker->Pull(unit))
+        units.push_back(unit);
+    return units;
+}
+
+// G.711 packets are units of their own: join them back by time.
+std::vector<uint8_t> Joined(const std::vector<AccessUnit>& units)
+{
+    std::vector<uint8_t> all;
+    for (const AccessUnit& unit : units)
+        all.insert(all.end(), unit.data.begin(), unit.data.end());
+    return all;
+}
+
+class RtpRoundTrip : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(RtpRoundTrip, GivesBackTheSameUnits)
+{
+    for (const RoundTripCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const auto packets = PackAll(c.encodingName, c.units, GetParam());
+        const auto back = UnpackAll(c.encodingName, packets);
+        if (std::string(c.name) == "G711") {
+            EXPECT_EQ(Joined(back), Joined(c.units));
+            EXPECT_EQ(back.front().timestamp, 0u);
+            continue;
+        }
+        ASSERT_EQ(back.size(), c.units.size());
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].data, c.units[i].data) << "unit " << i;
+            EXPECT_EQ(back[i].timestamp, c.units[i].timestamp) << "unit " << i;
+            EXPECT_EQ(back[i].keyFrame, c.units[i].keyFrame) << "unit " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketSizes, RtpRoundTrip, ::testing::Values(64, 200, 1000, 1440, 9000));
+
+TEST(RtpPacking, UsesEveryModeAndMarksTheLastPacketOfAUnit)
+{
+    const auto packets = PackAll("H264", H264Units(), 1440);
+    int stapA = 0, fuA = 0, single = 0, markers = 0;
+    for (const auto& packet : packets) {
+        const unsigned type = packet[media::RTP_HEADER_SIZE] & 0x1F;
+        stapA += type == 24;
+        fuA += type == 28;
+        single += type >= 1 && type <= 23;
+        markers += (packet[1] & 0x80) != 0;
+    }
+    EXPECT_GT(stapA, 0);
+    EXPECT_GT(fuA, 0);
+    EXPECT_GT(single, 0);
+    EXPECT_EQ(markers, 4);
+}
+
+TEST(RtpPacking, YieldsTheParameterSets)
+{
+    media::RtpPackerConfig config;
+    auto h264 = media::CreateRtpPacker("h264", config);
+    ASSERT_TRUE(h264->Feed(H264Units()[0]));
+    EXPECT_EQ(h264->GetParameterSets().sps, Nal({0x67}, 12, 1));
+    EXPECT_EQ(h264->GetParameterSets().pps, Nal({0x68}, 4, 2));
+    auto h265 = media::CreateRtpPacker("H265", config);
+    ASSERT_TRUE(h265->Feed(H265Units()[0]));
+    EXPECT_EQ(h265->GetParameterSets().vps, Nal({0x40, 0x01}, 20, 1));
+    EXPECT_EQ(h265->GetParameterSets().sps, Nal({0x42, 0x01}, 40, 2));
+    EXPECT_EQ(h265->GetParameterSets().pps, Nal({0x44, 0x01}, 6, 3));
+}
+
+TEST(RtpUnpacking, ALostPacketDropsOnlyItsUnit)
+{
+    auto packets = PackAll("H264", H264Units(), 500);
+    // The second unit (700 bytes) goes out in two fragments; lose its first one.
+    std::size_t firstOfSecond = 0;
+    while ((packets[firstOfSecond][1] & 0x80) == 0)
+        ++firstOfSecond;
+    ++firstOfSecond;
+    packets.erase(packets.begin() + static_cast<long>(firstOfSecond));
+    auto unpacker = media::CreateRtpUnpacker("H264");
+    for (const auto& packet : packets)
+        unpacker->Feed(packet.data(), packet.size());
+    unpacker->Flush();
+    std::vector<uint32_t> times;
+    AccessUnit unit;
+    while (unpacker->Pull(unit))
+        times.push_back(unit.timestamp);
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 7200, 10800}));
+    EXPECT_EQ(unpacker->DroppedUnits(), 1u);
+}
+
+TEST(RtpUnpacking, AacPacketWithSeveralFramesGivesEachItsTime)
+{
+    // Two AU headers of 16 bits: sizes 3 and 2, index 0 and delta 0.
+    const std::vector<uint8_t> payload = {0x00, 0x20, 0x00, 0x18, 0x00, 0x10, 1, 2, 3, 4, 5};
+    auto unpacker = media::CreateRtpUnpacker("MPEG4-GENERIC");
+    const auto packet = rtptest::Packet(1, 5000, true, payload);
+    ASSERT_TRUE(unpacker->Feed(packet.data(), packet.size())) << unpacker->LastError();
+    AccessUnit first, second;
+    ASSERT_TRUE(unpacker->Pull(first));
+    ASSERT_TRUE(unpacker->Pull(second));
+    EXPECT_EQ(first.data, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(second.data, (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(second.timestamp, 5000u + 1024u);
+}
+
+TEST(RtpUnpacking, PacketsOutOfOrderNeverGiveACorruptUnit)
+{
+    const auto units = H264Units();
+    auto packets = PackAll("H264", units, 300);
+    // The caller did not reorder: two fragments of the key frame arrive swapped.
+    std::swap(packets[2], packets[3]);
+    const auto back = UnpackAll("H264", packets, false);
+    ASSERT_FALSE(back.empty());
+    for (const AccessUnit& unit : back) {
+        bool known = false;
+        for (const AccessUnit& original : units)
+            known = known || (unit.data == original.data && unit.timestamp == original.timestamp);
+        EXPECT_TRUE(known) << "unit at " << unit.timestamp << " was changed";
+    }
+    EXPECT_LT(back.size(), units.size());
+}
+
+TEST(RtpCodecFactory, PicksTheUnpackerOfASessionDescription)
+{
+    media::SdpMediaInfo aac{};
+    aac.codec = AUDIO_AAC;
+    aac.aacSizeLength = 13;
+    aac.aacIndexLength = 3;
+    aac.aacIndexDeltaLength = 3;
+    EXPECT_NE(media::CreateRtpUnpacker(aac), nullptr);
+    aac.aacIndexLength = 40;
+    EXPECT_EQ(media::CreateRtpUnpacker(aac), nullptr);
+    media::SdpMediaInfo video{};
+    video.codec = VIDEO_H265;
+    EXPECT_NE(media::CreateRtpUnpacker(video), nullptr);
+    video.codec = VIDEO_MPEG4;
+    EXPECT_EQ(media::CreateRtpUnpacker(video), nullptr);
+}
+
+TEST(RtpCodecFactory, KnowsTheSuitesCodecsOnly)
+{
+    EXPECT_EQ(media::CreateRtpUnpacker("MP4V-ES"), nullptr);
+    EXPECT_EQ(media::CreateRtpPacker("G7221", {}), nullptr);
+    media::AacHbrParams unreadable;
+    unreadable.sizeLength = 0;
+    EXPECT_EQ(media::CreateRtpUnpacker("mpeg4-generic", unreadable), nullptr);
+    EXPECT_EQ(media::RtpEncodingName(0x7111), "PCMA");
+    EXPECT_EQ(media::RtpEncodingName(0x100), "H264");
+    EXPECT_EQ(media::RtpEncodingName(4), "");
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// A blocking TCP client on 127.0.0.1 for the server tests; every read has a deadline.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testnet {
+
+class LoopbackClient {
+public:
+    explicit LoopbackClient(int port)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~LoopbackClient() { Close(); }
+    LoopbackClient(const LoopbackClient&) = delete;
+    LoopbackClient& operator=(const LoopbackClient&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+
+    bool Send(const std::string& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // Reads until count bytes arrived, the peer closed or the deadline passed.
+    std::string Receive(size_t count, int timeoutMs = 5000)
+    {
+        std::string out;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (out.size() < count) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !WaitReadable(static_cast<int>(left.count())))
+                break;
+            char buffer[65536];
+            const size_t want =
+                count - out.size() < sizeof buffer ? count - out.size() : sizeof buffer;
+            const ssize_t n = recv(m_fd, buffer, want, 0);
+            if (n <= 0) {
+                m_eof = true;
+                break;
+            }
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    // Reads until the text holds the marker (or EOF / deadline).
+    std::string ReceiveUntil(const std::string& marker, int timeoutMs = 5000)
+    {
+        std::string out;
+        while (out.find(marker) == std::string::npos) {
+            std::string more = Receive(1, timeoutMs);
+            if (more.empty())
+                break;
+            out += more;
+        }
+        return out;
+    }
+
+    // True when the server closed the connection within the deadline (after any pending bytes).
+    bool ClosedByPeer(int timeoutMs = 5000)
+    {
+        for (;;) {
+            if (m_eof)
+                return true;
+            if (!WaitReadable(timeoutMs))
+                return false;
+            char buffer[4096];
+            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return true;
+        }
+    }
+
+    // Ends the sending direction; the reply can still be read.
+    void ShutdownSend() { shutdown(m_fd, SHUT_WR); }
+
+    // Resets the connection instead of closing it politely.
+    void Reset()
+    {
+        linger hard{1, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        Close();
+    }
+
+    void Close()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    bool WaitReadable(int timeoutMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return poll(&p, 1, timeoutMs) > 0;
+    }
+
+    int m_fd = -1;
+    bool m_eof = false;
+};
+
+}  // namespace testnet

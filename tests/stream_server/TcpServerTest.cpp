@@ -1,0 +1,428 @@
+// The epoll server with a line protocol of its own: session ids, the busy reply, idle time-outs
+// on a moved clock, routing to several connections, gathered and partial writes, posting from
+// another thread, shutdown.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackClient.h"
+#include "Pelliton.h"
+#include "WaitUntil.h"
+#include "net/RVH_DefaultIOChannel.h"
+#include "net/RVH_HandlerFactory.h"
+#include "net/RVH_IOChannelFactory.h"
+#include "net/RVH_TcpServer.h"
+#include "util/RVH_Log.h"
+
+namespace pelliton {
+namespace {
+
+using testnet::LoopbackClient;
+using namespace std::chrono_literals;
+
+using testnet::WaitUntil;
+
+// Log lines of the module, kept for the checks that name one.
+struct LogCapture {
+    static std::mutex lock;
+    static std::vector<std::string> lines;
+    static void Sink(int, const char* text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lines.emplace_back(text);
+    }
+    static int Count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        int count = 0;
+        for (const std::string& line : lines)
+            count += line.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    }
+};
+std::mutex LogCapture::lock;
+std::vector<std::string> LogCapture::lines;
+
+// What the handlers and the completion handler saw.
+struct Probe {
+    std::atomic<int> closes{0};
+    std::atomic<int> timeouts{0};
+    std::atomic<int> errors{0};
+    std::mutex lock;
+    std::vector<std::pair<std::vector<RVH_SessionId>, std::vector<RVH_SessionId>>> completed;
+    // Byte offset of the first byte of every successful write.
+    std::vector<std::string> writes;
+};
+
+class LineDecoder : public RVH_MsgDecoder {
+public:
+    int decode(RVH_Buffer& input) override
+    {
+        const char* text = input.c_str();
+        const char* end = static_cast<const char*>(std::memchr(text, '\n', input.length()));
+        if (end == nullptr)
+            return 1;
+        line.assign(text, end);
+        input.erase(static_cast<int>(end - text) + 1);
+        return 0;
+    }
+    std::string line;
+};
+
+std::string IdText(RVH_SessionId id)
+{
+    return std::to_string(RVH_SessionKey(id)) + "." + std::to_string(RVH_SessionSequence(id));
+}
+
+class LineHandler : public RVH_Handler {
+public:
+    explicit LineHandler(Probe& probe) : m_probe(probe) {}
+    int start(RVH_Request& request, RVH_Response&) override
+    {
+        request.setDecoder(new LineDecoder());
+        return 0;
+    }
+    int handle(RVH_Request& request, RVH_Response& response) override
+    {
+        const std::string line = static_cast<LineDecoder*>(request.decoder.get())->line;
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "id") {
+            response.getMessage()->header().append((IdText(response.fromId()) + "\n").c_str());
+        } else if (command == "quit") {
+            response.getMessage()->header().append("bye\n");
+            return 1;
+        } else if (command == "twenty") {
+            for (int i = 0; i < 20; ++i)
+                response.newMessage()->header().printf("m%02d\n", i);
+        } else if (command == "alpha") {
+            response.getMessage()->header().append("abcdefghijklmnopqrstuvwxyz\n");
+        } else if (command == "empty") {
+            response.getMessage();
+        } else if (command == "to") {
+            RVH_Message* message = response.getMessage();
+            message->header().append("hello\n");
+            for (RVH_SessionId id; words >> id;)
+                message->addTo(id);
+        } else if (command == "big") {
+            std::string block(8 << 20, 'b');
+            response.getMessage()->header().add(block.data(), static_cast<int>(block.size()));
+        }
+        return 0;
+    }
+    void error(RVH_Response&) override { ++m_probe.errors; }
+    void timeout(RVH_Response&) override { ++m_probe.timeouts; }
+    void close() override { ++m_probe.closes; }
+
+private:
+    Probe& m_probe;
+};
+
+class RecordingCompletion : public RVH_CompletionHandler {
+public:
+    explicit RecordingCompletion(Probe& probe) : m_probe(probe) {}
+    void completionMessage(RVH_Message* message) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_probe.lock);
+            m_probe.completed.emplace_back(message->successList(), message->failureList());
+        }
+        delete message;
+    }
+
+private:
+    Probe& m_probe;
+};
+
+class LineFactory : public RVH_HandlerFactory {
+public:
+    explicit LineFactory(Probe& probe) : m_probe(probe) {}
+    RVH_Handler* createHandler() override { return new LineHandler(m_probe); }
+    RVH_CompletionHandler* createCompletionHandler() override
+    {
+        return new RecordingCompletion(m_probe);
+    }
+
+private:
+    Probe& m_probe;
+};
+
+// Records every gathered send; optionally lets at most `cap` bytes through and refuses every
+// second call as a full socket would.
+class RecordingChannel : public RVH_DefaultIOChannel {
+public:
+    RecordingChannel(Probe& probe, int cap) : m_probe(probe), m_cap(cap) {}
+    int writev(const iovec* buffers, int count) override
+    {
+        if (m_cap > 0 && (m_calls++ % 2) == 1) {
+            errno = EAGAIN;
+            return -1;
+        }
+        iovec limited = buffers[0];
+        if (m_cap > 0 && limited.iov_len > static_cast<size_t>(m_cap))
+            limited.iov_len = static_cast<size_t>(m_cap);
+        const int sent = m_cap > 0 ? RVH_DefaultIOChannel::writev(&limited, 1)
+                                   : RVH_DefaultIOChannel::writev(buffers, count);
+        if (sent > 0) {
+            std::lock_guard<std::mutex> guard(m_probe.lock);
+            m_probe.writes.push_back(std::to_string(count) + ":" +
+                                     std::string(static_cast<const char*>(buffers[0].iov_base), 1));
+        }
+        return sent;
+    }
+
+private:
+    Probe& m_probe;
+    int m_cap;
+    int m_calls = 0;
+};
+
+class RecordingChannelFactory : public RVH_IOChannelFactory {
+public:
+    RecordingChannelFactory(Probe& probe, int cap) : m_probe(probe), m_cap(cap) {}
+    RVH_IOChannel* createChannel() override { return new RecordingChannel(m_probe, m_cap); }
+
+private:
+    Probe& m_probe;
+    int m_cap;
+};
+
+class TcpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogCapture::lines.clear();
+        m_previousSink = RVH_SetLogSink(&LogCapture::Sink);
+        server = std::make_unique<RVH_TcpServer>(0, new LineFactory(probe));
+    }
+    void TearDown() override
+    {
+        server.reset();
+        RVH_SetLogSink(m_previousSink);
+    }
+    void Start() { ASSERT_EQ(server->start(), 0); }
+    std::string Ask(LoopbackClient& client, const std::string& line)
+    {
+        client.Send(line + "\n");
+        return client.ReceiveUntil("\n");
+    }
+    size_t WriteCount()
+    {
+        std::lock_guard<std::mutex> guard(probe.lock);
+        return probe.writes.size();
+    }
+
+    Probe probe;
+    std::unique_ptr<RVH_TcpServer> server;
+    RVH_LogSink m_previousSink = nullptr;
+};
+
+TEST_F(TcpServerTest, SessionIdsStartAt1024AndReuseTheKeyWithTheNextSequence)
+{
+    Start();
+    {
+        LoopbackClient first(server->boundPort());
+        EXPECT_EQ(Ask(first, "id"), "1024.0\n");
+        LoopbackClient second(server->boundPort());
+        EXPECT_EQ(Ask(second, "id"), "1025.0\n");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return probe.closes == 2; }));
+    LoopbackClient third(server->boundPort());
+    // The most recently freed key comes back first, one generation on.
+    EXPECT_EQ(Ask(third, "id"), "1024.1\n");
+}
+
+TEST_F(TcpServerTest, ConnectionBeyondTheLimitGetsTheBusyReplyAndIsClosed)
+{
+    server->settings().maxConnections = 256;
+    server->settings().requestQueueLimit = 100;
+    server->settings().busyText = "HTTP/1.1 500 Sorry, server is busy now!\r\n";
+    Start();
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (int i = 0; i < 256; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(server->boundPort()));
+        ASSERT_EQ(Ask(*clients.back(), "id"), IdText(1024 + i) + "\n");
+    }
+    LoopbackClient refused(server->boundPort());
+    EXPECT_EQ(refused.Receive(100), "HTTP/1.1 500 Sorry, server is busy now!\r\n\r\n");
+    EXPECT_TRUE(refused.ClosedByPeer());
+    EXPECT_EQ(LogCapture::Count("System busy, session.count 257 [256]"), 1);
+    EXPECT_EQ(Ask(*clients.front(), "id"), "1024.0\n");
+    EXPECT_EQ(Ask(*clients.back(), "id"), "1279.0\n");
+}
+
+TEST_F(TcpServerTest, IdleConnectionTimesOutOnTheInjectedClock)
+{
+    std::atomic<int64_t> seconds{1000};
+    server->setClock([&] { return RVH_TimeVal{seconds.load(), 0}; });
+    server->settings().timeout = 60;
+    Start();
+    LoopbackClient idle(server->boundPort());
+    LoopbackClient busy(server->boundPort());
+    ASSERT_EQ(Ask(idle, "id"), "1024.0\n");
+    ASSERT_EQ(Ask(busy, "id"), "1025.0\n");
+
+    seconds = 1059;
+    server->wake();
+    ASSERT_EQ(Ask(busy, "id"), "1025.0\n");  // its read deadline is now 1119
+    EXPECT_EQ(probe.timeouts, 0);
+
+    seconds = 1061;
+    server->wake();
+    EXPECT_TRUE(idle.ClosedByPeer());
+    EXPECT_TRUE(WaitUntil([&] { return probe.timeouts == 1; }));
+    EXPECT_EQ(LogCapture::Count("session(1024.0) timeout, "), 1);
+    EXPECT_EQ(Ask(busy, "id"), "1025.0\n");
+}
+
+TEST_F(TcpServerTest, HandlerAskingToCloseGetsItsReplyWrittenFirst)
+{
+    Start();
+    LoopbackClient client(server->boundPort());
+    EXPECT_EQ(Ask(client, "quit"), "bye\n");
+    EXPECT_TRUE(client.ClosedByPeer());
+    EXPECT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+}
+
+TEST_F(TcpServerTest, PeerEndingItsSideDuringTheRequestStillGetsTheReply)
+{
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("id\n");
+    client.ShutdownSend();
+    EXPECT_EQ(client.ReceiveUntil("\n"), "1024.0\n");
+    EXPECT_TRUE(client.ClosedByPeer());
+    EXPECT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+}
+
+TEST_F(TcpServerTest, EmptyMessageCompletesAtOnceWithItsAddresseeFailed)
+{
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("empty\n");
+    // Nothing was sent for it: the next reply is the first bytes on the wire.
+    EXPECT_EQ(Ask(client, "id"), "1024.0\n");
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> guard(probe.lock);
+        return probe.completed.size() == 2;
+    }));
+    std::lock_guard<std::mutex> guard(probe.lock);
+    EXPECT_TRUE(probe.completed[0].first.empty());
+    EXPECT_EQ(probe.completed[0].second, std::vector<RVH_SessionId>{1024});
+}
+
+TEST_F(TcpServerTest, MessageToThreeWithOneClosedReachesTwo)
+{
+    Start();
+    LoopbackClient a(server->boundPort());
+    LoopbackClient b(server->boundPort());
+    auto c = std::make_unique<LoopbackClient>(server->boundPort());
+    ASSERT_EQ(Ask(a, "id"), "1024.0\n");
+    ASSERT_EQ(Ask(b, "id"), "1025.0\n");
+    ASSERT_EQ(Ask(*c, "id"), "1026.0\n");
+    c.reset();
+    ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+    {
+        std::lock_guard<std::mutex> guard(probe.lock);
+        probe.completed.clear();
+    }
+    EXPECT_EQ(Ask(a, "to 1025 1026"), "hello\n");
+    EXPECT_EQ(b.ReceiveUntil("\n"), "hello\n");
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> guard(probe.lock);
+        return probe.completed.size() == 1;
+    }));
+    std::lock_guard<std::mutex> guard(probe.lock);
+    EXPECT_EQ(probe.completed[0].first.size(), 2u);
+    EXPECT_EQ(probe.completed[0].second, std::vector<RVH_SessionId>{1026});
+    EXPECT_EQ(LogCapture::Count("session(1026.0) invalid, unknown TO"), 1);
+}
+
+TEST_F(TcpServerTest, TwentyQueuedMessagesLeaveInTwoGathers)
+{
+    server->setChannelFactory(new RecordingChannelFactory(probe, 0));
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("twenty\n");
+    std::string expected;
+    for (int i = 0; i < 20; ++i)
+        expected += "m" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\n";
+    EXPECT_EQ(client.Receive(expected.size()), expected);
+    ASSERT_TRUE(WaitUntil([&] { return WriteCount() == 2; }));
+    std::lock_guard<std::mutex> guard(probe.lock);
+    EXPECT_EQ(probe.writes, (std::vector<std::string>{"16:m", "4:m"}));
+}
+
+TEST_F(TcpServerTest, HalfWrittenMessageResumesAtTheRightByte)
+{
+    server->setChannelFactory(new RecordingChannelFactory(probe, 7));
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("alpha\n");
+    EXPECT_EQ(client.Receive(27), "abcdefghijklmnopqrstuvwxyz\n");
+    ASSERT_TRUE(WaitUntil([&] { return WriteCount() == 4; }));
+    std::lock_guard<std::mutex> guard(probe.lock);
+    EXPECT_EQ(probe.writes, (std::vector<std::string>{"1:a", "1:h", "1:o", "1:v"}));
+}
+
+TEST_F(TcpServerTest, PostToSessionReachesALiveConnectionOnly)
+{
+    const RVH_Piece none{0, nullptr};
+    EXPECT_EQ(server->postToSession(1024, RVH_Piece{0, "x"}, none), PEL_ERR_SYSTEM);
+    Start();
+    LoopbackClient client(server->boundPort());
+    ASSERT_EQ(Ask(client, "id"), "1024.0\n");
+    EXPECT_EQ(server->postToSession(1024, RVH_Piece{4, "$\x01\x00\x02"}, RVH_Piece{0, "ab"}), 0);
+    EXPECT_EQ(client.Receive(6), std::string("$\x01\x00\x02"
+                                             "ab",
+                                             6));
+    EXPECT_EQ(server->postToSession(1025, RVH_Piece{0, "x"}, none), PEL_ERR_SYSTEM);
+    client.Close();
+    ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+    EXPECT_EQ(server->postToSession(1024, RVH_Piece{0, "x"}, none), PEL_ERR_SYSTEM);
+}
+
+TEST_F(TcpServerTest, ResetPeerDuringALargeWriteIsAnErrorNotASignal)
+{
+    Start();
+    {
+        LoopbackClient client(server->boundPort());
+        client.Send("big\n");
+        ASSERT_EQ(client.Receive(1000).size(), 1000u);
+        client.Reset();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+    LoopbackClient next(server->boundPort());
+    EXPECT_EQ(Ask(next, "id"), "1024.1\n");
+}
+
+TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)
+{
+    Start();
+    const int port = server->boundPort();
+    LoopbackClient client(port);
+    ASSERT_EQ(Ask(client, "id"), "1024.0\n");
+    server->shutdown();
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_TRUE(client.ClosedByPeer());
+    EXPECT_EQ(probe.closes, 1);
+    EXPECT_EQ(LogCapture::Count("Server is shutdown."), 1);
+    LoopbackClient late(port);
+    EXPECT_FALSE(late.connected());
+    // The same server object starts again.
+    Start();
+    LoopbackClient again(server->boundPort());
+    EXPECT_EQ(Ask(again, "id"), "1024.0\n");
+}
+
+}  // namespace
+}  // namespace pelliton
