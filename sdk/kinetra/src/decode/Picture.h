@@ -1,0 +1,30 @@
+// A decoded picture as the layer hands it on: tightly packed planar 4:2:0 (Y, then U, then V), with
+// its place in the medium. Immutable once made; shared between the play thread and the callers
+// that ask for the shown picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kinetra {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int64_t pts = 0;      // in the video stream's time base
+    int64_t stampMs = 0;  // from the medium's start
+    uint32_t number = 0;  // frame number
+    bool keyFrame = false;
+    std::vector<uint8_t> i420;
+
+    static size_t I420Size(int width, int height)
+    {
+        const size_t chroma = static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+        return static_cast<size_t>(width) * height + 2 * chroma;
+    }
+};
+
+using PicturePtr = std::shared_ptr<const Picture>;
+
+}  // namespace kinetra

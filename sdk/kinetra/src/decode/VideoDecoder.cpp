@@ -1,0 +1,116 @@
+#include "decode/VideoDecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
+}
+
+namespace kinetra {
+namespace {
+
+AVPixelFormat PickVaapi(AVCodecContext*, const AVPixelFormat* formats)
+{
+    for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f) {
+        if (*f == AV_PIX_FMT_VAAPI) {
+            return *f;
+        }
+    }
+    return formats[0];
+}
+
+AVBufferRef* OpenVaapiDevice()
+{
+    AVBufferRef* device = nullptr;
+    if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) {
+        return nullptr;
+    }
+    return device;
+}
+
+}  // namespace
+
+bool VideoDecoder::HardwareAvailable()
+{
+    static const bool available = [] {
+        AVBufferRef* device = OpenVaapiDevice();
+        const bool opened = device != nullptr;
+        av_buffer_unref(&device);
+        return opened;
+    }();
+    return available;
+}
+
+int VideoDecoder::ThreadCount()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
+    decoder->m_context = avcodec_alloc_context3(codec);
+    if (decoder->m_context == nullptr ||
+        avcodec_parameters_to_context(decoder->m_context, stream->codecpar) < 0) {
+        return nullptr;
+    }
+    decoder->m_context->pkt_timebase = stream->time_base;
+    decoder->m_context->thread_count = ThreadCount();
+    if (hardware) {
+        decoder->m_hardwareDevice = OpenVaapiDevice();
+        if (decoder->m_hardwareDevice != nullptr) {
+            decoder->m_context->hw_device_ctx = av_buffer_ref(decoder->m_hardwareDevice);
+            decoder->m_context->get_format = &PickVaapi;
+            decoder->m_hardwareFrame = av_frame_alloc();
+        }
+    }
+    if (avcodec_open2(decoder->m_context, codec, nullptr) < 0) {
+        return nullptr;
+    }
+    return decoder;
+}
+
+VideoDecoder::~VideoDecoder()
+{
+    avcodec_free_context(&m_context);
+    av_buffer_unref(&m_hardwareDevice);
+    av_frame_free(&m_hardwareFrame);
+}
+
+int VideoDecoder::Send(const AVPacket* packet)
+{
+    return avcodec_send_packet(m_context, packet);
+}
+
+int VideoDecoder::Receive(AVFrame* frame)
+{
+    if (m_hardwareFrame == nullptr) {
+        return avcodec_receive_frame(m_context, frame);
+    }
+    const int result = avcodec_receive_frame(m_context, m_hardwareFrame);
+    if (result < 0) {
+        return result;
+    }
+    if (m_hardwareFrame->format != AV_PIX_FMT_VAAPI) {
+        av_frame_move_ref(frame, m_hardwareFrame);
+        return 0;
+    }
+    const int copied = av_hwframe_transfer_data(frame, m_hardwareFrame, 0);
+    av_frame_copy_props(frame, m_hardwareFrame);
+    av_frame_unref(m_hardwareFrame);
+    return copied;
+}
+
+void VideoDecoder::Flush()
+{
+    avcodec_flush_buffers(m_context);
+}
+
+}  // namespace kinetra

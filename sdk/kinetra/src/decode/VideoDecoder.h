@@ -1,0 +1,43 @@
+// libavcodec video decoding for one play thread: software, or VAAPI when asked for and present
+// (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them.
+#pragma once
+
+#include <memory>
+
+struct AVBufferRef;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace kinetra {
+
+class VideoDecoder {
+public:
+    // Null when the stream's codec cannot be opened. `hardware` asks for VAAPI; without a device
+    // the decoder opens in software and IsHardware() says so.
+    static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware);
+    // Whether a VAAPI device can be opened on this machine (checked once).
+    static bool HardwareAvailable();
+    // The decoder thread count used for every port.
+    static int ThreadCount();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    // Null packet: drain. Negative AVERROR on a decoding error, AVERROR(EAGAIN) when full.
+    int Send(const AVPacket* packet);
+    // 0 with a picture in `frame` (in memory), AVERROR(EAGAIN) or AVERROR_EOF when none.
+    int Receive(AVFrame* frame);
+    void Flush();
+    bool IsHardware() const { return m_hardwareDevice != nullptr; }
+
+private:
+    VideoDecoder() = default;
+
+    AVCodecContext* m_context = nullptr;
+    AVBufferRef* m_hardwareDevice = nullptr;
+    AVFrame* m_hardwareFrame = nullptr;
+};
+
+}  // namespace kinetra

@@ -1,0 +1,177 @@
+#include "input/Demuxer.h"
+
+#include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/parseutils.h>
+}
+
+#include "Kinetra.h"
+
+namespace kinetra {
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+constexpr int64_t kLiveProbeBytes = 512 * 1024;
+constexpr int64_t kLiveAnalyzeUs = 1000000;
+
+int ReadCallback(void* opaque, uint8_t* buffer, int size)
+{
+    return static_cast<ByteSource*>(opaque)->Read(buffer, size);
+}
+
+int64_t SeekCallback(void* opaque, int64_t offset, int whence)
+{
+    return static_cast<ByteSource*>(opaque)->Seek(offset, whence);
+}
+
+}  // namespace
+
+std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
+                                       const std::string& formatName, bool live, uint32_t& error)
+{
+    std::unique_ptr<Demuxer> demuxer(new Demuxer);
+    error = KNTR4_ERR_MEMORY;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    demuxer->m_io = avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), &ReadCallback,
+                                       nullptr, source->IsSeekable() ? &SeekCallback : nullptr);
+    if (demuxer->m_io == nullptr) {
+        av_free(buffer);
+        return nullptr;
+    }
+    demuxer->m_source = std::move(source);
+    demuxer->m_format = avformat_alloc_context();
+    if (demuxer->m_format == nullptr) {
+        return nullptr;
+    }
+    demuxer->m_format->pb = demuxer->m_io;
+    demuxer->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (live) {
+        demuxer->m_format->probesize = kLiveProbeBytes;
+        demuxer->m_format->max_analyze_duration = kLiveAnalyzeUs;
+    }
+    const AVInputFormat* forced =
+        formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
+    error = KNTR4_ERR_FORMAT;
+    // On failure avformat_open_input frees the context it was given.
+    if (avformat_open_input(&demuxer->m_format, nullptr, forced, nullptr) < 0) {
+        demuxer->m_format = nullptr;
+        return nullptr;
+    }
+    if (avformat_find_stream_info(demuxer->m_format, nullptr) < 0) {
+        return nullptr;
+    }
+    demuxer->m_videoIndex =
+        av_find_best_stream(demuxer->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    demuxer->m_audioIndex =
+        av_find_best_stream(demuxer->m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (demuxer->m_videoIndex < 0 && demuxer->m_audioIndex < 0) {
+        return nullptr;
+    }
+    error = KNTR4_ERR_NONE;
+    return demuxer;
+}
+
+Demuxer::~Demuxer()
+{
+    avformat_close_input(&m_format);
+    if (m_io != nullptr) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+}
+
+AVStream* Demuxer::VideoStream() const
+{
+    return m_videoIndex >= 0 ? m_format->streams[m_videoIndex] : nullptr;
+}
+
+AVStream* Demuxer::AudioStream() const
+{
+    return m_audioIndex >= 0 ? m_format->streams[m_audioIndex] : nullptr;
+}
+
+bool Demuxer::ReadPacket(AVPacket* packet)
+{
+    while (av_read_frame(m_format, packet) >= 0) {
+        if (packet->stream_index == m_videoIndex || packet->stream_index == m_audioIndex) {
+            return true;
+        }
+        av_packet_unref(packet);
+    }
+    return false;
+}
+
+bool Demuxer::SeeksByByte() const
+{
+    const std::string name = m_format->iformat->name;
+    return name == "mpeg" || name == "mpegts";
+}
+
+bool Demuxer::SeekByte(int64_t pos)
+{
+    return av_seek_frame(m_format, -1, pos, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+bool Demuxer::SeekVideo(int64_t pts)
+{
+    const int index = m_videoIndex >= 0 ? m_videoIndex : m_audioIndex;
+    return avformat_seek_file(m_format, index, INT64_MIN, pts, pts, 0) >= 0 ||
+           av_seek_frame(m_format, index, pts, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool Demuxer::Rewind()
+{
+    return SeeksByByte() ? SeekByte(0) : SeekVideo(StartPts());
+}
+
+int64_t Demuxer::DurationMs() const
+{
+    if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0) {
+        return m_format->duration / 1000;
+    }
+    const AVStream* stream = VideoStream() != nullptr ? VideoStream() : AudioStream();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    }
+    return 0;
+}
+
+int64_t Demuxer::StartPts() const
+{
+    const AVStream* stream = VideoStream() != nullptr ? VideoStream() : AudioStream();
+    return stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+}
+
+double Demuxer::FrameRate() const
+{
+    const AVStream* video = VideoStream();
+    if (video != nullptr) {
+        const AVRational rate =
+            video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0) {
+            const double fps = av_q2d(rate);
+            if (fps > 0.5 && fps < 1000.0) {
+                return fps;
+            }
+        }
+    }
+    return 25.0;
+}
+
+int64_t Demuxer::CreationTimeUs() const
+{
+    const AVDictionaryEntry* entry = av_dict_get(m_format->metadata, "creation_time", nullptr, 0);
+    int64_t value = 0;
+    if (entry == nullptr || av_parse_time(&value, entry->value, 0) < 0) {
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace kinetra

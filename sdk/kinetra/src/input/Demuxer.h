@@ -1,0 +1,56 @@
+// One opened medium: libavformat over a ByteSource, with the video and audio stream chosen.
+// Owned by one thread at a time (the opener, then the play thread or the index worker).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "input/ByteSource.h"
+
+struct AVFormatContext;
+struct AVIOContext;
+struct AVPacket;
+struct AVStream;
+
+namespace kinetra {
+
+class Demuxer {
+public:
+    // `formatName` forces a demuxer ("mpeg", "mpegts"); empty probes the data. `live` keeps the
+    // opening short, as a live stream has no end to look at. Null when nothing playable is found;
+    // `error` then holds a KNTR4_ERR_ code.
+    static std::unique_ptr<Demuxer> Open(std::shared_ptr<ByteSource> source,
+                                         const std::string& formatName, bool live, uint32_t& error);
+    ~Demuxer();
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+
+    AVStream* VideoStream() const;  // null without video
+    AVStream* AudioStream() const;  // null without audio
+    // Next packet of the video or audio stream into `packet`; false at the end or on a read error.
+    bool ReadPacket(AVPacket* packet);
+    // Puts the read position at or before the video picture with time stamp `pts`.
+    bool SeekVideo(int64_t pts);
+    bool SeekByte(int64_t pos);
+    bool Rewind();
+    // Program and transport streams seek exactly only by byte: their time stamps are found by
+    // searching the file, and many pictures carry none.
+    bool SeeksByByte() const;
+
+    int64_t DurationMs() const;  // 0 when unknown
+    int64_t StartPts() const;    // first video time stamp in the video time base, 0 when unknown
+    double FrameRate() const;    // pictures per second, 25 when the medium does not say
+    int64_t CreationTimeUs() const;  // recorder start from the container, 0 when absent
+
+private:
+    Demuxer() = default;
+
+    std::shared_ptr<ByteSource> m_source;
+    AVIOContext* m_io = nullptr;
+    AVFormatContext* m_format = nullptr;
+    int m_videoIndex = -1;
+    int m_audioIndex = -1;
+};
+
+}  // namespace kinetra

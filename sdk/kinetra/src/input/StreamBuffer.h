@@ -1,0 +1,38 @@
+// The bytes of a live stream between Kntr4_InputData (any thread) and the demuxer (the port's play
+// thread). Bounded: a block that does not fit is refused, never split. Close wakes a waiting
+// reader, which then sees the end of the stream. All calls are thread-safe.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "input/ByteSource.h"
+
+namespace kinetra {
+
+class StreamBuffer : public ByteSource {
+public:
+    explicit StreamBuffer(size_t capacity);
+
+    // False when the block does not fit now (the caller may try again) or after Close.
+    bool Push(const uint8_t* data, size_t size);
+    void Close();
+    bool IsClosed() const;
+    size_t Buffered() const;
+
+    int Read(uint8_t* out, int size) override;  // blocks until data or Close
+    int64_t Seek(int64_t offset, int whence) override;
+    bool IsSeekable() const override { return false; }
+
+private:
+    const size_t m_capacity;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<uint8_t> m_bytes;
+    bool m_closed = false;
+};
+
+}  // namespace kinetra

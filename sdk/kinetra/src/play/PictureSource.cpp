@@ -1,0 +1,337 @@
+#include "play/PictureSource.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "input/Demuxer.h"
+
+namespace kinetra {
+namespace {
+
+// Memory for the pictures kept for stepping back: a whole group of pictures at small sizes, about
+// twenty at 1080p.
+constexpr size_t kRecentBudget = 64u * 1024 * 1024;
+// Attempts to land on a target picture, each starting one key picture earlier.
+constexpr int kSeekAttempts = 3;
+
+}  // namespace
+
+PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
+                             AudioSink audio, EngineFallback fallback)
+    : m_demuxer(std::move(demuxer)),
+      m_index(std::move(index)),
+      m_hardware(hardware),
+      m_audioSink(std::move(audio)),
+      m_fallback(std::move(fallback))
+{
+}
+
+PictureSource::~PictureSource()
+{
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+}
+
+bool PictureSource::Open()
+{
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (m_packet == nullptr || m_frame == nullptr) {
+        return false;
+    }
+    m_frameRate = m_demuxer->FrameRate();
+    m_startPts = m_demuxer->StartPts();
+    if (m_demuxer->AudioStream() != nullptr) {
+        m_audio = AudioDecoder::Open(m_demuxer->AudioStream());
+    }
+    if (m_demuxer->VideoStream() == nullptr) {
+        return true;
+    }
+    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware);
+    return m_video != nullptr;
+}
+
+int64_t PictureSource::StampMsOf(int64_t pts) const
+{
+    const AVStream* stream =
+        m_demuxer->VideoStream() != nullptr ? m_demuxer->VideoStream() : m_demuxer->AudioStream();
+    return av_rescale_q(pts - m_startPts, stream->time_base, AVRational{1, 1000});
+}
+
+PicturePtr PictureSource::Next(int64_t current)
+{
+    if (current >= 0) {
+        auto it = m_recent.find(static_cast<uint32_t>(current + 1));
+        if (it != m_recent.end()) {
+            return it->second;
+        }
+        // A gap between the shown picture and the decoder's position (pictures evicted after a
+        // long step back): decode from the key picture again.
+        if (m_nextNumber >= 0 && current + 1 != m_nextNumber && m_index && m_index()) {
+            return DecodeRange(static_cast<uint32_t>(current + 1));
+        }
+    }
+    return DecodeNext();
+}
+
+PicturePtr PictureSource::Previous(int64_t current)
+{
+    if (current <= 0) {
+        return nullptr;
+    }
+    return SeekToNumber(static_cast<uint32_t>(current - 1));
+}
+
+PicturePtr PictureSource::SeekToNumber(uint32_t number)
+{
+    auto it = m_recent.find(number);
+    if (it != m_recent.end()) {
+        return it->second;
+    }
+    if (m_index && m_index()) {
+        return DecodeRange(number);
+    }
+    const AVStream* stream = m_demuxer->VideoStream();
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    const auto ms = static_cast<int64_t>(number * 1000.0 / m_frameRate);
+    return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
+}
+
+PicturePtr PictureSource::SeekToMs(int64_t ms)
+{
+    const AVStream* stream = m_demuxer->VideoStream();
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
+    if (index && index->Count() > 0) {
+        // Pictures follow at the frame rate, so a time names a picture number.
+        const auto number = static_cast<uint32_t>(ms * m_frameRate / 1000.0 + 1e-6);
+        return SeekToNumber(std::min(number, index->Count() - 1));
+    }
+    return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
+}
+
+PicturePtr PictureSource::DecodeRange(uint32_t target)
+{
+    const std::shared_ptr<const FrameIndex> index = m_index();
+    const FrameIndex::Group* group = index->GroupOf(target);
+    // Each attempt starts one group earlier, for a decoder that drops the first pictures after
+    // a key picture.
+    for (int attempt = 0; group != nullptr && attempt < kSeekAttempts; ++attempt) {
+        Reposition(*group);
+        for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
+            if (picture->number == target) {
+                return picture;
+            }
+            if (picture->number > target) {
+                break;
+            }
+        }
+        group = index->GroupBefore(group->first);
+    }
+    return nullptr;
+}
+
+PicturePtr PictureSource::DecodeToPts(int64_t pts)
+{
+    m_demuxer->SeekVideo(pts);
+    ResetDecoding();
+    m_waitKey = true;
+    m_keysToSkip = 0;
+    m_nextNumber = -1;
+    const AVStream* stream = m_demuxer->VideoStream();
+    // Half a picture's duration, so a time stamp a little off the grid still counts as reached.
+    const int64_t slack = av_rescale_q(static_cast<int64_t>(500.0 / m_frameRate),
+                                       AVRational{1, 1000}, stream->time_base);
+    PicturePtr last;
+    for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
+        last = picture;
+        if (picture->pts + slack >= pts) {
+            return picture;
+        }
+    }
+    return last;
+}
+
+void PictureSource::Reposition(const FrameIndex::Group& group)
+{
+    if (group.seekPos >= 0 && m_demuxer->SeeksByByte()) {
+        m_demuxer->SeekByte(group.seekPos);
+        m_keysToSkip = group.skipKeys;
+    } else if (group.keyPts != AV_NOPTS_VALUE) {
+        m_demuxer->SeekVideo(group.keyPts);
+        m_keysToSkip = 0;
+    } else {
+        m_demuxer->Rewind();
+        m_keysToSkip = group.ordinal;
+    }
+    ResetDecoding();
+    m_waitKey = group.key;
+    m_nextNumber = group.first;
+}
+
+void PictureSource::ResetDecoding()
+{
+    if (m_video) {
+        m_video->Flush();
+    }
+    if (m_audio) {
+        m_audio->Flush();
+    }
+    m_draining = false;
+    m_recent.clear();
+    m_recentBytes = 0;
+}
+
+PicturePtr PictureSource::DecodeNext()
+{
+    for (;;) {
+        PicturePtr picture;
+        if (m_video && ReceivePicture(picture)) {
+            if (picture) {
+                return picture;
+            }
+            continue;
+        }
+        if (m_draining || !FeedPacket()) {
+            return nullptr;
+        }
+    }
+}
+
+// True when the decoder produced something to look at (a picture, or a frame that had to be
+// dropped); false when it needs more input or is finished.
+bool PictureSource::ReceivePicture(PicturePtr& out)
+{
+    const int result = m_video->Receive(m_frame);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+        return false;
+    }
+    if (result < 0) {
+        if (m_video->IsHardware()) {
+            FallBackToSoftware();
+            return true;
+        }
+        ++m_decodeFailures;
+        return false;
+    }
+    int64_t pts = m_frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) {
+        pts = m_frame->pts;
+    }
+    std::shared_ptr<Picture> picture = m_converter.Convert(m_frame);
+    av_frame_unref(m_frame);
+    if (!picture) {
+        ++m_decodeFailures;
+        return true;
+    }
+    m_decodeFailures = 0;
+    if (pts == AV_NOPTS_VALUE) {
+        // No time stamp at all: the picture's place at the frame rate.
+        const auto ms =
+            static_cast<int64_t>(std::max<int64_t>(0, m_nextNumber) * 1000.0 / m_frameRate);
+        pts =
+            m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
+    }
+    picture->pts = pts;
+    picture->stampMs = StampMsOf(pts);
+    picture->number = NumberFor(pts);
+    m_nextNumber = picture->number + 1;
+    Remember(picture);
+    out = picture;
+    return true;
+}
+
+bool PictureSource::FeedPacket()
+{
+    if (!m_demuxer->ReadPacket(m_packet)) {
+        m_draining = true;
+        if (m_video) {
+            m_video->Send(nullptr);
+        }
+        return m_video != nullptr;
+    }
+    const AVStream* video = m_demuxer->VideoStream();
+    if (video != nullptr && m_packet->stream_index == video->index) {
+        if (TakeVideoPacket(m_packet) && m_video && m_video->Send(m_packet) < 0) {
+            if (m_video->IsHardware()) {
+                FallBackToSoftware();
+            } else {
+                ++m_decodeFailures;
+            }
+        }
+    } else if (m_audio && m_audioEnabled) {
+        std::vector<AudioBlock> blocks;
+        m_audio->Decode(m_packet,
+                        m_demuxer->AudioStream()->start_time == AV_NOPTS_VALUE
+                            ? 0
+                            : m_demuxer->AudioStream()->start_time,
+                        blocks);
+        for (const AudioBlock& block : blocks) {
+            m_audioSink(block);
+        }
+    }
+    av_packet_unref(m_packet);
+    return true;
+}
+
+bool PictureSource::TakeVideoPacket(const AVPacket* packet)
+{
+    if (!m_waitKey) {
+        return true;
+    }
+    if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+        return false;
+    }
+    if (m_keysToSkip > 0) {
+        --m_keysToSkip;
+        return false;
+    }
+    m_waitKey = false;
+    return true;
+}
+
+uint32_t PictureSource::NumberFor(int64_t pts) const
+{
+    if (m_nextNumber >= 0) {
+        return static_cast<uint32_t>(m_nextNumber);
+    }
+    const double seconds = std::max<int64_t>(0, StampMsOf(pts)) / 1000.0;
+    return static_cast<uint32_t>(std::lround(seconds * m_frameRate));
+}
+
+void PictureSource::Remember(const PicturePtr& picture)
+{
+    if (!m_recent.empty() && m_recent.rbegin()->first + 1 != picture->number) {
+        m_recent.clear();
+        m_recentBytes = 0;
+    }
+    m_recentBytes += picture->i420.size();
+    m_recent[picture->number] = picture;
+    while (m_recentBytes > kRecentBudget && m_recent.size() > 1) {
+        m_recentBytes -= m_recent.begin()->second->i420.size();
+        m_recent.erase(m_recent.begin());
+    }
+}
+
+void PictureSource::FallBackToSoftware()
+{
+    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false);
+    m_fallback();
+    // The software decoder starts clean: go back to the key picture of the next picture's group.
+    const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
+    const FrameIndex::Group* group =
+        index && m_nextNumber >= 0 ? index->GroupOf(static_cast<uint32_t>(m_nextNumber)) : nullptr;
+    if (m_video && group != nullptr) {
+        Reposition(*group);
+    }
+}
+
+}  // namespace kinetra

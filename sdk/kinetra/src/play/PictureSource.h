@@ -1,0 +1,92 @@
+// The pictures of one medium in order, for the play thread: demuxes and decodes forward, numbers
+// each picture (by the file index when it is built, else by counting), keeps the recent ones so
+// that stepping back is served from memory, and seeks by decoding from the key picture before the
+// target. Audio met on the way goes to the audio sink. Play thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "decode/AudioDecoder.h"
+#include "decode/Picture.h"
+#include "decode/PictureConverter.h"
+#include "decode/VideoDecoder.h"
+#include "play/FrameIndex.h"
+
+struct AVFrame;
+struct AVPacket;
+
+namespace kinetra {
+
+class Demuxer;
+
+class PictureSource {
+public:
+    using IndexGetter = std::function<std::shared_ptr<const FrameIndex>()>;
+    using AudioSink = std::function<void(const AudioBlock&)>;
+    // The hardware decoder failed and decoding went on in software.
+    using EngineFallback = std::function<void()>;
+
+    PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
+                  AudioSink audio, EngineFallback fallback);
+    ~PictureSource();
+    PictureSource(const PictureSource&) = delete;
+    PictureSource& operator=(const PictureSource&) = delete;
+
+    // False when the medium has a video stream that cannot be decoded.
+    bool Open();
+    bool HasVideo() const { return m_video != nullptr; }
+    bool IsHardware() const { return m_video != nullptr && m_video->IsHardware(); }
+    double FrameRate() const { return m_frameRate; }
+    int64_t StampMsOf(int64_t pts) const;
+    // Audio is handed on only while this is set (normal forward play).
+    void SetAudioEnabled(bool enabled) { m_audioEnabled = enabled; }
+
+    // The picture after `current` (the first one when `current` is negative); null at the end.
+    PicturePtr Next(int64_t current);
+    // The picture before `current`; null at the start or without a file index.
+    PicturePtr Previous(int64_t current);
+    PicturePtr SeekToNumber(uint32_t number);
+    PicturePtr SeekToMs(int64_t ms);
+    // Consecutive decoding failures since the last picture.
+    int DecodeFailures() const { return m_decodeFailures; }
+
+private:
+    PicturePtr DecodeNext();
+    bool ReceivePicture(PicturePtr& out);
+    bool FeedPacket();
+    PicturePtr DecodeRange(uint32_t target);
+    PicturePtr DecodeToPts(int64_t pts);
+    void Reposition(const FrameIndex::Group& group);
+    void ResetDecoding();
+    bool TakeVideoPacket(const AVPacket* packet);
+    uint32_t NumberFor(int64_t pts) const;
+    void Remember(const PicturePtr& picture);
+    void FallBackToSoftware();
+
+    std::shared_ptr<Demuxer> m_demuxer;
+    IndexGetter m_index;
+    const bool m_hardware;
+    AudioSink m_audioSink;
+    EngineFallback m_fallback;
+    std::unique_ptr<VideoDecoder> m_video;
+    std::unique_ptr<AudioDecoder> m_audio;
+    PictureConverter m_converter;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    double m_frameRate = 25.0;
+    int64_t m_startPts = 0;
+    bool m_draining = false;
+    bool m_audioEnabled = true;
+    int64_t m_nextNumber = -1;  // number of the next decoded picture, -1 when unknown
+    bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
+    uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
+    int m_decodeFailures = 0;
+    std::map<uint32_t, PicturePtr>
+        m_recent;  // a run of consecutive pictures ending at the last decoded
+    size_t m_recentBytes = 0;
+};
+
+}  // namespace kinetra

@@ -1,0 +1,25 @@
+// When a picture is due: the wall clock anchored at one picture's time stamp, run at the play
+// speed, forward or backward. Re-anchors after Reset and when a picture is far off the schedule
+// (a slow decoder, a jump in a stream's time stamps). Play thread only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace kinetra {
+
+class PlayClock {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Reset() { m_anchored = false; }
+    // `speed` is a factor (2 = twice as fast).
+    Clock::time_point Due(int64_t stampMs, double speed, bool reverse);
+
+private:
+    bool m_anchored = false;
+    Clock::time_point m_anchorTime;
+    int64_t m_anchorStamp = 0;
+};
+
+}  // namespace kinetra

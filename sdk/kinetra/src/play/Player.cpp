@@ -1,0 +1,358 @@
+#include "play/Player.h"
+
+#include <cmath>
+
+#include "input/Demuxer.h"
+#include "play/PictureSource.h"
+
+namespace kinetra {
+namespace {
+
+// How long a caller waits for a step or seek; a medium that takes longer is broken.
+constexpr auto kCommandTimeout = std::chrono::seconds(10);
+
+}  // namespace
+
+Player::Player(Setup setup)
+    : m_setup(std::move(setup)), m_presenter(m_setup.port, m_setup.callbacks)
+{
+}
+
+Player::~Player()
+{
+    Shutdown();
+}
+
+void Player::Start(media::VideoSurface* surface, bool reverse, bool paused)
+{
+    m_presenter.SetSurface(surface);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reverse = reverse;
+        m_playing = !paused;
+        m_hasSurface = surface != nullptr;
+    }
+    m_thread = std::thread(&Player::Run, this);
+}
+
+void Player::Shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable() && !IsPlayThread()) {
+        m_thread.join();
+    }
+}
+
+void Player::Play(media::VideoSurface* surface, bool reverse)
+{
+    m_presenter.SetSurface(surface);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hasSurface = surface != nullptr;
+        if (m_atEnd && !reverse && !m_reverse) {
+            m_requests.push_back({Command::SeekFrame, 0, nullptr});
+        }
+        if (m_atEnd && reverse != m_reverse) {
+            m_atEnd = false;
+        }
+        m_playing = true;
+        m_reverse = reverse;
+        m_speedLevel = 0;
+        m_clockReset = true;
+    }
+    m_wake.notify_all();
+}
+
+void Player::Pause(bool pause)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_playing = !pause;
+        m_clockReset = true;
+    }
+    m_wake.notify_all();
+}
+
+bool Player::ChangeSpeed(int step)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int level = m_speedLevel + step;
+        if (level < -kMaxSpeedLevel || level > kMaxSpeedLevel) {
+            return false;
+        }
+        m_speedLevel = level;
+        m_clockReset = true;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+int Player::SpeedLevel() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_speedLevel;
+}
+
+bool Player::IsPaused() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_playing;
+}
+
+uint32_t Player::Execute(Command command, int64_t value)
+{
+    if (IsPlayThread()) {
+        return KNTR4_ERR_ORDER;  // the play thread cannot wait for itself
+    }
+    auto done = std::make_shared<std::promise<uint32_t>>();
+    std::future<uint32_t> result = done->get_future();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop) {
+            return KNTR4_ERR_ORDER;
+        }
+        m_requests.push_back({command, value, done});
+    }
+    m_wake.notify_all();
+    if (result.wait_for(kCommandTimeout) != std::future_status::ready) {
+        return KNTR4_ERR_DECODE;
+    }
+    return result.get();
+}
+
+void Player::Run()
+{
+    if (m_setup.started) {
+        m_setup.started();
+    }
+    const bool ready = Prepare();
+    if (!ready) {
+        ReportRunTime(KNTR4_RUNTIME_PLAY,
+                      m_setup.realTime ? KNTR4_RUNERR_STREAM : KNTR4_RUNERR_DEMUX);
+    }
+    for (;;) {
+        Request request{Command::Refresh, 0, nullptr};
+        bool haveRequest = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] {
+                return m_stop || !m_requests.empty() || (ready && m_playing && !m_atEnd);
+            });
+            if (m_stop) {
+                break;
+            }
+            if (!m_requests.empty()) {
+                request = m_requests.front();
+                m_requests.pop_front();
+                haveRequest = true;
+            }
+        }
+        if (haveRequest) {
+            const uint32_t code = ready ? Perform(request) : KNTR4_ERR_FORMAT;
+            if (request.done) {
+                request.done->set_value(code);
+            }
+            continue;
+        }
+        PlayStep();
+    }
+    FailPending();
+}
+
+bool Player::Prepare()
+{
+    if (!m_setup.demuxer) {
+        uint32_t error = 0;
+        m_setup.demuxer = Demuxer::Open(m_setup.stream, m_setup.streamFormat, true, error);
+        if (!m_setup.demuxer) {
+            return false;
+        }
+    }
+    auto sound = [this](const AudioBlock& block) {
+        const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+        if (callbacks.decode.fn != nullptr) {
+            KNTR4_FRAME_INFO info{
+                block.channels,   16, static_cast<int32_t>(block.stampMs), KNTR4_T_AUDIO16,
+                block.sampleRate, 0};
+            auto* data = reinterpret_cast<char*>(const_cast<int16_t*>(block.samples.data()));
+            callbacks.decode.fn(m_setup.port, data,
+                                static_cast<int32_t>(block.samples.size() * sizeof(int16_t)), &info,
+                                callbacks.decode.user, 0);
+        }
+        if (m_setup.sound && SpeedLevel() == 0) {
+            m_setup.sound(block);
+        }
+    };
+    auto fallback = [this] {
+        m_hardwareInUse = false;
+        ReportRunTime(KNTR4_RUNTIME_ENGINE, KNTR4_RUNERR_HARD_DECODE);
+    };
+    m_source = std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware,
+                                               sound, fallback);
+    if (!m_source->Open()) {
+        return false;
+    }
+    m_hardwareInUse = m_source->IsHardware();
+    return true;
+}
+
+void Player::PlayStep()
+{
+    bool reverse = false;
+    bool reset = false;
+    bool pace = true;
+    int level = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        reverse = m_reverse;
+        reset = m_clockReset;
+        level = m_speedLevel;
+        m_clockReset = false;
+        // A live stream with nothing to show it on is decoded as fast as it arrives.
+        pace = !(m_setup.realTime && !m_hasSurface);
+    }
+    if (reset) {
+        m_clock.Reset();
+    }
+    if (m_pending && m_pendingReverse != reverse) {
+        m_pending.reset();
+    }
+    if (!m_pending) {
+        m_source->SetAudioEnabled(!reverse);
+        m_pending = reverse ? m_source->Previous(m_current) : m_source->Next(m_current);
+        m_pendingReverse = reverse;
+        if (!m_pending) {
+            ReachEnd();
+            return;
+        }
+    }
+    if (pace && !WaitUntil(m_clock.Due(m_pending->stampMs, std::ldexp(1.0, level), reverse))) {
+        return;
+    }
+    Show(m_pending);
+    m_pending.reset();
+}
+
+bool Player::WaitUntil(PlayClock::Clock::time_point due)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool interrupted = m_wake.wait_until(
+        lock, due, [this] { return m_stop || !m_requests.empty() || !m_playing || m_clockReset; });
+    return !interrupted;
+}
+
+uint32_t Player::Perform(const Request& request)
+{
+    m_source->SetAudioEnabled(false);
+    PicturePtr picture;
+    switch (request.command) {
+        case Command::Refresh:
+            if (!m_presenter.Shown()) {
+                return KNTR4_ERR_NO_PICTURE;
+            }
+            m_presenter.Redraw();
+            return KNTR4_ERR_NONE;
+        case Command::StepForward:
+            Pause(true);
+            picture = m_pending && !m_pendingReverse ? m_pending : m_source->Next(m_current);
+            m_pending.reset();
+            if (!picture) {
+                return KNTR4_ERR_ORDER;
+            }
+            break;
+        case Command::StepBack:
+            Pause(true);
+            m_pending.reset();
+            if (m_current <= 0) {
+                return KNTR4_ERR_ORDER;
+            }
+            picture = m_source->Previous(m_current);
+            if (!picture) {
+                return m_setup.realTime ? KNTR4_ERR_NOT_SUPPORTED : KNTR4_ERR_NO_INDEX;
+            }
+            break;
+        case Command::SeekFrame:
+        case Command::SeekMs:
+            if (m_setup.realTime) {
+                return KNTR4_ERR_NOT_SUPPORTED;
+            }
+            m_pending.reset();
+            picture = request.command == Command::SeekFrame
+                          ? m_source->SeekToNumber(static_cast<uint32_t>(request.value))
+                          : m_source->SeekToMs(request.value);
+            if (!picture) {
+                return KNTR4_ERR_PARAM;
+            }
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_atEnd = false;
+        m_clockReset = true;
+    }
+    Show(picture);
+    return KNTR4_ERR_NONE;
+}
+
+void Player::Show(const PicturePtr& picture)
+{
+    m_current = picture->number;
+    m_currentStamp = picture->stampMs;
+    m_presenter.Present(picture, static_cast<int>(std::lround(m_source->FrameRate())));
+}
+
+void Player::ReachEnd()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_atEnd) {
+            return;
+        }
+        m_atEnd = true;
+    }
+    if (m_current < 0 && m_source->DecodeFailures() > 0 && !m_decodeErrorReported) {
+        m_decodeErrorReported = true;
+        ReportRunTime(KNTR4_RUNTIME_PLAY, KNTR4_RUNERR_DECODE);
+    }
+    if (m_setup.realTime) {
+        return;  // a live stream ends only when it is closed
+    }
+    const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+    if (callbacks.fileEnd.fn != nullptr) {
+        callbacks.fileEnd.fn(m_setup.port, callbacks.fileEnd.user);
+    }
+}
+
+void Player::ReportRunTime(int module, int code)
+{
+    const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+    const auto& slot = callbacks.runTime[module == KNTR4_RUNTIME_ENGINE ? 1 : 0];
+    if (slot.fn == nullptr) {
+        return;
+    }
+    KNTR4_RUNTIME_INFO info{};
+    info.nModule = module;
+    info.nPort = m_setup.port;
+    info.nStamp = static_cast<int32_t>(m_currentStamp.load());
+    info.dwFrameNum = m_current < 0 ? 0 : static_cast<uint32_t>(m_current.load());
+    info.nErrorCode = code;
+    slot.fn(m_setup.port, &info, slot.user);
+}
+
+void Player::FailPending()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Request& request : m_requests) {
+        if (request.done) {
+            request.done->set_value(KNTR4_ERR_ORDER);
+        }
+    }
+    m_requests.clear();
+}
+
+}  // namespace kinetra

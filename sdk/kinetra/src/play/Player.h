@@ -1,0 +1,117 @@
+// The play thread of one port: takes pictures from a PictureSource, paces them by their time
+// stamps at the chosen speed and direction, and shows them through the FramePresenter. Control
+// calls come from any thread; steps and seeks run on the play thread and the caller waits for
+// their result. Shutdown stops and joins the thread: no callback of the player runs after it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "decode/AudioDecoder.h"
+#include "output/FramePresenter.h"
+#include "play/FrameIndex.h"
+#include "play/PlayClock.h"
+
+namespace media {
+class VideoSurface;
+}
+
+namespace kinetra {
+
+class ByteSource;
+class Demuxer;
+class PictureSource;
+
+class Player {
+public:
+    struct Setup {
+        int32_t port = -1;
+        std::shared_ptr<PortCallbacks> callbacks;
+        std::shared_ptr<Demuxer> demuxer;    // a file, opened already
+        std::shared_ptr<ByteSource> stream;  // or a live stream, opened on the play thread
+        std::string streamFormat;            // "mpeg", "mpegts"
+        std::function<std::shared_ptr<const FrameIndex>()> index;
+        std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
+        std::function<void()> started;  // runs first on the play thread, may be empty
+        bool realTime = false;
+        bool hardware = false;
+    };
+
+    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Refresh };
+    static constexpr int kMaxSpeedLevel = 4;  // x16 .. /16
+
+    explicit Player(Setup setup);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    void Start(media::VideoSurface* surface, bool reverse, bool paused);
+    void Shutdown();
+
+    // Plays on (forward or backward) at normal speed; from the end of the file, from the start.
+    void Play(media::VideoSurface* surface, bool reverse);
+    void Pause(bool pause);
+    // One speed step up (+1) or down (-1) within x16 .. /16; false at the bound.
+    bool ChangeSpeed(int step);
+    int SpeedLevel() const;
+    // Runs a step, seek or refresh on the play thread; the result is a KNTR4_ERR_ code.
+    uint32_t Execute(Command command, int64_t value = 0);
+
+    bool IsPlayThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool IsPaused() const;
+    bool IsHardware() const { return m_hardwareInUse; }
+    int64_t CurrentNumber() const { return m_current; }  // -1 before the first picture
+    int64_t CurrentStampMs() const { return m_currentStamp; }
+    PicturePtr Shown() const { return m_presenter.Shown(); }
+
+private:
+    struct Request {
+        Command command;
+        int64_t value;
+        std::shared_ptr<std::promise<uint32_t>> done;  // null for requests nobody waits for
+    };
+
+    void Run();
+    bool Prepare();
+    void PlayStep();
+    bool WaitUntil(PlayClock::Clock::time_point due);
+    uint32_t Perform(const Request& request);
+    void Show(const PicturePtr& picture);
+    void ReachEnd();
+    void ReportRunTime(int module, int code);
+    void FailPending();
+
+    Setup m_setup;
+    FramePresenter m_presenter;
+    std::unique_ptr<PictureSource> m_source;  // play thread only
+    PlayClock m_clock;                        // play thread only
+    PicturePtr m_pending;                     // play thread only: fetched, not yet due
+    bool m_pendingReverse = false;
+    bool m_decodeErrorReported = false;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Request> m_requests;
+    bool m_stop = false;
+    bool m_playing = true;
+    bool m_reverse = false;
+    bool m_atEnd = false;
+    bool m_clockReset = true;
+    bool m_hasSurface = false;
+    int m_speedLevel = 0;
+
+    std::atomic<int64_t> m_current{-1};
+    std::atomic<int64_t> m_currentStamp{0};
+    std::atomic<bool> m_hardwareInUse{false};
+    std::thread m_thread;
+};
+
+}  // namespace kinetra

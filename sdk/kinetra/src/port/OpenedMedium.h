@@ -1,0 +1,35 @@
+// What a port knows about the medium it has open, from the moment it is opened: where its bytes
+// come from, how long it is and where its recorder time starts. Plain data, guarded by the port.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kinetra {
+
+class Demuxer;
+class IndexBuilder;
+class StreamBuffer;
+
+struct OpenedMedium {
+    bool isStream = false;
+    bool realTime = false;
+    std::string path;
+    int64_t startOffset = 0;  // bytes before the stream (the media header of a recording)
+    std::string formatName;   // forced demuxer, empty to probe
+    int64_t durationMs = 0;
+    double frameRate = 25.0;
+    int width = 0;
+    int height = 0;
+    int64_t startPts = 0;  // first time stamp of the video (or audio) stream
+    int timeBaseNum = 1;   // that stream's time base
+    int timeBaseDen = 1000;
+    int64_t recorderStartUs = 0;            // recorder time of the first picture, 0 when unknown
+    std::shared_ptr<Demuxer> demuxer;       // files
+    std::unique_ptr<IndexBuilder> indexer;  // files
+    std::shared_ptr<StreamBuffer> buffer;   // streams
+    size_t bufferSize = 0;
+};
+
+}  // namespace kinetra

@@ -1,0 +1,636 @@
+#include "port/Port.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "decode/VideoDecoder.h"
+#include "input/Demuxer.h"
+#include "input/FileByteSource.h"
+#include "input/StreamBuffer.h"
+#include "media/MediaHeaderReader.h"
+#include "play/IndexBuilder.h"
+#include "play/Player.h"
+
+namespace kinetra {
+namespace {
+
+constexpr uint32_t kDefaultStreamBuffer = 6144000;
+constexpr uint32_t kMinStreamBuffer = 256 * 1024;
+constexpr uint32_t kMaxStreamBuffer = 64 * 1024 * 1024;
+
+// The demuxer that a media header's system format names; empty lets libavformat probe.
+std::string FormatOf(uint16_t systemFormat)
+{
+    switch (systemFormat) {
+        case SYSTEM_MPEG2_PS:
+            return "mpeg";
+        case SYSTEM_MPEG2_TS:
+            return "mpegts";
+        default:
+            return std::string();
+    }
+}
+
+bool ReadHeaderOf(const char* path, MediaHeader& header)
+{
+    std::ifstream in(path, std::ios::binary);
+    uint8_t bytes[MEDIA_HEADER_SIZE];
+    return in.read(reinterpret_cast<char*>(bytes), sizeof bytes) &&
+           media::ReadMediaHeader(bytes, sizeof bytes, header);
+}
+
+int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+Port::Port(int32_t number) : m_number(number), m_callbacks(std::make_shared<PortCallbacks>()) {}
+
+Port::~Port()
+{
+    Release();
+}
+
+uint32_t Port::Release()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    CloseMedium(Which::Any);
+    m_callbacks->Clear();
+    std::lock_guard<std::mutex> lock(m_state);
+    m_mode = KNTR4_STREAM_FILE;
+    m_hardware = false;
+    m_surface = nullptr;
+    m_lastError = KNTR4_ERR_NONE;
+    return KNTR4_ERR_NONE;
+}
+
+bool Port::OnOwnThread() const
+{
+    std::lock_guard<std::mutex> lock(m_state);
+    return (m_player && m_player->IsPlayThread()) ||
+           (m_medium && m_medium->indexer && m_medium->indexer->IsWorkerThread());
+}
+
+std::shared_ptr<Player> Port::CurrentPlayer() const
+{
+    std::lock_guard<std::mutex> lock(m_state);
+    return m_player;
+}
+
+uint32_t Port::SetStreamOpenMode(uint32_t mode)
+{
+    if (mode != KNTR4_STREAM_REALTIME && mode != KNTR4_STREAM_FILE) {
+        return KNTR4_ERR_PARAM;
+    }
+    std::lock_guard<std::mutex> lock(m_state);
+    if (m_medium) {
+        return KNTR4_ERR_ORDER;
+    }
+    m_mode = mode;
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::OpenFile(const char* path)
+{
+    if (path == nullptr || *path == '\0') {
+        return KNTR4_ERR_PARAM;
+    }
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    CloseMedium(Which::Any);
+    auto medium = std::make_unique<OpenedMedium>();
+    medium->path = path;
+    MediaHeader header;
+    if (ReadHeaderOf(path, header)) {
+        medium->startOffset = MEDIA_HEADER_SIZE;
+        medium->formatName = FormatOf(header.systemFormat);
+    }
+    std::shared_ptr<ByteSource> source = FileByteSource::Open(path, medium->startOffset);
+    if (!source) {
+        return KNTR4_ERR_OPEN;
+    }
+    uint32_t error = KNTR4_ERR_NONE;
+    medium->demuxer = Demuxer::Open(source, medium->formatName, false, error);
+    if (!medium->demuxer && !medium->formatName.empty()) {
+        // The header named another format than the bytes hold: trust the bytes.
+        medium->formatName.clear();
+        source = FileByteSource::Open(path, medium->startOffset);
+        medium->demuxer = source ? Demuxer::Open(source, "", false, error) : nullptr;
+    }
+    if (!medium->demuxer) {
+        return error;
+    }
+    const Demuxer& demuxer = *medium->demuxer;
+    medium->durationMs = demuxer.DurationMs();
+    medium->frameRate = demuxer.FrameRate();
+    medium->recorderStartUs = demuxer.CreationTimeUs();
+    if (demuxer.VideoStream() != nullptr) {
+        medium->width = demuxer.VideoStream()->codecpar->width;
+        medium->height = demuxer.VideoStream()->codecpar->height;
+        medium->indexer = std::make_unique<IndexBuilder>(
+            medium->path, medium->startOffset, medium->formatName, [this] { OnIndexBuilt(); });
+    }
+    std::lock_guard<std::mutex> lock(m_state);
+    m_medium = std::move(medium);
+    m_indexNotified = false;
+    m_indexHeldBack = false;
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::CloseFile()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    return CloseMedium(Which::File);
+}
+
+uint32_t Port::CloseStream()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    return CloseMedium(Which::Any);
+}
+
+// Control lock held. A port with nothing open closes without complaint; closing a file on a
+// stream port (or the reverse) is refused.
+uint32_t Port::CloseMedium(Which which)
+{
+    std::unique_ptr<OpenedMedium> medium;
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (m_medium && which != Which::Any && m_medium->isStream != (which == Which::Stream)) {
+            return KNTR4_ERR_ORDER;
+        }
+        if (m_medium && m_medium->buffer) {
+            m_medium->buffer->Close();
+        }
+    }
+    StopPlayer();
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        medium = std::move(m_medium);
+    }
+    if (medium && medium->indexer) {
+        medium->indexer->Cancel();
+    }
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferSize)
+{
+    MediaHeader parsed;
+    if (header == nullptr || size < MEDIA_HEADER_SIZE ||
+        !media::ReadMediaHeader(header, size, parsed)) {
+        return KNTR4_ERR_PARAM;
+    }
+    if (parsed.systemFormat == SYSTEM_RTP) {
+        return KNTR4_ERR_NOT_SUPPORTED;
+    }
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    CloseMedium(Which::Any);
+    auto medium = std::make_unique<OpenedMedium>();
+    medium->isStream = true;
+    medium->formatName = FormatOf(parsed.systemFormat);
+    medium->bufferSize = bufferSize == 0
+                             ? kDefaultStreamBuffer
+                             : std::clamp(bufferSize, kMinStreamBuffer, kMaxStreamBuffer);
+    medium->buffer = std::make_shared<StreamBuffer>(medium->bufferSize);
+    medium->recorderStartUs = NowUs();
+    std::lock_guard<std::mutex> lock(m_state);
+    medium->realTime = m_mode == KNTR4_STREAM_REALTIME;
+    m_medium = std::move(medium);
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::InputData(const uint8_t* data, uint32_t size)
+{
+    if (data == nullptr || size == 0) {
+        return KNTR4_ERR_PARAM;
+    }
+    std::shared_ptr<StreamBuffer> buffer;
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (!m_medium || !m_medium->isStream) {
+            return KNTR4_ERR_ORDER;
+        }
+        buffer = m_medium->buffer;
+    }
+    return buffer->Push(data, size) ? KNTR4_ERR_NONE : KNTR4_ERR_BUFFER_FULL;
+}
+
+uint32_t Port::SetDecodeEngine(uint32_t engine)
+{
+    if (engine > 1) {
+        return KNTR4_ERR_PARAM;
+    }
+    if (engine == 1 && !VideoDecoder::HardwareAvailable()) {
+        return KNTR4_ERR_NO_DEVICE;
+    }
+    std::lock_guard<std::mutex> lock(m_state);
+    m_hardware = engine == 1;
+    return KNTR4_ERR_NONE;
+}
+
+bool Port::IsHardwareDecoding() const
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player && player->IsHardware();
+}
+
+uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paused)
+{
+    Player::Setup setup;
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (!m_medium) {
+            return KNTR4_ERR_ORDER;
+        }
+        setup.port = m_number;
+        setup.callbacks = m_callbacks;
+        setup.realTime = m_medium->realTime;
+        setup.hardware = m_hardware;
+        if (m_medium->isStream) {
+            setup.stream = m_medium->buffer;
+            setup.streamFormat = m_medium->formatName;
+        } else {
+            setup.demuxer = m_medium->demuxer;
+            IndexBuilder* indexer = m_medium->indexer.get();
+            setup.index = [indexer] { return indexer != nullptr ? indexer->Index() : nullptr; };
+            setup.started = [this] { OnIndexBuilt(); };
+        }
+    }
+    auto player = std::make_shared<Player>(std::move(setup));
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        m_player = player;
+        m_surface = surface;
+        m_indexHeldBack = false;
+    }
+    player->Start(surface, reverse, paused);
+    return KNTR4_ERR_NONE;
+}
+
+// Control lock held. Joins the play thread and waits out a running file-index callback, so that no
+// callback of this port runs once it returns.
+void Port::StopPlayer()
+{
+    std::shared_ptr<Player> player;
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        player = std::move(m_player);
+        m_indexHeldBack = true;
+    }
+    {
+        std::lock_guard<std::mutex> gate(m_refGate);
+    }
+    if (!player) {
+        return;
+    }
+    player->Shutdown();
+    std::lock_guard<std::mutex> lock(m_state);
+    if (m_medium && m_medium->demuxer) {
+        m_medium->demuxer->Rewind();
+    }
+    if (m_medium && m_medium->buffer) {
+        // The old buffer was closed to wake the demuxer; later data starts a fresh one.
+        m_medium->buffer->Close();
+        m_medium->buffer = std::make_shared<StreamBuffer>(m_medium->bufferSize);
+    }
+}
+
+void Port::OnIndexBuilt()
+{
+    std::lock_guard<std::mutex> gate(m_refGate);
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (!m_medium || !m_medium->indexer || !m_medium->indexer->Index() || m_indexNotified) {
+            return;
+        }
+        if (m_indexHeldBack) {
+            return;  // stopped: the next start delivers it
+        }
+        m_indexNotified = true;
+    }
+    const CallbackSet callbacks = m_callbacks->Snapshot();
+    if (callbacks.fileRef.fn != nullptr) {
+        callbacks.fileRef.fn(m_number, callbacks.fileRef.user);
+    }
+}
+
+uint32_t Port::Play(media::VideoSurface* surface)
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    if (const std::shared_ptr<Player> player = CurrentPlayer()) {
+        player->Play(surface, false);
+        std::lock_guard<std::mutex> lock(m_state);
+        m_surface = surface;
+        return KNTR4_ERR_NONE;
+    }
+    return StartPlayer(surface, false, false);
+}
+
+uint32_t Port::ReversePlay()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    uint32_t frames = 0;
+    media::VideoSurface* surface = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (!m_medium) {
+            return KNTR4_ERR_ORDER;
+        }
+        if (m_medium->isStream) {
+            return KNTR4_ERR_NOT_SUPPORTED;
+        }
+        if (!m_medium->indexer || !m_medium->indexer->Index()) {
+            return KNTR4_ERR_NO_INDEX;
+        }
+        frames = m_medium->indexer->Index()->Count();
+        surface = m_surface;
+    }
+    std::shared_ptr<Player> player = CurrentPlayer();
+    if (!player) {
+        // From a stop, backward play starts at the last picture.
+        const uint32_t started = StartPlayer(surface, true, true);
+        player = CurrentPlayer();
+        if (started != KNTR4_ERR_NONE || !player || frames == 0) {
+            return started != KNTR4_ERR_NONE ? started : KNTR4_ERR_FORMAT;
+        }
+        const uint32_t sought = player->Execute(Player::Command::SeekFrame, frames - 1);
+        if (sought != KNTR4_ERR_NONE) {
+            return sought;
+        }
+    }
+    player->Play(surface, true);
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::Pause(bool pause)
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    if (!player) {
+        return KNTR4_ERR_ORDER;
+    }
+    player->Pause(pause);
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::Stop()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (!m_medium) {
+            return KNTR4_ERR_ORDER;
+        }
+    }
+    StopPlayer();
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::ChangeSpeed(int step)
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    if (!player) {
+        return KNTR4_ERR_ORDER;
+    }
+    return player->ChangeSpeed(step) ? KNTR4_ERR_NONE : KNTR4_ERR_ORDER;
+}
+
+uint32_t Port::StepForward()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    if (!CurrentPlayer()) {
+        media::VideoSurface* surface = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_state);
+            surface = m_surface;
+        }
+        const uint32_t started = StartPlayer(surface, false, true);
+        if (started != KNTR4_ERR_NONE) {
+            return started;
+        }
+    }
+    return CurrentPlayer()->Execute(Player::Command::StepForward);
+}
+
+uint32_t Port::StepBack()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->Execute(Player::Command::StepBack) : KNTR4_ERR_ORDER;
+}
+
+uint32_t Port::Refresh()
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->Execute(Player::Command::Refresh) : KNTR4_ERR_ORDER;
+}
+
+uint32_t Port::SeekFrame(uint32_t number)
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    uint32_t total = 0;
+    if (TotalFrames(total) == KNTR4_ERR_NONE && number >= total) {
+        return KNTR4_ERR_PARAM;
+    }
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->Execute(Player::Command::SeekFrame, number) : KNTR4_ERR_ORDER;
+}
+
+uint32_t Port::SeekMs(uint32_t ms)
+{
+    if (OnOwnThread()) {
+        return KNTR4_ERR_ORDER;
+    }
+    std::lock_guard<std::mutex> control(m_control);
+    int64_t duration = 0;
+    if (FileTimeMs(duration) == KNTR4_ERR_NONE && duration > 0 && ms > duration) {
+        return KNTR4_ERR_PARAM;
+    }
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->Execute(Player::Command::SeekMs, ms) : KNTR4_ERR_ORDER;
+}
+
+uint32_t Port::FileTimeMs(int64_t& ms) const
+{
+    std::lock_guard<std::mutex> lock(m_state);
+    if (!m_medium) {
+        return KNTR4_ERR_ORDER;
+    }
+    if (m_medium->isStream) {
+        return KNTR4_ERR_NOT_SUPPORTED;
+    }
+    ms = m_medium->durationMs;
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::TotalFrames(uint32_t& frames) const
+{
+    std::lock_guard<std::mutex> lock(m_state);
+    if (!m_medium) {
+        return KNTR4_ERR_ORDER;
+    }
+    if (m_medium->isStream) {
+        return KNTR4_ERR_NOT_SUPPORTED;
+    }
+    const std::shared_ptr<const FrameIndex> index =
+        m_medium->indexer ? m_medium->indexer->Index() : nullptr;
+    frames = index ? index->Count()
+                   : static_cast<uint32_t>(
+                         std::lround(m_medium->durationMs * m_medium->frameRate / 1000.0));
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::PlayedMs(int64_t& ms) const
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    if (!player) {
+        return KNTR4_ERR_ORDER;
+    }
+    ms = player->CurrentNumber() < 0 ? 0 : std::max<int64_t>(0, player->CurrentStampMs());
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::CurrentFrame(uint32_t& number) const
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    if (!player) {
+        return KNTR4_ERR_ORDER;
+    }
+    number = player->CurrentNumber() < 0 ? 0 : static_cast<uint32_t>(player->CurrentNumber());
+    return KNTR4_ERR_NONE;
+}
+
+std::shared_ptr<const Picture> Port::ShownPicture() const
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->Shown() : nullptr;
+}
+
+uint32_t Port::PictureSize(int32_t& width, int32_t& height) const
+{
+    if (const PicturePtr shown = ShownPicture()) {
+        width = shown->width;
+        height = shown->height;
+        return KNTR4_ERR_NONE;
+    }
+    std::lock_guard<std::mutex> lock(m_state);
+    if (!m_medium) {
+        return KNTR4_ERR_ORDER;
+    }
+    if (m_medium->width <= 0 || m_medium->height <= 0) {
+        return KNTR4_ERR_NO_PICTURE;
+    }
+    width = m_medium->width;
+    height = m_medium->height;
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::RecorderTime(KNTR4_SYSTEM_TIME& out) const
+{
+    int64_t startUs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_state);
+        if (!m_medium) {
+            return KNTR4_ERR_ORDER;
+        }
+        startUs = m_medium->recorderStartUs;
+    }
+    if (startUs <= 0) {
+        return KNTR4_ERR_NO_TIME;
+    }
+    int64_t playedMs = 0;
+    PlayedMs(playedMs);
+    const int64_t totalMs = startUs / 1000 + playedMs;
+    const std::time_t seconds = static_cast<std::time_t>(totalMs / 1000);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return KNTR4_ERR_NO_TIME;
+    }
+    out = {local.tm_year + 1900,
+           local.tm_mon + 1,
+           local.tm_mday,
+           local.tm_hour,
+           local.tm_min,
+           local.tm_sec,
+           static_cast<int32_t>(totalMs % 1000)};
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t Port::KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFRAME_POS& pos) const
+{
+    std::lock_guard<std::mutex> lock(m_state);
+    if (!m_medium || m_medium->isStream) {
+        return KNTR4_ERR_ORDER;
+    }
+    const std::shared_ptr<const FrameIndex> index =
+        m_medium->indexer ? m_medium->indexer->Index() : nullptr;
+    if (!index || index->Count() == 0) {
+        return KNTR4_ERR_NO_INDEX;
+    }
+    uint32_t number = value;
+    if (type == KNTR4_BY_FRAMETIME) {
+        number = static_cast<uint32_t>(value * m_medium->frameRate / 1000.0);
+    } else if (type != KNTR4_BY_FRAMENUM) {
+        return KNTR4_ERR_PARAM;
+    }
+    if (number >= index->Count()) {
+        return KNTR4_ERR_PARAM;
+    }
+    const FrameIndex::Group* group =
+        next ? index->GroupOf(index->KeyAfter(number)) : index->GroupOf(number);
+    if (group == nullptr || !group->key) {
+        return KNTR4_ERR_PARAM;
+    }
+    pos = KNTR4_KEYFRAME_POS{};
+    pos.nFilePos = group->seekPos < 0 ? -1 : group->seekPos + m_medium->startOffset;
+    pos.nFrameNum = group->first;
+    pos.nFrameTime = static_cast<uint32_t>(group->first * 1000.0 / m_medium->frameRate);
+    return KNTR4_ERR_NONE;
+}
+
+}  // namespace kinetra

@@ -1,0 +1,131 @@
+// Test helper: registers on a port and records what its callbacks report, with waits that end at a
+// deadline instead of sleeping.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "Kinetra.h"
+
+namespace kinetra_test {
+
+class CallbackRecorder {
+public:
+    // Registers the decode, display, file-end, file-index and run-time callbacks on `port`.
+    void Attach(int32_t port)
+    {
+        Kntr4_SetDecCallBackExMend(port, &OnDecode, nullptr, 0, this);
+        Kntr4_SetDisplayCallBackEx(port, &OnDisplay, this);
+        Kntr4_SetFileEndCallback(port, &OnFileEnd, this);
+        Kntr4_SetFileRefCallBack(port, &OnFileRef, this);
+        Kntr4_SetRunTimeInfoCallBackEx(port, KNTR4_RUNTIME_PLAY, &OnRunTime, this);
+        Kntr4_SetRunTimeInfoCallBackEx(port, KNTR4_RUNTIME_ENGINE, &OnRunTime, this);
+    }
+
+    bool WaitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, condition);
+    }
+
+    std::atomic<int> pictures{0};
+    std::atomic<int> audioBlocks{0};
+    std::atomic<int> displays{0};
+    std::atomic<int> fileEnds{0};
+    std::atomic<int> fileRefs{0};
+    std::atomic<int> lastType{-1};
+    std::atomic<int> lastWidth{0};
+    std::atomic<int> lastHeight{0};
+    std::atomic<uint32_t> lastFrameNum{0};
+    std::atomic<bool> displaySizeMatches{true};
+    std::vector<int> runTimeErrors;  // under m_mutex
+
+    std::vector<int> RunTimeErrors()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return runTimeErrors;
+    }
+
+private:
+    void Notify()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+        }
+        m_changed.notify_all();
+    }
+
+    static void OnDecode(int32_t, char*, int32_t size, KNTR4_FRAME_INFO* info, void* user, int32_t)
+    {
+        auto* self = static_cast<CallbackRecorder*>(user);
+        if (info->nType == KNTR4_T_I420) {
+            self->lastWidth = info->nWidth;
+            self->lastHeight = info->nHeight;
+            self->lastFrameNum = info->dwFrameNum;
+            ++self->pictures;
+        } else if (info->nType == KNTR4_T_AUDIO16 && size > 0) {
+            ++self->audioBlocks;
+        }
+        self->lastType = info->nType;
+        self->Notify();
+    }
+    static void OnDisplay(DisplayFrameInfo* info)
+    {
+        auto* self = static_cast<CallbackRecorder*>(info->nUser);
+        if (info->nType != KNTR4_T_I420 || info->nBufSize != info->nWidth * info->nHeight * 3 / 2) {
+            self->displaySizeMatches = false;
+        }
+        ++self->displays;
+        self->Notify();
+    }
+    static void OnFileEnd(int32_t, void* user)
+    {
+        auto* self = static_cast<CallbackRecorder*>(user);
+        ++self->fileEnds;
+        self->Notify();
+    }
+    static void OnFileRef(int32_t, void* user)
+    {
+        auto* self = static_cast<CallbackRecorder*>(user);
+        ++self->fileRefs;
+        self->Notify();
+    }
+    static void OnRunTime(int32_t, KNTR4_RUNTIME_INFO* info, void* user)
+    {
+        auto* self = static_cast<CallbackRecorder*>(user);
+        {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            self->runTimeErrors.push_back(info->nErrorCode);
+        }
+        self->m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+// A port taken for one test and freed at its end.
+class ScopedPort {
+public:
+    ScopedPort() { Kntr4_GetPort(&m_port); }
+    ~ScopedPort()
+    {
+        if (m_port >= 0) {
+            Kntr4_FreePort(m_port);
+        }
+    }
+    ScopedPort(const ScopedPort&) = delete;
+    ScopedPort& operator=(const ScopedPort&) = delete;
+    int32_t get() const { return m_port; }
+
+private:
+    int32_t m_port = -1;
+};
+
+}  // namespace kinetra_test

@@ -1,0 +1,181 @@
+// Play control on a file: pause, seek by frame and by time, stepping both ways, speed levels,
+// backward play, the recorder time of the shown picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "CallbackRecorder.h"
+#include "Kinetra.h"
+#include "TestEnv.h"
+
+namespace {
+
+using kinetra_test::CallbackRecorder;
+using kinetra_test::ScopedPort;
+
+// A port with a fixture open, its index built and play started paced, decode only.
+class KinetraControl : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GE(port.get(), 0);
+        recorder.Attach(port.get());
+        const std::string path = testenv::Fixture(GetParam());
+        ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+        ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 0; }));
+    }
+
+    uint32_t Current() { return Kntr4_GetCurrentFrameNum(port.get()); }
+
+    ScopedPort port;
+    CallbackRecorder recorder;
+};
+
+TEST_P(KinetraControl, PauseHoldsThePicture)
+{
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    const uint32_t frame = Current();
+    const int shown = recorder.pictures;
+    EXPECT_FALSE(recorder.WaitFor([&] { return recorder.pictures > shown; },
+                                  std::chrono::milliseconds(200)));
+    EXPECT_EQ(Current(), frame);
+    ASSERT_NE(Kntr4_Pause(port.get(), 0), 0);
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > shown; }));
+}
+
+TEST_P(KinetraControl, SeekToFrameThenStepBackToTheStart)
+{
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    for (uint32_t target : {37u, 99u, 0u, 50u, 26u}) {
+        ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), target), 0) << target;
+        EXPECT_EQ(Current(), target);
+        EXPECT_EQ(recorder.lastFrameNum, target) << "the decode callback saw the picture";
+        EXPECT_NEAR(Kntr4_GetPlayedTimeEx(port.get()), target * 40.0, 1.0);
+    }
+    EXPECT_EQ(Kntr4_SetCurrentFrameNum(port.get(), 100), 0);
+    EXPECT_EQ(Kntr4_GetLastError(port.get()), static_cast<uint32_t>(KNTR4_ERR_PARAM));
+
+    for (int expected = 25; expected >= 0; --expected) {
+        ASSERT_NE(Kntr4_OneByOneBack(port.get()), 0) << expected;
+        ASSERT_EQ(Current(), static_cast<uint32_t>(expected));
+        ASSERT_EQ(recorder.lastFrameNum, static_cast<uint32_t>(expected));
+    }
+    EXPECT_EQ(Kntr4_OneByOneBack(port.get()), 0) << "nothing before frame 0";
+    for (uint32_t expected = 1; expected <= 30; ++expected) {
+        ASSERT_NE(Kntr4_OneByOne(port.get()), 0) << expected;
+        ASSERT_EQ(Current(), expected);
+    }
+}
+
+TEST_P(KinetraControl, SeekByTime)
+{
+    struct Case {
+        uint32_t ms;
+        uint32_t frame;
+    };
+    for (const Case& c : {Case{2000, 50}, Case{0, 0}, Case{3990, 99}, Case{1010, 25}}) {
+        ASSERT_NE(Kntr4_SetPlayedTimeEx(port.get(), c.ms), 0) << c.ms;
+        ASSERT_TRUE(recorder.WaitFor([&] { return Current() >= c.frame; }));
+        EXPECT_LE(Current(), c.frame + 3) << c.ms;
+    }
+    EXPECT_EQ(Kntr4_SetPlayedTimeEx(port.get(), 60000), 0) << "past the end";
+}
+
+TEST_P(KinetraControl, SpeedLevelsFromSixteenthToSixteenFold)
+{
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(Kntr4_Slow(port.get()), 0);
+    }
+    EXPECT_EQ(Kntr4_Slow(port.get()), 0) << "/16 is the slowest";
+    // At /16 one picture lasts 640 ms.
+    const int shown = recorder.pictures;
+    EXPECT_FALSE(recorder.WaitFor([&] { return recorder.pictures > shown + 1; },
+                                  std::chrono::milliseconds(400)));
+    // Play brings the speed back to normal; x16 then reaches the end in about 250 ms.
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(Kntr4_Fast(port.get()), 0);
+    }
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(2)));
+}
+
+TEST_P(KinetraControl, BackwardPlayReachesTheStart)
+{
+    ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 60), 0);
+    ASSERT_NE(Kntr4_ReversePlay(port.get()), 0);
+    for (int i = 0; i < 4; ++i) {
+        Kntr4_Fast(port.get());
+    }
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }));
+    EXPECT_EQ(Current(), 0u);
+    // Forward again from there.
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    EXPECT_TRUE(recorder.WaitFor([&] { return Current() > 2; }));
+}
+
+TEST_P(KinetraControl, StopEndsTheCallbacks)
+{
+    ASSERT_NE(Kntr4_Stop(port.get()), 0);
+    const int shown = recorder.pictures;
+    EXPECT_FALSE(recorder.WaitFor([&] { return recorder.pictures > shown; },
+                                  std::chrono::milliseconds(150)));
+    EXPECT_EQ(Kntr4_Pause(port.get(), 1), 0) << "nothing plays after a stop";
+    EXPECT_NE(Kntr4_GetFileTime(port.get()), 0u) << "the file stays open";
+    // Backward play from a stop starts at the last picture.
+    ASSERT_NE(Kntr4_ReversePlay(port.get()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > shown; }));
+    EXPECT_GE(Current(), 90u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KinetraControl,
+                         ::testing::Values("recording_h264.rec", "h264.ts", "h264_aac.mp4",
+                                           "h264_alaw.mkv", "h264.flv"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.')) + "_" +
+                                    name.substr(name.find('.') + 1);
+                         });
+
+// The recorder time is the container's creation time plus the picture's time stamp.
+TEST(KinetraRecorderTime, CreationTimePlusStamp)
+{
+    const std::string dir = ::testing::TempDir() + "/kinetra_time";
+    std::filesystem::create_directories(dir);
+    const std::string stamped = dir + "/stamped.mp4";
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + testenv::Fixture("h264_aac.mp4") +
+        "' -c copy -metadata creation_time=2024-05-06T07:08:09Z '" + stamped + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("TZ", "UTC", 1);
+    tzset();
+
+    ScopedPort port;
+    CallbackRecorder recorder;
+    recorder.Attach(port.get());
+    ASSERT_NE(Kntr4_OpenFile(port.get(), stamped.c_str()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 55), 0);
+    KNTR4_SYSTEM_TIME time{};
+    ASSERT_NE(Kntr4_GetSystemTime(port.get(), &time), 0);
+    EXPECT_EQ(time.dwYear, 2024);
+    EXPECT_EQ(time.dwMon, 5);
+    EXPECT_EQ(time.dwDay, 6);
+    EXPECT_EQ(time.dwHour, 7);
+    EXPECT_EQ(time.dwMin, 8);
+    EXPECT_EQ(time.dwSec, 11);
+    EXPECT_EQ(time.dwMs, 200);
+
+    // Without a creation time there is no recorder time.
+    ScopedPort plain;
+    ASSERT_NE(Kntr4_OpenFile(plain.get(), testenv::Fixture("h264.flv").c_str()), 0);
+    EXPECT_EQ(Kntr4_GetSystemTime(plain.get(), &time), 0);
+    EXPECT_EQ(Kntr4_GetLastError(plain.get()), static_cast<uint32_t>(KNTR4_ERR_NO_TIME));
+}
+
+}  // namespace
