@@ -71,11 +71,14 @@ void RtcpReceiver::OnRtp(const uint8_t* packet, size_t size, int64_t arrivalUs)
     ++m_received;
     // RFC 3550 A.8: interarrival jitter in timestamp units.
     const uint32_t rtpTime = Read32(packet + 4);
-    const int64_t arrival = arrivalUs * m_clockRate / 1000000;
-    const int64_t transit = arrival - rtpTime;
+    // Arrival in timestamp units, modulo 2^32 like the timestamps themselves.
+    const uint64_t arrival = static_cast<uint64_t>(arrivalUs / 1000000) * m_clockRate +
+                             static_cast<uint64_t>(arrivalUs % 1000000) * m_clockRate / 1000000;
+    const auto transit = static_cast<int32_t>(static_cast<uint32_t>(arrival) - rtpTime);
     if (m_haveTransit) {
-        const double d =
-            std::fabs(static_cast<double>(static_cast<int32_t>(transit - m_lastTransit)));
+        const auto delta = static_cast<int32_t>(static_cast<uint32_t>(transit) -
+                                                static_cast<uint32_t>(m_lastTransit));
+        const double d = std::fabs(static_cast<double>(delta));
         m_jitter += (d - m_jitter) / 16.0;
     }
     m_lastTransit = transit;

@@ -98,6 +98,7 @@ bool RtspClientCore::EnsureConnected()
         return false;
     }
     m_connection = connection;
+    m_cseq = 0;
     const char* ip = gst_rtsp_connection_get_ip(connection);
     m_serverAddress = ip != nullptr ? ip : "";
     m_readFd = g_socket_get_fd(gst_rtsp_connection_get_read_socket(connection));
@@ -128,7 +129,8 @@ void RtspClientCore::Send(Request request)
         gst_rtsp_message_add_header_by_name(msg, name.c_str(), value.c_str());
         logText += name + ": " + value + "\r\n";
     };
-    add("CSeq", std::to_string(cseq));
+    // The connection writes "CSeq" itself, counting from 1 per connection; ours mirrors it.
+    logText += "CSeq: " + std::to_string(cseq) + "\r\n";
     add("User-Agent", m_userAgent);
     if (!m_sessionId.empty() && request.method != GST_RTSP_OPTIONS &&
         request.method != GST_RTSP_DESCRIBE) {
@@ -171,11 +173,15 @@ void RtspClientCore::SendSetup(const std::string& url, const std::string& transp
 void RtspClientCore::SendPlay(const std::string& url, double start, double end, float scale,
                               ResponseHandler handler)
 {
-    std::string range = "npt=" + FormatSeconds(start < 0 ? 0 : start) + "-";
-    if (end > 0) {
-        range += FormatSeconds(end);
+    // RFC 2326 12.29: no Range resumes where the stream is; an end at or before the start is open.
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (start >= 0) {
+        std::string range = "npt=" + FormatSeconds(start) + "-";
+        if (end > start) {
+            range += FormatSeconds(end);
+        }
+        headers.emplace_back("Range", range);
     }
-    std::vector<std::pair<std::string, std::string>> headers{{"Range", range}};
     if (scale != 1.0f) {
         char text[32];
         std::snprintf(text, sizeof(text), "%f", static_cast<double>(scale));
@@ -240,7 +246,8 @@ void RtspClientCore::OnReadable()
             if (item.kind == FramedItem::Kind::Interleaved) {
                 const auto it = m_receivers.find(item.channel);
                 if (it != m_receivers.end() && it->second) {
-                    it->second(item.data, item.size);
+                    auto handler = it->second;  // the handler may replace itself
+                    handler(item.data, item.size);
                 }
             } else {
                 OnMessage(item.head, item.body);

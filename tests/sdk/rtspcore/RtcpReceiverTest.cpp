@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rtspcore/RtcpReceiver.h"
+#include "sdk/rtspcore/RtpTestPackets.h"
 
 using rtspcore::RtcpReceiver;
 
@@ -11,28 +12,7 @@ namespace {
 
 std::vector<uint8_t> Rtp(uint16_t seq, uint32_t ssrc)
 {
-    std::vector<uint8_t> p(20, 0);
-    p[0] = 0x80;
-    p[1] = 96;
-    p[2] = static_cast<uint8_t>(seq >> 8);
-    p[3] = static_cast<uint8_t>(seq);
-    p[8] = static_cast<uint8_t>(ssrc >> 24);
-    p[9] = static_cast<uint8_t>(ssrc >> 16);
-    p[10] = static_cast<uint8_t>(ssrc >> 8);
-    p[11] = static_cast<uint8_t>(ssrc);
-    return p;
-}
-
-std::vector<uint8_t> Bye(uint32_t ssrc)
-{
-    return {0x81,
-            203,
-            0,
-            1,
-            static_cast<uint8_t>(ssrc >> 24),
-            static_cast<uint8_t>(ssrc >> 16),
-            static_cast<uint8_t>(ssrc >> 8),
-            static_cast<uint8_t>(ssrc)};
+    return testpackets::RtpPacket(96, seq, ssrc, 20);
 }
 
 uint32_t Word(const std::vector<uint8_t>& b, size_t at)
@@ -48,9 +28,9 @@ TEST(RtcpReceiverTest, ByeOnlyForTheSender)
     RtcpReceiver rtcp(0x1111, 90000);
     auto p = Rtp(1, 0xABCD);
     rtcp.OnRtp(p.data(), p.size(), 0);
-    auto foreign = Bye(0x9999);
+    auto foreign = testpackets::RtcpBye(0x9999);
     EXPECT_FALSE(rtcp.OnRtcp(foreign.data(), foreign.size(), 0));
-    auto own = Bye(0xABCD);
+    auto own = testpackets::RtcpBye(0xABCD);
     EXPECT_TRUE(rtcp.OnRtcp(own.data(), own.size(), 0));
     auto truncated = own;
     truncated.resize(6);
@@ -63,9 +43,9 @@ TEST(RtcpReceiverTest, SetupSsrcFixesTheSender)
     rtcp.SetSenderSsrc(0x42);
     auto p = Rtp(1, 0xABCD);  // an injected packet does not make its SSRC the sender
     rtcp.OnRtp(p.data(), p.size(), 0);
-    auto bye = Bye(0xABCD);
+    auto bye = testpackets::RtcpBye(0xABCD);
     EXPECT_FALSE(rtcp.OnRtcp(bye.data(), bye.size(), 0));
-    auto own = Bye(0x42);
+    auto own = testpackets::RtcpBye(0x42);
     EXPECT_TRUE(rtcp.OnRtcp(own.data(), own.size(), 0));
 }
 

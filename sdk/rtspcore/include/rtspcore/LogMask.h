@@ -8,4 +8,7 @@ namespace rtspcore {
 // "rtsp://user:pw@host/x" -> "rtsp://***@host/x"; URLs without user information stay as they are.
 std::string MaskUrlCredentials(const std::string& url);
 
+// An SDP text with the keys of its "a=crypto" and "a=key-mgmt" lines masked.
+std::string MaskSdpKeys(const std::string& sdp);
+
 }  // namespace rtspcore

@@ -37,7 +37,7 @@ private:
     mutable uint32_t m_expectedPrior = 0;
     mutable uint32_t m_receivedPrior = 0;
     double m_jitter = 0;
-    int64_t m_lastTransit = 0;
+    int32_t m_lastTransit = 0;
     bool m_haveTransit = false;
     uint32_t m_lastSr = 0;  // middle 32 bits of the last SR's NTP time
     int64_t m_lastSrArrivalUs = 0;

@@ -30,6 +30,7 @@ public:
     // UDP: opens the port pair (false when no ports are free); TCP: picks the channel pair.
     bool Prepare(bool interleaved, int rtpChannel);
     int ClientPort() const { return m_udp ? m_udp->RtpPort() : 0; }
+    bool IsInterleaved() const { return m_interleaved; }
     void GrowReceiveBuffer(int bytes);
     // The Transport value of this subsession's SETUP.
     std::string TransportRequest() const;

@@ -48,7 +48,7 @@ public:
     void SendOptions(ResponseHandler handler);
     void SendDescribe(ResponseHandler handler);
     void SendSetup(const std::string& url, const std::string& transport, ResponseHandler handler);
-    // end < 0: open end.
+    // start < 0: no Range; end <= start: open end.
     void SendPlay(const std::string& url, double start, double end, float scale,
                   ResponseHandler handler);
     void SendGetParameter(const std::string& url, ResponseHandler handler);

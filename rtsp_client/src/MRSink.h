@@ -1,0 +1,46 @@
+// The packet sink of one subsession: asks its source for one packet at a time into a 9216-byte
+// buffer and hands each to the session driver with its data kind (audio or video). Owned by the
+// driver's subsession record; runs on the session's loop thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gorvik {
+
+class DoNothingRTPSource;
+
+class MRSink {
+public:
+    static constexpr unsigned kBufferSize = 9216;
+    // (data type, data, length, user value)
+    using DataCallback = void (*)(int32_t type, uint8_t* data, int32_t length, void* user);
+
+    // Null when the buffer cannot be had.
+    static std::unique_ptr<MRSink> createNew(std::string mediumName, std::string streamId);
+    ~MRSink();
+
+    void SetDataCallback(DataCallback callback, void* user);
+    // Starts asking source for packets; onEnd runs when the source ends.
+    bool startPlaying(DoNothingRTPSource& source, std::function<void()> onEnd);
+    void stopPlaying();
+    // The source reports that it has ended.
+    void OnSourceClosure();
+
+private:
+    MRSink(std::string mediumName, std::string streamId, std::unique_ptr<uint8_t[]> buffer);
+    bool continuePlaying();
+    void AfterGettingFrame(unsigned frameSize, unsigned droppedSize);
+
+    std::string m_mediumName;
+    std::string m_streamId;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    DoNothingRTPSource* m_source = nullptr;
+    std::function<void()> m_onEnd;
+    DataCallback m_callback = nullptr;
+    void* m_callbackUser = nullptr;
+};
+
+}  // namespace gorvik

@@ -1,0 +1,14 @@
+// Turns the results of the libraries underneath into the layer's RvlError codes.
+#pragma once
+
+#include <cstdint>
+
+namespace ravlink {
+
+// A libavformat error of an open; `timedOut` says whether the open's deadline had passed.
+int32_t RvlErrorFromAv(int avError, bool timedOut);
+
+// A result of the RTSP plug-in's exports or stream operations.
+int32_t RvlErrorFromGorvik(int32_t result);
+
+}  // namespace ravlink

@@ -1,0 +1,15 @@
+#include "ThreadJoin.h"
+
+namespace ravlink {
+
+void JoinUnlessCurrent(std::thread& thread)
+{
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
+}
+
+}  // namespace ravlink

@@ -1,0 +1,91 @@
+#include "HttpStreamSource.h"
+
+#include <utility>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "Ravlink.h"
+#include "ThreadJoin.h"
+
+namespace ravlink {
+
+HttpStreamSource::HttpStreamSource(std::string url, std::shared_ptr<CallbackGate> gate)
+    : m_url(std::move(url)),
+      m_gate(std::move(gate)),
+      m_input(m_watchdog),
+      m_remuxer(
+          [this](const uint8_t* data, int size) { m_gate->Data(RVL_DATA_MULTIPLEX, data, size); })
+{
+}
+
+HttpStreamSource::~HttpStreamSource()
+{
+    HttpStreamSource::Close();
+}
+
+int32_t HttpStreamSource::Open(const SessionSettings& settings)
+{
+    m_watchdog.ArmFor(std::chrono::milliseconds(settings.openTimeoutMs));
+    const int32_t result = m_input.Open(m_url);
+    if (result != RVL_OK)
+        return result;
+    if (!m_remuxer.Setup(*m_input.Context()))
+        return RVL_ERR_CONNECT;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_watchdog.Stopped())
+        return RVL_ERR_CONNECT;
+    m_silenceLimit = std::chrono::milliseconds(settings.silenceLimitMs);
+    m_watchdog.ArmFor(m_silenceLimit);
+    m_thread = std::thread([self = shared_from_this()] { self->Run(); });
+    return RVL_OK;
+}
+
+void HttpStreamSource::Close()
+{
+    m_watchdog.Stop();
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        thread = std::move(m_thread);
+    }
+    JoinUnlessCurrent(thread);
+}
+
+void HttpStreamSource::Run()
+{
+    const MediaHeader header = m_remuxer.Header();
+    m_gate->Data(RVL_DATA_MEDIAINFO, &header, static_cast<int32_t>(sizeof(header)));
+    if (!m_remuxer.WriteHeader()) {
+        m_gate->Message(STREAM_CLOSE, "transport stream could not be started");
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    int result = packet != nullptr ? 0 : AVERROR(ENOMEM);
+    while (result >= 0 && !m_watchdog.Stopped()) {
+        result = m_input.Read(packet);
+        if (result < 0)
+            break;
+        m_watchdog.ArmFor(m_silenceLimit);
+        m_remuxer.Write(packet);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    if (!m_watchdog.Stopped())
+        ReportEnd(result);
+}
+
+void HttpStreamSource::ReportEnd(int readResult)
+{
+    if (m_input.EndedNormally(readResult)) {
+        m_remuxer.Finish();
+        m_gate->Message(RVL_MSG_STREAM_END, "stream ended");
+    } else if (m_watchdog.Expired()) {
+        m_gate->Message(STREAM_CLOSE, "no data received");
+    } else {
+        m_gate->Message(STREAM_CLOSE, "connection lost");
+    }
+}
+
+}  // namespace ravlink

@@ -1,0 +1,131 @@
+// The stream-client layer's C interface without a network: ids, argument checks, states, and the
+// mapping of the libraries' results.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include "Ravlink.h"
+#include "ResultMapping.h"
+#include "UrlScheme.h"
+
+using namespace ravlink;
+
+namespace {
+
+void IgnoreData(int32_t, int32_t, void*, int32_t, void*) {}
+
+TEST(RavlinkApi, CreateRefusesAMissingUrl)
+{
+    EXPECT_EQ(RVL_Create(nullptr, 0), -1);
+    EXPECT_EQ(RVL_Create("", 0), -1);
+}
+
+TEST(RavlinkApi, UnknownIdsFailCleanly)
+{
+    for (int32_t id : {-1, 1 << 30}) {
+        EXPECT_EQ(RVL_SetTimeout(id, 5000), RVL_ERR_INVALID_SESSION);
+        EXPECT_EQ(RVL_SetTransmitMode(id, 0, 0), RVL_ERR_INVALID_SESSION);
+        EXPECT_EQ(RVL_SetMsgCallBack(id, nullptr, nullptr), RVL_ERR_INVALID_SESSION);
+        EXPECT_EQ(RVL_Open(id, &IgnoreData, nullptr), RVL_ERR_INVALID_SESSION);
+        EXPECT_EQ(RVL_Close(id), RVL_ERR_INVALID_SESSION);
+        EXPECT_EQ(RVL_Destroy(id), RVL_ERR_INVALID_SESSION);
+    }
+}
+
+TEST(RavlinkApi, SessionThatNeverOpenedIsDestroyed)
+{
+    const int32_t first = RVL_Create("http://127.0.0.1:9/a.m3u8", 0);
+    const int32_t second = RVL_Create("http://127.0.0.1:9/a.m3u8", 0);
+    ASSERT_GE(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(RVL_Destroy(first), RVL_OK);
+    EXPECT_EQ(RVL_Destroy(first), RVL_ERR_INVALID_SESSION);
+    EXPECT_EQ(RVL_Close(second), RVL_OK);
+    EXPECT_EQ(RVL_Destroy(second), RVL_OK);
+}
+
+TEST(RavlinkApi, SettingsAreChecked)
+{
+    const int32_t id = RVL_Create("rtsp://127.0.0.1/stream", 0);
+    EXPECT_EQ(RVL_SetTimeout(id, 0), RVL_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(RVL_SetTimeout(id, 5000), RVL_OK);
+    EXPECT_EQ(RVL_SetTransmitMode(id, 3, 0), RVL_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(RVL_SetTransmitMode(id, -1, 0), RVL_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(RVL_SetTransmitMode(id, 2, 65536), RVL_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(RVL_SetTransmitMode(id, 2, 0), RVL_OK);
+    EXPECT_EQ(RVL_SetTransmitMode(id, 1, 0), RVL_OK);
+    EXPECT_EQ(RVL_Open(id, nullptr, nullptr), RVL_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+}
+
+TEST(RavlinkApi, SessionOpensOnce)
+{
+    const int32_t failed = RVL_Create("rtmp://127.0.0.1/live", 0);
+    EXPECT_EQ(RVL_Open(failed, &IgnoreData, nullptr), RVL_ERR_PROTOCOL_NOT_SUPPORTED);
+    EXPECT_EQ(RVL_Open(failed, &IgnoreData, nullptr), RVL_ERR_WRONG_STATE);
+    EXPECT_EQ(RVL_Destroy(failed), RVL_OK);
+
+    const int32_t closed = RVL_Create("http://127.0.0.1:9/a.m3u8", 0);
+    EXPECT_EQ(RVL_Close(closed), RVL_OK);
+    EXPECT_EQ(RVL_Open(closed, &IgnoreData, nullptr), RVL_ERR_WRONG_STATE);
+    EXPECT_EQ(RVL_Destroy(closed), RVL_OK);
+}
+
+TEST(RavlinkApi, ErrorCodesAreNegative)
+{
+    for (int32_t code : {RVL_ERR_PROTOCOL_NOT_SUPPORTED, RVL_ERR_TIMEOUT, RVL_ERR_AUTHENTICATION,
+                         RVL_ERR_PLUGIN_LOAD})
+        EXPECT_LT(code, 0);
+    EXPECT_EQ(static_cast<uint32_t>(RVL_ERR_TIMEOUT), 0x80000004u);
+    EXPECT_EQ(static_cast<uint32_t>(RVL_ERR_AUTHENTICATION), 0x80000006u);
+    EXPECT_EQ(static_cast<uint32_t>(RVL_ERR_PLUGIN_LOAD), 0x80000010u);
+    EXPECT_EQ(static_cast<uint32_t>(RVL_ERR_PROTOCOL_NOT_SUPPORTED), 0x80000002u);
+}
+
+TEST(UrlScheme, OnlyNetworkSchemes)
+{
+    const struct {
+        const char* url;
+        UrlScheme scheme;
+    } cases[] = {
+        {"rtsp://h/s", UrlScheme::Rtsp},
+        {"RTSP://h/s", UrlScheme::Rtsp},
+        {"rtsps://h/s", UrlScheme::Rtsp},
+        {"http://h/a.m3u8", UrlScheme::Http},
+        {"HTTPS://h/a.ts", UrlScheme::Http},
+        {"rtmp://h/live", UrlScheme::Unsupported},
+        {"file:///etc/passwd", UrlScheme::Unsupported},
+        {"/etc/passwd", UrlScheme::Unsupported},
+        {"concat:a|b", UrlScheme::Unsupported},
+        {"http:/h", UrlScheme::Unsupported},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
+}
+
+TEST(ResultMapping, LibraryResultsBecomeRvlErrors)
+{
+    EXPECT_EQ(RvlErrorFromAv(0, false), RVL_OK);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR_EXIT, true), RVL_ERR_TIMEOUT);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR(ETIMEDOUT), false), RVL_ERR_TIMEOUT);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_UNAUTHORIZED, false), RVL_ERR_AUTHENTICATION);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_FORBIDDEN, false), RVL_ERR_AUTHENTICATION);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR_PROTOCOL_NOT_FOUND, false), RVL_ERR_PROTOCOL_NOT_SUPPORTED);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR(ECONNREFUSED), false), RVL_ERR_CONNECT);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_NOT_FOUND, false), RVL_ERR_CONNECT);
+
+    EXPECT_EQ(RvlErrorFromGorvik(GORVIK_OK), RVL_OK);
+    EXPECT_EQ(RvlErrorFromGorvik(GORVIK_ERR_TIMEOUT), RVL_ERR_TIMEOUT);
+    EXPECT_EQ(RvlErrorFromGorvik(GORVIK_ERR_NOT_AUTHORISED), RVL_ERR_AUTHENTICATION);
+    EXPECT_EQ(RvlErrorFromGorvik(GORVIK_ERR_NOT_SUPPORTED), RVL_ERR_PROTOCOL_NOT_SUPPORTED);
+    EXPECT_EQ(RvlErrorFromGorvik(GORVIK_ERR_RUNTIME_INIT), RVL_ERR_PLUGIN_LOAD);
+    for (int32_t other : {GORVIK_ERR_CONNECT, GORVIK_ERR_OTHER, GORVIK_ERR_BAD_PARAMETER,
+                          GORVIK_ERR_WRONG_STATE, GORVIK_ERR_CREATE})
+        EXPECT_EQ(RvlErrorFromGorvik(other), RVL_ERR_CONNECT);
+}
+
+}  // namespace

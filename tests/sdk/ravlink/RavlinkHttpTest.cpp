@@ -1,0 +1,313 @@
+// The stream-client layer's C interface on HTTP and HLS URLs, against a local HTTP server serving
+// HLS made by ffmpeg; ffprobe checks the transport stream that comes out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "HlsMedia.h"
+#include "Ravlink.h"
+#include "StreamRecorder.h"
+#include "TestEnv.h"
+#include "TestHttpServer.h"
+#include "media/MediaHeader.h"
+
+using namespace std::chrono_literals;
+using testhttp::HlsMedia;
+using testhttp::StreamRecorder;
+using testhttp::TestHttpServer;
+
+namespace {
+
+constexpr auto kStreamLimit = 20s;
+
+bool Ended(const StreamRecorder& r)
+{
+    return !r.messages.empty();
+}
+
+TestHttpServer::Options Serving(std::map<std::string, std::string> files)
+{
+    TestHttpServer::Options options;
+    options.files = std::move(files);
+    return options;
+}
+
+TestHttpServer::Options WithPassword(const char* userAndPassword)
+{
+    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
+    options.basicAuth = userAndPassword;
+    return options;
+}
+
+TestHttpServer::Options Silent()
+{
+    TestHttpServer::Options options;
+    options.answeredRequests = 0;
+    return options;
+}
+
+// A session on `url` with the recorder's callbacks and a bound on the open; returns RVL_Open's
+// result and the id through `id`.
+int32_t OpenSession(const std::string& url, StreamRecorder& recorder, int32_t timeoutMs,
+                    int32_t* id)
+{
+    *id = RVL_Create(url.c_str(), 0);
+    EXPECT_GE(*id, 0);
+    RVL_SetTimeout(*id, timeoutMs);
+    RVL_SetMsgCallBack(*id, &StreamRecorder::OnMessage, &recorder);
+    return RVL_Open(*id, &StreamRecorder::OnData, &recorder);
+}
+
+// Plays `path` from a server with `options` until the session reports its end.
+void PlayToEnd(TestHttpServer::Options options, const std::string& path, StreamRecorder& recorder,
+               int32_t* id)
+{
+    TestHttpServer server(std::move(options));
+    ASSERT_EQ(OpenSession(server.Url(path), recorder, 5000, id), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil(Ended, kStreamLimit));
+    RVL_Destroy(*id);
+}
+
+// ffprobe's answer about the transport stream in `bytes`.
+std::string Probe(const std::string& bytes, const std::string& entries, const char* stream)
+{
+    const std::string file = testing::TempDir() + "ravlink_probe.ts";
+    std::ofstream(file, std::ios::binary) << bytes;
+    const std::string out = file + ".txt";
+    testhttp::RunCommand("ffprobe -v error -count_frames -select_streams " + std::string(stream) +
+                         " -show_entries stream=" + entries + " -of csv=p=0 '" + file + "' > '" +
+                         out + "'");
+    std::ifstream in(out);
+    std::string answer;
+    std::getline(in, answer);
+    std::remove(file.c_str());
+    std::remove(out.c_str());
+    return answer;
+}
+
+class RavlinkHttpTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(HlsMedia::Get().files.empty()) << "ffmpeg could not cut the HLS media";
+    }
+};
+
+// An HTTP stream that plays to its end, and what its transport stream must hold.
+struct HttpStream {
+    const char* name;
+    const char* path;  // on a server holding the HLS media and every generated fixture
+    uint16_t audioCodec;
+    const char* audioProbe;  // ffprobe's audio codec name, empty without audio
+};
+
+class RavlinkHttpStream : public testing::TestWithParam<HttpStream> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(HlsMedia::Get().files.empty()) << "ffmpeg could not cut the HLS media";
+    }
+};
+
+TEST_P(RavlinkHttpStream, GivesHeaderThenWholeTransportStreamThenEnd)
+{
+    const HttpStream& stream = GetParam();
+    std::map<std::string, std::string> files = HlsMedia::Get().files;
+    files.merge(TestHttpServer::ReadFolder(testenv::Fixture(".")));
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToEnd(Serving(files), stream.path, recorder, &id));
+
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+    ASSERT_GE(recorder.kinds.size(), 2u);
+    EXPECT_EQ(recorder.kinds.front(), RVL_DATA_MEDIAINFO);
+    for (std::size_t i = 1; i < recorder.kinds.size(); ++i)
+        ASSERT_EQ(recorder.kinds[i], RVL_DATA_MULTIPLEX) << "call " << i;
+    for (int32_t callId : recorder.ids)
+        EXPECT_EQ(callId, id);
+
+    ASSERT_EQ(recorder.header.size(), MEDIA_HEADER_SIZE);
+    MediaHeader header;
+    std::memcpy(&header, recorder.header.data(), sizeof(header));
+    EXPECT_EQ(header.magic, MAGIC_MEDIA_HEADER);
+    EXPECT_EQ(header.version, MEDIA_HEADER_VERSION);
+    EXPECT_EQ(header.systemFormat, SYSTEM_MPEG2_TS);
+    EXPECT_EQ(header.videoCodec, VIDEO_H264);
+    EXPECT_EQ(header.audioCodec, stream.audioCodec);
+    if (stream.audioCodec != AUDIO_NONE) {
+        EXPECT_EQ(header.audioChannels, 1);
+        EXPECT_EQ(header.audioSampleRate, 44100u);
+    }
+
+    const std::string& ts = recorder.multiplex;
+    ASSERT_EQ(ts.size() % 188, 0u);
+    for (std::size_t at = 0; at < ts.size(); at += 188)
+        ASSERT_EQ(ts[at], 0x47) << "transport packet at " << at;
+    // Every one of the 100 pictures of the 4-second source arrives.
+    EXPECT_EQ(Probe(ts, "codec_name,nb_read_frames", "v:0"), "h264,100");
+    EXPECT_EQ(Probe(ts, "codec_name", "a:0"), stream.audioProbe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RavlinkHttpStream,
+                         testing::Values(HttpStream{"Hls", "/index.m3u8", AUDIO_AAC, "aac"},
+                                         HttpStream{"TransportStream", "/h264.ts", AUDIO_NONE, ""},
+                                         HttpStream{"Flv", "/h264.flv", AUDIO_NONE, ""}),
+                         [](const testing::TestParamInfo<HttpStream>& info) {
+                             return info.param.name;
+                         });
+
+struct OpenFailure {
+    const char* name;
+    TestHttpServer::Options server;
+    std::string path;  // appended to the server's URL; a whole URL when it has a scheme
+    int32_t timeoutMs;
+    int32_t expected;
+};
+
+class RavlinkHttpOpenFailure : public testing::TestWithParam<OpenFailure> {};
+
+TEST_P(RavlinkHttpOpenFailure, GivesItsCodeWithinTheBound)
+{
+    const OpenFailure& failure = GetParam();
+    TestHttpServer server(failure.server);
+    std::string url =
+        failure.path.find("://") != std::string::npos ? failure.path : server.Url(failure.path);
+    const std::string closedPort = "CLOSED_PORT";
+    if (const std::size_t at = url.find(closedPort); at != std::string::npos)
+        url.replace(at, closedPort.size(), std::to_string(testhttp::ClosedPort()));
+    StreamRecorder recorder;
+    int32_t id = -1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenSession(url, recorder, failure.timeoutMs, &id), failure.expected);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(failure.timeoutMs) + 1500ms);
+    EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+    EXPECT_TRUE(recorder.kinds.empty());
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RavlinkHttpOpenFailure,
+    testing::Values(OpenFailure{"ClosedPort", Serving({}),
+                                "http://127.0.0.1:CLOSED_PORT/index.m3u8", 3000, RVL_ERR_CONNECT},
+                    OpenFailure{"SilentServer", Silent(), "/index.m3u8", 600, RVL_ERR_TIMEOUT},
+                    OpenFailure{"MissingPlaylist", Serving({}), "/index.m3u8", 3000,
+                                RVL_ERR_CONNECT},
+                    OpenFailure{"NoPassword", WithPassword("admin:secret"), "/index.m3u8", 3000,
+                                RVL_ERR_AUTHENTICATION},
+                    OpenFailure{"UnsupportedScheme", Serving({}), "rtmp://127.0.0.1/live/a", 3000,
+                                RVL_ERR_PROTOCOL_NOT_SUPPORTED},
+                    OpenFailure{"LocalFile", Serving({}), "file:///etc/hostname", 3000,
+                                RVL_ERR_PROTOCOL_NOT_SUPPORTED},
+                    // A playlist must not read local files either.
+                    OpenFailure{"PlaylistNamingLocalFile",
+                                Serving({{"/index.m3u8",
+                                          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://" +
+                                              testenv::Fixture("h264.ts") + "\n#EXT-X-ENDLIST\n"}}),
+                                "/index.m3u8", 3000, RVL_ERR_CONNECT}),
+    [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
+
+TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStream)
+{
+    TestHttpServer server(WithPassword("admin:secret"));
+    StreamRecorder recorder;
+    int32_t id = -1;
+    const std::string url = "http://admin:secret@127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(OpenSession(url + "/index.m3u8", recorder, 5000, &id), RVL_OK);
+    RVL_Destroy(id);
+
+    StreamRecorder wrong;
+    const std::string wrongUrl = "http://admin:guess@127.0.0.1:" + std::to_string(server.Port());
+    EXPECT_EQ(OpenSession(wrongUrl + "/index.m3u8", wrong, 5000, &id), RVL_ERR_AUTHENTICATION);
+    RVL_Destroy(id);
+}
+
+TEST_F(RavlinkHttpTest, PeerThatDisappearsGivesMessageTwo)
+{
+    const std::string& ts = HlsMedia::Get().files.at("/seg1.ts");
+    TestHttpServer::Options options = Serving({{"/live.ts", ts}});
+    options.cutBodyAt = ts.size() / 2;
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToEnd(options, "/live.ts", recorder, &id));
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
+}
+
+TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
+{
+    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
+    options.files["/live.m3u8"] = HlsMedia::Get().livePlaylist;
+    TestHttpServer server(options);
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_EQ(OpenSession(server.Url("/live.m3u8"), recorder, 5000, &id), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
+                                   kStreamLimit));
+    server.Stop();
+    // Well before the 30-second silence limit: the failed reload of the playlist ends it.
+    EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
+    RVL_Destroy(id);
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
+}
+
+TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)
+{
+    TestHttpServer server(Silent());
+    StreamRecorder recorder;
+    const int32_t id = RVL_Create(server.Url("/index.m3u8").c_str(), 0);
+    std::thread closer([id] {
+        std::this_thread::sleep_for(200ms);
+        RVL_Close(id);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_ERR_CONNECT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    closer.join();
+    EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+    EXPECT_TRUE(recorder.kinds.empty());
+}
+
+TEST_F(RavlinkHttpTest, NoCallbackAfterCloseWhileDataFlows)
+{
+    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
+    options.chunkPause = 2ms;
+    TestHttpServer server(options);
+    for (std::size_t threshold : {0u, 1000u, 30000u, 90000u}) {
+        StreamRecorder recorder;
+        const int32_t id = RVL_Create(server.Url("/index.m3u8").c_str(), 0);
+        ASSERT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_OK);
+        // The message callback may also come after the open.
+        RVL_SetMsgCallBack(id, &StreamRecorder::OnMessage, &recorder);
+        ASSERT_TRUE(recorder.WaitUntil(
+            [&](const StreamRecorder& r) { return r.multiplex.size() > threshold; }, kStreamLimit));
+        EXPECT_EQ(RVL_Close(id), RVL_OK);
+        recorder.MarkClosed();
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+        EXPECT_EQ(recorder.LateCalls(), 0) << "after " << threshold << " bytes";
+        EXPECT_TRUE(recorder.messages.empty());
+    }
+}
+
+TEST_F(RavlinkHttpTest, DestroyFromInsideTheDataCallback)
+{
+    TestHttpServer server(Serving(HlsMedia::Get().files));
+    StreamRecorder recorder;
+    recorder.onEachData = [&recorder](int32_t id) {
+        if (RVL_Destroy(id) == RVL_OK)
+            recorder.MarkClosed();
+    };
+    const int32_t id = RVL_Create(server.Url("/index.m3u8").c_str(), 0);
+    ASSERT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.kinds.empty(); }, 5s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(recorder.LateCalls(), 0);
+    EXPECT_EQ(RVL_Destroy(id), RVL_ERR_INVALID_SESSION);
+}
+
+}  // namespace

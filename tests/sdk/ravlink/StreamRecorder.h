@@ -1,0 +1,49 @@
+// Records what a stream-client session hands to its callbacks, for the tests to wait on and check.
+// Also counts any callback that arrives after the test marked the session closed.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testhttp {
+
+class StreamRecorder {
+public:
+    // Callbacks of the RvlDataCallback and RvlMsgCallback forms; `user` is the recorder.
+    static void OnData(int32_t id, int32_t kind, void* data, int32_t length, void* user);
+    static void OnMessage(int32_t id, int32_t kind, char* text, int32_t length, void* user);
+
+    // Waits until `done` holds (checked under the recorder's lock) or `limit` passes.
+    bool WaitUntil(const std::function<bool(const StreamRecorder&)>& done,
+                   std::chrono::milliseconds limit);
+    // From now on every callback counts as a late one.
+    void MarkClosed() { m_closed = true; }
+    int LateCalls() const { return m_lateCalls; }
+
+    // Read under WaitUntil, or after the session is closed.
+    std::vector<int32_t> kinds;        // the data kind of each call, in order
+    std::string sdp;                   // the text of the first kind-0 call
+    std::string header;                // the bytes of the first kind-11 call
+    std::string multiplex;             // every kind-3 byte
+    std::vector<std::string> packets;  // the bytes of each kind-1 and kind-2 call
+    std::vector<int32_t> messages;     // message kinds, in order
+    std::vector<int32_t> ids;          // the session id of every call
+    // Called (unlocked) on each data call after it was recorded; may close the session.
+    std::function<void(int32_t id)> onEachData;
+
+private:
+    void Record(const std::function<void()>& change);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_closed{false};
+    std::atomic<int> m_lateCalls{0};
+};
+
+}  // namespace testhttp
