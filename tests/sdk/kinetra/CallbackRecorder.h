@@ -27,6 +27,7 @@ public:
         Kntr4_SetRunTimeInfoCallBackEx(port, KNTR4_RUNTIME_ENGINE, &OnRunTime, this);
     }
 
+    // `condition` runs under the recorder's lock: it reads the counters only.
     bool WaitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
@@ -44,13 +45,8 @@ public:
     std::atomic<int> lastHeight{0};
     std::atomic<uint32_t> lastFrameNum{0};
     std::atomic<bool> displaySizeMatches{true};
-    std::vector<int> runTimeErrors;  // under m_mutex
-
-    std::vector<int> RunTimeErrors()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return runTimeErrors;
-    }
+    std::atomic<int> runTimeReports{0};
+    std::atomic<int> firstRunTimeError{-1};
 
 private:
     void Notify()
@@ -99,11 +95,10 @@ private:
     static void OnRunTime(int32_t, KNTR4_RUNTIME_INFO* info, void* user)
     {
         auto* self = static_cast<CallbackRecorder*>(user);
-        {
-            std::lock_guard<std::mutex> lock(self->m_mutex);
-            self->runTimeErrors.push_back(info->nErrorCode);
-        }
-        self->m_changed.notify_all();
+        int none = -1;
+        self->firstRunTimeError.compare_exchange_strong(none, info->nErrorCode);
+        ++self->runTimeReports;
+        self->Notify();
     }
 
     std::mutex m_mutex;

@@ -58,7 +58,7 @@ TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
     EXPECT_GE(Kntr4_GetPlayedTimeEx(port.get()), 3900u);
     EXPECT_EQ(recorder.audioBlocks > 0, GetParam().hasAudio);
     EXPECT_EQ(recorder.fileEnds, 1);
-    EXPECT_TRUE(recorder.RunTimeErrors().empty());
+    EXPECT_EQ(recorder.runTimeReports, 0);
 
     // Stop keeps the file open: play starts again from the start.
     ASSERT_NE(Kntr4_Stop(port.get()), 0);

@@ -1,5 +1,6 @@
 #include "input/Demuxer.h"
 
+#include <algorithm>
 #include <string>
 
 extern "C" {
@@ -16,16 +17,31 @@ namespace {
 constexpr int kIoBufferSize = 64 * 1024;
 constexpr int64_t kLiveProbeBytes = 512 * 1024;
 constexpr int64_t kLiveAnalyzeUs = 1000000;
+// A live stream that shows nothing playable in this many bytes is not one: without the limit a
+// demuxer fed garbage would wait for a sync byte for ever.
+constexpr int64_t kLiveOpenBudget = 4 * 1024 * 1024;
 
-int ReadCallback(void* opaque, uint8_t* buffer, int size)
+}  // namespace
+
+int Demuxer::ReadCallback(void* opaque, uint8_t* buffer, int size)
 {
-    return static_cast<ByteSource*>(opaque)->Read(buffer, size);
+    auto* self = static_cast<Demuxer*>(opaque);
+    if (self->m_openBudget == 0) {
+        return AVERROR_INVALIDDATA;
+    }
+    const int read = self->m_source->Read(buffer, size);
+    if (read > 0 && self->m_openBudget > 0) {
+        self->m_openBudget = std::max<int64_t>(0, self->m_openBudget - read);
+    }
+    return read;
 }
 
-int64_t SeekCallback(void* opaque, int64_t offset, int whence)
+int64_t Demuxer::SeekCallback(void* opaque, int64_t offset, int whence)
 {
-    return static_cast<ByteSource*>(opaque)->Seek(offset, whence);
+    return static_cast<Demuxer*>(opaque)->m_source->Seek(offset, whence);
 }
+
+namespace {
 
 }  // namespace
 
@@ -38,7 +54,7 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
     if (buffer == nullptr) {
         return nullptr;
     }
-    demuxer->m_io = avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), &ReadCallback,
+    demuxer->m_io = avio_alloc_context(buffer, kIoBufferSize, 0, demuxer.get(), &ReadCallback,
                                        nullptr, source->IsSeekable() ? &SeekCallback : nullptr);
     if (demuxer->m_io == nullptr) {
         av_free(buffer);
@@ -52,6 +68,7 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
     demuxer->m_format->pb = demuxer->m_io;
     demuxer->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (live) {
+        demuxer->m_openBudget = kLiveOpenBudget;
         demuxer->m_format->probesize = kLiveProbeBytes;
         demuxer->m_format->max_analyze_duration = kLiveAnalyzeUs;
     }
@@ -73,6 +90,7 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
     if (demuxer->m_videoIndex < 0 && demuxer->m_audioIndex < 0) {
         return nullptr;
     }
+    demuxer->m_openBudget = -1;
     error = KNTR4_ERR_NONE;
     return demuxer;
 }

@@ -45,12 +45,15 @@ public:
 
 private:
     Demuxer() = default;
+    static int ReadCallback(void* opaque, uint8_t* buffer, int size);
+    static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
 
     std::shared_ptr<ByteSource> m_source;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_format = nullptr;
     int m_videoIndex = -1;
     int m_audioIndex = -1;
+    int64_t m_openBudget = -1;  // bytes a live opening may still read, -1 without a limit
 };
 
 }  // namespace kinetra

@@ -133,7 +133,7 @@ void Player::Run()
     const bool ready = Prepare();
     if (!ready) {
         ReportRunTime(KNTR4_RUNTIME_PLAY,
-                      m_setup.realTime ? KNTR4_RUNERR_STREAM : KNTR4_RUNERR_DEMUX);
+                      m_setup.stream ? KNTR4_RUNERR_STREAM : KNTR4_RUNERR_DEMUX);
     }
     for (;;) {
         Request request{Command::Refresh, 0, nullptr};
