@@ -12,7 +12,8 @@ namespace {
 
 int32_t CreateStream(const char* func, StreamParam* param, INetStream** stream)
 {
-    if (stream == nullptr) {
+    // Every stream operation reads the block: a stream without one could only crash later.
+    if (stream == nullptr || param == nullptr) {
         return GORVIK_ERR_BAD_PARAMETER;
     }
     INetStream* created = nullptr;

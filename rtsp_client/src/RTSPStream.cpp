@@ -26,7 +26,13 @@ std::string Masked(const char* url)
 
 RTSPStream::RTSPStream(StreamParam* param) : INetStream(param) {}
 
-RTSPStream::~RTSPStream() = default;
+RTSPStream::~RTSPStream()
+{
+    // A host that destroys an open stream must not leave a receive thread calling into it.
+    if (m_client) {
+        CloseSession();
+    }
+}
 
 int32_t RTSPStream::ParseUserAndPassword(char* url, std::unique_ptr<std::string>& userName,
                                          std::unique_ptr<std::string>& password)
@@ -152,11 +158,16 @@ int32_t RTSPStream::Open()
                            result, m_pParam->nId, Masked(m_pParam->szUrl).c_str());
         }
     }
-    Close();
+    CloseSession();
     return result;
 }
 
 int32_t RTSPStream::Close()
+{
+    return CloseSession();
+}
+
+int32_t RTSPStream::CloseSession()
 {
     int32_t result = GORVIK_OK;
     if (m_client) {
@@ -177,9 +188,10 @@ int32_t RTSPStream::SetParam(void* value, int32_t kind)
     if (kind != 0) {
         return GORVIK_ERR_NOT_SUPPORTED;
     }
-    if (value != nullptr) {
-        m_pParam->fScale = *static_cast<float*>(value);
+    if (value == nullptr) {
+        return GORVIK_ERR_BAD_PARAMETER;
     }
+    m_pParam->fScale = *static_cast<float*>(value);
     if (!m_client) {
         return GORVIK_ERR_WRONG_STATE;
     }

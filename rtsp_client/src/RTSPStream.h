@@ -33,6 +33,7 @@ public:
                                  std::unique_ptr<std::string>& password);
 
 private:
+    int32_t CloseSession();
     int32_t OpenStream(rtspcore::EventLoop& loop, const Authenticator* authenticator);
     int32_t RunOpenSequence(const Authenticator* authenticator);
     static int32_t MapResult(int32_t driverResult);

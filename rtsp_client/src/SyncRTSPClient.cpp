@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include <gst/rtsp/gstrtsprange.h>
 
@@ -22,6 +23,7 @@ namespace gorvik {
 namespace {
 
 constexpr unsigned kReorderingThresholdUs = 200000;
+constexpr int kSourceReceiveBuffer = 51200;
 constexpr int kAudioReceiveBuffer = 204800;
 constexpr int kVideoReceiveBuffer = 1048576;
 constexpr int kStatusUnsupportedTransport = 461;
@@ -38,7 +40,7 @@ struct SyncRTSPClient::Subsession {
 
 std::string SyncRTSPClient::UserAgent(const char* appName)
 {
-    const std::string product = std::string("Brisko-Mirovo") + "1.0";
+    std::string product = std::string("Brisko-Mirovo") + "1.0";
     if (appName == nullptr || *appName == '\0') {
         return product;
     }
@@ -86,7 +88,7 @@ const char* SyncRTSPClient::Url() const
 std::string SyncRTSPClient::ResultText(int result) const
 {
     if (result < 0) {
-        return std::strerror(-result);
+        return std::generic_category().message(-result);
     }
     if (result == GORVIK_ERR_TIMEOUT) {
         return "request timed out";
@@ -296,12 +298,13 @@ int32_t SyncRTSPClient::SetupSubsession(Subsession& sub, bool interleaved, int i
     if (!sub.receiver->Prepare(interleaved, index * 2)) {
         GORVIK_LOG(5, "SyncRTSPClient::DoSetup",
                    "Failed to initiate SubSession[%s-%s],err[%s],id[%d],Url[%s]",
-                   media.medium.c_str(), media.codec.c_str(), std::strerror(errno), m_param->nId,
-                   Url());
+                   media.medium.c_str(), media.codec.c_str(),
+                   std::generic_category().message(errno).c_str(), m_param->nId, Url());
         sub.receiver.reset();
         m_setupTransportFailed = true;
         return 0;
     }
+    sub.receiver->GrowReceiveBuffer(kSourceReceiveBuffer);
     const int port = sub.receiver->ClientPort();
     GORVIK_LOG(2, "SyncRTSPClient::DoSetup",
                "Initiate SubSession[%s-%s],ports[%d-%d],id[%d],Url[%s]", media.medium.c_str(),

@@ -68,13 +68,14 @@ void HostStream::OnData(int32_t, int32_t type, void* data, int32_t length, void*
     if (type != RVL_DATA_SDP) {
         ++self->m_mediaCount;
     }
+    if (self->m_countOnly && type != RVL_DATA_SDP) {
+        return;  // a long run only counts: no copy, no wake-up of a waiting thread
+    }
     {
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        if (!self->m_countOnly || type == RVL_DATA_SDP) {
-            const auto* bytes = static_cast<const uint8_t*>(data);
-            self->m_data.push_back(
-                {type, std::vector<uint8_t>(bytes, bytes + length), std::this_thread::get_id()});
-        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        self->m_data.push_back(
+            {type, std::vector<uint8_t>(bytes, bytes + length), std::this_thread::get_id()});
     }
     self->m_changed.notify_all();
 }
@@ -128,7 +129,8 @@ GorvikHost::GorvikHost(const std::string& logFile) : m_logFile(logFile)
     const std::string path = testenv::BinDir() + "/libGorvik.so";
     m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_library == nullptr) {
-        std::fprintf(stderr, "dlopen %s: %s\n", path.c_str(), dlerror());
+        std::fprintf(stderr, "dlopen %s: %s\n", path.c_str(),
+                     dlerror());  // NOLINT(concurrency-mt-unsafe)
         return;
     }
     m_init = reinterpret_cast<PFN_MODULE_Init>(dlsym(m_library, "MODULE_Init"));

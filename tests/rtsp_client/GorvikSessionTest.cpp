@@ -202,6 +202,7 @@ TEST_F(GorvikSessionTest, RefusedCredentialsGiveNotAuthorisedWithoutASecondAttem
     EXPECT_EQ(s->param.nClosed, 1);
     EXPECT_EQ(server.Count("OPTIONS"), 2);  // the plain request and one answer to the challenge
     EXPECT_EQ(server.Count("DESCRIBE"), 0);
+    EXPECT_EQ(server.Count("TEARDOWN"), 0);
     EXPECT_EQ(s->param.uMode, static_cast<uint32_t>(TRANSMIT_TCP));
 }
 
@@ -249,6 +250,42 @@ TEST_F(GorvikSessionTest, FailedSwitchRestoresTheModeAndOtherFailuresDoNotSwitch
     EXPECT_EQ(t->Open(), GORVIK_ERR_OTHER);
     EXPECT_EQ(second.Count("DESCRIBE"), 1);
     EXPECT_EQ(t->param.uMode, static_cast<uint32_t>(TRANSMIT_TCP));
+}
+
+TEST_F(GorvikSessionTest, FailedSetupStopsBeforePlayAndOtherMediaAreNotSetUp)
+{
+    server.SetSdp(
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=three\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n"
+        "m=application 0 RTP/AVP 107\r\na=control:track2\r\n"
+        "m=audio 0 RTP/AVP 0\r\na=control:track3\r\n");
+    server.SetScript([&](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.method == "SETUP" && r.url.find("track3") != std::string::npos) {
+            return std::string("RTSP/1.0 404 Not Found\r\n\r\n");
+        }
+        return server.DefaultAnswer(r);
+    });
+    auto s = Stream(server.Url(), TRANSMIT_TCP);
+    EXPECT_EQ(s->Open(), GORVIK_ERR_OTHER);
+    std::vector<std::string> setups;
+    for (const auto& r : server.Requests()) {
+        if (r.method == "SETUP") {
+            setups.push_back(r.url.substr(r.url.rfind('/') + 1));
+        }
+    }
+    EXPECT_EQ(setups, (std::vector<std::string>{"track1", "track3"}));
+    EXPECT_EQ(server.Count("PLAY"), 0);
+    EXPECT_EQ(server.Count("OPTIONS"), 1);  // not a transport problem: no switch
+    // The video sink had started: closing the failed session tears it down once.
+    EXPECT_TRUE(server.WaitFor("TEARDOWN", 1, 2s));
+}
+
+TEST_F(GorvikSessionTest, ZeroTimeoutFailsEveryStep)
+{
+    auto s = Stream(server.Url(), TRANSMIT_TCP, 0);
+    EXPECT_EQ(s->Open(), GORVIK_ERR_TIMEOUT);
+    EXPECT_EQ(server.Count("DESCRIBE"), 0);
+    EXPECT_EQ(server.Count("TEARDOWN"), 0);
 }
 
 TEST_F(GorvikSessionTest, UnansweredPlayTimesOut)
@@ -388,10 +425,24 @@ TEST_F(GorvikSessionTest, ScaleChangeSendsPlayOnTheReceiveThread)
     s->Close();
 }
 
+TEST_F(GorvikSessionTest, DestroyingAnOpenStreamClosesItFirst)
+{
+    auto s = Stream(server.Url(), TRANSMIT_TCP);
+    ASSERT_EQ(s->Open(), 0);
+    server.SendInterleaved(0, testpackets::RtpPacket(96, 1, 0xAA));
+    EXPECT_EQ(host->m_destroy(s->stream), 0);
+    s->stream = nullptr;
+    EXPECT_EQ(s->param.nClosed, 1);
+    EXPECT_TRUE(server.WaitFor("TEARDOWN", 1, 2s));
+}
+
 TEST_F(GorvikSessionTest, ModuleInterfaceRefusesBadArguments)
 {
     StreamParam param{};
+    INetStream* created = nullptr;
     EXPECT_EQ(host->m_create(&param, nullptr), GORVIK_ERR_BAD_PARAMETER);
+    EXPECT_EQ(host->m_create(nullptr, &created), GORVIK_ERR_BAD_PARAMETER);
+    EXPECT_EQ(created, nullptr);
     EXPECT_EQ(host->m_destroy(nullptr), GORVIK_ERR_BAD_PARAMETER);
 
     auto s = Stream(server.Url(), TRANSMIT_TCP);
@@ -405,6 +456,8 @@ TEST_F(GorvikSessionTest, ModuleInterfaceRefusesBadArguments)
     EXPECT_EQ(s->param.fScale, before);
     EXPECT_EQ(s->SetScale(4.0f, 0), GORVIK_ERR_WRONG_STATE);
     EXPECT_EQ(s->param.fScale, 4.0f);
+
+    EXPECT_EQ(s->stream->SetParam(nullptr, 0), GORVIK_ERR_BAD_PARAMETER);
 
     s->param.nClosed = 7;
     EXPECT_EQ(s->Close(), 0);

@@ -87,34 +87,37 @@ private:
     std::unique_ptr<gorvik::MRSink> m_sink;
 };
 
-const Case kCases[] = {
-    {"in order", 96, {{1}, {2}, {3}}, {1, 2, 3}},
-    {"one swap is put back in order", 96, {{1}, {3}, {2}}, {1, 2, 3}},
-    {"a gap is given up after the threshold and the late packet refused",
-     96,
-     {{1, 96, 0x1000, 0}, {3, 96, 0x1000, 10}, {4, 96, 0x1000, 260}, {2, 96, 0x1000, 270}},
-     {1, 3, 4}},
-    {"a gap within the threshold holds the queue",
-     96,
-     {{1, 96, 0x1000, 0}, {3, 96, 0x1000, 10}, {4, 96, 0x1000, 100}},
-     {1}},
-    {"duplicate of the tail", 96, {{1}, {2}, {2}}, {1, 2}},
-    {"duplicate inside the queue", 96, {{1}, {3}, {4}, {3}, {2}}, {1, 2, 3, 4}},
-    {"wrap from 65535 to 0", 96, {{65534}, {65535}, {0}, {1}}, {65534, 65535, 0, 1}},
-    {"payload type 112 bypasses ordering", 96, {{10}, {11}, {3, 112}, {12}}, {10, 11, 3, 12}},
-    {"a new SSRC starts the sequence over",
-     96,
-     {{100}, {101}, {5, 96, 0x2000}, {6, 96, 0x2000}},
-     {100, 101, 5, 6}},
-    {"short, wrong version and foreign payload type never delivered",
-     97,
-     {{1, 97, 0x1000, 0, 11}, {2, 97, 0x1000, 0, 20, 1}, {3, 96}, {4, 97}},
-     {4}},
-    {"a packet larger than the host buffer is dropped whole",
-     96,
-     {{1}, {2, 96, 0x1000, 0, 9300}, {3}},
-     {1, 3}},
-};
+std::vector<Case> Cases()
+{
+    return {
+        {"in order", 96, {{1}, {2}, {3}}, {1, 2, 3}},
+        {"one swap is put back in order", 96, {{1}, {3}, {2}}, {1, 2, 3}},
+        {"a gap is given up after the threshold and the late packet refused",
+         96,
+         {{1, 96, 0x1000, 0}, {3, 96, 0x1000, 10}, {4, 96, 0x1000, 260}, {2, 96, 0x1000, 270}},
+         {1, 3, 4}},
+        {"a gap within the threshold holds the queue",
+         96,
+         {{1, 96, 0x1000, 0}, {3, 96, 0x1000, 10}, {4, 96, 0x1000, 100}},
+         {1}},
+        {"duplicate of the tail", 96, {{1}, {2}, {2}}, {1, 2}},
+        {"duplicate inside the queue", 96, {{1}, {3}, {4}, {3}, {2}}, {1, 2, 3, 4}},
+        {"wrap from 65535 to 0", 96, {{65534}, {65535}, {0}, {1}}, {65534, 65535, 0, 1}},
+        {"payload type 112 bypasses ordering", 96, {{10}, {11}, {3, 112}, {12}}, {10, 11, 3, 12}},
+        {"a new SSRC starts the sequence over",
+         96,
+         {{100}, {101}, {5, 96, 0x2000}, {6, 96, 0x2000}},
+         {100, 101, 5, 6}},
+        {"short, wrong version and foreign payload type never delivered",
+         97,
+         {{1, 97, 0x1000, 0, 11}, {2, 97, 0x1000, 0, 20, 1}, {3, 96}, {4, 97}},
+         {4}},
+        {"a packet larger than the host buffer is dropped whole",
+         96,
+         {{1}, {2, 96, 0x1000, 0, 9300}, {3}},
+         {1, 3}},
+    };
+}
 
 }  // namespace
 
@@ -134,7 +137,7 @@ TEST_P(ReorderingTableTest, DeliversTheExpectedSequence)
     EXPECT_EQ(seqs, c.delivered) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReorderingTableTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, ReorderingTableTest, ::testing::ValuesIn(Cases()));
 
 TEST(ReorderingPacketTest, HeaderExtrasDeliveredByteForByte)
 {

@@ -73,9 +73,11 @@ ScriptedRtspServer::ScriptedRtspServer() : m_sdp(DefaultSdp())
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    listen(m_listenFd, 4);
-    m_port = LocalPort(m_listenFd);
+    // Port() stays 0 when the socket cannot listen; the tests then fail on their first request.
+    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        listen(m_listenFd, 4) == 0) {
+        m_port = LocalPort(m_listenFd);
+    }
     m_foreignFd = BindUdp(0);
     m_script = [this](const RtspRequest& r) { return DefaultAnswer(r); };
     m_thread = std::thread([this] { Serve(); });

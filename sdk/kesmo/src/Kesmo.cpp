@@ -67,7 +67,7 @@ std::map<std::string, std::string> ReadProperties(const std::string& name)
         if (line.empty() || line[0] == '#' || eq == std::string::npos) {
             continue;
         }
-        auto trim = [](std::string s) {
+        auto trim = [](const std::string& s) {
             const auto b = s.find_first_not_of(" \t\r");
             const auto e = s.find_last_not_of(" \t\r");
             return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);

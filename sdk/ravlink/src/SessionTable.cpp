@@ -38,4 +38,15 @@ std::shared_ptr<RvlSession> SessionTable::Take(int32_t id)
     return session;
 }
 
+void SessionTable::CloseAll()
+{
+    std::map<int32_t, std::shared_ptr<RvlSession>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sessions.swap(m_sessions);
+    }
+    for (auto& entry : sessions)
+        entry.second->Close();
+}
+
 }  // namespace ravlink

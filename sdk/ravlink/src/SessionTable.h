@@ -22,6 +22,8 @@ public:
     std::shared_ptr<RvlSession> Find(int32_t id) const;
     // Takes the session out of the table; null for an unknown id.
     std::shared_ptr<RvlSession> Take(int32_t id);
+    // Closes and removes every session.
+    void CloseAll();
 
 private:
     mutable std::mutex m_mutex;

@@ -135,6 +135,13 @@ void EventLoop::Run(const std::atomic<bool>& watch)
 {
     epoll_event events[16];
     while (!watch.load()) {
+        // Tasks first: a task due now (a zero time-out) runs before any socket is read.
+        RunTriggered();
+        m_nextTokenAtPass = m_nextToken;
+        RunDueTasks(watch);
+        if (watch.load()) {
+            break;
+        }
         const int n = epoll_wait(m_epollFd, events, 16, NextWaitMs());
         for (int i = 0; i < n && !watch.load(); ++i) {
             const int fd = events[i].data.fd;
@@ -150,11 +157,6 @@ void EventLoop::Run(const std::atomic<bool>& watch)
                 (*handler)();
             }
         }
-        if (!watch.load()) {
-            RunTriggered();
-        }
-        m_nextTokenAtPass = m_nextToken;
-        RunDueTasks(watch);
     }
 }
 

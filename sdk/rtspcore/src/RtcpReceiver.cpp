@@ -105,7 +105,7 @@ bool RtcpReceiver::OnRtcp(const uint8_t* packet, size_t size, int64_t arrivalUs)
                 m_lastSrArrivalUs = arrivalUs;
             }
         } else if (p[1] == kBye) {
-            for (uint8_t i = 0; i < count && 4 + (i + 1) * 4u <= length; ++i) {
+            for (size_t i = 0; i < count && 4 + (i + 1) * 4 <= length; ++i) {
                 if (m_haveSender && Read32(p + 4 + i * 4) == m_senderSsrc) {
                     byeForSender = true;
                 }

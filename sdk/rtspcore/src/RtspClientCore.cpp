@@ -107,7 +107,7 @@ bool RtspClientCore::EnsureConnected()
     return true;
 }
 
-void RtspClientCore::FailLater(ResponseHandler handler, int error)
+void RtspClientCore::FailLater(const ResponseHandler& handler, int error)
 {
     if (handler) {
         m_loop.ScheduleDelayedTask(0, [handler, error] { handler(error, nullptr); });

@@ -46,7 +46,7 @@ void RtspFramer::Feed(const uint8_t* data, size_t size)
 
 void RtspFramer::Compact()
 {
-    if (m_offset > 0 && (m_offset == m_buffer.size() || m_offset > 64 * 1024)) {
+    if (m_offset > 0 && (m_offset == m_buffer.size() || m_offset > size_t{64} * 1024)) {
         m_buffer.erase(0, m_offset);
         m_offset = 0;
     }

@@ -17,14 +17,14 @@ namespace {
 void StaticPayload(int pt, SdpMedia& media)
 {
     struct Entry {
-        int pt;
         const char* codec;
+        int pt;
         int clock;
     };
-    static const Entry kTable[] = {{0, "PCMU", 8000},   {3, "GSM", 8000},   {4, "G723", 8000},
-                                   {8, "PCMA", 8000},   {9, "G722", 8000},  {14, "MPA", 90000},
-                                   {26, "JPEG", 90000}, {32, "MPV", 90000}, {33, "MP2T", 90000},
-                                   {34, "H263", 90000}};
+    static const Entry kTable[] = {{"PCMU", 0, 8000},   {"GSM", 3, 8000},   {"G723", 4, 8000},
+                                   {"PCMA", 8, 8000},   {"G722", 9, 8000},  {"MPA", 14, 90000},
+                                   {"JPEG", 26, 90000}, {"MPV", 32, 90000}, {"MP2T", 33, 90000},
+                                   {"H263", 34, 90000}};
     for (const auto& e : kTable) {
         if (e.pt == pt) {
             media.codec = e.codec;

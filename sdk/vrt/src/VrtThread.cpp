@@ -51,7 +51,8 @@ extern "C" int32_t VRT_Thread_Wait(VRT_HANDLE thread)
     if (thread == 0) {
         return -1;
     }
-    auto* start = reinterpret_cast<ThreadStart*>(thread);
+    // The handle is the record's address, as VRT_Thread_Create made it.
+    auto* start = reinterpret_cast<ThreadStart*>(thread);  // NOLINT(performance-no-int-to-ptr)
     const int rc = pthread_join(start->thread, nullptr);
     delete start;
     return rc;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "HlsMedia.h"
+#include "PendingOpenCheck.h"
 #include "Ravlink.h"
 #include "StreamRecorder.h"
 #include "TestEnv.h"
@@ -258,18 +259,7 @@ TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
 TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)
 {
     TestHttpServer server(Silent());
-    StreamRecorder recorder;
-    const int32_t id = RVL_Create(server.Url("/index.m3u8").c_str(), 0);
-    std::thread closer([id] {
-        std::this_thread::sleep_for(200ms);
-        RVL_Close(id);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_ERR_CONNECT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-    closer.join();
-    EXPECT_EQ(RVL_Destroy(id), RVL_OK);
-    EXPECT_TRUE(recorder.kinds.empty());
+    testhttp::ExpectCloseEndsPendingOpen(server.Url("/index.m3u8"));
 }
 
 TEST_F(RavlinkHttpTest, NoCallbackAfterCloseWhileDataFlows)

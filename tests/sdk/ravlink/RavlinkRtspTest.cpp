@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "PendingOpenCheck.h"
 #include "Ravlink.h"
 #include "RtpTestPackets.h"
 #include "ScriptedRtspServer.h"
@@ -158,6 +159,13 @@ TEST(RavlinkRtsp, PeerThatGoesAwayEndsTheStream)
     RVL_Destroy(id);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_TRUE(recorder.messages[0] == RVL_MSG_STREAM_END || recorder.messages[0] == STREAM_CLOSE);
+}
+
+TEST(RavlinkRtsp, CloseFromAnotherThreadEndsAPendingOpen)
+{
+    ScriptedRtspServer server;
+    NeverAnswer(server);
+    testhttp::ExpectCloseEndsPendingOpen(server.Url());
 }
 
 }  // namespace

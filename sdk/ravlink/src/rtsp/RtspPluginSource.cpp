@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "ExitGuard.h"
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "ThreadJoin.h"
@@ -56,6 +57,7 @@ int32_t RtspPluginSource::Open(const SessionSettings& settings)
     std::shared_ptr<GorvikPlugin> plugin = GorvikPlugin::Acquire(m_pluginPath, &error);
     if (!plugin)
         return error;
+    ArmExitGuard();
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_closed)
         return RVL_ERR_CONNECT;
@@ -67,7 +69,10 @@ int32_t RtspPluginSource::Open(const SessionSettings& settings)
         return created != GORVIK_OK ? RvlErrorFromGorvik(created) : RVL_ERR_CONNECT;
     }
     m_opening = true;
-    m_opener = std::thread([self = shared_from_this()] { self->RunOpen(); });
+    m_opener = std::thread([self = shared_from_this(), done = m_openerDone] {
+        self->RunOpen();
+        *done = true;
+    });
     if (!m_opened.wait_until(lock, deadline, [this] { return !m_opening || m_closed; }))
         return RVL_ERR_TIMEOUT;
     if (m_closed)
@@ -133,13 +138,18 @@ void RtspPluginSource::Close()
         if (release)
             JoinUnlessCurrent(opener);
         else
-            opener.detach();
+            AdoptThread(std::move(opener), m_openerDone);
     }
     if (!release)
         return;
     if (t_inPluginCallback) {
         // The plug-in cannot stop the thread we are on; finish on a thread of our own.
-        std::thread([self = shared_from_this()] { self->ReleaseStream(); }).detach();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        AdoptThread(std::thread([self = shared_from_this(), done] {
+                        self->ReleaseStream();
+                        *done = true;
+                    }),
+                    done);
         return;
     }
     ReleaseStream();

@@ -1,7 +1,8 @@
 // Pulls an RTSP stream through the RTSP client plug-in: the plug-in delivers the SDP text (kind 0)
 // and whole RTP packets (kinds 1 and 2) on its own thread, and its messages 1 and 2. The plug-in's
 // open runs on an opener thread so that the host's bound on the whole open holds even when the
-// plug-in waits longer; an open given up on is closed by that thread when it ends. A watcher thread
+// plug-in waits longer; an open given up on is closed by that thread when it ends (the thread is
+// then adopted, so that it is joined before the process exits). A watcher thread
 // reports message 2 when nothing arrives for the silence limit, which the plug-in does not detect.
 #pragma once
 
@@ -56,6 +57,8 @@ private:
     bool m_closed = false;
     int32_t m_openResult = GORVIK_OK;
     std::thread m_opener;
+    const std::shared_ptr<std::atomic<bool>> m_openerDone =
+        std::make_shared<std::atomic<bool>>(false);
     std::condition_variable m_wake;  // wakes the watcher on close and on the stream's end
     std::thread m_watcher;
     std::atomic<bool> m_ended{false};  // the plug-in reported the end; silence means nothing now

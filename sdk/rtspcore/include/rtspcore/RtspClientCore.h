@@ -79,7 +79,7 @@ private:
     void OnReadable();
     void OnMessage(const std::string& head, const std::string& body);
     void FailAll(int error);
-    void FailLater(ResponseHandler handler, int error);
+    void FailLater(const ResponseHandler& handler, int error);
     void TakeSession(const RtspMessage& answer);
 
     EventLoop& m_loop;

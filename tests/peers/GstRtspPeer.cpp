@@ -1,0 +1,128 @@
+// A real RTSP server for the client tests and benchmark: gst-rtsp-server on 127.0.0.1 serving
+// H.264 video with PCMA audio at "/stream", from a test source (exact length) or a media file,
+// optionally behind Digest authentication. RTSP over HTTP is served on the same port.
+// Prints "PORT <n>" once it listens; runs until its standard input closes.
+//
+//   gst_rtsp_peer [--seconds S] [--live] [--bitrate KBIT] [--file PATH] [--user U --password P]
+#include <gst/gst.h>
+#include <gst/rtsp-server/rtsp-server.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Options {
+    int seconds = 3;
+    bool live = false;
+    int bitrateKbit = 500;
+    std::string file;
+    std::string user;
+    std::string password;
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const char* value = argv[i + 1];
+        if (key == "--seconds") {
+            o.seconds = std::atoi(value);
+        } else if (key == "--bitrate") {
+            o.bitrateKbit = std::atoi(value);
+        } else if (key == "--file") {
+            o.file = value;
+        } else if (key == "--user") {
+            o.user = value;
+        } else if (key == "--password") {
+            o.password = value;
+        } else if (key == "--live") {
+            o.live = std::strcmp(value, "1") == 0;
+        }
+    }
+    return o;
+}
+
+// 25 frames and 50 audio packets of 20 ms per second, so a client can count what must arrive.
+std::string Launch(const Options& o)
+{
+    if (!o.file.empty()) {
+        return "( filesrc location=\"" + o.file +
+               "\" ! matroskademux name=d d.video_0 ! queue ! h264parse ! rtph264pay name=pay0 "
+               "pt=96 "
+               "config-interval=1 d.audio_0 ! queue ! rtppcmapay name=pay1 pt=8 )";
+    }
+    const std::string live = o.live ? "true" : "false";
+    const std::string frames = std::to_string(o.seconds * 25);
+    const std::string audioBuffers = std::to_string(o.seconds * 50);
+    return "( videotestsrc is-live=" + live + " num-buffers=" + frames +
+           " ! video/x-raw,width=320,height=240,framerate=25/1 ! x264enc tune=zerolatency "
+           "speed-preset=ultrafast key-int-max=25 bitrate=" +
+           std::to_string(o.bitrateKbit) +
+           " ! rtph264pay name=pay0 pt=96 config-interval=1 audiotestsrc is-live=" + live +
+           " num-buffers=" + audioBuffers +
+           " samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay "
+           "name=pay1 pt=8 min-ptime=20000000 max-ptime=20000000 )";
+}
+
+gboolean OnStdin(GIOChannel* channel, GIOCondition, gpointer loop)
+{
+    gchar buffer[64];
+    gsize read = 0;
+    const GIOStatus status =
+        g_io_channel_read_chars(channel, buffer, sizeof(buffer), &read, nullptr);
+    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    gst_init(&argc, &argv);
+    const Options options = ParseOptions(argc, argv);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    GstRTSPServer* server = gst_rtsp_server_new();
+    gst_rtsp_server_set_address(server, "127.0.0.1");
+    gst_rtsp_server_set_service(server, "0");
+
+    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+    gst_rtsp_media_factory_set_launch(factory, Launch(options).c_str());
+    if (!options.user.empty()) {
+        GstRTSPAuth* auth = gst_rtsp_auth_new();
+        gst_rtsp_auth_set_supported_methods(auth, GST_RTSP_AUTH_DIGEST);
+        GstRTSPToken* token =
+            gst_rtsp_token_new(GST_RTSP_TOKEN_MEDIA_FACTORY_ROLE, G_TYPE_STRING, "user", nullptr);
+        gst_rtsp_auth_add_digest(auth, options.user.c_str(), options.password.c_str(), token);
+        gst_rtsp_token_unref(token);
+        gst_rtsp_server_set_auth(server, auth);
+        g_object_unref(auth);
+        gst_rtsp_media_factory_add_role(factory, "user", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS,
+                                        G_TYPE_BOOLEAN, TRUE, GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT,
+                                        G_TYPE_BOOLEAN, TRUE, nullptr);
+    }
+    GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(server);
+    gst_rtsp_mount_points_add_factory(mounts, "/stream", factory);
+    g_object_unref(mounts);
+
+    if (gst_rtsp_server_attach(server, nullptr) == 0) {
+        std::fprintf(stderr, "gst_rtsp_peer: cannot listen\n");
+        return 1;
+    }
+    std::printf("PORT %d\n", gst_rtsp_server_get_bound_port(server));
+    std::fflush(stdout);
+
+    GIOChannel* in = g_io_channel_unix_new(0);
+    g_io_add_watch(in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &OnStdin, loop);
+    g_main_loop_run(loop);
+    g_io_channel_unref(in);
+    g_object_unref(server);
+    g_main_loop_unref(loop);
+    return 0;
+}

@@ -1,0 +1,29 @@
+// Starts the gst-rtsp-server peer program on 127.0.0.1 and stops it: closing its standard input
+// ends it; it is killed when it does not end in time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testpeer {
+
+class GstRtspPeerProcess {
+public:
+    // args: the peer's options ("--seconds", "3", ...). Port() is 0 when it did not start.
+    explicit GstRtspPeerProcess(const std::vector<std::string>& args);
+    ~GstRtspPeerProcess();
+    GstRtspPeerProcess(const GstRtspPeerProcess&) = delete;
+    GstRtspPeerProcess& operator=(const GstRtspPeerProcess&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& credentials = "") const;
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_port = 0;
+};
+
+}  // namespace testpeer
