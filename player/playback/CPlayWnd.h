@@ -209,7 +209,6 @@ private:
     void PostFromLibrary(std::function<void()> fn);
     void OnPlayEvent(int nEvent);
     void DrawOSDText(QPainter* painter);
-    void DrawZoomDragRect(QPainter* painter);
     void SetOSDText(const QString& text);
     void ShowInformation(const char* key, const QString& defaultText);
     bool TakePort();

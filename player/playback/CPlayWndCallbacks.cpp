@@ -53,11 +53,6 @@ const RunTimeError kRunTimeErrors[] = {
     {KNTR4_RUNERR_STREAM, "IDS_MainWnd_PlayFail", "Playing failed."},
 };
 
-QColor FromColorRef(SkinColorRef ref)
-{
-    return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff);
-}
-
 }  // namespace
 
 // ---- registration -------------------------------------------------------------------------------
@@ -144,9 +139,7 @@ void CPlayWnd::DrawFunCallBack(int32_t, void* hDc, void* pUser)
     if (pUser == nullptr || hDc == nullptr)
         return;
     CPlayWnd* wnd = WindowOf(pUser);
-    auto* painter = static_cast<QPainter*>(hDc);
-    wnd->DrawOSDText(painter);
-    wnd->DrawZoomDragRect(painter);
+    wnd->DrawOSDText(static_cast<QPainter*>(hDc));
 }
 
 void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
@@ -310,21 +303,6 @@ void CPlayWnd::DrawOSDText(QPainter* painter)
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     m_nOSDTextHeight = link ? painter->boundingRect(area, flags, text).height() : 0;
     painter->drawText(area, flags, text);
-    painter->restore();
-}
-
-void CPlayWnd::DrawZoomDragRect(QPainter* painter)
-{
-    if (m_bFisheyeFile || !m_bPartZoom || !m_bZoomDragging || m_pDisplayWnd == nullptr)
-        return;
-    const QRect drag = QRect(m_ptDragStart, m_ptDragEnd).normalized();
-    const QRect clipped(QPoint(std::max(drag.left(), 1), std::max(drag.top(), 1)),
-                        QPoint(std::min(drag.right(), m_pDisplayWnd->width()),
-                               std::min(drag.bottom(), m_pDisplayWnd->height())));
-    painter->save();
-    painter->setPen(QPen(FromColorRef(m_clrZoomRect), 2, Qt::SolidLine));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(clipped);
     painter->restore();
 }
 

@@ -29,6 +29,8 @@ void FakeKinetra::Reset()
     fileEndUser = nullptr;
     fileRef = nullptr;
     fileRefUser = nullptr;
+    draw = nullptr;
+    drawUser = nullptr;
     runtime = nullptr;
     runtimeUser = nullptr;
 }
@@ -319,8 +321,12 @@ int Kntr4_SetDisplayCallBackEx(int32_t n, KNTR4_DISPLAY_CB fn, void* user)
     L().displayUser = user;
     return L().Record("Kntr4_SetDisplayCallBackEx", {n, P(user)});
 }
-int Kntr4_RegisterDrawFunEx(int32_t n, int32_t r, KNTR4_DRAW_CB, void* user)
+int Kntr4_RegisterDrawFunEx(int32_t n, int32_t r, KNTR4_DRAW_CB fn, void* user)
 {
+    if (r == 0) {
+        L().draw = fn;
+        L().drawUser = user;
+    }
     return L().Record("Kntr4_RegisterDrawFunEx", {n, r, P(user)});
 }
 int Kntr4_SetDecCallBackExMend(int32_t n, KNTR4_DEC_CB fn, char*, int32_t, void* user)

@@ -46,6 +46,8 @@ public:
     void* fileEndUser = nullptr;
     KNTR4_PORT_CB fileRef = nullptr;
     void* fileRefUser = nullptr;
+    KNTR4_DRAW_CB draw = nullptr;  // region 0
+    void* drawUser = nullptr;
     KNTR4_RUNTIME_CB runtime = nullptr;
     void* runtimeUser = nullptr;
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -67,6 +68,9 @@ private slots:
     void closeRenewsPortAndResetsState();
     void lateCallbackOfEarlierOpeningIsDropped();
     void runTimeErrorsShownOncePerPlay();
+    void pictureSizeChangeSignalledOnce();
+    void lowFrameRateRefreshesThePicture();
+    void onScreenTextDrawnAndCleared();
 };
 
 void PlayWndControlTest::initTestCase()
@@ -484,6 +488,75 @@ void PlayWndControlTest::runTimeErrorsShownOncePerPlay()
     fire(1);
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages.at(1).at(0).toString(), QString("Playing failed."));
+}
+
+void PlayWndControlTest::pictureSizeChangeSignalledOnce()
+{
+    PlayWndTestBench bench;
+    QSignalSpy sizes(bench.wnd, &CPlayWnd::Sig_WidthHeightChange);
+    QVERIFY(bench.Reach(1));
+    auto show = [](int width, int height) {
+        FireFromLibraryThread([=] {
+            DisplayFrameInfo info{0, nullptr, 0, width, height, 0, KNTR4_T_I420, K().displayUser};
+            K().display(&info);
+        });
+        PlayWndTestBench::Drain();
+    };
+    show(640, 480);
+    show(640, 480);
+    QCOMPARE(sizes.count(), 1);
+    show(1280, 720);
+    QCOMPARE(sizes.count(), 2);
+}
+
+void PlayWndControlTest::lowFrameRateRefreshesThePicture()
+{
+    PlayWndTestBench bench;
+    QSignalSpy low(bench.wnd, &CPlayWnd::Sig_FileDecLowFrameRate);
+    QVERIFY(bench.Reach(1));
+    auto decode = [](int type, int rate) {
+        FireFromLibraryThread([=] {
+            KNTR4_FRAME_INFO info{320, 240, 0, type, rate, 0};
+            K().decode(0, nullptr, 0, &info, K().decodeUser, 0);
+        });
+        PlayWndTestBench::Drain();
+    };
+    decode(KNTR4_T_I420, 1);
+    QCOMPARE(low.count(), 1);
+    QVERIFY(low.at(0).at(0).toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(K().Count("Kntr4_RefreshPlayEx") >= 3, 2000);
+    decode(KNTR4_T_AUDIO16, 8000);  // sound never changes the rate
+    QCOMPARE(low.count(), 1);
+    decode(KNTR4_T_I420, 25);
+    QCOMPARE(low.count(), 2);
+    QVERIFY(!low.at(1).at(0).toBool());
+    K().ClearCalls();
+    QTest::qWait(200);
+    QCOMPARE(K().Count("Kntr4_RefreshPlayEx"), 0);
+}
+
+void PlayWndControlTest::onScreenTextDrawnAndCleared()
+{
+    PlayWndTestBench bench;
+    QVERIFY(bench.Reach(2));
+    QVERIFY(bench.wnd->Fast());
+    QCOMPARE(bench.wnd->GetOSDText(), QString("Speed * 2"));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    FireFromLibraryThread([&picture] {
+        QPainter painter(&picture);
+        K().draw(0, &painter, K().drawUser);
+    });
+    int yellow = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            yellow += qRed(picture.pixel(x, y)) > 150 && qGreen(picture.pixel(x, y)) > 150 &&
+                      qBlue(picture.pixel(x, y)) < 60;
+    QVERIFY2(yellow > 20, qPrintable(QString::number(yellow)));
+    // The text goes after three seconds; the paused picture is refreshed without it.
+    K().ClearCalls();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.wnd->GetOSDText().isEmpty(), 4000);
+    QVERIFY(K().Count("Kntr4_RefreshPlayEx") >= 1);
 }
 
 QTEST_MAIN(PlayWndControlTest)
