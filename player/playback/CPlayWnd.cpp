@@ -200,7 +200,7 @@ bool CPlayWnd::TakePort()
     return true;
 }
 
-bool CPlayWnd::OpenFile(QString path, QString key)
+bool CPlayWnd::OpenFile(const QString& path, const QString& key)
 {
     if (!TakePort())
         return false;
@@ -239,7 +239,8 @@ bool CPlayWnd::OpenFile(QString path, QString key)
     return true;
 }
 
-bool CPlayWnd::OpenStream(QString url, int nTransmitMode, int nTransmitPort, bool bHardDecode)
+bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPort,
+                          bool bHardDecode)
 {
     if (!TakePort())
         return false;
@@ -357,7 +358,8 @@ bool CPlayWnd::IsFisheyePTZ() const
 void CPlayWnd::PostFromLibrary(std::function<void()> fn)
 {
     const unsigned generation = m_nGeneration.load();
-    QMetaObject::invokeMethod(
+    // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
+    QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
         this,
         [this, generation, fn = std::move(fn)]() {
             if (generation == m_nGeneration.load())

@@ -57,8 +57,8 @@ public:
 
     // --- opening and closing ---
     bool Open(OpenInfo* pInfo);
-    bool OpenFile(QString path, QString key);
-    bool OpenStream(QString url, int nTransmitMode, int nTransmitPort, bool bHardDecode);
+    bool OpenFile(const QString& path, const QString& key);
+    bool OpenStream(const QString& url, int nTransmitMode, int nTransmitPort, bool bHardDecode);
     bool Close();
 
     int GetPort() const;
@@ -100,7 +100,7 @@ public:
     bool BackPlay(bool bReverse);
     bool SetThrowBFrameNum(int nNum);
     bool SetMotionFlow(int nMode);
-    void SetDecryptKey(QString key);
+    void SetDecryptKey(const QString& key);
     bool SetRenderPrivateData(int nKind, bool bShow);
     int GetRenderPrivateData() const;
     void SetColor(int nBrightness, int nContrast, int nSaturation, int nHue);
@@ -127,7 +127,7 @@ public:
     QString GetOSDText() const;
 
     // --- network stream input ---
-    bool CreateNetSession(QString url, int nTransmitMode, int nTransmitPort);
+    bool CreateNetSession(const QString& url, int nTransmitMode, int nTransmitPort);
     bool CloseNetSession();
     bool InputNetStreamData(int nKind, const unsigned char* pData, int nLength);
     bool InputNetStreamMsg(int nKind, const char* pText, int nLength);
@@ -160,7 +160,7 @@ public slots:
     bool On_NetStreamDisconnect();
     bool On_DelayDisplayInfoTimer(bool bStart);
     bool On_FileDecLowFrameRate(bool bLow);
-    bool ErrorMsgBox(QString text);
+    bool ErrorMsgBox(const QString& text);
     bool On_RepeatABTimer();
 
 protected:
@@ -202,6 +202,7 @@ private:
     bool OpenStreamPortFromHeader(const unsigned char* pHeader, unsigned nBufPoolSize,
                                   unsigned nDisplayFrames);
     void AfterStreamPortOpened(bool bFromCodecInfo);
+    void LogRefusedBlock(int nKind);
     bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
 
     // Runs `fn` on the GUI thread unless the window has closed or stopped what was open when the
@@ -318,4 +319,7 @@ private:
     // Set by the first accepted data block of a stream opening.
     std::atomic<bool> m_bStreamDataSeen{false};
     int m_nNoDataTimeoutMs = 5000;
+    // Data blocks the playback layer refused since the last log line (the client's thread).
+    int m_nRefusedBlocks = 0;
+    qint64 m_nRefusedLoggedAt = 0;
 };

@@ -256,7 +256,7 @@ bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
     return true;
 }
 
-bool CPlayWnd::ErrorMsgBox(QString text)
+bool CPlayWnd::ErrorMsgBox(const QString& text)
 {
     NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(), "ERROR", text);
     return true;

@@ -465,7 +465,7 @@ bool CPlayWnd::SetMotionFlow(int nMode)
     return true;
 }
 
-void CPlayWnd::SetDecryptKey(QString key)
+void CPlayWnd::SetDecryptKey(const QString& key)
 {
     // The key travels as UTF-8 in a 16-byte buffer; a longer key would be cut inside its text.
     const QByteArray bytes = key.toUtf8();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QThread>
 
@@ -19,6 +20,7 @@ constexpr unsigned kCodecInfoPoolBytes = 18432000;
 constexpr unsigned kMediaInfoDisplayFrames = 6;
 constexpr unsigned kCodecInfoDisplayFrames = 15;
 constexpr int kCodecInfoBytes = 6;
+constexpr qint64 kRefusalLogIntervalMs = 1000;
 constexpr int kThumbWidth = 96;
 constexpr int kThumbHeight = 64;
 constexpr int kThumbYuvBytes = kThumbWidth * kThumbHeight * 2;
@@ -62,7 +64,7 @@ const char* DataKindName(int kind)
 
 // ---- the session --------------------------------------------------------------------------------
 
-bool CPlayWnd::CreateNetSession(QString url, int nTransmitMode, int nTransmitPort)
+bool CPlayWnd::CreateNetSession(const QString& url, int nTransmitMode, int nTransmitPort)
 {
     const QByteArray text = url.toUtf8();
     const int32_t session = RVL_Create(text.constData(), 0);
@@ -131,10 +133,7 @@ bool CPlayWnd::InputNetStreamData(int nKind, const unsigned char* pData, int nLe
         case RVL_DATA_AUDIO:
         case RVL_DATA_MULTIPLEX:
             if (Kntr4_InputData(m_lPort, pData, static_cast<uint32_t>(nLength)) != 1) {
-                qDebug().noquote() << QString::asprintf(
-                    "CPlayWnd::InputNetStreamData() Kntr4_InputData %s Fail GetLastError()=%u "
-                    "m_nSubWndIndex=%d",
-                    DataKindName(nKind), Kntr4_GetLastError(m_lPort), m_nSubWndIndex);
+                LogRefusedBlock(nKind);
                 return false;
             }
             if (!m_bStreamDataSeen.exchange(true))
@@ -168,6 +167,21 @@ bool CPlayWnd::InputNetStreamData(int nKind, const unsigned char* pData, int nLe
         default:
             return true;
     }
+}
+
+void CPlayWnd::LogRefusedBlock(int nKind)
+{
+    // A refused stream refuses block after block: one line a second, with the count.
+    ++m_nRefusedBlocks;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_nRefusedLoggedAt < kRefusalLogIntervalMs)
+        return;
+    qDebug().noquote() << QString::asprintf(
+        "CPlayWnd::InputNetStreamData() Kntr4_InputData %s Fail GetLastError()=%u "
+        "m_nSubWndIndex=%d refused=%d",
+        DataKindName(nKind), Kntr4_GetLastError(m_lPort), m_nSubWndIndex, m_nRefusedBlocks);
+    m_nRefusedLoggedAt = now;
+    m_nRefusedBlocks = 0;
 }
 
 bool CPlayWnd::InputNetStreamMsg(int nKind, const char*, int)

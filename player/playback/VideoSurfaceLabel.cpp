@@ -13,7 +13,9 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_picture = picture;
     }
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
+    QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+        this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 QImage VideoSurfaceLabel::CurrentFrame() const

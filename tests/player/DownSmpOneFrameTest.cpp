@@ -56,7 +56,7 @@ class DownSmpTest : public ::testing::TestWithParam<Case> {};
 TEST_P(DownSmpTest, BandsAndSampledPixelsAreExact)
 {
     const Case& c = GetParam();
-    const int dw = 96, dh = 64;
+    constexpr std::ptrdiff_t dw = 96, dh = 64;
     std::vector<unsigned char> src = MakeSource(c.srcWidth, c.srcHeight);
     std::vector<unsigned char> dst(dw * dh * 3 / 2, 0xAA);
     DownSmpParam param{src.data(), c.srcWidth, c.srcHeight, dst.data(), dw, dh};

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kUrl = "rtsp://127.0.0.1:8554/stream";
+const char* const kUrl = "rtsp://127.0.0.1:8554/stream";
 
 FakeKinetra& K()
 {
@@ -95,7 +95,7 @@ void PlayWndStreamTest::descriptionTwiceOpensOnce()
     QSignalSpy sound(bench.wnd, &CPlayWnd::Sig_NetStreamStartSound);
     QVERIFY(bench.OpenStream(kUrl));
     QCOMPARE(bench.wnd->GetPlayState(), 4);
-    QCOMPARE(R().lastUrl, kUrl.toStdString());
+    QCOMPARE(R().lastUrl, std::string(kUrl));
     R().Deliver(0, Bytes("v=0\r\n"));
     R().Deliver(0, Bytes("v=0\r\n"));
     PlayWndTestBench::Drain();
@@ -150,7 +150,7 @@ void PlayWndStreamTest::codecInformationTable()
     QCOMPARE(int(header.audioChannels), 1);
     QCOMPARE(header.audioSampleRate, 0u);
     QCOMPARE(marks.count(), 1);
-    QCOMPARE(marks.at(0).at(0).toString(), kUrl);
+    QCOMPARE(marks.at(0).at(0).toString(), QString(kUrl));
     QCOMPARE(bench.wnd->GetPlayState(), 1);
 }
 
@@ -256,7 +256,7 @@ void PlayWndStreamTest::stopClosesSessionAndPlayMakesANewOne()
     R().calls.clear();
     QVERIFY(bench.wnd->Play(false));
     QCOMPARE(R().calls.front(), std::string("RVL_Create"));
-    QCOMPARE(R().lastUrl, kUrl.toStdString());
+    QCOMPARE(R().lastUrl, std::string(kUrl));
     // A stream has no length: the position queries answer 0 while it plays.
     QCOMPARE(bench.wnd->GetFileTotalFrames(), 0u);
     QCOMPARE(bench.wnd->GetCurrentFrameNum(), 0u);
@@ -290,7 +290,7 @@ void PlayWndStreamTest::thumbnailOncePerOpening()
     Decode(640, 480);
     PlayWndTestBench::Drain();
     QCOMPARE(thumbs.count(), 1);
-    QCOMPARE(thumbs.at(0).at(0).toString(), kUrl);
+    QCOMPARE(thumbs.at(0).at(0).toString(), QString(kUrl));
     const QImage image = thumbs.at(0).at(1).value<QImage>();
     QCOMPARE(image.size(), QSize(96, 64));
     QCOMPARE(K().LastArgs("Kntr4_ConvertToBmp"), (std::vector<long long>{9216, 96, 64, 3}));
