@@ -219,7 +219,6 @@ private:
     bool StepSpeed(int nDirection);
     QString SpeedText(int nLevel) const;
     QString VolumeText(int nVolume) const;
-    void LogFail(const char* what) const;
 
     int m_nSoundState;
     VieParam m_stVieParam;
