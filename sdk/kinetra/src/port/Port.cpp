@@ -602,6 +602,22 @@ uint32_t Port::PictureSize(int32_t& width, int32_t& height) const
 
 uint32_t Port::RecorderTime(KNTR4_SYSTEM_TIME& out) const
 {
+    // The recording's own clock first; it is the recorder's calendar, kept without a zone.
+    if (const PicturePtr shown = ShownPicture(); shown && shown->recorderMs >= 0) {
+        const std::time_t seconds = static_cast<std::time_t>(shown->recorderMs / 1000);
+        std::tm calendar{};
+        if (gmtime_r(&seconds, &calendar) == nullptr) {
+            return KNTR4_ERR_NO_TIME;
+        }
+        out = {calendar.tm_year + 1900,
+               calendar.tm_mon + 1,
+               calendar.tm_mday,
+               calendar.tm_hour,
+               calendar.tm_min,
+               calendar.tm_sec,
+               static_cast<int32_t>(shown->recorderMs % 1000)};
+        return KNTR4_ERR_NONE;
+    }
     int64_t startUs = 0;
     {
         std::lock_guard<std::mutex> lock(m_state);
