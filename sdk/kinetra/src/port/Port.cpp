@@ -17,6 +17,7 @@ extern "C" {
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
+#include "sound/SoundMixer.h"
 
 namespace kinetra {
 namespace {
@@ -70,6 +71,7 @@ uint32_t Port::Release()
     std::lock_guard<std::mutex> control(m_control);
     CloseMedium(Which::Any);
     m_callbacks->Clear();
+    SoundMixer::Instance().Reset(m_number);
     std::lock_guard<std::mutex> lock(m_state);
     m_mode = KNTR4_STREAM_FILE;
     m_hardware = false;
@@ -301,6 +303,9 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.callbacks = m_callbacks;
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
+        setup.sound = [number = m_number](const AudioBlock& block) {
+            SoundMixer::Instance().Push(number, block);
+        };
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
