@@ -9,6 +9,7 @@
 #include "decode/Picture.h"
 #include "output/ImageConverter.h"
 #include "port/PortTable.h"
+#include "sound/SoundMixer.h"
 
 using kinetra::CallbackSet;
 using kinetra::Port;
@@ -210,12 +211,13 @@ int Kntr4_OpenStream(int32_t nPort, const uint8_t* pHeader, uint32_t nHeaderSize
 int Kntr4_OpenStreamAdvanced(int32_t nPort, int32_t nKind, const KNTR4_SESSION_INFO* pSession,
                              uint32_t nBufPoolSize)
 {
-    return OnPort(nPort, [&](Port&) {
-        if (nKind != KNTR4_SESSION_SDP || pSession == nullptr || pSession->pData == nullptr ||
-            pSession->nLen <= 0) {
+    return OnPort(nPort, [&](Port& port) {
+        if (nKind != KNTR4_SESSION_SDP || pSession == nullptr || pSession->nKind != nKind ||
+            pSession->pData == nullptr || pSession->nLen <= 0) {
             return static_cast<uint32_t>(KNTR4_ERR_PARAM);
         }
-        return static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED);
+        return port.OpenStreamFromSdp(pSession->pData, static_cast<size_t>(pSession->nLen),
+                                      nBufPoolSize);
     });
 }
 
@@ -477,24 +479,40 @@ int Kntr4_SR_Capture(int32_t nPort, int32_t nPicType, const char* szFileName)
     return NotBuilt(nPort);
 }
 
+// Several ports may sound at once; each is mixed with its own volume.
 int Kntr4_PlaySoundShare(int32_t nPort)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [](Port& port) {
+        kinetra::SoundMixer::Instance().Enable(port.Number(), true);
+        return KNTR4_ERR_NONE;
+    });
 }
 
 int Kntr4_StopSoundShare(int32_t nPort)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [](Port& port) {
+        kinetra::SoundMixer::Instance().Enable(port.Number(), false);
+        return KNTR4_ERR_NONE;
+    });
 }
 
 int Kntr4_SetVolume(int32_t nPort, uint16_t wVolume)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        kinetra::SoundMixer::Instance().SetVolume(port.Number(), wVolume);
+        return KNTR4_ERR_NONE;
+    });
 }
 
 int Kntr4_AdjustWaveAudio(int32_t nPort, int32_t nPercent)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        if (nPercent < 0 || nPercent > 100) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        kinetra::SoundMixer::Instance().SetAmplification(port.Number(), nPercent);
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 int Kntr4_GetBMP(int32_t nPort, uint8_t* pBitmap, uint32_t nBufSize, uint32_t* pBmpSize)

@@ -10,6 +10,7 @@ namespace kinetra {
 
 class Demuxer;
 class IndexBuilder;
+class RtpIngest;
 class StreamBuffer;
 
 struct OpenedMedium {
@@ -29,6 +30,7 @@ struct OpenedMedium {
     std::shared_ptr<Demuxer> demuxer;       // files
     std::unique_ptr<IndexBuilder> indexer;  // files
     std::shared_ptr<StreamBuffer> buffer;   // streams
+    std::shared_ptr<RtpIngest> rtp;         // streams of whole RTP packets
     size_t bufferSize = 0;
 };
 

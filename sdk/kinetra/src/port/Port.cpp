@@ -12,10 +12,12 @@ extern "C" {
 #include "decode/VideoDecoder.h"
 #include "input/Demuxer.h"
 #include "input/FileByteSource.h"
+#include "input/RtpIngest.h"
 #include "input/StreamBuffer.h"
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
+#include "sound/SoundMixer.h"
 
 namespace kinetra {
 namespace {
@@ -69,6 +71,7 @@ uint32_t Port::Release()
     std::lock_guard<std::mutex> control(m_control);
     CloseMedium(Which::Any);
     m_callbacks->Clear();
+    SoundMixer::Instance().Reset(m_number);
     std::lock_guard<std::mutex> lock(m_state);
     m_mode = KNTR4_STREAM_FILE;
     m_hardware = false;
@@ -202,9 +205,32 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
         !media::ReadMediaHeader(header, size, parsed)) {
         return KNTR4_ERR_PARAM;
     }
-    if (parsed.systemFormat == SYSTEM_RTP) {
-        return KNTR4_ERR_NOT_SUPPORTED;
+    if (parsed.systemFormat != SYSTEM_RTP) {
+        return OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize);
     }
+    return OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
+}
+
+uint32_t Port::OpenStreamFromSdp(const char* sdp, size_t length, uint32_t bufferSize)
+{
+    if (sdp == nullptr || length == 0) {
+        return KNTR4_ERR_PARAM;
+    }
+    return OpenRtpStream(RtpIngest::FromSdp(sdp, length), bufferSize);
+}
+
+// RTP packets reach the demuxer as our program stream, which the ingest writes.
+uint32_t Port::OpenRtpStream(std::shared_ptr<RtpIngest> rtp, uint32_t bufferSize)
+{
+    if (!rtp) {
+        return KNTR4_ERR_FORMAT;
+    }
+    return OpenStreamWith("mpeg", std::move(rtp), bufferSize);
+}
+
+uint32_t Port::OpenStreamWith(const std::string& formatName, std::shared_ptr<RtpIngest> rtp,
+                              uint32_t bufferSize)
+{
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
     }
@@ -212,7 +238,8 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
     CloseMedium(Which::Any);
     auto medium = std::make_unique<OpenedMedium>();
     medium->isStream = true;
-    medium->formatName = FormatOf(parsed.systemFormat);
+    medium->formatName = formatName;
+    medium->rtp = std::move(rtp);
     medium->bufferSize = bufferSize == 0
                              ? kDefaultStreamBuffer
                              : std::clamp(bufferSize, kMinStreamBuffer, kMaxStreamBuffer);
@@ -230,12 +257,17 @@ uint32_t Port::InputData(const uint8_t* data, uint32_t size)
         return KNTR4_ERR_PARAM;
     }
     std::shared_ptr<StreamBuffer> buffer;
+    std::shared_ptr<RtpIngest> rtp;
     {
         std::lock_guard<std::mutex> lock(m_state);
         if (!m_medium || !m_medium->isStream) {
             return KNTR4_ERR_ORDER;
         }
         buffer = m_medium->buffer;
+        rtp = m_medium->rtp;
+    }
+    if (rtp) {
+        return rtp->Input(data, size, *buffer);
     }
     return buffer->Push(data, size) ? KNTR4_ERR_NONE : KNTR4_ERR_BUFFER_FULL;
 }
@@ -271,6 +303,9 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.callbacks = m_callbacks;
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
+        setup.sound = [number = m_number](const AudioBlock& block) {
+            SoundMixer::Instance().Push(number, block);
+        };
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
@@ -572,6 +607,22 @@ uint32_t Port::PictureSize(int32_t& width, int32_t& height) const
 
 uint32_t Port::RecorderTime(KNTR4_SYSTEM_TIME& out) const
 {
+    // The recording's own clock first; it is the recorder's calendar, kept without a zone.
+    if (const PicturePtr shown = ShownPicture(); shown && shown->recorderMs >= 0) {
+        const std::time_t seconds = static_cast<std::time_t>(shown->recorderMs / 1000);
+        std::tm calendar{};
+        if (gmtime_r(&seconds, &calendar) == nullptr) {
+            return KNTR4_ERR_NO_TIME;
+        }
+        out = {calendar.tm_year + 1900,
+               calendar.tm_mon + 1,
+               calendar.tm_mday,
+               calendar.tm_hour,
+               calendar.tm_min,
+               calendar.tm_sec,
+               static_cast<int32_t>(shown->recorderMs % 1000)};
+        return KNTR4_ERR_NONE;
+    }
     int64_t startUs = 0;
     {
         std::lock_guard<std::mutex> lock(m_state);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "Kinetra.h"
 #include "port/OpenedMedium.h"
@@ -21,6 +22,7 @@ class VideoSurface;
 namespace kinetra {
 
 class Player;
+class RtpIngest;
 struct Picture;
 
 class Port {
@@ -41,6 +43,7 @@ public:
     uint32_t OpenFile(const char* path);
     uint32_t CloseFile();
     uint32_t OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferSize);
+    uint32_t OpenStreamFromSdp(const char* sdp, size_t length, uint32_t bufferSize);
     uint32_t InputData(const uint8_t* data, uint32_t size);
     uint32_t CloseStream();
     uint32_t SetDecodeEngine(uint32_t engine);
@@ -72,6 +75,9 @@ private:
 
     bool OnOwnThread() const;
     uint32_t CloseMedium(Which which);
+    uint32_t OpenRtpStream(std::shared_ptr<RtpIngest> rtp, uint32_t bufferSize);
+    uint32_t OpenStreamWith(const std::string& formatName, std::shared_ptr<RtpIngest> rtp,
+                            uint32_t bufferSize);
     void StopPlayer();
     uint32_t StartPlayer(media::VideoSurface* surface, bool reverse, bool paused);
     std::shared_ptr<Player> CurrentPlayer() const;
