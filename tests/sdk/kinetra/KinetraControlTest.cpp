@@ -178,4 +178,34 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
     EXPECT_EQ(Kntr4_GetLastError(plain.get()), static_cast<uint32_t>(KNTR4_ERR_NO_TIME));
 }
 
+// Our recordings carry the recorder time of each key picture in their metadata; the pictures in
+// between count on from it by their time stamps.
+TEST(KinetraRecorderTime, FromTheRecordingsMetadata)
+{
+    ScopedPort port;
+    CallbackRecorder recorder;
+    recorder.Attach(port.get());
+    ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("recording_h264_ext.rec").c_str()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    auto msAt = [&](uint32_t frame, KNTR4_SYSTEM_TIME& time) {
+        EXPECT_NE(Kntr4_SetCurrentFrameNum(port.get(), frame), 0);
+        EXPECT_NE(Kntr4_GetSystemTime(port.get(), &time), 0);
+        return ((time.dwHour * 60 + time.dwMin) * 60 + time.dwSec) * 1000 + time.dwMs;
+    };
+    KNTR4_SYSTEM_TIME first{};
+    KNTR4_SYSTEM_TIME later{};
+    const int start = msAt(0, first);
+    EXPECT_EQ(first.dwYear, 2024);
+    EXPECT_EQ(first.dwMon, 5);
+    EXPECT_EQ(first.dwDay, 6);
+    EXPECT_EQ(first.dwHour, 7);
+    EXPECT_EQ(first.dwMin, 8);
+    EXPECT_GE(first.dwSec, 9);
+    for (uint32_t frame : {30u, 55u, 99u}) {
+        EXPECT_EQ(msAt(frame, later) - start, static_cast<int>(frame * 40)) << frame;
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "decode/Picture.h"
 #include "output/ImageConverter.h"
 #include "port/PortTable.h"
+#include "sound/SoundMixer.h"
 
 using kinetra::CallbackSet;
 using kinetra::Port;
@@ -478,24 +479,40 @@ int Kntr4_SR_Capture(int32_t nPort, int32_t nPicType, const char* szFileName)
     return NotBuilt(nPort);
 }
 
+// Several ports may sound at once; each is mixed with its own volume.
 int Kntr4_PlaySoundShare(int32_t nPort)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [](Port& port) {
+        kinetra::SoundMixer::Instance().Enable(port.Number(), true);
+        return KNTR4_ERR_NONE;
+    });
 }
 
 int Kntr4_StopSoundShare(int32_t nPort)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [](Port& port) {
+        kinetra::SoundMixer::Instance().Enable(port.Number(), false);
+        return KNTR4_ERR_NONE;
+    });
 }
 
 int Kntr4_SetVolume(int32_t nPort, uint16_t wVolume)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        kinetra::SoundMixer::Instance().SetVolume(port.Number(), wVolume);
+        return KNTR4_ERR_NONE;
+    });
 }
 
 int Kntr4_AdjustWaveAudio(int32_t nPort, int32_t nPercent)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        if (nPercent < 0 || nPercent > 100) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        kinetra::SoundMixer::Instance().SetAmplification(port.Number(), nPercent);
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 int Kntr4_GetBMP(int32_t nPort, uint8_t* pBitmap, uint32_t nBufSize, uint32_t* pBmpSize)

@@ -16,6 +16,9 @@ struct Picture {
     int64_t stampMs = 0;  // from the medium's start
     uint32_t number = 0;  // frame number
     bool keyFrame = false;
+    // The recorder's clock when the picture was taken, in ms since 1970 counted as if it were
+    // UTC (the recorder's local calendar without a zone); -1 when the medium does not say.
+    int64_t recorderMs = -1;
     std::vector<uint8_t> i420;
 
     static size_t I420Size(int width, int height)

@@ -1,6 +1,7 @@
 #include "play/PictureSource.h"
 
 #include <cmath>
+#include <ctime>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -8,6 +9,7 @@ extern "C" {
 }
 
 #include "input/Demuxer.h"
+#include "media/rec/SeiMetadata.h"
 
 namespace kinetra {
 namespace {
@@ -186,6 +188,7 @@ void PictureSource::ResetDecoding()
         m_audio->Flush();
     }
     m_draining = false;
+    m_keyTimes.clear();
     m_recent.clear();
     m_recentBytes = 0;
 }
@@ -244,6 +247,7 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
     picture->stampMs = StampMsOf(pts);
     picture->number = NumberFor(pts);
     m_nextNumber = picture->number + 1;
+    StampRecorderTime(*picture);
     Remember(picture);
     out = picture;
     return true;
@@ -260,7 +264,11 @@ bool PictureSource::FeedPacket()
     }
     const AVStream* video = m_demuxer->VideoStream();
     if (video != nullptr && m_packet->stream_index == video->index) {
-        if (TakeVideoPacket(m_packet) && m_video && m_video->Send(m_packet) < 0) {
+        const bool take = TakeVideoPacket(m_packet);
+        if (take) {
+            ReadRecorderTime(m_packet);
+        }
+        if (take && m_video && m_video->Send(m_packet) < 0) {
             if (m_video->IsHardware()) {
                 FallBackToSoftware();
             } else {
@@ -280,6 +288,49 @@ bool PictureSource::FeedPacket()
     }
     av_packet_unref(m_packet);
     return true;
+}
+
+// Our recordings carry the recorder time in the key pictures' metadata (docs/formats.md). Other
+// media have none; their key pictures queue "unknown".
+void PictureSource::ReadRecorderTime(const AVPacket* packet)
+{
+    if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+        return;
+    }
+    const AVCodecID codec = m_demuxer->VideoStream()->codecpar->codec_id;
+    const bool annexB = packet->size > 4 && packet->data[0] == 0 && packet->data[1] == 0 &&
+                        (packet->data[2] == 1 || (packet->data[2] == 0 && packet->data[3] == 1));
+    media::RecordingMetadata metadata;
+    int64_t recorderMs = -1;
+    if (annexB && (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC)) {
+        media::ReadAccessUnitMetadata(
+            codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265, packet->data,
+            static_cast<size_t>(packet->size), metadata);
+    }
+    if (metadata.recorderTime) {
+        const media::RecorderTime& t = *metadata.recorderTime;
+        std::tm calendar{};
+        calendar.tm_year = t.year - 1900;
+        calendar.tm_mon = t.month - 1;
+        calendar.tm_mday = t.day;
+        calendar.tm_hour = t.hour;
+        calendar.tm_min = t.minute;
+        calendar.tm_sec = t.second;
+        recorderMs = static_cast<int64_t>(timegm(&calendar)) * 1000 + t.millisecond;
+    }
+    m_keyTimes.push_back(recorderMs);
+}
+
+void PictureSource::StampRecorderTime(Picture& picture)
+{
+    if (picture.keyFrame && !m_keyTimes.empty()) {
+        m_markRecorderMs = m_keyTimes.front();
+        m_markStampMs = picture.stampMs;
+        m_keyTimes.pop_front();
+    }
+    if (m_markRecorderMs >= 0) {
+        picture.recorderMs = m_markRecorderMs + picture.stampMs - m_markStampMs;
+    }
 }
 
 bool PictureSource::TakeVideoPacket(const AVPacket* packet)

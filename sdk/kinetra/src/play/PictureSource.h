@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,8 @@ private:
     void Reposition(const FrameIndex::Group& group);
     void ResetDecoding();
     bool TakeVideoPacket(const AVPacket* packet);
+    void ReadRecorderTime(const AVPacket* packet);
+    void StampRecorderTime(Picture& picture);
     uint32_t NumberFor(int64_t pts) const;
     void Remember(const PicturePtr& picture);
     void FallBackToSoftware();
@@ -84,6 +87,9 @@ private:
     bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
     uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
     int m_decodeFailures = 0;
+    std::deque<int64_t> m_keyTimes;  // recorder times of key pictures sent, not yet decoded
+    int64_t m_markRecorderMs = -1;   // the last key picture's recorder time
+    int64_t m_markStampMs = 0;       // and its time stamp
     std::map<uint32_t, PicturePtr>
         m_recent;  // a run of consecutive pictures ending at the last decoded
     size_t m_recentBytes = 0;

@@ -75,6 +75,9 @@ void Player::Pause(bool pause)
         m_clockReset = true;
     }
     m_wake.notify_all();
+    if (pause && !m_setup.stream && !IsPlayThread()) {
+        Execute(Command::Settle);
+    }
 }
 
 bool Player::ChangeSpeed(int step)
@@ -251,6 +254,8 @@ uint32_t Player::Perform(const Request& request)
     m_source->SetAudioEnabled(false);
     PicturePtr picture;
     switch (request.command) {
+        case Command::Settle:
+            return KNTR4_ERR_NONE;
         case Command::Refresh:
             if (!m_presenter.Shown()) {
                 return KNTR4_ERR_NO_PICTURE;

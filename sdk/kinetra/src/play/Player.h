@@ -45,7 +45,7 @@ public:
         bool hardware = false;
     };
 
-    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Refresh };
+    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Refresh, Settle };
     static constexpr int kMaxSpeedLevel = 4;  // x16 .. /16
 
     explicit Player(Setup setup);
@@ -58,6 +58,8 @@ public:
 
     // Plays on (forward or backward) at normal speed; from the end of the file, from the start.
     void Play(media::VideoSurface* surface, bool reverse);
+    // A file's player shows no picture once a pause returns; a stream's pauses at its next
+    // picture (its thread may be waiting for data).
     void Pause(bool pause);
     // One speed step up (+1) or down (-1) within x16 .. /16; false at the bound.
     bool ChangeSpeed(int step);

@@ -17,6 +17,7 @@ extern "C" {
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
+#include "sound/SoundMixer.h"
 
 namespace kinetra {
 namespace {
@@ -70,6 +71,7 @@ uint32_t Port::Release()
     std::lock_guard<std::mutex> control(m_control);
     CloseMedium(Which::Any);
     m_callbacks->Clear();
+    SoundMixer::Instance().Reset(m_number);
     std::lock_guard<std::mutex> lock(m_state);
     m_mode = KNTR4_STREAM_FILE;
     m_hardware = false;
@@ -301,6 +303,9 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.callbacks = m_callbacks;
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
+        setup.sound = [number = m_number](const AudioBlock& block) {
+            SoundMixer::Instance().Push(number, block);
+        };
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
@@ -602,6 +607,22 @@ uint32_t Port::PictureSize(int32_t& width, int32_t& height) const
 
 uint32_t Port::RecorderTime(KNTR4_SYSTEM_TIME& out) const
 {
+    // The recording's own clock first; it is the recorder's calendar, kept without a zone.
+    if (const PicturePtr shown = ShownPicture(); shown && shown->recorderMs >= 0) {
+        const std::time_t seconds = static_cast<std::time_t>(shown->recorderMs / 1000);
+        std::tm calendar{};
+        if (gmtime_r(&seconds, &calendar) == nullptr) {
+            return KNTR4_ERR_NO_TIME;
+        }
+        out = {calendar.tm_year + 1900,
+               calendar.tm_mon + 1,
+               calendar.tm_mday,
+               calendar.tm_hour,
+               calendar.tm_min,
+               calendar.tm_sec,
+               static_cast<int32_t>(shown->recorderMs % 1000)};
+        return KNTR4_ERR_NONE;
+    }
     int64_t startUs = 0;
     {
         std::lock_guard<std::mutex> lock(m_state);

@@ -1,0 +1,408 @@
+// The play window's life: construction, teardown, opening and closing media, skin and message
+// boxes, and the hand-over of library-thread work to the GUI thread.
+#include "CPlayWnd.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "CDlgShow.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "CPlayHelper.h"
+#include "NonModalMessageBox.h"
+#include "OpenInfo.h"
+#include "VideoSurfaceLabel.h"
+
+namespace {
+
+constexpr int kSkinGroupPlayWnd = 38;
+constexpr int kPathBufferSize = 1040;
+
+// A path names a network stream only by its URL scheme: "rtsp:", or "http:" for an HLS playlist.
+bool IsStreamPath(const QString& path)
+{
+    const QString lower = path.trimmed().toLower();
+    return lower.startsWith("rtsp:") || (lower.startsWith("http:") && lower.contains(".m3u8"));
+}
+
+}  // namespace
+
+CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
+    : QWidget(parent),
+      m_nSoundState(-1),
+      m_stVieParam{},
+      m_nRepeatA(0),
+      m_bRepeatA(false),
+      m_nRepeatB(0),
+      m_bRepeatB(false),
+      m_pRepeatABTimer(nullptr),
+      m_bPartZoom(false),
+      m_bZoomDragging(false),
+      m_pPartZoomWnd(nullptr),
+      m_nZoomWndHideTimer(0),
+      m_nZoomRefreshTimer(0),
+      m_bZoomRegionSet(false),
+      m_bFisheyeFile(true),
+      m_bFisheyePTZ(false),
+      m_bFisheyeDragging(false),
+      m_nViewMode(1),
+      m_nAutoSpeed(50),
+      m_nWidthScale(1),
+      m_stSRRotate{},
+      m_pAutoScanTimer(nullptr),
+      m_pDlgShow(qobject_cast<CDlgShow*>(parent)),
+      m_pConCapThread(nullptr),
+      m_lPort(-1),
+      m_lSession(-1),
+      m_nMediaType(MEDIA_NONE),
+      m_nNoDataTimer(0),
+      m_nTransmitMode(0),
+      m_nTransmitPort(0),
+      m_nPlayState(STATE_NONE),
+      m_nSubWndIndex(nSubWndIndex),
+      m_stWatermark{},
+      m_nCapWidth(0),
+      m_nCapHeight(0),
+      m_nCapBufSize(0),
+      m_nThrowBFrameNum(0),
+      m_nMotionFlow(0),
+      m_nRenderPrivateData(63),
+      m_nPlaySpeed(0),
+      m_bSyncGroup(false),
+      m_bConCapturing(false),
+      m_nConCapMode(0),
+      m_nConCapInterval(0),
+      m_nConCapMaxCount(100),
+      m_strConCapFolder("C:"),
+      m_nConCapPicType(1),
+      m_nConCapBufSize(0),
+      m_nConCapBufPos(0),
+      m_nConCapCount(0),
+      m_nConCapFrameCounter(-1),
+      m_nConCapLastStamp(0),
+      m_bBackPlay(false),
+      m_bFileRefCreated(false),
+      m_nOSDTimer(0),
+      m_nOSDTextHeight(0),
+      m_bOSDPathLink(false),
+      m_pDisplayWnd(nullptr),
+      m_nImageScaleMode(1),
+      m_nRotateAngle(-1),
+      m_bStreamThumbDone(false),
+      m_nThumbBmpBufSize(0),
+      m_nThumbYuvBufSize(0),
+      m_nPrecentMode(0),
+      m_nResizeTimer(0),
+      m_nLowFrameRateTimer(0),
+      m_nHardDecode(0),
+      m_bErrorReported(false),
+      m_nFrameRate(-1),
+      m_nPicWidth(0),
+      m_nPicHeight(0),
+      m_clrZoomRect(0),
+      m_bStreamOpened(false),
+      m_hDisplayWnd(nullptr)
+{
+    Init();
+    setAcceptDrops(false);
+    setMouseTracking(true);
+}
+
+CPlayWnd::~CPlayWnd()
+{
+    Close();
+    if (m_pAutoScanTimer != nullptr) {
+        m_pAutoScanTimer->stop();
+        delete m_pAutoScanTimer;
+        m_pAutoScanTimer = nullptr;
+    }
+    if (m_lPort >= 0) {
+        Kntr4_FreePort(m_lPort);
+        m_lPort = -1;
+    }
+    m_pCapBuf.reset();
+    m_nCapBufSize = 0;
+    if (m_pRepeatABTimer != nullptr) {
+        m_pRepeatABTimer->stop();
+        delete m_pRepeatABTimer;
+        m_pRepeatABTimer = nullptr;
+    }
+    m_pConCapBuf.reset();
+    m_nConCapBufSize = 0;
+    m_pThumbBmpBuf.reset();
+    m_nThumbBmpBufSize = 0;
+    m_pThumbYuvBuf.reset();
+    m_nThumbYuvBufSize = 0;
+    if (SkinManager* skin = SkinManager::PeekInstance())
+        skin->DelObserver(this);
+}
+
+bool CPlayWnd::Init()
+{
+    if (m_pDisplayWnd == nullptr) {
+        auto* surface = new VideoSurfaceLabel(this);
+        surface->setWindowFlags(Qt::FramelessWindowHint);
+        surface->setObjectName("m_pDisplayWnd");
+        surface->setGeometry(rect());
+        surface->show();
+        m_pDisplayWnd = surface;
+        m_hDisplayWnd = static_cast<media::VideoSurface*>(surface);
+    }
+    if (m_pAutoScanTimer == nullptr)
+        m_pAutoScanTimer = new QTimer();
+
+    connect(this, &CPlayWnd::Sig_WidthHeightChange, this, &CPlayWnd::On_WidthHeightChange,
+            Qt::QueuedConnection);
+    connect(this, &CPlayWnd::Sig_NetStreamDisconnect, this, &CPlayWnd::On_NetStreamDisconnect);
+    connect(this, &CPlayWnd::Sig_DelayDisplayInfoTimer, this, &CPlayWnd::On_DelayDisplayInfoTimer);
+    connect(this, &CPlayWnd::Sig_FileDecLowFrameRate, this, &CPlayWnd::On_FileDecLowFrameRate);
+    connect(this, &CPlayWnd::Sig_ErrorMsg, this, &CPlayWnd::ErrorMsgBox);
+
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SkinManager* skin = SkinManager::GetInstance();
+    if (skin == nullptr) {
+        qDebug() << "CPlayWnd::Init SkinManager::GetInstance Fail m_nSubWndIndex="
+                 << m_nSubWndIndex;
+        return false;
+    }
+    skin->AddObserver(this);
+    return true;
+}
+
+// ---- opening and closing ------------------------------------------------------------------------
+
+bool CPlayWnd::Open(OpenInfo* pInfo)
+{
+    if (pInfo == nullptr)
+        return false;
+    Close();
+    const bool stream = pInfo->nMediaType == MEDIA_STREAM ||
+                        (pInfo->nMediaType != MEDIA_FILE && IsStreamPath(pInfo->strPath));
+    if (stream)
+        return OpenStream(pInfo->strPath, pInfo->nTransmitMode, pInfo->nPort, pInfo->bHardDecode);
+    return OpenFile(pInfo->strPath, pInfo->strKey);
+}
+
+bool CPlayWnd::TakePort()
+{
+    if (m_lPort != -1)
+        return true;
+    int32_t port = -1;
+    if (Kntr4_GetPort(&port) == 0 || port < 0) {
+        qDebug().noquote() << QString::asprintf("CPlayWnd::TakePort Kntr4_GetPort Fail dwErr=%u",
+                                                Kntr4_GetLastError(-1));
+        ShowInformation("IDS_PlayWnd_GetPortFail", "Get port fail!");
+        return false;
+    }
+    m_lPort = port;
+    return true;
+}
+
+bool CPlayWnd::OpenFile(const QString& path, const QString& key)
+{
+    if (!TakePort())
+        return false;
+    SetDisplayCallBack(true);
+    SetDrawCallBack(true);
+    m_strFilePath = QDir::toNativeSeparators(path);
+    // A probe that cannot read the file says nothing about it: the file is taken as plain video.
+    bool fisheye = false;
+    CPlayHelper::IsSRFile(path, &fisheye);
+    m_bFisheyeFile = fisheye;
+    SetFileRefCallBack(!m_bFisheyeFile);
+    SetWatermarkCallBack(true);
+    SetDecCallBack(true);
+    SetFileEndCallBack(true);
+    SetEncTypeChangeCallBack(true);
+    if (!key.isEmpty())
+        SetDecryptKey(key);
+    if (Kntr4_SetStreamOpenMode(m_lPort, KNTR4_STREAM_FILE) != 1) {
+        qDebug().noquote() << QString::asprintf(
+            "Kntr4_SetStreamOpenMode() STREAME_FILE Fail GetLastError()=%u",
+            Kntr4_GetLastError(m_lPort));
+        return false;
+    }
+    char buffer[kPathBufferSize];
+    if (!CPlayHelper::UnicodeToAscii(path, buffer, kPathBufferSize))
+        return false;
+    if (Kntr4_OpenFile(m_lPort, buffer) == 0) {
+        qDebug().noquote() << QString::asprintf("Kntr4_OpenFile() Fail GetLastError()=%u",
+                                                Kntr4_GetLastError(m_lPort));
+        Kntr4_CloseFile(m_lPort);
+        return false;
+    }
+    Kntr4_SkipErrorData(m_lPort, 0);
+    m_nPlayState = STATE_OPENED;
+    m_nMediaType = MEDIA_FILE;
+    return true;
+}
+
+bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPort,
+                          bool bHardDecode)
+{
+    if (!TakePort())
+        return false;
+    // Probing a URL would open a second connection to the peer on the GUI thread; a stream is
+    // taken as plain video.
+    m_bFisheyeFile = false;
+    SetHardDecode(bHardDecode);
+    SetDisplayCallBack(true);
+    SetDrawCallBack(true);
+    SetWatermarkCallBack(true);
+    SetDecCallBack(true);
+    SetEncTypeChangeCallBack(true);
+    if (Kntr4_SetStreamOpenMode(m_lPort, KNTR4_STREAM_REALTIME) != 1) {
+        qDebug().noquote() << QString::asprintf(
+            "Kntr4_SetStreamOpenMode() STREAME_REALTIME Fail GetLastError()=%u",
+            Kntr4_GetLastError(m_lPort));
+        Kntr4_CloseStream(m_lPort);
+        return false;
+    }
+    Kntr4_SkipErrorData(m_lPort, 0);
+    // The fields the callbacks read are set before the session can deliver anything.
+    m_strFilePath = url;
+    m_nTransmitMode = nTransmitMode;
+    m_nTransmitPort = nTransmitPort;
+    m_bStreamThumbDone = false;
+    m_nMediaType = MEDIA_STREAM;
+    if (!CreateNetSession(url, nTransmitMode, nTransmitPort)) {
+        m_nMediaType = MEDIA_NONE;
+        return false;
+    }
+    m_nPlayState = STATE_OPENED;
+    return true;
+}
+
+bool CPlayWnd::Close()
+{
+    if (m_lPort < 0)
+        return false;
+    Stop();
+    m_bFileRefCreated = false;
+    if (m_nMediaType == MEDIA_FILE && Kntr4_CloseFile(m_lPort) == 0) {
+        qDebug().noquote() << QString::asprintf("Kntr4_CloseFile() Fail GetLastError()=%u",
+                                                Kntr4_GetLastError(m_lPort));
+    } else if (m_nMediaType == MEDIA_STREAM && Kntr4_CloseStream(m_lPort) == 0) {
+        qDebug().noquote() << QString::asprintf("Kntr4_CloseStream() Fail GetLastError()=%u",
+                                                Kntr4_GetLastError(m_lPort));
+    }
+    // Nothing of the closed medium may reach the GUI thread any more.
+    ++m_nGeneration;
+    m_strFilePath.clear();
+    m_bSyncGroup = false;
+    // The medium is closed whatever the port does next: the window no longer reports it.
+    m_nPlayState = STATE_NONE;
+    m_nMediaType = MEDIA_NONE;
+    if (Kntr4_FreePort(m_lPort) == 0) {
+        qDebug().noquote() << QString::asprintf("Kntr4_FreePort() Fail GetLastError()=%u",
+                                                Kntr4_GetLastError(m_lPort));
+        return false;
+    }
+    m_lPort = -1;
+    int32_t port = -1;
+    if (Kntr4_GetPort(&port) == 0 || port < 0) {
+        qDebug().noquote() << QString::asprintf("Kntr4_GetPort() Fail m_nSubWndIndex=%d",
+                                                m_nSubWndIndex);
+        return false;
+    }
+    m_lPort = port;
+    return true;
+}
+
+int CPlayWnd::GetPort() const
+{
+    return m_lPort;
+}
+
+int CPlayWnd::GetMediaType() const
+{
+    return m_nMediaType;
+}
+
+QString CPlayWnd::GetFilePath() const
+{
+    return m_strFilePath;
+}
+
+int CPlayWnd::GetPlayState() const
+{
+    return m_nPlayState;
+}
+
+bool CPlayWnd::IsHardDecode() const
+{
+    return m_nHardDecode == 1;
+}
+
+bool CPlayWnd::SetHardDecode(bool bHard)
+{
+    m_nHardDecode = bHard ? 1 : 0;
+    return true;
+}
+
+bool CPlayWnd::SetFisheyePTZ(bool bOn)
+{
+    m_bFisheyePTZ = bOn;
+    return true;
+}
+
+bool CPlayWnd::IsFisheyePTZ() const
+{
+    return m_bFisheyePTZ;
+}
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+void CPlayWnd::PostFromLibrary(std::function<void()> fn)
+{
+    const unsigned generation = m_nGeneration.load();
+    // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
+    QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+        this,
+        [this, generation, fn = std::move(fn)]() {
+            if (generation == m_nGeneration.load())
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+void CPlayWnd::ShowInformation(const char* key, const QString& defaultText)
+{
+    if (m_pDlgShow == nullptr)
+        return;
+    QString text;
+    QString title;
+    CLanguageParser::FindString(key, text, defaultText);
+    CLanguageParser::FindString("IDS_Global_Information", title, "Information");
+    NonModalMessageBox::MsgBox(m_pDlgShow->GetMainWnd(), title, text);
+}
+
+bool CPlayWnd::ReplaceTimer(int& timerId, int nMilliseconds)
+{
+    KillTimerId(timerId);
+    timerId = startTimer(nMilliseconds);
+    return timerId != 0;
+}
+
+void CPlayWnd::KillTimerId(int& timerId)
+{
+    if (timerId != 0) {
+        killTimer(timerId);
+        timerId = 0;
+    }
+}
+
+void CPlayWnd::UpdateSkin()
+{
+    SkinManager* skin = SkinManager::PeekInstance();
+    if (skin == nullptr)
+        return;
+    const QString qss = skin->GetQssResPath(kSkinGroupPlayWnd);
+    if (!qss.isEmpty())
+        setStyleSheet(SkinManager::ReadQssFile(qss));
+    m_clrBackground = skin->GetResColor(kSkinGroupPlayWnd, 0);
+    m_strZoomCursor = skin->GetOtherResPath(kSkinGroupPlayWnd, 1);
+    m_clrZoomRect = skin->GetResColorRef(kSkinGroupPlayWnd, 2);
+}

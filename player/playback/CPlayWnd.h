@@ -1,0 +1,324 @@
+// One video pane of the player: one playback-layer port for the window's whole life and, while it
+// shows a network stream, one stream-client session. Owned by the play area (CDlgShow). Widgets,
+// timers and the public signals live on the GUI thread; the layers' callbacks only store values,
+// feed the playback layer and post work to the GUI thread, tagged with the opening it belongs to.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <QColor>
+#include <QImage>
+#include <QMetaType>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "IObserverBase.h"
+#include "Kinetra.h"
+#include "SkinManager.h"
+#include "WatermarkInfo.h"
+#include "ZoomRegion.h"
+
+class QLabel;
+class QTimer;
+class CConCapThread;
+class CDlgShow;
+class PartZoomWnd;
+class VideoSurfaceLabel;
+struct Item_FileInfo;
+struct MediaHeader;
+struct OpenInfo;
+
+// The play list's row record travels through the thumbnail signal by pointer only.
+Q_DECLARE_OPAQUE_POINTER(Item_FileInfo*)
+
+class CPlayWnd : public QWidget, public IObserverBase {
+    Q_OBJECT
+
+public:
+    enum PlayState {
+        STATE_NONE = 0,
+        STATE_PLAYING = 1,
+        STATE_PAUSED = 2,
+        STATE_STOPPED = 3,
+        STATE_OPENED = 4
+    };
+    enum MediaType { MEDIA_NONE = 0, MEDIA_FILE = 1, MEDIA_STREAM = 2 };
+
+    CPlayWnd(int nSubWndIndex, QWidget* parent);
+    ~CPlayWnd() override;
+
+    bool Init();
+
+    // --- opening and closing ---
+    bool Open(OpenInfo* pInfo);
+    bool OpenFile(const QString& path, const QString& key);
+    bool OpenStream(const QString& url, int nTransmitMode, int nTransmitPort, bool bHardDecode);
+    bool Close();
+
+    int GetPort() const;
+    int GetMediaType() const;
+    QString GetFilePath() const;
+    int GetPlayState() const;
+    bool IsHardDecode() const;
+    bool SetHardDecode(bool bHard);
+    bool SetFisheyePTZ(bool bOn);
+    bool IsFisheyePTZ() const;
+
+    // --- playback control ---
+    bool Play(bool bForce);
+    bool Pause();
+    bool Resume();
+    bool Stop();
+    void RefreshPlayEx(int nRegion);
+
+    unsigned GetFileTime();
+    unsigned GetFileTotalFrames();
+    unsigned GetPlayedTime();
+    unsigned GetPlayedTimeEx();
+    unsigned GetCurrentFrameNum();
+    bool GetCurGlobalTime(KNTR4_SYSTEM_TIME* pTime);
+    bool GetPictureSize(int* pWidth, int* pHeight);
+    bool CheckKeyFramePos(unsigned nValue, unsigned nKind, KNTR4_KEYFRAME_POS* pPos);
+    bool CheckNextKeyFramePos(unsigned nValue, unsigned nKind, KNTR4_KEYFRAME_POS* pPos);
+
+    bool FrameForward();
+    bool FrameBackward();
+    bool Fast();
+    bool Slow();
+    bool SetPlaySpeed(int nLevel);
+    bool GoToStart();
+    bool GoToEnd();
+    bool SetFramePos(unsigned nFrame);
+    bool SetTimePos(int nSeconds);
+    bool SetPlayedTimeMs(int nMilliseconds);
+    bool BackPlay(bool bReverse);
+    bool SetThrowBFrameNum(int nNum);
+    bool SetMotionFlow(int nMode);
+    void SetDecryptKey(const QString& key);
+    bool SetRenderPrivateData(int nKind, bool bShow);
+    int GetRenderPrivateData() const;
+    void SetColor(int nBrightness, int nContrast, int nSaturation, int nHue);
+    void GetColor(int* pBrightness, int* pContrast, int* pSaturation, int* pHue);
+    bool EnableSound(bool bOn);
+    bool SetVolume(bool bSoundOn, int nVolume, bool bShowText);
+    bool SetSyncGroup(bool bJoin);
+    bool SetRepeatPointA(unsigned nFrame);
+    bool SetRepeatPointB(unsigned nFrame);
+    bool GetRepeatPointA(bool* pSet, unsigned* pFrame) const;
+    bool GetRepeatPointB(bool* pSet, unsigned* pFrame) const;
+    bool CancelRepeatAB();
+
+    int GetPlaySpeed() const;
+    bool IsBackPlay() const;
+    bool IsSyncGroup() const;
+    bool IsFileRefCreated() const;
+    bool SetFileRefCreated(bool bCreated);
+    int GetThrowBFrameNum() const;
+    int GetMotionFlow() const;
+    QString GetDecryptKey() const;
+
+    // The on-screen text over the video (any thread).
+    QString GetOSDText() const;
+
+    // --- network stream input ---
+    bool CreateNetSession(const QString& url, int nTransmitMode, int nTransmitPort);
+    bool CloseNetSession();
+    bool InputNetStreamData(int nKind, const unsigned char* pData, int nLength);
+    bool InputNetStreamMsg(int nKind, const char* pText, int nLength);
+    // The silence after the stream port opened that counts as a lost stream (5000 ms).
+    void SetNoDataTimeout(int nMilliseconds);
+
+    // --- skin ---
+    void UpdateSkin() override;
+
+signals:
+    bool Sig_DbClickPlayWnd(int nIndex);
+    bool Sig_LButtonClickPlayWnd(int nIndex);
+    bool Sig_MousePressEvent(QMouseEvent* event);
+    bool Sig_MouseMoveEvent(QMouseEvent* event);
+    bool Sig_FileEnd(int nIndex);
+    bool Sig_FileRefCreated(int nIndex);
+    bool Sig_WidthHeightChange();
+    bool Sig_FileDecLowFrameRate(bool bLow);
+    void Sig_ErrorMsg(QString text);
+    void Sig_ErrorToStopPlay(QString path, int nCode, bool bFisheye);
+    bool Sig_NetStreamDisconnect();
+    bool Sig_NetStreamStartSound(int nIndex);
+    bool Sig_MarkInvalidFile(QString path, bool bInvalid);
+    void Sig_UpdateThumbnail(QString path, QImage image, Item_FileInfo* pInfo);
+    bool Sig_UpdateCtrlStatus();
+    bool Sig_DelayDisplayInfoTimer(bool bStart);
+
+public slots:
+    bool On_WidthHeightChange();
+    bool On_NetStreamDisconnect();
+    bool On_DelayDisplayInfoTimer(bool bStart);
+    bool On_FileDecLowFrameRate(bool bLow);
+    bool ErrorMsgBox(const QString& text);
+    bool On_RepeatABTimer();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // --- callbacks of the playback layer (its threads) ---
+    bool SetDisplayCallBack(bool bOn);
+    bool SetDrawCallBack(bool bOn);
+    bool SetFileRefCallBack(bool bOn);
+    bool SetWatermarkCallBack(bool bOn);
+    bool SetDecCallBack(bool bOn);
+    bool SetFileEndCallBack(bool bOn);
+    bool SetEncTypeChangeCallBack(bool bOn);
+    bool SetRunTimeInfoCallBack(bool bOn);
+    static void DisplayCallBack(DisplayFrameInfo* pInfo);
+    static void DrawFunCallBack(int32_t nPort, void* hDc, void* pUser);
+    static void FileRefCallBack(int32_t nPort, void* pUser);
+    static void WatermarkCallBack(int32_t nPort, KNTR4_WATERMARK_INFO* pInfo, void* pUser);
+    static void DecCallBack(int32_t nPort, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO* pInfo,
+                            void* pUser, int32_t nReserved);
+    static void FileEndCallback(int32_t nPort, void* pUser);
+    static void EncTypeChangeCallBack(int32_t nPort, void* pUser);
+    static void RunTimeInfoCallBack(int32_t nPort, KNTR4_RUNTIME_INFO* pInfo, void* pUser);
+
+    // --- callbacks of the stream client (its threads) ---
+    static void NetDataCallBack(int32_t nSession, int32_t nKind, void* pData, int32_t nLength,
+                                void* pUser);
+    static void NetMsgCallBack(int32_t nSession, int32_t nKind, char* pText, int32_t nLength,
+                               void* pUser);
+    bool OpenStreamBySdp(const unsigned char* pData, int nLength);
+    bool OpenStreamByCodecInfo(const MediaHeader& header);
+    bool OpenStreamByMediaInfo(const unsigned char* pHeader);
+    bool OpenStreamPortFromHeader(const unsigned char* pHeader, unsigned nBufPoolSize,
+                                  unsigned nDisplayFrames);
+    void AfterStreamPortOpened(bool bFromCodecInfo);
+    void LogRefusedBlock(int nKind);
+    bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
+
+    // Runs `fn` on the GUI thread unless the window has closed or stopped what was open when the
+    // call was posted.
+    void PostFromLibrary(std::function<void()> fn);
+    void OnPlayEvent(int nEvent);
+    void DrawOSDText(QPainter* painter);
+    void SetOSDText(const QString& text);
+    void ShowInformation(const char* key, const QString& defaultText);
+    bool TakePort();
+    bool ReplaceTimer(int& timerId, int nMilliseconds);
+    void KillTimerId(int& timerId);
+    void ResetPlayParams();
+    bool StepSpeed(int nDirection);
+    QString SpeedText(int nLevel) const;
+    QString VolumeText(int nVolume) const;
+
+    int m_nSoundState;
+    VieParam m_stVieParam;
+    int m_nRepeatA;
+    bool m_bRepeatA;
+    int m_nRepeatB;
+    bool m_bRepeatB;
+    QTimer* m_pRepeatABTimer;
+    bool m_bPartZoom;
+    ZoomRegion m_stZoomRegion;
+    bool m_bZoomDragging;
+    QPoint m_ptDragStart;
+    QPoint m_ptDragEnd;
+    PartZoomWnd* m_pPartZoomWnd;
+    int m_nZoomWndHideTimer;
+    int m_nZoomRefreshTimer;
+    bool m_bZoomRegionSet;
+    bool m_bFisheyeFile;
+    bool m_bFisheyePTZ;
+    bool m_bFisheyeDragging;
+    int m_nViewMode;
+    int m_nAutoSpeed;
+    int m_nWidthScale;
+    QPoint m_ptFisheyeLast;
+    QPoint m_ptFisheyeCur;
+    KNTR4_SR_ROTATE m_stSRRotate;
+    std::unique_ptr<float[]> m_pSRStep;
+    QTimer* m_pAutoScanTimer;
+    CDlgShow* m_pDlgShow;
+    CConCapThread* m_pConCapThread;
+    std::atomic<int32_t> m_lPort;
+    std::atomic<int32_t> m_lSession;
+    std::atomic<int> m_nMediaType;
+    int m_nNoDataTimer;
+    QString m_strKey;
+    QString m_strFilePath;
+    int m_nTransmitMode;
+    int m_nTransmitPort;
+    std::atomic<int> m_nPlayState;
+    int m_nSubWndIndex;
+    WatermarkInfo m_stWatermark;
+    int m_nCapWidth;
+    int m_nCapHeight;
+    std::unique_ptr<unsigned char[]> m_pCapBuf;
+    int m_nCapBufSize;
+    int m_nThrowBFrameNum;
+    int m_nMotionFlow;
+    int m_nRenderPrivateData;
+    int m_nPlaySpeed;
+    bool m_bSyncGroup;
+    std::atomic<bool> m_bConCapturing;
+    int m_nConCapMode;
+    int m_nConCapInterval;
+    int m_nConCapMaxCount;
+    QString m_strConCapFolder;
+    int m_nConCapPicType;
+    std::unique_ptr<unsigned char[]> m_pConCapBuf;
+    int m_nConCapBufSize;
+    int m_nConCapBufPos;
+    int m_nConCapCount;
+    int m_nConCapFrameCounter;
+    int m_nConCapLastStamp;
+    bool m_bBackPlay;
+    bool m_bFileRefCreated;
+    QString m_strOSDText;
+    int m_nOSDTimer;
+    std::atomic<int> m_nOSDTextHeight;
+    bool m_bOSDPathLink;
+    QString m_strOSDLinkPath;
+    QLabel* m_pDisplayWnd;
+    int m_nImageScaleMode;
+    int m_nRotateAngle;
+    std::atomic<bool> m_bStreamThumbDone;
+    std::unique_ptr<unsigned char[]> m_pThumbBmpBuf;
+    int m_nThumbBmpBufSize;
+    std::unique_ptr<unsigned char[]> m_pThumbYuvBuf;
+    int m_nThumbYuvBufSize;
+    int m_nPrecentMode;
+    int m_nResizeTimer;
+    int m_nLowFrameRateTimer;
+    int m_nHardDecode;
+    std::atomic<bool> m_bErrorReported;
+    std::atomic<int> m_nFrameRate;
+    std::atomic<int> m_nPicWidth;
+    std::atomic<int> m_nPicHeight;
+    QColor m_clrBackground;
+    QString m_strZoomCursor;
+    SkinColorRef m_clrZoomRect;
+    std::atomic<bool> m_bStreamOpened;
+    void* m_hDisplayWnd;
+
+    // Guards what the layer's threads and the GUI thread both touch as a whole: the on-screen text
+    // and its link (read by the render thread) and the watermark record.
+    mutable std::mutex m_osdMutex;
+    // The opening (and play) that posted calls belong to; bumped by Stop and Close.
+    std::atomic<unsigned> m_nGeneration{0};
+    // Set by the first accepted data block of a stream opening.
+    std::atomic<bool> m_bStreamDataSeen{false};
+    int m_nNoDataTimeoutMs = 5000;
+    // Data blocks the playback layer refused since the last log line (the client's thread).
+    int m_nRefusedBlocks = 0;
+    qint64 m_nRefusedLoggedAt = 0;
+};

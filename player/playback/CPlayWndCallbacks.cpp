@@ -1,0 +1,391 @@
+// The play window's playback-layer callbacks (on the layer's threads), its on-screen text, its own
+// timers, and its mouse, paint and resize handling.
+#include "CPlayWnd.h"
+
+#include <cstring>
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include "CDlgShow.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "CPlayHelper.h"
+#include "NonModalMessageBox.h"
+
+namespace {
+
+constexpr int kEventFileEnd = 102;
+constexpr int kEventSizeChange = 103;
+constexpr int kOSDMilliseconds = 3000;
+constexpr int kResizeMilliseconds = 100;
+constexpr int kLowFrameRateMilliseconds = 40;
+constexpr int kOSDMargin = 5;
+constexpr int kOSDFontPixels = 14;
+
+CPlayWnd* WindowOf(void* user)
+{
+    return static_cast<CPlayWnd*>(user);
+}
+
+bool IsPictureType(int type)
+{
+    return type == 1 || type == KNTR4_T_I420 || type == 7;
+}
+
+struct RunTimeError {
+    int code;
+    const char* key;
+    const char* text;
+};
+
+const RunTimeError kRunTimeErrors[] = {
+    {KNTR4_RUNERR_KEY, "IDS_MYERROR", "Password error OR video error"},
+    {KNTR4_RUNERR_HARD_DECODE, "IDS_NetStream_HardDecodeFailed", "DecodeEngine error"},
+    {KNTR4_RUNERR_DEMUX, "IDS_MainWnd_PlayFail", "Playing failed."},
+    {KNTR4_RUNERR_DECODE, "IDS_MainWnd_PlayFail", "Playing failed."},
+    {KNTR4_RUNERR_STREAM, "IDS_MainWnd_PlayFail", "Playing failed."},
+};
+
+}  // namespace
+
+// ---- registration -------------------------------------------------------------------------------
+
+bool CPlayWnd::SetDisplayCallBack(bool bOn)
+{
+    return m_lPort >= 0 && Kntr4_SetDisplayCallBackEx(m_lPort, bOn ? &DisplayCallBack : nullptr,
+                                                      bOn ? this : nullptr) != 0;
+}
+
+bool CPlayWnd::SetDrawCallBack(bool bOn)
+{
+    // The overview's drawing (region 1) comes with electronic zoom.
+    return m_lPort >= 0 && Kntr4_RegisterDrawFunEx(m_lPort, 0, bOn ? &DrawFunCallBack : nullptr,
+                                                   bOn ? this : nullptr) != 0;
+}
+
+bool CPlayWnd::SetFileRefCallBack(bool bOn)
+{
+    if (m_lPort < 0)
+        return false;
+    const bool done = Kntr4_SetFileRefCallBack(m_lPort, bOn ? &FileRefCallBack : nullptr,
+                                               bOn ? this : nullptr) != 0;
+    qDebug() << "CPlayWnd::SetFileRefCallBack" << bOn << (done ? "OK" : "Fail")
+             << "m_lPort=" << m_lPort.load();
+    return done;
+}
+
+bool CPlayWnd::SetWatermarkCallBack(bool bOn)
+{
+    return m_lPort >= 0 &&
+           Kntr4_SetCheckWatermarkCallBack(m_lPort, bOn ? &WatermarkCallBack : nullptr,
+                                           bOn ? this : nullptr) != 0;
+}
+
+bool CPlayWnd::SetDecCallBack(bool bOn)
+{
+    return m_lPort >= 0 && Kntr4_SetDecCallBackExMend(m_lPort, bOn ? &DecCallBack : nullptr,
+                                                      nullptr, 0, bOn ? this : nullptr) != 0;
+}
+
+bool CPlayWnd::SetFileEndCallBack(bool bOn)
+{
+    return m_lPort >= 0 && Kntr4_SetFileEndCallback(m_lPort, bOn ? &FileEndCallback : nullptr,
+                                                    bOn ? this : nullptr) != 0;
+}
+
+bool CPlayWnd::SetEncTypeChangeCallBack(bool bOn)
+{
+    return m_lPort >= 0 &&
+           Kntr4_SetEncTypeChangeCallBack(m_lPort, bOn ? &EncTypeChangeCallBack : nullptr,
+                                          bOn ? this : nullptr) != 0;
+}
+
+bool CPlayWnd::SetRunTimeInfoCallBack(bool bOn)
+{
+    if (m_lPort < 0)
+        return false;
+    KNTR4_RUNTIME_CB fn = bOn ? &RunTimeInfoCallBack : nullptr;
+    void* user = bOn ? this : nullptr;
+    if (Kntr4_SetRunTimeInfoCallBackEx(m_lPort, KNTR4_RUNTIME_ENGINE, fn, user) == 0 ||
+        Kntr4_SetRunTimeInfoCallBackEx(m_lPort, KNTR4_RUNTIME_PLAY, fn, user) == 0)
+        return false;
+    m_bErrorReported = false;
+    return true;
+}
+
+// ---- callbacks (library threads) ----------------------------------------------------------------
+
+void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
+{
+    if (pInfo == nullptr || pInfo->nUser == nullptr)
+        return;
+    CPlayWnd* wnd = WindowOf(pInfo->nUser);
+    if (pInfo->nWidth != wnd->m_nPicWidth || pInfo->nHeight != wnd->m_nPicHeight) {
+        wnd->m_nPicWidth = pInfo->nWidth;
+        wnd->m_nPicHeight = pInfo->nHeight;
+        wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
+    }
+}
+
+void CPlayWnd::DrawFunCallBack(int32_t, void* hDc, void* pUser)
+{
+    if (pUser == nullptr || hDc == nullptr)
+        return;
+    CPlayWnd* wnd = WindowOf(pUser);
+    wnd->DrawOSDText(static_cast<QPainter*>(hDc));
+}
+
+void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
+{
+    if (pUser == nullptr)
+        return;
+    CPlayWnd* wnd = WindowOf(pUser);
+    wnd->PostFromLibrary([wnd] { wnd->SetFileRefCreated(true); });
+}
+
+void CPlayWnd::WatermarkCallBack(int32_t, KNTR4_WATERMARK_INFO* pInfo, void* pUser)
+{
+    if (pUser == nullptr || pInfo == nullptr || pInfo->pData == nullptr || pInfo->nDataLen < 21)
+        return;
+    CPlayWnd* wnd = WindowOf(pUser);
+    std::lock_guard<std::mutex> lock(wnd->m_osdMutex);
+    std::memcpy(&wnd->m_stWatermark, pInfo->pData, 21);
+}
+
+void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO* pInfo, void* pUser,
+                           int32_t)
+{
+    if (pUser == nullptr || pInfo == nullptr || !IsPictureType(pInfo->nType))
+        return;
+    CPlayWnd* wnd = WindowOf(pUser);
+    if (pInfo->nFrameRate != wnd->m_nFrameRate) {
+        wnd->m_nFrameRate = pInfo->nFrameRate;
+        const bool low = pInfo->nFrameRate <= 1;
+        wnd->PostFromLibrary([wnd, low] { emit wnd->Sig_FileDecLowFrameRate(low); });
+    }
+    wnd->MakeStreamThumbnail(reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
+}
+
+void CPlayWnd::FileEndCallback(int32_t, void* pUser)
+{
+    if (pUser == nullptr)
+        return;
+    CPlayWnd* wnd = WindowOf(pUser);
+    if (wnd->m_nPlayState == STATE_PLAYING)
+        wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventFileEnd); });
+}
+
+void CPlayWnd::EncTypeChangeCallBack(int32_t, void*) {}
+
+void CPlayWnd::RunTimeInfoCallBack(int32_t, KNTR4_RUNTIME_INFO* pInfo, void* pUser)
+{
+    if (pUser == nullptr || pInfo == nullptr)
+        return;
+    CPlayWnd* wnd = WindowOf(pUser);
+    for (const RunTimeError& error : kRunTimeErrors) {
+        if (error.code != pInfo->nErrorCode)
+            continue;
+        if (wnd->m_bErrorReported.exchange(true))
+            return;
+        const int code = error.code;
+        wnd->PostFromLibrary([wnd, error, code] {
+            QString text;
+            CLanguageParser::FindString(error.key, text, error.text);
+            emit wnd->Sig_ErrorMsg(text);
+            emit wnd->Sig_ErrorToStopPlay(wnd->m_strFilePath, code, wnd->m_bFisheyeFile);
+        });
+        return;
+    }
+}
+
+// ---- events of the window (GUI thread) ----------------------------------------------------------
+
+void CPlayWnd::OnPlayEvent(int nEvent)
+{
+    if (nEvent == kEventFileEnd) {
+        if (!(m_bRepeatA && m_bRepeatB))
+            emit Sig_FileEnd(m_nSubWndIndex);
+    } else if (nEvent == kEventSizeChange) {
+        emit Sig_WidthHeightChange();
+    }
+}
+
+bool CPlayWnd::SetFileRefCreated(bool bCreated)
+{
+    m_bFileRefCreated = bCreated;
+    if (bCreated)
+        emit Sig_FileRefCreated(m_nSubWndIndex);
+    return true;
+}
+
+bool CPlayWnd::IsFileRefCreated() const
+{
+    return m_bFileRefCreated;
+}
+
+bool CPlayWnd::On_WidthHeightChange()
+{
+    // The surface covers the window; the picture keeps its place when its size changes.
+    if (m_pDisplayWnd != nullptr)
+        m_pDisplayWnd->setGeometry(rect());
+    return true;
+}
+
+bool CPlayWnd::On_DelayDisplayInfoTimer(bool bStart)
+{
+    if (!bStart) {
+        KillTimerId(m_nOSDTimer);
+        return true;
+    }
+    return ReplaceTimer(m_nOSDTimer, kOSDMilliseconds);
+}
+
+bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
+{
+    qDebug() << "CPlayWnd::On_FileDecLowFrameRate() " << bLow;
+    KillTimerId(m_nLowFrameRateTimer);
+    if (bLow)
+        m_nLowFrameRateTimer = startTimer(kLowFrameRateMilliseconds);
+    return true;
+}
+
+bool CPlayWnd::ErrorMsgBox(const QString& text)
+{
+    NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(), "ERROR", text);
+    return true;
+}
+
+// ---- on-screen text -----------------------------------------------------------------------------
+
+void CPlayWnd::SetOSDText(const QString& text)
+{
+    std::lock_guard<std::mutex> lock(m_osdMutex);
+    m_strOSDText = text;
+}
+
+QString CPlayWnd::GetOSDText() const
+{
+    std::lock_guard<std::mutex> lock(m_osdMutex);
+    return m_strOSDText;
+}
+
+void CPlayWnd::DrawOSDText(QPainter* painter)
+{
+    QString text;
+    bool link = false;
+    {
+        std::lock_guard<std::mutex> lock(m_osdMutex);
+        text = m_strOSDText;
+        link = m_bOSDPathLink;
+    }
+    if (text.isEmpty())
+        return;
+    text.truncate(CPlayHelper::kMaxTextCharacters);
+    const QRect area =
+        QRect(QPoint(0, 0), painter->device() != nullptr
+                                ? QSize(painter->device()->width(), painter->device()->height())
+                                : size())
+            .adjusted(kOSDMargin, kOSDMargin, 0, 0);
+    QFont font(CLanguageParser::CurrentLanguageType() == 0 ? QString::fromUtf8("宋体") : "Arial");
+    font.setPixelSize(kOSDFontPixels);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::TypeWriter);
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(QColor(255, 255, 0));
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    m_nOSDTextHeight = link ? painter->boundingRect(area, flags, text).height() : 0;
+    painter->drawText(area, flags, text);
+    painter->restore();
+}
+
+// ---- Qt events ----------------------------------------------------------------------------------
+
+void CPlayWnd::timerEvent(QTimerEvent* event)
+{
+    const int id = event->timerId();
+    if (id == m_nResizeTimer) {
+        KillTimerId(m_nResizeTimer);
+        RefreshPlayEx(0);
+    } else if (id == m_nOSDTimer) {
+        KillTimerId(m_nOSDTimer);
+        {
+            std::lock_guard<std::mutex> lock(m_osdMutex);
+            m_strOSDText.clear();
+            m_strOSDLinkPath.clear();
+            m_bOSDPathLink = false;
+        }
+        if (m_nPlayState == STATE_PAUSED)
+            RefreshPlayEx(0);
+    } else if (id == m_nLowFrameRateTimer) {
+        RefreshPlayEx(0);
+    } else if (id == m_nZoomRefreshTimer) {
+        if (m_nPlayState == STATE_PAUSED)
+            RefreshPlayEx(1);
+    } else if (id == m_nNoDataTimer) {
+        KillTimerId(m_nNoDataTimer);
+        emit Sig_NetStreamDisconnect();
+    } else {
+        QWidget::timerEvent(event);
+    }
+}
+
+void CPlayWnd::mousePressEvent(QMouseEvent* event)
+{
+    emit Sig_LButtonClickPlayWnd(m_nSubWndIndex);
+    if (event->button() == Qt::LeftButton) {
+        QString linkPath;
+        bool link = false;
+        {
+            std::lock_guard<std::mutex> lock(m_osdMutex);
+            link = m_bOSDPathLink;
+            linkPath = m_strOSDLinkPath;
+        }
+        const int band = m_nOSDTextHeight;
+        if (link && band != 0 && !linkPath.isEmpty() &&
+            event->position().y() <= band + kOSDMargin) {
+            bool exists = false;
+            // The file manager shows the folder; no command line is built from the path.
+            if (CPlayHelper::IsFileExist(linkPath, &exists) && exists)
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(linkPath).absolutePath()));
+        }
+    }
+    emit Sig_MousePressEvent(event);
+}
+
+void CPlayWnd::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit Sig_DbClickPlayWnd(m_nSubWndIndex);
+}
+
+void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    emit Sig_MouseMoveEvent(event);
+}
+
+void CPlayWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (m_nImageScaleMode != 0 || m_nPlayState == STATE_STOPPED)
+        painter.fillRect(rect(), m_clrBackground.isValid() ? m_clrBackground : QColor(Qt::black));
+    if (m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED)
+        RefreshPlayEx(0);
+}
+
+void CPlayWnd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    On_WidthHeightChange();
+    ReplaceTimer(m_nResizeTimer, kResizeMilliseconds);
+}

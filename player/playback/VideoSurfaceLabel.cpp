@@ -1,0 +1,37 @@
+#include "VideoSurfaceLabel.h"
+
+#include <QPainter>
+
+VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void VideoSurfaceLabel::PresentFrame(const QImage& picture)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picture = picture;
+    }
+    // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
+    QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+        this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+QImage VideoSurfaceLabel::CurrentFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_picture;
+}
+
+void VideoSurfaceLabel::paintEvent(QPaintEvent*)
+{
+    const QImage picture = CurrentFrame();
+    QPainter painter(this);
+    if (picture.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), picture);
+}

@@ -1,0 +1,127 @@
+// The play window over the real playback layer on the generated fixtures: each container opens,
+// plays and shows pictures; pause, step, seek, speed and the file's end behave as the window says.
+#include <QSet>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "CLanguageParser.h"
+#include "CPlayWnd.h"
+#include "OpenInfo.h"
+#include "TestEnv.h"
+#include "VideoSurfaceLabel.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+int DistinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+}  // namespace
+
+class PlayWndFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fixturePlaysWithPictures_data();
+    void fixturePlaysWithPictures();
+    void controlOnARealFile();
+    void fileEndReachesThePlayArea();
+};
+
+void PlayWndFileTest::initTestCase()
+{
+    QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
+}
+
+void PlayWndFileTest::fixturePlaysWithPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"h264_aac.mp4", "h264.ps", "h264.ts", "mjpeg.avi", "h264_alaw.mkv", "recording_h264.rec"})
+        QTest::newRow(name) << name;
+}
+
+void PlayWndFileTest::fixturePlaysWithPictures()
+{
+    QFETCH(QString, name);
+    CPlayWnd wnd(0, nullptr);
+    wnd.resize(320, 240);
+    QSignalSpy sizes(&wnd, &CPlayWnd::Sig_WidthHeightChange);
+    QSignalSpy indexed(&wnd, &CPlayWnd::Sig_FileRefCreated);
+    OpenInfo info;
+    info.strPath = QString::fromStdString(testenv::Fixture(name.toStdString()));
+    QVERIFY(wnd.Open(&info));
+    QCOMPARE(wnd.GetMediaType(), 1);
+    QCOMPARE(wnd.GetPlayState(), 4);
+    QVERIFY(wnd.Play(false));
+    auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QVERIFY(surface != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
+    QVERIFY(DistinctColours(surface->CurrentFrame()) > 20);
+    QTRY_COMPARE_WITH_TIMEOUT(sizes.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(indexed.count(), 1, kWaitMs);
+    QVERIFY(wnd.IsFileRefCreated());
+    int width = 0;
+    int height = 0;
+    QVERIFY(wnd.GetPictureSize(&width, &height));
+    QCOMPARE(QSize(width, height), QSize(320, 240));
+    QVERIFY(wnd.Close());
+    QCOMPARE(wnd.GetPlayState(), 0);
+}
+
+void PlayWndFileTest::controlOnARealFile()
+{
+    CPlayWnd wnd(0, nullptr);
+    QSignalSpy indexed(&wnd, &CPlayWnd::Sig_FileRefCreated);
+    QVERIFY(wnd.OpenFile(QString::fromStdString(testenv::Fixture("h264.ps")), QString()));
+    QVERIFY(wnd.Play(false));
+    QTRY_COMPARE_WITH_TIMEOUT(indexed.count(), 1, kWaitMs);
+    QCOMPARE(wnd.GetFileTotalFrames(), 100u);
+    QCOMPARE(wnd.GetFileTime(), 4u);
+    QVERIFY(wnd.Pause());
+    QVERIFY(wnd.SetFramePos(50));
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.GetCurrentFrameNum(), 50u, kWaitMs);
+    QVERIFY(wnd.FrameForward());
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.GetCurrentFrameNum(), 51u, kWaitMs);
+    QVERIFY(wnd.FrameBackward());
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.GetCurrentFrameNum(), 50u, kWaitMs);
+    QCOMPARE(wnd.GetPlayState(), 2);
+    QVERIFY(wnd.Fast());
+    QVERIFY(wnd.Play(false));
+    QCOMPARE(wnd.GetPlaySpeed(), 1);
+    QVERIFY(wnd.Slow());
+    QVERIFY(wnd.Slow());
+    QCOMPARE(wnd.GetOSDText(), QString("Speed / 2"));
+    QVERIFY(wnd.SetTimePos(1));
+    QVERIFY(wnd.BackPlay(true));
+    QVERIFY(wnd.IsBackPlay());
+    QVERIFY(wnd.Stop());
+    QCOMPARE(wnd.GetPlayState(), 3);
+    QVERIFY(!wnd.IsBackPlay());
+    QCOMPARE(wnd.GetPlaySpeed(), 0);
+    QVERIFY(wnd.IsFileRefCreated());  // the index stays valid for the open file
+}
+
+void PlayWndFileTest::fileEndReachesThePlayArea()
+{
+    CPlayWnd wnd(3, nullptr);
+    QSignalSpy ends(&wnd, &CPlayWnd::Sig_FileEnd);
+    QSignalSpy indexed(&wnd, &CPlayWnd::Sig_FileRefCreated);
+    QVERIFY(wnd.OpenFile(QString::fromStdString(testenv::Fixture("h264.ts")), QString()));
+    QVERIFY(wnd.Play(false));
+    QTRY_COMPARE_WITH_TIMEOUT(indexed.count(), 1, kWaitMs);
+    QVERIFY(wnd.GoToEnd());
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, kWaitMs);
+    QCOMPARE(ends.at(0).at(0).toInt(), 3);
+}
+
+QTEST_MAIN(PlayWndFileTest)
+#include "PlayWndFileTest.moc"

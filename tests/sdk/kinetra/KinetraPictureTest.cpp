@@ -1,0 +1,176 @@
+// The shown picture: the video surface with the draw callback painting on it, refresh while
+// paused, BMP and JPEG of the shown picture and of caller's pictures; the decode engine choice.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CallbackRecorder.h"
+#include "Kinetra.h"
+#include "TestEnv.h"
+#include "media/VideoSurface.h"
+
+namespace {
+
+using kinetra_test::CallbackRecorder;
+using kinetra_test::ScopedPort;
+
+// A surface that keeps the newest picture, as a widget would.
+class TestSurface : public media::VideoSurface {
+public:
+    void PresentFrame(const QImage& picture) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picture = picture;
+        ++m_count;
+    }
+    QImage Picture()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_picture;
+    }
+    int Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count;
+    }
+
+private:
+    std::mutex m_mutex;
+    QImage m_picture;
+    int m_count = 0;
+};
+
+// Paints a white square in the corner of every picture it is given.
+void DrawMark(int32_t, void* dc, void* user)
+{
+    auto* painter = static_cast<QPainter*>(dc);
+    painter->fillRect(0, 0, 16, 16, Qt::white);
+    ++*static_cast<std::atomic<int>*>(user);
+}
+
+class KinetraPicture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recorder.Attach(port.get());
+        ASSERT_EQ(Kntr4_RegisterDrawFunEx(port.get(), 0, &DrawMark, &draws), 1);
+        ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264_aac.mp4").c_str()), 0);
+        ASSERT_NE(Kntr4_Play(port.get(), &surface), 0);
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 2; }));
+        ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    }
+
+    ScopedPort port;
+    CallbackRecorder recorder;
+    TestSurface surface;
+    std::atomic<int> draws{0};
+};
+
+TEST_F(KinetraPicture, SurfaceGetsThePictureWithTheDrawingAndRefreshRedraws)
+{
+    ASSERT_TRUE(recorder.WaitFor([&] { return surface.Count() > 0; }));
+    const QImage shown = surface.Picture();
+    EXPECT_EQ(shown.size(), QSize(320, 240));
+    EXPECT_EQ(shown.pixelColor(4, 4), QColor(Qt::white)) << "the draw callback painted on it";
+    EXPECT_GT(draws, 0);
+
+    const int before = surface.Count();
+    const int drawsBefore = draws;
+    ASSERT_NE(Kntr4_RefreshPlay(port.get()), 0);
+    EXPECT_EQ(surface.Count(), before + 1);
+    EXPECT_EQ(draws, drawsBefore + 1);
+    ASSERT_NE(Kntr4_RefreshPlayEx(port.get(), 0), 0);
+    EXPECT_EQ(surface.Count(), before + 2);
+    EXPECT_EQ(Kntr4_RefreshPlayEx(port.get(), 1), 0) << "the overview region is not built";
+}
+
+TEST_F(KinetraPicture, ShownPictureAsBmpAndJpeg)
+{
+    struct Case {
+        const char* format;
+        int (*get)(int32_t, uint8_t*, uint32_t, uint32_t*);
+    };
+    for (const Case& c : {Case{"BMP", &Kntr4_GetBMP}, Case{"JPEG", &Kntr4_GetJPEG}}) {
+        SCOPED_TRACE(c.format);
+        std::vector<uint8_t> buffer(320 * 240 * 5);
+        uint32_t size = 0;
+        ASSERT_NE(c.get(port.get(), buffer.data(), static_cast<uint32_t>(buffer.size()), &size), 0);
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(buffer.data(), static_cast<int>(size), c.format));
+        EXPECT_EQ(image.size(), QSize(320, 240));
+        uint32_t needed = 0;
+        EXPECT_EQ(c.get(port.get(), buffer.data(), 100, &needed), 0);
+        EXPECT_EQ(Kntr4_GetLastError(port.get()), static_cast<uint32_t>(KNTR4_ERR_BUFFER_SMALL));
+        EXPECT_EQ(needed, size);
+    }
+}
+
+TEST(KinetraConvert, PlanarPicturesToBmpAndFiles)
+{
+    // A 96x64 picture: mid-grey luma with neutral chroma.
+    std::vector<uint8_t> i420(96 * 64 * 3 / 2, 128);
+    std::vector<uint8_t> bmp(30720);
+    int32_t length = 0;
+    ASSERT_EQ(
+        Kntr4_ConvertToBmp(i420.data(), 9216, 96, 64, KNTR4_T_I420, bmp.data(), 30720, &length), 1);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(bmp.data(), length, "BMP"));
+    EXPECT_EQ(image.size(), QSize(96, 64));
+    EXPECT_NEAR(qGray(image.pixel(50, 30)), 128, 4);
+
+    struct Case {
+        const char* what;
+        int result;
+    };
+    const Case refused[] = {
+        {"short data",
+         Kntr4_ConvertToBmp(i420.data(), 9000, 96, 64, 3, bmp.data(), 30720, &length)},
+        {"other type",
+         Kntr4_ConvertToBmp(i420.data(), 9216, 96, 64, 1, bmp.data(), 30720, &length)},
+        {"small out", Kntr4_ConvertToBmp(i420.data(), 9216, 96, 64, 3, bmp.data(), 100, &length)},
+        {"null", Kntr4_ConvertToBmp(nullptr, 9216, 96, 64, 3, bmp.data(), 30720, &length)},
+        {"no size", Kntr4_ConvertToBmp(i420.data(), 9216, 0, 64, 3, bmp.data(), 30720, &length)},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(c.result, 0) << c.what;
+    }
+
+    const std::string dir = ::testing::TempDir();
+    const std::string bmpPath = dir + "/picture.bmp";
+    const std::string jpegPath = dir + "/picture.jpeg";
+    ASSERT_EQ(Kntr4_ConvertToBmpFile(i420.data(), 9216, 96, 64, 3, bmpPath.c_str()), 1);
+    ASSERT_EQ(Kntr4_ConvertToJpegFile(i420.data(), 9216, 96, 64, 3, jpegPath.c_str()), 1);
+    EXPECT_EQ(QImage(QString::fromStdString(bmpPath)).size(), QSize(96, 64));
+    EXPECT_EQ(QImage(QString::fromStdString(jpegPath)).size(), QSize(96, 64));
+    EXPECT_EQ(Kntr4_ConvertToJpegFile(i420.data(), 9216, 96, 64, 3, "/nonexistent/dir/x.jpeg"), 0);
+    EXPECT_EQ(Kntr4_GetLastError(-1), static_cast<uint32_t>(KNTR4_ERR_WRITE));
+}
+
+// Without a hardware device the hardware engine is refused and software decoding goes on, with
+// no run-time report.
+TEST(KinetraDecodeEngine, HardwareRefusedWithoutADeviceAndPlayGoesOn)
+{
+    ScopedPort port;
+    CallbackRecorder recorder;
+    recorder.Attach(port.get());
+    ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264.ts").c_str()), 0);
+    const int result = Kntr4_SetDecodeEngineEx(port.get(), 1);
+    if (result != 0) {
+        GTEST_SKIP() << "this machine has a hardware decoder";
+    }
+    EXPECT_EQ(Kntr4_GetLastError(port.get()), static_cast<uint32_t>(KNTR4_ERR_NO_DEVICE));
+    EXPECT_EQ(Kntr4_SetDecodeEngineEx(port.get(), 2), 0);
+    EXPECT_EQ(Kntr4_SetDecodeEngineEx(port.get(), 0), 1);
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 3; }));
+    EXPECT_EQ(Kntr4_GetDecodeEngine(port.get()), 0);
+    EXPECT_EQ(recorder.runTimeReports, 0);
+}
+
+}  // namespace
