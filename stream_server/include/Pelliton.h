@@ -38,6 +38,29 @@ typedef struct PelPublishInfo {
 /* The host's message callback: (slot index, text, user pointer); its result is not used. */
 typedef int (*RvhPublishMsgCallback)(int32_t index, const char* text, void* user);
 
+/* Server types of HLS_RVH_Create. */
+#define PEL_SERVER_HLS 0
+#define PEL_SERVER_RTSP 2
+
+/* Parameter type 0 of an HLS publish (8 bytes). */
+typedef struct HlsPublishParam {
+    uint32_t allowCache;     /* low 16 bits: 0 writes "#EXT-X-ALLOW-CACHE:NO" */
+    uint32_t segmentSeconds; /* 1..10 sets the shortest segment; other values keep it (4) */
+} HlsPublishParam;
+
+PelError HLS_RVH_Create(int32_t serverType, int32_t port);
+PelError HLS_RVH_Destory(void);
+PelError HLS_RVH_Start(int32_t workerThreads);
+PelError HLS_RVH_Stop(void);
+/* The slot index 0..499, or an error. */
+PelError HLS_RVH_CreatePublish(const PelPublishInfo* info);
+PelError HLS_RVH_SetMsgCallBack(int32_t index, RvhPublishMsgCallback callback, void* user);
+PelError HLS_RVH_DestoryPublish(int32_t index);
+PelError HLS_RVH_StartPublish(int32_t index);
+PelError HLS_RVH_StopPublish(int32_t index);
+PelError HLS_RVH_SetPublishParam(int32_t index, int32_t type, const void* body, int32_t size);
+PelError HLS_RVH_InputData(int32_t index, int32_t dataType, const void* data, int32_t length);
+
 #ifdef __cplusplus
 }
 #endif

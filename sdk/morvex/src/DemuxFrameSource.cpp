@@ -20,7 +20,6 @@ const AVRational kClock90k{1, 90000};
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
     : m_header(header), m_sink(sink), m_queue(kQueueBytes)
 {
-    m_thread = std::thread(&DemuxFrameSource::Run, this);
 }
 
 DemuxFrameSource::~DemuxFrameSource()
@@ -32,6 +31,9 @@ int32_t DemuxFrameSource::Push(const uint8_t* data, std::size_t size)
 {
     if (m_closing)
         return MORVEX_E_STATE;
+    // The thread starts with the first bytes: a server may hold hundreds of idle transforms.
+    if (!m_thread.joinable())
+        m_thread = std::thread(&DemuxFrameSource::Run, this);
     return m_queue.Write(data, size, kWriteWaitMs) ? MORVEX_OK : MORVEX_E_OVERFLOW;
 }
 

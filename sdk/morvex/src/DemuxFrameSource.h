@@ -1,5 +1,6 @@
-// Program or transport stream input: a thread runs the FFmpeg demuxer over the bytes that
-// MORVEX_InputData queues and hands every H.264/H.265 picture and audio frame to the sink.
+// Program or transport stream input: a thread (started by the first input) runs the FFmpeg demuxer
+// over the bytes that MORVEX_InputData queues and hands every H.264/H.265 picture and audio frame
+// to the sink.
 #pragma once
 
 #include <atomic>

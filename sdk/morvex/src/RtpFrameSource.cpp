@@ -61,12 +61,24 @@ void RtpFrameSource::Drain(Track& track, bool video)
         const int64_t delta = static_cast<int32_t>(unit.timestamp - track.lastTimestamp);
         const int64_t rtpTime = track.extended + delta;
         frame.pts90k = rtpTime * 90000 / track.clock;
-        frame.dts90k = frame.pts90k;
+        frame.dts90k = video ? DecodingTime(frame.pts90k) : frame.pts90k;
         frame.key =
             video ? HasKeyPicture(unit.data.data(), unit.data.size(), m_header.videoCodec) : true;
         frame.data = std::move(unit.data);
         m_sink.Put(frame);
     }
+}
+
+int64_t RtpFrameSource::DecodingTime(int64_t pts90k)
+{
+    // RTP carries presentation times only. Reordered pictures step just past the previous one,
+    // so decoding times grow; a jump back of more than a second is a stream that starts over.
+    constexpr int64_t kRestartGap = 90000;
+    if (m_haveDts && pts90k <= m_lastDts && m_lastDts - pts90k <= kRestartGap)
+        pts90k = m_lastDts + 1;
+    m_haveDts = true;
+    m_lastDts = pts90k;
+    return pts90k;
 }
 
 void RtpFrameSource::Close()

@@ -30,6 +30,7 @@ private:
 
     RtpFrameSource(const MediaHeader& header, FrameSink& sink);
     void Drain(Track& track, bool video);
+    int64_t DecodingTime(int64_t pts90k);
 
     MediaHeader m_header;
     FrameSink& m_sink;
@@ -37,6 +38,8 @@ private:
     Track m_audio;
     uint8_t m_audioPayloadType;
     bool m_closed = false;
+    bool m_haveDts = false;
+    int64_t m_lastDts = 0;
 };
 
 }  // namespace morvex

@@ -1,5 +1,7 @@
 #include "TsFrameSink.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
@@ -12,6 +14,7 @@ namespace morvex {
 
 namespace {
 constexpr int kIoBufferBytes = 32 * 1024;
+constexpr int64_t kRestartStep = 3600;  // one frame at 25 per second, 90 kHz
 
 AVCodecID AudioCodecId(uint16_t audioCodec)
 {
@@ -99,12 +102,12 @@ void TsFrameSink::Put(const MediaFrame& frame)
 {
     if (!frame.video && m_audioStream < 0)
         return;
-    // The muxer needs strictly growing decoding times and pts >= dts; sources without decoding
-    // times (RTP) or with a restart get the smallest time that keeps both.
-    int64_t dts = frame.dts90k;
-    if (frame.video && m_haveDts && dts <= m_lastDts)
-        dts = m_lastDts + 1;
-    const int64_t pts = frame.pts90k < dts ? dts : frame.pts90k;
+    // A source that starts over (a file played again) continues the output's time line, since
+    // the muxer and every reader need growing decoding times.
+    if (frame.video && m_haveDts && frame.dts90k + m_offset <= m_lastDts)
+        m_offset = m_lastDts + kRestartStep - frame.dts90k;
+    const int64_t dts = frame.dts90k + m_offset;
+    const int64_t pts = std::max(frame.pts90k + m_offset, dts);
     if (frame.video) {
         m_lastDts = dts;
         m_haveDts = true;

@@ -32,6 +32,7 @@ private:
     int m_audioStream = -1;
     bool m_headerWritten = false;
     int64_t m_lastDts = 0;
+    int64_t m_offset = 0;  // added to every time after the source started over
     bool m_haveDts = false;
     std::vector<uint8_t> m_written;
 };

@@ -1,6 +1,7 @@
 #include "MorvexTestKit.h"
 
-#include <cstdio>
+#include "RunCommand.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -21,17 +22,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 std::string CommandOutput(const std::string& command)
 {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {};
-    char line[512] = {};
-    std::string out;
-    if (fgets(line, sizeof line, pipe) != nullptr)
-        out = line;
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
+    const std::string out = testnet::RunCommand(command);
+    return out.substr(0, out.find_first_of("\r\n"));
 }
 
 int FfprobeVideoFrames(const std::string& path)
