@@ -11,6 +11,15 @@
 
 namespace httptest {
 
+// The header lines of a message as "name:value;" items.
+inline std::string Headers(const pelliton::RVH_HttpMessage& message)
+{
+    std::string text;
+    for (int i = 0; i < message.headerCount(); ++i)
+        text += message.headerName(i) + ":" + message.headerValue(i) + ";";
+    return text;
+}
+
 inline std::string Describe(const pelliton::RVH_HttpRequestDecoder& decoder)
 {
     using namespace pelliton;
@@ -28,10 +37,7 @@ inline std::string Describe(const pelliton::RVH_HttpRequestDecoder& decoder)
         text = "response " + response->version() + " " + std::to_string(response->statusCode()) +
                " " + response->reasonPhrase() + "|";
     }
-    text += "|";
-    for (int i = 0; i < message->headerCount(); ++i)
-        text += message->headerName(i) + ":" + message->headerValue(i) + ";";
-    return text + "|" + message->content();
+    return text + "|" + Headers(*message) + "|" + message->content();
 }
 
 // The messages of the bytes cut at the given offsets (ascending); stops after a refusal.

@@ -3,6 +3,8 @@
 #include "proto/HlsSession.h"
 #include "proto/RVH_HlsHandler.h"
 #include "proto/RVH_HttpHandlerAdapterFactory.h"
+#include "proto/RVH_RtspHandlerAdapter.h"
+#include "proto/RtspSession.h"
 
 namespace pelliton {
 
@@ -28,11 +30,15 @@ PelError PublishManager::Create(int32_t serverType, int32_t port)
     std::unique_lock<std::shared_mutex> tableGuard(m_tableLock);
     if (m_table != nullptr)
         return PEL_ERR_WRONG_STATE;
-    if (serverType != PEL_SERVER_HLS)
-        return PEL_ERR_UNSUPPORTED;
     auto table = std::make_unique<PublishSlotTable>(serverType, port);
-    m_server = std::make_unique<RVH_TcpServer>(
-        port, new RVH_HttpHandlerAdapterFactory(new RVH_HlsHandlerFactory(*table)));
+    RVH_HandlerFactory* handlers = nullptr;
+    if (serverType == PEL_SERVER_HLS)
+        handlers = new RVH_HttpHandlerAdapterFactory(new RVH_HlsHandlerFactory(*table));
+    else if (serverType == PEL_SERVER_RTSP)
+        handlers = new RVH_RtspHandlerAdapterFactory(*table, port);
+    else
+        return PEL_ERR_UNSUPPORTED;
+    m_server = std::make_unique<RVH_TcpServer>(port, handlers);
     m_table = std::move(table);
     m_started = false;
     return PEL_OK;
@@ -44,11 +50,12 @@ PelError PublishManager::Destroy()
     std::unique_lock<std::shared_mutex> tableGuard(m_tableLock);
     if (m_table == nullptr)
         return PEL_ERR_WRONG_STATE;
-    // The server goes first: no handler reads a session while the sessions are deleted.
+    // The loop ends first: no handler reads a session while the sessions are deleted, and no
+    // session posts to a server that is gone.
     m_server->shutdown();
-    m_server.reset();
     for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index)
         InSlot(index, [&](PublishSlot& slot) { return DestroySession(index, slot); });
+    m_server.reset();
     m_table.reset();
     m_started = false;
     return PEL_OK;
@@ -109,7 +116,18 @@ PelError PublishManager::CreatePublish(const PelPublishInfo* info)
 
 PelError PublishManager::CreateIn(int32_t index, const PelPublishInfo& info)
 {
-    std::unique_ptr<IPublishSession> session = std::make_unique<HlsSession>();
+    std::unique_ptr<IPublishSession> session;
+    if (m_table->serverType() == PEL_SERVER_HLS) {
+        session = std::make_unique<HlsSession>();
+    } else {
+        RVH_TcpServer* server = m_server.get();
+        session = std::make_unique<RtspSession>([server](RVH_SessionId id, const uint8_t* header,
+                                                         std::size_t headerSize,
+                                                         const uint8_t* packet, std::size_t size) {
+            return server->postToSession(id, {static_cast<int>(headerSize), header},
+                                         {static_cast<int>(size), packet});
+        });
+    }
     const PelError init = session->Init(&info);
     if (init != PEL_OK)
         return init;
