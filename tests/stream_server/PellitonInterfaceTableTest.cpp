@@ -154,3 +154,37 @@ TEST(PellitonInterfaceTable, PublishRecordsAreChecked)
     EXPECT_EQ(PEL_ERR_NAME_IN_USE, CreateNamed("a.m3u8"));
     EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
 }
+
+TEST(PellitonInterfaceTable, RtspPublishRefusesWhatIsNoRtp)
+{
+    ASSERT_EQ(PEL_OK, HLS_RVH_Create(PEL_SERVER_RTSP, FreeTcpPort()));
+    const int32_t slot = CreateNamed("live/cam1");
+    ASSERT_EQ(0, slot);
+    RtspMediaDesc desc{};
+    desc.videoCodec = VIDEO_H264;
+    desc.videoPayloadType = 96;
+    EXPECT_EQ(PEL_ERR_BAD_ARGUMENT, HLS_RVH_SetPublishParam(slot, 2, &desc, 100));
+    EXPECT_EQ(PEL_ERR_BAD_ARGUMENT, HLS_RVH_SetPublishParam(slot, 0, &desc, sizeof desc));
+    EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
+    EXPECT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &Callback, nullptr));
+    ASSERT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
+    const uint8_t rtp[12] = {0x80, 96, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+    const uint8_t version1[12] = {0x40, 96};
+    struct Case {
+        const char* what;
+        int32_t dataType;
+        const uint8_t* data;
+        int32_t length;
+        PelError expected;
+    };
+    const Case cases[] = {
+        {"packet", 0, rtp, 12, PEL_OK},
+        {"7 bytes", 0, rtp, 7, PEL_ERR_BAD_ARGUMENT},
+        {"no SSRC", 0, rtp, 11, PEL_ERR_BAD_ARGUMENT},
+        {"RTP version 1", 0, version1, 12, PEL_ERR_UNSUPPORTED},
+        {"data type 1", 1, rtp, 12, PEL_ERR_BAD_ARGUMENT},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, HLS_RVH_InputData(slot, c.dataType, c.data, c.length)) << c.what;
+    EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
+}
