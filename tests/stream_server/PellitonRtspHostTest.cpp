@@ -326,3 +326,28 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
     srtp_dealloc(session_ctx);
     close(receiver);
 }
+
+TEST_F(PellitonRtsp, AClosedConnectionLeavesNoClientBehind)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    Publish("live/c", stream, nullptr);
+    const std::string transport = "Transport: RTP/AVP;unicast;client_port=40000-40001\r\n";
+    auto first = std::make_unique<RtspTestClient>(m_port);
+    const RtspReply setup = first->Request("SETUP", Url("live/c/trackID=0"), transport);
+    ASSERT_EQ(200, setup.status);
+    const std::string ports =
+        setup.Header("Transport").substr(setup.Header("Transport").find("server_port="));
+    first.reset();
+
+    // Its port pair goes back to the pool once the server has seen the close.
+    RtspTestClient second(m_port);
+    EXPECT_TRUE(testnet::WaitUntil([&] {
+        const RtspReply reply = second.Request("SETUP", Url("live/c/trackID=0"), transport);
+        const std::string session =
+            reply.Header("Session").substr(0, reply.Header("Session").find(';'));
+        if (reply.Header("Transport").find(ports) != std::string::npos)
+            return true;
+        second.Request("TEARDOWN", Url("live/c/"), "Session: " + session + "\r\n");
+        return false;
+    }));
+}
