@@ -145,6 +145,8 @@ TEST_P(PellitonRtspPull, FfmpegDecodesEveryFrame)
     // The PLAY reply leaves after the callback; a client reads media only after it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Push(slot, stream, std::chrono::milliseconds(4));
+    // Stopping the publish sends what waits for interleaved clients.
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Stopping the server closes the connection: the client ends its stream and flushes.
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
@@ -213,6 +215,9 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
 
     Push(slotA, first, std::chrono::milliseconds(0));
     Push(slotB, second, std::chrono::milliseconds(0));
+    // Interleaved media leaves in gathered writes; stopping the publishes sends the rest.
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slotA));
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slotB));
     for (auto [client, ssrc, count] : {std::tuple{&a, 0xAAAA0001u, first.packets.size()},
                                        std::tuple{&b, 0xBBBB0002u, second.packets.size()}}) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -226,7 +231,9 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
     ASSERT_EQ(200, a.Request("PAUSE", Url("live/a/"), "Session: " + sessionA + "\r\n").status);
     ASSERT_EQ(200, b.Request("TEARDOWN", Url("live/b/"), "Session: " + sessionB + "\r\n").status);
     EXPECT_EQ(454, b.Request("PLAY", Url("live/b/"), "Session: " + sessionB + "\r\n").status);
+    ASSERT_EQ(PEL_OK, HLS_RVH_StartPublish(slotA));
     Push(slotA, first, std::chrono::milliseconds(0));
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slotA));
     EXPECT_EQ(-1, a.ReadPacket(200).channel);
 }
 
@@ -318,11 +325,11 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
         ASSERT_EQ(static_cast<int>(sent.size()), plainLength);
         EXPECT_EQ(0, memcmp(buffer + 12, sent.data() + 12, sent.size() - 12)) << i;
         EXPECT_EQ(key.ssrc, RtpSsrc(std::vector<uint8_t>(buffer, buffer + 12)));
-
-        const InterleavedPacket clear = plain.ReadPacket();
-        ASSERT_EQ(sent, clear.data) << "packet " << i;
     }
     pushed.get();
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    for (const std::vector<uint8_t>& sent : stream.packets)
+        ASSERT_EQ(sent, plain.ReadPacket().data);
     srtp_dealloc(session_ctx);
     close(receiver);
 }

@@ -121,12 +121,11 @@ PelError PublishManager::CreateIn(int32_t index, const PelPublishInfo& info)
         session = std::make_unique<HlsSession>();
     } else {
         RVH_TcpServer* server = m_server.get();
-        session = std::make_unique<RtspSession>([server](RVH_SessionId id, const uint8_t* header,
-                                                         std::size_t headerSize,
-                                                         const uint8_t* packet, std::size_t size) {
-            return server->postToSession(id, {static_cast<int>(headerSize), header},
-                                         {static_cast<int>(size), packet});
-        });
+        session =
+            std::make_unique<RtspSession>([server](const std::vector<RVH_SessionId>& connections,
+                                                   const uint8_t* bytes, std::size_t size) {
+                server->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
+            });
     }
     const PelError init = session->Init(&info);
     if (init != PEL_OK)

@@ -1,8 +1,10 @@
 // Sends each RTP packet that the host pushes to every playing client track of one publish:
 // video packets to video tracks, audio packets to audio tracks, over UDP without blocking or
 // interleaved through the server's loop, each encrypting client with its own SRTP state. The
-// host's thread delivers; the RTSP methods add, change and remove clients; one lock guards the
-// list.
+// interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
+// of video (whole frames, up to a marker bit), so that much media costs one write per
+// connection. The host's thread delivers;
+// the RTSP methods add, change and remove clients; one lock guards the list.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +20,9 @@ namespace pelliton {
 
 class RtpFanout {
 public:
-    // Queues one interleaved frame (header, packet) to a connection; nonzero when it is gone.
-    using PostFn = std::function<int(RVH_SessionId, const uint8_t* header, std::size_t headerSize,
-                                     const uint8_t* packet, std::size_t size)>;
+    // Queues interleaved bytes once for all the connections of the list.
+    using PostFn = std::function<void(const std::vector<RVH_SessionId>& connections,
+                                      const uint8_t* bytes, std::size_t size)>;
 
     explicit RtpFanout(PostFn post) : m_post(std::move(post)) {}
 
@@ -36,13 +38,29 @@ public:
     // One packet from the host; payload types as the stream's description gives them.
     void Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,
                  int audioPayloadType);
+    // Sends what is gathered now (the host stops publishing).
+    void Flush();
 
 private:
-    void SendTo(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
+    // An encrypting client's own protected copy, over UDP or interleaved.
+    void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
+    // Appends the "$" frame of a packet to the bytes of a channel.
+    static void AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
+                            std::size_t size);
+    // Posts the gathered frames of every channel to its clear clients.
+    void FlushShared();
+
+    struct SharedChannel {
+        std::vector<RVH_SessionId> connections;  // the clear clients of the latest packet
+        std::vector<uint8_t> frames;             // gathered "$" frames not yet posted
+    };
 
     PostFn m_post;
     std::mutex m_lock;
     std::vector<std::unique_ptr<RtspClient>> m_clients;
+    std::vector<SharedChannel> m_shared;  // by interleaved channel
+    uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet
+    std::size_t m_gathered = 0;           // packet bytes gathered since the last flush
 };
 
 }  // namespace pelliton

@@ -71,6 +71,12 @@ int RtspSession::GetName(const char** name)
     return 0;
 }
 
+PelError RtspSession::Stop()
+{
+    m_fanout.Flush();
+    return PEL_OK;
+}
+
 PelError RtspSession::InputData(int32_t dataType, const uint8_t* data, int32_t length)
 {
     if (dataType != 0 || data == nullptr || length < 8)

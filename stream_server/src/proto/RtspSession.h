@@ -22,7 +22,8 @@ public:
     int SetIndex(int32_t index) override;
     int GetName(const char** name) override;
     PelError Start() override { return PEL_OK; }
-    PelError Stop() override { return PEL_OK; }
+    // Media gathered for interleaved clients leaves now.
+    PelError Stop() override;
     PelError InputData(int32_t dataType, const uint8_t* data, int32_t length) override;
     PelError SetParam(int32_t type, const void* body, int32_t size) override;
     PelError SetMsgCallBack(RvhPublishMsgCallback callback, void* user) override;
