@@ -4,8 +4,10 @@ namespace pelliton {
 
 RtpPortPool& RtpPortPool::Instance()
 {
-    static RtpPortPool pool;
-    return pool;
+    // Never destroyed: sockets closed by the publish manager's destructor at exit still give
+    // their ports back.
+    static RtpPortPool* pool = new RtpPortPool();
+    return *pool;
 }
 
 int RtpPortPool::Take()
@@ -27,12 +29,6 @@ void RtpPortPool::Release(int rtpPort)
         return;
     std::lock_guard<std::mutex> guard(m_lock);
     m_taken[static_cast<std::size_t>(pair)] = false;
-}
-
-void RtpPortPool::Reset()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_taken.fill(false);
 }
 
 }  // namespace pelliton

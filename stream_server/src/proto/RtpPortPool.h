@@ -18,7 +18,6 @@ public:
     int Take();
     // Gives a pair back; ports outside the pool are ignored.
     void Release(int rtpPort);
-    void Reset();
 
 private:
     std::mutex m_lock;
