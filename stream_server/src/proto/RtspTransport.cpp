@@ -16,10 +16,10 @@ void ReadPair(const std::string& value, int& first, int& second)
 RtspTransport ParseRtspTransport(const std::string& header)
 {
     std::stringstream transports(header);
-    std::string spec;
-    while (std::getline(transports, spec, ',')) {
+    std::string item;
+    while (std::getline(transports, item, ',')) {
         RtspTransport transport;
-        std::stringstream parts(spec);
+        std::stringstream parts(item);
         std::string part;
         std::getline(parts, part, ';');
         const std::size_t begin = part.find_first_not_of(' ');
