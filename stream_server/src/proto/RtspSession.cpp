@@ -116,7 +116,8 @@ PelError RtspSession::SetMsgCallBack(RvhPublishMsgCallback callback, void* user)
 void RtspSession::HandleRequest(RtspExchange& exchange)
 {
     const std::string& method = exchange.request.method();
-    RVH_Log(RVH_LOG_INFO, "C-->S : %s %s (%s)", method.c_str(), exchange.request.path().c_str(),
+    // The stream path only: the URL may carry user info, and headers may carry credentials.
+    RVH_Log(RVH_LOG_INFO, "C-->S : %s %s (%s)", method.c_str(), exchange.streamPath.c_str(),
             exchange.clientIp.c_str());
     if (method == "DESCRIBE") {
         OnDescribe(exchange);
