@@ -256,9 +256,12 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
     uint8_t offered[64] = {};
     ASSERT_EQ(30u, media::DecodeBase64(offered, inlineKey.c_str(), sizeof offered));
     EXPECT_EQ(0, memcmp(offered, key.key, 30));
+    EXPECT_EQ(200, secure.Request("OPTIONS", Url("live/secure")).status);
     {
-        // The host's callback sees the reply without the key.
+        // The host's callback hears of each method and sees the reply without the key.
         std::lock_guard<std::mutex> guard(reports.lock);
+        EXPECT_NE(std::string::npos, reports.texts.find("DESCRIBLE"));
+        EXPECT_NE(std::string::npos, reports.texts.find("OPTIONSPublic: OPTIONS, DESCRIBE"));
         EXPECT_EQ(std::string::npos, reports.texts.find(inlineKey));
         EXPECT_NE(std::string::npos, reports.texts.find("inline:<hidden>"));
     }

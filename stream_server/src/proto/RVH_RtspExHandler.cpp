@@ -31,12 +31,11 @@ void RVH_RtspExHandler::SplitStreamPath(const std::string& path, std::string& st
 void RVH_RtspExHandler::handle(RtspExchange& exchange)
 {
     const std::string& method = exchange.request.method();
-    if (method == "OPTIONS") {
+    const bool options = method == "OPTIONS";
+    if (options)
         exchange.headers =
             "Public: OPTIONS, DESCRIBE, SETUP, TEARDOWN, PLAY, PAUSE, "
             "GET_PARAMETER, SET_PARAMETER\r\n";
-        return;
-    }
     if (method == "GET_PARAMETER" || method == "SET_PARAMETER") {
         // Keep-alives of clients (RFC 2326 10.8): answered, nothing changes.
         const std::string session = exchange.Header("Session");
@@ -48,7 +47,8 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
     const int slotIndex = FindSlot(exchange);
     PublishSlot* slot = slotIndex >= 0 ? m_table.Slot(slotIndex) : nullptr;
     if (slot == nullptr) {
-        exchange.status = 404;
+        // OPTIONS needs no stream ("*" or a server URL); its stream's host hears of it when named.
+        exchange.status = options ? 200 : 404;
         return;
     }
     std::lock_guard<std::mutex> guard(slot->sessionLock);

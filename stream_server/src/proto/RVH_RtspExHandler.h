@@ -1,6 +1,7 @@
-// Routes the RTSP requests of one connection: OPTIONS and the keep-alive GET_PARAMETER and
-// SET_PARAMETER are answered here; every other request names its stream by its URL and goes to
-// that publish's session under the slot's session lock. Runs on the server's work threads.
+// Routes the RTSP requests of one connection: the keep-alive GET_PARAMETER and SET_PARAMETER are
+// answered here, OPTIONS here too unless it names a stream; every other request names its stream
+// by its URL and goes to that publish's session under the slot's session lock. Runs on the
+// server's work threads.
 #pragma once
 
 #include "proto/RtspExchange.h"

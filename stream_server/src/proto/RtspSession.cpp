@@ -119,7 +119,9 @@ void RtspSession::HandleRequest(RtspExchange& exchange)
     // The stream path only: the URL may carry user info, and headers may carry credentials.
     RVH_Log(RVH_LOG_INFO, "C-->S : %s %s (%s)", method.c_str(), exchange.streamPath.c_str(),
             exchange.clientIp.c_str());
-    if (method == "DESCRIBE") {
+    if (method == "OPTIONS") {
+        Report("OPTIONS", exchange);
+    } else if (method == "DESCRIBE") {
         OnDescribe(exchange);
         Report("DESCRIBLE", exchange);
     } else if (method == "SETUP") {

@@ -28,7 +28,8 @@ public:
     PelError SetParam(int32_t type, const void* body, int32_t size) override;
     PelError SetMsgCallBack(RvhPublishMsgCallback callback, void* user) override;
 
-    // Answers DESCRIBE, SETUP, PLAY, PAUSE or TEARDOWN into the exchange.
+    // Answers OPTIONS (its Public line already set), DESCRIBE, SETUP, PLAY, PAUSE or TEARDOWN
+    // into the exchange, and tells the host's callback the method and the reply.
     void HandleRequest(RtspExchange& exchange);
     // The connection has closed or timed out: its client tracks go.
     void DropConnection(RVH_SessionId connection) { m_fanout.RemoveConnection(connection); }
