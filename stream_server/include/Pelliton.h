@@ -38,6 +38,62 @@ typedef struct PelPublishInfo {
 /* The host's message callback: (slot index, text, user pointer); its result is not used. */
 typedef int (*RvhPublishMsgCallback)(int32_t index, const char* text, void* user);
 
+/* Server types of HLS_RVH_Create. */
+#define PEL_SERVER_HLS 0
+#define PEL_SERVER_RTSP 2
+
+/* Parameter type 0 of an HLS publish (8 bytes). */
+typedef struct HlsPublishParam {
+    uint32_t allowCache;     /* low 16 bits: 0 writes "#EXT-X-ALLOW-CACHE:NO" */
+    uint32_t segmentSeconds; /* 1..10 sets the shortest segment; other values keep it (4) */
+} HlsPublishParam;
+
+/* One SRTP stream's keys (292 bytes, no pointers: the byte layout of the record). */
+typedef struct SrtpKeyBlock {
+    uint32_t ssrcKind;        /* 1: one specific SSRC */
+    uint32_t ssrc;            /* written into every packet sent to an encrypting client */
+    uint32_t services;        /* bit 0 confidentiality, bit 1 authentication */
+    uint32_t cipherType;      /* 0 none, 1 AES-128 counter mode */
+    uint32_t cipherKeyLength; /* bytes with the salt: 30 */
+    uint32_t authType;        /* 0 none, 3 HMAC-SHA1 */
+    uint32_t authKeyLength;   /* 20 */
+    uint32_t tagLength;       /* 10 */
+    uint32_t reserved;
+    uint8_t key[256]; /* 16-byte master key, 14-byte master salt; the rest unused */
+} SrtpKeyBlock;
+
+/* Parameter type 2 of an RTSP publish: the stream's description (native pointers). */
+typedef struct RtspMediaDesc {
+    const char* sessionName; /* or null */
+    int32_t reserved1[3];
+    uint32_t videoCodec; /* a VideoCodec code: 1 and 256 are H.264 */
+    int32_t videoPayloadType;
+    const uint8_t* sps; /* the sequence parameter set, with or without a start code */
+    int32_t spsLength;
+    int32_t reserved2;
+    const uint8_t* pps;
+    int32_t ppsLength;
+    uint32_t audioCodec; /* an AudioCodec code; 0: no audio track */
+    int32_t audioPayloadType;
+    uint8_t reserved3[24];
+    SrtpKeyBlock videoKey;
+    SrtpKeyBlock audioKey;
+    uint8_t reserved4[296];
+} RtspMediaDesc;
+
+PelError HLS_RVH_Create(int32_t serverType, int32_t port);
+PelError HLS_RVH_Destory(void);
+PelError HLS_RVH_Start(int32_t workerThreads);
+PelError HLS_RVH_Stop(void);
+/* The slot index 0..499, or an error. */
+PelError HLS_RVH_CreatePublish(const PelPublishInfo* info);
+PelError HLS_RVH_SetMsgCallBack(int32_t index, RvhPublishMsgCallback callback, void* user);
+PelError HLS_RVH_DestoryPublish(int32_t index);
+PelError HLS_RVH_StartPublish(int32_t index);
+PelError HLS_RVH_StopPublish(int32_t index);
+PelError HLS_RVH_SetPublishParam(int32_t index, int32_t type, const void* body, int32_t size);
+PelError HLS_RVH_InputData(int32_t index, int32_t dataType, const void* data, int32_t length);
+
 #ifdef __cplusplus
 }
 #endif

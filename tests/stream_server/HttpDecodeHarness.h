@@ -11,6 +11,15 @@
 
 namespace httptest {
 
+// The header lines of a message as "name:value;" items.
+inline std::string Headers(const pelliton::RVH_HttpMessage& message)
+{
+    std::string text;
+    for (int i = 0; i < message.headerCount(); ++i)
+        text += message.headerName(i) + ":" + message.headerValue(i) + ";";
+    return text;
+}
+
 inline std::string Describe(const pelliton::RVH_HttpRequestDecoder& decoder)
 {
     using namespace pelliton;
@@ -28,20 +37,18 @@ inline std::string Describe(const pelliton::RVH_HttpRequestDecoder& decoder)
         text = "response " + response->version() + " " + std::to_string(response->statusCode()) +
                " " + response->reasonPhrase() + "|";
     }
-    text += "|";
-    for (int i = 0; i < message->headerCount(); ++i)
-        text += message->headerName(i) + ":" + message->headerValue(i) + ";";
-    return text + "|" + message->content();
+    return text + "|" + Headers(*message) + "|" + message->content();
 }
 
-// The messages of the bytes cut at the given offsets (ascending); stops after a refusal.
-inline std::vector<std::string> DecodePieces(const std::string& bytes,
-                                             const std::vector<size_t>& cuts)
+// The messages that a fresh `Decoder` per message completes from the bytes cut at the given
+// offsets (ascending), each as `describe` words it; stops after a refusal.
+template <typename Decoder, typename DescribeFn>
+std::vector<std::string> DecodeWith(const std::string& bytes, const std::vector<size_t>& cuts,
+                                    DescribeFn describe)
 {
-    using namespace pelliton;
     std::vector<std::string> out;
-    RVH_Buffer input;
-    auto decoder = std::make_unique<RVH_HttpRequestDecoder>();
+    pelliton::RVH_Buffer input;
+    auto decoder = std::make_unique<Decoder>();
     size_t from = 0;
     std::vector<size_t> ends = cuts;
     ends.push_back(bytes.size());
@@ -51,13 +58,20 @@ inline std::vector<std::string> DecodePieces(const std::string& bytes,
         input.add(bytes.data() + from, static_cast<int>(end - from));
         from = end;
         while (input.length() > 0 && decoder->decode(input) == 0) {
-            out.push_back(Describe(*decoder));
+            out.push_back(describe(*decoder));
             if (decoder->rejectStatus() != 0)
                 return out;
-            decoder = std::make_unique<RVH_HttpRequestDecoder>();
+            decoder = std::make_unique<Decoder>();
         }
     }
     return out;
+}
+
+inline std::vector<std::string> DecodePieces(const std::string& bytes,
+                                             const std::vector<size_t>& cuts)
+{
+    return DecodeWith<pelliton::RVH_HttpRequestDecoder>(
+        bytes, cuts, [](const pelliton::RVH_HttpRequestDecoder& d) { return Describe(d); });
 }
 
 }  // namespace httptest

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HttpEchoServer.h"
+#include "RunCommand.h"
 #include "util/RVH_Log.h"
 
 namespace pelliton {
@@ -15,19 +16,7 @@ namespace {
 
 void Quiet(int, const char*) {}
 
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
+using testnet::RunCommand;
 
 long FromEnv(const char* name, long fallback)
 {

@@ -1,6 +1,6 @@
 // The running loop of one server: the epoll reactor with the listening socket, the session
 // table, the timer heap and the two executors ("work" for the handlers, "act" for the completion
-// handler). Everything here runs on the loop thread except pushResponse and postToSession.
+// handler). Everything here runs on the loop thread except pushResponse and the post calls.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,10 @@ public:
     void pushResponse(RVH_Response* response);
     // Any thread: queues the pieces to the connection; 0, or PEL_ERR_SYSTEM for a dead id.
     int postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second);
+    // Any thread: queues the pieces once, as one message shared by every connection of the list
+    // (a dead id fails its copy when the loop routes it).
+    void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
+                        const RVH_Piece& second);
 
     // transmit: the connection sent the whole message.
     void finishSend(RVH_Session& session, RVH_Message* message);

@@ -20,13 +20,11 @@ void RVH_IocpMsgQueue::pushResponse(RVH_Response* response)
     m_reactor.post([this, response] { Route(response); });
 }
 
-int RVH_IocpMsgQueue::postToSession(RVH_SessionId id, const RVH_Piece& first,
-                                    const RVH_Piece& second)
+namespace {
+// Appends the pieces to a message's header text; a piece that cannot be appended (no memory) is
+// left out.
+void AddPieces(RVH_Message& message, const RVH_Piece& first, const RVH_Piece& second)
 {
-    if (!m_table.isValid(id))
-        return PEL_ERR_SYSTEM;
-    auto* response = new RVH_Response(id);
-    RVH_Message* message = response->getMessage();
     for (const RVH_Piece* piece : {&first, &second}) {
         if (piece->data == nullptr)
             continue;
@@ -34,12 +32,38 @@ int RVH_IocpMsgQueue::postToSession(RVH_SessionId id, const RVH_Piece& first,
             piece->length > 0
                 ? piece->length
                 : static_cast<int>(std::strlen(static_cast<const char*>(piece->data)));
-        // A piece that cannot be appended (no memory) is left out.
-        message->header().add(piece->data, length);
+        message.header().add(piece->data, length);
     }
+}
+}  // namespace
+
+int RVH_IocpMsgQueue::postToSession(RVH_SessionId id, const RVH_Piece& first,
+                                    const RVH_Piece& second)
+{
+    if (!m_table.isValid(id))
+        return PEL_ERR_SYSTEM;
+    auto* response = new RVH_Response(id);
+    AddPieces(*response->getMessage(), first, second);
     // Only the loop thread touches the connection: it validates the id again when routing.
     pushResponse(response);
     return PEL_OK;
+}
+
+void RVH_IocpMsgQueue::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
+                                      const RVH_Piece& second)
+{
+    if (ids.empty())
+        return;
+    auto* message = new RVH_Message();
+    AddPieces(*message, first, second);
+    for (RVH_SessionId id : ids)
+        message->addTo(id);
+    m_reactor.post([this, message] {
+        if (m_stopping)
+            delete message;
+        else
+            RouteMessage(message, 0);
+    });
 }
 
 void RVH_IocpMsgQueue::finishSend(RVH_Session& session, RVH_Message* message)

@@ -187,4 +187,12 @@ int RVH_TcpServer::postToSession(RVH_SessionId id, const RVH_Piece& first, const
     return m_loop->postToSession(id, first, second);
 }
 
+void RVH_TcpServer::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
+                                   const RVH_Piece& second)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_loop != nullptr)
+        m_loop->postToSessions(ids, first, second);
+}
+
 }  // namespace pelliton

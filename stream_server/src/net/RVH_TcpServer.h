@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
@@ -48,6 +49,10 @@ public:
     // Any thread: queues raw bytes to a connection; 0, or PEL_ERR_SYSTEM when no loop runs or
     // the id is dead.
     int postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second);
+    // Any thread: one shared copy of the pieces to every connection of the list; nothing when no
+    // loop runs.
+    void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
+                        const RVH_Piece& second);
 
 private:
     int OpenListener();

@@ -1,0 +1,67 @@
+// Our side of the fan-out benchmark: an outside host that creates an RTSP server through the
+// module's exports, publishes /live/bench and feeds it every RTP packet that arrives on a UDP
+// port. Usage: rtsp_fanout_host <rtsp port> <udp port> <sps hex> <pps hex>; runs until killed.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Pelliton.h"
+
+namespace {
+
+std::vector<uint8_t> FromHex(const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        fprintf(stderr, "usage: %s <rtsp port> <udp port> <sps hex> <pps hex>\n", argv[0]);
+        return 2;
+    }
+    const std::vector<uint8_t> sps = FromHex(argv[3]);
+    const std::vector<uint8_t> pps = FromHex(argv[4]);
+    const int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int buffer = 4 * 1024 * 1024;
+    setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[2])));
+    if (bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return 1;
+
+    if (HLS_RVH_Create(PEL_SERVER_RTSP, std::atoi(argv[1])) != PEL_OK || HLS_RVH_Start(4) != PEL_OK)
+        return 1;
+    const uint8_t header[40] = {'Q', 'X', 'V', 'B', 1, 1, 0, 0, 4, 0, 0, 1};
+    const PelPublishInfo info{0, 40, header, 11, "live/bench"};
+    const int32_t slot = HLS_RVH_CreatePublish(&info);
+    RtspMediaDesc desc{};
+    desc.videoCodec = 0x100;
+    desc.videoPayloadType = 96;
+    desc.sps = sps.data();
+    desc.spsLength = static_cast<int32_t>(sps.size());
+    desc.pps = pps.data();
+    desc.ppsLength = static_cast<int32_t>(pps.size());
+    if (slot < 0 || HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc) != PEL_OK ||
+        HLS_RVH_StartPublish(slot) != PEL_OK)
+        return 1;
+    uint8_t packet[2048];
+    for (;;) {
+        const ssize_t size = recv(socketFd, packet, sizeof packet, 0);
+        if (size > 0)
+            HLS_RVH_InputData(slot, 0, packet, static_cast<int32_t>(size));
+    }
+}

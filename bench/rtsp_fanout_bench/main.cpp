@@ -1,0 +1,286 @@
+// CPU cost of RTSP fan-out, ours against gst-rtsp-server, on 127.0.0.1: this program makes a
+// 2 Mbit/s H.264 stream, packs it into RTP once (Morvex) and sends every packet in real time to
+// both servers' UDP inputs; rtsp_fanout_host feeds our module through its C interface,
+// rtsp_fanout_gst serves one shared media from udpsrc. rtsp_fanout_load then pulls the stream
+// with many interleaved TCP clients from each server in turn, while the server process's CPU
+// time is counted. Prints cpu_ratio_vs_gst= (CPU seconds per client-minute, ours over theirs).
+// Usage: rtsp_fanout_bench [--clients N] [--seconds S]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Morvex.h"
+#include "media/MediaHeader.h"
+
+namespace {
+
+struct Packet {
+    std::vector<uint8_t> bytes;
+    uint32_t timeMs;
+};
+
+struct Packed {
+    std::mutex lock;
+    std::vector<Packet> packets;
+    std::vector<uint8_t> params;
+};
+
+int OnPacket(MorvexDetailData* data, void* user)
+{
+    auto* packed = static_cast<Packed*>(user);
+    std::lock_guard<std::mutex> guard(packed->lock);
+    if (data->packetType == MORVEX_PACKET_VIDEO)
+        packed->packets.push_back({{data->data, data->data + data->length}, data->timeStamp});
+    else if (data->packetType == MORVEX_PACKET_PARAMS && packed->params.empty())
+        packed->params.assign(data->data, data->data + data->length);
+    return 0;
+}
+
+// The program stream as RTP packets of at most 1440 bytes, with its parameter packet.
+bool Pack(const std::string& path, Packed& packed)
+{
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
+                             VIDEO_H264, 0, 0, 0, 0, 0);
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
+    void* handle = nullptr;
+    if (MORVEX_Create(&handle, &param) != MORVEX_OK)
+        return false;
+    MORVEX_RegisterDetailDataCallBack(handle, &OnPacket, &packed);
+    MORVEX_Start(handle, 0, 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    MORVEX_InputData(handle, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
+    std::size_t seen = 0;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::lock_guard<std::mutex> guard(packed.lock);
+        if (packed.packets.size() == seen)
+            break;
+        seen = packed.packets.size();
+    }
+    MORVEX_Release(handle);
+    return !packed.packets.empty() && !packed.params.empty();
+}
+
+// "L1 SPS L2 PPS" of the parameter packet as two hex texts.
+bool ParameterSets(const std::vector<uint8_t>& params, std::string& sps, std::string& pps)
+{
+    auto hex = [](const uint8_t* data, uint32_t size) {
+        std::string text;
+        char digits[3];
+        for (uint32_t i = 0; i < size; ++i) {
+            snprintf(digits, sizeof digits, "%02x", data[i]);
+            text += digits;
+        }
+        return text;
+    };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(params[at] | params[at + 1] << 8 | params[at + 2] << 16 |
+                                     params[at + 3] << 24);
+    };
+    if (params.size() < 12)
+        return false;
+    const uint32_t spsLength = u32(8);
+    if (12 + spsLength + 4 > params.size())
+        return false;
+    const uint32_t ppsLength = u32(12 + spsLength);
+    if (16 + spsLength + ppsLength > params.size())
+        return false;
+    sps = hex(params.data() + 12, spsLength);
+    pps = hex(params.data() + 16 + spsLength, ppsLength);
+    return true;
+}
+
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // Fields after the command name (which may hold blanks): utime is the 12th, stime the 13th.
+    std::size_t at = text.rfind(')');
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    if (at != std::string::npos)
+        sscanf(text.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+               &utime, &stime);
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Real-time sending of the packets to both inputs, the stream looped with growing sequence
+// numbers and time stamps so the receivers see one endless stream.
+void Send(const std::vector<Packet>& packets, const std::vector<int>& ports,
+          const std::atomic<bool>& stop)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    std::vector<sockaddr_in> targets;
+    for (int port : ports) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        targets.push_back(address);
+    }
+    const uint32_t loopMs = packets.back().timeMs + 40;
+    uint16_t sequence = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t loop = 0; !stop; ++loop) {
+        for (const Packet& packet : packets) {
+            if (stop)
+                break;
+            std::this_thread::sleep_until(
+                start +
+                std::chrono::milliseconds(static_cast<uint64_t>(loop) * loopMs + packet.timeMs));
+            std::vector<uint8_t> bytes = packet.bytes;
+            const uint32_t timestamp =
+                (bytes[4] << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]) + loop * loopMs * 90;
+            bytes[2] = static_cast<uint8_t>(sequence >> 8);
+            bytes[3] = static_cast<uint8_t>(sequence);
+            ++sequence;
+            for (int i = 0; i < 4; ++i)
+                bytes[4 + static_cast<std::size_t>(i)] =
+                    static_cast<uint8_t>(timestamp >> (24 - 8 * i));
+            for (const sockaddr_in& target : targets)
+                sendto(fd, bytes.data(), bytes.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        }
+    }
+    close(fd);
+}
+
+struct LoadResult {
+    double cpuSeconds = 0;
+    std::string summary;
+};
+
+// Runs the load against one server and counts that server's CPU while the clients play.
+LoadResult Load(const std::string& bin, const std::string& url, pid_t server, int clients,
+                int seconds)
+{
+    LoadResult result;
+    const std::string command = bin + "/rtsp_fanout_load '" + url + "' " + std::to_string(clients) +
+                                " " + std::to_string(seconds);
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[256] = {};
+    double before = 0;
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+        if (strncmp(line, "ready", 5) == 0)
+            before = CpuSeconds(server);
+        else
+            result.summary = line;
+    }
+    result.cpuSeconds = CpuSeconds(server) - before;
+    pclose(pipe);
+    while (!result.summary.empty() && result.summary.back() == '\n')
+        result.summary.pop_back();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int clients = 200;
+    int seconds = 20;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (strcmp(argv[i], "--clients") == 0)
+            clients = std::atoi(argv[i + 1]);
+        else if (strcmp(argv[i], "--seconds") == 0)
+            seconds = std::atoi(argv[i + 1]);
+    }
+    std::string bin = argv[0];
+    bin = bin.substr(0, bin.rfind('/'));
+    char folder[] = "/tmp/rtsp_fanout_XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    const std::string media = std::string(folder) + "/bench.ps";
+    const std::string make =
+        "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 "
+        "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 2M -maxrate 2M -bufsize 2M -g 50 "
+        "-bf 0 -f mpeg '" +
+        media + "'";
+    Packed packed;
+    std::string sps;
+    std::string pps;
+    if (system(make.c_str()) != 0 || !Pack(media, packed) ||
+        !ParameterSets(packed.params, sps, pps)) {
+        fprintf(stderr, "rtsp_fanout_bench: cannot make the stream\n");
+        return 1;
+    }
+    unlink(media.c_str());
+    rmdir(folder);
+
+    const int ourPort = FreePort();
+    const int gstPort = FreePort();
+    const int ourInput = FreePort();
+    const int gstInput = FreePort();
+    const pid_t ours = Spawn(
+        {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourInput), sps, pps});
+    const pid_t gst =
+        Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstPort), std::to_string(gstInput)});
+    std::atomic<bool> stop{false};
+    std::thread sender(Send, std::cref(packed.packets), std::vector<int>{ourInput, gstInput},
+                       std::cref(stop));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const LoadResult our = Load(bin, "rtsp://127.0.0.1:" + std::to_string(ourPort) + "/live/bench",
+                                ours, clients, seconds);
+    const LoadResult their = Load(
+        bin, "rtsp://127.0.0.1:" + std::to_string(gstPort) + "/live/bench", gst, clients, seconds);
+    stop = true;
+    sender.join();
+    kill(ours, SIGTERM);
+    kill(gst, SIGTERM);
+    waitpid(ours, nullptr, 0);
+    waitpid(gst, nullptr, 0);
+
+    const double clientMinutes = clients * seconds / 60.0;
+    printf("ours: %s cpu_s=%.2f cpu_s_per_client_minute=%.5f\n", our.summary.c_str(),
+           our.cpuSeconds, our.cpuSeconds / clientMinutes);
+    printf("gst-rtsp-server: %s cpu_s=%.2f cpu_s_per_client_minute=%.5f\n", their.summary.c_str(),
+           their.cpuSeconds, their.cpuSeconds / clientMinutes);
+    printf("cpu_ratio_vs_gst=%.3f\n",
+           their.cpuSeconds > 0 ? our.cpuSeconds / their.cpuSeconds : 0.0);
+    return 0;
+}

@@ -1,0 +1,76 @@
+/* Morvex, the stream transform: takes a stream described by a 40-byte media header (MPEG-2 program
+ * stream, transport stream or single RTP packets) and repackages it as MPEG-2 transport stream
+ * chunks (one per frame, key frames marked as cut points) or as RTP packets of a fixed maximum
+ * size. Output reaches the registered callback on the transform's own thread or inside
+ * MORVEX_InputData; no callback runs after MORVEX_Stop or MORVEX_Release returns. */
+#ifndef MORVEX_H
+#define MORVEX_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Results: 0 is success. */
+#define MORVEX_OK 0
+#define MORVEX_E_HANDLE ((int32_t)0x80000010u)   /* null or unknown handle */
+#define MORVEX_E_PARAM ((int32_t)0x80000011u)    /* null pointer, bad header or target */
+#define MORVEX_E_STATE ((int32_t)0x80000012u)    /* not started, or already started */
+#define MORVEX_E_FORMAT ((int32_t)0x80000013u)   /* input format or codec not carried */
+#define MORVEX_E_OVERFLOW ((int32_t)0x80000014u) /* input arrives faster than it is read */
+#define MORVEX_E_SYSTEM ((int32_t)0x80000015u)   /* the media engine failed */
+/* Input taken that yields nothing by itself (the media header fed again); harmless. */
+#define MORVEX_E_NO_OUTPUT ((int32_t)0x800000FFu)
+
+/* Target types. */
+#define MORVEX_TARGET_RTP 4
+#define MORVEX_TARGET_TS 9
+
+/* Packet types of the output. */
+#define MORVEX_PACKET_HEADER 1 /* the 40-byte media header of the output, always first */
+#define MORVEX_PACKET_VIDEO 2
+#define MORVEX_PACKET_AUDIO 3
+#define MORVEX_PACKET_PARAMS \
+    5 /* RTP target: u32 video PT, u32 audio PT, u32 L1, SPS, u32 L2, PPS */
+
+/* Frame types. */
+#define MORVEX_FRAME_OTHER 1
+#define MORVEX_FRAME_KEY 3
+
+typedef struct MorvexCreateParam {
+    const void* header;   /* the stream's media header; copied */
+    int32_t headerLength; /* 40 */
+    int32_t targetType;   /* MORVEX_TARGET_RTP or MORVEX_TARGET_TS */
+    int32_t packetSize;   /* RTP target: the largest packet in bytes (RTP header included) */
+    int32_t reserved[5];  /* 0 */
+} MorvexCreateParam;
+
+/* One output packet; valid during the callback only. */
+typedef struct MorvexDetailData {
+    const uint8_t* data;
+    uint32_t length;
+    uint16_t packetType; /* MORVEX_PACKET_* */
+    uint16_t frameType;  /* MORVEX_FRAME_KEY for every packet of a key frame */
+    uint32_t timeStamp;  /* milliseconds from the first frame, growing with the stream */
+    uint32_t reserved;
+    uint16_t frameStart; /* 1 on the first packet of a frame, else 0 */
+    uint16_t reserved2;
+} MorvexDetailData;
+
+typedef int (*MorvexDetailDataCallBack)(MorvexDetailData* data, void* user);
+
+int32_t MORVEX_Create(void** handle, const MorvexCreateParam* param);
+int32_t MORVEX_RegisterDetailDataCallBack(void* handle, MorvexDetailDataCallBack callback,
+                                          void* user);
+int32_t MORVEX_Start(void* handle, int32_t reserved1, int32_t reserved2);
+/* Stream bytes in any chunking (RTP input: one whole packet per call); dataType is not used. */
+int32_t MORVEX_InputData(void* handle, int32_t dataType, const void* data, int32_t length);
+int32_t MORVEX_Stop(void* handle);
+int32_t MORVEX_Release(void* handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORVEX_H */

@@ -1,0 +1,136 @@
+#include "DemuxFrameSource.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+#include "KeyFrame.h"
+#include "Morvex.h"
+
+namespace morvex {
+
+namespace {
+constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
+constexpr int kWriteWaitMs = 5000;
+constexpr int kIoBufferBytes = 64 * 1024;
+const AVRational kClock90k{1, 90000};
+}  // namespace
+
+DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
+    : m_header(header), m_sink(sink), m_queue(kQueueBytes)
+{
+}
+
+DemuxFrameSource::~DemuxFrameSource()
+{
+    Close();
+}
+
+int32_t DemuxFrameSource::Push(const uint8_t* data, std::size_t size)
+{
+    if (m_closing)
+        return MORVEX_E_STATE;
+    // The thread starts with the first bytes: a server may hold hundreds of idle transforms.
+    if (!m_thread.joinable())
+        m_thread = std::thread(&DemuxFrameSource::Run, this);
+    return m_queue.Write(data, size, kWriteWaitMs) ? MORVEX_OK : MORVEX_E_OVERFLOW;
+}
+
+void DemuxFrameSource::Close()
+{
+    m_closing = true;
+    m_queue.Close();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int DemuxFrameSource::ReadPacket(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<DemuxFrameSource*>(opaque);
+    const std::size_t count = self->m_queue.Read(buffer, static_cast<std::size_t>(size));
+    return count == 0 ? AVERROR_EOF : static_cast<int>(count);
+}
+
+void DemuxFrameSource::Run()
+{
+    auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    AVIOContext* io =
+        avio_alloc_context(ioBuffer, kIoBufferBytes, 0, this, &ReadPacket, nullptr, nullptr);
+    AVFormatContext* context = avformat_alloc_context();
+    if (io == nullptr || context == nullptr) {
+        av_free(ioBuffer);
+    } else {
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        const AVInputFormat* format =
+            av_find_input_format(m_header.systemFormat == SYSTEM_MPEG2_TS ? "mpegts" : "mpeg");
+        AVDictionary* options = nullptr;
+        // A live stream must not wait for a megabyte of input before its codecs are known.
+        av_dict_set(&options, "max_probe_packets", "16", 0);
+        const int opened = avformat_open_input(&context, nullptr, format, &options);
+        av_dict_free(&options);
+        if (opened == 0) {
+            Demux(context);
+            avformat_close_input(&context);
+        }
+        av_freep(&io->buffer);
+    }
+    avio_context_free(&io);
+    avformat_free_context(context);
+    // Whatever stops the demuxer (end of input, a broken stream), later input is not read.
+    m_closing = true;
+    m_queue.Close();
+}
+
+void DemuxFrameSource::Demux(AVFormatContext* context)
+{
+    AVPacket* packet = av_packet_alloc();
+    while (packet != nullptr && !m_closing && av_read_frame(context, packet) >= 0) {
+        Forward(context, *packet);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+}
+
+void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
+{
+    const AVStream* stream = context->streams[packet.stream_index];
+    const AVCodecID codec = stream->codecpar->codec_id;
+    MediaFrame frame;
+    if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
+        frame.video = true;
+    } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        frame.video = false;
+    } else {
+        return;
+    }
+    if (packet.size <= 0)
+        return;
+    Timing& timing = frame.video ? m_videoTiming : m_audioTiming;
+    // Program streams stamp only some PES packets; the frames between get the pace of the last
+    // stamped step.
+    int64_t dts;
+    if (packet.dts != AV_NOPTS_VALUE)
+        dts = av_rescale_q(packet.dts, stream->time_base, kClock90k);
+    else if (packet.pts != AV_NOPTS_VALUE && !frame.video)
+        dts = av_rescale_q(packet.pts, stream->time_base, kClock90k);
+    else if (timing.known)
+        dts = timing.lastDts + timing.step;
+    else
+        return;
+    if (timing.known && dts > timing.lastDts && packet.dts != AV_NOPTS_VALUE)
+        timing.step = dts - timing.lastDts;
+    timing.known = true;
+    timing.lastDts = dts;
+    frame.dts90k = dts;
+    frame.pts90k =
+        packet.pts != AV_NOPTS_VALUE ? av_rescale_q(packet.pts, stream->time_base, kClock90k) : dts;
+    frame.data.assign(packet.data, packet.data + packet.size);
+    frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
+                                            codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
+                            : true;
+    m_sink.Put(frame);
+}
+
+}  // namespace morvex

@@ -1,0 +1,36 @@
+// What travels between a transform's input side and its output side: one coded frame, and the two
+// small interfaces that pass it. A transform owns one source and one sink.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace morvex {
+
+struct MediaFrame {
+    bool video = true;
+    bool key = false;           // video: holds an IDR/IRAP picture
+    int64_t pts90k = 0;         // presentation time, 90 kHz
+    int64_t dts90k = 0;         // decoding time, 90 kHz
+    std::vector<uint8_t> data;  // video: Annex B; audio: one coded frame
+};
+
+// Repackages frames; called by one source thread at a time.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual void Put(const MediaFrame& frame) = 0;
+};
+
+// Takes the stream bytes of MORVEX_InputData and hands the frames it finds to its sink.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // A MORVEX_ result.
+    virtual int32_t Push(const uint8_t* data, std::size_t size) = 0;
+    // Ends the input; no frame reaches the sink after it returns.
+    virtual void Close() = 0;
+};
+
+}  // namespace morvex

@@ -1,0 +1,113 @@
+#include "RtpFrameSink.h"
+
+#include <random>
+
+#include "Morvex.h"
+#include "media/rtp/RtpCodecFactory.h"
+
+namespace morvex {
+
+namespace {
+void AppendU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void AppendWithStartCode(std::vector<uint8_t>& out, const std::vector<uint8_t>& nal)
+{
+    AppendU32(out, static_cast<uint32_t>(nal.size() + 4));
+    out.insert(out.end(), {0, 0, 0, 1});
+    out.insert(out.end(), nal.begin(), nal.end());
+}
+
+uint32_t RandomSsrc()
+{
+    std::random_device device;
+    return device();
+}
+}  // namespace
+
+RtpFrameSink::RtpFrameSink(const MediaHeader& header, PacketOutput& output)
+    : m_header(header), m_output(output)
+{
+}
+
+uint8_t RtpFrameSink::AudioPayloadType(uint16_t audioCodec)
+{
+    switch (audioCodec) {
+        case AUDIO_G711_ULAW:
+            return 0;
+        case AUDIO_G711_ALAW:
+            return 8;
+        default:
+            return 97;
+    }
+}
+
+std::unique_ptr<RtpFrameSink> RtpFrameSink::Create(const MediaHeader& header, int packetSize,
+                                                   PacketOutput& output)
+{
+    if (packetSize <= static_cast<int>(media::RTP_HEADER_SIZE) + 2)
+        return nullptr;
+    std::unique_ptr<RtpFrameSink> sink(new RtpFrameSink(header, output));
+    media::RtpPackerConfig config;
+    config.maxPayloadSize = static_cast<std::size_t>(packetSize) - media::RTP_HEADER_SIZE;
+    config.payloadType = kVideoPayloadType;
+    config.ssrc = RandomSsrc();
+    sink->m_video = media::CreateRtpPacker(media::RtpEncodingName(header.videoCodec), config);
+    if (sink->m_video == nullptr)
+        return nullptr;
+    config.payloadType = AudioPayloadType(header.audioCodec);
+    config.ssrc = RandomSsrc();
+    sink->m_audio = media::CreateRtpPacker(media::RtpEncodingName(header.audioCodec), config);
+    return sink;
+}
+
+void RtpFrameSink::Put(const MediaFrame& frame)
+{
+    media::RtpPacker* packer = frame.video ? m_video.get() : m_audio.get();
+    if (packer == nullptr)
+        return;
+    media::AccessUnit unit;
+    unit.data = frame.data;
+    unit.keyFrame = frame.key;
+    const uint32_t clock =
+        frame.video || m_header.audioSampleRate == 0 ? 90000 : m_header.audioSampleRate;
+    unit.timestamp = static_cast<uint32_t>(frame.pts90k * clock / 90000);
+    if (!packer->Feed(unit))
+        return;
+    if (frame.video)
+        SendParametersWhenChanged(frame.dts90k);
+    SendPackets(*packer, frame);
+}
+
+void RtpFrameSink::SendParametersWhenChanged(int64_t time90k)
+{
+    const media::ParameterSets sets = m_video->GetParameterSets();
+    if (sets.sps.empty() || sets.pps.empty() ||
+        (sets.sps == m_sentSets.sps && sets.pps == m_sentSets.pps))
+        return;
+    m_sentSets = sets;
+    std::vector<uint8_t> packet;
+    AppendU32(packet, kVideoPayloadType);
+    AppendU32(packet, AudioPayloadType(m_header.audioCodec));
+    AppendWithStartCode(packet, sets.sps);
+    AppendWithStartCode(packet, sets.pps);
+    m_output.Deliver(MORVEX_PACKET_PARAMS, MORVEX_FRAME_OTHER, time90k, false, packet.data(),
+                     packet.size());
+}
+
+void RtpFrameSink::SendPackets(media::RtpPacker& packer, const MediaFrame& frame)
+{
+    const uint16_t packetType = frame.video ? MORVEX_PACKET_VIDEO : MORVEX_PACKET_AUDIO;
+    const uint16_t frameType = frame.video && frame.key ? MORVEX_FRAME_KEY : MORVEX_FRAME_OTHER;
+    std::vector<uint8_t> packet;
+    bool first = true;
+    while (packer.Pull(packet)) {
+        m_output.Deliver(packetType, frameType, frame.dts90k, first, packet.data(), packet.size());
+        first = false;
+    }
+}
+
+}  // namespace morvex

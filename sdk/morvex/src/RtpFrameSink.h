@@ -1,0 +1,40 @@
+// RTP output: the packers of sdk/media cut each frame into packets of at most the configured
+// size; before the first video packet and whenever the parameter sets change, a parameter packet
+// (payload types, SPS, PPS) goes out, since RTP input and output carry no session description.
+#pragma once
+
+#include <memory>
+
+#include "MediaFrame.h"
+#include "PacketOutput.h"
+#include "media/MediaHeader.h"
+#include "media/rtp/RtpPacker.h"
+
+namespace morvex {
+
+class RtpFrameSink : public FrameSink {
+public:
+    static constexpr uint8_t kVideoPayloadType = 96;
+
+    // Null when the header names no video codec with a packer or the size leaves no payload.
+    static std::unique_ptr<RtpFrameSink> Create(const MediaHeader& header, int packetSize,
+                                                PacketOutput& output);
+
+    void Put(const MediaFrame& frame) override;
+
+    // The payload type of the header's audio codec: 0 PCMU, 8 PCMA, 97 otherwise.
+    static uint8_t AudioPayloadType(uint16_t audioCodec);
+
+private:
+    RtpFrameSink(const MediaHeader& header, PacketOutput& output);
+    void SendParametersWhenChanged(int64_t time90k);
+    void SendPackets(media::RtpPacker& packer, const MediaFrame& frame);
+
+    MediaHeader m_header;
+    PacketOutput& m_output;
+    std::unique_ptr<media::RtpPacker> m_video;
+    std::unique_ptr<media::RtpPacker> m_audio;
+    media::ParameterSets m_sentSets;
+};
+
+}  // namespace morvex

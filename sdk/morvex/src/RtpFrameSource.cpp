@@ -1,0 +1,89 @@
+#include "RtpFrameSource.h"
+
+#include "KeyFrame.h"
+#include "Morvex.h"
+#include "RtpFrameSink.h"
+#include "media/rtp/RtpCodecFactory.h"
+#include "media/rtp/RtpPacket.h"
+
+namespace morvex {
+
+RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink)
+    : m_header(header),
+      m_sink(sink),
+      m_audioPayloadType(RtpFrameSink::AudioPayloadType(header.audioCodec))
+{
+}
+
+std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink)
+{
+    std::unique_ptr<RtpFrameSource> source(new RtpFrameSource(header, sink));
+    source->m_video.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.videoCodec));
+    if (source->m_video.unpacker == nullptr)
+        return nullptr;
+    source->m_audio.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec));
+    if (header.audioSampleRate != 0)
+        source->m_audio.clock = header.audioSampleRate;
+    return source;
+}
+
+int32_t RtpFrameSource::Push(const uint8_t* data, std::size_t size)
+{
+    if (m_closed)
+        return MORVEX_E_STATE;
+    media::RtpPacket packet;
+    if (!media::ParseRtpPacket(data, size, packet))
+        return MORVEX_E_FORMAT;
+    const bool video = packet.payloadType != m_audioPayloadType;
+    Track& track = video ? m_video : m_audio;
+    if (track.unpacker == nullptr)
+        return MORVEX_OK;
+    if (!track.started) {
+        track.started = true;
+        track.extended = packet.timestamp;
+    } else {
+        track.extended += static_cast<int32_t>(packet.timestamp - track.lastTimestamp);
+    }
+    track.lastTimestamp = packet.timestamp;
+    // A refused packet drops its frame only; the stream goes on.
+    track.unpacker->Feed(data, size);
+    Drain(track, video);
+    return MORVEX_OK;
+}
+
+void RtpFrameSource::Drain(Track& track, bool video)
+{
+    media::AccessUnit unit;
+    while (track.unpacker->Pull(unit)) {
+        MediaFrame frame;
+        frame.video = video;
+        // Units come out when the next one starts, so their time is their own, not the packet's.
+        const int64_t delta = static_cast<int32_t>(unit.timestamp - track.lastTimestamp);
+        const int64_t rtpTime = track.extended + delta;
+        frame.pts90k = rtpTime * 90000 / track.clock;
+        frame.dts90k = video ? DecodingTime(frame.pts90k) : frame.pts90k;
+        frame.key =
+            video ? HasKeyPicture(unit.data.data(), unit.data.size(), m_header.videoCodec) : true;
+        frame.data = std::move(unit.data);
+        m_sink.Put(frame);
+    }
+}
+
+int64_t RtpFrameSource::DecodingTime(int64_t pts90k)
+{
+    // RTP carries presentation times only. Reordered pictures step just past the previous one,
+    // so decoding times grow; a jump back of more than a second is a stream that starts over.
+    constexpr int64_t kRestartGap = 90000;
+    if (m_haveDts && pts90k <= m_lastDts && m_lastDts - pts90k <= kRestartGap)
+        pts90k = m_lastDts + 1;
+    m_haveDts = true;
+    m_lastDts = pts90k;
+    return pts90k;
+}
+
+void RtpFrameSource::Close()
+{
+    m_closed = true;
+}
+
+}  // namespace morvex

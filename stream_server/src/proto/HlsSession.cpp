@@ -1,0 +1,180 @@
+#include "proto/HlsSession.h"
+
+#include <cstring>
+
+#include "media/MediaHeader.h"
+
+namespace pelliton {
+
+namespace {
+constexpr std::size_t kSegmentReserve = 2 * 1024 * 1024;
+}  // namespace
+
+HlsSession::~HlsSession()
+{
+    // Release ends every callback before the buffers it writes go away.
+    if (m_transform != nullptr)
+        MORVEX_Release(m_transform);
+}
+
+PelError HlsSession::Init(const PelPublishInfo* info)
+{
+    if (info == nullptr)
+        return PEL_ERR_BAD_ARGUMENT;
+    if (info->name != nullptr) {
+        const std::string name(info->name);
+        m_prefix = name.substr(0, name.find('.'));
+        if (m_prefix.empty())
+            return PEL_ERR_BAD_ARGUMENT;
+    }
+    if (info->header == nullptr)
+        return PEL_ERR_BAD_ARGUMENT;
+    if (m_name.empty() && info->name != nullptr) {
+        m_name = info->name;
+        m_nameBufferLength = info->nameBufferLength;
+    }
+    if (info->formatType != 0)
+        return PEL_ERR_UNSUPPORTED;
+    if (info->headerLength != static_cast<int32_t>(MEDIA_HEADER_SIZE))
+        return PEL_ERR_BAD_ARGUMENT;
+    MorvexCreateParam param{info->header, info->headerLength, MORVEX_TARGET_TS, 0, {}};
+    if (MORVEX_Create(&m_transform, &param) != MORVEX_OK) {
+        m_transform = nullptr;
+        return PEL_ERR_SYSTEM;
+    }
+    return PEL_OK;
+}
+
+int HlsSession::SetIndex(int32_t index)
+{
+    m_index = index;
+    return 0;
+}
+
+int HlsSession::GetName(const char** name)
+{
+    if (name == nullptr)
+        return PEL_ERR_BAD_ARGUMENT;
+    if (m_name.empty())
+        return PEL_ERR_WRONG_STATE;
+    *name = m_name.c_str();
+    return m_nameBufferLength;
+}
+
+PelError HlsSession::Start()
+{
+    if (m_transform == nullptr)
+        return PEL_ERR_WRONG_STATE;
+    if (MORVEX_RegisterDetailDataCallBack(m_transform, &HlsSession::OnPacket, this) != MORVEX_OK ||
+        MORVEX_Start(m_transform, 0, 0) != MORVEX_OK)
+        return PEL_ERR_SYSTEM;
+    return PEL_OK;
+}
+
+PelError HlsSession::Stop()
+{
+    if (m_transform == nullptr)
+        return PEL_ERR_WRONG_STATE;
+    return MORVEX_Stop(m_transform) == MORVEX_OK ? PEL_OK : PEL_ERR_SYSTEM;
+}
+
+PelError HlsSession::InputData(int32_t dataType, const uint8_t* data, int32_t length)
+{
+    if (m_transform == nullptr)
+        return PEL_ERR_WRONG_STATE;
+    const int32_t result = MORVEX_InputData(m_transform, dataType, data, length);
+    // The header fed again is harmless; any other refusal is the host's to know.
+    if (result == MORVEX_OK || result == MORVEX_E_NO_OUTPUT)
+        return PEL_OK;
+    return result == MORVEX_E_PARAM || result == MORVEX_E_FORMAT ? PEL_ERR_BAD_ARGUMENT
+                                                                 : PEL_ERR_SYSTEM;
+}
+
+PelError HlsSession::SetParam(int32_t type, const void* body, int32_t size)
+{
+    if (type != 0 || body == nullptr || size != static_cast<int32_t>(sizeof(HlsPublishParam)))
+        return PEL_ERR_BAD_ARGUMENT;
+    HlsPublishParam param;
+    memcpy(&param, body, sizeof param);
+    m_playlist.SetAllowCache(static_cast<uint16_t>(param.allowCache & 0xffffu));
+    if (param.segmentSeconds >= 1 && param.segmentSeconds <= 10)
+        m_segmentSeconds = static_cast<int>(param.segmentSeconds);
+    return PEL_OK;
+}
+
+PelError HlsSession::SetMsgCallBack(RvhPublishMsgCallback, void*)
+{
+    return PEL_ERR_UNSUPPORTED;
+}
+
+int HlsSession::OnPacket(MorvexDetailData* packet, void* user)
+{
+    if (user == nullptr)
+        return 0;
+    if (packet == nullptr || packet->data == nullptr)
+        return PEL_ERR_SYSTEM;
+    if (packet->packetType != MORVEX_PACKET_HEADER)
+        static_cast<HlsSession*>(user)->Segment(*packet);
+    return 0;
+}
+
+void HlsSession::Segment(const MorvexDetailData& packet)
+{
+    const bool key = packet.frameType == MORVEX_FRAME_KEY;
+    if (m_filling < 0) {
+        if (!key)
+            return;
+        std::lock_guard<std::mutex> guard(m_segmentLock);
+        m_filling = 0;
+        m_segments[0].state = 1;
+        m_segments[0].data.clear();
+        m_segmentStart = packet.timeStamp;
+    } else if (key) {
+        const int32_t elapsed = static_cast<int32_t>(packet.timeStamp - m_segmentStart);
+        if (elapsed < 0)
+            // A time stamp that goes back is a new time line: the segment ends with what it held.
+            Cut(m_lastTime - m_segmentStart, packet.timeStamp, true);
+        else if (elapsed >= m_segmentSeconds * 1000)
+            Cut(static_cast<uint32_t>(elapsed), packet.timeStamp, false);
+    }
+    m_lastTime = packet.timeStamp;
+    std::vector<uint8_t>& data = m_segments[static_cast<std::size_t>(m_filling)].data;
+    if (data.size() + packet.length > kMaxSegmentBytes)
+        return;
+    if (data.capacity() == 0)
+        data.reserve(kSegmentReserve);
+    data.insert(data.end(), packet.data, packet.data + packet.length);
+}
+
+void HlsSession::Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuity)
+{
+    std::lock_guard<std::mutex> guard(m_segmentLock);
+    // The name carries the publish name, so a segment request finds its stream by itself.
+    const std::string name = m_name + "/seg" + m_prefix + std::to_string(m_segmentCounter) + ".ts";
+    m_playlist.AddSegment(m_segmentCounter, durationMs, name, m_nextDiscontinuous);
+    m_nextDiscontinuous = discontinuity;
+    ++m_segmentCounter;
+    m_segmentStart = packetTime;
+    SegmentBuffer& closed = m_segments[static_cast<std::size_t>(m_filling)];
+    closed.state = 2;
+    closed.name = name;
+    m_filling = (m_filling + 1) % static_cast<int>(m_segments.size());
+    SegmentBuffer& next = m_segments[static_cast<std::size_t>(m_filling)];
+    next.state = 1;
+    next.name.clear();
+    next.data.clear();
+}
+
+bool HlsSession::CopySegment(const std::string& name, std::string& out)
+{
+    std::lock_guard<std::mutex> guard(m_segmentLock);
+    for (const SegmentBuffer& segment : m_segments) {
+        if (segment.state == 2 && segment.name == name) {
+            out.assign(segment.data.begin(), segment.data.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace pelliton

@@ -1,0 +1,72 @@
+// The publish session of an HLS server: the host's stream goes through a Morvex transform to
+// transport stream chunks, which are cut into segments at key frames; four segment buffers form a
+// ring (three listed, one filling) and a sliding playlist lists the closed ones. Nothing touches
+// disk. The host's thread feeds it under the slot lock; the transform's thread delivers chunks;
+// the HTTP workers read the playlist and closed segments under the slot's session lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Morvex.h"
+#include "proto/LivePlaylist.h"
+#include "publish/IPublishSession.h"
+
+namespace pelliton {
+
+class HlsSession : public IPublishSession {
+public:
+    // A segment that reaches this size without a key frame stops growing; later chunks are dropped
+    // until the next cut.
+    static constexpr std::size_t kMaxSegmentBytes = 32 * 1024 * 1024;
+
+    HlsSession() = default;
+    ~HlsSession() override;
+
+    PelError Init(const PelPublishInfo* info) override;
+    int SetIndex(int32_t index) override;
+    int GetName(const char** name) override;
+    PelError Start() override;
+    PelError Stop() override;
+    PelError InputData(int32_t dataType, const uint8_t* data, int32_t length) override;
+    PelError SetParam(int32_t type, const void* body, int32_t size) override;
+    PelError SetMsgCallBack(RvhPublishMsgCallback callback, void* user) override;
+
+    // The transform's callback; the user value is the session.
+    static int OnPacket(MorvexDetailData* packet, void* user);
+
+    std::string RenderPlaylist() { return m_playlist.Render(); }
+    // Copies the closed segment of that name; false when none is held.
+    bool CopySegment(const std::string& name, std::string& out);
+    int SegmentSeconds() const { return m_segmentSeconds; }
+
+private:
+    struct SegmentBuffer {
+        std::vector<uint8_t> data;
+        int state = 0;  // 0 free, 1 filling, 2 complete
+        std::string name;
+    };
+
+    void Segment(const MorvexDetailData& packet);
+    void Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuity);
+
+    int32_t m_index = -1;
+    void* m_transform = nullptr;
+    std::string m_name;
+    int32_t m_nameBufferLength = 0;
+    std::string m_prefix;
+    int m_segmentCounter = 0;
+    int m_segmentSeconds = 4;
+    std::array<SegmentBuffer, 4> m_segments;
+    int m_filling = -1;  // only the transform's thread changes it
+    uint32_t m_segmentStart = 0;
+    uint32_t m_lastTime = 0;
+    bool m_nextDiscontinuous = false;
+    std::mutex m_segmentLock;  // guards the states and names of the segment buffers
+    LivePlaylist m_playlist;
+};
+
+}  // namespace pelliton

@@ -1,0 +1,66 @@
+#include "proto/RVH_RtspHandlerAdapter.h"
+
+#include <ctime>
+
+#include "codec/RVH_RtspReasons.h"
+#include "codec/RVH_RtspRequestDecoder.h"
+#include "proto/RVH_HttpDate.h"
+
+namespace pelliton {
+
+int RVH_RtspHandlerAdapter::start(RVH_Request& request, RVH_Response& response)
+{
+    m_connection = response.fromId();
+    m_started = true;
+    request.setDecoder(new RVH_RtspRequestDecoder());
+    return 0;
+}
+
+int RVH_RtspHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
+{
+    auto* decoder = static_cast<RVH_RtspRequestDecoder*>(request.decoder.get());
+    RVH_HttpRequest* rtspRequest = decoder->request();
+    if (rtspRequest == nullptr && decoder->rejectStatus() == 0)
+        return -1;  // a response or no request line: nothing to answer
+    static const RVH_HttpRequest kEmpty;
+    RtspExchange exchange{rtspRequest != nullptr ? *rtspRequest : kEmpty, m_connection};
+    exchange.clientIp = request.clientIp;
+    exchange.localIp = request.serverIp;
+    exchange.serverPort = m_serverPort;
+    if (decoder->rejectStatus() != 0)
+        exchange.status = decoder->rejectStatus();
+    else if (!rtspRequest->hasUri())
+        exchange.status = 400;
+    else
+        m_handler.handle(exchange);
+    const std::string cseq = exchange.Header("CSeq");
+    WriteReply(exchange, cseq.empty() ? "0" : cseq, response);
+    request.setDecoder(new RVH_RtspRequestDecoder());
+    return 0;
+}
+
+void RVH_RtspHandlerAdapter::close()
+{
+    if (m_started)
+        m_handler.ConnectionClosed(m_connection);
+}
+
+void RVH_RtspHandlerAdapter::WriteReply(const RtspExchange& exchange, const std::string& cseq,
+                                        RVH_Response& response)
+{
+    // Every reply, errors included, carries the request's CSeq (RFC 2326 12.17).
+    std::string text = "RTSP/1.0 " + std::to_string(exchange.status) + " " +
+                       RVH_RtspReason(exchange.status) + "\r\nCSeq: " + cseq +
+                       "\r\nDate: " + RVH_HttpDate(time(nullptr)) +
+                       "\r\nServer: RVH Media Server\r\n";
+    if (exchange.status == 200 || exchange.status == 405)
+        text += exchange.headers;
+    if (exchange.status == 200 && !exchange.body.empty())
+        text +=
+            "Content-Length: " + std::to_string(exchange.body.size()) + "\r\n\r\n" + exchange.body;
+    else
+        text += "\r\n";
+    response.getMessage()->header().append(text.c_str(), static_cast<int>(text.size()));
+}
+
+}  // namespace pelliton

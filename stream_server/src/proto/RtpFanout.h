@@ -1,0 +1,66 @@
+// Sends each RTP packet that the host pushes to every playing client track of one publish:
+// video packets to video tracks, audio packets to audio tracks, over UDP without blocking or
+// interleaved through the server's loop, each encrypting client with its own SRTP state. The
+// interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
+// of video (whole frames, up to a marker bit), so that much media costs one write per
+// connection. The host's thread delivers;
+// the RTSP methods add, change and remove clients; one lock guards the list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "proto/RtspClient.h"
+
+namespace pelliton {
+
+class RtpFanout {
+public:
+    // Queues interleaved bytes once for all the connections of the list.
+    using PostFn = std::function<void(const std::vector<RVH_SessionId>& connections,
+                                      const uint8_t* bytes, std::size_t size)>;
+
+    explicit RtpFanout(PostFn post) : m_post(std::move(post)) {}
+
+    void Add(std::unique_ptr<RtspClient> client);
+    // Sets the state of the tracks of one RTSP session; how many there were.
+    int SetState(RVH_SessionId connection, const std::string& sessionId, int state);
+    // Removes the tracks of one RTSP session; how many there were.
+    int Remove(RVH_SessionId connection, const std::string& sessionId);
+    void RemoveConnection(RVH_SessionId connection);
+    // Whether the connection already has a track of this session.
+    bool HasSession(RVH_SessionId connection, const std::string& sessionId);
+
+    // One packet from the host; payload types as the stream's description gives them.
+    void Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,
+                 int audioPayloadType);
+    // Sends what is gathered now (the host stops publishing).
+    void Flush();
+
+private:
+    // An encrypting client's own protected copy, over UDP or interleaved.
+    void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
+    // Appends the "$" frame of a packet to the bytes of a channel.
+    static void AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
+                            std::size_t size);
+    // Posts the gathered frames of every channel to its clear clients.
+    void FlushShared();
+
+    struct SharedChannel {
+        std::vector<RVH_SessionId> connections;  // the clear clients of the latest packet
+        std::vector<uint8_t> frames;             // gathered "$" frames not yet posted
+    };
+
+    PostFn m_post;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<RtspClient>> m_clients;
+    std::vector<SharedChannel> m_shared;  // by interleaved channel
+    uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet
+    std::size_t m_gathered = 0;           // packet bytes gathered since the last flush
+};
+
+}  // namespace pelliton

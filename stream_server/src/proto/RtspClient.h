@@ -1,0 +1,29 @@
+// One client track of an RTSP publish: set up by SETUP on one connection under one RTSP session
+// id, sent to over UDP or interleaved in that connection, in clear or with SRTP of its own.
+// Owned by the session's fan-out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/RVH_SessionId.h"
+#include "proto/SrtpProtector.h"
+#include "proto/UdpRtpSocket.h"
+
+namespace pelliton {
+
+enum RtspClientState { RTSP_CLIENT_READY = 3, RTSP_CLIENT_PLAYING = 4, RTSP_CLIENT_PAUSED = 5 };
+
+struct RtspClient {
+    RVH_SessionId connection = 0;  // the full id: key and generation
+    std::string sessionId;         // the RTSP "Session" value
+    int track = 0;                 // 0 video, 1 audio
+    int state = RTSP_CLIENT_READY;
+    std::unique_ptr<UdpRtpSocket> socket;  // none: interleaved
+    int channel = 0;                       // interleaved RTP channel
+    std::unique_ptr<SrtpProtector> srtp;   // none: clear RTP
+    uint32_t ssrc = 0;                     // written into every protected packet
+};
+
+}  // namespace pelliton

@@ -1,0 +1,124 @@
+#include "proto/RtspSdp.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "codec/RVH_Base64.h"
+#include "media/MediaHeader.h"
+#include "proto/SrtpProtector.h"
+
+namespace pelliton {
+
+namespace {
+constexpr int kKeyAndSaltBytes = 30;
+
+std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Line(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return std::string(text) + "\r\n";
+}
+
+std::string Media(const char* kind, int payloadType, const SrtpKeyBlock& key, bool encrypt)
+{
+    if (!encrypt || !SrtpProtector::Supports(key))
+        return Line("m=%s 0 RTP/AVP %d", kind, payloadType);
+    // All 30 bytes of master key and salt, zero bytes included (RFC 4568 6.1).
+    return Line("m=%s 0 RTP/SAVP %d", kind, payloadType) +
+           "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:" +
+           RVH_Base64Encode(kKeyAndSaltBytes, key.key) + "\r\n";
+}
+
+std::string Rtpmap(int payloadType, uint32_t codec)
+{
+    const char* name = RtspCodecName(codec);
+    return *name == '\0' ? std::string()
+                         : Line("a=rtpmap:%d %s/%d", payloadType, name, RtspCodecClock(codec));
+}
+}  // namespace
+
+const char* RtspCodecName(uint32_t codec)
+{
+    switch (codec) {
+        case VIDEO_LEGACY:
+        case VIDEO_H264:
+            return "H264";
+        case AUDIO_MPEG:
+            return "MPA";
+        case AUDIO_G711_ULAW:
+            return "PCMU";
+        case AUDIO_G711_ALAW:
+            return "PCMA";
+        default:
+            return "";
+    }
+}
+
+int RtspCodecClock(uint32_t codec)
+{
+    return codec == AUDIO_G711_ULAW || codec == AUDIO_G711_ALAW ? 8000
+           : *RtspCodecName(codec) != '\0'                      ? 90000
+                                                                : 0;
+}
+
+std::vector<uint8_t> WithoutStartCode(const uint8_t* data, int length)
+{
+    if (data == nullptr || length <= 0)
+        return {};
+    int skip = 0;
+    if (length >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1)
+        skip = 4;
+    else if (length >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1)
+        skip = 3;
+    return std::vector<uint8_t>(data + skip, data + length);
+}
+
+std::string BuildSdp(const RtspSdpInput& input)
+{
+    const RtspMediaDesc& desc = *input.desc;
+    const char* name = desc.sessionName != nullptr ? desc.sessionName : "TestSession";
+    std::string sdp = "v=0\r\n";
+    sdp += Line("o=- %llu %llu IN IP4 %s", static_cast<unsigned long long>(input.sessionNumber),
+                static_cast<unsigned long long>(input.sessionNumber), input.localIp.c_str());
+    sdp += Line("s=%s", name);
+    sdp += Line("c=IN IP4 %s", input.localIp.c_str());
+    sdp += "t=0 0\r\na=range:npt=0-\r\n";
+    const int videoPt = desc.videoPayloadType;
+    sdp += Media("video", videoPt, desc.videoKey, input.encrypt);
+    sdp += Rtpmap(videoPt, desc.videoCodec);
+    if (input.sps.size() >= 4) {
+        const unsigned profile =
+            static_cast<unsigned>(input.sps[1] << 16 | input.sps[2] << 8 | input.sps[3]);
+        sdp +=
+            Line("a=fmtp:%d packetization-mode=1;profile-level-id=%06X;sprop-parameter-sets=%s,%s",
+                 videoPt, profile,
+                 RVH_Base64Encode(static_cast<int>(input.sps.size()), input.sps.data()).c_str(),
+                 RVH_Base64Encode(static_cast<int>(input.pps.size()), input.pps.data()).c_str());
+    }
+    sdp += "a=control:trackID=0\r\n";
+    if (desc.audioCodec != 0) {
+        sdp += Media("audio", desc.audioPayloadType, desc.audioKey, input.encrypt);
+        sdp += Rtpmap(desc.audioPayloadType, desc.audioCodec);
+        sdp += "a=control:trackID=1\r\n";
+    }
+    return sdp;
+}
+
+std::string MaskKeys(const std::string& text)
+{
+    std::string out = text;
+    const std::string marker = "inline:";
+    for (std::size_t at = out.find(marker); at != std::string::npos;
+         at = out.find(marker, at + marker.size())) {
+        const std::size_t start = at + marker.size();
+        const std::size_t end = out.find_first_of("\r\n", start);
+        out.replace(start, end == std::string::npos ? std::string::npos : end - start, "<hidden>");
+    }
+    return out;
+}
+
+}  // namespace pelliton

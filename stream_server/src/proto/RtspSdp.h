@@ -1,0 +1,32 @@
+// The session description (RFC 4566) that DESCRIBE returns for one publish: built fresh for each
+// request from the stream's description, with SRTP keys (RFC 4568 "a=crypto") only when the
+// client asked for encryption and the track's keys name the one suite offered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Pelliton.h"
+
+namespace pelliton {
+
+struct RtspSdpInput {
+    const RtspMediaDesc* desc;
+    std::vector<uint8_t> sps;  // without start code
+    std::vector<uint8_t> pps;
+    uint64_t sessionNumber;
+    std::string localIp;
+    bool encrypt;
+};
+
+std::string BuildSdp(const RtspSdpInput& input);
+// The encoding name of a codec code in "a=rtpmap", or "" when it has none, and its clock.
+const char* RtspCodecName(uint32_t codec);
+int RtspCodecClock(uint32_t codec);
+// Replaces the key of every "inline:" with "<hidden>", for logs and the host's callback.
+std::string MaskKeys(const std::string& text);
+// The unit without a leading 00 00 01 or 00 00 00 01 start code.
+std::vector<uint8_t> WithoutStartCode(const uint8_t* data, int length);
+
+}  // namespace pelliton

@@ -1,0 +1,238 @@
+#include "proto/RtspSession.h"
+
+#include <cstring>
+#include <random>
+
+#include "media/MediaHeader.h"
+#include "proto/RtspSdp.h"
+#include "proto/RtspTransport.h"
+#include "util/RVH_Log.h"
+
+namespace pelliton {
+
+namespace {
+constexpr int kSessionTimeoutSeconds = 60;
+
+uint64_t RandomNumber()
+{
+    std::random_device device;
+    return static_cast<uint64_t>(device()) << 32 | device();
+}
+
+std::string NewSessionId()
+{
+    char text[17];
+    snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(RandomNumber()));
+    return text;
+}
+
+// The "Session" value without its parameters (";timeout=...").
+std::string SessionOf(const RtspExchange& exchange)
+{
+    const std::string value = exchange.Header("Session");
+    return value.substr(0, value.find(';'));
+}
+
+std::string SessionLine(const std::string& sessionId)
+{
+    return "Session: " + sessionId + ";timeout=" + std::to_string(kSessionTimeoutSeconds) + "\r\n";
+}
+}  // namespace
+
+RtspSession::RtspSession(RtpFanout::PostFn post)
+    : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post))
+{
+}
+
+PelError RtspSession::Init(const PelPublishInfo* info)
+{
+    if (info == nullptr || info->header == nullptr)
+        return PEL_ERR_BAD_ARGUMENT;
+    if (m_name.empty() && info->name != nullptr) {
+        m_name = info->name;
+        m_nameBufferLength = info->nameBufferLength;
+    }
+    return PEL_OK;
+}
+
+int RtspSession::SetIndex(int32_t index)
+{
+    m_index = index;
+    return 0;
+}
+
+int RtspSession::GetName(const char** name)
+{
+    if (name == nullptr)
+        return PEL_ERR_BAD_ARGUMENT;
+    if (m_name.empty())
+        return PEL_ERR_WRONG_STATE;
+    *name = m_name.c_str();
+    return 0;
+}
+
+PelError RtspSession::Stop()
+{
+    m_fanout.Flush();
+    return PEL_OK;
+}
+
+PelError RtspSession::InputData(int32_t dataType, const uint8_t* data, int32_t length)
+{
+    if (dataType != 0 || data == nullptr || length < 8)
+        return PEL_ERR_BAD_ARGUMENT;
+    if ((data[0] & 0xc0) != 0x80)
+        return PEL_ERR_UNSUPPORTED;
+    if (length < 12)
+        return PEL_ERR_BAD_ARGUMENT;
+    m_fanout.Deliver(data, static_cast<std::size_t>(length), m_desc.videoPayloadType,
+                     m_desc.audioCodec != 0 ? m_desc.audioPayloadType : -1);
+    return PEL_OK;
+}
+
+PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
+{
+    if (type != 2 || body == nullptr || size < static_cast<int32_t>(sizeof(RtspMediaDesc)))
+        return PEL_ERR_BAD_ARGUMENT;
+    memcpy(&m_desc, body, sizeof m_desc);
+    // The parameter sets are copied now, so a later description replaces them and the host's
+    // buffers need not outlive the call.
+    m_sps = WithoutStartCode(m_desc.sps, m_desc.spsLength);
+    m_pps = WithoutStartCode(m_desc.pps, m_desc.ppsLength);
+    m_desc.sps = nullptr;
+    m_desc.pps = nullptr;
+    m_desc.sessionName = nullptr;
+    m_described = true;
+    return PEL_OK;
+}
+
+PelError RtspSession::SetMsgCallBack(RvhPublishMsgCallback callback, void* user)
+{
+    m_callback = callback;
+    m_callbackUser = user;
+    return PEL_OK;
+}
+
+void RtspSession::HandleRequest(RtspExchange& exchange)
+{
+    const std::string& method = exchange.request.method();
+    // The stream path only: the URL may carry user info, and headers may carry credentials.
+    RVH_Log(RVH_LOG_INFO, "C-->S : %s %s (%s)", method.c_str(), exchange.streamPath.c_str(),
+            exchange.clientIp.c_str());
+    if (method == "OPTIONS") {
+        Report("OPTIONS", exchange);
+    } else if (method == "DESCRIBE") {
+        OnDescribe(exchange);
+        Report("DESCRIBLE", exchange);
+    } else if (method == "SETUP") {
+        OnSetup(exchange);
+        Report("SETUP", exchange);
+    } else if (method == "PLAY") {
+        OnSessionState(exchange, RTSP_CLIENT_PLAYING);
+        Report("PLAY", exchange);
+    } else if (method == "PAUSE") {
+        OnSessionState(exchange, RTSP_CLIENT_PAUSED);
+        Report("PAUSE", exchange);
+    } else if (method == "TEARDOWN") {
+        OnSessionState(exchange, 0);
+        Report("TEARDOWN", exchange);
+    } else {
+        exchange.status = 405;
+        exchange.headers =
+            "Allow: OPTIONS, DESCRIBE, SETUP, TEARDOWN, PLAY, PAUSE, "
+            "GET_PARAMETER, SET_PARAMETER\r\n";
+    }
+}
+
+void RtspSession::OnDescribe(RtspExchange& exchange)
+{
+    if (!m_described) {
+        exchange.status = 404;
+        return;
+    }
+    bool encrypt = false;
+    for (int i = 0; i < exchange.request.parameterCount(); ++i)
+        encrypt |= exchange.request.parameterName(i) == "encrypt" &&
+                   exchange.request.parameterValue(i) == "yes";
+    const RtspSdpInput input{&m_desc, m_sps, m_pps, m_sessionNumber, exchange.localIp, encrypt};
+    exchange.body = BuildSdp(input);
+    exchange.headers = "Content-Base: rtsp://" + exchange.localIp + ":" +
+                       std::to_string(exchange.serverPort) + "/" + exchange.streamPath +
+                       "/\r\nContent-Type: application/sdp\r\n";
+}
+
+void RtspSession::OnSetup(RtspExchange& exchange)
+{
+    const int track = exchange.track < 0 ? 0 : exchange.track;
+    if (track > 1 || (track == 1 && m_desc.audioCodec == 0) || !m_described) {
+        exchange.status = 404;
+        return;
+    }
+    const RtspTransport transport = ParseRtspTransport(exchange.Header("Transport"));
+    const SrtpKeyBlock& key = track == 0 ? m_desc.videoKey : m_desc.audioKey;
+    auto client = std::make_unique<RtspClient>();
+    client->connection = exchange.connection;
+    client->track = track;
+    if (!transport.valid || (!transport.interleaved && transport.firstPort <= 0)) {
+        exchange.status = 461;
+        return;
+    }
+    if (transport.secure) {
+        // Fail closed: a client that asked for SRTP gets it or no track at all.
+        client->srtp = std::make_unique<SrtpProtector>();
+        client->ssrc = key.ssrc;
+        if (!client->srtp->Init(key)) {
+            exchange.status = 461;
+            return;
+        }
+    }
+    const std::string profile = transport.secure ? "RTP/SAVP" : "RTP/AVP";
+    std::string reply;
+    if (transport.interleaved) {
+        client->channel = transport.firstPort >= 0 ? transport.firstPort : 2 * track;
+        reply = profile + "/TCP;unicast;interleaved=" + std::to_string(client->channel) + "-" +
+                std::to_string(client->channel + 1);
+    } else {
+        client->socket = std::make_unique<UdpRtpSocket>();
+        if (!client->socket->Open(exchange.localIp, exchange.clientIp, transport.firstPort)) {
+            exchange.status = 500;
+            return;
+        }
+        const int port = client->socket->localPort();
+        reply = profile + ";unicast;client_port=" + std::to_string(transport.firstPort) + "-" +
+                std::to_string(transport.secondPort) + ";server_port=" + std::to_string(port) +
+                "-" + std::to_string(port + 1);
+    }
+    std::string sessionId = SessionOf(exchange);
+    if (sessionId.empty() || !m_fanout.HasSession(exchange.connection, sessionId))
+        sessionId = NewSessionId();
+    client->sessionId = sessionId;
+    m_fanout.Add(std::move(client));
+    exchange.headers = SessionLine(sessionId) + "Transport: " + reply + "\r\n";
+}
+
+void RtspSession::OnSessionState(RtspExchange& exchange, int state)
+{
+    const std::string sessionId = SessionOf(exchange);
+    const int tracks = state == 0 ? m_fanout.Remove(exchange.connection, sessionId)
+                                  : m_fanout.SetState(exchange.connection, sessionId, state);
+    if (sessionId.empty() || tracks == 0) {
+        exchange.status = 454;
+        return;
+    }
+    exchange.headers = SessionLine(sessionId);
+    if (state == RTSP_CLIENT_PLAYING)
+        exchange.headers += "Range: npt=0.000-\r\n";
+}
+
+void RtspSession::Report(const char* method, const RtspExchange& exchange)
+{
+    if (m_callback == nullptr)
+        return;
+    m_callback(m_index, method, m_callbackUser);
+    // Keys never leave in the clear through the callback.
+    const std::string text = MaskKeys(exchange.headers + "\r\n" + exchange.body);
+    m_callback(m_index, text.c_str(), m_callbackUser);
+}
+
+}  // namespace pelliton

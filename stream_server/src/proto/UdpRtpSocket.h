@@ -1,0 +1,31 @@
+// One UDP client track's socket: bound to the connection's local address and a server port of
+// the pool, connected to the client's RTP port. Sends never block: a packet that finds the
+// socket buffer full is dropped. Owned by its client record; one sender at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pelliton {
+
+class UdpRtpSocket {
+public:
+    UdpRtpSocket() = default;
+    ~UdpRtpSocket();
+    UdpRtpSocket(const UdpRtpSocket&) = delete;
+    UdpRtpSocket& operator=(const UdpRtpSocket&) = delete;
+
+    // Takes a port pair from the pool (trying the next pair while one is in use elsewhere) and
+    // connects to the peer; false when no pair could be bound or the peer is no IPv4 address.
+    bool Open(const std::string& localAddress, const std::string& peerAddress, int peerPort);
+    // False when the packet was dropped.
+    bool Send(const uint8_t* packet, std::size_t size);
+    int localPort() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+}  // namespace pelliton

@@ -1,0 +1,218 @@
+// The transform as the server and the publisher use it: a program stream in, transport stream
+// chunks out that ffprobe reads; RTP packets out that the sdk/media unpacker turns back into the
+// same frames; RTP in again; and the C interface's refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MorvexTestKit.h"
+#include "TestEnv.h"
+#include "WaitUntil.h"
+#include "media/nal/NalSyntax.h"
+#include "media/rtp/RtpCodecFactory.h"
+#include "testkit/FfmpegMedia.h"
+
+using namespace morvextest;
+
+namespace {
+
+constexpr int kChunk = 16 * 1024;
+
+// Feeds a whole stream through a new transform in file-sized chunks and waits for the frames.
+void Transform(const MediaHeader& header, int target, int packetSize,
+               const std::vector<std::vector<uint8_t>>& chunks, Collector& collector,
+               int expectedFrames)
+{
+    MorvexCreateParam param{&header, 40, target, packetSize, {}};
+    void* handle = nullptr;
+    ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    ASSERT_EQ(MORVEX_OK,
+              MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
+    ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    EXPECT_EQ(MORVEX_E_NO_OUTPUT, MORVEX_InputData(handle, 0, &header, 40));
+    for (const auto& chunk : chunks)
+        ASSERT_EQ(MORVEX_OK,
+                  MORVEX_InputData(handle, 0, chunk.data(), static_cast<int>(chunk.size())));
+    // A live demuxer holds the newest frame until the next one begins.
+    EXPECT_TRUE(testnet::WaitUntil(
+        [&] { return collector.CountFrames(MORVEX_PACKET_VIDEO) >= expectedFrames - 1; }));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+    const size_t afterStop = collector.Packets().size();
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+    EXPECT_EQ(afterStop, collector.Packets().size());
+}
+
+std::vector<std::vector<uint8_t>> FileChunks(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    std::vector<std::vector<uint8_t>> chunks;
+    for (size_t at = 0; at < bytes.size(); at += kChunk)
+        chunks.emplace_back(bytes.begin() + static_cast<long>(at),
+                            bytes.begin() + static_cast<long>(std::min(bytes.size(), at + kChunk)));
+    return chunks;
+}
+
+std::vector<std::vector<uint8_t>> Payloads(const std::vector<Delivered>& packets, uint16_t type)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (const Delivered& packet : packets)
+        if (packet.packetType == type)
+            out.push_back(packet.data);
+    return out;
+}
+
+// The slice units of an access unit: what must survive any repackaging unchanged.
+std::vector<std::vector<uint8_t>> Slices(const std::vector<uint8_t>& annexB)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (const media::NalSpan& nal : media::SplitAnnexB(annexB.data(), annexB.size())) {
+        const int type = nal.data[0] & 0x1f;
+        if (type == 1 || type == 5)
+            out.emplace_back(nal.data, nal.data + nal.size);
+    }
+    return out;
+}
+
+int FixtureFrames()
+{
+    return static_cast<int>(pstest::DemuxFirst(testenv::Fixture("h264.ps"), true).packets.size());
+}
+
+}  // namespace
+
+TEST(MorvexTest, ProgramStreamBecomesTransportStreamThatFfprobeReads)
+{
+    const int frames = FixtureFrames();
+    ASSERT_GT(frames, 50);
+    Collector collector;
+    Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_TS, 0,
+              FileChunks(testenv::Fixture("h264.ps")), collector, frames);
+    const std::vector<Delivered> packets = collector.Packets();
+    ASSERT_FALSE(packets.empty());
+    ASSERT_EQ(MORVEX_PACKET_HEADER, packets.front().packetType);
+    MediaHeader outHeader;
+    std::copy(packets.front().data.begin(), packets.front().data.end(),
+              reinterpret_cast<uint8_t*>(&outHeader));
+    EXPECT_EQ(SYSTEM_MPEG2_TS, outHeader.systemFormat);
+
+    std::vector<uint8_t> ts;
+    uint32_t lastKeyTime = 0;
+    int keys = 0;
+    for (size_t i = 1; i < packets.size(); ++i) {
+        const Delivered& packet = packets[i];
+        EXPECT_EQ(0u, packet.data.size() % 188);
+        if (packet.frameType == MORVEX_FRAME_KEY) {
+            // A cut point begins with the tables a segment needs (SDT, PAT, PMT).
+            ASSERT_GE(packet.data.size(), 188u);
+            EXPECT_EQ(0x47, packet.data[0]);
+            EXPECT_GE(0x11, ((packet.data[1] & 0x1f) << 8) | packet.data[2]);
+            if (keys > 0) {
+                EXPECT_NEAR(1000, static_cast<int>(packet.timeStamp - lastKeyTime), 5);
+            }
+            lastKeyTime = packet.timeStamp;
+            ++keys;
+        }
+        ts.insert(ts.end(), packet.data.begin(), packet.data.end());
+    }
+    EXPECT_GE(keys, 3);
+    const std::string out = ::testing::TempDir() + "morvex_out.ts";
+    WriteFile(out, ts);
+    EXPECT_EQ(collector.CountFrames(MORVEX_PACKET_VIDEO), FfprobeVideoFrames(out));
+}
+
+TEST(MorvexTest, RtpPacketsUnpackIntoTheSameFramesAndFeedBackIntoTransportStream)
+{
+    const pstest::Demuxed source = pstest::DemuxFirst(testenv::Fixture("h264.ps"), true);
+    const int frames = static_cast<int>(source.packets.size());
+    Collector collector;
+    Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_RTP, 1440,
+              FileChunks(testenv::Fixture("h264.ps")), collector, frames);
+    const std::vector<Delivered> packets = collector.Packets();
+    ASSERT_GE(packets.size(), 3u);
+    EXPECT_EQ(MORVEX_PACKET_HEADER, packets[0].packetType);
+    // The parameter packet comes before any video packet: PT 96, audio PT, SPS and PPS.
+    ASSERT_EQ(MORVEX_PACKET_PARAMS, packets[1].packetType);
+    const std::vector<uint8_t>& params = packets[1].data;
+    ASSERT_GE(params.size(), 20u);
+    EXPECT_EQ(96, params[0]);
+    const uint32_t spsLength = params[8] | params[9] << 8;
+    EXPECT_EQ(0x67, params[12 + 4]);
+    EXPECT_EQ(0x68, params[12 + spsLength + 4 + 4]);
+
+    auto unpacker = media::CreateRtpUnpacker("H264");
+    std::vector<media::AccessUnit> units;
+    for (const auto& packet : Payloads(packets, MORVEX_PACKET_VIDEO)) {
+        EXPECT_LE(packet.size(), 1440u);
+        ASSERT_TRUE(unpacker->Feed(packet.data(), packet.size())) << unpacker->LastError();
+        media::AccessUnit unit;
+        while (unpacker->Pull(unit))
+            units.push_back(unit);
+    }
+    unpacker->Flush();
+    media::AccessUnit unit;
+    while (unpacker->Pull(unit))
+        units.push_back(unit);
+    ASSERT_GE(static_cast<int>(units.size()), frames - 1);
+    for (size_t i = 0; i < units.size(); ++i)
+        EXPECT_EQ(Slices(source.packets[i].data), Slices(units[i].data)) << "frame " << i;
+
+    // The RTP output read back as input gives a transport stream again.
+    std::vector<std::vector<uint8_t>> rtp = Payloads(packets, MORVEX_PACKET_VIDEO);
+    Collector again;
+    Transform(MakeHeader(SYSTEM_RTP), MORVEX_TARGET_TS, 0, rtp, again,
+              static_cast<int>(units.size()));
+    std::vector<uint8_t> ts;
+    for (const auto& chunk : Payloads(again.Packets(), MORVEX_PACKET_VIDEO))
+        ts.insert(ts.end(), chunk.begin(), chunk.end());
+    const std::string out = ::testing::TempDir() + "morvex_rtp_in.ts";
+    WriteFile(out, ts);
+    EXPECT_GE(FfprobeVideoFrames(out), frames - 3);
+}
+
+TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
+{
+    const MediaHeader ps = MakeHeader(SYSTEM_MPEG2_PS);
+    MediaHeader noVideo = ps;
+    noVideo.videoCodec = VIDEO_MJPEG;
+    MediaHeader native = MakeHeader(SYSTEM_NATIVE);
+    struct Case {
+        const char* what;
+        const void* header;
+        int length;
+        int target;
+        int packetSize;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"null header", nullptr, 40, MORVEX_TARGET_TS, 0, MORVEX_E_PARAM},
+        {"short header", &ps, 39, MORVEX_TARGET_TS, 0, MORVEX_E_PARAM},
+        {"unknown target", &ps, 40, 5, 0, MORVEX_E_PARAM},
+        {"video without packer", &noVideo, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
+        {"no payload room", &ps, 40, MORVEX_TARGET_RTP, 12, MORVEX_E_FORMAT},
+        {"block stream input", &native, 40, MORVEX_TARGET_TS, 0, MORVEX_E_FORMAT},
+        {"program stream", &ps, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
+    };
+    for (const Case& c : cases) {
+        MorvexCreateParam param{c.header, c.length, c.target, c.packetSize, {}};
+        void* handle = nullptr;
+        EXPECT_EQ(c.expected, MORVEX_Create(&handle, &param)) << c.what;
+        if (handle != nullptr) {
+            EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+        }
+    }
+
+    MorvexCreateParam param{&ps, 40, MORVEX_TARGET_TS, 0, {}};
+    void* handle = nullptr;
+    ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    const uint8_t bytes[4] = {0, 0, 1, 0xba};
+    EXPECT_EQ(MORVEX_E_STATE, MORVEX_InputData(handle, 0, bytes, 4));
+    EXPECT_EQ(MORVEX_E_STATE, MORVEX_Stop(handle));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    EXPECT_EQ(MORVEX_E_STATE, MORVEX_Start(handle, 0, 0));
+    EXPECT_EQ(MORVEX_E_PARAM, MORVEX_InputData(handle, 0, nullptr, 4));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+    EXPECT_EQ(MORVEX_E_HANDLE, MORVEX_Release(handle));
+    EXPECT_EQ(MORVEX_E_HANDLE, MORVEX_Start(handle, 0, 0));
+    EXPECT_EQ(MORVEX_E_HANDLE, MORVEX_InputData(nullptr, 0, bytes, 4));
+    EXPECT_EQ(MORVEX_E_PARAM, MORVEX_Create(nullptr, &param));
+}

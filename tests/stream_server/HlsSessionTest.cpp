@@ -1,0 +1,113 @@
+// The HLS segmenter fed with transport stream chunks as the transform delivers them: cuts only
+// at key frames, a sliding window of three, a time line that goes back as a discontinuity, a
+// target duration that covers every rounded EXTINF, and segments that stop growing at the cap.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "media/MediaHeader.h"
+#include "proto/HlsSession.h"
+
+namespace pelliton {
+namespace {
+
+class HlsSegmenter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
+                                 VIDEO_H264, 0, 0, 0, 0, 0);
+        const PelPublishInfo info{0, 40, &header, 10, "cam1.m3u8"};
+        ASSERT_EQ(PEL_OK, m_session.Init(&info));
+    }
+
+    void Chunk(uint32_t timeMs, bool key, std::size_t size = 188)
+    {
+        std::vector<uint8_t> bytes(size, static_cast<uint8_t>(timeMs));
+        MorvexDetailData record{bytes.data(),
+                                static_cast<uint32_t>(size),
+                                MORVEX_PACKET_VIDEO,
+                                static_cast<uint16_t>(key ? MORVEX_FRAME_KEY : MORVEX_FRAME_OTHER),
+                                timeMs,
+                                0,
+                                1,
+                                0};
+        HlsSession::OnPacket(&record, &m_session);
+    }
+
+    std::string Segment(const std::string& name)
+    {
+        std::string bytes;
+        return m_session.CopySegment(name, bytes) ? bytes : "(none)";
+    }
+
+    HlsSession m_session;
+};
+
+TEST_F(HlsSegmenter, CutsAtKeyFramesAndSlidesOverThreeSegments)
+{
+    EXPECT_EQ(
+        "#EXTM3U\r\n#EXT-X-VERSION:3\r\n#EXT-X-MEDIA-SEQUENCE:0\r\n#EXT-X-TARGETDURATION:0\r\n",
+        m_session.RenderPlaylist());
+    Chunk(0, false);  // before the first key frame: dropped
+    for (uint32_t second = 1; second <= 26; ++second)
+        Chunk(second * 1000, second % 5 == 1);  // key frames every 5 s from 1 s on
+    // Segments of 5 s closed at 6, 11, 16, 21 and 26 s: 0..4, of which 2..4 are listed.
+    const std::string playlist = m_session.RenderPlaylist();
+    EXPECT_NE(std::string::npos, playlist.find("#EXT-X-MEDIA-SEQUENCE:2\r\n")) << playlist;
+    EXPECT_NE(std::string::npos, playlist.find("#EXT-X-TARGETDURATION:5\r\n"));
+    EXPECT_NE(
+        std::string::npos,
+        playlist.find("#EXTINF:5.000,\r\ncam1.m3u8/segcam12.ts\r\n#EXTINF:5.000,\r\n"
+                      "cam1.m3u8/segcam13.ts\r\n#EXTINF:5.000,\r\ncam1.m3u8/segcam14.ts\r\n"));
+    EXPECT_EQ("(none)", Segment("cam1.m3u8/segcam11.ts"));
+    EXPECT_EQ(5u * 188, Segment("cam1.m3u8/segcam14.ts").size());
+    // The key frame that closes a segment opens the next one.
+    EXPECT_EQ(static_cast<char>(21000 & 0xff), Segment("cam1.m3u8/segcam14.ts")[0]);
+}
+
+TEST_F(HlsSegmenter, TimeGoingBackIsADiscontinuityAndTargetCoversRoundedDurations)
+{
+    const HlsPublishParam param{1, 2};
+    ASSERT_EQ(PEL_OK, m_session.SetParam(0, &param, sizeof param));
+    Chunk(10000, true);
+    Chunk(12600, true);  // 2.6 s
+    Chunk(13000, false);
+    Chunk(500, true);  // back in time: ends the segment at its last chunk (0.4 s)
+    Chunk(2500, true);
+    const std::string playlist = m_session.RenderPlaylist();
+    EXPECT_NE(std::string::npos,
+              playlist.find("#EXT-X-TARGETDURATION:3\r\n#EXTINF:2.600,\r\ncam1.m3u8/segcam10.ts\r\n"
+                            "#EXTINF:0.400,\r\ncam1.m3u8/segcam11.ts\r\n"
+                            "#EXT-X-DISCONTINUITY\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam12.ts\r\n"))
+        << playlist;
+}
+
+TEST_F(HlsSegmenter, ASegmentStopsGrowingAtItsCap)
+{
+    const std::size_t chunk = 1024 * 1024;
+    Chunk(0, true, chunk);
+    for (std::size_t i = 0; i * chunk < HlsSession::kMaxSegmentBytes + 4 * chunk; ++i)
+        Chunk(static_cast<uint32_t>(i), false, chunk);
+    Chunk(5000, true);
+    EXPECT_LE(Segment("cam1.m3u8/segcam10.ts").size(), HlsSession::kMaxSegmentBytes);
+    EXPECT_GE(Segment("cam1.m3u8/segcam10.ts").size(), HlsSession::kMaxSegmentBytes - chunk);
+}
+
+TEST_F(HlsSegmenter, ParametersAndSlotsAsTheHostSeesThem)
+{
+    const HlsPublishParam keep{1, 11};
+    EXPECT_EQ(PEL_OK, m_session.SetParam(0, &keep, sizeof keep));
+    EXPECT_EQ(4, m_session.SegmentSeconds());
+    EXPECT_EQ(PEL_ERR_BAD_ARGUMENT, m_session.SetParam(2, &keep, sizeof keep));
+    EXPECT_EQ(PEL_ERR_UNSUPPORTED, m_session.SetMsgCallBack(nullptr, nullptr));
+    const char* name = nullptr;
+    EXPECT_EQ(10, m_session.GetName(&name));
+    EXPECT_STREQ("cam1.m3u8", name);
+    HlsSession empty;
+    EXPECT_EQ(PEL_ERR_WRONG_STATE, empty.Start());
+    EXPECT_EQ(PEL_ERR_WRONG_STATE, empty.InputData(0, nullptr, 0));
+}
+
+}  // namespace
+}  // namespace pelliton

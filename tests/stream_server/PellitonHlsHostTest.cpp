@@ -1,0 +1,169 @@
+// The HLS server as an outside host and outside clients see it: the host pushes a program stream
+// through the C interface; ffprobe reads the live playlist and every listed segment; the playlist
+// slides, answers ranges, and every request finds its own stream by its name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "PellitonHostKit.h"
+#include "TestEnv.h"
+#include "WaitUntil.h"
+
+using namespace pellitonhost;
+
+namespace {
+
+std::vector<std::string> SegmentUris(const std::string& playlist)
+{
+    std::vector<std::string> uris;
+    const std::regex line("#EXTINF:[0-9.]+,\r\n([^\r]+)\r\n");
+    for (std::sregex_iterator it(playlist.begin(), playlist.end(), line), end; it != end; ++it)
+        uris.push_back((*it)[1]);
+    return uris;
+}
+
+int FfprobeFrames(const std::string& url)
+{
+    const std::string out = RunCommand(
+        "timeout 20 ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
+        url + "'");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
+class PellitonHls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_port = FreeTcpPort();
+        ASSERT_EQ(PEL_OK, HLS_RVH_Create(PEL_SERVER_HLS, m_port));
+        ASSERT_EQ(PEL_OK, HLS_RVH_Start(2));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
+        EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
+    }
+
+    // Publishes `passes` plays of the fixture under `name` with one-second segments.
+    int32_t Publish(const std::string& name, int passes)
+    {
+        const MediaHeader header = ProgramStreamHeader();
+        const PelPublishInfo info = PublishInfo(header, name);
+        const int32_t slot = HLS_RVH_CreatePublish(&info);
+        EXPECT_GE(slot, 0);
+        const HlsPublishParam param{1, 1};
+        EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param));
+        EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
+        EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
+        for (int pass = 0; pass < passes; ++pass)
+            FeedFile(slot, testenv::Fixture("h264.ps"));
+        return slot;
+    }
+
+    std::string WaitForSequence(const std::string& name, int sequence)
+    {
+        std::string playlist;
+        const std::string wanted = "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence) + "\r\n";
+        testnet::WaitUntil([&] {
+            playlist = HttpGet(m_port, "/" + name).body;
+            return playlist.find(wanted) != std::string::npos && SegmentUris(playlist).size() == 3;
+        });
+        return playlist;
+    }
+
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+    int m_port = 0;
+};
+
+}  // namespace
+
+TEST_F(PellitonHls, FfprobeReadsTheLivePlaylistAndEverySegment)
+{
+    // Two plays of a 4 s stream with a key frame every second: segments 0..6 close, 4..6 stay.
+    Publish("cam1.m3u8", 2);
+    const std::string playlist = WaitForSequence("cam1.m3u8", 4);
+    const std::vector<std::string> uris = SegmentUris(playlist);
+    ASSERT_EQ(3u, uris.size()) << playlist;
+    EXPECT_EQ("cam1.m3u8/segcam14.ts", uris[0]);
+    EXPECT_EQ(playlist.find("ALLOW-CACHE"), std::string::npos);
+    EXPECT_EQ(playlist.find("DISCONTINUITY"), std::string::npos);
+
+    // RFC 8216: the target duration is at least every EXTINF rounded to the nearest integer.
+    const std::regex target("#EXT-X-TARGETDURATION:([0-9]+)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(playlist, match, target));
+    const int targetDuration = std::stoi(match[1]);
+    const std::regex extinf("#EXTINF:([0-9.]+),");
+    for (std::sregex_iterator it(playlist.begin(), playlist.end(), extinf), end; it != end; ++it)
+        EXPECT_GE(targetDuration, std::lround(std::stod((*it)[1])));
+
+    for (const std::string& uri : uris)
+        EXPECT_NEAR(25, FfprobeFrames(Url("/" + uri)), 1) << uri;
+    const std::string streams =
+        RunCommand("timeout 20 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                   Url("/cam1.m3u8") + "'");
+    EXPECT_NE(std::string::npos, streams.find("h264")) << streams;
+
+    // The buffer of segment 0 has been reused; a segment under another publish name is not ours.
+    EXPECT_EQ(404, HttpGet(m_port, "/cam1.m3u8/segcam10.ts").status);
+    EXPECT_EQ(404, HttpGet(m_port, "/cam9.m3u8/segcam14.ts").status);
+    EXPECT_EQ(404, HttpGet(m_port, "/cam9.m3u8").status);
+    EXPECT_EQ(404, HttpGet(m_port, "/segcam14.ts").status);
+}
+
+TEST_F(PellitonHls, PlaylistRangesAndAllowCache)
+{
+    const int32_t slot = Publish("cam1.m3u8", 1);
+    const HlsPublishParam noCache{0x10000, 0};  // only the low 16 bits count
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &noCache, sizeof noCache));
+    const std::string playlist = WaitForSequence("cam1.m3u8", 0);
+    ASSERT_NE(std::string::npos, playlist.find("#EXT-X-ALLOW-CACHE:NO\r\n"));
+    const int length = static_cast<int>(playlist.size());
+    struct Case {
+        std::string range;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"bytes=0-", 200, playlist},
+        {"bytes=5-9", 200, playlist.substr(5, 5)},
+        {"bytes=9-9", 200, playlist.substr(9, 1)},
+        {"bytes=9-5", 416, ""},
+        {"bytes=" + std::to_string(length) + "-", 416, ""},
+        {"bytes=-1-4", 416, ""},
+        {"bytes=0-" + std::to_string(length), 416, ""},
+        {"items=1-2", 200, playlist},
+    };
+    for (const Case& c : cases) {
+        const HttpReply reply = HttpGet(m_port, "/cam1.m3u8", "Range: " + c.range + "\r\n");
+        EXPECT_EQ(c.status, reply.status) << c.range;
+        if (c.status == 200) {
+            EXPECT_EQ(c.body, reply.body) << c.range;
+        }
+    }
+}
+
+TEST_F(PellitonHls, TwoPublishesServeTheirOwnSegments)
+{
+    Publish("cam1.m3u8", 2);
+    Publish("door.m3u8", 1);
+    const std::string first = WaitForSequence("cam1.m3u8", 4);
+    const std::string second = WaitForSequence("door.m3u8", 0);
+    const std::vector<std::string> doorUris = SegmentUris(second);
+    ASSERT_EQ(3u, doorUris.size());
+    EXPECT_EQ("door.m3u8/segdoor0.ts", doorUris[0]);
+    for (const std::string& uri : doorUris) {
+        const HttpReply reply = HttpGet(m_port, "/" + uri);
+        EXPECT_EQ(200, reply.status) << uri;
+        EXPECT_NE(std::string::npos, reply.head.find("application/octet-stream"));
+    }
+    // Same segment number, other stream: not served from the first publish.
+    EXPECT_EQ(404, HttpGet(m_port, "/cam1.m3u8/segdoor0.ts").status);
+    EXPECT_EQ(404, HttpGet(m_port, "/door.m3u8/segcam14.ts").status);
+}

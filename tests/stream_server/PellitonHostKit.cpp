@@ -1,0 +1,63 @@
+#include "PellitonHostKit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "LoopbackClient.h"
+
+namespace pellitonhost {
+
+int FreeTcpPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+HttpReply HttpGet(int port, const std::string& path, const std::string& extraHeaders)
+{
+    testnet::LoopbackClient client(port);
+    HttpReply reply;
+    if (!client.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                     extraHeaders + "\r\n"))
+        return reply;
+    const std::string raw = client.Receive(64 * 1024 * 1024);
+    const std::size_t headEnd = raw.find("\r\n\r\n");
+    if (headEnd == std::string::npos || raw.size() < 12)
+        return reply;
+    reply.status = std::stoi(raw.substr(9, 3));
+    reply.head = raw.substr(0, headEnd);
+    reply.body = raw.substr(headEnd + 4);
+    return reply;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void FeedFile(int32_t slot, const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    constexpr std::size_t kChunk = 16 * 1024;
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+        const std::size_t size = std::min(kChunk, bytes.size() - at);
+        HLS_RVH_InputData(slot, 0, bytes.data() + at, static_cast<int32_t>(size));
+    }
+}
+
+}  // namespace pellitonhost

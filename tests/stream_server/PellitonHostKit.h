@@ -1,0 +1,44 @@
+// What the host-side tests of the Pelliton module share: they drive only the C interface and
+// talk to the server on 127.0.0.1 as outside clients and peers (ffprobe, ffmpeg) would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Pelliton.h"
+#include "RunCommand.h"
+#include "media/MediaHeader.h"
+
+namespace pellitonhost {
+
+using testnet::RunCommand;
+
+struct HttpReply {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// A port nobody listens on right now.
+int FreeTcpPort();
+// One GET with "Connection: close"; extra header lines end with "\r\n".
+HttpReply HttpGet(int port, const std::string& path, const std::string& extraHeaders = "");
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+inline MediaHeader ProgramStreamHeader()
+{
+    return MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS, VIDEO_H264, 0,
+                       0, 0, 0, 0);
+}
+
+// A publish record for `name` over `header`.
+inline PelPublishInfo PublishInfo(const MediaHeader& header, const std::string& name)
+{
+    return PelPublishInfo{0, 40, &header, static_cast<int32_t>(name.size() + 1), name.c_str()};
+}
+
+// Pushes a file into a started slot in 16 KiB chunks.
+void FeedFile(int32_t slot, const std::string& path);
+
+}  // namespace pellitonhost

@@ -1,0 +1,24 @@
+// A fixture's video as the RTP packets a publisher would push (1440 bytes at most), with its
+// parameter sets for the stream description.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pellitonhost {
+
+struct RtpTestStream {
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<bool> frameStart;  // the packet begins a frame
+    std::vector<uint8_t> sps;      // with a start code, as hosts hand it over
+    std::vector<uint8_t> pps;
+    int frames = 0;
+};
+
+RtpTestStream PackVideo(const std::string& path, uint32_t ssrc);
+// A 10 s H.264 program stream (25 frames per second, key frame every second) in the test's
+// temporary folder, made once.
+std::string TenSecondProgramStream();
+
+}  // namespace pellitonhost

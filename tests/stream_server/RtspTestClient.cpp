@@ -1,0 +1,82 @@
+#include "RtspTestClient.h"
+
+namespace pellitonhost {
+
+std::string RtspTestClient::Take(std::size_t count, int timeoutMs)
+{
+    if (m_pending.size() < count)
+        m_pending += m_connection.Receive(count - m_pending.size(), timeoutMs);
+    const std::string out = m_pending.substr(0, count);
+    m_pending.erase(0, out.size());
+    return out;
+}
+
+RtspReply RtspTestClient::Request(const std::string& method, const std::string& url,
+                                  const std::string& headers)
+{
+    ++m_cseq;
+    m_connection.Send(method + " " + url + " RTSP/1.0\r\nCSeq: " + std::to_string(m_cseq) + "\r\n" +
+                      headers + "\r\n");
+    RtspReply reply;
+    // Interleaved packets may come before the reply.
+    std::string head;
+    for (;;) {
+        const std::string first = Take(1, 5000);
+        if (first.empty())
+            return reply;
+        if (first == "$") {
+            const std::string frame = Take(3, 5000);
+            if (frame.size() < 3)
+                return reply;
+            Take(static_cast<uint8_t>(frame[1]) << 8 | static_cast<uint8_t>(frame[2]), 5000);
+            continue;
+        }
+        head = first;
+        break;
+    }
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        const std::string more = Take(1, 5000);
+        if (more.empty())
+            return reply;
+        head += more;
+    }
+    reply.status = std::atoi(head.substr(9, 3).c_str());
+    std::size_t at = head.find("\r\n") + 2;
+    while (at < head.size()) {
+        const std::size_t end = head.find("\r\n", at);
+        const std::string line = head.substr(at, end - at);
+        at = end + 2;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::size_t value = line.find_first_not_of(' ', colon + 1);
+        reply.headers[line.substr(0, colon)] =
+            value == std::string::npos ? std::string() : line.substr(value);
+    }
+    const std::string length = reply.Header("Content-Length");
+    if (!length.empty())
+        reply.body = Take(static_cast<std::size_t>(std::stoul(length)), 5000);
+    return reply;
+}
+
+InterleavedPacket RtspTestClient::ReadPacket(int timeoutMs)
+{
+    InterleavedPacket packet;
+    const std::string head = Take(4, timeoutMs);
+    if (head.size() < 4 || head[0] != '$')
+        return packet;
+    const std::string body =
+        Take(static_cast<uint8_t>(head[2]) << 8 | static_cast<uint8_t>(head[3]), timeoutMs);
+    packet.channel = static_cast<uint8_t>(head[1]);
+    packet.data.assign(body.begin(), body.end());
+    return packet;
+}
+
+uint32_t RtpSsrc(const std::vector<uint8_t>& packet)
+{
+    return packet.size() < 12 ? 0
+                              : static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 |
+                                                      packet[10] << 8 | packet[11]);
+}
+
+}  // namespace pellitonhost

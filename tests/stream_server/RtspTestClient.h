@@ -1,0 +1,52 @@
+// A minimal RTSP client over one loopback connection for the server's host tests: requests with
+// their CSeq, replies with headers and body, and interleaved packets read from the same stream.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LoopbackClient.h"
+
+namespace pellitonhost {
+
+struct RtspReply {
+    int status = 0;
+    std::map<std::string, std::string> headers;  // names as sent
+    std::string body;
+    std::string Header(const std::string& name) const
+    {
+        const auto found = headers.find(name);
+        return found == headers.end() ? std::string() : found->second;
+    }
+};
+
+struct InterleavedPacket {
+    int channel = -1;
+    std::vector<uint8_t> data;
+};
+
+class RtspTestClient {
+public:
+    explicit RtspTestClient(int port) : m_connection(port) {}
+
+    // Sends the request with the next CSeq and the extra header lines (each ending "\r\n").
+    RtspReply Request(const std::string& method, const std::string& url,
+                      const std::string& headers = "");
+    // The next "$" frame; channel -1 when none came within the wait.
+    InterleavedPacket ReadPacket(int timeoutMs = 2000);
+    int lastCSeq() const { return m_cseq; }
+
+private:
+    std::string Take(std::size_t count, int timeoutMs);
+
+    testnet::LoopbackClient m_connection;
+    std::string m_pending;
+    int m_cseq = 0;
+};
+
+// The SSRC, sequence number and payload of an RTP packet.
+uint32_t RtpSsrc(const std::vector<uint8_t>& packet);
+
+}  // namespace pellitonhost
