@@ -1,7 +1,8 @@
 // kinetra_bench [--grid] [--seconds N] [--threads N]
 // Makes an H.264 clip with the ffmpeg tool (1080p25, 60 s by default), feeds it to a port in stream
 // mode through Kntr4_InputData as fast as the port takes it, with no display, counting pictures by
-// the decode callback, and compares the CPU time per picture with `ffmpeg -threads N -i clip -f null
+// the decode callback, and compares the CPU time per picture with `ffmpeg -threads N -i clip -f
+// null
 // -` using the same decoder thread count. Prints decode_ratio_vs_ffmpeg= and first_frame_ms= (from
 // Kntr4_OpenFile and Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25
 // clips on 16 ports at once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=.
@@ -81,11 +82,30 @@ double FfmpegCpu(const std::string& clip, int threads, int count)
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
 {
-    return Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
-                "-i", std::string("testsrc2=size=") + size + ":rate=25:duration=" +
-                          std::to_string(seconds),
-                "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-bf", "2", "-pix_fmt",
-                "yuv420p", "-f", "mpeg", path});
+    return Run(
+        {"ffmpeg",
+         "-hide_banner",
+         "-loglevel",
+         "error",
+         "-nostdin",
+         "-y",
+         "-f",
+         "lavfi",
+         "-i",
+         std::string("testsrc2=size=") + size + ":rate=25:duration=" + std::to_string(seconds),
+         "-c:v",
+         "libx264",
+         "-preset",
+         "veryfast",
+         "-g",
+         "25",
+         "-bf",
+         "2",
+         "-pix_fmt",
+         "yuv420p",
+         "-f",
+         "mpeg",
+         path});
 }
 
 struct Counter {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
@@ -91,10 +92,10 @@ TEST_P(KinetraControl, SpeedLevelsFromSixteenthToSixteenFold)
         EXPECT_NE(Kntr4_Slow(port.get()), 0);
     }
     EXPECT_EQ(Kntr4_Slow(port.get()), 0) << "/16 is the slowest";
-    // At /16 one picture lasts 640 ms.
-    const int shown = recorder.pictures;
-    EXPECT_FALSE(recorder.WaitFor([&] { return recorder.pictures > shown + 1; },
-                                  std::chrono::milliseconds(400)));
+    // At /16 a second of play moves the picture on by about 62 ms (normal speed: 1000 ms).
+    const uint32_t from = Kntr4_GetPlayedTimeEx(port.get());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(Kntr4_GetPlayedTimeEx(port.get()) - from, 200u);
     // Play brings the speed back to normal; x16 then reaches the end in about 250 ms.
     ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
     for (int i = 0; i < 4; ++i) {

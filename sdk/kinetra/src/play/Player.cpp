@@ -101,12 +101,6 @@ int Player::SpeedLevel() const
     return m_speedLevel;
 }
 
-bool Player::IsPaused() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_playing;
-}
-
 uint32_t Player::Execute(Command command, int64_t value)
 {
     if (IsPlayThread()) {

@@ -68,7 +68,6 @@ public:
     uint32_t Execute(Command command, int64_t value = 0);
 
     bool IsPlayThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
-    bool IsPaused() const;
     bool IsHardware() const { return m_hardwareInUse; }
     int64_t CurrentNumber() const { return m_current; }  // -1 before the first picture
     int64_t CurrentStampMs() const { return m_currentStamp; }

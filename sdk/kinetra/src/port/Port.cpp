@@ -152,6 +152,10 @@ uint32_t Port::OpenFile(const char* path)
     m_medium = std::move(medium);
     m_indexNotified = false;
     m_indexHeldBack = false;
+    // Started once the medium is in place, so that a quick index finds it.
+    if (m_medium->indexer) {
+        m_medium->indexer->Start();
+    }
     return KNTR4_ERR_NONE;
 }
 
