@@ -44,6 +44,7 @@ double CpuSeconds(int who)
 bool Run(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -124,7 +125,7 @@ void OnDecode(int32_t, char*, int32_t, KNTR4_FRAME_INFO* info, void* user, int32
 // Streams `data` into `port` until every block is taken.
 void Feed(int32_t port, const std::vector<uint8_t>& data)
 {
-    constexpr size_t kChunk = 64 * 1024;
+    constexpr size_t kChunk = size_t{64} * 1024;
     for (size_t at = 0; at < data.size();) {
         const auto size = static_cast<uint32_t>(std::min(kChunk, data.size() - at));
         if (Kntr4_InputData(port, data.data() + at, size) != 0) {

@@ -103,7 +103,7 @@ TEST(KinetraStreamInput, BufferFillsBeforePlayAndRefusesWithItsCode)
     ScopedPort port;
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_PS);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 1), 1);
-    const std::vector<uint8_t> block(64 * 1024, 0);
+    const std::vector<uint8_t> block(size_t{64} * 1024, 0);
     int accepted = 0;
     while (Kntr4_InputData(port.get(), block.data(), static_cast<uint32_t>(block.size())) == 1) {
         ++accepted;
@@ -135,7 +135,7 @@ TEST(KinetraStreamInput, GarbageReportsAStreamError)
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0), 1);
     ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
-    std::vector<uint8_t> garbage(6 * 1024 * 1024);
+    std::vector<uint8_t> garbage(size_t{6} * 1024 * 1024);
     uint32_t seed = 7;
     for (uint8_t& b : garbage) {
         seed = seed * 1103515245u + 12345u;
@@ -259,7 +259,7 @@ TEST(KinetraBadFile, DamagedOrLyingFiles)
     const std::vector<uint8_t> mp4 = ReadFile(testenv::Fixture("h264_aac.mp4"));
     auto write = [&](const std::string& name, const std::vector<uint8_t>& a,
                      const std::vector<uint8_t>& b) {
-        const std::string path = dir + "/" + name;
+        std::string path = dir + "/" + name;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
