@@ -1,7 +1,8 @@
 // kinetra_bench [--grid] [--seconds N] [--threads N]
 // Makes an H.264 clip with the ffmpeg tool (1080p25, 60 s by default), feeds it to a port in stream
 // mode through Kntr4_InputData as fast as the port takes it, with no display, counting pictures by
-// the decode callback, and compares the CPU time per picture with `ffmpeg -threads N -i clip -f null
+// the decode callback, and compares the CPU time per picture with `ffmpeg -threads N -i clip -f
+// null
 // -` using the same decoder thread count. Prints decode_ratio_vs_ffmpeg= and first_frame_ms= (from
 // Kntr4_OpenFile and Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25
 // clips on 16 ports at once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=.
@@ -43,6 +44,7 @@ double CpuSeconds(int who)
 bool Run(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -81,11 +83,30 @@ double FfmpegCpu(const std::string& clip, int threads, int count)
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
 {
-    return Run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
-                "-i", std::string("testsrc2=size=") + size + ":rate=25:duration=" +
-                          std::to_string(seconds),
-                "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-bf", "2", "-pix_fmt",
-                "yuv420p", "-f", "mpeg", path});
+    return Run(
+        {"ffmpeg",
+         "-hide_banner",
+         "-loglevel",
+         "error",
+         "-nostdin",
+         "-y",
+         "-f",
+         "lavfi",
+         "-i",
+         std::string("testsrc2=size=") + size + ":rate=25:duration=" + std::to_string(seconds),
+         "-c:v",
+         "libx264",
+         "-preset",
+         "veryfast",
+         "-g",
+         "25",
+         "-bf",
+         "2",
+         "-pix_fmt",
+         "yuv420p",
+         "-f",
+         "mpeg",
+         path});
 }
 
 struct Counter {
@@ -104,7 +125,7 @@ void OnDecode(int32_t, char*, int32_t, KNTR4_FRAME_INFO* info, void* user, int32
 // Streams `data` into `port` until every block is taken.
 void Feed(int32_t port, const std::vector<uint8_t>& data)
 {
-    constexpr size_t kChunk = 64 * 1024;
+    constexpr size_t kChunk = size_t{64} * 1024;
     for (size_t at = 0; at < data.size();) {
         const auto size = static_cast<uint32_t>(std::min(kChunk, data.size() - at));
         if (Kntr4_InputData(port, data.data() + at, size) != 0) {

@@ -266,8 +266,8 @@ KNTR4_API int Kntr4_AdjustWaveAudio(int32_t nPort, int32_t nPercent);
 
 /* ---- capture and converters -------------------------------------------------------------- */
 
-/* The shown picture as a BMP or JPEG file image; on KNTR4_ERR_BUFFER_SMALL *pPicSize says the
- * size needed. */
+/* The shown picture as a BMP or JPEG file image; on KNTR4_ERR_BUFFER_SMALL the last argument
+ * says the size needed. */
 KNTR4_API int Kntr4_GetBMP(int32_t nPort, uint8_t* pBitmap, uint32_t nBufSize, uint32_t* pBmpSize);
 KNTR4_API int Kntr4_GetJPEG(int32_t nPort, uint8_t* pJpeg, uint32_t nBufSize, uint32_t* pJpegSize);
 /* A KNTR4_T_I420 picture to a BMP image in memory or to a BMP or JPEG file. */

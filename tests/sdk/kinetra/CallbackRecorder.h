@@ -44,6 +44,7 @@ public:
     std::atomic<int> lastWidth{0};
     std::atomic<int> lastHeight{0};
     std::atomic<uint32_t> lastFrameNum{0};
+    std::atomic<uint32_t> lowestFrameNum{UINT32_MAX};  // set it back to UINT32_MAX to watch anew
     std::atomic<bool> displaySizeMatches{true};
     std::atomic<int> runTimeReports{0};
     std::atomic<int> firstRunTimeError{-1};
@@ -64,6 +65,10 @@ private:
             self->lastWidth = info->nWidth;
             self->lastHeight = info->nHeight;
             self->lastFrameNum = info->dwFrameNum;
+            uint32_t lowest = self->lowestFrameNum;
+            while (info->dwFrameNum < lowest &&
+                   !self->lowestFrameNum.compare_exchange_weak(lowest, info->dwFrameNum)) {
+            }
             ++self->pictures;
         } else if (info->nType == KNTR4_T_AUDIO16 && size > 0) {
             ++self->audioBlocks;

@@ -2,9 +2,12 @@
 // backward play, the recorder time of the shown picture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <QProcess>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
@@ -91,10 +94,10 @@ TEST_P(KinetraControl, SpeedLevelsFromSixteenthToSixteenFold)
         EXPECT_NE(Kntr4_Slow(port.get()), 0);
     }
     EXPECT_EQ(Kntr4_Slow(port.get()), 0) << "/16 is the slowest";
-    // At /16 one picture lasts 640 ms.
-    const int shown = recorder.pictures;
-    EXPECT_FALSE(recorder.WaitFor([&] { return recorder.pictures > shown + 1; },
-                                  std::chrono::milliseconds(400)));
+    // At /16 a second of play moves the picture on by about 62 ms (normal speed: 1000 ms).
+    const uint32_t from = Kntr4_GetPlayedTimeEx(port.get());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(Kntr4_GetPlayedTimeEx(port.get()) - from, 200u);
     // Play brings the speed back to normal; x16 then reaches the end in about 250 ms.
     ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
     for (int i = 0; i < 4; ++i) {
@@ -146,12 +149,12 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
     const std::string dir = ::testing::TempDir() + "/kinetra_time";
     std::filesystem::create_directories(dir);
     const std::string stamped = dir + "/stamped.mp4";
-    const std::string command =
-        "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + testenv::Fixture("h264_aac.mp4") +
-        "' -c copy -metadata creation_time=2024-05-06T07:08:09Z '" + stamped + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    setenv("TZ", "UTC", 1);
-    tzset();
+    ASSERT_EQ(
+        QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
+                                     QString::fromStdString(testenv::Fixture("h264_aac.mp4")), "-c",
+                                     "copy", "-metadata", "creation_time=2024-05-06T07:08:09Z",
+                                     QString::fromStdString(stamped)}),
+        0);
 
     ScopedPort port;
     CallbackRecorder recorder;
@@ -163,12 +166,16 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
     ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 55), 0);
     KNTR4_SYSTEM_TIME time{};
     ASSERT_NE(Kntr4_GetSystemTime(port.get(), &time), 0);
-    EXPECT_EQ(time.dwYear, 2024);
-    EXPECT_EQ(time.dwMon, 5);
-    EXPECT_EQ(time.dwDay, 6);
-    EXPECT_EQ(time.dwHour, 7);
-    EXPECT_EQ(time.dwMin, 8);
-    EXPECT_EQ(time.dwSec, 11);
+    // 2024-05-06 07:08:09 UTC plus 55 pictures of 40 ms, in local time.
+    const std::time_t expected = 1714979289 + 2;
+    std::tm local{};
+    ASSERT_NE(localtime_r(&expected, &local), nullptr);
+    EXPECT_EQ(time.dwYear, local.tm_year + 1900);
+    EXPECT_EQ(time.dwMon, local.tm_mon + 1);
+    EXPECT_EQ(time.dwDay, local.tm_mday);
+    EXPECT_EQ(time.dwHour, local.tm_hour);
+    EXPECT_EQ(time.dwMin, local.tm_min);
+    EXPECT_EQ(time.dwSec, local.tm_sec);
     EXPECT_EQ(time.dwMs, 200);
 
     // Without a creation time there is no recorder time.

@@ -63,9 +63,10 @@ TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
     // Stop keeps the file open: play starts again from the start.
     ASSERT_NE(Kntr4_Stop(port.get()), 0);
     const int before = recorder.pictures;
+    recorder.lowestFrameNum = UINT32_MAX;
     ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > before; }));
-    EXPECT_LE(Kntr4_GetCurrentFrameNum(port.get()), 5u);
+    EXPECT_EQ(recorder.lowestFrameNum, 0u);
     ASSERT_NE(Kntr4_Stop(port.get()), 0);
     EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
 }

@@ -98,7 +98,7 @@ TEST_F(KinetraPicture, ShownPictureAsBmpAndJpeg)
     };
     for (const Case& c : {Case{"BMP", &Kntr4_GetBMP}, Case{"JPEG", &Kntr4_GetJPEG}}) {
         SCOPED_TRACE(c.format);
-        std::vector<uint8_t> buffer(320 * 240 * 5);
+        std::vector<uint8_t> buffer(size_t{320} * 240 * 5);
         uint32_t size = 0;
         ASSERT_NE(c.get(port.get(), buffer.data(), static_cast<uint32_t>(buffer.size()), &size), 0);
         QImage image;

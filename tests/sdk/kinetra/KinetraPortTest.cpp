@@ -1,6 +1,7 @@
 // Ports, results and last-error codes of the playback layer.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -99,6 +100,22 @@ TEST(KinetraPort, CallsOutOfOrderOnAnEmptyPort)
     EXPECT_NE(Kntr4_CloseStream(p), 0);
     EXPECT_EQ(Kntr4_SetStreamOpenMode(p, KNTR4_STREAM_REALTIME), 1);
     EXPECT_EQ(Kntr4_SetStreamOpenMode(p, KNTR4_STREAM_FILE), 1);
+}
+
+extern "C" size_t KinetraCLayout(int which);
+
+// C and C++ callers see the same records.
+TEST(KinetraPort, RecordsHaveOneLayoutInCAndCpp)
+{
+    const size_t cpp[] = {sizeof(KNTR4_SYSTEM_TIME),         sizeof(DisplayFrameInfo),
+                          offsetof(DisplayFrameInfo, nUser), sizeof(KNTR4_FRAME_INFO),
+                          sizeof(KNTR4_RUNTIME_INFO),        sizeof(KNTR4_SESSION_INFO),
+                          sizeof(KNTR4_KEYFRAME_POS),        sizeof(VieParam)};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(KinetraCLayout(i), cpp[i]) << i;
+    }
+    EXPECT_EQ(sizeof(KNTR4_SYSTEM_TIME), 28u);
+    EXPECT_EQ(sizeof(KNTR4_RUNTIME_INFO), 32u);
 }
 
 TEST(KinetraPort, SdkVersionIsPacked)

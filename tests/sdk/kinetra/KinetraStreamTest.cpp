@@ -103,7 +103,7 @@ TEST(KinetraStreamInput, BufferFillsBeforePlayAndRefusesWithItsCode)
     ScopedPort port;
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_PS);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 1), 1);
-    const std::vector<uint8_t> block(64 * 1024, 0);
+    const std::vector<uint8_t> block(size_t{64} * 1024, 0);
     int accepted = 0;
     while (Kntr4_InputData(port.get(), block.data(), static_cast<uint32_t>(block.size())) == 1) {
         ++accepted;
@@ -135,7 +135,7 @@ TEST(KinetraStreamInput, GarbageReportsAStreamError)
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0), 1);
     ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
-    std::vector<uint8_t> garbage(6 * 1024 * 1024);
+    std::vector<uint8_t> garbage(size_t{6} * 1024 * 1024);
     uint32_t seed = 7;
     for (uint8_t& b : garbage) {
         seed = seed * 1103515245u + 12345u;
@@ -210,6 +210,47 @@ TEST(KinetraStreamInput, CloseUnderCallbackTraffic)
     }
 }
 
+// A stream client's thread opens and feeds the port while another thread stops, restarts and
+// closes it: every call returns, nothing crashes, and the port frees cleanly.
+TEST(KinetraStreamInput, OpenAndFeedWhileAnotherThreadStopsAndCloses)
+{
+    const std::vector<uint8_t> data = ReadFile(testenv::Fixture("h264.ts"));
+    const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
+    ScopedPort port;
+    CallbackRecorder recorder;
+    recorder.Attach(port.get());
+    std::atomic<bool> stop{false};
+    std::thread client([&] {
+        while (!stop) {
+            Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0);
+            for (size_t at = 0; at + 1316 <= data.size() && !stop; at += 1316) {
+                Kntr4_InputData(port.get(), data.data() + at, 1316);
+            }
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        switch (i % 4) {
+            case 0:
+                Kntr4_Play(port.get(), nullptr);
+                break;
+            case 1:
+                Kntr4_Pause(port.get(), 1);
+                break;
+            case 2:
+                Kntr4_Stop(port.get());
+                break;
+            default:
+                Kntr4_CloseStream(port.get());
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    client.join();
+    EXPECT_EQ(Kntr4_CloseStream(port.get()), 1);
+}
+
 // Files that are not what they claim: an error code, or the playable part played.
 TEST(KinetraBadFile, DamagedOrLyingFiles)
 {
@@ -218,7 +259,7 @@ TEST(KinetraBadFile, DamagedOrLyingFiles)
     const std::vector<uint8_t> mp4 = ReadFile(testenv::Fixture("h264_aac.mp4"));
     auto write = [&](const std::string& name, const std::vector<uint8_t>& a,
                      const std::vector<uint8_t>& b) {
-        const std::string path = dir + "/" + name;
+        std::string path = dir + "/" + name;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(a.data()), static_cast<std::streamsize>(a.size()));
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));

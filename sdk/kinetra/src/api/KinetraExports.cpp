@@ -240,13 +240,14 @@ int Kntr4_SetDisplayBuf(int32_t nPort, uint32_t nFrames)
     });
 }
 
-int Kntr4_SkipErrorData(int32_t nPort, int32_t bSkip)
+int Kntr4_SkipErrorData(int32_t nPort, int32_t /*bSkip*/)
 {
     // Damaged data is always skipped by the demuxer and decoder; the switch is accepted.
     return OnPort(nPort, [](Port&) { return KNTR4_ERR_NONE; });
 }
 
-int Kntr4_SetSecretKey(int32_t nPort, int32_t nKeyType, const char* pKey, uint32_t nKeyBits)
+int Kntr4_SetSecretKey(int32_t nPort, int32_t /*nKeyType*/, const char* /*pKey*/,
+                       uint32_t /*nKeyBits*/)
 {
     return NotBuilt(nPort);
 }
@@ -315,17 +316,17 @@ int Kntr4_GetDecodeEngine(int32_t nPort)
     return port != nullptr && port->IsHardwareDecoding() ? 1 : 0;
 }
 
-int Kntr4_ThrowBFrameNum(int32_t nPort, uint32_t nNum)
+int Kntr4_ThrowBFrameNum(int32_t nPort, uint32_t /*nNum*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_MotionFlow(int32_t nPort, uint32_t nMode)
+int Kntr4_MotionFlow(int32_t nPort, uint32_t /*nMode*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_SetSycGroup(int32_t nPort, int32_t nGroup)
+int Kntr4_SetSycGroup(int32_t nPort, int32_t /*nGroup*/)
 {
     return NotBuilt(nPort);
 }
@@ -416,65 +417,66 @@ int Kntr4_GetNextKeyFramePos(int32_t nPort, uint32_t nValue, uint32_t nType,
     });
 }
 
-int Kntr4_SetDisplayRegion(int32_t nPort, uint32_t nRegion, const KNTR4_RECT* pSrcRect,
-                           void* hDestWnd, int32_t bEnable)
+int Kntr4_SetDisplayRegion(int32_t nPort, uint32_t /*nRegion*/, const KNTR4_RECT* /*pSrcRect*/,
+                           void* /*hDestWnd*/, int32_t /*bEnable*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_SetRotateAngle(int32_t nPort, uint32_t nRegion, int32_t nAngle)
+int Kntr4_SetRotateAngle(int32_t nPort, uint32_t /*nRegion*/, int32_t /*nAngle*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_SetColor(int32_t nPort, uint32_t nRegion, int32_t nBrightness, int32_t nContrast,
-                   int32_t nSaturation, int32_t nHue)
+int Kntr4_SetColor(int32_t nPort, uint32_t /*nRegion*/, int32_t /*nBrightness*/,
+                   int32_t /*nContrast*/, int32_t /*nSaturation*/, int32_t /*nHue*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_GetColor(int32_t nPort, uint32_t nRegion, int32_t* pBrightness, int32_t* pContrast,
-                   int32_t* pSaturation, int32_t* pHue)
+int Kntr4_GetColor(int32_t nPort, uint32_t /*nRegion*/, int32_t* /*pBrightness*/,
+                   int32_t* /*pContrast*/, int32_t* /*pSaturation*/, int32_t* /*pHue*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_VIE_SetModuConfig(int32_t nPort, int32_t nModuFlag, int32_t bEnable)
+int Kntr4_VIE_SetModuConfig(int32_t nPort, int32_t /*nModuFlag*/, int32_t /*bEnable*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_VIE_SetRegion(int32_t nPort, int32_t nRegion, const KNTR4_RECT* pRect)
+int Kntr4_VIE_SetRegion(int32_t nPort, int32_t /*nRegion*/, const KNTR4_RECT* /*pRect*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* pParam)
+int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* /*pParam*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_RenderPrivateData(int32_t nPort, int32_t nIntelType, int32_t bTrue)
+int Kntr4_RenderPrivateData(int32_t nPort, int32_t /*nIntelType*/, int32_t /*bTrue*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t nIntelType, int32_t nSubType, int32_t bTrue)
+int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t /*nIntelType*/, int32_t /*nSubType*/,
+                              int32_t /*bTrue*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_SR_SetConfig(int32_t nPort, int32_t nKind, const void* pConfig)
+int Kntr4_SR_SetConfig(int32_t nPort, int32_t /*nKind*/, const void* /*pConfig*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* pRotate)
+int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* /*pRotate*/)
 {
     return NotBuilt(nPort);
 }
 
-int Kntr4_SR_Capture(int32_t nPort, int32_t nPicType, const char* szFileName)
+int Kntr4_SR_Capture(int32_t nPort, int32_t /*nPicType*/, const char* /*szFileName*/)
 {
     return NotBuilt(nPort);
 }
@@ -574,8 +576,8 @@ int Kntr4_RegisterDrawFunEx(int32_t nPort, int32_t nRegion, KNTR4_DRAW_CB fn, vo
     });
 }
 
-int Kntr4_SetDecCallBackExMend(int32_t nPort, KNTR4_DEC_CB fn, char* pDest, int32_t nDestSize,
-                               void* pUser)
+int Kntr4_SetDecCallBackExMend(int32_t nPort, KNTR4_DEC_CB fn, char* /*pDest*/,
+                               int32_t /*nDestSize*/, void* pUser)
 {
     // The frame comes with each call, so no destination buffer is filled.
     return Register(nPort, &CallbackSet::decode, fn, pUser);
@@ -601,12 +603,13 @@ int Kntr4_SetEncTypeChangeCallBack(int32_t nPort, KNTR4_ENCTYPE_CHANGE_CB fn, vo
     return Register(nPort, &CallbackSet::encTypeChange, fn, pUser);
 }
 
-int Kntr4_SetEncryptTypeCallBack(int32_t nPort, uint32_t nType, KNTR4_ENCRYPT_CB fn, void* pUser)
+int Kntr4_SetEncryptTypeCallBack(int32_t nPort, uint32_t /*nType*/, KNTR4_ENCRYPT_CB fn,
+                                 void* pUser)
 {
     return Register(nPort, &CallbackSet::encrypt, fn, pUser);
 }
 
-int Kntr4_SetEncryptTypeValueCallBack(int32_t nPort, uint32_t nType, KNTR4_ENCRYPT_TYPE_CB fn,
+int Kntr4_SetEncryptTypeValueCallBack(int32_t nPort, uint32_t /*nType*/, KNTR4_ENCRYPT_TYPE_CB fn,
                                       void* pUser)
 {
     return Register(nPort, &CallbackSet::encryptValue, fn, pUser);

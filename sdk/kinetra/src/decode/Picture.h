@@ -5,9 +5,26 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace kinetra {
+
+// Pixel bytes left uninitialised when made: every byte is written by the conversion that fills
+// them, and zeroing a 1080p picture first would double its memory traffic.
+class PixelBytes {
+public:
+    void resize(size_t size)
+    {
+        m_bytes.reset(new uint8_t[size]);
+        m_size = size;
+    }
+    uint8_t* data() { return m_bytes.get(); }
+    const uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_size = 0;
+};
 
 struct Picture {
     int width = 0;
@@ -19,7 +36,7 @@ struct Picture {
     // The recorder's clock when the picture was taken, in ms since 1970 counted as if it were
     // UTC (the recorder's local calendar without a zone); -1 when the medium does not say.
     int64_t recorderMs = -1;
-    std::vector<uint8_t> i420;
+    PixelBytes i420;
 
     static size_t I420Size(int width, int height)
     {

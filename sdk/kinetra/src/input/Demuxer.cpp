@@ -15,11 +15,11 @@ namespace kinetra {
 namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
-constexpr int64_t kLiveProbeBytes = 512 * 1024;
+constexpr int64_t kLiveProbeBytes = int64_t{512} * 1024;
 constexpr int64_t kLiveAnalyzeUs = 1000000;
 // A live stream that shows nothing playable in this many bytes is not one: without the limit a
 // demuxer fed garbage would wait for a sync byte for ever.
-constexpr int64_t kLiveOpenBudget = 4 * 1024 * 1024;
+constexpr int64_t kLiveOpenBudget = int64_t{4} * 1024 * 1024;
 
 }  // namespace
 

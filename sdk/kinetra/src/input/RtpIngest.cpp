@@ -21,9 +21,9 @@ std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint8_t channels)
     static const uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                       22050, 16000, 12000, 11025, 8000,  7350};
     uint8_t index = 4;  // 44.1 kHz when the header does not say
-    for (uint8_t i = 0; i < sizeof kRates / sizeof kRates[0]; ++i) {
+    for (size_t i = 0; i < sizeof kRates / sizeof kRates[0]; ++i) {
         if (kRates[i] == sampleRate) {
-            index = i;
+            index = static_cast<uint8_t>(i);
         }
     }
     const uint8_t layout = channels == 0 ? 1 : channels;

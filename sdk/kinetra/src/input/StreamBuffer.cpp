@@ -33,18 +33,6 @@ void StreamBuffer::Close()
     m_ready.notify_all();
 }
 
-bool StreamBuffer::IsClosed() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_closed;
-}
-
-size_t StreamBuffer::Buffered() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_bytes.size();
-}
-
 int StreamBuffer::Read(uint8_t* out, int size)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -20,8 +20,6 @@ public:
     // False when the block does not fit now (the caller may try again) or after Close.
     bool Push(const uint8_t* data, size_t size);
     void Close();
-    bool IsClosed() const;
-    size_t Buffered() const;
 
     int Read(uint8_t* out, int size) override;  // blocks until data or Close
     int64_t Seek(int64_t offset, int whence) override;
@@ -29,7 +27,7 @@ public:
 
 private:
     const size_t m_capacity;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<uint8_t> m_bytes;
     bool m_closed = false;

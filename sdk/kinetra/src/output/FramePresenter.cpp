@@ -47,12 +47,14 @@ void FramePresenter::Present(const PicturePtr& picture, int frameRate)
     Render(*picture, callbacks);
 }
 
-void FramePresenter::Redraw()
+bool FramePresenter::Redraw()
 {
     const PicturePtr shown = Shown();
-    if (shown) {
-        Render(*shown, m_callbacks->Snapshot());
+    if (!shown) {
+        return false;
     }
+    Render(*shown, m_callbacks->Snapshot());
+    return true;
 }
 
 PicturePtr FramePresenter::Shown() const
@@ -71,6 +73,7 @@ void FramePresenter::Render(const Picture& picture, const CallbackSet& callbacks
     if (surface == nullptr) {
         return;
     }
+    std::lock_guard<std::mutex> render(m_renderMutex);
     QImage image = m_converter.ToImage(picture.i420.data(), picture.i420.size(), picture.width,
                                        picture.height);
     if (image.isNull()) {

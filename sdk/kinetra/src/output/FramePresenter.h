@@ -1,7 +1,8 @@
 // Shows a port's pictures: the decode and display callbacks with the 4:2:0 data, then the picture
 // in RGB with the region-0 draw callback painting on it, handed to the video surface. Keeps the
-// shown picture for capture and refresh. Present runs on the play thread; Shown and the setters
-// are thread-safe.
+// shown picture for capture and refresh. Present runs on the play thread; the rest is
+// thread-safe, and a refresh renders on the caller's thread, so that a paused stream whose thread
+// waits for data still repaints at once.
 #pragma once
 
 #include <mutex>
@@ -23,8 +24,9 @@ public:
     void SetSurface(media::VideoSurface* surface);
     // A new picture: every callback, then the surface.
     void Present(const PicturePtr& picture, int frameRate);
-    // The shown picture again, draw callback included (a paused port's refresh).
-    void Redraw();
+    // The shown picture again, draw callback included (a paused port's refresh); false before the
+    // first picture.
+    bool Redraw();
     PicturePtr Shown() const;
 
 private:
@@ -32,7 +34,8 @@ private:
 
     const int32_t m_port;
     const std::shared_ptr<PortCallbacks> m_callbacks;
-    ImageConverter m_converter;  // play thread only
+    std::mutex m_renderMutex;    // one rendering at a time
+    ImageConverter m_converter;  // under m_renderMutex
     mutable std::mutex m_mutex;
     media::VideoSurface* m_surface = nullptr;
     PicturePtr m_shown;

@@ -14,9 +14,16 @@ namespace kinetra {
 
 IndexBuilder::IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
                            std::function<void()> done)
-    : m_thread([this, path = std::move(path), startOffset, formatName = std::move(formatName),
-                done = std::move(done)] { Run(path, startOffset, formatName, done); })
+    : m_path(std::move(path)),
+      m_startOffset(startOffset),
+      m_formatName(std::move(formatName)),
+      m_done(std::move(done))
 {
+}
+
+void IndexBuilder::Start()
+{
+    m_thread = std::thread(&IndexBuilder::Run, this);
 }
 
 IndexBuilder::~IndexBuilder()
@@ -43,13 +50,12 @@ bool IndexBuilder::IsWorkerThread() const
     return m_thread.get_id() == std::this_thread::get_id();
 }
 
-void IndexBuilder::Run(const std::string& path, int64_t startOffset, const std::string& formatName,
-                       const std::function<void()>& done)
+void IndexBuilder::Run()
 {
-    std::shared_ptr<ByteSource> source = FileByteSource::Open(path, startOffset);
+    std::shared_ptr<ByteSource> source = FileByteSource::Open(m_path, m_startOffset);
     uint32_t error = 0;
     std::unique_ptr<Demuxer> demuxer =
-        source ? Demuxer::Open(source, formatName, false, error) : nullptr;
+        source ? Demuxer::Open(source, m_formatName, false, error) : nullptr;
     if (!demuxer || demuxer->VideoStream() == nullptr) {
         return;
     }
@@ -86,7 +92,7 @@ void IndexBuilder::Run(const std::string& path, int64_t startOffset, const std::
         std::lock_guard<std::mutex> lock(m_mutex);
         m_index = std::make_shared<const FrameIndex>(count, std::move(groups));
     }
-    done();
+    m_done();
 }
 
 }  // namespace kinetra

@@ -16,21 +16,27 @@ namespace kinetra {
 
 class IndexBuilder {
 public:
-    // Starts at once; `done` runs on the worker after the index is published.
+    // `done` runs on the worker after the index is published.
     IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
                  std::function<void()> done);
     ~IndexBuilder();
     IndexBuilder(const IndexBuilder&) = delete;
     IndexBuilder& operator=(const IndexBuilder&) = delete;
 
+    // Starts the worker, once the owner can take the completion call.
+    void Start();
     void Cancel();
     // Null until the index is complete.
     std::shared_ptr<const FrameIndex> Index() const;
     bool IsWorkerThread() const;
 
 private:
-    void Run(const std::string& path, int64_t startOffset, const std::string& formatName,
-             const std::function<void()>& done);
+    void Run();
+
+    const std::string m_path;
+    const int64_t m_startOffset;
+    const std::string m_formatName;
+    const std::function<void()> m_done;
 
     std::atomic<bool> m_cancel{false};
     mutable std::mutex m_mutex;

@@ -16,7 +16,7 @@ namespace {
 
 // Memory for the pictures kept for stepping back: a whole group of pictures at small sizes, about
 // twenty at 1080p.
-constexpr size_t kRecentBudget = 64u * 1024 * 1024;
+constexpr size_t kRecentBudget = size_t{64} * 1024 * 1024;
 // Attempts to land on a target picture, each starting one key picture earlier.
 constexpr int kSeekAttempts = 3;
 

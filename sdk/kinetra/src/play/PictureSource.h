@@ -38,7 +38,6 @@ public:
 
     // False when the medium has a video stream that cannot be decoded.
     bool Open();
-    bool HasVideo() const { return m_video != nullptr; }
     bool IsHardware() const { return m_video != nullptr && m_video->IsHardware(); }
     double FrameRate() const { return m_frameRate; }
     int64_t StampMsOf(int64_t pts) const;

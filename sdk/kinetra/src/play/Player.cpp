@@ -101,12 +101,6 @@ int Player::SpeedLevel() const
     return m_speedLevel;
 }
 
-bool Player::IsPaused() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_playing;
-}
-
 uint32_t Player::Execute(Command command, int64_t value)
 {
     if (IsPlayThread()) {
@@ -139,7 +133,7 @@ void Player::Run()
                       m_setup.stream ? KNTR4_RUNERR_STREAM : KNTR4_RUNERR_DEMUX);
     }
     for (;;) {
-        Request request{Command::Refresh, 0, nullptr};
+        Request request{Command::Settle, 0, nullptr};
         bool haveRequest = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -255,12 +249,6 @@ uint32_t Player::Perform(const Request& request)
     PicturePtr picture;
     switch (request.command) {
         case Command::Settle:
-            return KNTR4_ERR_NONE;
-        case Command::Refresh:
-            if (!m_presenter.Shown()) {
-                return KNTR4_ERR_NO_PICTURE;
-            }
-            m_presenter.Redraw();
             return KNTR4_ERR_NONE;
         case Command::StepForward:
             Pause(true);

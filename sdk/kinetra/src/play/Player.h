@@ -45,7 +45,7 @@ public:
         bool hardware = false;
     };
 
-    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Refresh, Settle };
+    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Settle };
     static constexpr int kMaxSpeedLevel = 4;  // x16 .. /16
 
     explicit Player(Setup setup);
@@ -68,11 +68,12 @@ public:
     uint32_t Execute(Command command, int64_t value = 0);
 
     bool IsPlayThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
-    bool IsPaused() const;
     bool IsHardware() const { return m_hardwareInUse; }
     int64_t CurrentNumber() const { return m_current; }  // -1 before the first picture
     int64_t CurrentStampMs() const { return m_currentStamp; }
     PicturePtr Shown() const { return m_presenter.Shown(); }
+    // Shows the shown picture again; false before the first one.
+    bool Refresh() { return m_presenter.Redraw(); }
 
 private:
     struct Request {

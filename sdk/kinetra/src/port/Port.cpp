@@ -152,6 +152,10 @@ uint32_t Port::OpenFile(const char* path)
     m_medium = std::move(medium);
     m_indexNotified = false;
     m_indexHeldBack = false;
+    // Started once the medium is in place, so that a quick index finds it.
+    if (m_medium->indexer) {
+        m_medium->indexer->Start();
+    }
     return KNTR4_ERR_NONE;
 }
 
@@ -499,7 +503,10 @@ uint32_t Port::Refresh()
         return KNTR4_ERR_ORDER;
     }
     const std::shared_ptr<Player> player = CurrentPlayer();
-    return player ? player->Execute(Player::Command::Refresh) : KNTR4_ERR_ORDER;
+    if (!player) {
+        return KNTR4_ERR_ORDER;
+    }
+    return player->Refresh() ? KNTR4_ERR_NONE : KNTR4_ERR_NO_PICTURE;
 }
 
 uint32_t Port::SeekFrame(uint32_t number)

@@ -14,7 +14,7 @@ namespace {
 
 // Sound queued beyond this is dropped, oldest first: a port that decodes ahead of the output
 // must not grow its queue for ever.
-constexpr size_t kMaxQueuedSamples = SoundMixer::kRate * SoundMixer::kChannels;
+constexpr size_t kMaxQueuedSamples = size_t{SoundMixer::kRate} * SoundMixer::kChannels;
 
 }  // namespace
 

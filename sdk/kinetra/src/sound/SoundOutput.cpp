@@ -50,7 +50,7 @@ SoundOutput::SoundOutput(SoundMixer& mixer)
             std::vector<int16_t> mix(static_cast<size_t>(frames) * SoundMixer::kChannels);
             mixer.MixInto(mix.data(), frames);
             io->write(reinterpret_cast<const char*>(mix.data()),
-                      static_cast<qint64>(mix.size() * sizeof(int16_t)));
+                      static_cast<qint64>(mix.size()) * static_cast<qint64>(sizeof(int16_t)));
         });
         timer->start();
     });
