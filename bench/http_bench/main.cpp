@@ -37,6 +37,8 @@ public:
         response.addHeader("Content-Type", "application/octet-stream");
         return 0;
     }
+    // Answers from memory: the loop answers it without a hand-off to a worker.
+    bool runsOnLoop() const override { return true; }
 };
 
 class FixedReplyFactory : public RVH_HttpHandlerFactory {

@@ -1,5 +1,6 @@
 // An HTTP server on 127.0.0.1 with an echo handler, for the tests and the load run: "/echo"
-// returns the request body, "/missing" answers 404 with no body, anything else "hello".
+// returns the request body, "/missing" answers 404 with no body, anything else "hello". The
+// handler runs on "work" threads, or on the loop thread when onLoop is set.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,7 @@ struct EchoCounters {
 
 class EchoHandler : public pelliton::RVH_HttpHandler {
 public:
-    explicit EchoHandler(EchoCounters& counters) : m_counters(counters) {}
+    EchoHandler(EchoCounters& counters, bool onLoop) : m_counters(counters), m_onLoop(onLoop) {}
     int handle(pelliton::RVH_HttpRequest& request, pelliton::RVH_HttpResponse& response) override
     {
         if (request.path() == "/echo") {
@@ -31,24 +32,31 @@ public:
         return 0;
     }
     void timeout() override { ++m_counters.timeouts; }
+    bool runsOnLoop() const override { return m_onLoop; }
 
 private:
     EchoCounters& m_counters;
+    bool m_onLoop;
 };
 
 class EchoFactory : public pelliton::RVH_HttpHandlerFactory {
 public:
-    explicit EchoFactory(EchoCounters& counters) : m_counters(counters) {}
-    pelliton::RVH_HttpHandler* createHandler() override { return new EchoHandler(m_counters); }
+    EchoFactory(EchoCounters& counters, bool onLoop) : m_counters(counters), m_onLoop(onLoop) {}
+    pelliton::RVH_HttpHandler* createHandler() override
+    {
+        return new EchoHandler(m_counters, m_onLoop);
+    }
 
 private:
     EchoCounters& m_counters;
+    bool m_onLoop;
 };
 
-inline std::unique_ptr<pelliton::RVH_TcpServer> MakeEchoServer(EchoCounters& counters)
+inline std::unique_ptr<pelliton::RVH_TcpServer> MakeEchoServer(EchoCounters& counters,
+                                                               bool onLoop = false)
 {
     return std::make_unique<pelliton::RVH_TcpServer>(
-        0, new pelliton::RVH_HttpHandlerAdapterFactory(new EchoFactory(counters)));
+        0, new pelliton::RVH_HttpHandlerAdapterFactory(new EchoFactory(counters, onLoop)));
 }
 
 }  // namespace httptest

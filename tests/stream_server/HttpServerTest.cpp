@@ -20,12 +20,13 @@ using testnet::WaitUntil;
 
 void Quiet(int, const char*) {}
 
-class HttpServerTest : public ::testing::Test {
+// The parameter: whether the handler runs on the loop thread instead of "work".
+class HttpServerTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         m_previousSink = RVH_SetLogSink(&Quiet);
-        server = httptest::MakeEchoServer(counters);
+        server = httptest::MakeEchoServer(counters, GetParam());
     }
     void TearDown() override
     {
@@ -56,7 +57,7 @@ protected:
 
 const char kKeepAliveGet[] = "GET /x HTTP/1.1\r\nHost: t\r\nConnection: keep-alive\r\n\r\n";
 
-TEST_F(HttpServerTest, KeepAliveReplyCarriesTheStandardHeaders)
+TEST_P(HttpServerTest, KeepAliveReplyCarriesTheStandardHeaders)
 {
     Start();
     LoopbackClient client(server->boundPort());
@@ -75,7 +76,7 @@ TEST_F(HttpServerTest, KeepAliveReplyCarriesTheStandardHeaders)
     }
 }
 
-TEST_F(HttpServerTest, WithoutKeepAliveTheReplySaysCloseAndTheConnectionEnds)
+TEST_P(HttpServerTest, WithoutKeepAliveTheReplySaysCloseAndTheConnectionEnds)
 {
     Start();
     LoopbackClient client(server->boundPort());
@@ -86,7 +87,7 @@ TEST_F(HttpServerTest, WithoutKeepAliveTheReplySaysCloseAndTheConnectionEnds)
     EXPECT_TRUE(client.ClosedByPeer());
 }
 
-TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
+TEST_P(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
 {
     Start();
     LoopbackClient client(server->boundPort());
@@ -103,7 +104,7 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_EQ(Body(ReadReply(client)), "hello");
 }
 
-TEST_F(HttpServerTest, RequestPipelinedBehindAClosingOneIsDropped)
+TEST_P(HttpServerTest, RequestPipelinedBehindAClosingOneIsDropped)
 {
     Start();
     LoopbackClient client(server->boundPort());
@@ -116,7 +117,7 @@ TEST_F(HttpServerTest, RequestPipelinedBehindAClosingOneIsDropped)
     EXPECT_TRUE(client.ClosedByPeer(0));
 }
 
-TEST_F(HttpServerTest, RequestSplitAcrossPacketsDecodesTheSame)
+TEST_P(HttpServerTest, RequestSplitAcrossPacketsDecodesTheSame)
 {
     Start();
     LoopbackClient client(server->boundPort());
@@ -132,7 +133,7 @@ TEST_F(HttpServerTest, RequestSplitAcrossPacketsDecodesTheSame)
     EXPECT_NE(reply.find("Content-Type: text/plain\r\n"), std::string::npos);
 }
 
-TEST_F(HttpServerTest, ChunkedBodyIsEchoedAndTheNextRequestFollows)
+TEST_P(HttpServerTest, ChunkedBodyIsEchoedAndTheNextRequestFollows)
 {
     Start();
     LoopbackClient client(server->boundPort());
@@ -144,7 +145,7 @@ TEST_F(HttpServerTest, ChunkedBodyIsEchoedAndTheNextRequestFollows)
     EXPECT_EQ(Body(ReadReply(client)), "hello");
 }
 
-TEST_F(HttpServerTest, OversizedInputIsRefusedAndClosed)
+TEST_P(HttpServerTest, OversizedInputIsRefusedAndClosed)
 {
     Start();
     struct Case {
@@ -168,7 +169,7 @@ TEST_F(HttpServerTest, OversizedInputIsRefusedAndClosed)
     }
 }
 
-TEST_F(HttpServerTest, BusyReplyBeyondTheConnectionLimit)
+TEST_P(HttpServerTest, BusyReplyBeyondTheConnectionLimit)
 {
     server->settings().maxConnections = 2;
     server->settings().busyText = "HTTP/1.1 500 Sorry, server is busy now!\r\n";
@@ -186,7 +187,7 @@ TEST_F(HttpServerTest, BusyReplyBeyondTheConnectionLimit)
     EXPECT_EQ(Body(ReadReply(first)), "hello");
 }
 
-TEST_F(HttpServerTest, IdleKeepAliveConnectionTimesOut)
+TEST_P(HttpServerTest, IdleKeepAliveConnectionTimesOut)
 {
     std::atomic<int64_t> seconds{50};
     server->setClock([&] { return RVH_TimeVal{seconds.load(), 0}; });
@@ -200,6 +201,11 @@ TEST_F(HttpServerTest, IdleKeepAliveConnectionTimesOut)
     EXPECT_TRUE(client.ClosedByPeer());
     EXPECT_TRUE(WaitUntil([&] { return counters.timeouts == 1; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkOrLoop, HttpServerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnLoop" : "OnWork";
+                         });
 
 }  // namespace
 }  // namespace pelliton

@@ -8,6 +8,7 @@ namespace pelliton {
 class RVH_DefaultCompletionHandler : public RVH_CompletionHandler {
 public:
     void completionMessage(RVH_Message* message) override { delete message; }
+    bool runsOnLoop() const override { return true; }
 };
 
 }  // namespace pelliton

@@ -1,5 +1,6 @@
 // A protocol's per-connection object, made at accept by the handler factory. Its calls run on
-// "work" threads, one at a time per connection.
+// "work" threads, one at a time per connection; start and handle run on the loop thread instead
+// when the handler says they never block.
 #pragma once
 
 #include "net/RVH_Request.h"
@@ -17,6 +18,9 @@ public:
     virtual void error(RVH_Response& response) = 0;
     virtual void timeout(RVH_Response& response) = 0;
     virtual void close() = 0;
+    // True when start and handle return at once without waiting on anything: the loop then
+    // calls them itself and spares the hand-off to "work" and back.
+    virtual bool runsOnLoop() const { return false; }
 };
 
 }  // namespace pelliton

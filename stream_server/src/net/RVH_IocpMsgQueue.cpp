@@ -100,7 +100,7 @@ RVH_IocpMsgQueue::~RVH_IocpMsgQueue()
 
 int RVH_IocpMsgQueue::WaitMillis()
 {
-    if (!m_ready.empty())
+    if (!m_ready.empty() || !m_onLoop.empty())
         return 0;
     const RVH_IoEvent* first = m_heap.top();
     if (first == nullptr)
@@ -113,7 +113,9 @@ void RVH_IocpMsgQueue::dispatchStep()
 {
     m_reactor.waitOnce(WaitMillis(),
                        [this](uint64_t key, uint32_t events) { OnEvent(key, events); });
+    RunOnLoop();
     ProcessReady();
+    RunOnLoop();
     ExpireDeadlines();
     FlushCompleted();
 }
@@ -243,7 +245,7 @@ void RVH_IocpMsgQueue::AcceptOne(int socket)
     const int queued = m_work->queueLength();
     if (m_table.liveCount() <= m_settings.maxConnections && queued < m_settings.requestQueueLimit) {
         session->m_running = true;
-        m_work->execute(&StartTask, session);
+        RunHandler(*session, &RVH_Handler::start, &StartTask);
         return;
     }
     RVH_Log(RVH_LOG_WARNING, "System busy, session.count %d [%d], queue.length %d [%d]",
@@ -405,7 +407,27 @@ void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
         return;
     }
     session.m_running = true;
-    m_work->execute(&WorkTask, &session);
+    RunHandler(session, &RVH_Handler::handle, &WorkTask);
+}
+
+void RVH_IocpMsgQueue::RunHandler(RVH_Session& session, HandlerCall call, RVH_TaskFn task)
+{
+    if (session.m_handler->runsOnLoop())
+        m_onLoop.emplace_back(session.m_id, call);
+    else
+        m_work->execute(task, &session);
+}
+
+void RVH_IocpMsgQueue::RunOnLoop()
+{
+    // Routing an answer can decode the connection's next request, which queues here again.
+    for (size_t i = 0; i < m_onLoop.size(); ++i) {
+        const auto [id, call] = m_onLoop[i];
+        // The running flag keeps the connection alive until its answer is routed.
+        if (RVH_Session* session = m_table.find(id))
+            Route(Answer(*session, call));
+    }
+    m_onLoop.clear();
 }
 
 std::string RVH_IocpMsgQueue::Stats(const RVH_Session& session) const
@@ -462,6 +484,12 @@ void RVH_IocpMsgQueue::FlushCompleted()
 {
     if (m_completed.empty())
         return;
+    if (m_completion->runsOnLoop()) {
+        for (RVH_Message* message : m_completed)
+            m_completion->completionMessage(message);
+        m_completed.clear();
+        return;
+    }
     m_act->execute(new CompletionTask(*m_completion, std::move(m_completed)));
     m_completed.clear();
 }
@@ -477,13 +505,18 @@ void RVH_IocpMsgQueue::FreeSession(RVH_Session* session)
     }
 }
 
+RVH_Response* RVH_IocpMsgQueue::Answer(RVH_Session& session, HandlerCall call)
+{
+    auto* response = new RVH_Response(session.m_id);
+    response->fromTask = true;
+    response->closeAfter = (session.m_handler.get()->*call)(session.m_request, *response) != 0;
+    return response;
+}
+
 void RVH_IocpMsgQueue::HandlerTask(void* argument, HandlerCall call)
 {
     auto* session = static_cast<RVH_Session*>(argument);
-    auto* response = new RVH_Response(session->m_id);
-    response->fromTask = true;
-    response->closeAfter = (session->m_handler.get()->*call)(session->m_request, *response) != 0;
-    session->m_loop->pushResponse(response);
+    session->m_loop->pushResponse(Answer(*session, call));
 }
 
 void RVH_IocpMsgQueue::StartTask(void* session)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "exec/RVH_Executor.h"
@@ -88,6 +89,12 @@ private:
     void FlushCompleted();
 
     using HandlerCall = int (RVH_Handler::*)(RVH_Request&, RVH_Response&);
+    // Runs the start or work step: on the loop thread in this step when the handler never
+    // blocks, else as a task on "work".
+    void RunHandler(RVH_Session& session, HandlerCall call, RVH_TaskFn task);
+    // Runs the steps queued for the loop thread, and those their routing queues meanwhile.
+    void RunOnLoop();
+    static RVH_Response* Answer(RVH_Session& session, HandlerCall call);
     static void HandlerTask(void* session, HandlerCall call);
     static void StartTask(void* session);
     static void WorkTask(void* session);
@@ -103,6 +110,7 @@ private:
     TimerHeap m_heap;
     std::unordered_set<RVH_Session*> m_sessions;  // live and closing, until freed
     std::vector<RVH_SessionId> m_ready;           // reads and writes to complete without waiting
+    std::vector<std::pair<RVH_SessionId, HandlerCall>> m_onLoop;  // steps for the loop thread
     std::vector<RVH_Message*> m_completed;  // finished in this step, for the completion handler
     std::unique_ptr<RVH_CompletionHandler> m_completion;
     std::unique_ptr<RVH_Executor> m_work;

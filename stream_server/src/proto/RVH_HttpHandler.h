@@ -15,6 +15,8 @@ public:
     virtual int handle(RVH_HttpRequest& request, RVH_HttpResponse& response) = 0;
     virtual void error() {}
     virtual void timeout() {}
+    // True when handle returns at once without waiting on anything (see RVH_Handler).
+    virtual bool runsOnLoop() const { return false; }
 };
 
 }  // namespace pelliton

@@ -1,6 +1,6 @@
 // Turns an RVH_HttpHandler into the connection handler of the server: installs the HTTP decoder,
 // runs the handler on each decoded request and writes its response with the standard headers.
-// Runs on the connection's "work" task.
+// Runs on the connection's "work" task, or on the loop thread when the handler never blocks.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,7 @@ public:
     void error(RVH_Response&) override { m_handler->error(); }
     void timeout(RVH_Response&) override { m_handler->timeout(); }
     void close() override {}
+    bool runsOnLoop() const override { return m_handler->runsOnLoop(); }
 
 private:
     static void WriteReply(std::unique_ptr<RVH_HttpResponse> reply, RVH_Response& response);
