@@ -232,8 +232,12 @@ TEST_F(TcpServerTest, SessionIdsStartAt1024AndReuseTheKeyWithTheNextSequence)
     {
         LoopbackClient first(server->boundPort());
         EXPECT_EQ(Ask(first, "id"), "1024.0\n");
-        LoopbackClient second(server->boundPort());
-        EXPECT_EQ(Ask(second, "id"), "1025.0\n");
+        {
+            LoopbackClient second(server->boundPort());
+            EXPECT_EQ(Ask(second, "id"), "1025.0\n");
+        }
+        // The connections may live on different loops: one close at a time fixes the order.
+        ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
     }
     ASSERT_TRUE(WaitUntil([&] { return probe.closes == 2; }));
     LoopbackClient third(server->boundPort());

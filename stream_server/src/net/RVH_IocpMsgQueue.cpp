@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Pelliton.h"
+#include "net/LoopGroup.h"
 #include "util/RVH_Log.h"
 
 namespace pelliton {
@@ -60,36 +61,31 @@ void Address(const sockaddr_in& address, char* text, size_t size)
 }
 }  // namespace
 
-RVH_IocpMsgQueue::RVH_IocpMsgQueue(const RVH_ServerSettings& settings, int listenSocket,
-                                   RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
-                                   RVH_ClockFn clock)
-    : m_settings(settings),
+RVH_IocpMsgQueue::RVH_IocpMsgQueue(LoopGroup& group, int index, const RVH_ServerSettings& settings,
+                                   int listenSocket, RVH_HandlerFactory& handlers,
+                                   RVH_IOChannelFactory& channels, RVH_ClockFn clock)
+    : m_group(group),
+      m_index(index),
+      m_settings(settings),
       m_listenSocket(listenSocket),
       m_handlers(handlers),
       m_channels(channels),
-      m_clock(std::move(clock))
+      m_clock(std::move(clock)),
+      m_table(group.table())
 {
     if (!m_reactor.isOpen()) {
         RVH_Log(RVH_LOG_ERROR, "epoll_create1 failed, errno %d", errno);
         return;
     }
-    if (m_reactor.add(m_listenSocket, EPOLLIN, kListenKey) != 0) {
+    if (m_listenSocket >= 0 && m_reactor.add(m_listenSocket, EPOLLIN, kListenKey) != 0) {
         RVH_Log(RVH_LOG_ERROR, "epoll_ctl(listen) fail, errno %d", errno);
         return;
     }
-    m_work = std::make_unique<RVH_Executor>(m_settings.workerThreads, "work");
-    m_act = std::make_unique<RVH_Executor>(1, "act");
-    m_completion.reset(m_handlers.createCompletionHandler());
     m_open = true;
 }
 
 RVH_IocpMsgQueue::~RVH_IocpMsgQueue()
 {
-    m_stopping = true;
-    m_work.reset();
-    FlushCompleted();
-    m_act.reset();
-    m_reactor.runPosted();
     // Connections whose last task never ran still owe their handler its close.
     for (RVH_Session* session : m_sessions) {
         if (!session->m_handlerClosed)
@@ -127,7 +123,7 @@ void RVH_IocpMsgQueue::OnEvent(uint64_t key, uint32_t events)
         return;
     }
     const RVH_SessionId id = static_cast<RVH_SessionId>(key);
-    RVH_Session* session = m_table.find(id);
+    RVH_Session* session = Find(id);
     // A report for a key that was given back meanwhile is ignored.
     if (session == nullptr)
         return;
@@ -138,7 +134,7 @@ void RVH_IocpMsgQueue::OnEvent(uint64_t key, uint32_t events)
         if (session->m_reading)
             ReadCompletion(*session);
     }
-    session = m_table.find(id);
+    session = Find(id);
     if (session != nullptr && (events & kWritable)) {
         session->m_writeReady = true;
         if (session->m_writing)
@@ -152,10 +148,10 @@ void RVH_IocpMsgQueue::ProcessReady()
     ready.swap(m_ready);
     // Writes first: a reply queued before the peer's end of stream still leaves.
     for (RVH_SessionId id : ready) {
-        RVH_Session* session = m_table.find(id);
+        RVH_Session* session = Find(id);
         if (session != nullptr && session->m_writing && session->m_writeReady)
             WriteCompletion(*session);
-        session = m_table.find(id);
+        session = Find(id);
         if (session != nullptr && session->m_reading && session->m_readReady)
             ReadCompletion(*session);
     }
@@ -179,7 +175,18 @@ void RVH_IocpMsgQueue::AcceptAll()
     for (;;) {
         const int socket = accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket >= 0) {
-            AcceptOne(socket);
+            // Keys are taken here, in the order the connections came.
+            const uint16_t key = m_table.takeKey();
+            if (key == 0) {
+                RefuseWithoutSession(socket);
+                continue;
+            }
+            const RVH_SessionId id = RVH_MakeSessionId(key, m_table.generation(key));
+            RVH_IocpMsgQueue& target = m_group.nextLoop();
+            if (&target == this)
+                AcceptOne(socket, id);
+            else
+                target.m_reactor.post([&target, socket, id] { target.AcceptOne(socket, id); });
             continue;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -205,14 +212,23 @@ void RVH_IocpMsgQueue::RefuseWithoutSession(int socket)
     close(socket);
 }
 
-void RVH_IocpMsgQueue::AcceptOne(int socket)
+void RVH_IocpMsgQueue::ResumeAccept()
 {
-    const uint16_t key = m_table.takeKey();
-    if (key == 0) {
-        RefuseWithoutSession(socket);
+    if (m_acceptPaused && !m_stopping &&
+        m_reactor.modify(m_listenSocket, EPOLLIN, kListenKey) == 0) {
+        m_acceptPaused = false;
+        AcceptAll();
+    }
+}
+
+void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
+{
+    if (m_stopping) {
+        m_table.giveBack(id);
+        close(socket);
         return;
     }
-    const RVH_SessionId id = RVH_MakeSessionId(key, m_table.generation(key));
+    const int key = RVH_SessionKey(id);
     auto* session = new RVH_Session(id, socket, this);
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
@@ -239,10 +255,10 @@ void RVH_IocpMsgQueue::AcceptOne(int socket)
         delete session;
         return;
     }
-    m_table.store(id, session);
+    m_table.store(id, session, m_index);
     m_sessions.insert(session);
 
-    const int queued = m_work->queueLength();
+    const int queued = m_group.work()->queueLength();
     if (m_table.liveCount() <= m_settings.maxConnections && queued < m_settings.requestQueueLimit) {
         session->m_running = true;
         RunHandler(*session, &RVH_Handler::start, &StartTask);
@@ -261,7 +277,7 @@ void RVH_IocpMsgQueue::AcceptOne(int socket)
 
 bool RVH_IocpMsgQueue::Valid(const RVH_Session& session) const
 {
-    return m_table.find(session.m_id) == &session;
+    return Find(session.m_id) == &session;
 }
 
 void RVH_IocpMsgQueue::ArmDeadline(RVH_IoEvent& event)
@@ -415,7 +431,7 @@ void RVH_IocpMsgQueue::RunHandler(RVH_Session& session, HandlerCall call, RVH_Ta
     if (session.m_handler->runsOnLoop())
         m_onLoop.emplace_back(session.m_id, call);
     else
-        m_work->execute(task, &session);
+        m_group.work()->execute(task, &session);
 }
 
 void RVH_IocpMsgQueue::RunOnLoop()
@@ -424,7 +440,7 @@ void RVH_IocpMsgQueue::RunOnLoop()
     for (size_t i = 0; i < m_onLoop.size(); ++i) {
         const auto [id, call] = m_onLoop[i];
         // The running flag keeps the connection alive until its answer is routed.
-        if (RVH_Session* session = m_table.find(id))
+        if (RVH_Session* session = Find(id))
             Route(Answer(*session, call));
     }
     m_onLoop.clear();
@@ -451,8 +467,7 @@ void RVH_IocpMsgQueue::ErrorPath(RVH_Session& session, EndKind kind)
 void RVH_IocpMsgQueue::DropOutputs(RVH_Session& session)
 {
     while (RVH_Message* message = session.m_outputs.takeItem(-1)) {
-        message->markFailed(session.m_id);
-        if (message->toList().empty())
+        if (message->markFailed(session.m_id))
             CompleteMessage(message);
     }
     session.m_writeOffset = 0;
@@ -468,12 +483,12 @@ void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
     m_reactor.remove(session.m_socket);
     session.m_closeStats = Stats(session);
     session.m_endKind = kind;
-    m_work->execute(&EndTask, &session);
+    m_group.work()->execute(&EndTask, &session);
 }
 
 void RVH_IocpMsgQueue::CompleteMessage(RVH_Message* message)
 {
-    if (m_act == nullptr) {
+    if (m_group.act() == nullptr) {
         delete message;
         return;
     }
@@ -484,13 +499,14 @@ void RVH_IocpMsgQueue::FlushCompleted()
 {
     if (m_completed.empty())
         return;
-    if (m_completion->runsOnLoop()) {
+    RVH_CompletionHandler& completion = m_group.completion();
+    if (completion.runsOnLoop()) {
         for (RVH_Message* message : m_completed)
-            m_completion->completionMessage(message);
+            completion.completionMessage(message);
         m_completed.clear();
         return;
     }
-    m_act->execute(new CompletionTask(*m_completion, std::move(m_completed)));
+    m_group.act()->execute(new CompletionTask(completion, std::move(m_completed)));
     m_completed.clear();
 }
 
@@ -498,11 +514,13 @@ void RVH_IocpMsgQueue::FreeSession(RVH_Session* session)
 {
     m_sessions.erase(session);
     delete session;
-    if (m_acceptPaused && !m_stopping &&
-        m_reactor.modify(m_listenSocket, EPOLLIN, kListenKey) == 0) {
-        m_acceptPaused = false;
-        AcceptAll();
-    }
+    RVH_IocpMsgQueue& acceptor = m_group.loop(0);
+    if (!acceptor.m_acceptPaused || m_stopping)
+        return;
+    if (&acceptor == this)
+        ResumeAccept();
+    else
+        acceptor.m_reactor.post([&acceptor] { acceptor.ResumeAccept(); });
 }
 
 RVH_Response* RVH_IocpMsgQueue::Answer(RVH_Session& session, HandlerCall call)

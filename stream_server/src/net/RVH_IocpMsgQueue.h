@@ -1,15 +1,17 @@
-// The running loop of one server: the epoll reactor with the listening socket, the session
-// table, the timer heap and the two executors ("work" for the handlers, "act" for the completion
-// handler). Everything here runs on the loop thread except pushResponse and the post calls.
+// One running loop of a server: the epoll reactor with its connections (and, for the first
+// loop, the listening socket) and their timer heap. The session table, the executors ("work" for
+// the handlers, "act" for the completion handler) and the other loops are the group's.
+// Everything here runs on the loop thread except pushResponse and the post calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "exec/RVH_Executor.h"
+#include "exec/RVH_SimpleTask.h"
 #include "net/EpollReactor.h"
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
@@ -21,6 +23,8 @@
 
 namespace pelliton {
 
+class LoopGroup;
+
 struct RVH_Piece {
     int length;  // 0 or less: the text up to its terminating zero
     const void* data;
@@ -28,11 +32,11 @@ struct RVH_Piece {
 
 class RVH_IocpMsgQueue {
 public:
-    RVH_IocpMsgQueue(const RVH_ServerSettings& settings, int listenSocket,
-                     RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
+    // listenSocket: -1 for a loop that only serves the connections handed to it.
+    RVH_IocpMsgQueue(LoopGroup& group, int index, const RVH_ServerSettings& settings,
+                     int listenSocket, RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
                      RVH_ClockFn clock);
-    // Ends the executors (running tasks finish, queued ones are released) and deletes every
-    // connection still held.
+    // Deletes every connection still held (the group has stopped the executors).
     ~RVH_IocpMsgQueue();
     RVH_IocpMsgQueue(const RVH_IocpMsgQueue&) = delete;
     RVH_IocpMsgQueue& operator=(const RVH_IocpMsgQueue&) = delete;
@@ -43,6 +47,12 @@ public:
     void dispatchStep();
     // Wakes the loop (shutdown, or a moved clock).
     void wake() { m_reactor.wake(); }
+
+    // Shutdown, once the loop no longer runs: responses and messages still arriving are
+    // dropped; then the completed messages are flushed and the posted tasks run.
+    void beginStop() { m_stopping = true; }
+    void flushCompleted() { FlushCompleted(); }
+    void runPosted() { m_reactor.runPosted(); }
 
     // Any thread: hands a response to the loop for routing.
     void pushResponse(RVH_Response* response);
@@ -61,7 +71,11 @@ private:
 
     void OnEvent(uint64_t key, uint32_t events);
     void AcceptAll();
-    void AcceptOne(int socket);
+    // Makes the connection under the id taken for it by the accepting loop.
+    void AcceptOne(int socket, RVH_SessionId id);
+    void ResumeAccept();
+    // This loop's connection with the id, or none.
+    RVH_Session* Find(RVH_SessionId id) const { return m_table.find(id, m_index); }
     void RefuseWithoutSession(int socket);
     void ProcessReady();
     void ExpireDeadlines();
@@ -84,6 +98,9 @@ private:
 
     void Route(RVH_Response* response);
     void RouteMessage(RVH_Message* message, RVH_SessionId from);
+    // Queues the message to one addressee of this loop, or fails it there.
+    void Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from);
+    void CloseWhenWritten(RVH_SessionId id);
     void CompleteMessage(RVH_Message* message);
     // Queues the messages completed in this step on the "act" executor as one task.
     void FlushCompleted();
@@ -100,23 +117,22 @@ private:
     static void WorkTask(void* session);
     static void EndTask(void* session);
 
+    LoopGroup& m_group;
+    int m_index;
     RVH_ServerSettings m_settings;
     int m_listenSocket;
     RVH_HandlerFactory& m_handlers;
     RVH_IOChannelFactory& m_channels;
     RVH_ClockFn m_clock;
     EpollReactor m_reactor;
-    SessionTable m_table;
+    SessionTable& m_table;
     TimerHeap m_heap;
     std::unordered_set<RVH_Session*> m_sessions;  // live and closing, until freed
     std::vector<RVH_SessionId> m_ready;           // reads and writes to complete without waiting
     std::vector<std::pair<RVH_SessionId, HandlerCall>> m_onLoop;  // steps for the loop thread
     std::vector<RVH_Message*> m_completed;  // finished in this step, for the completion handler
-    std::unique_ptr<RVH_CompletionHandler> m_completion;
-    std::unique_ptr<RVH_Executor> m_work;
-    std::unique_ptr<RVH_Executor> m_act;
     bool m_open = false;
-    bool m_acceptPaused = false;
+    std::atomic<bool> m_acceptPaused{false};
     bool m_stopping = false;
 };
 

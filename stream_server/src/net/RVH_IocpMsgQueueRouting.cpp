@@ -1,8 +1,10 @@
 // Routing of responses on the loop thread: each message goes to the output list of every
-// addressee, and to the completion handler once all have sent it or failed.
+// addressee (through the addressee's own loop), and to the completion handler once all have sent
+// it or failed.
 #include <cstring>
 
 #include "Pelliton.h"
+#include "net/LoopGroup.h"
 #include "net/RVH_IocpMsgQueue.h"
 #include "util/RVH_Log.h"
 
@@ -40,7 +42,7 @@ void AddPieces(RVH_Message& message, const RVH_Piece& first, const RVH_Piece& se
 int RVH_IocpMsgQueue::postToSession(RVH_SessionId id, const RVH_Piece& first,
                                     const RVH_Piece& second)
 {
-    if (!m_table.isValid(id))
+    if (m_table.ownerOf(id) != m_index)
         return PEL_ERR_SYSTEM;
     auto* response = new RVH_Response(id);
     AddPieces(*response->getMessage(), first, second);
@@ -68,8 +70,7 @@ void RVH_IocpMsgQueue::postToSessions(const std::vector<RVH_SessionId>& ids, con
 
 void RVH_IocpMsgQueue::finishSend(RVH_Session& session, RVH_Message* message)
 {
-    message->markSent(session.m_id);
-    if (message->toList().empty())
+    if (message->markSent(session.m_id))
         CompleteMessage(message);
 }
 
@@ -80,7 +81,7 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
         return;
     }
     const RVH_SessionId from = response->fromId();
-    RVH_Session* session = m_table.find(from);
+    RVH_Session* session = Find(from);
     if (session != nullptr) {
         if (response->fromTask)
             session->m_running = false;
@@ -100,7 +101,7 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
     while (RVH_Message* message = response->takeMessage())
         RouteMessage(message, from);
 
-    session = m_table.find(from);
+    session = Find(from);
     if (session != nullptr && session->m_outputs.count() == 0 &&
         session->m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
         if (!session->m_running)
@@ -110,39 +111,66 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
     }
 
     for (RVH_SessionId id : response->closeList()) {
-        RVH_Session* target = m_table.find(id);
-        if (target == nullptr) {
-            LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown CLOSE", id);
-            continue;
-        }
-        target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
-        addSend(*target);
+        RVH_IocpMsgQueue* owner = m_group.ownerOf(id);
+        if (owner != nullptr && owner != this)
+            owner->m_reactor.post([owner, id] { owner->CloseWhenWritten(id); });
+        else
+            CloseWhenWritten(id);
     }
     delete response;
 }
 
+void RVH_IocpMsgQueue::CloseWhenWritten(RVH_SessionId id)
+{
+    if (m_stopping)
+        return;
+    RVH_Session* target = Find(id);
+    if (target == nullptr) {
+        LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown CLOSE", id);
+        return;
+    }
+    target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+    addSend(*target);
+}
+
 void RVH_IocpMsgQueue::RouteMessage(RVH_Message* message, RVH_SessionId from)
 {
+    // A copy: once an addressee of another loop has the message, that loop marks it meanwhile.
     const std::vector<RVH_SessionId> to = message->toList();
-    const bool empty = message->size() <= 0;
+    if (to.empty()) {
+        CompleteMessage(message);
+        return;
+    }
     for (auto it = to.rbegin(); it != to.rend(); ++it) {
         const RVH_SessionId id = *it;
-        RVH_Session* target = empty ? nullptr : m_table.find(id);
-        if (empty) {
-            message->markFailed(id);
-        } else if (target == nullptr) {
-            message->markFailed(id);
-            LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown TO", id);
-        } else if (id == from || target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN) {
-            // A connection that dies while taking the message fails it instead of holding it.
-            if (addSend(*target) == 0 || target->m_outputs.append(message) != 0)
-                message->markFailed(id);
-        } else {
-            message->markFailed(id);
-            LogId(RVH_LOG_WARNING, "session(%d.%d) would exit, invalid TO", id);
-        }
+        RVH_IocpMsgQueue* owner = m_group.ownerOf(id);
+        if (owner != nullptr && owner != this)
+            owner->m_reactor.post(
+                [owner, message, id, from] { owner->Deliver(message, id, from); });
+        else
+            Deliver(message, id, from);
     }
-    if (message->toList().empty())
+}
+
+void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from)
+{
+    const bool empty = message->size() <= 0;
+    RVH_Session* target = empty || m_stopping ? nullptr : Find(id);
+    bool last;
+    if (empty || m_stopping) {
+        last = message->markFailed(id);
+    } else if (target == nullptr) {
+        last = message->markFailed(id);
+        LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown TO", id);
+    } else if (id == from || target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN) {
+        // A connection that dies while taking the message fails it instead of holding it.
+        last = (addSend(*target) == 0 || target->m_outputs.append(message) != 0) &&
+               message->markFailed(id);
+    } else {
+        last = message->markFailed(id);
+        LogId(RVH_LOG_WARNING, "session(%d.%d) would exit, invalid TO", id);
+    }
+    if (last)
         CompleteMessage(message);
 }
 

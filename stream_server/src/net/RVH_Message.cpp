@@ -25,25 +25,25 @@ int RVH_Message::size() const
     return total;
 }
 
-bool RVH_Message::TakeFrom(std::vector<RVH_SessionId>& list, RVH_SessionId id)
+bool RVH_Message::Move(RVH_SessionId id, std::vector<RVH_SessionId>& into)
 {
-    auto it = std::find(list.begin(), list.end(), id);
-    if (it == list.end())
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = std::find(m_to.begin(), m_to.end(), id);
+    if (it == m_to.end())
         return false;
-    list.erase(it);
-    return true;
+    m_to.erase(it);
+    into.push_back(id);
+    return m_to.empty();
 }
 
-void RVH_Message::markSent(RVH_SessionId id)
+bool RVH_Message::markSent(RVH_SessionId id)
 {
-    if (TakeFrom(m_to, id))
-        m_success.push_back(id);
+    return Move(id, m_success);
 }
 
-void RVH_Message::markFailed(RVH_SessionId id)
+bool RVH_Message::markFailed(RVH_SessionId id)
 {
-    if (TakeFrom(m_to, id))
-        m_failure.push_back(id);
+    return Move(id, m_failure);
 }
 
 }  // namespace pelliton

@@ -1,7 +1,9 @@
 // One outgoing message: header text then blocks, shared by all its addressees until every one has
-// sent it or failed; then it goes to the completion handler, which deletes it.
+// sent it or failed; then it goes to the completion handler, which deletes it. Its addressees may
+// live on different loops: marking them is locked, and exactly one mark empties the to-list.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "net/RVH_MsgBlock.h"
@@ -27,23 +29,26 @@ public:
     // Header length plus the sizes of the blocks.
     int size() const;
 
+    // Read these once the message is complete, or before it is routed.
     const std::vector<RVH_SessionId>& toList() const { return m_to; }
     const std::vector<RVH_SessionId>& successList() const { return m_success; }
     const std::vector<RVH_SessionId>& failureList() const { return m_failure; }
-    // Moves the id from the to-list to the success or failure list.
-    void markSent(RVH_SessionId id);
-    void markFailed(RVH_SessionId id);
+    // Moves the id from the to-list to the success or failure list; true when that emptied the
+    // to-list, so the caller completes the message.
+    bool markSent(RVH_SessionId id);
+    bool markFailed(RVH_SessionId id);
 
     int completionKey = 0;
 
 private:
-    static bool TakeFrom(std::vector<RVH_SessionId>& list, RVH_SessionId id);
+    bool Move(RVH_SessionId id, std::vector<RVH_SessionId>& into);
 
     RVH_Buffer m_header;
     RVH_ArrayList<RVH_MsgBlock> m_blocks;
     std::vector<RVH_SessionId> m_to;
     std::vector<RVH_SessionId> m_success;
     std::vector<RVH_SessionId> m_failure;
+    std::mutex m_lock;  // guards the three lists while the message is routed
 };
 
 }  // namespace pelliton

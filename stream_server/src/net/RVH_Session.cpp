@@ -20,8 +20,7 @@ RVH_Session::RVH_Session(RVH_SessionId id, int socket, RVH_IocpMsgQueue* loop)
 RVH_Session::~RVH_Session()
 {
     while (RVH_Message* message = m_outputs.takeItem(-1)) {
-        message->markFailed(m_id);
-        if (message->toList().empty())
+        if (message->markFailed(m_id))
             delete message;
     }
     closeSocket();

@@ -103,29 +103,31 @@ void RVH_TcpServer::Run()
     if (m_channels == nullptr)
         m_channels = std::make_unique<RVH_DefaultIOChannelFactory>();
     {
-        RVH_IocpMsgQueue loop(m_settings, listener, *m_handlers, *m_channels, m_clock);
-        if (!loop.isOpen()) {
+        LoopGroup group(m_settings, listener, *m_handlers, *m_channels, m_clock);
+        if (!group.isOpen()) {
             close(listener);
             Started(-1);
             return;
         }
+        std::vector<std::thread> others;
+        for (int i = 1; i < group.count(); ++i)
+            others.emplace_back(&LoopGroup::run, &group, i);
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            m_loop = &loop;
+            m_group = &group;
+            if (m_shutdown)
+                group.stop();
         }
         RVH_Log(RVH_LOG_NOTICE, "Thread #%ld has been created to listen on port [%d]",
                 static_cast<long>(gettid()), m_boundPort);
         Started(0);
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> lock(m_lock);
-                if (m_shutdown) {
-                    m_loop = nullptr;
-                    break;
-                }
-            }
-            loop.dispatchStep();
+        group.run(0);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_group = nullptr;
         }
+        for (std::thread& other : others)
+            other.join();
         RVH_Log(RVH_LOG_NOTICE, "Server is shutdown.");
         close(listener);
     }
@@ -159,8 +161,8 @@ void RVH_TcpServer::shutdown()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_shutdown = true;
-        if (m_loop != nullptr)
-            m_loop->wake();
+        if (m_group != nullptr)
+            m_group->stop();
     }
     if (m_listenThread.joinable())
         m_listenThread.join();
@@ -169,30 +171,30 @@ void RVH_TcpServer::shutdown()
 bool RVH_TcpServer::isRunning()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_loop != nullptr;
+    return m_group != nullptr;
 }
 
 void RVH_TcpServer::wake()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_loop != nullptr)
-        m_loop->wake();
+    if (m_group != nullptr)
+        m_group->wake();
 }
 
 int RVH_TcpServer::postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_loop == nullptr)
+    if (m_group == nullptr)
         return PEL_ERR_SYSTEM;
-    return m_loop->postToSession(id, first, second);
+    return m_group->postToSession(id, first, second);
 }
 
 void RVH_TcpServer::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
                                    const RVH_Piece& second)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_loop != nullptr)
-        m_loop->postToSessions(ids, first, second);
+    if (m_group != nullptr)
+        m_group->postToSessions(ids, first, second);
 }
 
 }  // namespace pelliton

@@ -1,6 +1,7 @@
-// One TCP server: a listen thread runs the loop (RVH_IocpMsgQueue) over the listening socket
-// until shutdown. Built and driven by the module's exports (or a test); settings are read when
-// the loop starts.
+// One TCP server: a listen thread runs the first loop (RVH_IocpMsgQueue) over the listening
+// socket until shutdown, and one more thread per further worker runs a loop of its own (the
+// loops form a LoopGroup). Built and driven by the module's exports (or a test); settings are read
+// when the loop starts.
 #pragma once
 
 #include <condition_variable>
@@ -10,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "net/LoopGroup.h"
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
-#include "net/RVH_IocpMsgQueue.h"
 #include "net/RVH_ServerSettings.h"
 #include "util/RVH_Clock.h"
 
@@ -68,11 +69,11 @@ private:
     std::unique_ptr<RVH_IOChannelFactory> m_channels;
 
     std::thread m_listenThread;
-    std::mutex m_lock;  // guards m_loop, m_shutdown and the start hand-shake
+    std::mutex m_lock;  // guards m_group, m_shutdown and the start hand-shake
     std::condition_variable m_startedSignal;
     int m_startResult = 1;  // 1 while the listen thread has not reported
     bool m_shutdown = false;
-    RVH_IocpMsgQueue* m_loop = nullptr;
+    LoopGroup* m_group = nullptr;
 };
 
 }  // namespace pelliton
