@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace pelliton {
@@ -132,23 +131,17 @@ int RVH_Buffer::remove(char* destination)
 
 int RVH_Buffer::read(int socket, bool* drained)
 {
-    int queued = 0;
-    if (ioctl(socket, FIONREAD, &queued) != 0)
-        queued = 0;
-    int ready = queued > 0 ? queued : kReadChunk;
-    if (ready > kReadChunk) {
-        const long cap = 4L * m_size;
-        if (ready > cap)
-            ready = cap < kReadChunk ? kReadChunk : static_cast<int>(cap);
-    }
+    // No FIONREAD first: a request fits one chunk, and a larger input is read in chunks that
+    // grow with what is held, so one call usually does.
+    const int ready = m_length < kReadChunk ? kReadChunk : m_length;
     if (expand(ready) != 0)
         return -1;
     const ssize_t got = recv(socket, m_data + m_length, ready, MSG_DONTWAIT);
     if (got < 0)
         return -1;
-    // Everything that was queued when asked, or less than asked for: nothing was left.
+    // Less than asked for: nothing was left.
     if (drained != nullptr)
-        *drained = got < ready || (queued > 0 && got == queued);
+        *drained = got < ready;
     m_length += static_cast<int>(got);
     return static_cast<int>(got);
 }
