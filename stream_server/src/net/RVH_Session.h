@@ -1,4 +1,4 @@
-// One accepted connection. The loop thread owns it and its flags and lists; the connection's own
+// One accepted connection. Its loop's thread owns it and its flags and lists; the connection's own
 // task (start, work, error, time-out, close) uses its handler, request and channel on a "work"
 // thread while the running flag keeps the loop from starting another task for it.
 #pragma once

@@ -27,8 +27,8 @@ public:
     // Copies and drains up to 15 bytes from the front (for logging ignored input).
     int remove(char* destination);
     // One non-blocking receive from the socket: bytes read, 0 when the peer closed, -1 on error.
-    // drained (when given) tells whether the receive took every byte the socket held when
-    // asked, so only bytes that arrive later (and are reported anew) remain.
+    // drained (when given) tells whether the receive came back short of what it asked for, so
+    // only bytes that arrive later (and are reported anew) remain.
     int read(int socket, bool* drained = nullptr);
     // Room for n more bytes after the content; 0 or -1.
     int expand(int n);
