@@ -335,10 +335,15 @@ TEST_F(TcpServerTest, MessageToThreeWithOneClosedReachesTwo)
     ASSERT_EQ(Ask(*c, "id"), "1026.0\n");
     c.reset();
     ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
-    {
+    // A reply reaches its client before its completion reaches the handler: wait for all three,
+    // or a late one would pass for the completion of the message below.
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> guard(probe.lock);
+        if (probe.completed.size() != 3)
+            return false;
         probe.completed.clear();
-    }
+        return true;
+    }));
     EXPECT_EQ(Ask(a, "to 1025 1026"), "hello\n");
     EXPECT_EQ(b.ReceiveUntil("\n"), "hello\n");
     ASSERT_TRUE(WaitUntil([&] {

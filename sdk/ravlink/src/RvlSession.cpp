@@ -74,8 +74,11 @@ int32_t RvlSession::Open(RvlDataCallback callback, void* user)
     const int32_t result = source->Open(settings);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_state == State::Closed)  // closed by the host while opening
-            return result == RVL_OK ? RVL_ERR_CONNECT : result;
+        // Closed by the host meanwhile. A close during the open makes the source fail; a source
+        // that opened anyway was closed after it had started, maybe from its first data
+        // callback, so the open itself succeeded.
+        if (m_state == State::Closed)
+            return result;
         if (result == RVL_OK) {
             m_state = State::Open;
             return RVL_OK;

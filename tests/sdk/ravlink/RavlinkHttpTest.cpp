@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -82,7 +84,9 @@ void PlayToEnd(TestHttpServer::Options options, const std::string& path, StreamR
 // ffprobe's answer about the transport stream in `bytes`.
 std::string Probe(const std::string& bytes, const std::string& entries, const char* stream)
 {
-    const std::string file = testing::TempDir() + "ravlink_probe.ts";
+    // Of this process: the same test of another build may run on the machine at the same time.
+    const std::string file =
+        testing::TempDir() + "ravlink_probe_" + std::to_string(getpid()) + ".ts";
     std::ofstream(file, std::ios::binary) << bytes;
     const std::string out = file + ".txt";
     testhttp::RunCommand("ffprobe -v error -count_frames -select_streams " + std::string(stream) +

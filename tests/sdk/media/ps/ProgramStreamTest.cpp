@@ -1,7 +1,6 @@
 // Our program streams: FFmpeg reads back H.264, H.265 and AAC; our stream-map reader names every
 // stream, G.711 included, whose bytes come back unchanged.
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,15 +67,6 @@ std::vector<uint8_t> WriteProgramStream(const std::vector<Source>& sources)
     return out;
 }
 
-std::string SaveTemp(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::string path = ::testing::TempDir() + "/" + name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
 Source Video(const char* fixture, uint16_t codec)
 {
     Source source{true, codec, pstest::DemuxFirst(testenv::Fixture(fixture), true)};
@@ -114,7 +104,7 @@ TEST(ProgramStreamWriter, FfmpegReadsH264AndAac)
     const auto ps = WriteProgramStream({video, audio});
     EXPECT_EQ(MapOf(ps), (std::vector<std::pair<int, int>>{{0x1B, 0xE0}, {0x0F, 0xC0}}));
 
-    const auto back = pstest::ReadWithFfmpeg(SaveTemp("h264_aac.ps", ps));
+    const auto back = pstest::ReadWithFfmpeg(ps);
     EXPECT_EQ(back.decodedVideoFrames, Count(video.demuxed.packets, false));
     EXPECT_GT(back.packetsByCodec.count("aac"), 0u);
     // The encoder's priming frames aside, every AAC frame decodes.
@@ -126,7 +116,7 @@ TEST(ProgramStreamWriter, FfmpegReadsH265)
     const Source video = Video("h265.ps", VIDEO_H265);
     const auto ps = WriteProgramStream({video});
     EXPECT_EQ(MapOf(ps), (std::vector<std::pair<int, int>>{{0x24, 0xE0}}));
-    const auto back = pstest::ReadWithFfmpeg(SaveTemp("h265.ps", ps));
+    const auto back = pstest::ReadWithFfmpeg(ps);
     EXPECT_GT(back.packetsByCodec.count("hevc"), 0u);
     EXPECT_EQ(back.decodedVideoFrames, Count(video.demuxed.packets, false));
 }

@@ -45,10 +45,7 @@ TEST_P(ExtendedRecordings, ReadBackAsWritten)
     int keyFrames = 0;
     for (const auto& packet : source.packets)
         keyFrames += packet.keyFrame;
-    const std::string copy = ::testing::TempDir() + "/" + r.name + ".ps";
-    std::ofstream(copy, std::ios::binary)
-        .write(reinterpret_cast<const char*>(ps.data()), static_cast<std::streamsize>(ps.size()));
-    const auto back = pstest::ReadWithFfmpeg(copy);
+    const auto back = pstest::ReadWithFfmpeg(ps);
     EXPECT_EQ(back.packetsByCodec.at(r.h265 ? "hevc" : "h264"),
               static_cast<int>(source.packets.size()));
     if (!r.encrypted) {

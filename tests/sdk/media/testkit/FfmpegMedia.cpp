@@ -1,6 +1,11 @@
 #include "testkit/FfmpegMedia.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -145,6 +150,17 @@ ReadBack ReadWithFfmpeg(const std::string& path)
         drain(entry.second.get());
     }
     return result;
+}
+
+ReadBack ReadWithFfmpeg(const std::vector<uint8_t>& ps)
+{
+    const std::string name = "pstest_" + std::to_string(getpid()) + ".ps";
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(ps.data()), static_cast<std::streamsize>(ps.size()));
+    ReadBack back = ReadWithFfmpeg(path);
+    std::remove(path.c_str());
+    return back;
 }
 
 std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId)

@@ -32,6 +32,9 @@ struct ReadBack {
 
 // Opens `path` as an MPEG program stream and decodes every packet.
 ReadBack ReadWithFfmpeg(const std::string& path);
+// The same for a program stream in memory, through a temporary file of this process's own: the
+// same tests of another build may run on the machine at the same time.
+ReadBack ReadWithFfmpeg(const std::vector<uint8_t>& ps);
 
 // The payload bytes of every PES packet of `streamId` in a program stream, joined.
 std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId);
