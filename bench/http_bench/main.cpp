@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "FreePort.h"
 #include "net/RVH_TcpServer.h"
 #include "proto/RVH_HttpHandlerAdapterFactory.h"
 #include "util/RVH_Log.h"
@@ -54,19 +55,6 @@ struct Options {
 };
 
 void Quiet(int, const char*) {}
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool Accepts(int port)
 {
@@ -147,7 +135,7 @@ std::string WriteNginxTree(const Options& options, int port)
 
 double MeasureNginx(const Options& options)
 {
-    const int port = FreePort();
+    const int port = testenv::FreeTcpPort();
     const std::string root = WriteNginxTree(options, port);
     if (root.empty())
         return -1;

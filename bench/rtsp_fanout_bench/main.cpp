@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "FreePort.h"
 #include "Morvex.h"
 #include "media/MediaHeader.h"
 
@@ -104,19 +105,6 @@ bool ParameterSets(const std::vector<uint8_t>& params, std::string& sps, std::st
     sps = hex(params.data() + 12, spsLength);
     pps = hex(params.data() + 16 + spsLength, ppsLength);
     return true;
-}
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 pid_t Spawn(const std::vector<std::string>& args)
@@ -251,10 +239,10 @@ int main(int argc, char** argv)
     unlink(media.c_str());
     rmdir(folder);
 
-    const int ourPort = FreePort();
-    const int gstPort = FreePort();
-    const int ourInput = FreePort();
-    const int gstInput = FreePort();
+    const int ourPort = testenv::FreeTcpPort();
+    const int gstPort = testenv::FreeTcpPort();
+    const int ourInput = testenv::FreeTcpPort();
+    const int gstInput = testenv::FreeTcpPort();
     const pid_t ours = Spawn(
         {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourInput), sps, pps});
     const pid_t gst =

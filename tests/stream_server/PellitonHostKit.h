@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FreePort.h"
 #include "Pelliton.h"
 #include "RunCommand.h"
 #include "media/MediaHeader.h"
@@ -21,7 +22,7 @@ struct HttpReply {
 };
 
 // A port nobody listens on right now.
-int FreeTcpPort();
+using testenv::FreeTcpPort;
 // One GET with "Connection: close"; extra header lines end with "\r\n".
 HttpReply HttpGet(int port, const std::string& path, const std::string& extraHeaders = "");
 std::vector<uint8_t> ReadFile(const std::string& path);
