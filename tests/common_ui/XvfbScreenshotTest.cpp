@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -11,28 +10,9 @@
 #include "CLanguageParser.h"
 #include "CustomDialog.h"
 #include "CustomMessageBox.h"
+#include "XvfbTestMain.h"
 
 namespace {
-
-constexpr int kStartMilliseconds = 10000;
-
-// Xvfb picks a free display itself and writes its number to the descriptor -displayfd names.
-bool StartXvfb(QProcess& xvfb, QByteArray* display)
-{
-    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x600x24", "-nolisten", "tcp"});
-    if (!xvfb.waitForStarted(kStartMilliseconds))
-        return false;
-    QDeadlineTimer deadline(kStartMilliseconds);
-    QByteArray out;
-    while (!out.contains('\n') && !deadline.hasExpired() && xvfb.state() == QProcess::Running) {
-        xvfb.waitForReadyRead(100);
-        out += xvfb.readAllStandardOutput();
-    }
-    if (!out.contains('\n'))
-        return false;
-    *display = ":" + out.trimmed();
-    return true;
-}
 
 int CountColour(const QImage& image, const QRect& area, QRgb colour)
 {
@@ -99,24 +79,7 @@ void XvfbScreenshotTest::skinnedDialogAndMessageBoxReachTheScreen()
 
 int main(int argc, char** argv)
 {
-    QProcess xvfb;
-    QByteArray display;
-    if (!StartXvfb(xvfb, &display)) {
-        qCritical("cannot start Xvfb");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        XvfbScreenshotTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.terminate();
-    if (!xvfb.waitForFinished(kStartMilliseconds))
-        xvfb.kill();
-    return result;
+    return testenv::RunOnXvfb<XvfbScreenshotTest>(argc, argv, "1024x600");
 }
 
 #include "XvfbScreenshotTest.moc"

@@ -3,7 +3,6 @@
 // the picture (many colours, neither blank nor black) and is kept in the test's output folder.
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QScreen>
 #include <QSet>
 #include <QtTest>
@@ -13,29 +12,11 @@
 #include "OpenInfo.h"
 #include "TestEnv.h"
 #include "VideoSurfaceLabel.h"
+#include "XvfbTestMain.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-// Xvfb chooses a free display and reports its number on the descriptor named by -displayfd.
-QByteArray LaunchXvfb(QProcess& server)
-{
-    server.setProgram("Xvfb");
-    server.setArguments({"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    server.start();
-    if (!server.waitForStarted(kWaitMs))
-        return QByteArray();
-    QDeadlineTimer deadline(kWaitMs);
-    QByteArray number;
-    while (!deadline.hasExpired() && !number.endsWith('\n')) {
-        if (server.state() != QProcess::Running)
-            return QByteArray();
-        server.waitForReadyRead(50);
-        number += server.readAllStandardOutput();
-    }
-    return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
-}
 
 }  // namespace
 
@@ -91,24 +72,7 @@ void XvfbPlayWndTest::playedPictureReachesTheScreen()
 
 int main(int argc, char** argv)
 {
-    QProcess server;
-    const QByteArray display = LaunchXvfb(server);
-    if (display.isEmpty()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        XvfbPlayWndTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    server.terminate();
-    if (!server.waitForFinished(kWaitMs))
-        server.kill();
-    return result;
+    return testenv::RunOnXvfb<XvfbPlayWndTest>(argc, argv, "800x600");
 }
 
 #include "XvfbPlayWndTest.moc"

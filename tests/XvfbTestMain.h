@@ -1,0 +1,54 @@
+// Runs a QtTest object on a real X server: an Xvfb started on a display it picks itself (reported on
+// the descriptor -displayfd names), stopped when the test ends. For tests that grab the screen.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QtTest>
+
+namespace testenv {
+
+constexpr int kXvfbWaitMs = 10000;
+
+inline QByteArray StartXvfb(QProcess& server, const QString& screenSize)
+{
+    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted(kXvfbWaitMs))
+        return QByteArray();
+    QDeadlineTimer deadline(kXvfbWaitMs);
+    QByteArray number;
+    while (!deadline.hasExpired() && !number.endsWith('\n')) {
+        if (server.state() != QProcess::Running)
+            return QByteArray();
+        server.waitForReadyRead(50);
+        number += server.readAllStandardOutput();
+    }
+    return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
+}
+
+template <typename TestObject>
+int RunOnXvfb(int argc, char** argv, const QString& screenSize)
+{
+    QProcess server;
+    const QByteArray display = StartXvfb(server, screenSize);
+    if (display.isEmpty()) {
+        qCritical("Xvfb did not start");
+        return 1;
+    }
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        TestObject test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    server.terminate();
+    if (!server.waitForFinished(kXvfbWaitMs))
+        server.kill();
+    return result;
+}
+
+}  // namespace testenv
