@@ -7,6 +7,7 @@
 
 #include "Kinetra.h"
 #include "decode/Picture.h"
+#include "media/rec/RecordingKey.h"
 #include "output/ImageConverter.h"
 #include "port/PortTable.h"
 #include "sound/SoundMixer.h"
@@ -246,10 +247,19 @@ int Kntr4_SkipErrorData(int32_t nPort, int32_t /*bSkip*/)
     return OnPort(nPort, [](Port&) { return KNTR4_ERR_NONE; });
 }
 
-int Kntr4_SetSecretKey(int32_t nPort, int32_t /*nKeyType*/, const char* /*pKey*/,
-                       uint32_t /*nKeyBits*/)
+int Kntr4_SetSecretKey(int32_t nPort, int32_t /*nKeyType*/, const char* pKey, uint32_t nKeyBits)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        // The key is the buffer's bytes up to the first NUL, within the bits given.
+        const uint32_t bytes = nKeyBits / 8;
+        if (pKey == nullptr || bytes == 0 || nKeyBits % 8 != 0 ||
+            bytes > media::MAX_USER_KEY_BYTES) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        port.Settings().SetKey(
+            media::RecordingKey::UserKeyBytes(reinterpret_cast<const uint8_t*>(pKey), bytes));
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 int Kntr4_Play(int32_t nPort, void* hWnd)

@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #include "input/Demuxer.h"
-#include "media/rec/SeiMetadata.h"
 
 namespace kinetra {
 namespace {
@@ -23,12 +22,16 @@ constexpr int kSeekAttempts = 3;
 }  // namespace
 
 PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
-                             AudioSink audio, EngineFallback fallback)
+                             AudioSink audio, EngineFallback fallback,
+                             std::shared_ptr<const PortSettings> settings,
+                             RecordingExtensions::Events extensionEvents)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),
       m_audioSink(std::move(audio)),
-      m_fallback(std::move(fallback))
+      m_fallback(std::move(fallback)),
+      m_settings(std::move(settings)),
+      m_extensionEvents(std::move(extensionEvents))
 {
 }
 
@@ -53,6 +56,12 @@ bool PictureSource::Open()
     if (m_demuxer->VideoStream() == nullptr) {
         return true;
     }
+    std::optional<media::NalCodec> nalCodec;
+    const AVCodecID codec = m_demuxer->VideoStream()->codecpar->codec_id;
+    if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
+        nalCodec = codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265;
+    }
+    m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
     m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware);
     return m_video != nullptr;
 }
@@ -187,6 +196,9 @@ void PictureSource::ResetDecoding()
     if (m_audio) {
         m_audio->Flush();
     }
+    if (m_extensions) {
+        m_extensions->Reset();
+    }
     m_draining = false;
     m_keyTimes.clear();
     m_recent.clear();
@@ -264,9 +276,10 @@ bool PictureSource::FeedPacket()
     }
     const AVStream* video = m_demuxer->VideoStream();
     if (video != nullptr && m_packet->stream_index == video->index) {
-        const bool take = TakeVideoPacket(m_packet);
+        media::RecordingMetadata metadata;
+        const bool take = TakeVideoPacket(m_packet) && m_extensions->Process(m_packet, metadata);
         if (take) {
-            ReadRecorderTime(m_packet);
+            ReadRecorderTime(m_packet, metadata);
         }
         if (take && m_video && m_video->Send(m_packet) < 0) {
             if (m_video->IsHardware()) {
@@ -292,21 +305,13 @@ bool PictureSource::FeedPacket()
 
 // Our recordings carry the recorder time in the key pictures' metadata (docs/formats.md). Other
 // media have none; their key pictures queue "unknown".
-void PictureSource::ReadRecorderTime(const AVPacket* packet)
+void PictureSource::ReadRecorderTime(const AVPacket* packet,
+                                     const media::RecordingMetadata& metadata)
 {
     if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
         return;
     }
-    const AVCodecID codec = m_demuxer->VideoStream()->codecpar->codec_id;
-    const bool annexB = packet->size > 4 && packet->data[0] == 0 && packet->data[1] == 0 &&
-                        (packet->data[2] == 1 || (packet->data[2] == 0 && packet->data[3] == 1));
-    media::RecordingMetadata metadata;
     int64_t recorderMs = -1;
-    if (annexB && (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC)) {
-        media::ReadAccessUnitMetadata(
-            codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265, packet->data,
-            static_cast<size_t>(packet->size), metadata);
-    }
     if (metadata.recorderTime) {
         const media::RecorderTime& t = *metadata.recorderTime;
         std::tm calendar{};

@@ -189,8 +189,9 @@ bool Player::Prepare()
         m_hardwareInUse = false;
         ReportRunTime(KNTR4_RUNTIME_ENGINE, KNTR4_RUNERR_HARD_DECODE);
     };
-    m_source = std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware,
-                                               sound, fallback);
+    m_source =
+        std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware, sound,
+                                        fallback, m_setup.settings, ExtensionEvents());
     if (!m_source->Open()) {
         return false;
     }
@@ -335,6 +336,37 @@ void Player::ReportRunTime(int module, int code)
     info.dwFrameNum = m_current < 0 ? 0 : static_cast<uint32_t>(m_current.load());
     info.nErrorCode = code;
     slot.fn(m_setup.port, &info, slot.user);
+}
+
+RecordingExtensions::Events Player::ExtensionEvents()
+{
+    RecordingExtensions::Events events;
+    events.watermark = [this](const media::WatermarkRecord& record) {
+        const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+        if (callbacks.watermark.fn == nullptr) {
+            return;
+        }
+        uint8_t raw[media::WATERMARK_RECORD_SIZE];
+        media::EncodeWatermark(record, raw);
+        KNTR4_WATERMARK_INFO info{raw, static_cast<int32_t>(sizeof raw), 0};
+        callbacks.watermark.fn(m_setup.port, &info, callbacks.watermark.user);
+    };
+    events.encryptionType = [this, known = false](int type) mutable {
+        const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+        if (callbacks.encrypt.fn != nullptr) {
+            KNTR4_ENCRYPT_INFO info{type, type != 0 ? 128 : 0, {0, 0}};
+            callbacks.encrypt.fn(m_setup.port, &info, callbacks.encrypt.user, 0);
+        }
+        if (callbacks.encryptValue.fn != nullptr) {
+            callbacks.encryptValue.fn(m_setup.port, type, callbacks.encryptValue.user, 0);
+        }
+        if (known && callbacks.encTypeChange.fn != nullptr) {
+            callbacks.encTypeChange.fn(m_setup.port, callbacks.encTypeChange.user);
+        }
+        known = true;
+    };
+    events.wrongKey = [this] { ReportRunTime(KNTR4_RUNTIME_PLAY, KNTR4_RUNERR_KEY); };
+    return events;
 }
 
 void Player::FailPending()

@@ -19,6 +19,7 @@
 #include "output/FramePresenter.h"
 #include "play/FrameIndex.h"
 #include "play/PlayClock.h"
+#include "play/RecordingExtensions.h"
 
 namespace media {
 class VideoSurface;
@@ -29,6 +30,7 @@ namespace kinetra {
 class ByteSource;
 class Demuxer;
 class PictureSource;
+class PortSettings;
 
 class Player {
 public:
@@ -41,6 +43,7 @@ public:
         std::function<std::shared_ptr<const FrameIndex>()> index;
         std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
         std::function<void()> started;  // runs first on the play thread, may be empty
+        std::shared_ptr<const PortSettings> settings;  // key and picture settings
         bool realTime = false;
         bool hardware = false;
     };
@@ -90,6 +93,7 @@ private:
     void Show(const PicturePtr& picture);
     void ReachEnd();
     void ReportRunTime(int module, int code);
+    RecordingExtensions::Events ExtensionEvents();
     void FailPending();
 
     Setup m_setup;

@@ -56,7 +56,12 @@ int64_t NowUs()
 
 }  // namespace
 
-Port::Port(int32_t number) : m_number(number), m_callbacks(std::make_shared<PortCallbacks>()) {}
+Port::Port(int32_t number)
+    : m_number(number),
+      m_callbacks(std::make_shared<PortCallbacks>()),
+      m_settings(std::make_shared<PortSettings>())
+{
+}
 
 Port::~Port()
 {
@@ -71,6 +76,7 @@ uint32_t Port::Release()
     std::lock_guard<std::mutex> control(m_control);
     CloseMedium(Which::Any);
     m_callbacks->Clear();
+    m_settings->Reset();
     SoundMixer::Instance().Reset(m_number);
     std::lock_guard<std::mutex> lock(m_state);
     m_mode = KNTR4_STREAM_FILE;
@@ -305,6 +311,7 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         }
         setup.port = m_number;
         setup.callbacks = m_callbacks;
+        setup.settings = m_settings;
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
         setup.sound = [number = m_number](const AudioBlock& block) {

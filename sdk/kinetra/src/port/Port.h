@@ -14,6 +14,7 @@
 #include "Kinetra.h"
 #include "port/OpenedMedium.h"
 #include "port/PortCallbacks.h"
+#include "port/PortSettings.h"
 
 namespace media {
 class VideoSurface;
@@ -34,6 +35,7 @@ public:
 
     int32_t Number() const { return m_number; }
     PortCallbacks& Callbacks() { return *m_callbacks; }
+    PortSettings& Settings() { return *m_settings; }
     uint32_t LastError() const { return m_lastError; }
     void SetLastError(uint32_t code) { m_lastError = code; }
     // Closes everything and forgets the callbacks and settings (Kntr4_FreePort).
@@ -85,6 +87,7 @@ private:
 
     const int32_t m_number;
     const std::shared_ptr<PortCallbacks> m_callbacks;
+    const std::shared_ptr<PortSettings> m_settings;
     std::atomic<uint32_t> m_lastError{KNTR4_ERR_NONE};
 
     std::mutex m_control;        // one control call at a time
