@@ -9,10 +9,13 @@
 #include "decode/Picture.h"
 #include "media/rec/RecordingKey.h"
 #include "output/ImageConverter.h"
+#include "port/DisplayControl.h"
 #include "port/PortTable.h"
 #include "sound/SoundMixer.h"
 
 using kinetra::CallbackSet;
+using kinetra::DisplayControl;
+using kinetra::DisplaySettings;
 using kinetra::Port;
 using kinetra::PortTable;
 
@@ -69,6 +72,13 @@ int Detached(const std::function<uint32_t()>& op)
     const uint32_t code = Guarded(op);
     PortTable::Instance().SetOrphanError(code);
     return code == KNTR4_ERR_NONE ? 1 : 0;
+}
+
+// A change of the port's display settings: `change` (DisplaySettings&) -> code.
+template <typename Change>
+int ChangeDisplay(int32_t number, Change change)
+{
+    return OnPort(number, [&](Port& port) { return port.Settings().ChangeDisplay(change); });
 }
 
 template <typename Fn>
@@ -305,13 +315,14 @@ int Kntr4_OneByOneBack(int32_t nPort)
 
 int Kntr4_RefreshPlay(int32_t nPort)
 {
-    return OnPort(nPort, [](Port& port) { return port.Refresh(); });
+    return OnPort(nPort, [](Port& port) { return port.Refresh(0); });
 }
 
 int Kntr4_RefreshPlayEx(int32_t nPort, int32_t nRegion)
 {
     return OnPort(nPort, [&](Port& port) {
-        return nRegion == 0 ? port.Refresh() : static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED);
+        return nRegion == 0 || nRegion == 1 ? port.Refresh(nRegion)
+                                            : static_cast<uint32_t>(KNTR4_ERR_PARAM);
     });
 }
 
@@ -427,42 +438,66 @@ int Kntr4_GetNextKeyFramePos(int32_t nPort, uint32_t nValue, uint32_t nType,
     });
 }
 
-int Kntr4_SetDisplayRegion(int32_t nPort, uint32_t /*nRegion*/, const KNTR4_RECT* /*pSrcRect*/,
-                           void* /*hDestWnd*/, int32_t /*bEnable*/)
+int Kntr4_SetDisplayRegion(int32_t nPort, uint32_t nRegion, const KNTR4_RECT* pSrcRect,
+                           void* hDestWnd, int32_t bEnable)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetRegion(settings, nRegion, pSrcRect, hDestWnd, bEnable != 0);
+    });
 }
 
-int Kntr4_SetRotateAngle(int32_t nPort, uint32_t /*nRegion*/, int32_t /*nAngle*/)
+int Kntr4_SetRotateAngle(int32_t nPort, uint32_t nRegion, int32_t nAngle)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetRotation(settings, nRegion, nAngle);
+    });
 }
 
-int Kntr4_SetColor(int32_t nPort, uint32_t /*nRegion*/, int32_t /*nBrightness*/,
-                   int32_t /*nContrast*/, int32_t /*nSaturation*/, int32_t /*nHue*/)
+int Kntr4_SetColor(int32_t nPort, uint32_t nRegion, int32_t nBrightness, int32_t nContrast,
+                   int32_t nSaturation, int32_t nHue)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetColour(settings, nRegion,
+                                         {nBrightness, nContrast, nSaturation, nHue});
+    });
 }
 
-int Kntr4_GetColor(int32_t nPort, uint32_t /*nRegion*/, int32_t* /*pBrightness*/,
-                   int32_t* /*pContrast*/, int32_t* /*pSaturation*/, int32_t* /*pHue*/)
+int Kntr4_GetColor(int32_t nPort, uint32_t nRegion, int32_t* pBrightness, int32_t* pContrast,
+                   int32_t* pSaturation, int32_t* pHue)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        if (nRegion > 1 || pBrightness == nullptr || pContrast == nullptr ||
+            pSaturation == nullptr || pHue == nullptr) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        const kinetra::ColourSetting colour = port.Settings().Display().regions[nRegion].colour;
+        *pBrightness = colour.brightness;
+        *pContrast = colour.contrast;
+        *pSaturation = colour.saturation;
+        *pHue = colour.hue;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
-int Kntr4_VIE_SetModuConfig(int32_t nPort, int32_t /*nModuFlag*/, int32_t /*bEnable*/)
+int Kntr4_VIE_SetModuConfig(int32_t nPort, int32_t nModuFlag, int32_t bEnable)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetEnhancementModules(settings, nModuFlag, bEnable != 0);
+    });
 }
 
-int Kntr4_VIE_SetRegion(int32_t nPort, int32_t /*nRegion*/, const KNTR4_RECT* /*pRect*/)
+int Kntr4_VIE_SetRegion(int32_t nPort, int32_t nRegion, const KNTR4_RECT* pRect)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetEnhancementRegion(settings, nRegion, pRect);
+    });
 }
 
-int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* /*pParam*/)
+int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* pParam)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetEnhancementParams(settings, pParam);
+    });
 }
 
 int Kntr4_RenderPrivateData(int32_t nPort, int32_t /*nIntelType*/, int32_t /*bTrue*/)
@@ -476,14 +511,18 @@ int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t /*nIntelType*/, int32_t /*n
     return NotBuilt(nPort);
 }
 
-int Kntr4_SR_SetConfig(int32_t nPort, int32_t /*nKind*/, const void* /*pConfig*/)
+int Kntr4_SR_SetConfig(int32_t nPort, int32_t nKind, const void* pConfig)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetFisheyeConfig(settings, nKind, pConfig);
+    });
 }
 
-int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* /*pRotate*/)
+int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* pRotate)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::RotateFisheye(settings, pRotate);
+    });
 }
 
 int Kntr4_SR_Capture(int32_t nPort, int32_t /*nPicType*/, const char* /*szFileName*/)

@@ -14,7 +14,7 @@ constexpr auto kCommandTimeout = std::chrono::seconds(10);
 }  // namespace
 
 Player::Player(Setup setup)
-    : m_setup(std::move(setup)), m_presenter(m_setup.port, m_setup.callbacks)
+    : m_setup(std::move(setup)), m_presenter(m_setup.port, m_setup.callbacks, m_setup.settings)
 {
 }
 

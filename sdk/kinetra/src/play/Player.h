@@ -75,8 +75,9 @@ public:
     int64_t CurrentNumber() const { return m_current; }  // -1 before the first picture
     int64_t CurrentStampMs() const { return m_currentStamp; }
     PicturePtr Shown() const { return m_presenter.Shown(); }
-    // Shows the shown picture again; false before the first one.
-    bool Refresh() { return m_presenter.Redraw(); }
+    // Shows the shown picture again in a display region; false before the first one.
+    bool Refresh(int region) { return m_presenter.Redraw(region); }
+    PicturePtr ShownView() const { return m_presenter.ShownView(); }
 
 private:
     struct Request {

@@ -504,7 +504,7 @@ uint32_t Port::StepBack()
     return player ? player->Execute(Player::Command::StepBack) : KNTR4_ERR_ORDER;
 }
 
-uint32_t Port::Refresh()
+uint32_t Port::Refresh(int region)
 {
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
@@ -513,7 +513,10 @@ uint32_t Port::Refresh()
     if (!player) {
         return KNTR4_ERR_ORDER;
     }
-    return player->Refresh() ? KNTR4_ERR_NONE : KNTR4_ERR_NO_PICTURE;
+    if (region == 1 && !m_settings->Display().regions[1].enabled) {
+        return KNTR4_ERR_ORDER;  // no overview to show it in
+    }
+    return player->Refresh(region) ? KNTR4_ERR_NONE : KNTR4_ERR_NO_PICTURE;
 }
 
 uint32_t Port::SeekFrame(uint32_t number)
@@ -592,6 +595,12 @@ uint32_t Port::CurrentFrame(uint32_t& number) const
     }
     number = player->CurrentNumber() < 0 ? 0 : static_cast<uint32_t>(player->CurrentNumber());
     return KNTR4_ERR_NONE;
+}
+
+std::shared_ptr<const Picture> Port::ShownView() const
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->ShownView() : nullptr;
 }
 
 std::shared_ptr<const Picture> Port::ShownPicture() const

@@ -58,7 +58,8 @@ public:
     uint32_t ChangeSpeed(int step);
     uint32_t StepForward();
     uint32_t StepBack();
-    uint32_t Refresh();
+    // Region 0 the main picture, region 1 the overview.
+    uint32_t Refresh(int region);
     uint32_t SeekFrame(uint32_t number);
     uint32_t SeekMs(uint32_t ms);
 
@@ -71,6 +72,8 @@ public:
     uint32_t KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFRAME_POS& pos) const;
     // The shown picture, null before the first one.
     std::shared_ptr<const Picture> ShownPicture() const;
+    // The shown picture as the main region shows it (dewarped, coloured), null before the first.
+    std::shared_ptr<const Picture> ShownView() const;
 
 private:
     enum class Which { Any, File, Stream };

@@ -1,0 +1,142 @@
+// Display regions, rotation and colour on a paused picture: each refresh shows the same decoded
+// picture, so a rotated or cut region is compared with the unchanged picture turned or cut the
+// same way, and colour changes are measured on the shown pixels.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QTransform>
+
+#include "CallbackRecorder.h"
+#include "Kinetra.h"
+#include "TestEnv.h"
+#include "TestSurface.h"
+
+namespace {
+
+using kinetra_test::CallbackRecorder;
+using kinetra_test::ScopedPort;
+using kinetra_test::TestSurface;
+
+double MeanLuma(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            sum += 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+        }
+    }
+    return sum / (image.width() * image.height());
+}
+
+class KinetraDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recorder.Attach(port.get());
+        ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264_aac.mp4").c_str()), 0);
+        ASSERT_NE(Kntr4_Play(port.get(), &surface), 0);
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 2; }));
+        ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+        plain = Shown(0);
+        ASSERT_FALSE(plain.isNull());
+    }
+
+    // The paused picture shown again in `region`.
+    QImage Shown(int region)
+    {
+        if (Kntr4_RefreshPlayEx(port.get(), region) == 0) {
+            return QImage();
+        }
+        return (region == 0 ? surface : overview).Picture();
+    }
+
+    ScopedPort port;
+    CallbackRecorder recorder;
+    TestSurface surface;
+    TestSurface overview;
+    QImage plain;
+};
+
+TEST_F(KinetraDisplay, RotationTurnsTheShownPicture)
+{
+    const struct {
+        int angle;
+        qreal degrees;
+    } cases[] = {{0, -90}, {1, 90}, {2, 180}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        ASSERT_EQ(Kntr4_SetRotateAngle(port.get(), 0, c.angle), 1);
+        EXPECT_EQ(Shown(0), plain.transformed(QTransform().rotate(c.degrees)));
+    }
+    EXPECT_EQ(Kntr4_SetRotateAngle(port.get(), 0, 3), 0);
+    EXPECT_EQ(Kntr4_GetLastError(port.get()), static_cast<uint32_t>(KNTR4_ERR_PARAM));
+}
+
+TEST_F(KinetraDisplay, RegionZeroShowsItsRectangleOfTheTurnedPicture)
+{
+    const KNTR4_RECT part{40, 20, 200, 140};
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, &part, nullptr, 1), 1);
+    EXPECT_EQ(Shown(0), plain.copy(40, 20, 160, 120));
+
+    // Turned a quarter right the picture is 240 x 320; the rectangle lies in those pixels.
+    const KNTR4_RECT tall{10, 200, 230, 310};
+    ASSERT_EQ(Kntr4_SetRotateAngle(port.get(), 0, 1), 1);
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, &tall, nullptr, 1), 1);
+    EXPECT_EQ(Shown(0), plain.transformed(QTransform().rotate(90)).copy(10, 200, 220, 110));
+
+    ASSERT_EQ(Kntr4_SetRotateAngle(port.get(), 0, -1), 1);
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Shown(0), plain) << "disabled: the whole picture again";
+
+    const KNTR4_RECT empty{50, 50, 50, 80};
+    EXPECT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, &empty, nullptr, 1), 0);
+    EXPECT_EQ(Kntr4_SetDisplayRegion(port.get(), 2, &part, nullptr, 1), 0);
+}
+
+TEST_F(KinetraDisplay, OverviewShowsTheWholePictureTurnedByItsOwnAngle)
+{
+    EXPECT_EQ(Kntr4_RefreshPlayEx(port.get(), 1), 0) << "no overview yet";
+    const KNTR4_RECT part{40, 20, 200, 140};
+    const KNTR4_RECT whole{0, 0, 320, 240};
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, &part, nullptr, 1), 1);
+    EXPECT_EQ(Kntr4_SetDisplayRegion(port.get(), 1, &whole, nullptr, 1), 0) << "needs a surface";
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 1, &whole, &overview, 1), 1);
+    EXPECT_EQ(Shown(1), plain);
+    ASSERT_EQ(Kntr4_SetRotateAngle(port.get(), 1, 2), 1);
+    EXPECT_EQ(Shown(1), plain.transformed(QTransform().rotate(180)));
+    EXPECT_EQ(Shown(0), plain.copy(40, 20, 160, 120)) << "region 0 keeps its own settings";
+
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 1, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Kntr4_RefreshPlayEx(port.get(), 1), 0);
+}
+
+TEST_F(KinetraDisplay, ColourChangesTheShownPixelsAndIsReportedBack)
+{
+    int32_t b = 0, c = 0, s = 0, h = 0;
+    ASSERT_EQ(Kntr4_GetColor(port.get(), 0, &b, &c, &s, &h), 1);
+    EXPECT_EQ(std::vector<int32_t>({b, c, s, h}), std::vector<int32_t>({64, 64, 64, 64}));
+    const double base = MeanLuma(plain);
+
+    ASSERT_EQ(Kntr4_SetColor(port.get(), 0, 128, 64, 64, 64), 1);
+    EXPECT_GT(MeanLuma(Shown(0)), base + 20);
+    ASSERT_EQ(Kntr4_SetColor(port.get(), 0, 0, 64, 64, 64), 1);
+    EXPECT_LT(MeanLuma(Shown(0)), base - 20);
+
+    ASSERT_EQ(Kntr4_SetColor(port.get(), 0, 64, 64, 0, 64), 1);
+    const QColor grey = Shown(0).pixelColor(100, 100);
+    EXPECT_NEAR(grey.red(), grey.blue(), 6) << "no saturation: grey";
+    EXPECT_NEAR(grey.green(), grey.blue(), 6);
+
+    EXPECT_EQ(Kntr4_SetColor(port.get(), 0, 129, 64, 64, 64), 0);
+    EXPECT_EQ(Kntr4_GetLastError(port.get()), static_cast<uint32_t>(KNTR4_ERR_PARAM));
+    ASSERT_EQ(Kntr4_GetColor(port.get(), 0, &b, &c, &s, &h), 1);
+    EXPECT_EQ(std::vector<int32_t>({b, c, s, h}), std::vector<int32_t>({64, 64, 0, 64}))
+        << "a refused change keeps the values";
+
+    ASSERT_EQ(Kntr4_SetColor(port.get(), 0, 64, 64, 64, 64), 1);
+    EXPECT_EQ(Shown(0), plain) << "neutral again: no filter at all";
+}
+
+}  // namespace
