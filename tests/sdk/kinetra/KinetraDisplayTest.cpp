@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QImage>
 #include <QTransform>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
@@ -30,12 +33,33 @@ double MeanLuma(const QImage& image)
     return sum / (image.width() * image.height());
 }
 
+// How far apart two pictures of one size are: the mean of the channel differences.
+double Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return 255;
+    }
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// A paused picture of `Fixture()` on the main surface.
 class KinetraDisplay : public ::testing::Test {
 protected:
+    virtual const char* Fixture() const { return "h264_aac.mp4"; }
+
     void SetUp() override
     {
         recorder.Attach(port.get());
-        ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264_aac.mp4").c_str()), 0);
+        ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(Fixture()).c_str()), 0);
         ASSERT_NE(Kntr4_Play(port.get(), &surface), 0);
         ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 2; }));
         ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
@@ -137,6 +161,66 @@ TEST_F(KinetraDisplay, ColourChangesTheShownPixelsAndIsReportedBack)
 
     ASSERT_EQ(Kntr4_SetColor(port.get(), 0, 64, 64, 64, 64), 1);
     EXPECT_EQ(Shown(0), plain) << "neutral again: no filter at all";
+}
+
+class KinetraFisheye : public KinetraDisplay {
+protected:
+    const char* Fixture() const override { return "recording_h264_ext.rec"; }
+
+    static bool SetView(int32_t port, uint8_t mode)
+    {
+        uint8_t record[20] = {mode, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+        return Kntr4_SR_SetConfig(port, KNTR4_SR_VIEW_MODE, record) == 1;
+    }
+    static bool Step(int32_t port, float pan, float tilt, float zoom)
+    {
+        float step[4] = {pan, tilt, 0, zoom};
+        const KNTR4_SR_ROTATE rotate{step, 0};
+        return Kntr4_SR_Rotate(port, &rotate) == 1;
+    }
+};
+
+TEST_F(KinetraFisheye, PtzViewDewarpsAndMovesWithEachStep)
+{
+    ASSERT_TRUE(SetView(port.get(), 1));
+    const QImage ptz = Shown(0);
+    EXPECT_EQ(ptz.size(), plain.size());
+    EXPECT_GT(Difference(ptz, plain), 5) << "the dewarped view is not the raw picture";
+
+    ASSERT_TRUE(Step(port.get(), 0.3f, 0, 0));
+    const QImage panned = Shown(0);
+    EXPECT_GT(Difference(panned, ptz), 5) << "pan turns the view";
+    ASSERT_TRUE(Step(port.get(), 0, -0.2f, 0));
+    const QImage tilted = Shown(0);
+    EXPECT_GT(Difference(tilted, panned), 5) << "tilt turns the view";
+    ASSERT_TRUE(Step(port.get(), 0, 0, 1.0f));
+    EXPECT_GT(Difference(Shown(0), tilted), 5) << "zoom narrows it";
+
+    ASSERT_TRUE(SetView(port.get(), 0));
+    EXPECT_EQ(Shown(0), plain) << "the raw view again";
+}
+
+TEST_F(KinetraFisheye, CaptureWritesTheViewAsShown)
+{
+    ASSERT_TRUE(SetView(port.get(), 1));
+    ASSERT_TRUE(Step(port.get(), 0.5f, 0.1f, 0.5f));
+    const QImage shown = Shown(0);
+    const std::string bmp = ::testing::TempDir() + "/fisheye.bmp";
+    const std::string jpeg = ::testing::TempDir() + "/fisheye.jpeg";
+    ASSERT_EQ(Kntr4_SR_Capture(port.get(), 0, bmp.c_str()), 1);
+    ASSERT_EQ(Kntr4_SR_Capture(port.get(), 1, jpeg.c_str()), 1);
+    EXPECT_LT(Difference(QImage(QString::fromStdString(bmp)), shown), 1);
+    EXPECT_LT(Difference(QImage(QString::fromStdString(jpeg)), shown), 8);
+    EXPECT_GT(Difference(QImage(QString::fromStdString(bmp)), plain), 5);
+}
+
+TEST_F(KinetraFisheye, RefusesUnknownKindsAndMissingRecords)
+{
+    EXPECT_EQ(Kntr4_SR_SetConfig(port.get(), KNTR4_SR_VIEW_MODE, nullptr), 0);
+    EXPECT_EQ(Kntr4_SR_SetConfig(port.get(), 1, "x"), 0);
+    EXPECT_EQ(Kntr4_GetLastError(port.get()), static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED));
+    EXPECT_EQ(Kntr4_SR_Rotate(port.get(), nullptr), 0);
+    EXPECT_EQ(Kntr4_SR_Capture(port.get(), 0, nullptr), 0);
 }
 
 }  // namespace

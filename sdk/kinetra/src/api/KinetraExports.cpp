@@ -137,23 +137,28 @@ QByteArray EncodeI420(const uint8_t* data, int32_t size, int32_t width, int32_t 
     return bytes;
 }
 
+// A 4:2:0 picture encoded into the file `path`.
+uint32_t WriteEncoded(const uint8_t* data, int32_t size, int32_t width, int32_t height,
+                      int32_t type, const char* path, const char* format)
+{
+    uint32_t code = KNTR4_ERR_NONE;
+    if (path == nullptr || *path == '\0') {
+        return KNTR4_ERR_PARAM;
+    }
+    const QByteArray bytes = EncodeI420(data, size, width, height, type, format, code);
+    if (code != KNTR4_ERR_NONE) {
+        return code;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.constData(), bytes.size());
+    return file.good() ? static_cast<uint32_t>(KNTR4_ERR_NONE)
+                       : static_cast<uint32_t>(KNTR4_ERR_WRITE);
+}
+
 int ConvertToFile(const uint8_t* data, int32_t size, int32_t width, int32_t height, int32_t type,
                   const char* path, const char* format)
 {
-    return Detached([&] {
-        uint32_t code = KNTR4_ERR_NONE;
-        if (path == nullptr || *path == '\0') {
-            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
-        }
-        const QByteArray bytes = EncodeI420(data, size, width, height, type, format, code);
-        if (code != KNTR4_ERR_NONE) {
-            return code;
-        }
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(bytes.constData(), bytes.size());
-        return file.good() ? static_cast<uint32_t>(KNTR4_ERR_NONE)
-                           : static_cast<uint32_t>(KNTR4_ERR_WRITE);
-    });
+    return Detached([&] { return WriteEncoded(data, size, width, height, type, path, format); });
 }
 
 }  // namespace
@@ -525,9 +530,17 @@ int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* pRotate)
     });
 }
 
-int Kntr4_SR_Capture(int32_t nPort, int32_t /*nPicType*/, const char* /*szFileName*/)
+// The main region's view as shown (the dewarped view in the PTZ mode): type 0 BMP, else JPEG.
+int Kntr4_SR_Capture(int32_t nPort, int32_t nPicType, const char* szFileName)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        const kinetra::PicturePtr view = port.ShownView();
+        if (!view) {
+            return static_cast<uint32_t>(KNTR4_ERR_NO_PICTURE);
+        }
+        return WriteEncoded(view->i420.data(), static_cast<int32_t>(view->i420.size()), view->width,
+                            view->height, KNTR4_T_I420, szFileName, nPicType == 0 ? "BMP" : "JPEG");
+    });
 }
 
 // Several ports may sound at once; each is mixed with its own volume.
