@@ -352,9 +352,16 @@ int Kntr4_MotionFlow(int32_t nPort, uint32_t /*nMode*/)
     return NotBuilt(nPort);
 }
 
-int Kntr4_SetSycGroup(int32_t nPort, int32_t /*nGroup*/)
+// Group -1 leaves the port's group.
+int Kntr4_SetSycGroup(int32_t nPort, int32_t nGroup)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        if (nGroup < -1 || nGroup >= KNTR4_MAX_PORTS) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        settings.syncGroup = nGroup;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 uint32_t Kntr4_GetFileTime(int32_t nPort)

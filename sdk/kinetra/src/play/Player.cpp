@@ -4,6 +4,8 @@
 
 #include "input/Demuxer.h"
 #include "play/PictureSource.h"
+#include "play/SyncGroups.h"
+#include "port/PortSettings.h"
 
 namespace kinetra {
 namespace {
@@ -229,11 +231,27 @@ void Player::PlayStep()
             return;
         }
     }
-    if (pace && !WaitUntil(m_clock.Due(m_pending->stampMs, std::ldexp(1.0, level), reverse))) {
+    if (pace && !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset))) {
         return;
     }
     Show(m_pending);
     m_pending.reset();
+}
+
+PlayClock::Clock::time_point Player::DueTime(const Picture& picture, double speed, bool reverse,
+                                             bool reset)
+{
+    const int32_t group = m_setup.settings ? m_setup.settings->Display().syncGroup : -1;
+    // A new group, or a restart of this port's schedule, anchors the group at this picture.
+    m_syncRestart = m_syncRestart || reset || group != m_syncGroup;
+    m_syncGroup = group;
+    if (group < 0 || reverse || picture.recorderMs < 0) {
+        return m_clock.Due(picture.stampMs, speed, reverse);
+    }
+    const bool restart = m_syncRestart;
+    m_syncRestart = false;
+    m_clock.Reset();  // this port's own schedule starts afresh when it leaves the group
+    return SyncGroups::Instance().Due(group, picture.recorderMs, speed, restart);
 }
 
 bool Player::WaitUntil(PlayClock::Clock::time_point due)

@@ -89,6 +89,10 @@ private:
     void Run();
     bool Prepare();
     void PlayStep();
+    // When `picture` is due: by the sync group's schedule while the port is in one, else by the
+    // port's own clock.
+    PlayClock::Clock::time_point DueTime(const Picture& picture, double speed, bool reverse,
+                                         bool reset);
     bool WaitUntil(PlayClock::Clock::time_point due);
     uint32_t Perform(const Request& request);
     void Show(const PicturePtr& picture);
@@ -103,6 +107,8 @@ private:
     PlayClock m_clock;                        // play thread only
     PicturePtr m_pending;                     // play thread only: fetched, not yet due
     bool m_pendingReverse = false;
+    int32_t m_syncGroup = -1;    // play thread only: the group the last picture was paced in
+    bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
     bool m_decodeErrorReported = false;
 
     mutable std::mutex m_mutex;
