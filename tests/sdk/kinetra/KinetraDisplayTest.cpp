@@ -163,6 +163,42 @@ TEST_F(KinetraDisplay, ColourChangesTheShownPixelsAndIsReportedBack)
     EXPECT_EQ(Shown(0), plain) << "neutral again: no filter at all";
 }
 
+// The caller's default enhancement parameters, module mask in field 0.
+VieParam DefaultVieParam(int32_t modules)
+{
+    return VieParam{{modules, 0, 0, 0, 25, 0, 0, 0, 220, 26, 0, 60, 80, 2, 5, 50, 0, 0}};
+}
+
+TEST_F(KinetraDisplay, EachEnhancementModuleChangesThePicture)
+{
+    const int32_t modules[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
+    for (const int32_t module : modules) {
+        SCOPED_TRACE(module);
+        const VieParam params = DefaultVieParam(module);
+        ASSERT_EQ(Kntr4_VIE_SetParaConfig(port.get(), &params), 1);
+        EXPECT_GT(Difference(Shown(0), plain), 0.05);
+        ASSERT_EQ(Kntr4_VIE_SetModuConfig(port.get(), module, 0), 1);
+        EXPECT_EQ(Shown(0), plain) << "switched off";
+    }
+    EXPECT_EQ(Kntr4_VIE_SetModuConfig(port.get(), 0x100, 1), 0);
+    EXPECT_EQ(Kntr4_VIE_SetParaConfig(port.get(), nullptr), 0);
+}
+
+TEST_F(KinetraDisplay, EnhancementRegionLeavesTheRestAlone)
+{
+    ASSERT_EQ(Kntr4_VIE_SetModuConfig(port.get(), 0x02, 1), 1);
+    const VieParam params = DefaultVieParam(0x02);
+    ASSERT_EQ(Kntr4_VIE_SetParaConfig(port.get(), &params), 1);
+    const KNTR4_RECT part{160, 0, 320, 240};
+    ASSERT_EQ(Kntr4_VIE_SetRegion(port.get(), 0, &part), 1);
+    const QImage shown = Shown(0);
+    EXPECT_LT(Difference(shown.copy(0, 0, 150, 240), plain.copy(0, 0, 150, 240)), 0.5);
+    EXPECT_GT(Difference(shown.copy(170, 0, 150, 240), plain.copy(170, 0, 150, 240)), 0.05);
+    ASSERT_EQ(Kntr4_VIE_SetRegion(port.get(), 0, nullptr), 1) << "the whole picture again";
+    EXPECT_GT(Difference(Shown(0).copy(0, 0, 150, 240), plain.copy(0, 0, 150, 240)), 0.05);
+    EXPECT_EQ(Kntr4_VIE_SetRegion(port.get(), 1, &part), 0);
+}
+
 class KinetraFisheye : public KinetraDisplay {
 protected:
     const char* Fixture() const override { return "recording_h264_ext.rec"; }

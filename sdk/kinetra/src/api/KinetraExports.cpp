@@ -90,11 +90,6 @@ int Register(int32_t number, kinetra::CallbackSlot<Fn> CallbackSet::*slot, Fn fn
     });
 }
 
-int NotBuilt(int32_t number)
-{
-    return OnPort(number, [](Port&) { return KNTR4_ERR_NOT_SUPPORTED; });
-}
-
 // Encodes the shown picture into the caller's buffer.
 int ShownPictureAs(int32_t number, const char* format, uint8_t* out, uint32_t capacity,
                    uint32_t* written)
@@ -342,14 +337,28 @@ int Kntr4_GetDecodeEngine(int32_t nPort)
     return port != nullptr && port->IsHardwareDecoding() ? 1 : 0;
 }
 
-int Kntr4_ThrowBFrameNum(int32_t nPort, uint32_t /*nNum*/)
+// Any number above 0 skips every B picture: the decoder cannot tell which of them to keep.
+int Kntr4_ThrowBFrameNum(int32_t nPort, uint32_t nNum)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        settings.throwBFrames = nNum;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
-int Kntr4_MotionFlow(int32_t nPort, uint32_t /*nMode*/)
+// 0 off, 1 interpolation on the CPU; 2 (on the graphics processor) is not available here.
+int Kntr4_MotionFlow(int32_t nPort, uint32_t nMode)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        if (nMode == 2) {
+            return static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED);
+        }
+        if (nMode > 2) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        settings.motionFlow = nMode;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 // Group -1 leaves the port's group.
@@ -512,15 +521,19 @@ int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* pParam)
     });
 }
 
-int Kntr4_RenderPrivateData(int32_t nPort, int32_t /*nIntelType*/, int32_t /*bTrue*/)
+// Our recordings carry no private overlay data: the switches are kept, nothing is drawn.
+int Kntr4_RenderPrivateData(int32_t nPort, int32_t nIntelType, int32_t bTrue)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetPrivateData(settings, nIntelType, 0, bTrue != 0);
+    });
 }
 
-int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t /*nIntelType*/, int32_t /*nSubType*/,
-                              int32_t /*bTrue*/)
+int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t nIntelType, int32_t nSubType, int32_t bTrue)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetPrivateData(settings, nIntelType, nSubType, bTrue != 0);
+    });
 }
 
 int Kntr4_SR_SetConfig(int32_t nPort, int32_t nKind, const void* pConfig)

@@ -45,7 +45,7 @@ std::string FilterChains::Enhancement(const EnhancementSetting& enhancement, int
     const uint32_t modules = enhancement.modules;
     std::string chain;
     if ((modules & VIE_DENOISE) != 0) {
-        chain = Join({chain, Format("hqdn3d=luma_spatial=%.2f", Param(p, 4, 0.5, 20, 0.1))});
+        chain = Join({chain, Format("hqdn3d=luma_spatial=%.2f", Param(p, 4, 0.5, 30, 0.4))});
     }
     if ((modules & VIE_SHARPEN) != 0) {
         chain = Join({chain, Format("unsharp=5:5:%.2f", Param(p, 9, 0.1, 5, 0.05))});

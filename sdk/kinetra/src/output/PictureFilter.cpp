@@ -39,11 +39,11 @@ bool FillFrame(AVFrame* frame, const Picture& picture)
 
 PictureFilter::~PictureFilter()
 {
-    Release();
+    Reset();
     av_frame_free(&m_frame);
 }
 
-void PictureFilter::Release()
+void PictureFilter::Reset()
 {
     avfilter_graph_free(&m_graph);
     m_source = nullptr;
@@ -53,7 +53,7 @@ void PictureFilter::Release()
 
 bool PictureFilter::Build(const std::string& description, int width, int height)
 {
-    Release();
+    Reset();
     m_graph = avfilter_graph_alloc();
     if (m_graph == nullptr) {
         return false;
@@ -82,7 +82,7 @@ bool PictureFilter::Build(const std::string& description, int width, int height)
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
     if (!built) {
-        Release();
+        Reset();
         return false;
     }
     m_description = description;
@@ -110,7 +110,7 @@ PicturePtr PictureFilter::Apply(const PicturePtr& picture, const std::string& de
     m_frame->pts = picture->stampMs;
     if (av_buffersrc_add_frame(m_source, m_frame) < 0 ||
         av_buffersink_get_frame(m_sink, m_frame) < 0) {
-        Release();  // a chain that failed once is built afresh for the next picture
+        Reset();  // a chain that failed once is built afresh for the next picture
         return nullptr;
     }
     std::shared_ptr<Picture> result = m_converter.Convert(m_frame);

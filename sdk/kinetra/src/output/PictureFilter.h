@@ -24,10 +24,11 @@ public:
     // `picture` through the chain `description`; the picture itself for an empty description,
     // null when the chain cannot be built or fails. The result keeps the picture's place.
     PicturePtr Apply(const PicturePtr& picture, const std::string& description);
+    // Drops the chain and what its filters remember of earlier pictures.
+    void Reset();
 
 private:
     bool Build(const std::string& description, int width, int height);
-    void Release();
 
     AVFilterGraph* m_graph = nullptr;
     AVFilterContext* m_source = nullptr;

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "input/Demuxer.h"
+#include "port/PortSettings.h"
 
 namespace kinetra {
 namespace {
@@ -249,16 +250,18 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
     }
     m_decodeFailures = 0;
     if (pts == AV_NOPTS_VALUE) {
-        // No time stamp at all: the picture's place at the frame rate.
-        const auto ms =
-            static_cast<int64_t>(std::max<int64_t>(0, m_nextNumber) * 1000.0 / m_frameRate);
+        // No time stamp at all: the picture's place at the frame rate, after the last picture
+        // when skipped pictures leave the count unknown.
+        const int64_t place = m_nextNumber >= 0 ? m_nextNumber : m_lastNumber + 1;
+        const auto ms = static_cast<int64_t>(std::max<int64_t>(0, place) * 1000.0 / m_frameRate);
         pts =
             m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
     }
     picture->pts = pts;
     picture->stampMs = StampMsOf(pts);
     picture->number = NumberFor(pts);
-    m_nextNumber = picture->number + 1;
+    m_nextNumber = m_skippingB ? int64_t{-1} : int64_t{picture->number} + 1;
+    m_lastNumber = picture->number;
     StampRecorderTime(*picture);
     Remember(picture);
     out = picture;
@@ -276,6 +279,7 @@ bool PictureSource::FeedPacket()
     }
     const AVStream* video = m_demuxer->VideoStream();
     if (video != nullptr && m_packet->stream_index == video->index) {
+        SkipBPictures();
         media::RecordingMetadata metadata;
         const bool take = TakeVideoPacket(m_packet) && m_extensions->Process(m_packet, metadata);
         if (take) {
@@ -336,6 +340,18 @@ void PictureSource::StampRecorderTime(Picture& picture)
     if (m_markRecorderMs >= 0) {
         picture.recorderMs = m_markRecorderMs + picture.stampMs - m_markStampMs;
     }
+}
+
+void PictureSource::SkipBPictures()
+{
+    const bool skip = m_settings && m_settings->Display().throwBFrames > 0;
+    if (skip == m_skippingB || !m_video) {
+        return;
+    }
+    m_skippingB = skip;
+    m_video->SkipBPictures(skip);
+    // Counting pictures no longer gives their numbers: they are taken from the time stamps.
+    m_nextNumber = -1;
 }
 
 bool PictureSource::TakeVideoPacket(const AVPacket* packet)

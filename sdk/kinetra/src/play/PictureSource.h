@@ -65,6 +65,8 @@ private:
     void Reposition(const FrameIndex::Group& group);
     void ResetDecoding();
     bool TakeVideoPacket(const AVPacket* packet);
+    // Follows the port's B-picture setting.
+    void SkipBPictures();
     void ReadRecorderTime(const AVPacket* packet, const media::RecordingMetadata& metadata);
     void StampRecorderTime(Picture& picture);
     uint32_t NumberFor(int64_t pts) const;
@@ -92,6 +94,8 @@ private:
     bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
     uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
     int m_decodeFailures = 0;
+    bool m_skippingB = false;
+    int64_t m_lastNumber = -1;       // number of the last decoded picture
     std::deque<int64_t> m_keyTimes;  // recorder times of key pictures sent, not yet decoded
     int64_t m_markRecorderMs = -1;   // the last key picture's recorder time
     int64_t m_markStampMs = 0;       // and its time stamp

@@ -1,6 +1,7 @@
 #include "play/Player.h"
 
 #include <cmath>
+#include <utility>
 
 #include "input/Demuxer.h"
 #include "play/PictureSource.h"
@@ -224,7 +225,7 @@ void Player::PlayStep()
     }
     if (!m_pending) {
         m_source->SetAudioEnabled(!reverse);
-        m_pending = reverse ? m_source->Previous(m_current) : m_source->Next(m_current);
+        m_pending = reverse ? m_source->Previous(m_current) : NextForward();
         m_pendingReverse = reverse;
         if (!m_pending) {
             ReachEnd();
@@ -236,6 +237,25 @@ void Player::PlayStep()
     }
     Show(m_pending);
     m_pending.reset();
+}
+
+PicturePtr Player::NextForward()
+{
+    if (m_flowNext) {
+        return std::exchange(m_flowNext, nullptr);
+    }
+    PicturePtr next = m_source->Next(m_current);
+    const bool flowing = m_setup.settings && m_setup.settings->Display().motionFlow == 1;
+    if (!next || !flowing) {
+        m_flow.Reset();
+        return next;
+    }
+    PicturePtr between = m_flow.Between(next);
+    if (!between) {
+        return next;
+    }
+    m_flowNext = std::move(next);
+    return between;
 }
 
 PlayClock::Clock::time_point Player::DueTime(const Picture& picture, double speed, bool reverse,
@@ -265,6 +285,12 @@ bool Player::WaitUntil(PlayClock::Clock::time_point due)
 uint32_t Player::Perform(const Request& request)
 {
     m_source->SetAudioEnabled(false);
+    // Steps and seeks show decoded pictures only: an interpolated one waiting gives way to the
+    // decoded picture after it.
+    if (m_flowNext) {
+        m_pending = std::exchange(m_flowNext, nullptr);
+    }
+    m_flow.Reset();
     PicturePtr picture;
     switch (request.command) {
         case Command::Settle:

@@ -18,6 +18,7 @@
 #include "decode/AudioDecoder.h"
 #include "output/FramePresenter.h"
 #include "play/FrameIndex.h"
+#include "play/MotionFlow.h"
 #include "play/PlayClock.h"
 #include "play/RecordingExtensions.h"
 
@@ -89,6 +90,8 @@ private:
     void Run();
     bool Prepare();
     void PlayStep();
+    // The next picture forward: with motion flow on, an interpolated one before each decoded one.
+    PicturePtr NextForward();
     // When `picture` is due: by the sync group's schedule while the port is in one, else by the
     // port's own clock.
     PlayClock::Clock::time_point DueTime(const Picture& picture, double speed, bool reverse,
@@ -107,6 +110,8 @@ private:
     PlayClock m_clock;                        // play thread only
     PicturePtr m_pending;                     // play thread only: fetched, not yet due
     bool m_pendingReverse = false;
+    MotionFlow m_flow;           // play thread only
+    PicturePtr m_flowNext;       // play thread only: the decoded picture after an interpolated one
     int32_t m_syncGroup = -1;    // play thread only: the group the last picture was paced in
     bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
     bool m_decodeErrorReported = false;

@@ -11,6 +11,18 @@ constexpr int32_t kColourMax = 128;
 constexpr float kMaxZoom = 4.0f;  // a fifth of the widest view
 constexpr float kPi = 3.14159265f;
 
+constexpr int32_t kPrivateKindWithSubKinds = 32;
+
+bool IsOneBitOf(int32_t value, int32_t mask)
+{
+    return value > 0 && (value & ~mask) == 0 && (value & (value - 1)) == 0;
+}
+
+void Switch(uint32_t& mask, int32_t bit, bool on)
+{
+    mask = on ? (mask | static_cast<uint32_t>(bit)) : (mask & ~static_cast<uint32_t>(bit));
+}
+
 bool InColourRange(int32_t value)
 {
     return value >= 0 && value <= kColourMax;
@@ -77,8 +89,7 @@ uint32_t DisplayControl::SetEnhancementModules(DisplaySettings& settings, int32_
     if ((mask & ~0xFFu) != 0) {
         return KNTR4_ERR_PARAM;  // eight modules
     }
-    settings.enhancement.modules =
-        enable ? (settings.enhancement.modules | mask) : (settings.enhancement.modules & ~mask);
+    Switch(settings.enhancement.modules, modules, enable);
     return KNTR4_ERR_NONE;
 }
 
@@ -101,6 +112,23 @@ uint32_t DisplayControl::SetEnhancementParams(DisplaySettings& settings, const V
     }
     settings.enhancement.params = *params;
     settings.enhancement.modules = static_cast<uint32_t>(params->nParam[0]);
+    return KNTR4_ERR_NONE;
+}
+
+uint32_t DisplayControl::SetPrivateData(DisplaySettings& settings, int32_t kind, int32_t subKind,
+                                        bool show)
+{
+    if (!IsOneBitOf(kind, 0x3F)) {
+        return KNTR4_ERR_PARAM;
+    }
+    if (subKind == 0) {
+        Switch(settings.privateKinds, kind, show);
+        return KNTR4_ERR_NONE;
+    }
+    if (kind != kPrivateKindWithSubKinds || !IsOneBitOf(subKind, 0x07)) {
+        return KNTR4_ERR_PARAM;
+    }
+    Switch(settings.privateSubKinds, subKind, show);
     return KNTR4_ERR_NONE;
 }
 

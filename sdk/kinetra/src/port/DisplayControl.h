@@ -30,6 +30,11 @@ public:
     // Adds the record's pan, tilt and zoom steps to the view.
     static uint32_t RotateFisheye(DisplaySettings& settings, const KNTR4_SR_ROTATE* rotate);
 
+    // A private-data overlay kind (one of six bits) or, with `subKind` non-zero, a sub-kind of
+    // kind 32 (one of three bits), switched on or off.
+    static uint32_t SetPrivateData(DisplaySettings& settings, int32_t kind, int32_t subKind,
+                                   bool show);
+
 private:
     static bool ValidRect(const KNTR4_RECT& rect);
 };

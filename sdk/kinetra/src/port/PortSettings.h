@@ -62,10 +62,13 @@ struct DisplaySettings {
     RegionSetting regions[2];
     EnhancementSetting enhancement;
     FisheyeSetting fisheye;
-    uint32_t throwBFrames = 0;        // B pictures the decoder skips: 0 none, else all
-    uint32_t motionFlow = 0;          // 0 off, 1 interpolated pictures on the CPU
-    int32_t privateData[2] = {0, 0};  // the overlay switches as given (type mask, sub type)
-    int32_t syncGroup = -1;           // -1 in no group
+    uint32_t throwBFrames = 0;  // B pictures the decoder skips: 0 none, else all
+    uint32_t motionFlow = 0;    // 0 off, 1 interpolated pictures on the CPU
+    // The private-data overlays switched on: six kinds, and three sub-kinds of kind 32. Kept
+    // only: our recordings carry no such data.
+    uint32_t privateKinds = 0x3F;
+    uint32_t privateSubKinds = 0x07;
+    int32_t syncGroup = -1;  // -1 in no group
 };
 
 class PortSettings {
