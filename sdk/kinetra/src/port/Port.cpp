@@ -144,6 +144,7 @@ uint32_t Port::OpenFile(const char* path)
     if (!medium->demuxer) {
         return error;
     }
+    medium->demuxer->SetAudioFormat(static_cast<int>(header.audioSampleRate), header.audioChannels);
     const Demuxer& demuxer = *medium->demuxer;
     medium->durationMs = demuxer.DurationMs();
     medium->frameRate = demuxer.FrameRate();
