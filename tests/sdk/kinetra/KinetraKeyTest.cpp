@@ -142,6 +142,17 @@ TEST_P(KinetraEncrypted, WrongKeyGivesErrorFiveOnceAndNoPicture)
     EXPECT_EQ(play.recorder.pictures, 0);
 }
 
+TEST_P(KinetraEncrypted, RightKeyGivenAfterAWrongOneDecodesFromTheNextSeek)
+{
+    PlayedRecording play(std::string("recording_") + GetParam() + "_enc.rec", "not-the-key");
+    ASSERT_TRUE(WaitUntil([&] { return play.recorder.keyErrors > 0; }));
+    const std::string key = FixtureKey();
+    ASSERT_EQ(Kntr4_SetSecretKey(play.port.get(), 1, key.c_str(), 128), 1);
+    EXPECT_EQ(Kntr4_SetCurrentFrameNum(play.port.get(), 0), 1);
+    EXPECT_TRUE(WaitUntil([&] { return play.recorder.pictures > 0; }));
+    EXPECT_EQ(play.recorder.keyErrors, 1);
+}
+
 TEST_P(KinetraEncrypted, RightKeyShowsThePicturesOfTheClearRecording)
 {
     PlayedRecording clear(std::string("recording_") + GetParam() + "_ext.rec", "");

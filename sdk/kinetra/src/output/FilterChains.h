@@ -3,6 +3,7 @@
 // Pure functions; docs/formats.md lists the enhancement modules and their filters.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "port/PortSettings.h"

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QTransform>
-#include <algorithm>
 
 #include "media/VideoSurface.h"
 #include "output/FilterChains.h"
