@@ -78,7 +78,7 @@ int Detached(const std::function<uint32_t()>& op)
 template <typename Change>
 int ChangeDisplay(int32_t number, Change change)
 {
-    return OnPort(number, [&](Port& port) { return port.Settings().ChangeDisplay(change); });
+    return OnPort(number, [&](Port& port) { return port.ChangeDisplay(change); });
 }
 
 template <typename Fn>

@@ -76,9 +76,8 @@ void FramePresenter::Present(const PicturePtr& picture, int frameRate)
                               callbacks.display.user};
         callbacks.display.fn(&info);
     }
-    const DisplaySettings settings = m_settings->Display();
     for (int region = 0; region < kRegions; ++region) {
-        Render(region, picture, callbacks, settings);
+        Render(region, picture, callbacks);
     }
 }
 
@@ -88,7 +87,7 @@ bool FramePresenter::Redraw(int region)
     if (!shown || region < 0 || region >= kRegions) {
         return false;
     }
-    return Render(region, shown, m_callbacks->Snapshot(), m_settings->Display());
+    return Render(region, shown, m_callbacks->Snapshot());
 }
 
 PicturePtr FramePresenter::Shown() const
@@ -120,9 +119,17 @@ PicturePtr FramePresenter::Filtered(int region, const PicturePtr& picture,
     return filtered ? filtered : picture;
 }
 
-bool FramePresenter::Render(int region, const PicturePtr& picture, const CallbackSet& callbacks,
-                            const DisplaySettings& settings)
+void FramePresenter::Settle()
 {
+    std::lock_guard<std::mutex> render(m_renderMutex);
+}
+
+bool FramePresenter::Render(int region, const PicturePtr& picture, const CallbackSet& callbacks)
+{
+    // The settings are read under the rendering lock, so that once Settle returns no rendering
+    // uses a surface the caller has taken away.
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    const DisplaySettings settings = m_settings->Display();
     media::VideoSurface* surface = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -134,7 +141,6 @@ bool FramePresenter::Render(int region, const PicturePtr& picture, const Callbac
     if (surface == nullptr && region != 0) {
         return false;
     }
-    std::lock_guard<std::mutex> render(m_renderMutex);
     const PicturePtr view = Filtered(region, picture, settings);
     if (region == 0) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -39,10 +39,11 @@ public:
     // The shown picture as region 0 shows it before rotation and cutting: dewarped, coloured and
     // enhanced; null before the first picture.
     PicturePtr ShownView() const;
+    // Waits for a rendering in progress; every later one reads the display settings anew.
+    void Settle();
 
 private:
-    bool Render(int region, const PicturePtr& picture, const CallbackSet& callbacks,
-                const DisplaySettings& settings);
+    bool Render(int region, const PicturePtr& picture, const CallbackSet& callbacks);
     PicturePtr Filtered(int region, const PicturePtr& picture, const DisplaySettings& settings);
 
     const int32_t m_port;

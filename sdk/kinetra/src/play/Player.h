@@ -79,6 +79,7 @@ public:
     // Shows the shown picture again in a display region; false before the first one.
     bool Refresh(int region) { return m_presenter.Redraw(region); }
     PicturePtr ShownView() const { return m_presenter.ShownView(); }
+    void SettleRendering() { m_presenter.Settle(); }
 
 private:
     struct Request {

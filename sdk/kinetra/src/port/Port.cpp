@@ -93,6 +93,17 @@ bool Port::OnOwnThread() const
            (m_medium && m_medium->indexer && m_medium->indexer->IsWorkerThread());
 }
 
+uint32_t Port::ChangeDisplay(const std::function<uint32_t(DisplaySettings&)>& change)
+{
+    const uint32_t code = m_settings->ChangeDisplay(change);
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    // The play thread (a draw callback) holds the rendering itself.
+    if (code == KNTR4_ERR_NONE && player && !player->IsPlayThread()) {
+        player->SettleRendering();
+    }
+    return code;
+}
+
 std::shared_ptr<Player> Port::CurrentPlayer() const
 {
     std::lock_guard<std::mutex> lock(m_state);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,9 @@ public:
     int32_t Number() const { return m_number; }
     PortCallbacks& Callbacks() { return *m_callbacks; }
     PortSettings& Settings() { return *m_settings; }
+    // Changes the display settings (see PortSettings::ChangeDisplay); when this returns, no
+    // picture is shown any more by the settings before, so a surface taken out may be freed.
+    uint32_t ChangeDisplay(const std::function<uint32_t(DisplaySettings&)>& change);
     uint32_t LastError() const { return m_lastError; }
     void SetLastError(uint32_t code) { m_lastError = code; }
     // Closes everything and forgets the callbacks and settings (Kntr4_FreePort).
