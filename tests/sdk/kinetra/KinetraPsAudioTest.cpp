@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,14 @@ std::string WriteRecording(const std::string& source, uint16_t audioCodec, uint3
 }
 
 struct SoundSeen {
+    // Waits for some sound and some pictures.
+    void Wait()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((blocks < 10 || pictures < 10) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     static void OnDecode(int32_t, char* buf, int32_t size, KNTR4_FRAME_INFO* info, void* user,
                          int32_t)
     {
@@ -108,17 +117,36 @@ TEST(KinetraPsAudio, G711OfAProgramStreamIsDecoded)
                   1);
         ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
         ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((seen.blocks < 10 || seen.pictures < 10) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        seen.Wait();
         EXPECT_GE(seen.blocks, 10);
         EXPECT_GE(seen.pictures, 10) << "the pictures play alongside";
         EXPECT_EQ(seen.rate, c.rate);
         EXPECT_EQ(seen.channels, 1);
         EXPECT_GT(seen.peak, 1000) << "the tone, not silence or noise of a wrong decoder";
     }
+}
+
+TEST(KinetraPsAudio, G711OfAStreamTakesItsHeadersRate)
+{
+    const std::string path = WriteRecording("h264_alaw.mkv", AUDIO_G711_ALAW, 16000);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), MEDIA_HEADER_SIZE);
+    ScopedPort port;
+    SoundSeen seen;
+    ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &SoundSeen::OnDecode, nullptr, 0, &seen), 1);
+    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
+    ASSERT_NE(Kntr4_OpenStream(port.get(), bytes.data(), MEDIA_HEADER_SIZE, 0), 0);
+    ASSERT_NE(Kntr4_InputData(port.get(), bytes.data() + MEDIA_HEADER_SIZE,
+                              static_cast<uint32_t>(bytes.size() - MEDIA_HEADER_SIZE)),
+              0);
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    seen.Wait();
+    EXPECT_GE(seen.blocks, 10);
+    EXPECT_EQ(seen.rate, 16000);
+    EXPECT_GT(seen.peak, 1000);
+    Kntr4_CloseStream(port.get());
 }
 
 }  // namespace

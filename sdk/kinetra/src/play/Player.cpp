@@ -172,6 +172,7 @@ bool Player::Prepare()
         if (!m_setup.demuxer) {
             return false;
         }
+        m_setup.demuxer->SetAudioFormat(m_setup.audioSampleRate, m_setup.audioChannels);
     }
     auto sound = [this](const AudioBlock& block) {
         const CallbackSet callbacks = m_setup.callbacks->Snapshot();

@@ -41,6 +41,8 @@ public:
         std::shared_ptr<Demuxer> demuxer;    // a file, opened already
         std::shared_ptr<ByteSource> stream;  // or a live stream, opened on the play thread
         std::string streamFormat;            // "mpeg", "mpegts"
+        int audioSampleRate = 0;             // a stream's G.711 format from its header, 0 unknown
+        int audioChannels = 0;
         std::function<std::shared_ptr<const FrameIndex>()> index;
         std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
         std::function<void()> started;  // runs first on the play thread, may be empty

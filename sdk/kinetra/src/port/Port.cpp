@@ -227,10 +227,15 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
         !media::ReadMediaHeader(header, size, parsed)) {
         return KNTR4_ERR_PARAM;
     }
-    if (parsed.systemFormat != SYSTEM_RTP) {
-        return OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize);
+    const uint32_t code = parsed.systemFormat != SYSTEM_RTP
+                              ? OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize)
+                              : OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
+    std::lock_guard<std::mutex> lock(m_state);
+    if (code == KNTR4_ERR_NONE && m_medium) {
+        m_medium->audioSampleRate = static_cast<int>(parsed.audioSampleRate);
+        m_medium->audioChannels = parsed.audioChannels;
     }
-    return OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
+    return code;
 }
 
 uint32_t Port::OpenStreamFromSdp(const char* sdp, size_t length, uint32_t bufferSize)
@@ -332,6 +337,8 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
+            setup.audioSampleRate = m_medium->audioSampleRate;
+            setup.audioChannels = m_medium->audioChannels;
         } else {
             setup.demuxer = m_medium->demuxer;
             IndexBuilder* indexer = m_medium->indexer.get();
