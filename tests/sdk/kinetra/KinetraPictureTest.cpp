@@ -13,38 +13,13 @@
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
-#include "media/VideoSurface.h"
+#include "TestSurface.h"
 
 namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
-
-// A surface that keeps the newest picture, as a widget would.
-class TestSurface : public media::VideoSurface {
-public:
-    void PresentFrame(const QImage& picture) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_picture = picture;
-        ++m_count;
-    }
-    QImage Picture()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_picture;
-    }
-    int Count()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_count;
-    }
-
-private:
-    std::mutex m_mutex;
-    QImage m_picture;
-    int m_count = 0;
-};
+using kinetra_test::TestSurface;
 
 // Paints a white square in the corner of every picture it is given.
 void DrawMark(int32_t, void* dc, void* user)

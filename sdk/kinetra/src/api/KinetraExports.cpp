@@ -7,11 +7,15 @@
 
 #include "Kinetra.h"
 #include "decode/Picture.h"
+#include "media/rec/RecordingKey.h"
 #include "output/ImageConverter.h"
+#include "port/DisplayControl.h"
 #include "port/PortTable.h"
 #include "sound/SoundMixer.h"
 
 using kinetra::CallbackSet;
+using kinetra::DisplayControl;
+using kinetra::DisplaySettings;
 using kinetra::Port;
 using kinetra::PortTable;
 
@@ -70,6 +74,13 @@ int Detached(const std::function<uint32_t()>& op)
     return code == KNTR4_ERR_NONE ? 1 : 0;
 }
 
+// A change of the port's display settings: `change` (DisplaySettings&) -> code.
+template <typename Change>
+int ChangeDisplay(int32_t number, Change change)
+{
+    return OnPort(number, [&](Port& port) { return port.ChangeDisplay(change); });
+}
+
 template <typename Fn>
 int Register(int32_t number, kinetra::CallbackSlot<Fn> CallbackSet::*slot, Fn fn, void* user)
 {
@@ -77,11 +88,6 @@ int Register(int32_t number, kinetra::CallbackSlot<Fn> CallbackSet::*slot, Fn fn
         port.Callbacks().Set(slot, fn, user);
         return KNTR4_ERR_NONE;
     });
-}
-
-int NotBuilt(int32_t number)
-{
-    return OnPort(number, [](Port&) { return KNTR4_ERR_NOT_SUPPORTED; });
 }
 
 // Encodes the shown picture into the caller's buffer.
@@ -126,23 +132,28 @@ QByteArray EncodeI420(const uint8_t* data, int32_t size, int32_t width, int32_t 
     return bytes;
 }
 
+// A 4:2:0 picture encoded into the file `path`.
+uint32_t WriteEncoded(const uint8_t* data, int32_t size, int32_t width, int32_t height,
+                      int32_t type, const char* path, const char* format)
+{
+    uint32_t code = KNTR4_ERR_NONE;
+    if (path == nullptr || *path == '\0') {
+        return KNTR4_ERR_PARAM;
+    }
+    const QByteArray bytes = EncodeI420(data, size, width, height, type, format, code);
+    if (code != KNTR4_ERR_NONE) {
+        return code;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.constData(), bytes.size());
+    return file.good() ? static_cast<uint32_t>(KNTR4_ERR_NONE)
+                       : static_cast<uint32_t>(KNTR4_ERR_WRITE);
+}
+
 int ConvertToFile(const uint8_t* data, int32_t size, int32_t width, int32_t height, int32_t type,
                   const char* path, const char* format)
 {
-    return Detached([&] {
-        uint32_t code = KNTR4_ERR_NONE;
-        if (path == nullptr || *path == '\0') {
-            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
-        }
-        const QByteArray bytes = EncodeI420(data, size, width, height, type, format, code);
-        if (code != KNTR4_ERR_NONE) {
-            return code;
-        }
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(bytes.constData(), bytes.size());
-        return file.good() ? static_cast<uint32_t>(KNTR4_ERR_NONE)
-                           : static_cast<uint32_t>(KNTR4_ERR_WRITE);
-    });
+    return Detached([&] { return WriteEncoded(data, size, width, height, type, path, format); });
 }
 
 }  // namespace
@@ -246,10 +257,19 @@ int Kntr4_SkipErrorData(int32_t nPort, int32_t /*bSkip*/)
     return OnPort(nPort, [](Port&) { return KNTR4_ERR_NONE; });
 }
 
-int Kntr4_SetSecretKey(int32_t nPort, int32_t /*nKeyType*/, const char* /*pKey*/,
-                       uint32_t /*nKeyBits*/)
+int Kntr4_SetSecretKey(int32_t nPort, int32_t /*nKeyType*/, const char* pKey, uint32_t nKeyBits)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        // The key is the buffer's bytes up to the first NUL, within the bits given.
+        const uint32_t bytes = nKeyBits / 8;
+        if (pKey == nullptr || bytes == 0 || nKeyBits % 8 != 0 ||
+            bytes > media::MAX_USER_KEY_BYTES) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        port.Settings().SetKey(
+            media::RecordingKey::UserKeyBytes(reinterpret_cast<const uint8_t*>(pKey), bytes));
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 int Kntr4_Play(int32_t nPort, void* hWnd)
@@ -295,13 +315,14 @@ int Kntr4_OneByOneBack(int32_t nPort)
 
 int Kntr4_RefreshPlay(int32_t nPort)
 {
-    return OnPort(nPort, [](Port& port) { return port.Refresh(); });
+    return OnPort(nPort, [](Port& port) { return port.Refresh(0); });
 }
 
 int Kntr4_RefreshPlayEx(int32_t nPort, int32_t nRegion)
 {
     return OnPort(nPort, [&](Port& port) {
-        return nRegion == 0 ? port.Refresh() : static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED);
+        return nRegion == 0 || nRegion == 1 ? port.Refresh(nRegion)
+                                            : static_cast<uint32_t>(KNTR4_ERR_PARAM);
     });
 }
 
@@ -316,19 +337,40 @@ int Kntr4_GetDecodeEngine(int32_t nPort)
     return port != nullptr && port->IsHardwareDecoding() ? 1 : 0;
 }
 
-int Kntr4_ThrowBFrameNum(int32_t nPort, uint32_t /*nNum*/)
+// Any number above 0 skips every B picture: the decoder cannot tell which of them to keep.
+int Kntr4_ThrowBFrameNum(int32_t nPort, uint32_t nNum)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        settings.throwBFrames = nNum;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
-int Kntr4_MotionFlow(int32_t nPort, uint32_t /*nMode*/)
+// 0 off, 1 interpolation on the CPU; 2 (on the graphics processor) is not available here.
+int Kntr4_MotionFlow(int32_t nPort, uint32_t nMode)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        if (nMode == 2) {
+            return static_cast<uint32_t>(KNTR4_ERR_NOT_SUPPORTED);
+        }
+        if (nMode > 2) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        settings.motionFlow = nMode;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
-int Kntr4_SetSycGroup(int32_t nPort, int32_t /*nGroup*/)
+// Group -1 leaves the port's group.
+int Kntr4_SetSycGroup(int32_t nPort, int32_t nGroup)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        if (nGroup < -1 || nGroup >= KNTR4_MAX_PORTS) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        settings.syncGroup = nGroup;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
 uint32_t Kntr4_GetFileTime(int32_t nPort)
@@ -417,68 +459,108 @@ int Kntr4_GetNextKeyFramePos(int32_t nPort, uint32_t nValue, uint32_t nType,
     });
 }
 
-int Kntr4_SetDisplayRegion(int32_t nPort, uint32_t /*nRegion*/, const KNTR4_RECT* /*pSrcRect*/,
-                           void* /*hDestWnd*/, int32_t /*bEnable*/)
+int Kntr4_SetDisplayRegion(int32_t nPort, uint32_t nRegion, const KNTR4_RECT* pSrcRect,
+                           void* hDestWnd, int32_t bEnable)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetRegion(settings, nRegion, pSrcRect, hDestWnd, bEnable != 0);
+    });
 }
 
-int Kntr4_SetRotateAngle(int32_t nPort, uint32_t /*nRegion*/, int32_t /*nAngle*/)
+int Kntr4_SetRotateAngle(int32_t nPort, uint32_t nRegion, int32_t nAngle)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetRotation(settings, nRegion, nAngle);
+    });
 }
 
-int Kntr4_SetColor(int32_t nPort, uint32_t /*nRegion*/, int32_t /*nBrightness*/,
-                   int32_t /*nContrast*/, int32_t /*nSaturation*/, int32_t /*nHue*/)
+int Kntr4_SetColor(int32_t nPort, uint32_t nRegion, int32_t nBrightness, int32_t nContrast,
+                   int32_t nSaturation, int32_t nHue)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetColour(settings, nRegion,
+                                         {nBrightness, nContrast, nSaturation, nHue});
+    });
 }
 
-int Kntr4_GetColor(int32_t nPort, uint32_t /*nRegion*/, int32_t* /*pBrightness*/,
-                   int32_t* /*pContrast*/, int32_t* /*pSaturation*/, int32_t* /*pHue*/)
+int Kntr4_GetColor(int32_t nPort, uint32_t nRegion, int32_t* pBrightness, int32_t* pContrast,
+                   int32_t* pSaturation, int32_t* pHue)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        if (nRegion > 1 || pBrightness == nullptr || pContrast == nullptr ||
+            pSaturation == nullptr || pHue == nullptr) {
+            return static_cast<uint32_t>(KNTR4_ERR_PARAM);
+        }
+        const kinetra::ColourSetting colour = port.Settings().Display().regions[nRegion].colour;
+        *pBrightness = colour.brightness;
+        *pContrast = colour.contrast;
+        *pSaturation = colour.saturation;
+        *pHue = colour.hue;
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
 }
 
-int Kntr4_VIE_SetModuConfig(int32_t nPort, int32_t /*nModuFlag*/, int32_t /*bEnable*/)
+int Kntr4_VIE_SetModuConfig(int32_t nPort, int32_t nModuFlag, int32_t bEnable)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetEnhancementModules(settings, nModuFlag, bEnable != 0);
+    });
 }
 
-int Kntr4_VIE_SetRegion(int32_t nPort, int32_t /*nRegion*/, const KNTR4_RECT* /*pRect*/)
+int Kntr4_VIE_SetRegion(int32_t nPort, int32_t nRegion, const KNTR4_RECT* pRect)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetEnhancementRegion(settings, nRegion, pRect);
+    });
 }
 
-int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* /*pParam*/)
+int Kntr4_VIE_SetParaConfig(int32_t nPort, const VieParam* pParam)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetEnhancementParams(settings, pParam);
+    });
 }
 
-int Kntr4_RenderPrivateData(int32_t nPort, int32_t /*nIntelType*/, int32_t /*bTrue*/)
+// Our recordings carry no private overlay data: the switches are kept, nothing is drawn.
+int Kntr4_RenderPrivateData(int32_t nPort, int32_t nIntelType, int32_t bTrue)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetPrivateData(settings, nIntelType, 0, bTrue != 0);
+    });
 }
 
-int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t /*nIntelType*/, int32_t /*nSubType*/,
-                              int32_t /*bTrue*/)
+int Kntr4_RenderPrivateDataEx(int32_t nPort, int32_t nIntelType, int32_t nSubType, int32_t bTrue)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetPrivateData(settings, nIntelType, nSubType, bTrue != 0);
+    });
 }
 
-int Kntr4_SR_SetConfig(int32_t nPort, int32_t /*nKind*/, const void* /*pConfig*/)
+int Kntr4_SR_SetConfig(int32_t nPort, int32_t nKind, const void* pConfig)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::SetFisheyeConfig(settings, nKind, pConfig);
+    });
 }
 
-int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* /*pRotate*/)
+int Kntr4_SR_Rotate(int32_t nPort, const KNTR4_SR_ROTATE* pRotate)
 {
-    return NotBuilt(nPort);
+    return ChangeDisplay(nPort, [&](DisplaySettings& settings) {
+        return DisplayControl::RotateFisheye(settings, pRotate);
+    });
 }
 
-int Kntr4_SR_Capture(int32_t nPort, int32_t /*nPicType*/, const char* /*szFileName*/)
+// The main region's view as shown (the dewarped view in the PTZ mode): type 0 BMP, else JPEG.
+int Kntr4_SR_Capture(int32_t nPort, int32_t nPicType, const char* szFileName)
 {
-    return NotBuilt(nPort);
+    return OnPort(nPort, [&](Port& port) {
+        const kinetra::PicturePtr view = port.ShownView();
+        if (!view) {
+            return static_cast<uint32_t>(KNTR4_ERR_NO_PICTURE);
+        }
+        return WriteEncoded(view->i420.data(), static_cast<int32_t>(view->i420.size()), view->width,
+                            view->height, KNTR4_T_I420, szFileName, nPicType == 0 ? "BMP" : "JPEG");
+    });
 }
 
 // Several ports may sound at once; each is mixed with its own volume.

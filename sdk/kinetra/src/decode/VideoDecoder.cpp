@@ -108,6 +108,11 @@ int VideoDecoder::Receive(AVFrame* frame)
     return copied;
 }
 
+void VideoDecoder::SkipBPictures(bool skip)
+{
+    m_context->skip_frame = skip ? AVDISCARD_BIDIR : AVDISCARD_DEFAULT;
+}
+
 void VideoDecoder::Flush()
 {
     avcodec_flush_buffers(m_context);

@@ -30,6 +30,8 @@ public:
     // 0 with a picture in `frame` (in memory), AVERROR(EAGAIN) or AVERROR_EOF when none.
     int Receive(AVFrame* frame);
     void Flush();
+    // Skips decoding B pictures (they are referenced by none in the streams we meet) or stops.
+    void SkipBPictures(bool skip);
     bool IsHardware() const { return m_hardwareDevice != nullptr; }
 
 private:

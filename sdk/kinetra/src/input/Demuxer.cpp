@@ -1,15 +1,20 @@
 #include "input/Demuxer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 #include <libavutil/parseutils.h>
 }
 
 #include "Kinetra.h"
+#include "media/MediaHeader.h"
+#include "media/ps/ProgramStreamMap.h"
+#include "media/ps/StreamTypes.h"
 
 namespace kinetra {
 namespace {
@@ -20,6 +25,9 @@ constexpr int64_t kLiveAnalyzeUs = 1000000;
 // A live stream that shows nothing playable in this many bytes is not one: without the limit a
 // demuxer fed garbage would wait for a sync byte for ever.
 constexpr int64_t kLiveOpenBudget = int64_t{4} * 1024 * 1024;
+// Where the program stream map is looked for: the writers put it at the start.
+constexpr size_t kMapSearchBytes = 64 * 1024;
+constexpr int kG711SampleRate = 8000;
 
 }  // namespace
 
@@ -28,6 +36,13 @@ int Demuxer::ReadCallback(void* opaque, uint8_t* buffer, int size)
     auto* self = static_cast<Demuxer*>(opaque);
     if (self->m_openBudget == 0) {
         return AVERROR_INVALIDDATA;
+    }
+    if (self->m_prefixPos < self->m_prefix.size()) {
+        const size_t count = std::min(self->m_prefix.size() - self->m_prefixPos,
+                                      static_cast<size_t>(std::max(size, 0)));
+        std::memcpy(buffer, self->m_prefix.data() + self->m_prefixPos, count);
+        self->m_prefixPos += count;
+        return static_cast<int>(count);
     }
     const int read = self->m_source->Read(buffer, size);
     if (read > 0 && self->m_openBudget > 0) {
@@ -38,12 +53,69 @@ int Demuxer::ReadCallback(void* opaque, uint8_t* buffer, int size)
 
 int64_t Demuxer::SeekCallback(void* opaque, int64_t offset, int whence)
 {
-    return static_cast<Demuxer*>(opaque)->m_source->Seek(offset, whence);
+    auto* self = static_cast<Demuxer*>(opaque);
+    if ((whence & AVSEEK_SIZE) == 0 && self->m_prefixPos < self->m_prefix.size()) {
+        // The source stands after the bytes looked at first; those not yet read count back.
+        if ((whence & ~AVSEEK_FORCE) == SEEK_CUR) {
+            offset -= static_cast<int64_t>(self->m_prefix.size() - self->m_prefixPos);
+        }
+        self->m_prefixPos = self->m_prefix.size();
+    }
+    return self->m_source->Seek(offset, whence);
 }
 
-namespace {
+void Demuxer::LookForG711()
+{
+    m_prefix.resize(kMapSearchBytes);
+    const int read = m_source->Read(m_prefix.data(), static_cast<int>(m_prefix.size()));
+    m_prefix.resize(static_cast<size_t>(std::max(read, 0)));
+    m_prefixPos = 0;
+    media::ProgramStreamMap map;
+    if (!media::FindProgramStreamMap(m_prefix.data(), m_prefix.size(), map)) {
+        return;
+    }
+    for (const media::ProgramStreamMapEntry& entry : map.entries) {
+        const uint16_t codec = media::AudioCodecOfStreamType(entry.streamType);
+        if (codec == AUDIO_G711_ALAW || codec == AUDIO_G711_ULAW) {
+            m_g711 = codec == AUDIO_G711_ALAW ? AV_CODEC_ID_PCM_ALAW : AV_CODEC_ID_PCM_MULAW;
+            return;
+        }
+    }
+}
 
-}  // namespace
+// G.711 as recorders write it, until a media header says otherwise; a stream without a rate and
+// channels would not even be chosen.
+void Demuxer::GiveG711Defaults()
+{
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        AVCodecParameters* codec = m_format->streams[i]->codecpar;
+        if (codec->codec_id != m_g711 || m_g711 == AV_CODEC_ID_NONE) {
+            continue;
+        }
+        if (codec->sample_rate <= 0) {
+            codec->sample_rate = kG711SampleRate;
+        }
+        if (codec->ch_layout.nb_channels <= 0) {
+            av_channel_layout_uninit(&codec->ch_layout);
+            av_channel_layout_default(&codec->ch_layout, 1);
+        }
+    }
+}
+
+void Demuxer::SetAudioFormat(int sampleRate, int channels)
+{
+    AVStream* audio = AudioStream();
+    if (audio == nullptr || m_g711 == AV_CODEC_ID_NONE || audio->codecpar->codec_id != m_g711) {
+        return;
+    }
+    if (sampleRate > 0) {
+        audio->codecpar->sample_rate = sampleRate;
+    }
+    if (channels > 0) {
+        av_channel_layout_uninit(&audio->codecpar->ch_layout);
+        av_channel_layout_default(&audio->codecpar->ch_layout, channels);
+    }
+}
 
 std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
                                        const std::string& formatName, bool live, uint32_t& error)
@@ -72,6 +144,10 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
         demuxer->m_format->probesize = kLiveProbeBytes;
         demuxer->m_format->max_analyze_duration = kLiveAnalyzeUs;
     }
+    demuxer->LookForG711();
+    // libavformat takes the audio ids of a program stream for MPEG audio; the stream map says
+    // which are G.711, and forcing the codec also keeps the MPEG audio parser off them.
+    demuxer->m_format->audio_codec_id = demuxer->m_g711;
     const AVInputFormat* forced =
         formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
     error = KNTR4_ERR_FORMAT;
@@ -83,6 +159,7 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
     if (avformat_find_stream_info(demuxer->m_format, nullptr) < 0) {
         return nullptr;
     }
+    demuxer->GiveG711Defaults();
     demuxer->m_videoIndex =
         av_find_best_stream(demuxer->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     demuxer->m_audioIndex =

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
 
 #include "input/ByteSource.h"
 
@@ -42,18 +47,27 @@ public:
     int64_t StartPts() const;    // first video time stamp in the video time base, 0 when unknown
     double FrameRate() const;    // pictures per second, 25 when the medium does not say
     int64_t CreationTimeUs() const;  // recorder start from the container, 0 when absent
+    // The sample rate and channel count of a G.711 stream of a program stream, as a media header
+    // gives them (0 keeps a value). Before the audio is decoded.
+    void SetAudioFormat(int sampleRate, int channels);
 
 private:
     Demuxer() = default;
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
     static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
+    // Reads the first bytes (kept to be read again) for a program stream map naming G.711 audio.
+    void LookForG711();
+    void GiveG711Defaults();
 
     std::shared_ptr<ByteSource> m_source;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_format = nullptr;
     int m_videoIndex = -1;
     int m_audioIndex = -1;
-    int64_t m_openBudget = -1;  // bytes a live opening may still read, -1 without a limit
+    int64_t m_openBudget = -1;            // bytes a live opening may still read, -1 without a limit
+    std::vector<uint8_t> m_prefix;        // the first bytes, read before libavformat saw them
+    size_t m_prefixPos = 0;               // how many of them libavformat has read
+    AVCodecID m_g711 = AV_CODEC_ID_NONE;  // the codec of the G.711 audio the map names
 };
 
 }  // namespace kinetra

@@ -1,13 +1,45 @@
 #include "output/FramePresenter.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include "media/VideoSurface.h"
+#include "output/FilterChains.h"
 
 namespace kinetra {
+namespace {
 
-FramePresenter::FramePresenter(int32_t port, std::shared_ptr<PortCallbacks> callbacks)
-    : m_port(port), m_callbacks(std::move(callbacks))
+QImage Rotated(const QImage& image, int32_t angle)
+{
+    switch (angle) {
+        case ROTATE_LEFT:
+            return image.transformed(QTransform().rotate(-90));
+        case ROTATE_RIGHT:
+            return image.transformed(QTransform().rotate(90));
+        case ROTATE_HALF:
+            return image.transformed(QTransform().rotate(180));
+        default:
+            return image;
+    }
+}
+
+// The region's rectangle clipped to the image; the whole image when nothing of it is left.
+QImage Cut(const QImage& image, const RegionSetting& region)
+{
+    if (!region.enabled) {
+        return image;
+    }
+    const QRect wanted(QPoint(region.rect.left, region.rect.top),
+                       QPoint(region.rect.right - 1, region.rect.bottom - 1));
+    const QRect part = wanted.intersected(image.rect());
+    return part.isEmpty() || part == image.rect() ? image : image.copy(part);
+}
+
+}  // namespace
+
+FramePresenter::FramePresenter(int32_t port, std::shared_ptr<PortCallbacks> callbacks,
+                               std::shared_ptr<const PortSettings> settings)
+    : m_port(port), m_callbacks(std::move(callbacks)), m_settings(std::move(settings))
 {
 }
 
@@ -44,17 +76,18 @@ void FramePresenter::Present(const PicturePtr& picture, int frameRate)
                               callbacks.display.user};
         callbacks.display.fn(&info);
     }
-    Render(*picture, callbacks);
+    for (int region = 0; region < kRegions; ++region) {
+        Render(region, picture, callbacks);
+    }
 }
 
-bool FramePresenter::Redraw()
+bool FramePresenter::Redraw(int region)
 {
     const PicturePtr shown = Shown();
-    if (!shown) {
+    if (!shown || region < 0 || region >= kRegions) {
         return false;
     }
-    Render(*shown, m_callbacks->Snapshot());
-    return true;
+    return Render(region, shown, m_callbacks->Snapshot());
 }
 
 PicturePtr FramePresenter::Shown() const
@@ -63,27 +96,75 @@ PicturePtr FramePresenter::Shown() const
     return m_shown;
 }
 
-void FramePresenter::Render(const Picture& picture, const CallbackSet& callbacks)
+PicturePtr FramePresenter::ShownView() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_shownView;
+}
+
+PicturePtr FramePresenter::Filtered(int region, const PicturePtr& picture,
+                                    const DisplaySettings& settings)
+{
+    const RegionSetting& shown = settings.regions[region];
+    // The overview shows the whole picture as recorded, coloured like its region.
+    const std::string chain =
+        region == 0 ? FilterChains::Join(
+                          {FilterChains::Dewarp(settings.fisheye, picture->width, picture->height),
+                           FilterChains::Colour(shown.colour),
+                           FilterChains::Enhancement(settings.enhancement, picture->width,
+                                                     picture->height)})
+                    : FilterChains::Colour(shown.colour);
+    // A chain the filters refuse leaves the picture as decoded rather than showing nothing.
+    PicturePtr filtered = m_filters[region].Apply(picture, chain);
+    return filtered ? filtered : picture;
+}
+
+void FramePresenter::Settle()
+{
+    std::lock_guard<std::mutex> render(m_renderMutex);
+}
+
+bool FramePresenter::Render(int region, const PicturePtr& picture, const CallbackSet& callbacks)
+{
+    // The settings are read under the rendering lock, so that once Settle returns no rendering
+    // uses a surface the caller has taken away.
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    const DisplaySettings settings = m_settings->Display();
     media::VideoSurface* surface = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        surface = m_surface;
+        surface = region == 0
+                      ? m_surface
+                      : (settings.regions[1].enabled ? settings.regions[1].surface : nullptr);
+    }
+    // Region 0's view is kept for the fisheye capture even when nothing shows it.
+    if (surface == nullptr && region != 0) {
+        return false;
+    }
+    const PicturePtr view = Filtered(region, picture, settings);
+    if (region == 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shownView = view;
     }
     if (surface == nullptr) {
-        return;
+        return false;
     }
-    std::lock_guard<std::mutex> render(m_renderMutex);
-    QImage image = m_converter.ToImage(picture.i420.data(), picture.i420.size(), picture.width,
-                                       picture.height);
+    QImage image =
+        m_converter.ToImage(view->i420.data(), view->i420.size(), view->width, view->height);
     if (image.isNull()) {
-        return;
+        return false;
     }
-    if (callbacks.draw[0].fn != nullptr) {
+    const RegionSetting& shown = settings.regions[region];
+    image = Rotated(image, shown.angle);
+    if (region == 0) {
+        image = Cut(image, shown);
+    }
+    if (callbacks.draw[region].fn != nullptr) {
         QPainter painter(&image);
-        callbacks.draw[0].fn(m_port, &painter, callbacks.draw[0].user);
+        callbacks.draw[region].fn(m_port, &painter, callbacks.draw[region].user);
     }
     surface->PresentFrame(image);
+    return true;
 }
 
 }  // namespace kinetra

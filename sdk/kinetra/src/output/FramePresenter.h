@@ -1,15 +1,20 @@
-// Shows a port's pictures: the decode and display callbacks with the 4:2:0 data, then the picture
-// in RGB with the region-0 draw callback painting on it, handed to the video surface. Keeps the
-// shown picture for capture and refresh. Present runs on the play thread; the rest is
-// thread-safe, and a refresh renders on the caller's thread, so that a paused stream whose thread
-// waits for data still repaints at once.
+// Shows a port's pictures: the decode and display callbacks with the decoded 4:2:0 data, then
+// each display region: region 0, the main picture on the play surface, and region 1, the
+// overview on its own surface. A region's picture goes through the port's filters (fisheye
+// dewarp, colour, enhancement), is turned by the region's rotation and cut to the region's
+// rectangle, and the region's draw callback paints on it. Keeps the shown picture for capture
+// and refresh. Present runs on the play thread; the rest is thread-safe, and a refresh renders
+// on the caller's thread, so that a paused stream whose thread waits for data still repaints at
+// once.
 #pragma once
 
 #include <mutex>
 
 #include "decode/Picture.h"
 #include "output/ImageConverter.h"
+#include "output/PictureFilter.h"
 #include "port/PortCallbacks.h"
+#include "port/PortSettings.h"
 
 namespace media {
 class VideoSurface;
@@ -19,26 +24,38 @@ namespace kinetra {
 
 class FramePresenter {
 public:
-    FramePresenter(int32_t port, std::shared_ptr<PortCallbacks> callbacks);
+    static constexpr int kRegions = 2;
+
+    FramePresenter(int32_t port, std::shared_ptr<PortCallbacks> callbacks,
+                   std::shared_ptr<const PortSettings> settings);
 
     void SetSurface(media::VideoSurface* surface);
-    // A new picture: every callback, then the surface.
+    // A new picture: every callback, then the regions.
     void Present(const PicturePtr& picture, int frameRate);
-    // The shown picture again, draw callback included (a paused port's refresh); false before the
-    // first picture.
-    bool Redraw();
+    // The shown picture again in `region`, draw callback included (a paused port's refresh);
+    // false before the first picture or for a region that shows nowhere.
+    bool Redraw(int region);
     PicturePtr Shown() const;
+    // The shown picture as region 0 shows it before rotation and cutting: dewarped, coloured and
+    // enhanced; null before the first picture.
+    PicturePtr ShownView() const;
+    // Waits for a rendering in progress; every later one reads the display settings anew.
+    void Settle();
 
 private:
-    void Render(const Picture& picture, const CallbackSet& callbacks);
+    bool Render(int region, const PicturePtr& picture, const CallbackSet& callbacks);
+    PicturePtr Filtered(int region, const PicturePtr& picture, const DisplaySettings& settings);
 
     const int32_t m_port;
     const std::shared_ptr<PortCallbacks> m_callbacks;
-    std::mutex m_renderMutex;    // one rendering at a time
-    ImageConverter m_converter;  // under m_renderMutex
+    const std::shared_ptr<const PortSettings> m_settings;
+    std::mutex m_renderMutex;           // one rendering at a time
+    ImageConverter m_converter;         // under m_renderMutex
+    PictureFilter m_filters[kRegions];  // under m_renderMutex
     mutable std::mutex m_mutex;
     media::VideoSurface* m_surface = nullptr;
     PicturePtr m_shown;
+    PicturePtr m_shownView;
 };
 
 }  // namespace kinetra

@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "input/Demuxer.h"
-#include "media/rec/SeiMetadata.h"
+#include "port/PortSettings.h"
 
 namespace kinetra {
 namespace {
@@ -23,12 +23,16 @@ constexpr int kSeekAttempts = 3;
 }  // namespace
 
 PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
-                             AudioSink audio, EngineFallback fallback)
+                             AudioSink audio, EngineFallback fallback,
+                             std::shared_ptr<const PortSettings> settings,
+                             RecordingExtensions::Events extensionEvents)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),
       m_audioSink(std::move(audio)),
-      m_fallback(std::move(fallback))
+      m_fallback(std::move(fallback)),
+      m_settings(std::move(settings)),
+      m_extensionEvents(std::move(extensionEvents))
 {
 }
 
@@ -53,6 +57,12 @@ bool PictureSource::Open()
     if (m_demuxer->VideoStream() == nullptr) {
         return true;
     }
+    std::optional<media::NalCodec> nalCodec;
+    const AVCodecID codec = m_demuxer->VideoStream()->codecpar->codec_id;
+    if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
+        nalCodec = codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265;
+    }
+    m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
     m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware);
     return m_video != nullptr;
 }
@@ -187,6 +197,9 @@ void PictureSource::ResetDecoding()
     if (m_audio) {
         m_audio->Flush();
     }
+    if (m_extensions) {
+        m_extensions->Reset();
+    }
     m_draining = false;
     m_keyTimes.clear();
     m_recent.clear();
@@ -237,16 +250,18 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
     }
     m_decodeFailures = 0;
     if (pts == AV_NOPTS_VALUE) {
-        // No time stamp at all: the picture's place at the frame rate.
-        const auto ms =
-            static_cast<int64_t>(std::max<int64_t>(0, m_nextNumber) * 1000.0 / m_frameRate);
+        // No time stamp at all: the picture's place at the frame rate, after the last picture
+        // when skipped pictures leave the count unknown.
+        const int64_t place = m_nextNumber >= 0 ? m_nextNumber : m_lastNumber + 1;
+        const auto ms = static_cast<int64_t>(std::max<int64_t>(0, place) * 1000.0 / m_frameRate);
         pts =
             m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
     }
     picture->pts = pts;
     picture->stampMs = StampMsOf(pts);
     picture->number = NumberFor(pts);
-    m_nextNumber = picture->number + 1;
+    m_nextNumber = m_skippingB ? int64_t{-1} : int64_t{picture->number} + 1;
+    m_lastNumber = picture->number;
     StampRecorderTime(*picture);
     Remember(picture);
     out = picture;
@@ -264,9 +279,11 @@ bool PictureSource::FeedPacket()
     }
     const AVStream* video = m_demuxer->VideoStream();
     if (video != nullptr && m_packet->stream_index == video->index) {
-        const bool take = TakeVideoPacket(m_packet);
+        SkipBPictures();
+        media::RecordingMetadata metadata;
+        const bool take = TakeVideoPacket(m_packet) && m_extensions->Process(m_packet, metadata);
         if (take) {
-            ReadRecorderTime(m_packet);
+            ReadRecorderTime(m_packet, metadata);
         }
         if (take && m_video && m_video->Send(m_packet) < 0) {
             if (m_video->IsHardware()) {
@@ -292,21 +309,13 @@ bool PictureSource::FeedPacket()
 
 // Our recordings carry the recorder time in the key pictures' metadata (docs/formats.md). Other
 // media have none; their key pictures queue "unknown".
-void PictureSource::ReadRecorderTime(const AVPacket* packet)
+void PictureSource::ReadRecorderTime(const AVPacket* packet,
+                                     const media::RecordingMetadata& metadata)
 {
     if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
         return;
     }
-    const AVCodecID codec = m_demuxer->VideoStream()->codecpar->codec_id;
-    const bool annexB = packet->size > 4 && packet->data[0] == 0 && packet->data[1] == 0 &&
-                        (packet->data[2] == 1 || (packet->data[2] == 0 && packet->data[3] == 1));
-    media::RecordingMetadata metadata;
     int64_t recorderMs = -1;
-    if (annexB && (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC)) {
-        media::ReadAccessUnitMetadata(
-            codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265, packet->data,
-            static_cast<size_t>(packet->size), metadata);
-    }
     if (metadata.recorderTime) {
         const media::RecorderTime& t = *metadata.recorderTime;
         std::tm calendar{};
@@ -331,6 +340,18 @@ void PictureSource::StampRecorderTime(Picture& picture)
     if (m_markRecorderMs >= 0) {
         picture.recorderMs = m_markRecorderMs + picture.stampMs - m_markStampMs;
     }
+}
+
+void PictureSource::SkipBPictures()
+{
+    const bool skip = m_settings && m_settings->Display().throwBFrames > 0;
+    if (skip == m_skippingB || !m_video) {
+        return;
+    }
+    m_skippingB = skip;
+    m_video->SkipBPictures(skip);
+    // Counting pictures no longer gives their numbers: they are taken from the time stamps.
+    m_nextNumber = -1;
 }
 
 bool PictureSource::TakeVideoPacket(const AVPacket* packet)

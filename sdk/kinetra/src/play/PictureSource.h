@@ -15,6 +15,7 @@
 #include "decode/PictureConverter.h"
 #include "decode/VideoDecoder.h"
 #include "play/FrameIndex.h"
+#include "play/RecordingExtensions.h"
 
 struct AVFrame;
 struct AVPacket;
@@ -31,7 +32,9 @@ public:
     using EngineFallback = std::function<void()>;
 
     PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
-                  AudioSink audio, EngineFallback fallback);
+                  AudioSink audio, EngineFallback fallback,
+                  std::shared_ptr<const PortSettings> settings,
+                  RecordingExtensions::Events extensionEvents);
     ~PictureSource();
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;
@@ -62,7 +65,9 @@ private:
     void Reposition(const FrameIndex::Group& group);
     void ResetDecoding();
     bool TakeVideoPacket(const AVPacket* packet);
-    void ReadRecorderTime(const AVPacket* packet);
+    // Follows the port's B-picture setting.
+    void SkipBPictures();
+    void ReadRecorderTime(const AVPacket* packet, const media::RecordingMetadata& metadata);
     void StampRecorderTime(Picture& picture);
     uint32_t NumberFor(int64_t pts) const;
     void Remember(const PicturePtr& picture);
@@ -73,6 +78,9 @@ private:
     const bool m_hardware;
     AudioSink m_audioSink;
     EngineFallback m_fallback;
+    std::shared_ptr<const PortSettings> m_settings;
+    RecordingExtensions::Events m_extensionEvents;
+    std::unique_ptr<RecordingExtensions> m_extensions;
     std::unique_ptr<VideoDecoder> m_video;
     std::unique_ptr<AudioDecoder> m_audio;
     PictureConverter m_converter;
@@ -86,6 +94,8 @@ private:
     bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
     uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
     int m_decodeFailures = 0;
+    bool m_skippingB = false;
+    int64_t m_lastNumber = -1;       // number of the last decoded picture
     std::deque<int64_t> m_keyTimes;  // recorder times of key pictures sent, not yet decoded
     int64_t m_markRecorderMs = -1;   // the last key picture's recorder time
     int64_t m_markStampMs = 0;       // and its time stamp

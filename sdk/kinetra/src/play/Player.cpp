@@ -1,9 +1,12 @@
 #include "play/Player.h"
 
 #include <cmath>
+#include <utility>
 
 #include "input/Demuxer.h"
 #include "play/PictureSource.h"
+#include "play/SyncGroups.h"
+#include "port/PortSettings.h"
 
 namespace kinetra {
 namespace {
@@ -14,7 +17,7 @@ constexpr auto kCommandTimeout = std::chrono::seconds(10);
 }  // namespace
 
 Player::Player(Setup setup)
-    : m_setup(std::move(setup)), m_presenter(m_setup.port, m_setup.callbacks)
+    : m_setup(std::move(setup)), m_presenter(m_setup.port, m_setup.callbacks, m_setup.settings)
 {
 }
 
@@ -169,6 +172,7 @@ bool Player::Prepare()
         if (!m_setup.demuxer) {
             return false;
         }
+        m_setup.demuxer->SetAudioFormat(m_setup.audioSampleRate, m_setup.audioChannels);
     }
     auto sound = [this](const AudioBlock& block) {
         const CallbackSet callbacks = m_setup.callbacks->Snapshot();
@@ -189,8 +193,9 @@ bool Player::Prepare()
         m_hardwareInUse = false;
         ReportRunTime(KNTR4_RUNTIME_ENGINE, KNTR4_RUNERR_HARD_DECODE);
     };
-    m_source = std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware,
-                                               sound, fallback);
+    m_source =
+        std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware, sound,
+                                        fallback, m_setup.settings, ExtensionEvents());
     if (!m_source->Open()) {
         return false;
     }
@@ -221,18 +226,53 @@ void Player::PlayStep()
     }
     if (!m_pending) {
         m_source->SetAudioEnabled(!reverse);
-        m_pending = reverse ? m_source->Previous(m_current) : m_source->Next(m_current);
+        m_pending = reverse ? m_source->Previous(m_current) : NextForward();
         m_pendingReverse = reverse;
         if (!m_pending) {
             ReachEnd();
             return;
         }
     }
-    if (pace && !WaitUntil(m_clock.Due(m_pending->stampMs, std::ldexp(1.0, level), reverse))) {
+    if (pace && !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset))) {
         return;
     }
     Show(m_pending);
     m_pending.reset();
+}
+
+PicturePtr Player::NextForward()
+{
+    if (m_flowNext) {
+        return std::exchange(m_flowNext, nullptr);
+    }
+    PicturePtr next = m_source->Next(m_current);
+    const bool flowing = m_setup.settings && m_setup.settings->Display().motionFlow == 1;
+    if (!next || !flowing) {
+        m_flow.Reset();
+        return next;
+    }
+    PicturePtr between = m_flow.Between(next);
+    if (!between) {
+        return next;
+    }
+    m_flowNext = std::move(next);
+    return between;
+}
+
+PlayClock::Clock::time_point Player::DueTime(const Picture& picture, double speed, bool reverse,
+                                             bool reset)
+{
+    const int32_t group = m_setup.settings ? m_setup.settings->Display().syncGroup : -1;
+    // A new group, or a restart of this port's schedule, anchors the group at this picture.
+    m_syncRestart = m_syncRestart || reset || group != m_syncGroup;
+    m_syncGroup = group;
+    if (group < 0 || reverse || picture.recorderMs < 0) {
+        return m_clock.Due(picture.stampMs, speed, reverse);
+    }
+    const bool restart = m_syncRestart;
+    m_syncRestart = false;
+    m_clock.Reset();  // this port's own schedule starts afresh when it leaves the group
+    return SyncGroups::Instance().Due(group, picture.recorderMs, speed, restart);
 }
 
 bool Player::WaitUntil(PlayClock::Clock::time_point due)
@@ -246,6 +286,12 @@ bool Player::WaitUntil(PlayClock::Clock::time_point due)
 uint32_t Player::Perform(const Request& request)
 {
     m_source->SetAudioEnabled(false);
+    // Steps and seeks show decoded pictures only: an interpolated one waiting gives way to the
+    // decoded picture after it.
+    if (m_flowNext) {
+        m_pending = std::exchange(m_flowNext, nullptr);
+    }
+    m_flow.Reset();
     PicturePtr picture;
     switch (request.command) {
         case Command::Settle:
@@ -335,6 +381,37 @@ void Player::ReportRunTime(int module, int code)
     info.dwFrameNum = m_current < 0 ? 0 : static_cast<uint32_t>(m_current.load());
     info.nErrorCode = code;
     slot.fn(m_setup.port, &info, slot.user);
+}
+
+RecordingExtensions::Events Player::ExtensionEvents()
+{
+    RecordingExtensions::Events events;
+    events.watermark = [this](const media::WatermarkRecord& record) {
+        const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+        if (callbacks.watermark.fn == nullptr) {
+            return;
+        }
+        uint8_t raw[media::WATERMARK_RECORD_SIZE];
+        media::EncodeWatermark(record, raw);
+        KNTR4_WATERMARK_INFO info{raw, static_cast<int32_t>(sizeof raw), 0};
+        callbacks.watermark.fn(m_setup.port, &info, callbacks.watermark.user);
+    };
+    events.encryptionType = [this, known = false](int type) mutable {
+        const CallbackSet callbacks = m_setup.callbacks->Snapshot();
+        if (callbacks.encrypt.fn != nullptr) {
+            KNTR4_ENCRYPT_INFO info{type, type != 0 ? 128 : 0, {0, 0}};
+            callbacks.encrypt.fn(m_setup.port, &info, callbacks.encrypt.user, 0);
+        }
+        if (callbacks.encryptValue.fn != nullptr) {
+            callbacks.encryptValue.fn(m_setup.port, type, callbacks.encryptValue.user, 0);
+        }
+        if (known && callbacks.encTypeChange.fn != nullptr) {
+            callbacks.encTypeChange.fn(m_setup.port, callbacks.encTypeChange.user);
+        }
+        known = true;
+    };
+    events.wrongKey = [this] { ReportRunTime(KNTR4_RUNTIME_PLAY, KNTR4_RUNERR_KEY); };
+    return events;
 }
 
 void Player::FailPending()

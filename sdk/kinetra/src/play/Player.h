@@ -18,7 +18,9 @@
 #include "decode/AudioDecoder.h"
 #include "output/FramePresenter.h"
 #include "play/FrameIndex.h"
+#include "play/MotionFlow.h"
 #include "play/PlayClock.h"
+#include "play/RecordingExtensions.h"
 
 namespace media {
 class VideoSurface;
@@ -29,6 +31,7 @@ namespace kinetra {
 class ByteSource;
 class Demuxer;
 class PictureSource;
+class PortSettings;
 
 class Player {
 public:
@@ -38,9 +41,12 @@ public:
         std::shared_ptr<Demuxer> demuxer;    // a file, opened already
         std::shared_ptr<ByteSource> stream;  // or a live stream, opened on the play thread
         std::string streamFormat;            // "mpeg", "mpegts"
+        int audioSampleRate = 0;             // a stream's G.711 format from its header, 0 unknown
+        int audioChannels = 0;
         std::function<std::shared_ptr<const FrameIndex>()> index;
         std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
         std::function<void()> started;  // runs first on the play thread, may be empty
+        std::shared_ptr<const PortSettings> settings;  // key and picture settings
         bool realTime = false;
         bool hardware = false;
     };
@@ -72,8 +78,10 @@ public:
     int64_t CurrentNumber() const { return m_current; }  // -1 before the first picture
     int64_t CurrentStampMs() const { return m_currentStamp; }
     PicturePtr Shown() const { return m_presenter.Shown(); }
-    // Shows the shown picture again; false before the first one.
-    bool Refresh() { return m_presenter.Redraw(); }
+    // Shows the shown picture again in a display region; false before the first one.
+    bool Refresh(int region) { return m_presenter.Redraw(region); }
+    PicturePtr ShownView() const { return m_presenter.ShownView(); }
+    void SettleRendering() { m_presenter.Settle(); }
 
 private:
     struct Request {
@@ -85,11 +93,18 @@ private:
     void Run();
     bool Prepare();
     void PlayStep();
+    // The next picture forward: with motion flow on, an interpolated one before each decoded one.
+    PicturePtr NextForward();
+    // When `picture` is due: by the sync group's schedule while the port is in one, else by the
+    // port's own clock.
+    PlayClock::Clock::time_point DueTime(const Picture& picture, double speed, bool reverse,
+                                         bool reset);
     bool WaitUntil(PlayClock::Clock::time_point due);
     uint32_t Perform(const Request& request);
     void Show(const PicturePtr& picture);
     void ReachEnd();
     void ReportRunTime(int module, int code);
+    RecordingExtensions::Events ExtensionEvents();
     void FailPending();
 
     Setup m_setup;
@@ -98,6 +113,10 @@ private:
     PlayClock m_clock;                        // play thread only
     PicturePtr m_pending;                     // play thread only: fetched, not yet due
     bool m_pendingReverse = false;
+    MotionFlow m_flow;           // play thread only
+    PicturePtr m_flowNext;       // play thread only: the decoded picture after an interpolated one
+    int32_t m_syncGroup = -1;    // play thread only: the group the last picture was paced in
+    bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
     bool m_decodeErrorReported = false;
 
     mutable std::mutex m_mutex;

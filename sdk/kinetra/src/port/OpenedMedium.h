@@ -26,7 +26,9 @@ struct OpenedMedium {
     int64_t startPts = 0;  // first time stamp of the video (or audio) stream
     int timeBaseNum = 1;   // that stream's time base
     int timeBaseDen = 1000;
-    int64_t recorderStartUs = 0;            // recorder time of the first picture, 0 when unknown
+    int64_t recorderStartUs = 0;  // recorder time of the first picture, 0 when unknown
+    int audioSampleRate = 0;      // as a stream's media header gives them, 0 unknown
+    int audioChannels = 0;
     std::shared_ptr<Demuxer> demuxer;       // files
     std::unique_ptr<IndexBuilder> indexer;  // files
     std::shared_ptr<StreamBuffer> buffer;   // streams

@@ -56,7 +56,12 @@ int64_t NowUs()
 
 }  // namespace
 
-Port::Port(int32_t number) : m_number(number), m_callbacks(std::make_shared<PortCallbacks>()) {}
+Port::Port(int32_t number)
+    : m_number(number),
+      m_callbacks(std::make_shared<PortCallbacks>()),
+      m_settings(std::make_shared<PortSettings>())
+{
+}
 
 Port::~Port()
 {
@@ -71,6 +76,7 @@ uint32_t Port::Release()
     std::lock_guard<std::mutex> control(m_control);
     CloseMedium(Which::Any);
     m_callbacks->Clear();
+    m_settings->Reset();
     SoundMixer::Instance().Reset(m_number);
     std::lock_guard<std::mutex> lock(m_state);
     m_mode = KNTR4_STREAM_FILE;
@@ -85,6 +91,17 @@ bool Port::OnOwnThread() const
     std::lock_guard<std::mutex> lock(m_state);
     return (m_player && m_player->IsPlayThread()) ||
            (m_medium && m_medium->indexer && m_medium->indexer->IsWorkerThread());
+}
+
+uint32_t Port::ChangeDisplay(const std::function<uint32_t(DisplaySettings&)>& change)
+{
+    const uint32_t code = m_settings->ChangeDisplay(change);
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    // The play thread (a draw callback) holds the rendering itself.
+    if (code == KNTR4_ERR_NONE && player && !player->IsPlayThread()) {
+        player->SettleRendering();
+    }
+    return code;
 }
 
 std::shared_ptr<Player> Port::CurrentPlayer() const
@@ -138,6 +155,7 @@ uint32_t Port::OpenFile(const char* path)
     if (!medium->demuxer) {
         return error;
     }
+    medium->demuxer->SetAudioFormat(static_cast<int>(header.audioSampleRate), header.audioChannels);
     const Demuxer& demuxer = *medium->demuxer;
     medium->durationMs = demuxer.DurationMs();
     medium->frameRate = demuxer.FrameRate();
@@ -209,10 +227,15 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
         !media::ReadMediaHeader(header, size, parsed)) {
         return KNTR4_ERR_PARAM;
     }
-    if (parsed.systemFormat != SYSTEM_RTP) {
-        return OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize);
+    const uint32_t code = parsed.systemFormat != SYSTEM_RTP
+                              ? OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize)
+                              : OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
+    std::lock_guard<std::mutex> lock(m_state);
+    if (code == KNTR4_ERR_NONE && m_medium) {
+        m_medium->audioSampleRate = static_cast<int>(parsed.audioSampleRate);
+        m_medium->audioChannels = parsed.audioChannels;
     }
-    return OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
+    return code;
 }
 
 uint32_t Port::OpenStreamFromSdp(const char* sdp, size_t length, uint32_t bufferSize)
@@ -305,6 +328,7 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         }
         setup.port = m_number;
         setup.callbacks = m_callbacks;
+        setup.settings = m_settings;
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
         setup.sound = [number = m_number](const AudioBlock& block) {
@@ -313,6 +337,8 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
+            setup.audioSampleRate = m_medium->audioSampleRate;
+            setup.audioChannels = m_medium->audioChannels;
         } else {
             setup.demuxer = m_medium->demuxer;
             IndexBuilder* indexer = m_medium->indexer.get();
@@ -497,7 +523,7 @@ uint32_t Port::StepBack()
     return player ? player->Execute(Player::Command::StepBack) : KNTR4_ERR_ORDER;
 }
 
-uint32_t Port::Refresh()
+uint32_t Port::Refresh(int region)
 {
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
@@ -506,7 +532,10 @@ uint32_t Port::Refresh()
     if (!player) {
         return KNTR4_ERR_ORDER;
     }
-    return player->Refresh() ? KNTR4_ERR_NONE : KNTR4_ERR_NO_PICTURE;
+    if (region == 1 && !m_settings->Display().regions[1].enabled) {
+        return KNTR4_ERR_ORDER;  // no overview to show it in
+    }
+    return player->Refresh(region) ? KNTR4_ERR_NONE : KNTR4_ERR_NO_PICTURE;
 }
 
 uint32_t Port::SeekFrame(uint32_t number)
@@ -585,6 +614,12 @@ uint32_t Port::CurrentFrame(uint32_t& number) const
     }
     number = player->CurrentNumber() < 0 ? 0 : static_cast<uint32_t>(player->CurrentNumber());
     return KNTR4_ERR_NONE;
+}
+
+std::shared_ptr<const Picture> Port::ShownView() const
+{
+    const std::shared_ptr<Player> player = CurrentPlayer();
+    return player ? player->ShownView() : nullptr;
 }
 
 std::shared_ptr<const Picture> Port::ShownPicture() const

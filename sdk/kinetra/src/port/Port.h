@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Kinetra.h"
 #include "port/OpenedMedium.h"
 #include "port/PortCallbacks.h"
+#include "port/PortSettings.h"
 
 namespace media {
 class VideoSurface;
@@ -34,6 +36,10 @@ public:
 
     int32_t Number() const { return m_number; }
     PortCallbacks& Callbacks() { return *m_callbacks; }
+    PortSettings& Settings() { return *m_settings; }
+    // Changes the display settings (see PortSettings::ChangeDisplay); when this returns, no
+    // picture is shown any more by the settings before, so a surface taken out may be freed.
+    uint32_t ChangeDisplay(const std::function<uint32_t(DisplaySettings&)>& change);
     uint32_t LastError() const { return m_lastError; }
     void SetLastError(uint32_t code) { m_lastError = code; }
     // Closes everything and forgets the callbacks and settings (Kntr4_FreePort).
@@ -56,7 +62,8 @@ public:
     uint32_t ChangeSpeed(int step);
     uint32_t StepForward();
     uint32_t StepBack();
-    uint32_t Refresh();
+    // Region 0 the main picture, region 1 the overview.
+    uint32_t Refresh(int region);
     uint32_t SeekFrame(uint32_t number);
     uint32_t SeekMs(uint32_t ms);
 
@@ -69,6 +76,8 @@ public:
     uint32_t KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFRAME_POS& pos) const;
     // The shown picture, null before the first one.
     std::shared_ptr<const Picture> ShownPicture() const;
+    // The shown picture as the main region shows it (dewarped, coloured), null before the first.
+    std::shared_ptr<const Picture> ShownView() const;
 
 private:
     enum class Which { Any, File, Stream };
@@ -85,6 +94,7 @@ private:
 
     const int32_t m_number;
     const std::shared_ptr<PortCallbacks> m_callbacks;
+    const std::shared_ptr<PortSettings> m_settings;
     std::atomic<uint32_t> m_lastError{KNTR4_ERR_NONE};
 
     std::mutex m_control;        // one control call at a time
