@@ -93,6 +93,28 @@ TEST_P(HttpDecoderTable, SameMessagesWholeAndSplitAtEveryByte)
     EXPECT_EQ(DecodePieces(c.bytes, everyByte), c.messages) << c.name << ", byte by byte";
 }
 
+// A connection keeps one decoder: after a reset, even one following a refused chunked body, it
+// reads every message as a new decoder would.
+TEST_P(HttpDecoderTable, ResetDecoderReadsLikeANewOne)
+{
+    const DecodeCase& c = GetParam();
+    RVH_HttpRequestDecoder decoder;
+    RVH_Buffer input;
+    input.append("POST /a?x=1 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabX\r\n");
+    ASSERT_EQ(decoder.decode(input), 0);
+    ASSERT_EQ(decoder.rejectStatus(), 400);
+    decoder.reset();
+    std::vector<std::string> messages;
+    input.append(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    while (input.length() > 0 && decoder.decode(input) == 0) {
+        messages.push_back(httptest::Describe(decoder));
+        if (decoder.rejectStatus() != 0)
+            break;
+        decoder.reset();
+    }
+    EXPECT_EQ(messages, c.messages) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HttpDecoderTable, ::testing::ValuesIn(kDecodeCases));
 
 TEST(RVH_Base64, PaddingFollowsTheLength)

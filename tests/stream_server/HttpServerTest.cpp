@@ -92,16 +92,24 @@ TEST_P(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
     Start();
     LoopbackClient client(server->boundPort());
     client.Send(std::string(kKeepAliveGet) +
-                "POST /echo HTTP/1.1\r\nConnection: Keep-Alive\r\nContent-Length: 3\r\n\r\nabc" +
+                "POST /echo HTTP/1.1\r\nConnection: Keep-Alive\r\nContent-Type: text/plain\r\n"
+                "Content-Length: 3\r\n\r\nabc" +
                 "GET /missing HTTP/1.1\r\nConnection: Keep-Alive\r\n\r\n");
     EXPECT_EQ(Body(ReadReply(client)), "hello");
-    EXPECT_EQ(Body(ReadReply(client)), "abc");
+    const std::string echo = ReadReply(client);
+    EXPECT_EQ(Body(echo), "abc");
+    EXPECT_NE(echo.find("Content-Type: text/plain\r\n"), std::string::npos) << echo;
+    // Each reply starts afresh: nothing of the one before it on the connection carries over.
     const std::string missing = ReadReply(client);
     EXPECT_EQ(missing.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << missing;
+    EXPECT_NE(missing.find("Content-Type: text/html; charset=ISO-8859-1\r\n"), std::string::npos);
+    EXPECT_EQ(missing.find("text/plain"), std::string::npos) << missing;
     // An empty body is announced, so the connection stays usable.
     EXPECT_NE(missing.find("Content-Length: 0\r\n"), std::string::npos);
     client.Send(kKeepAliveGet);
-    EXPECT_EQ(Body(ReadReply(client)), "hello");
+    const std::string last = ReadReply(client);
+    EXPECT_EQ(last.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << last;
+    EXPECT_EQ(Body(last), "hello");
 }
 
 TEST_P(HttpServerTest, RequestPipelinedBehindAClosingOneIsDropped)

@@ -19,6 +19,13 @@ int RVH_HttpMessage::appendContent(const char* data, int length)
     return contentLength();
 }
 
+std::string RVH_HttpMessage::takeContent()
+{
+    std::string content;
+    content.swap(m_content);
+    return content;
+}
+
 void RVH_HttpMessage::addHeader(const std::string& name, const std::string& value)
 {
     m_headers.emplace_back(name, value);
@@ -42,6 +49,13 @@ bool RVH_HttpMessage::removeHeader(const std::string& name)
         }
     }
     return false;
+}
+
+void RVH_HttpMessage::clear()
+{
+    m_version = "HTTP/1.0";
+    m_content.clear();
+    m_headers.clear();
 }
 
 bool RVH_HttpMessage::isKeepAlive() const

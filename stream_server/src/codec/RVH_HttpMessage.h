@@ -24,6 +24,8 @@ public:
     // A length of 0 or less means the text up to its terminating zero; the new content length.
     int appendContent(const char* data, int length);
     const std::string& content() const { return m_content; }
+    // Hands the content over, leaving none.
+    std::string takeContent();
     int contentLength() const { return static_cast<int>(m_content.size()); }
 
     void addHeader(const std::string& name, const std::string& value);
@@ -36,6 +38,9 @@ public:
     int headerCount() const { return static_cast<int>(m_headers.size()); }
     const std::string& headerName(int index) const { return m_headers[index].first; }
     const std::string& headerValue(int index) const { return m_headers[index].second; }
+    // Back to the version, headers and content of a new message, keeping the room already taken
+    // for headers.
+    void clear();
 
 private:
     Type m_type;

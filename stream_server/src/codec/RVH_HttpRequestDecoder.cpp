@@ -93,6 +93,17 @@ int RVH_HttpRequestDecoder::decode(RVH_Buffer& input)
     return m_step == COMPLETE ? 0 : 1;
 }
 
+void RVH_HttpRequestDecoder::reset()
+{
+    m_message.reset();
+    m_step = FIRST_LINE;
+    m_headerBytes = 0;
+    m_chunked = false;
+    m_inTrailer = false;
+    m_bodyLength = 0;
+    m_reject = 0;
+}
+
 void RVH_HttpRequestDecoder::Reject(int status)
 {
     m_reject = status;

@@ -1,6 +1,6 @@
 // Cuts one HTTP/1.x message out of a connection's input, on the loop thread: first line, header
-// lines, then a fixed-length or chunked body. One decoder per request: the adapter installs a
-// fresh one after each answer. Input that breaks a limit completes the message as refused.
+// lines, then a fixed-length or chunked body. One decoder per connection: the adapter resets it
+// after each answer. Input that breaks a limit completes the message as refused.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,8 @@ public:
 
     // 0 when a message is complete (or refused), 1 when more data is needed.
     int decode(RVH_Buffer& input) override;
+    // Ready for the connection's next message, as a new decoder would be.
+    void reset();
 
     Step step() const { return m_step; }
     // None until the first line has arrived.

@@ -10,4 +10,11 @@ void RVH_HttpResponse::setStatus(int code)
     m_reason = RVH_HttpReasonPhrase(code);
 }
 
+void RVH_HttpResponse::clear()
+{
+    RVH_HttpMessage::clear();
+    m_status = 200;
+    m_reason = "OK";
+}
+
 }  // namespace pelliton

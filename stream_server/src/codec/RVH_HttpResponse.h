@@ -18,6 +18,8 @@ public:
     void setReasonPhrase(const std::string& reason) { m_reason = reason.substr(0, 127); }
     // The code and its phrase from the reason table.
     void setStatus(int code);
+    // Back to a fresh response: 200 "OK", no headers, no content.
+    void clear();
 
 private:
     int m_status = 200;

@@ -5,7 +5,7 @@
 
 namespace pelliton {
 
-std::string RVH_HttpDate(time_t when)
+const std::string& RVH_HttpDate(time_t when)
 {
     // Every reply asks, and the text changes once a second: each thread keeps its last one.
     thread_local time_t cachedWhen = -1;

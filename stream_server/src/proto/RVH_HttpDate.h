@@ -6,7 +6,8 @@
 
 namespace pelliton {
 
-// For example "Mon, 14 Dec 2026 00:30:00 GMT".
-std::string RVH_HttpDate(time_t when);
+// For example "Mon, 14 Dec 2026 00:30:00 GMT". The text stays valid on this thread until the next
+// call.
+const std::string& RVH_HttpDate(time_t when);
 
 }  // namespace pelliton

@@ -2,7 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <ctime>
+#include <initializer_list>
+#include <string_view>
 
 #include "proto/RVH_HttpDate.h"
 #include "proto/RVH_HttpResponseMsgBlock.h"
@@ -10,7 +15,44 @@
 namespace pelliton {
 
 namespace {
-constexpr int kLineMax = 511;
+// A header line longer than this is cut (its line end too), and a text ends at its first zero
+// byte, as the fixed line buffer these lines were once printed into did.
+constexpr size_t kLineMax = 511;
+// The status line's number and the standard headers the adapter adds.
+constexpr int kStandardRoom = 192;
+
+void AppendLine(RVH_Buffer& header, std::initializer_list<std::string_view> parts)
+{
+    size_t room = kLineMax;
+    for (std::string_view part : parts) {
+        const size_t size = std::min(strnlen(part.data(), part.size()), room);
+        header.add(part.data(), static_cast<int>(size));
+        room -= size;
+    }
+}
+
+void AppendHeader(RVH_Buffer& header, std::string_view name, std::string_view value)
+{
+    AppendLine(header, {name, ": ", value, "\r\n"});
+}
+
+// The index of the first header of that name, or -1.
+int FirstHeader(const RVH_HttpMessage& message, std::string_view name)
+{
+    for (int i = 0; i < message.headerCount(); ++i) {
+        const std::string& candidate = message.headerName(i);
+        if (candidate.size() == name.size() &&
+            strncasecmp(candidate.data(), name.data(), name.size()) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::string_view Decimal(long value, char (&text)[24])
+{
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string_view(text, static_cast<size_t>(result.ptr - text));
+}
 }  // namespace
 
 int RVH_HttpHandlerAdapter::start(RVH_Request& request, RVH_Response&)
@@ -23,55 +65,58 @@ int RVH_HttpHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
 {
     auto* decoder = static_cast<RVH_HttpRequestDecoder*>(request.decoder.get());
     RVH_HttpRequest* httpRequest = decoder->request();
-    auto reply = std::make_unique<RVH_HttpResponse>();
+    m_reply.clear();
     bool keepAlive = false;
     if (decoder->rejectStatus() != 0) {
-        reply->setStatus(decoder->rejectStatus());
+        m_reply.setStatus(decoder->rejectStatus());
     } else if (httpRequest == nullptr || !httpRequest->hasUri()) {
         // A response or a request line without a target: nothing a handler can answer.
-        reply->setStatus(400);
+        m_reply.setStatus(400);
     } else {
         httpRequest->setClientIp(request.clientIp);
         if (!httpRequest->version().empty())
-            reply->setVersion(httpRequest->version());
-        m_handler->handle(*httpRequest, *reply);
+            m_reply.setVersion(httpRequest->version());
+        m_handler->handle(*httpRequest, m_reply);
         keepAlive = httpRequest->isKeepAlive();
     }
-    if (reply->getHeaderValue("Connection") == nullptr)
+    if (m_reply.getHeaderValue("Connection") == nullptr)
         // A closing reply says so, as HTTP/1.1 clients otherwise expect the connection to stay.
-        reply->addHeader("Connection", keepAlive ? "Keep-Alive" : "close");
+        m_reply.addHeader("Connection", keepAlive ? "Keep-Alive" : "close");
     const bool keep =
-        strncasecmp(reply->getHeaderValue("Connection")->c_str(), "Keep-Alive", 31) == 0;
-    WriteReply(std::move(reply), response);
-    request.setDecoder(new RVH_HttpRequestDecoder());
+        strncasecmp(m_reply.getHeaderValue("Connection")->c_str(), "Keep-Alive", 31) == 0;
+    WriteReply(m_reply, response);
+    decoder->reset();
     return keep ? 0 : -1;
 }
 
-void RVH_HttpHandlerAdapter::WriteReply(std::unique_ptr<RVH_HttpResponse> reply,
-                                        RVH_Response& response)
+void RVH_HttpHandlerAdapter::WriteReply(RVH_HttpResponse& reply, RVH_Response& response)
 {
     RVH_Buffer& header = response.getMessage()->header();
-    char line[kLineMax + 1];
-    snprintf(line, sizeof line, "%s %i %s\r\n", reply->version().c_str(), reply->statusCode(),
-             reply->reasonPhrase().c_str());
-    header.append(line);
-    reply->removeHeader("Content-Length");
-    // Even an empty body is announced, so a kept connection never waits for more.
-    reply->addHeader("Content-Length", std::to_string(reply->contentLength()));
-    reply->removeHeader("Date");
-    reply->addHeader("Date", RVH_HttpDate(time(nullptr)));
-    if (reply->getHeaderValue("Content-Type") == nullptr)
-        reply->addHeader("Content-Type", "text/html; charset=ISO-8859-1");
-    reply->removeHeader("Server");
-    reply->addHeader("Server", "ravhost");
-    for (int i = 0; i < reply->headerCount(); ++i) {
-        snprintf(line, sizeof line, "%s: %s\r\n", reply->headerName(i).c_str(),
-                 reply->headerValue(i).c_str());
-        header.append(line);
+    size_t room = kStandardRoom + reply.version().size() + reply.reasonPhrase().size();
+    for (int i = 0; i < reply.headerCount(); ++i)
+        room += reply.headerName(i).size() + reply.headerValue(i).size() + 4;
+    header.expand(static_cast<int>(std::min<size_t>(room, 0x7fffffff)));
+
+    char number[24];
+    AppendLine(header, {reply.version(), " ", Decimal(reply.statusCode(), number), " ",
+                        reply.reasonPhrase(), "\r\n"});
+    // The adapter's own Content-Length, Date and Server replace the handler's first ones.
+    const int ownLength = FirstHeader(reply, "Content-Length");
+    const int ownDate = FirstHeader(reply, "Date");
+    const int ownServer = FirstHeader(reply, "Server");
+    for (int i = 0; i < reply.headerCount(); ++i) {
+        if (i != ownLength && i != ownDate && i != ownServer)
+            AppendHeader(header, reply.headerName(i), reply.headerValue(i));
     }
-    header.append("\r\n");
-    if (reply->contentLength() > 0)
-        response.getMessage()->addBlock(new RVH_HttpResponseMsgBlock(std::move(reply)));
+    // Even an empty body is announced, so a kept connection never waits for more.
+    AppendHeader(header, "Content-Length", Decimal(reply.contentLength(), number));
+    AppendHeader(header, "Date", RVH_HttpDate(time(nullptr)));
+    if (FirstHeader(reply, "Content-Type") < 0)
+        AppendHeader(header, "Content-Type", "text/html; charset=ISO-8859-1");
+    AppendHeader(header, "Server", "ravhost");
+    header.add("\r\n", 2);
+    if (reply.contentLength() > 0)
+        response.getMessage()->addBlock(new RVH_HttpResponseMsgBlock(reply.takeContent()));
 }
 
 }  // namespace pelliton

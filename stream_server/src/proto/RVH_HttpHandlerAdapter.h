@@ -1,11 +1,13 @@
 // Turns an RVH_HttpHandler into the connection handler of the server: installs the HTTP decoder,
 // runs the handler on each decoded request and writes its response with the standard headers.
 // Runs on the connection's "work" task, or on the loop thread when the handler never blocks.
+// The decoder and the response object serve every request of the connection in turn.
 #pragma once
 
 #include <memory>
 
 #include "codec/RVH_HttpRequestDecoder.h"
+#include "codec/RVH_HttpResponse.h"
 #include "net/RVH_Handler.h"
 #include "proto/RVH_HttpHandler.h"
 
@@ -25,9 +27,11 @@ public:
     bool runsOnLoop() const override { return m_handler->runsOnLoop(); }
 
 private:
-    static void WriteReply(std::unique_ptr<RVH_HttpResponse> reply, RVH_Response& response);
+    // Writes the header block and hands the content to the message.
+    static void WriteReply(RVH_HttpResponse& reply, RVH_Response& response);
 
     std::unique_ptr<RVH_HttpHandler> m_handler;
+    RVH_HttpResponse m_reply;
 };
 
 }  // namespace pelliton

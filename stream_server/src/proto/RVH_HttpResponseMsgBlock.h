@@ -1,25 +1,21 @@
-// Carries a response's content as a message body straight from the response, which it owns
-// until the message completes.
+// Carries a response's content as a message body, which it owns until the message completes.
 #pragma once
 
-#include <memory>
+#include <string>
+#include <utility>
 
-#include "codec/RVH_HttpResponse.h"
 #include "net/RVH_MsgBlock.h"
 
 namespace pelliton {
 
 class RVH_HttpResponseMsgBlock : public RVH_MsgBlock {
 public:
-    explicit RVH_HttpResponseMsgBlock(std::unique_ptr<RVH_HttpResponse> response)
-        : m_response(std::move(response))
-    {
-    }
-    const char* data() override { return m_response->content().data(); }
-    int size() override { return m_response->contentLength(); }
+    explicit RVH_HttpResponseMsgBlock(std::string content) : m_content(std::move(content)) {}
+    const char* data() override { return m_content.data(); }
+    int size() override { return static_cast<int>(m_content.size()); }
 
 private:
-    std::unique_ptr<RVH_HttpResponse> m_response;
+    std::string m_content;
 };
 
 }  // namespace pelliton
