@@ -1,12 +1,12 @@
 # Each outside dependency is found once, here, and used through these imported targets:
-#   Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Test Qt6::Multimedia Qt6::Svg
+#   Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Test Qt6::Multimedia
 #   ffmpeg::avformat ffmpeg::avcodec ffmpeg::avutil ffmpeg::swscale ffmpeg::swresample
-#   ffmpeg::avfilter ffmpeg::avdevice
+#   ffmpeg::avfilter
 #   gst::rtsp gst::sdp gst::rtspserver   srtp2::srtp2   tinyxml2::tinyxml2   spdlog::spdlog
-#   sodium::sodium   openssl::crypto   GTest::gtest_main   benchmark::benchmark
+#   openssl::crypto   GTest::gtest_main
 find_package(PkgConfig REQUIRED)
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test Multimedia Svg)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test Multimedia)
 
 function(_suite_pkg alias module)
   string(MAKE_C_IDENTIFIER "SUITE_PKG_${alias}" _var)
@@ -20,20 +20,18 @@ _suite_pkg(ffmpeg::avutil libavutil)
 _suite_pkg(ffmpeg::swscale libswscale)
 _suite_pkg(ffmpeg::swresample libswresample)
 _suite_pkg(ffmpeg::avfilter libavfilter)
-_suite_pkg(ffmpeg::avdevice libavdevice)
 _suite_pkg(gst::rtsp gstreamer-rtsp-1.0)
 _suite_pkg(gst::sdp gstreamer-sdp-1.0)
 _suite_pkg(gst::rtspserver gstreamer-rtsp-server-1.0)
 _suite_pkg(srtp2::srtp2 libsrtp2)
-_suite_pkg(sodium::sodium libsodium)
 _suite_pkg(openssl::crypto libcrypto)
 
 find_package(tinyxml2 REQUIRED)
 find_package(spdlog REQUIRED)
 if(NOT SUITE_FUZZ)
   find_package(GTest REQUIRED)
-  find_package(benchmark REQUIRED)
 endif()
 
+# The fixtures and the tests start these peers: a missing one fails the configure, not a test.
 find_program(FFMPEG_PROGRAM ffmpeg REQUIRED)
 find_program(FFPROBE_PROGRAM ffprobe REQUIRED)

@@ -7,20 +7,20 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev git
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-multimedia-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-multimedia-dev
   # media
   ffmpeg libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  libavfilter-dev libavdevice-dev
+  libavfilter-dev
   # RTSP/SDP building blocks and the RTSP test peer
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
-  # protocol, configuration, logging, key storage
-  libsrtp2-dev libtinyxml2-dev libspdlog-dev libsodium-dev
+  # protocol, configuration, logging
+  libsrtp2-dev libtinyxml2-dev libspdlog-dev
   # AES-128-CTR and PBKDF2 of encrypted recordings (libcrypto)
   libssl-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth wrk nginx-light
+  libgtest-dev libgmock-dev xvfb xauth wrk nginx-light
 )
 
 missing=()
