@@ -143,6 +143,16 @@ INSTANTIATE_TEST_SUITE_P(Files, KinetraControl,
                                     name.substr(name.find('.') + 1);
                          });
 
+// Opens `path` on `port` with `recorder` attached, waits for its index, starts play and pauses it.
+void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& path)
+{
+    recorder.Attach(port);
+    ASSERT_NE(Kntr4_OpenFile(port, path.c_str()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    ASSERT_NE(Kntr4_Play(port, nullptr), 0);
+    ASSERT_NE(Kntr4_Pause(port, 1), 0);
+}
+
 // The recorder time is the container's creation time plus the picture's time stamp.
 TEST(KinetraRecorderTime, CreationTimePlusStamp)
 {
@@ -158,11 +168,7 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
 
     ScopedPort port;
     CallbackRecorder recorder;
-    recorder.Attach(port.get());
-    ASSERT_NE(Kntr4_OpenFile(port.get(), stamped.c_str()), 0);
-    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
-    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
-    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, stamped));
     ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 55), 0);
     KNTR4_SYSTEM_TIME time{};
     ASSERT_NE(Kntr4_GetSystemTime(port.get(), &time), 0);
@@ -191,11 +197,8 @@ TEST(KinetraRecorderTime, FromTheRecordingsMetadata)
 {
     ScopedPort port;
     CallbackRecorder recorder;
-    recorder.Attach(port.get());
-    ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("recording_h264_ext.rec").c_str()), 0);
-    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
-    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
-    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        OpenPaused(port.get(), recorder, testenv::Fixture("recording_h264_ext.rec")));
     auto msAt = [&](uint32_t frame, KNTR4_SYSTEM_TIME& time) {
         EXPECT_NE(Kntr4_SetCurrentFrameNum(port.get(), frame), 0);
         EXPECT_NE(Kntr4_GetSystemTime(port.get(), &time), 0);

@@ -97,6 +97,18 @@ void FeedAll(int32_t port, const std::vector<TimedPacket>& packets)
     }
 }
 
+// Plays the fixture's video and audio packets into an opened port: both come out.
+void PlayExpectingPicturesAndSound(int32_t port, CallbackRecorder& recorder)
+{
+    ASSERT_EQ(Kntr4_Play(port, nullptr), 1);
+    FeedAll(port, SessionPackets(true));
+    EXPECT_TRUE(recorder.WaitFor([&] {
+        return recorder.pictures >= 80 && recorder.audioBlocks > 0;
+    })) << recorder.pictures
+        << " pictures, " << recorder.audioBlocks << " audio blocks, error "
+        << recorder.firstRunTimeError;
+}
+
 TEST(KinetraRtp, SessionDescriptionThenPackets)
 {
     ScopedPort port;
@@ -107,13 +119,7 @@ TEST(KinetraRtp, SessionDescriptionThenPackets)
     const KNTR4_SESSION_INFO session = SessionOf(sdp);
     ASSERT_EQ(Kntr4_OpenStreamAdvanced(port.get(), KNTR4_SESSION_SDP, &session, 6144000), 1)
         << Kntr4_GetLastError(port.get());
-    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
-    FeedAll(port.get(), SessionPackets(true));
-    EXPECT_TRUE(recorder.WaitFor([&] {
-        return recorder.pictures >= 80 && recorder.audioBlocks > 0;
-    })) << recorder.pictures
-        << " pictures, " << recorder.audioBlocks << " audio blocks, error "
-        << recorder.firstRunTimeError;
+    ASSERT_NO_FATAL_FAILURE(PlayExpectingPicturesAndSound(port.get(), recorder));
     EXPECT_EQ(recorder.lastWidth, 320);
     EXPECT_EQ(recorder.runTimeReports, 0);
     EXPECT_EQ(Kntr4_CloseStream(port.get()), 1);
@@ -129,13 +135,7 @@ TEST(KinetraRtp, MediaHeaderNamingRtp)
     uint8_t bytes[MEDIA_HEADER_SIZE];
     media::WriteMediaHeader(header, bytes);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), bytes, MEDIA_HEADER_SIZE, 6144000), 1);
-    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
-    FeedAll(port.get(), SessionPackets(true));
-    EXPECT_TRUE(recorder.WaitFor([&] {
-        return recorder.pictures >= 80 && recorder.audioBlocks > 0;
-    })) << recorder.pictures
-        << " pictures, " << recorder.audioBlocks << " audio blocks, error "
-        << recorder.firstRunTimeError;
+    ASSERT_NO_FATAL_FAILURE(PlayExpectingPicturesAndSound(port.get(), recorder));
 }
 
 TEST(KinetraRtp, PacketsThatAreNotWhatTheyClaim)

@@ -99,10 +99,11 @@ void RecordingExtensions::Report(const media::RecordingMetadata& metadata, bool 
 
 void RecordingExtensions::RenewKey()
 {
-    const SecretKey key = m_settings->Key();
-    if (m_decryptor && key.version == m_keyVersion) {
+    // Called for every packet: the key itself is copied only when it has changed.
+    if (m_decryptor && m_settings->KeyVersion() == m_keyVersion) {
         return;
     }
+    const SecretKey key = m_settings->Key();
     // A new key starts at the next key frame, where the recording's key check is.
     m_decryptor = std::make_unique<media::SliceDecryptor>(*m_codec, key.bytes);
     m_keyVersion = key.version;

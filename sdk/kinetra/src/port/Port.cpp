@@ -54,6 +54,18 @@ int64_t NowUs()
         .count();
 }
 
+// A broken-down time with the milliseconds of `ms`.
+KNTR4_SYSTEM_TIME SystemTimeOf(const std::tm& calendar, int64_t ms)
+{
+    return {calendar.tm_year + 1900,
+            calendar.tm_mon + 1,
+            calendar.tm_mday,
+            calendar.tm_hour,
+            calendar.tm_min,
+            calendar.tm_sec,
+            static_cast<int32_t>(ms % 1000)};
+}
+
 }  // namespace
 
 Port::Port(int32_t number)
@@ -656,13 +668,7 @@ uint32_t Port::RecorderTime(KNTR4_SYSTEM_TIME& out) const
         if (gmtime_r(&seconds, &calendar) == nullptr) {
             return KNTR4_ERR_NO_TIME;
         }
-        out = {calendar.tm_year + 1900,
-               calendar.tm_mon + 1,
-               calendar.tm_mday,
-               calendar.tm_hour,
-               calendar.tm_min,
-               calendar.tm_sec,
-               static_cast<int32_t>(shown->recorderMs % 1000)};
+        out = SystemTimeOf(calendar, shown->recorderMs);
         return KNTR4_ERR_NONE;
     }
     int64_t startUs = 0;
@@ -684,13 +690,7 @@ uint32_t Port::RecorderTime(KNTR4_SYSTEM_TIME& out) const
     if (localtime_r(&seconds, &local) == nullptr) {
         return KNTR4_ERR_NO_TIME;
     }
-    out = {local.tm_year + 1900,
-           local.tm_mon + 1,
-           local.tm_mday,
-           local.tm_hour,
-           local.tm_min,
-           local.tm_sec,
-           static_cast<int32_t>(totalMs % 1000)};
+    out = SystemTimeOf(local, totalMs);
     return KNTR4_ERR_NONE;
 }
 

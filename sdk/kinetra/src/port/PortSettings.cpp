@@ -24,6 +24,12 @@ SecretKey PortSettings::Key() const
     return m_key;
 }
 
+uint64_t PortSettings::KeyVersion() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_key.version;
+}
+
 DisplaySettings PortSettings::Display() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -78,6 +78,8 @@ public:
 
     void SetKey(std::vector<uint8_t> bytes);
     SecretKey Key() const;
+    // Changes with every SetKey: lets a reader see a new key without copying it.
+    uint64_t KeyVersion() const;
 
     DisplaySettings Display() const;
     // Changes the display settings under the lock; `change` returns a KNTR4_ERR_ code, and the
