@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Capture capture;
     auto sink = gorvik::MRSink::createNew("video", "rtsp://h/x");
     sink->SetDataCallback(&Capture::OnData, &capture);
-    sink->startPlaying(source, [] {});
+    sink->startPlaying(source);
     size_t pos = 0;
     while (pos + 3 <= size) {
         size_t length = (static_cast<size_t>(data[pos]) << 8) | data[pos + 1];

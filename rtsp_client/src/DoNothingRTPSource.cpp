@@ -2,14 +2,11 @@
 
 #include <cstring>
 
+#include "rtspcore/BigEndian.h"
+
 namespace gorvik {
 
 namespace {
-
-uint32_t Read32(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 timeval WallClock()
 {
@@ -65,7 +62,7 @@ void DoNothingRTPSource::OnPacket(const uint8_t* data, size_t size)
     if (size < 12) {
         return;
     }
-    const uint32_t header = Read32(data);
+    const uint32_t header = rtspcore::ReadBig32(data);
     const auto payloadType = static_cast<uint8_t>((header >> 16) & 0x7F);
     if ((header >> 30) != 2 || (payloadType != m_payloadFormat &&
                                 payloadType != ReorderingPacketBuffer::kBypassPayloadType)) {
@@ -81,14 +78,14 @@ void DoNothingRTPSource::OnPacket(const uint8_t* data, size_t size)
         }
         return;
     }
-    const uint32_t ssrc = Read32(data + 8);
+    const uint32_t ssrc = rtspcore::ReadBig32(data + 8);
     if (!m_haveLastSsrc || ssrc != m_lastReceivedSsrc) {
         m_haveLastSsrc = true;
         m_lastReceivedSsrc = ssrc;
         m_buffer.resetHaveSeenFirstPacket();
     }
     packet->seqNo = static_cast<uint16_t>(header & 0xFFFF);
-    packet->rtpTimestamp = Read32(data + 4);
+    packet->rtpTimestamp = rtspcore::ReadBig32(data + 4);
     packet->marker = ((header >> 23) & 1) != 0;
     packet->payloadType = payloadType;
     packet->timeReceived = m_clock();

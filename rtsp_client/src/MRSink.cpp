@@ -39,10 +39,9 @@ void MRSink::SetDataCallback(DataCallback callback, void* user)
     m_callbackUser = user;
 }
 
-bool MRSink::startPlaying(DoNothingRTPSource& source, std::function<void()> onEnd)
+bool MRSink::startPlaying(DoNothingRTPSource& source)
 {
     m_source = &source;
-    m_onEnd = std::move(onEnd);
     return continuePlaying();
 }
 
@@ -51,16 +50,6 @@ void MRSink::stopPlaying()
     if (m_source != nullptr) {
         m_source->stopGettingFrames();
         m_source = nullptr;
-    }
-    m_onEnd = nullptr;
-}
-
-void MRSink::OnSourceClosure()
-{
-    auto onEnd = std::move(m_onEnd);
-    stopPlaying();
-    if (onEnd) {
-        onEnd();
     }
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,11 +22,9 @@ public:
     ~MRSink();
 
     void SetDataCallback(DataCallback callback, void* user);
-    // Starts asking source for packets; onEnd runs when the source ends.
-    bool startPlaying(DoNothingRTPSource& source, std::function<void()> onEnd);
+    // Starts asking source for packets.
+    bool startPlaying(DoNothingRTPSource& source);
     void stopPlaying();
-    // The source reports that it has ended.
-    void OnSourceClosure();
 
 private:
     MRSink(std::string mediumName, std::string streamId, std::unique_ptr<uint8_t[]> buffer);
@@ -38,7 +35,6 @@ private:
     std::string m_streamId;
     std::unique_ptr<uint8_t[]> m_buffer;
     DoNothingRTPSource* m_source = nullptr;
-    std::function<void()> m_onEnd;
     DataCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
 };

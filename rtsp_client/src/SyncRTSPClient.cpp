@@ -370,7 +370,7 @@ void SyncRTSPClient::StartSink(Subsession& sub, const rtspcore::RtspMessage& ans
     GORVIK_LOG(2, "SyncRTSPClient::ContinueAfterSETUP", "Create a sink for[%s-%s],id[%d],Url[%s]",
                media.medium.c_str(), media.codec.c_str(), m_param->nId, Url());
     Subsession* subPtr = &sub;
-    sub.sink->startPlaying(*sub.source, [this, subPtr] { SubsessionClose(*subPtr); });
+    sub.sink->startPlaying(*sub.source);
     DoNothingRTPSource* source = sub.source.get();
     if (!sub.receiver->Start(
             transport, [source](const uint8_t* data, size_t size) { source->OnPacket(data, size); },

@@ -52,7 +52,7 @@ public:
     {
         m_source.setPacketReorderingThresholdTime(200000);
         m_sink->SetDataCallback(&Harness::OnData, this);
-        m_sink->startPlaying(m_source, [] {});
+        m_sink->startPlaying(m_source);
     }
 
     void Feed(const std::vector<uint8_t>& packet, int64_t atMs)

@@ -42,10 +42,4 @@ void CallbackGate::Close()
     m_closed = true;
 }
 
-bool CallbackGate::IsClosed() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_closed;
-}
-
 }  // namespace ravlink

@@ -22,12 +22,11 @@ public:
 
     // Waits for a callback in flight (unless called from inside it); none runs afterwards.
     void Close();
-    bool IsClosed() const;
 
 private:
     const int32_t m_id;
     // Recursive so that a host may call back into the layer from inside its callback.
-    mutable std::recursive_mutex m_mutex;
+    std::recursive_mutex m_mutex;
     bool m_closed = false;
     RvlDataCallback m_data = nullptr;
     void* m_dataUser = nullptr;

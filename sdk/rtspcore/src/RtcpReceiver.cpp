@@ -2,14 +2,11 @@
 
 #include <cmath>
 
+#include "rtspcore/BigEndian.h"
+
 namespace rtspcore {
 
 namespace {
-
-uint32_t Read32(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -43,7 +40,7 @@ void RtcpReceiver::OnRtp(const uint8_t* packet, size_t size, int64_t arrivalUs)
     if (size < 12) {
         return;
     }
-    const uint32_t ssrc = Read32(packet + 8);
+    const uint32_t ssrc = ReadBig32(packet + 8);
     if (!m_haveSender || (!m_senderFixed && ssrc != m_senderSsrc)) {
         m_senderSsrc = ssrc;
         m_haveSender = true;
@@ -70,7 +67,7 @@ void RtcpReceiver::OnRtp(const uint8_t* packet, size_t size, int64_t arrivalUs)
     }
     ++m_received;
     // RFC 3550 A.8: interarrival jitter in timestamp units.
-    const uint32_t rtpTime = Read32(packet + 4);
+    const uint32_t rtpTime = ReadBig32(packet + 4);
     // Arrival in timestamp units, modulo 2^32 like the timestamps themselves.
     const uint64_t arrival = static_cast<uint64_t>(arrivalUs / 1000000) * m_clockRate +
                              static_cast<uint64_t>(arrivalUs % 1000000) * m_clockRate / 1000000;
@@ -100,13 +97,13 @@ bool RtcpReceiver::OnRtcp(const uint8_t* packet, size_t size, int64_t arrivalUs)
         }
         const uint8_t count = p[0] & 0x1F;
         if (p[1] == kSenderReport && length >= 28) {
-            if (!m_haveSender || Read32(p + 4) == m_senderSsrc) {
-                m_lastSr = (Read32(p + 8) << 16) | (Read32(p + 12) >> 16);
+            if (!m_haveSender || ReadBig32(p + 4) == m_senderSsrc) {
+                m_lastSr = (ReadBig32(p + 8) << 16) | (ReadBig32(p + 12) >> 16);
                 m_lastSrArrivalUs = arrivalUs;
             }
         } else if (p[1] == kBye) {
             for (size_t i = 0; i < count && 4 + (i + 1) * 4 <= length; ++i) {
-                if (m_haveSender && Read32(p + 4 + i * 4) == m_senderSsrc) {
+                if (m_haveSender && ReadBig32(p + 4 + i * 4) == m_senderSsrc) {
                     byeForSender = true;
                 }
             }

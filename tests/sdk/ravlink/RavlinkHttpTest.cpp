@@ -16,6 +16,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "FreePort.h"
 #include "HlsMedia.h"
 #include "PendingOpenCheck.h"
 #include "Ravlink.h"
@@ -189,7 +190,7 @@ TEST_P(RavlinkHttpOpenFailure, GivesItsCodeWithinTheBound)
         failure.path.find("://") != std::string::npos ? failure.path : server.Url(failure.path);
     const std::string closedPort = "CLOSED_PORT";
     if (const std::size_t at = url.find(closedPort); at != std::string::npos)
-        url.replace(at, closedPort.size(), std::to_string(testhttp::ClosedPort()));
+        url.replace(at, closedPort.size(), std::to_string(testenv::FreeTcpPort()));
     StreamRecorder recorder;
     int32_t id = -1;
     const auto start = std::chrono::steady_clock::now();

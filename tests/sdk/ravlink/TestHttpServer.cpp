@@ -55,13 +55,6 @@ int Listen(uint16_t* port)
 
 }  // namespace
 
-uint16_t ClosedPort()
-{
-    uint16_t port = 0;
-    close(Listen(&port));
-    return port;
-}
-
 TestHttpServer::TestHttpServer(Options options) : m_options(std::move(options))
 {
     m_listenFd = Listen(&m_port);

@@ -54,7 +54,4 @@ private:
     std::thread m_acceptor;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-uint16_t ClosedPort();
-
 }  // namespace testhttp

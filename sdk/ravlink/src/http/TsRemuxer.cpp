@@ -86,8 +86,7 @@ void TsRemuxer::Write(AVPacket* packet)
     packet->stream_index = out;
     packet->pos = -1;
     // A live source may jump in time; the muxer refuses such a packet and the stream goes on.
-    if (av_write_frame(m_output, packet) < 0)
-        ++m_dropped;
+    av_write_frame(m_output, packet);
 }
 
 void TsRemuxer::Finish()

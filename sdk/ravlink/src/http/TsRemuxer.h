@@ -29,11 +29,10 @@ public:
     const MediaHeader& Header() const { return m_header; }
     bool WriteHeader();
     // Writes a packet of a chosen stream (others are ignored); a packet the muxer refuses is
-    // dropped and counted.
+    // dropped.
     void Write(AVPacket* packet);
     // Flushes what the muxer still holds at the end of the stream.
     void Finish();
-    uint64_t DroppedPackets() const { return m_dropped; }
 
 private:
     static int WriteBytes(void* remuxer, uint8_t* data, int size);
@@ -44,7 +43,6 @@ private:
     const AVFormatContext* m_input = nullptr;  // outlives the remuxer's use of it
     std::vector<int> m_outputIndex;            // per input stream: its output stream, or -1
     MediaHeader m_header;
-    uint64_t m_dropped = 0;
 };
 
 }  // namespace ravlink

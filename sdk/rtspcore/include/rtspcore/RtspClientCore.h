@@ -55,7 +55,6 @@ public:
     // Sent without waiting for or reading an answer.
     void SendTeardown(const std::string& url);
 
-    const std::string& SessionId() const { return m_sessionId; }
     // The "timeout" of the last SETUP answer's Session header, 0 when absent.
     int SessionTimeout() const { return m_sessionTimeout; }
     // The address of the connected server, empty before a connection.
