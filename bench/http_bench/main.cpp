@@ -22,6 +22,7 @@
 #include "FreePort.h"
 #include "net/RVH_TcpServer.h"
 #include "proto/RVH_HttpHandlerAdapterFactory.h"
+#include "stream_server/RunCommand.h"
 #include "util/RVH_Log.h"
 
 namespace {
@@ -75,15 +76,7 @@ double RunWrk(const Options& options, const std::string& url)
                                 std::to_string(options.connections) + " -d" +
                                 std::to_string(options.seconds) + "s -H 'Connection: Keep-Alive' " +
                                 url + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
+    const std::string output = testnet::RunCommand(command);
     std::fprintf(stderr, "%s\n", output.c_str());
     std::smatch rate;
     if (output.find("Socket errors") != std::string::npos ||

@@ -8,18 +8,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "Pelliton.h"
+#include "media/sdp/TextDecoders.h"
 
 namespace {
 
-std::vector<uint8_t> FromHex(const std::string& text)
+std::vector<uint8_t> FromHex(const char* text)
 {
-    std::vector<uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    std::vector<uint8_t> bytes(media::DecodeHex(nullptr, text));
+    media::DecodeHex(bytes.data(), text);
     return bytes;
 }
 

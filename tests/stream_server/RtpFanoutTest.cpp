@@ -2,6 +2,7 @@
 // interleaved frames are gathered and shared, and that an SRTP client never gets clear RTP.
 #include <gtest/gtest.h>
 
+#include "media/rtp/RtpPacket.h"
 #include "proto/RtpFanout.h"
 
 namespace pelliton {
@@ -14,18 +15,9 @@ struct Post {
 
 std::vector<uint8_t> Packet(int payloadType, bool marker, uint32_t timestamp, uint16_t sequence)
 {
-    std::vector<uint8_t> packet = {0x80,
-                                   static_cast<uint8_t>(payloadType | (marker ? 0x80 : 0)),
-                                   static_cast<uint8_t>(sequence >> 8),
-                                   static_cast<uint8_t>(sequence),
-                                   static_cast<uint8_t>(timestamp >> 24),
-                                   static_cast<uint8_t>(timestamp >> 16),
-                                   static_cast<uint8_t>(timestamp >> 8),
-                                   static_cast<uint8_t>(timestamp),
-                                   0,
-                                   0,
-                                   0,
-                                   7};
+    std::vector<uint8_t> packet;
+    media::AppendRtpHeader(packet, static_cast<uint8_t>(payloadType), marker, sequence, timestamp,
+                           7);
     packet.resize(100, 0xAB);
     return packet;
 }

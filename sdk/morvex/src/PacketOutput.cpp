@@ -30,15 +30,13 @@ void PacketOutput::Deliver(uint16_t packetType, uint16_t frameType, int64_t time
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_running || m_callback == nullptr)
         return;
-    if (!m_haveFirstTime) {
-        m_haveFirstTime = true;
-        m_firstTime = time90k;
-    }
     if (!m_headerSent) {
+        // The header packet goes first; the first data packet fixes the time origin.
         m_headerSent = true;
+        m_firstTime = time90k;
         MorvexDetailData header{
             m_header, MEDIA_HEADER_SIZE, MORVEX_PACKET_HEADER, MORVEX_FRAME_OTHER, 0, 0, 0, 0};
-        DeliverLocked(header);
+        m_callback(&header, m_user);
     }
     const int64_t ms = time90k > m_firstTime ? (time90k - m_firstTime) / 90 : 0;
     MorvexDetailData record{data,
@@ -49,11 +47,6 @@ void PacketOutput::Deliver(uint16_t packetType, uint16_t frameType, int64_t time
                             0,
                             static_cast<uint16_t>(frameStart ? 1 : 0),
                             0};
-    DeliverLocked(record);
-}
-
-void PacketOutput::DeliverLocked(MorvexDetailData& record)
-{
     m_callback(&record, m_user);
 }
 

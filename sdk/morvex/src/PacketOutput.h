@@ -24,14 +24,11 @@ public:
                  const uint8_t* data, std::size_t size);
 
 private:
-    void DeliverLocked(MorvexDetailData& record);
-
     std::mutex m_lock;
     MorvexDetailDataCallBack m_callback = nullptr;
     void* m_user = nullptr;
     bool m_running = false;
     bool m_headerSent = false;
-    bool m_haveFirstTime = false;
     int64_t m_firstTime = 0;
     uint8_t m_header[MEDIA_HEADER_SIZE];
 };

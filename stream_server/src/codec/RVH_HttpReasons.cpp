@@ -1,14 +1,11 @@
 #include "codec/RVH_HttpReasons.h"
 
+#include "codec/RVH_ReasonTable.h"
+
 namespace pelliton {
 
 namespace {
-struct Reason {
-    int code;
-    const char* phrase;
-};
-
-const Reason kReasons[] = {
+const RVH_Reason kReasons[] = {
     {100, "Continue"},
     {101, "Switching Protocols"},
     {200, "OK"},
@@ -55,11 +52,7 @@ const Reason kReasons[] = {
 
 const char* RVH_HttpReasonPhrase(int code)
 {
-    for (const Reason& reason : kReasons) {
-        if (reason.code == code)
-            return reason.phrase;
-    }
-    return "Unknown";
+    return RVH_FindReason(kReasons, code, "Unknown");
 }
 
 }  // namespace pelliton

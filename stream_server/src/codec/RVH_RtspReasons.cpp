@@ -1,14 +1,11 @@
 #include "codec/RVH_RtspReasons.h"
 
+#include "codec/RVH_ReasonTable.h"
+
 namespace pelliton {
 
 namespace {
-struct Reason {
-    int status;
-    const char* phrase;
-};
-
-const Reason kReasons[] = {
+const RVH_Reason kReasons[] = {
     {100, "Continue"},
     {200, "OK"},
     {201, "Created"},
@@ -59,10 +56,7 @@ const Reason kReasons[] = {
 
 const char* RVH_RtspReason(int status)
 {
-    for (const Reason& reason : kReasons)
-        if (reason.status == status)
-            return reason.phrase;
-    return "";
+    return RVH_FindReason(kReasons, status, "");
 }
 
 }  // namespace pelliton

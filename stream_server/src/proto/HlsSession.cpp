@@ -45,9 +45,9 @@ PelError HlsSession::Init(const PelPublishInfo* info)
     return PEL_OK;
 }
 
-int HlsSession::SetIndex(int32_t index)
+int HlsSession::SetIndex(int32_t)
 {
-    m_index = index;
+    // The index only labels message callbacks, which HLS does not offer.
     return 0;
 }
 

@@ -53,7 +53,6 @@ private:
     void Segment(const MorvexDetailData& packet);
     void Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuity);
 
-    int32_t m_index = -1;
     void* m_transform = nullptr;
     std::string m_name;
     int32_t m_nameBufferLength = 0;

@@ -48,10 +48,8 @@ PelError RtspSession::Init(const PelPublishInfo* info)
 {
     if (info == nullptr || info->header == nullptr)
         return PEL_ERR_BAD_ARGUMENT;
-    if (m_name.empty() && info->name != nullptr) {
+    if (m_name.empty() && info->name != nullptr)
         m_name = info->name;
-        m_nameBufferLength = info->nameBufferLength;
-    }
     return PEL_OK;
 }
 

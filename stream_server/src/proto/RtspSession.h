@@ -42,7 +42,6 @@ private:
     void Report(const char* method, const RtspExchange& exchange);
 
     std::string m_name;
-    int32_t m_nameBufferLength = 0;
     int32_t m_index = -1;
     uint64_t m_sessionNumber;
     bool m_described = false;
