@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "media/rec/RecordingMetadata.h"
+#include "rtp/H264Nal.h"
+#include "rtp/H265Nal.h"
 
 namespace media {
 
@@ -15,21 +17,22 @@ inline std::size_t NalHeaderSize(NalCodec codec)
 
 inline unsigned NalTypeOf(NalCodec codec, const uint8_t* nal)
 {
-    return codec == NalCodec::H264 ? (nal[0] & 0x1F) : ((nal[0] >> 1) & 0x3F);
+    return codec == NalCodec::H264 ? H264NalType(nal) : H265NalType(nal);
 }
 
 // Slices: H.264 types 1..5, H.265 types 0..31.
 inline bool IsSliceNal(NalCodec codec, const uint8_t* nal)
 {
     const unsigned type = NalTypeOf(codec, nal);
-    return codec == NalCodec::H264 ? (type >= 1 && type <= 5) : type <= 31;
+    return codec == NalCodec::H264 ? (type >= H264_NAL_SLICE && type <= H264_NAL_IDR) : type <= 31;
 }
 
 // H.264 type 6; H.265 prefix (39) and suffix (40) SEI.
 inline bool IsSeiNal(NalCodec codec, const uint8_t* nal)
 {
     const unsigned type = NalTypeOf(codec, nal);
-    return codec == NalCodec::H264 ? type == 6 : (type == 39 || type == 40);
+    return codec == NalCodec::H264 ? type == H264_NAL_SEI
+                                   : (type == H265_NAL_PREFIX_SEI || type == H265_NAL_SUFFIX_SEI);
 }
 
 }  // namespace media

@@ -43,11 +43,20 @@ DecryptResult SliceDecryptor::DecryptAccessUnit(const uint8_t* unit, std::size_t
                                                 std::vector<uint8_t>& out)
 {
     out.clear();
+    const std::vector<NalSpan> nals = SplitAnnexB(unit, size);
+    // Units are rebuilt only once a slice is decrypted: a clear recording is never copied.
     std::vector<uint8_t> result;
     std::vector<uint8_t> decrypted;
-    bool touched = false;
-    for (const NalSpan& nal : SplitAnnexB(unit, size)) {
-        if (nal.size >= NalHeaderSize(m_codec) && IsSeiNal(m_codec, nal.data)) {
+    std::size_t rebuilt = 0;  // nals[0, rebuilt) are in `result`
+    const auto appendUnchangedUpTo = [&](std::size_t end) {
+        for (; rebuilt < end; ++rebuilt)
+            AppendAnnexB(result, nals[rebuilt].data, nals[rebuilt].size);
+    };
+    for (std::size_t i = 0; i < nals.size(); ++i) {
+        const NalSpan& nal = nals[i];
+        if (nal.size < NalHeaderSize(m_codec))
+            continue;
+        if (IsSeiNal(m_codec, nal.data)) {
             RecordingMetadata metadata;
             if (!ReadMetadataSei(m_codec, nal.data, nal.size, metadata))
                 return DecryptResult::Malformed;
@@ -56,8 +65,7 @@ DecryptResult SliceDecryptor::DecryptAccessUnit(const uint8_t* unit, std::size_t
                 if (adopted != DecryptResult::Decrypted)
                     return adopted;
             }
-        } else if (nal.size >= NalHeaderSize(m_codec) && IsSliceNal(m_codec, nal.data) &&
-                   m_encrypted) {
+        } else if (m_encrypted && IsSliceNal(m_codec, nal.data)) {
             if (m_wrongKey)
                 return DecryptResult::WrongKey;
             if (!m_synchronised)
@@ -65,14 +73,16 @@ DecryptResult SliceDecryptor::DecryptAccessUnit(const uint8_t* unit, std::size_t
             if (!m_cipher->Transform(m_codec, m_descriptor.nonce, m_descriptor.clearBytes,
                                      m_descriptor.counter, nal.data, nal.size, decrypted))
                 return DecryptResult::Unsupported;
+            appendUnchangedUpTo(i);
             AppendAnnexB(result, decrypted.data(), decrypted.size());
-            touched = true;
-            continue;
+            rebuilt = i + 1;
         }
-        AppendAnnexB(result, nal.data, nal.size);
     }
+    if (!m_encrypted)
+        return DecryptResult::Clear;
+    appendUnchangedUpTo(nals.size());
     out = std::move(result);
-    return touched || m_encrypted ? DecryptResult::Decrypted : DecryptResult::Clear;
+    return DecryptResult::Decrypted;
 }
 
 }  // namespace media

@@ -8,7 +8,7 @@ H264RtpUnpacker::H264RtpUnpacker() : NalRtpUnpacker({1, H264_STAP_A, H264_FU_A, 
 
 unsigned H264RtpUnpacker::NalType(const uint8_t* header) const
 {
-    return header[0] & 0x1F;
+    return H264NalType(header);
 }
 
 bool H264RtpUnpacker::IsKeyNal(unsigned type) const

@@ -11,6 +11,7 @@ constexpr unsigned H265_NAL_VPS = 32;
 constexpr unsigned H265_NAL_SPS = 33;
 constexpr unsigned H265_NAL_PPS = 34;
 constexpr unsigned H265_NAL_PREFIX_SEI = 39;
+constexpr unsigned H265_NAL_SUFFIX_SEI = 40;
 constexpr unsigned H265_AP = 48;
 constexpr unsigned H265_FU = 49;
 

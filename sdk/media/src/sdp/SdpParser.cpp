@@ -10,6 +10,8 @@
 #include "media/MediaHeader.h"
 #include "media/sdp/SpsParser.h"
 #include "media/sdp/TextDecoders.h"
+#include "rtp/H264Nal.h"
+#include "rtp/H265Nal.h"
 
 namespace media {
 namespace {
@@ -159,8 +161,8 @@ bool StoreParameterSets(SdpMediaInfo* entry, const std::string& list)
             return false;
         const uint32_t stored = static_cast<uint32_t>(size + 4);
         if (entry->codec == VIDEO_H264) {
-            const unsigned type = nal[0] & 0x1F;
-            if (type == 7) {
+            const unsigned type = H264NalType(nal);
+            if (type == H264_NAL_SPS) {
                 // The SPS item itself: a PPS listed first must not be read as the SPS.
                 SpsSize sps;
                 if (ParseSps(nal, size, &sps)) {
@@ -168,16 +170,16 @@ bool StoreParameterSets(SdpMediaInfo* entry, const std::string& list)
                     entry->height = sps.height;
                 }
                 entry->spsSize = stored;
-            } else if (type == 8) {
+            } else if (type == H264_NAL_PPS) {
                 entry->ppsSize = stored;
             }
         } else {
-            const unsigned type = (nal[0] >> 1) & 0x3F;
-            if (type == 32)
+            const unsigned type = H265NalType(nal);
+            if (type == H265_NAL_VPS)
                 entry->vpsSize = stored;
-            else if (type == 33)
+            else if (type == H265_NAL_SPS)
                 entry->spsSize = stored;
-            else if (type == 34)
+            else if (type == H265_NAL_PPS)
                 entry->ppsSize = stored;
         }
     }

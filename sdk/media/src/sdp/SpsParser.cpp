@@ -4,11 +4,11 @@
 
 #include "media/nal/NalSyntax.h"
 #include "media/sdp/BitReader.h"
+#include "rtp/H264Nal.h"
 
 namespace media {
 namespace {
 
-constexpr unsigned NAL_TYPE_SPS = 7;
 // Beyond what any level allows (H.264 A.3: at most 139264 macroblocks per frame); bounds the
 // arithmetic below.
 constexpr uint32_t MAX_SIZE_IN_MBS = 1024;
@@ -78,7 +78,7 @@ bool ParseSps(const uint8_t* nal, std::size_t length, SpsSize* size)
     if (size == nullptr)
         return false;
     *size = {0, 0};
-    if (nal == nullptr || length < 4 || (nal[0] & 0x1F) != NAL_TYPE_SPS)
+    if (nal == nullptr || length < 4 || H264NalType(nal) != H264_NAL_SPS)
         return false;
     // The bits are those of the RBSP: emulation-prevention bytes would shift every field.
     const std::vector<uint8_t> rbsp = RemoveEmulationPrevention(nal, length);

@@ -188,9 +188,10 @@ TEST(SliceEncryption, ClearRecordingsPassThrough)
     media::SliceDecryptor decryptor(NalCodec::H264, KeyOf("any"));
     std::vector<uint8_t> out;
     const auto& unit = source.packets.at(0).data;
+    out.assign(3, 0xFF);
     EXPECT_EQ(decryptor.DecryptAccessUnit(unit.data(), unit.size(), out), DecryptResult::Clear);
-    EXPECT_EQ(media::SplitAnnexB(out.data(), out.size()).size(),
-              media::SplitAnnexB(unit.data(), unit.size()).size());
+    // The caller keeps the unit as it stands; nothing is copied on the playback path.
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(RecordingKey, TakesTheUserKeysBytesUpToThirtyOne)

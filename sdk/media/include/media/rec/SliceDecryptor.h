@@ -32,8 +32,9 @@ public:
     SliceDecryptor(const SliceDecryptor&) = delete;
     SliceDecryptor& operator=(const SliceDecryptor&) = delete;
 
-    // Decrypts one Annex B access unit, in decode order, into `out` (Clear: a copy). On any other
-    // result than Clear and Decrypted `out` is left empty: nothing undecrypted is shown.
+    // Decrypts one Annex B access unit, in decode order, into `out`. On Clear `out` is left empty
+    // and the unit is used as it stands; on any other result than Decrypted `out` is left empty
+    // too: nothing undecrypted is shown.
     DecryptResult DecryptAccessUnit(const uint8_t* unit, std::size_t size,
                                     std::vector<uint8_t>& out);
 
