@@ -22,6 +22,19 @@ QString Slashed(QString path)
     return path.replace('\\', '/');
 }
 
+using FlagReader = bool (*)(const QString&, const pendula::MediaFileFacts&, bool*);
+
+// Probes the file and reads one yes/no fact from it; the answer is left untouched on failure.
+bool ReadFileFlag(const QString& path, FlagReader read, bool* answer)
+{
+    pendula::MediaFileFacts facts;
+    bool flag = false;
+    if (answer == nullptr || !pendula::ProbeMediaFile(path, &facts) || !read(path, facts, &flag))
+        return false;
+    *answer = flag;
+    return true;
+}
+
 bool StartsWithMediaHeader(const QString& path)
 {
     QFile file(path);
@@ -102,24 +115,12 @@ QString CPlayHelper::LinkFolderAndFileName(QString folder, QString name)
 
 bool CPlayHelper::IsEncryption(QString path, bool* encrypted)
 {
-    pendula::MediaFileFacts facts;
-    bool flag = false;
-    if (encrypted == nullptr || !pendula::ProbeMediaFile(path, &facts) ||
-        !pendula::ReadEncryption(path, facts, &flag))
-        return false;
-    *encrypted = flag;
-    return true;
+    return ReadFileFlag(path, pendula::ReadEncryption, encrypted);
 }
 
 bool CPlayHelper::IsSRFile(QString path, bool* isFisheye)
 {
-    pendula::MediaFileFacts facts;
-    bool flag = false;
-    if (isFisheye == nullptr || !pendula::ProbeMediaFile(path, &facts) ||
-        !pendula::ReadFisheyeMarking(path, facts, &flag))
-        return false;
-    *isFisheye = flag;
-    return true;
+    return ReadFileFlag(path, pendula::ReadFisheyeMarking, isFisheye);
 }
 
 bool CPlayHelper::GetFileGlobalTimeRange(QString path, FILE_INFO_SYNC* range)

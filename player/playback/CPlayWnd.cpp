@@ -219,17 +219,14 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
     if (!key.isEmpty())
         SetDecryptKey(key);
     if (Kntr4_SetStreamOpenMode(m_lPort, KNTR4_STREAM_FILE) != 1) {
-        qDebug().noquote() << QString::asprintf(
-            "Kntr4_SetStreamOpenMode() STREAME_FILE Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("Kntr4_SetStreamOpenMode() STREAME_FILE");
         return false;
     }
     char buffer[kPathBufferSize];
     if (!CPlayHelper::UnicodeToAscii(path, buffer, kPathBufferSize))
         return false;
     if (Kntr4_OpenFile(m_lPort, buffer) == 0) {
-        qDebug().noquote() << QString::asprintf("Kntr4_OpenFile() Fail GetLastError()=%u",
-                                                Kntr4_GetLastError(m_lPort));
+        LogPortFailure("Kntr4_OpenFile()");
         Kntr4_CloseFile(m_lPort);
         return false;
     }
@@ -254,9 +251,7 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
     SetDecCallBack(true);
     SetEncTypeChangeCallBack(true);
     if (Kntr4_SetStreamOpenMode(m_lPort, KNTR4_STREAM_REALTIME) != 1) {
-        qDebug().noquote() << QString::asprintf(
-            "Kntr4_SetStreamOpenMode() STREAME_REALTIME Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("Kntr4_SetStreamOpenMode() STREAME_REALTIME");
         Kntr4_CloseStream(m_lPort);
         return false;
     }
@@ -282,11 +277,9 @@ bool CPlayWnd::Close()
     Stop();
     m_bFileRefCreated = false;
     if (m_nMediaType == MEDIA_FILE && Kntr4_CloseFile(m_lPort) == 0) {
-        qDebug().noquote() << QString::asprintf("Kntr4_CloseFile() Fail GetLastError()=%u",
-                                                Kntr4_GetLastError(m_lPort));
+        LogPortFailure("Kntr4_CloseFile()");
     } else if (m_nMediaType == MEDIA_STREAM && Kntr4_CloseStream(m_lPort) == 0) {
-        qDebug().noquote() << QString::asprintf("Kntr4_CloseStream() Fail GetLastError()=%u",
-                                                Kntr4_GetLastError(m_lPort));
+        LogPortFailure("Kntr4_CloseStream()");
     }
     // Nothing of the closed medium may reach the GUI thread any more.
     ++m_nGeneration;
@@ -296,8 +289,7 @@ bool CPlayWnd::Close()
     m_nPlayState = STATE_NONE;
     m_nMediaType = MEDIA_NONE;
     if (Kntr4_FreePort(m_lPort) == 0) {
-        qDebug().noquote() << QString::asprintf("Kntr4_FreePort() Fail GetLastError()=%u",
-                                                Kntr4_GetLastError(m_lPort));
+        LogPortFailure("Kntr4_FreePort()");
         return false;
     }
     m_lPort = -1;
@@ -309,6 +301,12 @@ bool CPlayWnd::Close()
     }
     m_lPort = port;
     return true;
+}
+
+void CPlayWnd::LogPortFailure(const char* call) const
+{
+    qDebug().noquote() << QString::asprintf("%s Fail GetLastError()=%u", call,
+                                            Kntr4_GetLastError(m_lPort));
 }
 
 int CPlayWnd::GetPort() const

@@ -172,6 +172,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Logs "<call> Fail GetLastError()=<code>" with the playback layer's last error on our port.
+    void LogPortFailure(const char* call) const;
+
     // --- callbacks of the playback layer (its threads) ---
     bool SetDisplayCallBack(bool bOn);
     bool SetDrawCallBack(bool bOn);

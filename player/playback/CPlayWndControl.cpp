@@ -46,9 +46,7 @@ bool CPlayWnd::Play(bool bForce)
         if (Kntr4_SetDecodeEngineEx(m_lPort, 1) == 0)
             qDebug() << "Kntr4_SetDecodeEngine Err";
     } else if (Kntr4_SetDecodeEngineEx(m_lPort, static_cast<uint32_t>(m_nHardDecode)) == 0) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::Play Kntr4_SetDecodeEngineEx Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
     m_nWidthScale = m_bFisheyeFile ? 2 : 1;
     const bool played =
@@ -264,9 +262,7 @@ bool CPlayWnd::FrameForward()
     if (m_bSyncGroup || m_lPort < 0)
         return false;
     if (Kntr4_OneByOne(m_lPort) == 0) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::FrameForward() Kntr4_OneByOne() Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::FrameForward() Kntr4_OneByOne()");
         return false;
     }
     m_nPlayState = STATE_PAUSED;
@@ -278,9 +274,7 @@ bool CPlayWnd::FrameBackward()
     if (m_bSyncGroup || m_lPort < 0)
         return false;
     if (Kntr4_OneByOneBack(m_lPort) == 0) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::FrameBackward() Kntr4_OneByOneBack() Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
         return false;
     }
     m_nPlayState = STATE_PAUSED;
@@ -588,11 +582,8 @@ bool CPlayWnd::SetSyncGroup(bool bJoin)
     if (m_lPort < 0)
         return false;
     if (Kntr4_SetSycGroup(m_lPort, bJoin ? 0 : -1) == 0) {
-        qDebug().noquote() << QString::asprintf(
-            bJoin ? "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, 0) Fail GetLastError()=%u"
-                  : "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, -1) Fail "
-                    "GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure(bJoin ? "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, 0)"
+                             : "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, -1)");
         return false;
     }
     m_bSyncGroup = bJoin;

@@ -200,9 +200,7 @@ bool CPlayWnd::OpenStreamBySdp(const unsigned char* pData, int nLength)
     const KNTR4_SESSION_INFO session{KNTR4_SESSION_SDP, nLength,
                                      reinterpret_cast<const char*>(pData)};
     if (Kntr4_OpenStreamAdvanced(m_lPort, KNTR4_SESSION_SDP, &session, kStreamPoolBytes) != 1) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced");
         return false;
     }
     PostFromLibrary([this] { AfterStreamPortOpened(false); });
@@ -215,17 +213,11 @@ bool CPlayWnd::OpenStreamPortFromHeader(const unsigned char* pHeader, unsigned n
     if (m_lPort < 0)
         return false;
     if (Kntr4_OpenStream(m_lPort, pHeader, MEDIA_HEADER_SIZE, nBufPoolSize) != 1) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_OpenStream Fail "
-            "GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_OpenStream");
         return false;
     }
     if (Kntr4_SetDisplayBuf(m_lPort, nDisplayFrames) != 1) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_SetDisplayBuf Fail "
-            "GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_SetDisplayBuf");
         return false;
     }
     return true;
@@ -307,9 +299,7 @@ bool CPlayWnd::MakeStreamThumbnail(const unsigned char* pFrame, int nSize,
     if (Kntr4_ConvertToBmp(m_pThumbYuvBuf.get(), kThumbI420Bytes, kThumbWidth, kThumbHeight,
                            KNTR4_T_I420, m_pThumbBmpBuf.get(), m_nThumbBmpBufSize,
                            &bmpLength) == 0) {
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::MakeStreamThumbnail Kntr4_ConvertToBmp Fail GetLastError()=%u",
-            Kntr4_GetLastError(m_lPort));
+        LogPortFailure("CPlayWnd::MakeStreamThumbnail Kntr4_ConvertToBmp");
         return false;
     }
     QImage image;
