@@ -125,28 +125,60 @@ TEST_F(PellitonHls, PlaylistRangesAndAllowCache)
     const std::string playlist = WaitForSequence("cam1.m3u8", 0);
     ASSERT_NE(std::string::npos, playlist.find("#EXT-X-ALLOW-CACHE:NO\r\n"));
     const int length = static_cast<int>(playlist.size());
+    const std::string total = "/" + std::to_string(length);
+    const std::string all = "bytes 0-" + std::to_string(length - 1) + total;
     struct Case {
         std::string range;
         int status;
         std::string body;
+        std::string contentRange;  // empty: none
     };
     const Case cases[] = {
-        {"bytes=0-", 200, playlist},
-        {"bytes=5-9", 200, playlist.substr(5, 5)},
-        {"bytes=9-9", 200, playlist.substr(9, 1)},
-        {"bytes=9-5", 416, ""},
-        {"bytes=" + std::to_string(length) + "-", 416, ""},
-        {"bytes=-1-4", 416, ""},
-        {"bytes=0-" + std::to_string(length), 416, ""},
-        {"items=1-2", 200, playlist},
+        {"bytes=0-", 206, playlist, all},
+        {"bytes=5-9", 206, playlist.substr(5, 5), "bytes 5-9" + total},
+        {"bytes=9-9", 206, playlist.substr(9, 1), "bytes 9-9" + total},
+        {"bytes=-5", 206, playlist.substr(length - 5),
+         "bytes " + std::to_string(length - 5) + "-" + std::to_string(length - 1) + total},
+        // An end past the body is cut to the body's end.
+        {"bytes=0-" + std::to_string(length), 206, playlist, all},
+        {"bytes=0-2147483647", 206, playlist, all},
+        {"bytes=0-99999999999999999999999", 206, playlist, all},
+        {"bytes=" + std::to_string(length) + "-", 416, "", "bytes */" + std::to_string(length)},
+        {"bytes=-0", 416, "", "bytes */" + std::to_string(length)},
+        // Malformed, several or other units: the header is ignored.
+        {"bytes=9-5", 200, playlist, ""},
+        {"bytes=-1-4", 200, playlist, ""},
+        {"bytes=0-1,5-9", 200, playlist, ""},
+        {"items=1-2", 200, playlist, ""},
     };
     for (const Case& c : cases) {
         const HttpReply reply = HttpGet(m_port, "/cam1.m3u8", "Range: " + c.range + "\r\n");
         EXPECT_EQ(c.status, reply.status) << c.range;
-        if (c.status == 200) {
-            EXPECT_EQ(c.body, reply.body) << c.range;
-        }
+        EXPECT_EQ(c.body, reply.body) << c.range;
+        const std::string header = "\r\nContent-Range: " + c.contentRange + "\r\n";
+        EXPECT_EQ(!c.contentRange.empty(), reply.head.find(header) != std::string::npos)
+            << c.range << "\n"
+            << reply.head;
     }
+}
+
+TEST_F(PellitonHls, OnlyGetAndHeadAreServed)
+{
+    Publish("cam1.m3u8", 1);
+    const std::string playlist = WaitForSequence("cam1.m3u8", 0);
+    for (const char* method : {"POST", "PUT", "DELETE", "TRACE", "CONNECT", "OPTIONS"}) {
+        const HttpReply reply = HttpAsk(m_port, method, "/cam1.m3u8");
+        EXPECT_EQ(405, reply.status) << method;
+        EXPECT_EQ(0u, reply.head.rfind("HTTP/1.1 405 Method Not Allowed\r\n", 0)) << method;
+        EXPECT_NE(std::string::npos, reply.head.find("\r\nAllow: GET, HEAD")) << method;
+        EXPECT_EQ("", reply.body) << method;
+    }
+    // HEAD announces the playlist's length and sends no body.
+    const HttpReply head = HttpAsk(m_port, "HEAD", "/cam1.m3u8");
+    EXPECT_EQ(200, head.status);
+    EXPECT_EQ("", head.body);
+    const std::string announced = "\r\nContent-Length: " + std::to_string(playlist.size()) + "\r\n";
+    EXPECT_NE(std::string::npos, head.head.find(announced)) << head.head;
 }
 
 TEST_F(PellitonHls, TwoPublishesServeTheirOwnSegments)
