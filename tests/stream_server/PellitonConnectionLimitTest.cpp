@@ -81,6 +81,19 @@ TEST_P(PellitonConnectionLimit, ConnectionBeyondTheLimitGetsTheServersBusyLine)
     EXPECT_TRUE(Served(*m_clients.front()));
 }
 
+TEST_P(PellitonConnectionLimit, SlowClientsCannotHoldEverySlot)
+{
+    // More connections than slots, each holding a request open with its header lines sent and
+    // the blank line that ends them never coming.
+    std::string partial = GetParam().request;
+    partial.resize(partial.size() - 2);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(Connect().Send(partial)) << i;
+    // Clients that send whole requests are served, and keep their connections.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(Served(Connect())) << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PellitonConnectionLimit, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<ServerKind>& info) {
                              return info.param.name;

@@ -163,7 +163,7 @@ void RVH_IocpMsgQueue::ExpireDeadlines()
     while (RVH_IoEvent* event = m_heap.top()) {
         if (now < event->deadline)
             break;
-        m_heap.remove(event);
+        ForgetEvent(*event);
         // A connection whose task is running keeps going without a deadline on that event.
         if (!event->session->m_running)
             ErrorPath(*event->session, END_TIMEOUT);
@@ -182,7 +182,9 @@ void RVH_IocpMsgQueue::AcceptAll()
                 continue;
             }
             const RVH_SessionId id = RVH_MakeSessionId(key, m_table.generation(key));
-            RVH_IocpMsgQueue& target = m_group.nextLoop();
+            RVH_IocpMsgQueue& target = m_table.liveCount() > m_settings.maxConnections
+                                           ? m_group.loopToMakeRoom()
+                                           : m_group.nextLoop();
             if (&target == this)
                 AcceptOne(socket, id);
             else
@@ -258,8 +260,11 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     m_table.store(id, session, m_index);
     m_sessions.insert(session);
 
+    if (m_table.liveCount() > m_settings.maxConnections)
+        EvictWaiting(*session);
     const int queued = m_group.work()->queueLength();
     if (m_table.liveCount() <= m_settings.maxConnections && queued < m_settings.requestQueueLimit) {
+        WatchRequest(*session);
         session->m_running = true;
         RunHandler(*session, &RVH_Handler::start, &StartTask);
         return;
@@ -286,6 +291,50 @@ void RVH_IocpMsgQueue::ArmDeadline(RVH_IoEvent& event)
         return;
     event.deadline = RVH_AddSeconds(m_clock(), m_settings.timeout);
     m_heap.push(&event);
+}
+
+void RVH_IocpMsgQueue::WatchRequest(RVH_Session& session)
+{
+    const bool waiting = !session.m_hadRequest || session.m_input.length() > 0 ||
+                         session.m_request.decoder->midMessage();
+    if (!waiting) {
+        ForgetEvent(session.m_requestEvent);
+        return;
+    }
+    // Bytes that trickle in do not move the bound: only a whole request ends it.
+    if (session.m_requestEvent.heapIndex >= 0 || m_settings.requestTimeout <= 0)
+        return;
+    session.m_requestEvent.deadline = RVH_AddSeconds(m_clock(), m_settings.requestTimeout);
+    m_heap.push(&session.m_requestEvent);
+    ++m_waiting;
+}
+
+void RVH_IocpMsgQueue::ForgetEvent(RVH_IoEvent& event)
+{
+    if (event.heapIndex < 0)
+        return;
+    m_heap.remove(&event);
+    if (event.type == RVH_EVENT_REQUEST)
+        --m_waiting;
+}
+
+bool RVH_IocpMsgQueue::EvictWaiting(const RVH_Session& newcomer)
+{
+    RVH_Session* oldest = nullptr;
+    for (RVH_Session* session : m_sessions) {
+        if (session == &newcomer || session->m_running || session->m_requestEvent.heapIndex < 0 ||
+            session->m_outputs.count() > 0 || !Valid(*session))
+            continue;
+        if (oldest == nullptr || session->m_requestEvent.deadline < oldest->m_requestEvent.deadline)
+            oldest = session;
+    }
+    if (oldest == nullptr)
+        return false;
+    RVH_Log(RVH_LOG_WARNING, "session(%d.%d) still waits for its request, closed for a new one, %s",
+            RVH_SessionKey(oldest->m_id), RVH_SessionSequence(oldest->m_id),
+            Stats(*oldest).c_str());
+    EndSession(*oldest, END_TIMEOUT);
+    return true;
 }
 
 int RVH_IocpMsgQueue::addRecv(RVH_Session& session)
@@ -399,10 +448,15 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
 void RVH_IocpMsgQueue::DecodeAndDispatch(RVH_Session& session)
 {
     const int result = session.m_request.decoder->decode(session.m_input);
-    if (result == 0)
+    if (result == 0) {
+        ForgetEvent(session.m_requestEvent);
+        session.m_hadRequest = true;
         QueueWork(session);
-    else if (result != 1)
+    } else if (result != 1) {
         ErrorPath(session, END_ERROR);
+    } else {
+        WatchRequest(session);
+    }
 }
 
 void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
@@ -480,6 +534,7 @@ void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
     m_table.giveBack(session.m_id);
     m_heap.remove(&session.m_readEvent);
     m_heap.remove(&session.m_writeEvent);
+    ForgetEvent(session.m_requestEvent);
     m_reactor.remove(session.m_socket);
     session.m_closeStats = Stats(session);
     session.m_endKind = kind;

@@ -58,6 +58,10 @@ public:
     int m_totalWritten = 0;
     RVH_IoEvent m_readEvent;
     RVH_IoEvent m_writeEvent;
+    // Armed while the connection awaits the rest of a request.
+    RVH_IoEvent m_requestEvent;
+    // A whole request has arrived on this connection.
+    bool m_hadRequest = false;
     // How the connection ends (close, error or time-out), for its last task.
     int m_endKind = 0;
     bool m_handlerClosed = false;
