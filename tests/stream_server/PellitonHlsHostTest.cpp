@@ -32,6 +32,22 @@ int FfprobeFrames(const std::string& url)
     return out.empty() ? -1 : std::atoi(out.c_str());
 }
 
+// Video frames that GStreamer decodes from the playlist; -1 when the pipeline did not end.
+int GstreamerFrames(const std::string& url)
+{
+    const std::string out = RunCommand(
+        "timeout 30 gst-launch-1.0 -v souphttpsrc location='" + url +
+        "' ! hlsdemux ! tsdemux ! h264parse ! avdec_h264 ! fakesink silent=false 2>&1; echo "
+        "exit=$?");
+    if (out.find("exit=0") == std::string::npos)
+        return -1;
+    int frames = 0;
+    for (std::size_t at = out.find("fakesink0: last-message = chain"); at != std::string::npos;
+         at = out.find("fakesink0: last-message = chain", at + 1))
+        ++frames;
+    return frames;
+}
+
 class PellitonHls : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,14 +62,14 @@ protected:
         EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
     }
 
-    // Publishes `passes` plays of the fixture under `name` with one-second segments.
-    int32_t Publish(const std::string& name, int passes)
+    // Publishes `passes` plays of the fixture under `name`.
+    int32_t Publish(const std::string& name, int passes, uint32_t segmentSeconds = 1)
     {
         const MediaHeader header = ProgramStreamHeader();
         const PelPublishInfo info = PublishInfo(header, name);
         const int32_t slot = HLS_RVH_CreatePublish(&info);
         EXPECT_GE(slot, 0);
-        const HlsPublishParam param{1, 1};
+        const HlsPublishParam param{1, segmentSeconds};
         EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param));
         EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
         EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
@@ -115,6 +131,32 @@ TEST_F(PellitonHls, FfprobeReadsTheLivePlaylistAndEverySegment)
     EXPECT_EQ(404, HttpGet(m_port, "/cam9.m3u8/segcam14.ts").status);
     EXPECT_EQ(404, HttpGet(m_port, "/cam9.m3u8").status);
     EXPECT_EQ(404, HttpGet(m_port, "/segcam14.ts").status);
+}
+
+TEST_F(PellitonHls, FfmpegAndGstreamerDecodeEveryFrameOfAStoppedPublish)
+{
+    // Two plays of a 4 s stream with 2 s segments; the publish stops once the first play is
+    // through, while the segment that the second play opened is being filled.
+    const int32_t slot = Publish("cam1.m3u8", 2, 2);
+    ASSERT_TRUE(testnet::WaitUntil(
+        [&] { return SegmentUris(HttpGet(m_port, "/cam1.m3u8").body).size() >= 2; }));
+    ASSERT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    const std::string playlist = HttpGet(m_port, "/cam1.m3u8").body;
+    const std::vector<std::string> uris = SegmentUris(playlist);
+    ASSERT_EQ(3u, uris.size()) << playlist;
+    ASSERT_NE(std::string::npos, playlist.find("#EXT-X-ENDLIST\r\n")) << playlist;
+    int listed = 0;
+    for (const std::string& uri : uris)
+        listed += FfprobeFrames(Url("/" + uri));
+    EXPECT_GT(listed, 100);
+    // The durations cover the frames, 25 a second, the last segment's included.
+    double seconds = 0;
+    const std::regex extinf("#EXTINF:([0-9.]+),");
+    for (std::sregex_iterator it(playlist.begin(), playlist.end(), extinf), end; it != end; ++it)
+        seconds += std::stod((*it)[1]);
+    EXPECT_EQ(listed, std::lround(seconds * 25)) << playlist;
+    EXPECT_EQ(listed, FfprobeFrames(Url("/cam1.m3u8")));
+    EXPECT_EQ(listed, GstreamerFrames(Url("/cam1.m3u8")));
 }
 
 TEST_F(PellitonHls, PlaylistRangesAndAllowCache)
