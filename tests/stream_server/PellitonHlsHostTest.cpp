@@ -1,6 +1,7 @@
 // The HLS server as an outside host and outside clients see it: the host pushes a program stream
-// through the C interface; ffprobe reads the live playlist and every listed segment; the playlist
-// slides, answers ranges, and every request finds its own stream by its name.
+// through the C interface; ffprobe reads the live playlist and every listed segment; ffmpeg and
+// GStreamer decode a stopped publish to its end; the playlist slides, answers byte ranges and only
+// the methods that read, and every request finds its own stream by its name.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -369,6 +369,26 @@ TEST_F(TcpServerTest, FullServerClosesTheConnectionWaitingLongestForItsRequest)
     EXPECT_EQ(Ask(served, "id"), "1024.0\n");
 }
 
+TEST_F(TcpServerTest, ConnectionBeyondTheLimitGoesToTheLoopThatCanMakeRoom)
+{
+    server->settings().maxConnections = 4;
+    server->settings().workerThreads = 2;
+    Start();
+    // Connections go round the two loops in turn: the second one, on the second loop, waits.
+    LoopbackClient first(server->boundPort());
+    ASSERT_EQ(Ask(first, "id"), "1024.0\n");
+    LoopbackClient slow(server->boundPort());
+    SendPart(slow, "i");
+    LoopbackClient third(server->boundPort());
+    ASSERT_EQ(Ask(third, "id"), "1026.0\n");
+    LoopbackClient fourth(server->boundPort());
+    ASSERT_EQ(Ask(fourth, "id"), "1027.0\n");
+    // Its turn would put the newcomer on the first loop, where nobody waits.
+    LoopbackClient newcomer(server->boundPort());
+    EXPECT_EQ(Ask(newcomer, "id").size(), 7u);
+    EXPECT_TRUE(slow.ClosedByPeer());
+}
+
 TEST_F(TcpServerTest, HandlerAskingToCloseGetsItsReplyWrittenFirst)
 {
     Start();

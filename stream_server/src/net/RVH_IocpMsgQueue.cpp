@@ -182,7 +182,8 @@ void RVH_IocpMsgQueue::AcceptAll()
                 continue;
             }
             const RVH_SessionId id = RVH_MakeSessionId(key, m_table.generation(key));
-            RVH_IocpMsgQueue& target = m_table.liveCount() > m_settings.maxConnections
+            // The connection counts once its loop has stored it.
+            RVH_IocpMsgQueue& target = m_table.liveCount() >= m_settings.maxConnections
                                            ? m_group.loopToMakeRoom()
                                            : m_group.nextLoop();
             if (&target == this)
