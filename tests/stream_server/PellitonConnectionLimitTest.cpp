@@ -58,7 +58,13 @@ protected:
         client.Send(GetParam().request);
         return client.ReceiveUntil("\r\n\r\n", 20000);
     }
-    bool Served(LoopbackClient& client) { return Ask(client).rfind(GetParam().replyStart, 0) == 0; }
+    ::testing::AssertionResult Served(LoopbackClient& client)
+    {
+        const std::string reply = Ask(client);
+        if (reply.rfind(GetParam().replyStart, 0) == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "reply: [" << reply << "]";
+    }
     LoopbackClient& Connect()
     {
         m_clients.push_back(std::make_unique<LoopbackClient>(m_port));

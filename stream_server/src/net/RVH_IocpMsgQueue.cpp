@@ -261,10 +261,11 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     m_table.store(id, session, m_index);
     m_sessions.insert(session);
 
-    if (m_table.liveCount() > m_settings.maxConnections)
-        EvictWaiting(*session);
+    // Another loop may take a connection at the same moment: the one closed here makes room for
+    // this one whatever the count reads afterwards.
+    const bool room = m_table.liveCount() <= m_settings.maxConnections || EvictWaiting(*session);
     const int queued = m_group.work()->queueLength();
-    if (m_table.liveCount() <= m_settings.maxConnections && queued < m_settings.requestQueueLimit) {
+    if (room && queued < m_settings.requestQueueLimit) {
         WatchRequest(*session);
         session->m_running = true;
         RunHandler(*session, &RVH_Handler::start, &StartTask);
@@ -323,7 +324,9 @@ bool RVH_IocpMsgQueue::EvictWaiting(const RVH_Session& newcomer)
 {
     RVH_Session* oldest = nullptr;
     for (RVH_Session* session : m_sessions) {
-        if (session == &newcomer || session->m_running || session->m_requestEvent.heapIndex < 0 ||
+        // A start still queued for this loop is skipped once its connection is gone.
+        const bool busy = session->m_running && !session->m_startOnLoop;
+        if (session == &newcomer || busy || session->m_requestEvent.heapIndex < 0 ||
             session->m_outputs.count() > 0 || !Valid(*session))
             continue;
         if (oldest == nullptr || session->m_requestEvent.deadline < oldest->m_requestEvent.deadline)
@@ -483,10 +486,14 @@ void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
 
 void RVH_IocpMsgQueue::RunHandler(RVH_Session& session, HandlerCall call, RVH_TaskFn task)
 {
-    if (session.m_handler->runsOnLoop())
+    const RVH_Handler& handler = *session.m_handler;
+    const bool start = call == &RVH_Handler::start;
+    if (start ? handler.startsOnLoop() : handler.runsOnLoop()) {
+        session.m_startOnLoop = start;
         m_onLoop.emplace_back(session.m_id, call);
-    else
+    } else {
         m_group.work()->execute(task, &session);
+    }
 }
 
 void RVH_IocpMsgQueue::RunOnLoop()
@@ -495,8 +502,10 @@ void RVH_IocpMsgQueue::RunOnLoop()
     for (size_t i = 0; i < m_onLoop.size(); ++i) {
         const auto [id, call] = m_onLoop[i];
         // The running flag keeps the connection alive until its answer is routed.
-        if (RVH_Session* session = Find(id))
+        if (RVH_Session* session = Find(id)) {
+            session->m_startOnLoop = false;
             Route(Answer(*session, call));
+        }
     }
     m_onLoop.clear();
 }

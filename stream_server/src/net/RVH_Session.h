@@ -47,6 +47,8 @@ public:
     RVH_ArrayList<RVH_Message> m_outputs;
     int m_status = RVH_STATUS_NORMAL;
     bool m_running = false;
+    // The start step is queued for the loop thread and has not run yet.
+    bool m_startOnLoop = false;
     bool m_reading = false;
     bool m_writing = false;
     // What the last readiness report said and no read or send has contradicted since.
