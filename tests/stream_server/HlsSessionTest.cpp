@@ -1,6 +1,7 @@
 // The HLS segmenter fed with transport stream chunks as the transform delivers them: cuts only
 // at key frames, a sliding window of three, a time line that goes back as a discontinuity, a
-// target duration that covers every rounded EXTINF, and segments that stop growing at the cap.
+// target duration that covers every rounded EXTINF and holds across reloads, the last segment and
+// the end tag when the stream stops, and segments that stop growing at the cap.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -35,6 +36,22 @@ protected:
         HlsSession::OnPacket(&record, &m_session);
     }
 
+    // Video frames every 40 ms from `fromMs` up to (not including) `toMs`, the first a key frame
+    // unless told otherwise.
+    void Frames(uint32_t fromMs, uint32_t toMs, bool keyFirst = true)
+    {
+        for (uint32_t time = fromMs; time < toMs; time += 40)
+            Chunk(time, keyFirst && time == fromMs);
+    }
+
+    std::string TargetDuration()
+    {
+        std::smatch match;
+        const std::string playlist = m_session.RenderPlaylist();
+        std::regex_search(playlist, match, std::regex("#EXT-X-TARGETDURATION:([0-9]+)\r\n"));
+        return match.empty() ? "(none)" : match[1].str();
+    }
+
     std::string Segment(const std::string& name)
     {
         std::string bytes;
@@ -47,7 +64,7 @@ protected:
 TEST_F(HlsSegmenter, CutsAtKeyFramesAndSlidesOverThreeSegments)
 {
     EXPECT_EQ(
-        "#EXTM3U\r\n#EXT-X-VERSION:3\r\n#EXT-X-MEDIA-SEQUENCE:0\r\n#EXT-X-TARGETDURATION:0\r\n",
+        "#EXTM3U\r\n#EXT-X-VERSION:3\r\n#EXT-X-MEDIA-SEQUENCE:0\r\n#EXT-X-TARGETDURATION:4\r\n",
         m_session.RenderPlaylist());
     Chunk(0, false);  // before the first key frame: dropped
     for (uint32_t second = 1; second <= 26; ++second)
@@ -81,6 +98,59 @@ TEST_F(HlsSegmenter, TimeGoingBackIsADiscontinuityAndTargetCoversRoundedDuration
                             "#EXTINF:0.400,\r\ncam1.m3u8/segcam11.ts\r\n"
                             "#EXT-X-DISCONTINUITY\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam12.ts\r\n"))
         << playlist;
+}
+
+TEST_F(HlsSegmenter, TargetDurationHoldsAcrossReloads)
+{
+    const HlsPublishParam param{1, 2};
+    ASSERT_EQ(PEL_OK, m_session.SetParam(0, &param, sizeof param));
+    EXPECT_EQ("2", TargetDuration());
+    // Key frame to key frame, as our recordings give them; the target follows the longest
+    // rounded segment so far, and never falls when it slides out of the window.
+    const struct {
+        uint32_t durationMs;
+        const char* target;
+    } cases[] = {{2120, "2"}, {2000, "2"}, {2080, "2"}, {2040, "2"}, {3600, "4"},
+                 {2000, "4"}, {2040, "4"}, {2120, "4"}, {2000, "4"}};
+    uint32_t start = 1000;
+    Chunk(start, true);
+    for (const auto& c : cases) {
+        Frames(start + 40, start + c.durationMs, false);
+        start += c.durationMs;
+        Chunk(start, true);
+        EXPECT_EQ(c.target, TargetDuration()) << c.durationMs;
+    }
+}
+
+TEST_F(HlsSegmenter, StopListsTheLastSegmentAndEndsThePlaylist)
+{
+    const HlsPublishParam param{1, 2};
+    ASSERT_EQ(PEL_OK, m_session.SetParam(0, &param, sizeof param));
+    ASSERT_EQ(PEL_OK, m_session.Start());
+    Frames(0, 2000);
+    Frames(2000, 5000);  // the segment still being filled when the stream stops
+    EXPECT_EQ(std::string::npos, m_session.RenderPlaylist().find("segcam11.ts"));
+    ASSERT_EQ(PEL_OK, m_session.Stop());
+    std::string playlist = m_session.RenderPlaylist();
+    EXPECT_NE(std::string::npos,
+              playlist.find("#EXT-X-TARGETDURATION:3\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam10.ts\r\n"
+                            "#EXTINF:3.000,\r\ncam1.m3u8/segcam11.ts\r\n#EXT-X-ENDLIST\r\n"))
+        << playlist;
+    EXPECT_EQ(75u * 188, Segment("cam1.m3u8/segcam11.ts").size());
+    EXPECT_EQ(PEL_ERR_SYSTEM, m_session.Stop());  // the transform has stopped already
+
+    // Started again the stream is live once more; the segments already listed stay readable.
+    ASSERT_EQ(PEL_OK, m_session.Start());
+    Frames(9000, 11000);
+    Chunk(11000, true);
+    Chunk(11040, false);
+    playlist = m_session.RenderPlaylist();
+    EXPECT_EQ(std::string::npos, playlist.find("ENDLIST")) << playlist;
+    EXPECT_NE(std::string::npos, playlist.find("segcam11.ts\r\n#EXT-X-DISCONTINUITY\r\n"
+                                               "#EXTINF:2.000,\r\ncam1.m3u8/segcam12.ts"))
+        << playlist;
+    EXPECT_EQ(75u * 188, Segment("cam1.m3u8/segcam11.ts").size());
+    EXPECT_EQ(50u * 188, Segment("cam1.m3u8/segcam10.ts").size());
 }
 
 TEST_F(HlsSegmenter, ASegmentStopsGrowingAtItsCap)

@@ -1,6 +1,7 @@
 // The HLS server as an outside host and outside clients see it: the host pushes a program stream
-// through the C interface; ffprobe reads the live playlist and every listed segment; the playlist
-// slides, answers ranges, and every request finds its own stream by its name.
+// through the C interface; ffprobe reads the live playlist and every listed segment; ffmpeg and
+// GStreamer decode a stopped publish to its end; the playlist slides, answers byte ranges and only
+// the methods that read, and every request finds its own stream by its name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,22 @@ int FfprobeFrames(const std::string& url)
     return out.empty() ? -1 : std::atoi(out.c_str());
 }
 
+// Video frames that GStreamer decodes from the playlist; -1 when the pipeline did not end.
+int GstreamerFrames(const std::string& url)
+{
+    const std::string out = RunCommand(
+        "timeout 30 gst-launch-1.0 -v souphttpsrc location='" + url +
+        "' ! hlsdemux ! tsdemux ! h264parse ! avdec_h264 ! fakesink silent=false 2>&1; echo "
+        "exit=$?");
+    if (out.find("exit=0") == std::string::npos)
+        return -1;
+    int frames = 0;
+    for (std::size_t at = out.find("fakesink0: last-message = chain"); at != std::string::npos;
+         at = out.find("fakesink0: last-message = chain", at + 1))
+        ++frames;
+    return frames;
+}
+
 class PellitonHls : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,14 +63,14 @@ protected:
         EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
     }
 
-    // Publishes `passes` plays of the fixture under `name` with one-second segments.
-    int32_t Publish(const std::string& name, int passes)
+    // Publishes `passes` plays of the fixture under `name`.
+    int32_t Publish(const std::string& name, int passes, uint32_t segmentSeconds = 1)
     {
         const MediaHeader header = ProgramStreamHeader();
         const PelPublishInfo info = PublishInfo(header, name);
         const int32_t slot = HLS_RVH_CreatePublish(&info);
         EXPECT_GE(slot, 0);
-        const HlsPublishParam param{1, 1};
+        const HlsPublishParam param{1, segmentSeconds};
         EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param));
         EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
         EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
@@ -117,6 +134,32 @@ TEST_F(PellitonHls, FfprobeReadsTheLivePlaylistAndEverySegment)
     EXPECT_EQ(404, HttpGet(m_port, "/segcam14.ts").status);
 }
 
+TEST_F(PellitonHls, FfmpegAndGstreamerDecodeEveryFrameOfAStoppedPublish)
+{
+    // Two plays of a 4 s stream with 2 s segments; the publish stops once the first play is
+    // through, while the segment that the second play opened is being filled.
+    const int32_t slot = Publish("cam1.m3u8", 2, 2);
+    ASSERT_TRUE(testnet::WaitUntil(
+        [&] { return SegmentUris(HttpGet(m_port, "/cam1.m3u8").body).size() >= 2; }));
+    ASSERT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    const std::string playlist = HttpGet(m_port, "/cam1.m3u8").body;
+    const std::vector<std::string> uris = SegmentUris(playlist);
+    ASSERT_EQ(3u, uris.size()) << playlist;
+    ASSERT_NE(std::string::npos, playlist.find("#EXT-X-ENDLIST\r\n")) << playlist;
+    int listed = 0;
+    for (const std::string& uri : uris)
+        listed += FfprobeFrames(Url("/" + uri));
+    EXPECT_GT(listed, 100);
+    // The durations cover the frames, 25 a second, the last segment's included.
+    double seconds = 0;
+    const std::regex extinf("#EXTINF:([0-9.]+),");
+    for (std::sregex_iterator it(playlist.begin(), playlist.end(), extinf), end; it != end; ++it)
+        seconds += std::stod((*it)[1]);
+    EXPECT_EQ(listed, std::lround(seconds * 25)) << playlist;
+    EXPECT_EQ(listed, FfprobeFrames(Url("/cam1.m3u8")));
+    EXPECT_EQ(listed, GstreamerFrames(Url("/cam1.m3u8")));
+}
+
 TEST_F(PellitonHls, PlaylistRangesAndAllowCache)
 {
     const int32_t slot = Publish("cam1.m3u8", 1);
@@ -125,28 +168,60 @@ TEST_F(PellitonHls, PlaylistRangesAndAllowCache)
     const std::string playlist = WaitForSequence("cam1.m3u8", 0);
     ASSERT_NE(std::string::npos, playlist.find("#EXT-X-ALLOW-CACHE:NO\r\n"));
     const int length = static_cast<int>(playlist.size());
+    const std::string total = "/" + std::to_string(length);
+    const std::string all = "bytes 0-" + std::to_string(length - 1) + total;
     struct Case {
         std::string range;
         int status;
         std::string body;
+        std::string contentRange;  // empty: none
     };
     const Case cases[] = {
-        {"bytes=0-", 200, playlist},
-        {"bytes=5-9", 200, playlist.substr(5, 5)},
-        {"bytes=9-9", 200, playlist.substr(9, 1)},
-        {"bytes=9-5", 416, ""},
-        {"bytes=" + std::to_string(length) + "-", 416, ""},
-        {"bytes=-1-4", 416, ""},
-        {"bytes=0-" + std::to_string(length), 416, ""},
-        {"items=1-2", 200, playlist},
+        {"bytes=0-", 206, playlist, all},
+        {"bytes=5-9", 206, playlist.substr(5, 5), "bytes 5-9" + total},
+        {"bytes=9-9", 206, playlist.substr(9, 1), "bytes 9-9" + total},
+        {"bytes=-5", 206, playlist.substr(length - 5),
+         "bytes " + std::to_string(length - 5) + "-" + std::to_string(length - 1) + total},
+        // An end past the body is cut to the body's end.
+        {"bytes=0-" + std::to_string(length), 206, playlist, all},
+        {"bytes=0-2147483647", 206, playlist, all},
+        {"bytes=0-99999999999999999999999", 206, playlist, all},
+        {"bytes=" + std::to_string(length) + "-", 416, "", "bytes */" + std::to_string(length)},
+        {"bytes=-0", 416, "", "bytes */" + std::to_string(length)},
+        // Malformed, several or other units: the header is ignored.
+        {"bytes=9-5", 200, playlist, ""},
+        {"bytes=-1-4", 200, playlist, ""},
+        {"bytes=0-1,5-9", 200, playlist, ""},
+        {"items=1-2", 200, playlist, ""},
     };
     for (const Case& c : cases) {
         const HttpReply reply = HttpGet(m_port, "/cam1.m3u8", "Range: " + c.range + "\r\n");
         EXPECT_EQ(c.status, reply.status) << c.range;
-        if (c.status == 200) {
-            EXPECT_EQ(c.body, reply.body) << c.range;
-        }
+        EXPECT_EQ(c.body, reply.body) << c.range;
+        const std::string header = "\r\nContent-Range: " + c.contentRange + "\r\n";
+        EXPECT_EQ(!c.contentRange.empty(), reply.head.find(header) != std::string::npos)
+            << c.range << "\n"
+            << reply.head;
     }
+}
+
+TEST_F(PellitonHls, OnlyGetAndHeadAreServed)
+{
+    Publish("cam1.m3u8", 1);
+    const std::string playlist = WaitForSequence("cam1.m3u8", 0);
+    for (const char* method : {"POST", "PUT", "DELETE", "TRACE", "CONNECT", "OPTIONS"}) {
+        const HttpReply reply = HttpAsk(m_port, method, "/cam1.m3u8");
+        EXPECT_EQ(405, reply.status) << method;
+        EXPECT_EQ(0u, reply.head.rfind("HTTP/1.1 405 Method Not Allowed\r\n", 0)) << method;
+        EXPECT_NE(std::string::npos, reply.head.find("\r\nAllow: GET, HEAD")) << method;
+        EXPECT_EQ("", reply.body) << method;
+    }
+    // HEAD announces the playlist's length and sends no body.
+    const HttpReply head = HttpAsk(m_port, "HEAD", "/cam1.m3u8");
+    EXPECT_EQ(200, head.status);
+    EXPECT_EQ("", head.body);
+    const std::string announced = "\r\nContent-Length: " + std::to_string(playlist.size()) + "\r\n";
+    EXPECT_NE(std::string::npos, head.head.find(announced)) << head.head;
 }
 
 TEST_F(PellitonHls, TwoPublishesServeTheirOwnSegments)

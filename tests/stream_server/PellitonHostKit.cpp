@@ -14,11 +14,12 @@
 
 namespace pellitonhost {
 
-HttpReply HttpGet(int port, const std::string& path, const std::string& extraHeaders)
+HttpReply HttpAsk(int port, const std::string& method, const std::string& path,
+                  const std::string& extraHeaders)
 {
     testnet::LoopbackClient client(port);
     HttpReply reply;
-    if (!client.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+    if (!client.Send(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                      extraHeaders + "\r\n"))
         return reply;
     const std::string raw = client.Receive(64 * 1024 * 1024);

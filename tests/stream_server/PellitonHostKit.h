@@ -23,8 +23,13 @@ struct HttpReply {
 
 // A port nobody listens on right now.
 using testenv::FreeTcpPort;
-// One GET with "Connection: close"; extra header lines end with "\r\n".
-HttpReply HttpGet(int port, const std::string& path, const std::string& extraHeaders = "");
+// One request with "Connection: close"; extra header lines end with "\r\n".
+HttpReply HttpAsk(int port, const std::string& method, const std::string& path,
+                  const std::string& extraHeaders = "");
+inline HttpReply HttpGet(int port, const std::string& path, const std::string& extraHeaders = "")
+{
+    return HttpAsk(port, "GET", path, extraHeaders);
+}
 std::vector<uint8_t> ReadFile(const std::string& path);
 
 inline MediaHeader ProgramStreamHeader()

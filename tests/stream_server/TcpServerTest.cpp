@@ -1,6 +1,7 @@
 // The epoll server with a line protocol of its own: session ids, the busy reply, idle time-outs
-// on a moved clock, routing to several connections, gathered and partial writes, posting from
-// another thread, shutdown.
+// and the bound on a slowly arriving request on a moved clock, room made for a new connection by
+// closing one that still waits for its request, routing to several connections, gathered and
+// partial writes, posting from another thread, shutdown.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +54,8 @@ std::vector<std::string> LogCapture::lines;
 
 // What the handlers and the completion handler saw.
 struct Probe {
+    std::atomic<int> starts{0};
+    std::atomic<int> partials{0};  // decodes that found part of a line
     std::atomic<int> closes{0};
     std::atomic<int> timeouts{0};
     std::atomic<int> errors{0};
@@ -64,17 +67,24 @@ struct Probe {
 
 class LineDecoder : public RVH_MsgDecoder {
 public:
+    explicit LineDecoder(Probe& probe) : m_probe(probe) {}
     int decode(RVH_Buffer& input) override
     {
         const char* text = input.c_str();
         const char* end = static_cast<const char*>(std::memchr(text, '\n', input.length()));
-        if (end == nullptr)
+        if (end == nullptr) {
+            if (input.length() > 0)
+                ++m_probe.partials;
             return 1;
+        }
         line.assign(text, end);
         input.erase(static_cast<int>(end - text) + 1);
         return 0;
     }
     std::string line;
+
+private:
+    Probe& m_probe;
 };
 
 std::string IdText(RVH_SessionId id)
@@ -87,7 +97,8 @@ public:
     explicit LineHandler(Probe& probe) : m_probe(probe) {}
     int start(RVH_Request& request, RVH_Response&) override
     {
-        request.setDecoder(new LineDecoder());
+        request.setDecoder(new LineDecoder(m_probe));
+        ++m_probe.starts;
         return 0;
     }
     int handle(RVH_Request& request, RVH_Response& response) override
@@ -210,6 +221,18 @@ protected:
         RVH_SetLogSink(m_previousSink);
     }
     void Start() { ASSERT_EQ(server->start(), 0); }
+    // Deadlines follow `seconds` instead of the real clock.
+    void UseTestClock()
+    {
+        server->setClock([this] { return RVH_TimeVal{seconds.load(), 0}; });
+    }
+    // Sends part of a line and waits until the server has read it.
+    void SendPart(LoopbackClient& client, const std::string& bytes)
+    {
+        const int before = probe.partials;
+        ASSERT_TRUE(client.Send(bytes));
+        ASSERT_TRUE(WaitUntil([&] { return probe.partials == before + 1; }));
+    }
     std::string Ask(LoopbackClient& client, const std::string& line)
     {
         client.Send(line + "\n");
@@ -222,6 +245,7 @@ protected:
     }
 
     Probe probe;
+    std::atomic<int64_t> seconds{1000};
     std::unique_ptr<RVH_TcpServer> server;
     RVH_LogSink m_previousSink = nullptr;
 };
@@ -266,8 +290,7 @@ TEST_F(TcpServerTest, ConnectionBeyondTheLimitGetsTheBusyReplyAndIsClosed)
 
 TEST_F(TcpServerTest, IdleConnectionTimesOutOnTheInjectedClock)
 {
-    std::atomic<int64_t> seconds{1000};
-    server->setClock([&] { return RVH_TimeVal{seconds.load(), 0}; });
+    UseTestClock();
     server->settings().timeout = 60;
     Start();
     LoopbackClient idle(server->boundPort());
@@ -286,6 +309,84 @@ TEST_F(TcpServerTest, IdleConnectionTimesOutOnTheInjectedClock)
     EXPECT_TRUE(WaitUntil([&] { return probe.timeouts == 1; }));
     EXPECT_EQ(LogCapture::Count("session(1024.0) timeout, "), 1);
     EXPECT_EQ(Ask(busy, "id"), "1025.0\n");
+}
+
+TEST_F(TcpServerTest, RequestMustArriveWithinItsOwnBoundWhateverTricklesIn)
+{
+    UseTestClock();
+    server->settings().timeout = 60;
+    server->settings().requestTimeout = 15;
+    Start();
+    LoopbackClient served(server->boundPort());
+    ASSERT_EQ(Ask(served, "id"), "1024.0\n");
+    LoopbackClient slow(server->boundPort());
+    SendPart(slow, "i");
+    LoopbackClient silent(server->boundPort());
+    ASSERT_TRUE(WaitUntil([&] { return probe.starts == 3; }));
+
+    // One byte every 5 s keeps the connection readable, but not its request pending.
+    for (int step = 1; step <= 2; ++step) {
+        seconds += 5;
+        server->wake();
+        SendPart(slow, "d");
+    }
+    EXPECT_EQ(probe.timeouts, 0);
+    seconds = 1015;
+    server->wake();
+    EXPECT_TRUE(slow.ClosedByPeer());
+    EXPECT_TRUE(silent.ClosedByPeer());
+    EXPECT_TRUE(WaitUntil([&] { return probe.timeouts == 2; }));
+    // Idle between requests is bound only by the idle time-out.
+    EXPECT_EQ(Ask(served, "id"), "1024.0\n");
+}
+
+TEST_F(TcpServerTest, FullServerClosesTheConnectionWaitingLongestForItsRequest)
+{
+    UseTestClock();
+    server->settings().maxConnections = 4;
+    server->settings().workerThreads = 1;
+    Start();
+    LoopbackClient served(server->boundPort());
+    ASSERT_EQ(Ask(served, "id"), "1024.0\n");
+    std::vector<std::unique_ptr<LoopbackClient>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<LoopbackClient>(server->boundPort()));
+        SendPart(*slow.back(), "i");
+        ++seconds;
+    }
+    // Each newcomer takes the place of the oldest connection still waiting, and is served.
+    std::vector<std::unique_ptr<LoopbackClient>> newcomers;
+    for (int i = 0; i < 3; ++i) {
+        newcomers.push_back(std::make_unique<LoopbackClient>(server->boundPort()));
+        EXPECT_EQ(Ask(*newcomers.back(), "id").size(), 7u) << i;
+        EXPECT_TRUE(slow[static_cast<size_t>(i)]->ClosedByPeer()) << i;
+    }
+    EXPECT_EQ(LogCapture::Count("still waits for its request, closed for a new one"), 3);
+    // Every connection has been served once: the next one is refused.
+    LoopbackClient refused(server->boundPort());
+    EXPECT_EQ(refused.Receive(100), "System busy, try again later.\r\n");
+    EXPECT_TRUE(refused.ClosedByPeer());
+    EXPECT_EQ(Ask(served, "id"), "1024.0\n");
+}
+
+TEST_F(TcpServerTest, ConnectionBeyondTheLimitGoesToTheLoopThatCanMakeRoom)
+{
+    server->settings().maxConnections = 4;
+    server->settings().workerThreads = 2;
+    Start();
+    // Connections go round the two loops in turn: the second one, on the second loop, waits.
+    LoopbackClient first(server->boundPort());
+    ASSERT_EQ(Ask(first, "id"), "1024.0\n");
+    LoopbackClient slow(server->boundPort());
+    SendPart(slow, "i");
+    LoopbackClient third(server->boundPort());
+    ASSERT_EQ(Ask(third, "id"), "1026.0\n");
+    LoopbackClient fourth(server->boundPort());
+    ASSERT_EQ(Ask(fourth, "id"), "1027.0\n");
+    // Its turn would put the newcomer on the first loop, where nobody waits.
+    LoopbackClient newcomer(server->boundPort());
+    EXPECT_EQ(Ask(newcomer, "id").size(), 7u);
+    EXPECT_TRUE(slow.ClosedByPeer());
 }
 
 TEST_F(TcpServerTest, HandlerAskingToCloseGetsItsReplyWrittenFirst)

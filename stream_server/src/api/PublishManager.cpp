@@ -11,6 +11,7 @@ namespace pelliton {
 namespace {
 constexpr int kTimeoutSeconds = 60;
 constexpr int kRequestQueueLimit = 100;
+constexpr char kBusyText[] = "HTTP/1.1 500 Sorry, server is busy now!\r\n";
 }  // namespace
 
 PublishManager& PublishManager::Instance()
@@ -71,6 +72,7 @@ PelError PublishManager::Start(int32_t workerThreads)
     if (workerThreads > 0)
         settings.workerThreads = workerThreads;
     settings.requestQueueLimit = kRequestQueueLimit;
+    settings.busyText = kBusyText;
     if (m_server->start() != 0)
         return PEL_ERR_SYSTEM;
     m_started = true;

@@ -26,6 +26,7 @@ public:
     void reset();
 
     Step step() const { return m_step; }
+    bool midMessage() const override { return m_step != FIRST_LINE && m_step != COMPLETE; }
     // None until the first line has arrived.
     RVH_HttpMessage* message() const { return m_message.get(); }
     // The message when it is a request, else none.

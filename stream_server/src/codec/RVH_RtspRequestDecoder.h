@@ -14,6 +14,7 @@ public:
     // The request, or none while incomplete or when the message is a response ("RTSP/1.0 ...").
     RVH_HttpRequest* request() const;
     int rejectStatus() const { return m_http.rejectStatus(); }
+    bool midMessage() const override { return m_http.midMessage(); }
 
 private:
     RVH_HttpRequestDecoder m_http;

@@ -66,6 +66,16 @@ RVH_IocpMsgQueue& LoopGroup::nextLoop()
     return *m_loops[m_next++ % m_loops.size()];
 }
 
+RVH_IocpMsgQueue& LoopGroup::loopToMakeRoom()
+{
+    RVH_IocpMsgQueue* best = nullptr;
+    for (const std::unique_ptr<RVH_IocpMsgQueue>& loop : m_loops) {
+        if (loop->waitingCount() > (best ? best->waitingCount() : 0))
+            best = loop.get();
+    }
+    return best != nullptr ? *best : nextLoop();
+}
+
 int LoopGroup::postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second)
 {
     RVH_IocpMsgQueue* owner = ownerOf(id);

@@ -50,6 +50,9 @@ public:
     RVH_IocpMsgQueue* ownerOf(RVH_SessionId id);
     // The loop that takes the next accepted connection.
     RVH_IocpMsgQueue& nextLoop();
+    // For a connection beyond the limit: the loop with the most connections still waiting for a
+    // request, one of which can make room; the next loop when none waits.
+    RVH_IocpMsgQueue& loopToMakeRoom();
 
     SessionTable& table() { return m_table; }
     RVH_Executor* work() { return m_work.get(); }

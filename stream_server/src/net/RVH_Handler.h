@@ -21,6 +21,10 @@ public:
     // True when start and handle return at once without waiting on anything: the loop then
     // calls them itself and spares the hand-off to "work" and back.
     virtual bool runsOnLoop() const { return false; }
+    // True when start only sets the connection up (its decoder) and returns at once. Then a burst
+    // of new connections does not queue on "work", and each is at once a connection the loop can
+    // judge (and close to make room) by what it has sent.
+    virtual bool startsOnLoop() const { return true; }
 };
 
 }  // namespace pelliton

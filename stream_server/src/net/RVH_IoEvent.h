@@ -1,5 +1,5 @@
-// A pending read or write of one connection with its deadline; lives in the connection, and in
-// the timer heap while the deadline is armed.
+// A pending read or write of one connection, or the request it awaits, with its deadline; lives in
+// the connection, and in the timer heap while the deadline is armed.
 #pragma once
 
 #include "util/RVH_Clock.h"
@@ -8,7 +8,7 @@ namespace pelliton {
 
 class RVH_Session;
 
-enum RVH_IoEventType { RVH_EVENT_READ = 1, RVH_EVENT_WRITE = 2 };
+enum RVH_IoEventType { RVH_EVENT_READ = 1, RVH_EVENT_WRITE = 2, RVH_EVENT_REQUEST = 3 };
 
 struct RVH_IoEvent {
     int type = RVH_EVENT_READ;

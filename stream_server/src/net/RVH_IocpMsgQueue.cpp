@@ -163,7 +163,7 @@ void RVH_IocpMsgQueue::ExpireDeadlines()
     while (RVH_IoEvent* event = m_heap.top()) {
         if (now < event->deadline)
             break;
-        m_heap.remove(event);
+        ForgetEvent(*event);
         // A connection whose task is running keeps going without a deadline on that event.
         if (!event->session->m_running)
             ErrorPath(*event->session, END_TIMEOUT);
@@ -182,7 +182,10 @@ void RVH_IocpMsgQueue::AcceptAll()
                 continue;
             }
             const RVH_SessionId id = RVH_MakeSessionId(key, m_table.generation(key));
-            RVH_IocpMsgQueue& target = m_group.nextLoop();
+            // The connection counts once its loop has stored it.
+            RVH_IocpMsgQueue& target = m_table.liveCount() >= m_settings.maxConnections
+                                           ? m_group.loopToMakeRoom()
+                                           : m_group.nextLoop();
             if (&target == this)
                 AcceptOne(socket, id);
             else
@@ -258,8 +261,12 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     m_table.store(id, session, m_index);
     m_sessions.insert(session);
 
+    // Another loop may take a connection at the same moment: the one closed here makes room for
+    // this one whatever the count reads afterwards.
+    const bool room = m_table.liveCount() <= m_settings.maxConnections || EvictWaiting(*session);
     const int queued = m_group.work()->queueLength();
-    if (m_table.liveCount() <= m_settings.maxConnections && queued < m_settings.requestQueueLimit) {
+    if (room && queued < m_settings.requestQueueLimit) {
+        WatchRequest(*session);
         session->m_running = true;
         RunHandler(*session, &RVH_Handler::start, &StartTask);
         return;
@@ -286,6 +293,52 @@ void RVH_IocpMsgQueue::ArmDeadline(RVH_IoEvent& event)
         return;
     event.deadline = RVH_AddSeconds(m_clock(), m_settings.timeout);
     m_heap.push(&event);
+}
+
+void RVH_IocpMsgQueue::WatchRequest(RVH_Session& session)
+{
+    const bool waiting = !session.m_hadRequest || session.m_input.length() > 0 ||
+                         session.m_request.decoder->midMessage();
+    if (!waiting) {
+        ForgetEvent(session.m_requestEvent);
+        return;
+    }
+    // Bytes that trickle in do not move the bound: only a whole request ends it.
+    if (session.m_requestEvent.heapIndex >= 0 || m_settings.requestTimeout <= 0)
+        return;
+    session.m_requestEvent.deadline = RVH_AddSeconds(m_clock(), m_settings.requestTimeout);
+    m_heap.push(&session.m_requestEvent);
+    ++m_waiting;
+}
+
+void RVH_IocpMsgQueue::ForgetEvent(RVH_IoEvent& event)
+{
+    if (event.heapIndex < 0)
+        return;
+    m_heap.remove(&event);
+    if (event.type == RVH_EVENT_REQUEST)
+        --m_waiting;
+}
+
+bool RVH_IocpMsgQueue::EvictWaiting(const RVH_Session& newcomer)
+{
+    RVH_Session* oldest = nullptr;
+    for (RVH_Session* session : m_sessions) {
+        // A start still queued for this loop is skipped once its connection is gone.
+        const bool busy = session->m_running && !session->m_startOnLoop;
+        if (session == &newcomer || busy || session->m_requestEvent.heapIndex < 0 ||
+            session->m_outputs.count() > 0 || !Valid(*session))
+            continue;
+        if (oldest == nullptr || session->m_requestEvent.deadline < oldest->m_requestEvent.deadline)
+            oldest = session;
+    }
+    if (oldest == nullptr)
+        return false;
+    RVH_Log(RVH_LOG_WARNING, "session(%d.%d) still waits for its request, closed for a new one, %s",
+            RVH_SessionKey(oldest->m_id), RVH_SessionSequence(oldest->m_id),
+            Stats(*oldest).c_str());
+    EndSession(*oldest, END_TIMEOUT);
+    return true;
 }
 
 int RVH_IocpMsgQueue::addRecv(RVH_Session& session)
@@ -399,10 +452,15 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
 void RVH_IocpMsgQueue::DecodeAndDispatch(RVH_Session& session)
 {
     const int result = session.m_request.decoder->decode(session.m_input);
-    if (result == 0)
+    if (result == 0) {
+        ForgetEvent(session.m_requestEvent);
+        session.m_hadRequest = true;
         QueueWork(session);
-    else if (result != 1)
+    } else if (result != 1) {
         ErrorPath(session, END_ERROR);
+    } else {
+        WatchRequest(session);
+    }
 }
 
 void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
@@ -428,10 +486,14 @@ void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
 
 void RVH_IocpMsgQueue::RunHandler(RVH_Session& session, HandlerCall call, RVH_TaskFn task)
 {
-    if (session.m_handler->runsOnLoop())
+    const RVH_Handler& handler = *session.m_handler;
+    const bool start = call == &RVH_Handler::start;
+    if (start ? handler.startsOnLoop() : handler.runsOnLoop()) {
+        session.m_startOnLoop = start;
         m_onLoop.emplace_back(session.m_id, call);
-    else
+    } else {
         m_group.work()->execute(task, &session);
+    }
 }
 
 void RVH_IocpMsgQueue::RunOnLoop()
@@ -440,8 +502,10 @@ void RVH_IocpMsgQueue::RunOnLoop()
     for (size_t i = 0; i < m_onLoop.size(); ++i) {
         const auto [id, call] = m_onLoop[i];
         // The running flag keeps the connection alive until its answer is routed.
-        if (RVH_Session* session = Find(id))
+        if (RVH_Session* session = Find(id)) {
+            session->m_startOnLoop = false;
             Route(Answer(*session, call));
+        }
     }
     m_onLoop.clear();
 }
@@ -480,6 +544,7 @@ void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
     m_table.giveBack(session.m_id);
     m_heap.remove(&session.m_readEvent);
     m_heap.remove(&session.m_writeEvent);
+    ForgetEvent(session.m_requestEvent);
     m_reactor.remove(session.m_socket);
     session.m_closeStats = Stats(session);
     session.m_endKind = kind;

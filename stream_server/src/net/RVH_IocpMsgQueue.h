@@ -66,6 +66,9 @@ public:
     // transmit: the connection sent the whole message.
     void finishSend(RVH_Session& session, RVH_Message* message);
 
+    // Any thread: how many of this loop's connections await the rest of a request.
+    int waitingCount() const { return m_waiting.load(std::memory_order_relaxed); }
+
 private:
     enum EndKind { END_CLOSE, END_ERROR, END_TIMEOUT };
 
@@ -85,6 +88,13 @@ private:
     int addRecv(RVH_Session& session);
     int addSend(RVH_Session& session);
     void ArmDeadline(RVH_IoEvent& event);
+    // Arms the connection's request bound while it awaits a request, and drops it otherwise.
+    void WatchRequest(RVH_Session& session);
+    // Takes the event out of the heap when it is there.
+    void ForgetEvent(RVH_IoEvent& event);
+    // Closes the connection of this loop that has waited longest for its request, to make room
+    // for a new one; false when none waits.
+    bool EvictWaiting(const RVH_Session& newcomer);
     void ReadCompletion(RVH_Session& session);
     void WriteCompletion(RVH_Session& session);
     void DecodeAndDispatch(RVH_Session& session);
@@ -133,6 +143,7 @@ private:
     std::vector<RVH_Message*> m_completed;  // finished in this step, for the completion handler
     bool m_open = false;
     std::atomic<bool> m_acceptPaused{false};
+    std::atomic<int> m_waiting{0};  // request bounds armed
     bool m_stopping = false;
 };
 

@@ -12,6 +12,8 @@ public:
     // 0 a complete message is ready, 1 more data is needed, any other value an error (the
     // connection is dropped).
     virtual int decode(RVH_Buffer& input) = 0;
+    // True while part of a message has been taken from the input and the rest is awaited.
+    virtual bool midMessage() const { return false; }
 };
 
 }  // namespace pelliton

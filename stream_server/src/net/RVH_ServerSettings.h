@@ -7,6 +7,9 @@ namespace pelliton {
 
 struct RVH_ServerSettings {
     int timeout = 600;  // seconds a pending read or write may wait; 0 or less: no deadline
+    // Seconds a request may take to arrive whole, counted from the connection's start or from the
+    // first byte of a later request, however slowly its bytes trickle in; 0 or less: no bound.
+    int requestTimeout = 15;
     int workerThreads = 4;
     int maxConnections = 256;
     int requestQueueLimit = 128;

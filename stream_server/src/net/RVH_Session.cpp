@@ -15,6 +15,8 @@ RVH_Session::RVH_Session(RVH_SessionId id, int socket, RVH_IocpMsgQueue* loop)
     m_readEvent.session = this;
     m_writeEvent.type = RVH_EVENT_WRITE;
     m_writeEvent.session = this;
+    m_requestEvent.type = RVH_EVENT_REQUEST;
+    m_requestEvent.session = this;
 }
 
 RVH_Session::~RVH_Session()

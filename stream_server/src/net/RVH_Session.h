@@ -47,6 +47,8 @@ public:
     RVH_ArrayList<RVH_Message> m_outputs;
     int m_status = RVH_STATUS_NORMAL;
     bool m_running = false;
+    // The start step is queued for the loop thread and has not run yet.
+    bool m_startOnLoop = false;
     bool m_reading = false;
     bool m_writing = false;
     // What the last readiness report said and no read or send has contradicted since.
@@ -58,6 +60,10 @@ public:
     int m_totalWritten = 0;
     RVH_IoEvent m_readEvent;
     RVH_IoEvent m_writeEvent;
+    // Armed while the connection awaits the rest of a request.
+    RVH_IoEvent m_requestEvent;
+    // A whole request has arrived on this connection.
+    bool m_hadRequest = false;
     // How the connection ends (close, error or time-out), for its last task.
     int m_endKind = 0;
     bool m_handlerClosed = false;

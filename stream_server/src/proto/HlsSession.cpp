@@ -37,6 +37,7 @@ PelError HlsSession::Init(const PelPublishInfo* info)
         return PEL_ERR_UNSUPPORTED;
     if (info->headerLength != static_cast<int32_t>(MEDIA_HEADER_SIZE))
         return PEL_ERR_BAD_ARGUMENT;
+    m_playlist.SetTargetDuration(m_segmentSeconds);
     MorvexCreateParam param{info->header, info->headerLength, MORVEX_TARGET_TS, 0, {}};
     if (MORVEX_Create(&m_transform, &param) != MORVEX_OK) {
         m_transform = nullptr;
@@ -68,6 +69,7 @@ PelError HlsSession::Start()
     if (MORVEX_RegisterDetailDataCallBack(m_transform, &HlsSession::OnPacket, this) != MORVEX_OK ||
         MORVEX_Start(m_transform, 0, 0) != MORVEX_OK)
         return PEL_ERR_SYSTEM;
+    m_playlist.SetEnded(false);
     return PEL_OK;
 }
 
@@ -75,7 +77,11 @@ PelError HlsSession::Stop()
 {
     if (m_transform == nullptr)
         return PEL_ERR_WRONG_STATE;
-    return MORVEX_Stop(m_transform) == MORVEX_OK ? PEL_OK : PEL_ERR_SYSTEM;
+    if (MORVEX_Stop(m_transform) != MORVEX_OK)
+        return PEL_ERR_SYSTEM;
+    // No callback runs any more.
+    EndStream();
+    return PEL_OK;
 }
 
 PelError HlsSession::InputData(int32_t dataType, const uint8_t* data, int32_t length)
@@ -97,8 +103,10 @@ PelError HlsSession::SetParam(int32_t type, const void* body, int32_t size)
     HlsPublishParam param;
     memcpy(&param, body, sizeof param);
     m_playlist.SetAllowCache(static_cast<uint16_t>(param.allowCache & 0xffffu));
-    if (param.segmentSeconds >= 1 && param.segmentSeconds <= 10)
+    if (param.segmentSeconds >= 1 && param.segmentSeconds <= 10) {
         m_segmentSeconds = static_cast<int>(param.segmentSeconds);
+        m_playlist.SetTargetDuration(m_segmentSeconds);
+    }
     return PEL_OK;
 }
 
@@ -125,19 +133,28 @@ void HlsSession::Segment(const MorvexDetailData& packet)
         if (!key)
             return;
         std::lock_guard<std::mutex> guard(m_segmentLock);
-        m_filling = 0;
-        m_segments[0].state = 1;
-        m_segments[0].data.clear();
+        m_filling = m_firstBuffer;
+        SegmentBuffer& first = m_segments[static_cast<std::size_t>(m_filling)];
+        first.state = 1;
+        first.data.clear();
         m_segmentStart = packet.timeStamp;
+        m_lastTime = packet.timeStamp;
     } else if (key) {
         const int32_t elapsed = static_cast<int32_t>(packet.timeStamp - m_segmentStart);
-        if (elapsed < 0)
+        if (elapsed < 0) {
             // A time stamp that goes back is a new time line: the segment ends with what it held.
-            Cut(m_lastTime - m_segmentStart, packet.timeStamp, true);
-        else if (elapsed >= m_segmentSeconds * 1000)
-            Cut(static_cast<uint32_t>(elapsed), packet.timeStamp, false);
+            Cut(m_lastTime - m_segmentStart, true);
+            m_segmentStart = packet.timeStamp;
+        } else if (elapsed >= m_segmentSeconds * 1000) {
+            Cut(static_cast<uint32_t>(elapsed), false);
+            m_segmentStart = packet.timeStamp;
+        }
     }
-    m_lastTime = packet.timeStamp;
+    if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart != 0) {
+        if (packet.timeStamp > m_lastTime)
+            m_frameInterval = packet.timeStamp - m_lastTime;
+        m_lastTime = packet.timeStamp;
+    }
     std::vector<uint8_t>& data = m_segments[static_cast<std::size_t>(m_filling)].data;
     if (data.size() + packet.length > kMaxSegmentBytes)
         return;
@@ -146,7 +163,7 @@ void HlsSession::Segment(const MorvexDetailData& packet)
     data.insert(data.end(), packet.data, packet.data + packet.length);
 }
 
-void HlsSession::Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuity)
+void HlsSession::Cut(uint32_t durationMs, bool discontinuity)
 {
     std::lock_guard<std::mutex> guard(m_segmentLock);
     // The name carries the publish name, so a segment request finds its stream by itself.
@@ -154,7 +171,6 @@ void HlsSession::Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuit
     m_playlist.AddSegment(m_segmentCounter, durationMs, name, m_nextDiscontinuous);
     m_nextDiscontinuous = discontinuity;
     ++m_segmentCounter;
-    m_segmentStart = packetTime;
     SegmentBuffer& closed = m_segments[static_cast<std::size_t>(m_filling)];
     closed.state = 2;
     closed.name = name;
@@ -163,6 +179,19 @@ void HlsSession::Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuit
     next.state = 1;
     next.name.clear();
     next.data.clear();
+}
+
+void HlsSession::EndStream()
+{
+    if (m_filling >= 0) {
+        // The last frame lasts as long as the one before it.
+        Cut(m_lastTime - m_segmentStart + m_frameInterval, true);
+        std::lock_guard<std::mutex> guard(m_segmentLock);
+        m_segments[static_cast<std::size_t>(m_filling)].state = 0;
+        m_firstBuffer = m_filling;
+        m_filling = -1;
+    }
+    m_playlist.SetEnded(true);
 }
 
 bool HlsSession::CopySegment(const std::string& name, std::string& out)

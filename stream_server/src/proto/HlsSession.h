@@ -51,7 +51,10 @@ private:
     };
 
     void Segment(const MorvexDetailData& packet);
-    void Cut(uint32_t durationMs, uint32_t packetTime, bool discontinuity);
+    // Closes the filling segment and makes the next buffer of the ring the filling one.
+    void Cut(uint32_t durationMs, bool discontinuity);
+    // The stream stopped: its last segment is closed and listed, and the playlist ends.
+    void EndStream();
 
     void* m_transform = nullptr;
     std::string m_name;
@@ -60,9 +63,11 @@ private:
     int m_segmentCounter = 0;
     int m_segmentSeconds = 4;
     std::array<SegmentBuffer, 4> m_segments;
-    int m_filling = -1;  // only the transform's thread changes it
+    int m_filling = -1;     // only the transform's thread changes it while the transform runs
+    int m_firstBuffer = 0;  // where the first segment after a start goes
     uint32_t m_segmentStart = 0;
     uint32_t m_lastTime = 0;
+    uint32_t m_frameInterval = 0;  // between the last two video frames
     bool m_nextDiscontinuous = false;
     std::mutex m_segmentLock;  // guards the states and names of the segment buffers
     LivePlaylist m_playlist;

@@ -1,13 +1,20 @@
 #include "proto/RVH_HlsHandler.h"
 
-#include <cstdio>
+#include <string>
 
+#include "codec/RVH_HttpRange.h"
 #include "proto/HlsSession.h"
 
 namespace pelliton {
 
 int RVH_HlsHandler::handle(RVH_HttpRequest& request, RVH_HttpResponse& response)
 {
+    // Everything here is read-only: other methods must not be mistaken for a read.
+    if (request.method() != "GET" && request.method() != "HEAD") {
+        response.setStatus(405);
+        response.addHeader("Allow", "GET, HEAD");
+        return 0;
+    }
     const std::string path = request.path().empty() ? "" : request.path().substr(1);
     const std::size_t playlistEnd = path.find(".m3u8");
     if (playlistEnd == std::string::npos) {
@@ -44,28 +51,25 @@ void RVH_HlsHandler::ServePlaylist(const std::string& text, RVH_HttpRequest& req
                                    RVH_HttpResponse& response)
 {
     response.addHeader("Content-Type", "Application/vnd.apple.mpegurl");
-    const int length = static_cast<int>(text.size());
-    int start = 0;
-    int end = length - 1;
-    const std::string* range = request.getHeaderValue("Range");
-    if (range != nullptr) {
-        int first = 0;
-        int last = 0;
-        const int read = sscanf(range->c_str(), "bytes=%d-%d", &first, &last);
-        if (read >= 1) {
-            // RFC 7233 2.1: a last position before the first makes the range invalid.
-            const bool bad =
-                first < 0 || first >= length || (read == 2 && (last < first || last >= length));
-            if (bad) {
-                response.setStatus(416);
-                return;
-            }
-            start = first;
-            end = read == 2 ? last : length - 1;
-        }
+    const std::string* value = request.getHeaderValue("Range");
+    const RVH_HttpRange range = RVH_ParseRange(value ? value->c_str() : nullptr, text.size());
+    const std::string length = std::to_string(text.size());
+    switch (range.kind) {
+        case RVH_HttpRange::WHOLE:
+            response.appendContent(text.data(), static_cast<int>(text.size()));
+            break;
+        case RVH_HttpRange::PART:
+            response.setStatus(206);
+            response.addHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                    std::to_string(range.last) + "/" + length);
+            response.appendContent(text.data() + range.first,
+                                   static_cast<int>(range.last - range.first + 1));
+            break;
+        case RVH_HttpRange::UNSATISFIABLE:
+            response.setStatus(416);
+            response.addHeader("Content-Range", "bytes */" + length);
+            break;
     }
-    if (end >= start)
-        response.appendContent(text.data() + start, end - start + 1);
 }
 
 }  // namespace pelliton

@@ -1,6 +1,7 @@
 // Answers HLS requests of one HTTP connection: "/<name>.m3u8" with the live playlist of the
-// publish of that name, "/<name>.m3u8/<segment>.ts" with a closed segment of the same publish.
-// Runs on the server's work threads; reads a session only under its slot's session lock.
+// publish of that name (or the byte range asked of it), "/<name>.m3u8/<segment>.ts" with a closed
+// segment of the same publish. Only GET and HEAD are served. Runs on the server's work threads;
+// reads a session only under its slot's session lock.
 #pragma once
 
 #include "proto/RVH_HttpHandler.h"

@@ -67,6 +67,7 @@ int RVH_HttpHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
     RVH_HttpRequest* httpRequest = decoder->request();
     m_reply.clear();
     bool keepAlive = false;
+    bool withBody = true;
     if (decoder->rejectStatus() != 0) {
         m_reply.setStatus(decoder->rejectStatus());
     } else if (httpRequest == nullptr || !httpRequest->hasUri()) {
@@ -78,18 +79,21 @@ int RVH_HttpHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
             m_reply.setVersion(httpRequest->version());
         m_handler->handle(*httpRequest, m_reply);
         keepAlive = httpRequest->isKeepAlive();
+        // A HEAD reply announces the body a GET would get, without sending it.
+        withBody = httpRequest->method() != "HEAD";
     }
     if (m_reply.getHeaderValue("Connection") == nullptr)
         // A closing reply says so, as HTTP/1.1 clients otherwise expect the connection to stay.
         m_reply.addHeader("Connection", keepAlive ? "Keep-Alive" : "close");
     const bool keep =
         strncasecmp(m_reply.getHeaderValue("Connection")->c_str(), "Keep-Alive", 31) == 0;
-    WriteReply(m_reply, response);
+    WriteReply(m_reply, response, withBody);
     decoder->reset();
     return keep ? 0 : -1;
 }
 
-void RVH_HttpHandlerAdapter::WriteReply(RVH_HttpResponse& reply, RVH_Response& response)
+void RVH_HttpHandlerAdapter::WriteReply(RVH_HttpResponse& reply, RVH_Response& response,
+                                        bool withBody)
 {
     RVH_Buffer& header = response.getMessage()->header();
     size_t room = kStandardRoom + reply.version().size() + reply.reasonPhrase().size();
@@ -115,7 +119,7 @@ void RVH_HttpHandlerAdapter::WriteReply(RVH_HttpResponse& reply, RVH_Response& r
         AppendHeader(header, "Content-Type", "text/html; charset=ISO-8859-1");
     AppendHeader(header, "Server", "ravhost");
     header.add("\r\n", 2);
-    if (reply.contentLength() > 0)
+    if (withBody && reply.contentLength() > 0)
         response.getMessage()->addBlock(new RVH_HttpResponseMsgBlock(reply.takeContent()));
 }
 

@@ -27,8 +27,8 @@ public:
     bool runsOnLoop() const override { return m_handler->runsOnLoop(); }
 
 private:
-    // Writes the header block and hands the content to the message.
-    static void WriteReply(RVH_HttpResponse& reply, RVH_Response& response);
+    // Writes the header block and, unless told not to, hands the content to the message.
+    static void WriteReply(RVH_HttpResponse& reply, RVH_Response& response, bool withBody);
 
     std::unique_ptr<RVH_HttpHandler> m_handler;
     RVH_HttpResponse m_reply;
