@@ -1,8 +1,9 @@
 // CPU time of a host pulling a 4 Mbit/s H.264 + PCMA stream over interleaved TCP through the
 // plug-in, against ffmpeg copying the same stream to nowhere; both are child processes timed by
-// their rusage, each pulling its own run of one generated file from the gst-rtsp-server peer.
+// their rusage, each pulling its own run of one generated file from the gst-rtsp-server peer,
+// the host and ffmpeg taking turns three times each.
 // Run it from a Release tree (sanitizers distort the figure):
-//   gorvik_bench [--seconds 60]          prints cpu_ratio_vs_ffmpeg=<gorvik/ffmpeg>
+//   gorvik_bench [--seconds 60]          prints cpu_ratio_vs_ffmpeg=<gorvik/ffmpeg, medians>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 
 #include "GorvikHost.h"
 #include "GstRtspPeerProcess.h"
+#include "PeerComparison.h"
 
 namespace {
 
@@ -105,6 +107,13 @@ ChildRun RunChild(std::vector<std::string> args, int limitSeconds)
     return run;
 }
 
+// The CPU seconds of a child run that ended well, or -1.
+double CpuOfRun(const std::vector<std::string>& args, int limitSeconds)
+{
+    const ChildRun run = RunChild(args, limitSeconds);
+    return run.ok ? run.cpuSeconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,8 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gorvik_bench: cannot make %s\n", media.c_str());
         return 1;
     }
-    double gorvik = -1;
-    double ffmpeg = -1;
+    int status = 1;
     {
         testpeer::GstRtspPeerProcess peer({"--file", media});
         if (peer.Port() == 0) {
@@ -148,23 +156,22 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::string url = peer.Url();
-        gorvik =
-            RunChild({argv[0], "--host", url, "--seconds", std::to_string(seconds)}, seconds + 30)
-                .cpuSeconds;
         std::vector<std::string> copy =
             Words("ffmpeg -nostdin -loglevel error -rtsp_transport tcp -i");
         copy.push_back(url);
         for (const char* word : {"-c", "copy", "-f", "null", "-"}) {
             copy.emplace_back(word);
         }
-        ffmpeg = RunChild(copy, seconds + 30).cpuSeconds;
+        const std::vector<std::string> host = {argv[0], "--host", url, "--seconds",
+                                               std::to_string(seconds)};
+        bench::PeerComparison cpu(
+            {"gorvik_cpu_seconds", "ffmpeg_cpu_seconds", "cpu_ratio_vs_ffmpeg"});
+        status = cpu.Run([&] { return CpuOfRun(host, seconds + 30); },
+                         [&] { return CpuOfRun(copy, seconds + 30); })
+                     ? 0
+                     : 1;
     }
     std::remove(media.c_str());
     rmdir(dir);
-    std::printf("gorvik_cpu_seconds=%.3f\nffmpeg_cpu_seconds=%.3f\n", gorvik, ffmpeg);
-    if (gorvik < 0 || ffmpeg <= 0) {
-        return 1;
-    }
-    std::printf("cpu_ratio_vs_ffmpeg=%.3f\n", gorvik / ffmpeg);
-    return 0;
+    return status;
 }

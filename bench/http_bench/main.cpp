@@ -1,6 +1,6 @@
 // Requests per second of our HTTP server against nginx on 127.0.0.1: both answer a fixed 1 KiB
 // body over kept-alive connections, with the same number of worker threads (nginx worker
-// processes), driven by the same wrk run. Usage:
+// processes), loaded by the same wrk command; the two servers take turns, three runs each. Usage:
 //   http_bench [--workers N] [--connections C] [--wrk-threads T] [--seconds S]
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "FreePort.h"
+#include "PeerComparison.h"
 #include "net/RVH_TcpServer.h"
 #include "proto/RVH_HttpHandlerAdapterFactory.h"
 #include "stream_server/RunCommand.h"
@@ -171,15 +172,10 @@ Options Parse(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const Options options = Parse(argc, argv);
-    const double ours = MeasureOurs(options);
-    const double nginx = MeasureNginx(options);
     std::printf("workers=%d connections=%d seconds=%d\n", options.workers, options.connections,
                 options.seconds);
-    std::printf("ours_rps=%.0f\nnginx_rps=%.0f\n", ours, nginx);
-    if (ours <= 0 || nginx <= 0) {
-        std::printf("rps_ratio_vs_nginx=unavailable\n");
-        return 1;
-    }
-    std::printf("rps_ratio_vs_nginx=%.3f\n", ours / nginx);
-    return 0;
+    bench::PeerComparison rates({"ours_rps", "nginx_rps", "rps_ratio_vs_nginx"});
+    const bool done =
+        rates.Run([&] { return MeasureOurs(options); }, [&] { return MeasureNginx(options); });
+    return done ? 0 : 1;
 }

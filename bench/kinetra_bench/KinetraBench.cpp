@@ -1,12 +1,13 @@
 // kinetra_bench [--grid] [--seconds N] [--threads N]
 // Makes an H.264 clip with the ffmpeg tool (1080p25, 60 s by default), feeds it to a port in stream
 // mode through Kntr4_InputData as fast as the port takes it, with no display, counting pictures by
-// the decode callback, and compares the CPU time per picture with `ffmpeg -threads N -i clip -f
-// null
-// -` using the same decoder thread count. Prints decode_ratio_vs_ffmpeg= and first_frame_ms= (from
-// Kntr4_OpenFile and Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25
-// clips on 16 ports at once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=.
-// Goals: decode ratio <= 1.10, first frame <= 100 ms, grid ratio <= 1.10. Build in Release.
+// the decode callback, and compares the CPU time per picture with
+// `ffmpeg -threads N -i clip -f null -` using the same decoder thread count, the layer and ffmpeg
+// taking turns three times each. Prints decode_ratio_vs_ffmpeg= (of the medians) and
+// first_frame_ms= (from Kntr4_OpenFile and Kntr4_Play on the clip to the first decode callback).
+// With --grid: 16 720p25 clips on 16 ports at once against 16 ffmpeg processes, printing
+// grid16_ratio_vs_ffmpeg=. Goals: decode ratio <= 1.05, first frame <= 100 ms, grid ratio <= 1.10.
+// Build in Release.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Kinetra.h"
+#include "PeerComparison.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 
@@ -59,7 +61,7 @@ bool Run(const std::vector<std::string>& args)
            WEXITSTATUS(status) == 0;
 }
 
-// `count` ffmpeg decoders of `clip` at once; their CPU seconds.
+// `count` ffmpeg decoders of `clip` at once; their CPU seconds, or -1 when one of them failed.
 double FfmpegCpu(const std::string& clip, int threads, int count)
 {
     const double before = CpuSeconds(RUSAGE_CHILDREN);
@@ -74,11 +76,14 @@ double FfmpegCpu(const std::string& clip, int threads, int count)
         }
         children.push_back(child);
     }
+    bool ok = true;
     for (pid_t child : children) {
         int status = 0;
-        waitpid(child, &status, 0);
+        ok = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+             ok;
     }
-    return CpuSeconds(RUSAGE_CHILDREN) - before;
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
+    return ok ? cpu : -1;
 }
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
@@ -153,7 +158,7 @@ void WaitQuiet(const std::vector<Counter>& counters)
     }
 }
 
-// `ports` stream ports decoding `clip` at once; CPU seconds per picture.
+// `ports` stream ports decoding `clip` at once; CPU seconds per picture, or -1 when none came.
 double LayerCpuPerPicture(const std::string& clip, int ports)
 {
     std::ifstream in(clip, std::ios::binary);
@@ -186,7 +191,13 @@ double LayerCpuPerPicture(const std::string& clip, int ports)
         Kntr4_CloseStream(numbers[static_cast<size_t>(i)]);
         Kntr4_FreePort(numbers[static_cast<size_t>(i)]);
     }
-    return pictures > 0 ? cpu / pictures : 0.0;
+    return pictures > 0 ? cpu / pictures : -1;
+}
+
+// CPU seconds per picture of a peer run, carrying a failed run (-1) through.
+double PerPicture(double cpuSeconds, int pictures)
+{
+    return cpuSeconds < 0 || pictures <= 0 ? -1 : cpuSeconds / pictures;
 }
 
 int CountPictures(const std::string& clip)
@@ -244,10 +255,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kinetra_bench: cannot make the clip with ffmpeg\n");
         return 1;
     }
-    std::printf("clip_pictures=%d decoder_threads=%d\n", CountPictures(clip), threads);
-    const double ours = LayerCpuPerPicture(clip, 1);
-    const double theirs = FfmpegCpu(clip, threads, 1) / std::max(1, CountPictures(clip));
-    std::printf("decode_ratio_vs_ffmpeg=%.3f\n", theirs > 0 ? ours / theirs : 0.0);
+    const int pictures = CountPictures(clip);
+    std::printf("clip_pictures=%d decoder_threads=%d\n", pictures, threads);
+    bench::PeerComparison decode(
+        {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
+    bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1); },
+                           [&] { return PerPicture(FfmpegCpu(clip, threads, 1), pictures); });
     std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
     if (grid) {
         const std::string clip720 = dir + "/clip720.ps";
@@ -255,10 +268,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kinetra_bench: cannot make the 720p clip\n");
             return 1;
         }
-        const double ours16 = LayerCpuPerPicture(clip720, 16);
-        const double theirs16 = FfmpegCpu(clip720, threads, 16) / (16.0 * CountPictures(clip720));
-        std::printf("grid16_ratio_vs_ffmpeg=%.3f\n", theirs16 > 0 ? ours16 / theirs16 : 0.0);
+        const int pictures720 = 16 * CountPictures(clip720);
+        bench::PeerComparison grid16({"ours_grid16_cpu_s_per_picture",
+                                      "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
+        done =
+            grid16.Run([&] { return LayerCpuPerPicture(clip720, 16); },
+                       [&] { return PerPicture(FfmpegCpu(clip720, threads, 16), pictures720); }) &&
+            done;
     }
     std::filesystem::remove_all(dir);
-    return 0;
+    return done ? 0 : 1;
 }

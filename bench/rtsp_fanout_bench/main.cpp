@@ -2,8 +2,9 @@
 // 2 Mbit/s H.264 stream, packs it into RTP once (Morvex) and sends every packet in real time to
 // both servers' UDP inputs; rtsp_fanout_host feeds our module through its C interface,
 // rtsp_fanout_gst serves one shared media from udpsrc. rtsp_fanout_load then pulls the stream
-// with many interleaved TCP clients from each server in turn, while the server process's CPU
-// time is counted. Prints cpu_ratio_vs_gst= (CPU seconds per client-minute, ours over theirs).
+// with many interleaved TCP clients from each server in turn, three runs each, while the server
+// process's CPU time is counted. Prints cpu_ratio_vs_gst= (the medians of CPU seconds per
+// client-minute, ours over theirs).
 // Usage: rtsp_fanout_bench [--clients N] [--seconds S]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,6 +27,7 @@
 
 #include "FreePort.h"
 #include "Morvex.h"
+#include "PeerComparison.h"
 #include "media/MediaHeader.h"
 
 namespace {
@@ -252,23 +254,33 @@ int main(int argc, char** argv)
                        std::cref(stop));
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    const LoadResult our = Load(bin, "rtsp://127.0.0.1:" + std::to_string(ourPort) + "/live/bench",
-                                ours, clients, seconds);
-    const LoadResult their = Load(
-        bin, "rtsp://127.0.0.1:" + std::to_string(gstPort) + "/live/bench", gst, clients, seconds);
+    const double clientMinutes = clients * seconds / 60.0;
+    // One load run against one server: its CPU seconds per client-minute, or -1 when not every
+    // client was served (fewer clients would cost less and tilt the ratio).
+    auto measure = [&](const char* name, int port, pid_t server) {
+        return [=, &bin] {
+            const LoadResult load =
+                Load(bin, "rtsp://127.0.0.1:" + std::to_string(port) + "/live/bench", server,
+                     clients, seconds);
+            printf("%s: %s cpu_s=%.2f\n", name, load.summary.c_str(), load.cpuSeconds);
+            int served = 0;
+            if (sscanf(load.summary.c_str(), "clients=%d", &served) != 1 || served != clients) {
+                fprintf(stderr, "rtsp_fanout_bench: %s served %d of %d clients\n", name, served,
+                        clients);
+                return -1.0;
+            }
+            return load.cpuSeconds / clientMinutes;
+        };
+    };
+    bench::PeerComparison cpu(
+        {"ours_cpu_s_per_client_minute", "gst_cpu_s_per_client_minute", "cpu_ratio_vs_gst"});
+    const bool done =
+        cpu.Run(measure("ours", ourPort, ours), measure("gst-rtsp-server", gstPort, gst));
     stop = true;
     sender.join();
     kill(ours, SIGTERM);
     kill(gst, SIGTERM);
     waitpid(ours, nullptr, 0);
     waitpid(gst, nullptr, 0);
-
-    const double clientMinutes = clients * seconds / 60.0;
-    printf("ours: %s cpu_s=%.2f cpu_s_per_client_minute=%.5f\n", our.summary.c_str(),
-           our.cpuSeconds, our.cpuSeconds / clientMinutes);
-    printf("gst-rtsp-server: %s cpu_s=%.2f cpu_s_per_client_minute=%.5f\n", their.summary.c_str(),
-           their.cpuSeconds, their.cpuSeconds / clientMinutes);
-    printf("cpu_ratio_vs_gst=%.3f\n",
-           their.cpuSeconds > 0 ? our.cpuSeconds / their.cpuSeconds : 0.0);
-    return 0;
+    return done ? 0 : 1;
 }
