@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -250,6 +252,66 @@ TEST(KinetraStreamInput, OpenAndFeedWhileAnotherThreadStopsAndCloses)
     client.join();
     EXPECT_EQ(Kntr4_CloseStream(port.get()), 1);
 }
+
+// A stream whose data stops (a camera dropped, or never sent a picture) is stopped: the stop
+// returns although the play thread waits for data, reports nothing, and the port plays again what
+// comes afterwards.
+struct StopCase {
+    const char* name;
+    uint32_t mode;
+    size_t bytesBefore;  // fed before the stop; SIZE_MAX for the first half of the recording
+    int picturesBefore;  // shown before the stop
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KinetraStreamStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(KinetraStreamStop, StopReturnsWhenTheDataHasStoppedAndPlayGoesOn)
+{
+    const StopCase& c = GetParam();
+    const std::vector<uint8_t> data = ReadFile(testenv::Fixture("h264.ps"));
+    ASSERT_FALSE(data.empty());
+    const size_t cut = std::min(c.bytesBefore, data.size() / 2);
+    const std::vector<uint8_t> before(data.begin(),
+                                      data.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_PS);
+    CallbackRecorder recorder;
+    ScopedPort port;
+    recorder.Attach(port.get());
+    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), c.mode), 1);
+    ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0), 1);
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    ASSERT_TRUE(Feed(port.get(), before, 4096));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures >= c.picturesBefore; }));
+
+    auto stopped = std::async(std::launch::async, [&] { return Kntr4_Stop(port.get()); });
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the stop waits for data that never comes";
+        Feed(port.get(), data, 4096);  // lets the stuck stop return, so that the test can end
+    }
+    EXPECT_EQ(stopped.get(), 1);
+    EXPECT_EQ(recorder.runTimeReports, 0) << "a stop is no stream error";
+    EXPECT_EQ(recorder.fileEnds, 0) << "nor the end of the stream";
+
+    const int shown = recorder.pictures;
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    ASSERT_TRUE(Feed(port.get(), data, 4096));
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > shown + 10; }));
+    EXPECT_EQ(Kntr4_CloseStream(port.get()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KinetraStreamStop,
+    ::testing::Values(StopCase{"RealTimeBeforeAnyData", KNTR4_STREAM_REALTIME, 0, 0},
+                      StopCase{"RealTimeWhileOpening", KNTR4_STREAM_REALTIME, 16384, 0},
+                      StopCase{"RealTimeAfterPictures", KNTR4_STREAM_REALTIME, SIZE_MAX, 10},
+                      StopCase{"FileModeBeforeAnyData", KNTR4_STREAM_FILE, 0, 0},
+                      StopCase{"FileModeAfterPictures", KNTR4_STREAM_FILE, SIZE_MAX, 10}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // Files that are not what they claim: an error code, or the playable part played.
 TEST(KinetraBadFile, DamagedOrLyingFiles)

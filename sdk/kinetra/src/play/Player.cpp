@@ -131,7 +131,8 @@ void Player::Run()
         m_setup.started();
     }
     const bool ready = Prepare();
-    if (!ready) {
+    // A stop wakes a stream's demuxer with the end of its data: that is no failure.
+    if (!ready && !Stopping()) {
         ReportRunTime(KNTR4_RUNTIME_PLAY,
                       m_setup.stream ? KNTR4_RUNERR_STREAM : KNTR4_RUNERR_DEMUX);
     }
@@ -162,6 +163,12 @@ void Player::Run()
         PlayStep();
     }
     FailPending();
+}
+
+bool Player::Stopping() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
 }
 
 bool Player::Prepare()
@@ -349,7 +356,7 @@ void Player::ReachEnd()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_atEnd) {
+        if (m_atEnd || m_stop) {
             return;
         }
         m_atEnd = true;

@@ -91,6 +91,7 @@ private:
     };
 
     void Run();
+    bool Stopping() const;
     bool Prepare();
     void PlayStep();
     // The next picture forward: with motion flow on, an interpolated one before each decoded one.
