@@ -1,5 +1,7 @@
 // Test helper: registers on a port and records what its callbacks report, with waits that end at a
-// deadline instead of sleeping.
+// deadline instead of sleeping. Declare it (and anything else a callback reaches, such as a
+// surface) before the ScopedPort: the port is then freed first, and its play thread never calls
+// into a destroyed object.
 #pragma once
 
 #include <atomic>

@@ -34,8 +34,8 @@ protected:
 
     uint32_t Current() { return Kntr4_GetCurrentFrameNum(port.get()); }
 
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
 };
 
 TEST_P(KinetraControl, PauseHoldsThePicture)
@@ -166,8 +166,8 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
                                      QString::fromStdString(stamped)}),
         0);
 
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, stamped));
     ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 55), 0);
     KNTR4_SYSTEM_TIME time{};
@@ -195,8 +195,8 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
 // between count on from it by their time stamps.
 TEST(KinetraRecorderTime, FromTheRecordingsMetadata)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     ASSERT_NO_FATAL_FAILURE(
         OpenPaused(port.get(), recorder, testenv::Fixture("recording_h264_ext.rec")));
     auto msAt = [&](uint32_t frame, KNTR4_SYSTEM_TIME& time) {

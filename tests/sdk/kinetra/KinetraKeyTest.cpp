@@ -112,8 +112,8 @@ struct PlayedRecording {
         EXPECT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(fixture).c_str()), 0);
         EXPECT_NE(Kntr4_Play(port.get(), nullptr), 0);
     }
-    ScopedPort port;
     ExtensionRecorder recorder;
+    ScopedPort port;
 };
 
 std::string FixtureKey()

@@ -111,8 +111,8 @@ TEST(KinetraPsAudio, G711OfAProgramStreamIsDecoded)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.source << " " << c.headerRate);
         const std::string path = WriteRecording(c.source, c.codec, c.headerRate);
-        ScopedPort port;
         SoundSeen seen;
+        ScopedPort port;
         ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &SoundSeen::OnDecode, nullptr, 0, &seen),
                   1);
         ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
@@ -133,8 +133,8 @@ TEST(KinetraPsAudio, G711OfAStreamTakesItsHeadersRate)
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), MEDIA_HEADER_SIZE);
-    ScopedPort port;
     SoundSeen seen;
+    ScopedPort port;
     ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &SoundSeen::OnDecode, nullptr, 0, &seen), 1);
     ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
     ASSERT_NE(Kntr4_OpenStream(port.get(), bytes.data(), MEDIA_HEADER_SIZE, 0), 0);

@@ -111,8 +111,8 @@ void PlayExpectingPicturesAndSound(int32_t port, CallbackRecorder& recorder)
 
 TEST(KinetraRtp, SessionDescriptionThenPackets)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
     const std::string sdp = SessionDescription();
@@ -127,8 +127,8 @@ TEST(KinetraRtp, SessionDescriptionThenPackets)
 
 TEST(KinetraRtp, MediaHeaderNamingRtp)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
                              AUDIO_AAC, 1, 16, 44100, 64000);
@@ -140,8 +140,8 @@ TEST(KinetraRtp, MediaHeaderNamingRtp)
 
 TEST(KinetraRtp, PacketsThatAreNotWhatTheyClaim)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const std::string sdp = SessionDescription();
     const KNTR4_SESSION_INFO session = SessionOf(sdp);

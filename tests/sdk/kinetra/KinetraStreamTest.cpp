@@ -64,8 +64,8 @@ class KinetraStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(KinetraStream, DecodesWhatArrivesInChunks)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const std::vector<uint8_t> header = HeaderFor(GetParam().systemFormat);
     ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
@@ -131,8 +131,8 @@ TEST(KinetraStreamInput, HeadersThatCannotOpenAStream)
 // Garbage through InputData: the port reports a stream error, never crashes, and closes cleanly.
 TEST(KinetraStreamInput, GarbageReportsAStreamError)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0), 1);
@@ -218,8 +218,8 @@ TEST(KinetraStreamInput, OpenAndFeedWhileAnotherThreadStopsAndCloses)
 {
     const std::vector<uint8_t> data = ReadFile(testenv::Fixture("h264.ts"));
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     std::atomic<bool> stop{false};
     std::thread client([&] {
@@ -349,8 +349,8 @@ TEST(KinetraBadFile, DamagedOrLyingFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        ScopedPort port;
         CallbackRecorder recorder;
+        ScopedPort port;
         recorder.Attach(port.get());
         ASSERT_EQ(Kntr4_OpenFile(port.get(), c.path.c_str()) != 0, c.opens);
         if (!c.opens) {
