@@ -1,13 +1,18 @@
 // Play control on a file: pause, seek by frame and by time, stepping both ways, speed levels,
 // backward play, the recorder time of the shown picture.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
-
-#include <QProcess>
+#include <utility>
+#include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
@@ -143,6 +148,26 @@ INSTANTIATE_TEST_SUITE_P(Files, KinetraControl,
                                     name.substr(name.find('.') + 1);
                          });
 
+// Runs a program found on the path with `args` (the program first) and returns its exit status, -1
+// when it could not run. posix_spawn rather than a fork of a threaded test process.
+int RunProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 // Opens `path` on `port` with `recorder` attached, waits for its index, starts play and pauses it.
 void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& path)
 {
@@ -159,12 +184,10 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
     const std::string dir = ::testing::TempDir() + "/kinetra_time";
     std::filesystem::create_directories(dir);
     const std::string stamped = dir + "/stamped.mp4";
-    ASSERT_EQ(
-        QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                                     QString::fromStdString(testenv::Fixture("h264_aac.mp4")), "-c",
-                                     "copy", "-metadata", "creation_time=2024-05-06T07:08:09Z",
-                                     QString::fromStdString(stamped)}),
-        0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
+                          testenv::Fixture("h264_aac.mp4"), "-c", "copy", "-metadata",
+                          "creation_time=2024-05-06T07:08:09Z", stamped}),
+              0);
 
     CallbackRecorder recorder;
     ScopedPort port;
@@ -219,3 +242,40 @@ TEST(KinetraRecorderTime, FromTheRecordingsMetadata)
 }
 
 }  // namespace
+
+// A control call made by a callback on the port's own play thread would wait for that thread: it
+// is refused with the order code, and play goes on.
+TEST(KinetraOwnThread, ControlCallsFromTheCallbackThreadAreRefused)
+{
+    struct Calls {
+        bool made = false;                              // play thread only
+        std::vector<std::pair<int, uint32_t>> results;  // result and last error of each call
+        std::promise<void> done;
+    };
+    auto onDecode = [](int32_t port, char*, int32_t, KNTR4_FRAME_INFO* info, void* user, int32_t) {
+        auto* calls = static_cast<Calls*>(user);
+        if (info->nType != KNTR4_T_I420 || calls->made) {
+            return;
+        }
+        calls->made = true;
+        for (int (*call)(int32_t) :
+             {&Kntr4_Stop, &Kntr4_CloseFile, &Kntr4_OneByOne, &Kntr4_FreePort}) {
+            const int result = call(port);
+            calls->results.emplace_back(result, Kntr4_GetLastError(port));
+        }
+        calls->done.set_value();
+    };
+    Calls calls;
+    ScopedPort port;
+    ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), onDecode, nullptr, 0, &calls), 1);
+    ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264.ts").c_str()), 0);
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    ASSERT_EQ(calls.done.get_future().wait_for(std::chrono::seconds(10)),
+              std::future_status::ready);
+    ASSERT_EQ(calls.results.size(), 4u);
+    for (const auto& [result, error] : calls.results) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(error, static_cast<uint32_t>(KNTR4_ERR_ORDER));
+    }
+    EXPECT_EQ(Kntr4_Stop(port.get()), 1) << "the port still plays and stops from another thread";
+}

@@ -127,6 +127,7 @@ uint32_t Player::Execute(Command command, int64_t value)
 
 void Player::Run()
 {
+    m_threadId = std::this_thread::get_id();
     if (m_setup.started) {
         m_setup.started();
     }
