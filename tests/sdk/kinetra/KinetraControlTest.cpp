@@ -99,16 +99,29 @@ TEST_P(KinetraControl, SpeedLevelsFromSixteenthToSixteenFold)
         EXPECT_NE(Kntr4_Slow(port.get()), 0);
     }
     EXPECT_EQ(Kntr4_Slow(port.get()), 0) << "/16 is the slowest";
-    // At /16 a second of play moves the picture on by about 62 ms (normal speed: 1000 ms).
+    // At /16 the picture moves on by a sixteenth of the time that passes, give or take the
+    // pictures on either side: a load that delays play only makes the step smaller.
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    const Clock::time_point slowStart = Clock::now();
     const uint32_t from = Kntr4_GetPlayedTimeEx(port.get());
+    // A window to measure in: the bound below scales with the time that really passed.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(Kntr4_GetPlayedTimeEx(port.get()) - from, 200u);
-    // Play brings the speed back to normal; x16 then reaches the end in about 250 ms.
+    const uint32_t slowPlayed = Kntr4_GetPlayedTimeEx(port.get()) - from;
+    EXPECT_LE(slowPlayed, msSince(slowStart) / 16 + 2 * 40) << "played at /16";
+    // Play brings the speed back to normal, and x16 plays the rest (about 4 s at normal speed)
+    // far faster than that, even with the decoding slowed by a loaded machine.
     ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NE(Kntr4_Fast(port.get()), 0);
     }
-    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(2)));
+    const Clock::time_point fastStart = Clock::now();
+    const uint32_t fastFrom = Kntr4_GetPlayedTimeEx(port.get());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }));
+    EXPECT_GT(Kntr4_GetPlayedTimeEx(port.get()) - fastFrom, 2 * msSince(fastStart))
+        << "played at x16";
 }
 
 TEST_P(KinetraControl, BackwardPlayReachesTheStart)

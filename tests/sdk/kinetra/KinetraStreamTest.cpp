@@ -14,6 +14,7 @@
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
+using kinetra_test::WaitUntil;
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
@@ -37,20 +39,21 @@ std::vector<uint8_t> HeaderFor(uint16_t systemFormat)
     return bytes;
 }
 
-// Feeds `data` in chunks, retrying while the port's buffer is full; false when a block is refused
-// for another reason.
+// Feeds `data` in chunks, retrying while the port's buffer is full (the play thread drains it);
+// false when a block is refused for another reason, or stays refused for a long time.
 bool Feed(int32_t port, const std::vector<uint8_t>& data, size_t chunk,
           const std::atomic<bool>* stop = nullptr)
 {
     for (size_t at = 0; at < data.size() && (stop == nullptr || !*stop);) {
         const auto size = static_cast<uint32_t>(std::min(chunk, data.size() - at));
-        if (Kntr4_InputData(port, data.data() + at, size) != 0) {
-            at += size;
-        } else if (Kntr4_GetLastError(port) == KNTR4_ERR_BUFFER_FULL) {
-            std::this_thread::yield();
-        } else {
-            return false;
+        const bool taken = WaitUntil([&] {
+            return Kntr4_InputData(port, data.data() + at, size) != 0 ||
+                   Kntr4_GetLastError(port) != KNTR4_ERR_BUFFER_FULL || (stop != nullptr && *stop);
+        });
+        if (!taken || Kntr4_GetLastError(port) != KNTR4_ERR_NONE) {
+            return stop != nullptr && *stop;
         }
+        at += size;
     }
     return true;
 }
@@ -188,9 +191,7 @@ TEST(KinetraStreamInput, CloseUnderCallbackTraffic)
                 Feed(port, data, 2048, &stop);
             }
         });
-        while (guard.calls < 5 + round * 3) {
-            std::this_thread::yield();
-        }
+        ASSERT_TRUE(WaitUntil([&] { return guard.calls >= 5 + round * 3; }));
         switch (round % 3) {
             case 0:
                 EXPECT_EQ(Kntr4_Stop(port), 1);
