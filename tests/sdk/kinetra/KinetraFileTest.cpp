@@ -18,6 +18,11 @@ struct FileCase {
     bool hasAudio;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class KinetraFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)

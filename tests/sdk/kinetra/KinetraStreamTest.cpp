@@ -63,6 +63,11 @@ struct StreamCase {
     uint16_t systemFormat;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
+
 class KinetraStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(KinetraStream, DecodesWhatArrivesInChunks)
