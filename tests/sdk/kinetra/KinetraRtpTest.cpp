@@ -1,14 +1,18 @@
 // RTP input: whole packets after a session description or after a media header naming RTP,
-// unpacked into pictures and sound; packets that are not what they claim.
+// unpacked into pictures and sound; a stop when the packets stop; packets that are not what they
+// claim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -18,6 +22,7 @@ namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
+using kinetra_test::WaitUntil;
 
 const char kSource[] = "h264_aac.mp4";  // 44.1 kHz mono AAC
 
@@ -87,13 +92,16 @@ std::vector<TimedPacket> SessionPackets(bool withAudio)
     return packets;
 }
 
+// Feeds `packets`, retrying each while the port's buffer is full (the play thread drains it).
 void FeedAll(int32_t port, const std::vector<TimedPacket>& packets)
 {
     for (const TimedPacket& packet : packets) {
-        while (Kntr4_InputData(port, packet.bytes.data(),
-                               static_cast<uint32_t>(packet.bytes.size())) == 0) {
-            ASSERT_EQ(Kntr4_GetLastError(port), static_cast<uint32_t>(KNTR4_ERR_BUFFER_FULL));
-        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return Kntr4_InputData(port, packet.bytes.data(),
+                                   static_cast<uint32_t>(packet.bytes.size())) != 0 ||
+                   Kntr4_GetLastError(port) != KNTR4_ERR_BUFFER_FULL;
+        }));
+        ASSERT_EQ(Kntr4_GetLastError(port), static_cast<uint32_t>(KNTR4_ERR_NONE));
     }
 }
 
@@ -136,6 +144,40 @@ TEST(KinetraRtp, MediaHeaderNamingRtp)
     media::WriteMediaHeader(header, bytes);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), bytes, MEDIA_HEADER_SIZE, 6144000), 1);
     ASSERT_NO_FATAL_FAILURE(PlayExpectingPicturesAndSound(port.get(), recorder));
+}
+
+// The packets stop (a camera dropped): the stop returns, and play goes on with the packets that
+// come after it.
+TEST(KinetraRtp, StopWhenThePacketsHaveStoppedThenPlayOn)
+{
+    CallbackRecorder recorder;
+    ScopedPort port;
+    recorder.Attach(port.get());
+    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
+    const std::string sdp = SessionDescription();
+    const KNTR4_SESSION_INFO session = SessionOf(sdp);
+    ASSERT_EQ(Kntr4_OpenStreamAdvanced(port.get(), KNTR4_SESSION_SDP, &session, 0), 1);
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    const std::vector<TimedPacket> packets = SessionPackets(false);
+    const auto half = packets.begin() + static_cast<std::ptrdiff_t>(packets.size() / 2);
+    ASSERT_NO_FATAL_FAILURE(FeedAll(port.get(), {packets.begin(), half}));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 10; }));
+    ASSERT_TRUE(recorder.WaitForQuiet(std::chrono::milliseconds(500)))
+        << "the play thread waits for more packets";
+
+    auto stopped = std::async(std::launch::async, [&] { return Kntr4_Stop(port.get()); });
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the stop waits for packets that never come";
+        FeedAll(port.get(), {half, packets.end()});  // lets the stuck stop return
+    }
+    EXPECT_EQ(stopped.get(), 1);
+
+    const int shown = recorder.pictures;
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(FeedAll(port.get(), {half, packets.end()}));
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > shown + 10; }))
+        << recorder.pictures - shown << " pictures after the stop";
+    EXPECT_EQ(recorder.runTimeReports, 0);
 }
 
 TEST(KinetraRtp, PacketsThatAreNotWhatTheyClaim)

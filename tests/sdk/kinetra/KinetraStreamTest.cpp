@@ -293,6 +293,8 @@ TEST_P(KinetraStreamStop, StopReturnsWhenTheDataHasStoppedAndPlayGoesOn)
     ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
     ASSERT_TRUE(Feed(port.get(), before, 4096));
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures >= c.picturesBefore; }));
+    ASSERT_TRUE(recorder.WaitForQuiet(std::chrono::milliseconds(500)))
+        << "the play thread waits for more data";
 
     auto stopped = std::async(std::launch::async, [&] { return Kntr4_Stop(port.get()); });
     if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
