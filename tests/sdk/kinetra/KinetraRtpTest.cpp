@@ -105,6 +105,16 @@ void FeedAll(int32_t port, const std::vector<TimedPacket>& packets)
     }
 }
 
+// Opens `port` on the fixture's session description as a live stream.
+void OpenLiveSession(int32_t port, uint32_t bufferSize)
+{
+    ASSERT_EQ(Kntr4_SetStreamOpenMode(port, KNTR4_STREAM_REALTIME), 1);
+    const std::string sdp = SessionDescription();
+    const KNTR4_SESSION_INFO session = SessionOf(sdp);
+    ASSERT_EQ(Kntr4_OpenStreamAdvanced(port, KNTR4_SESSION_SDP, &session, bufferSize), 1)
+        << Kntr4_GetLastError(port);
+}
+
 // Plays the fixture's video and audio packets into an opened port: both come out.
 void PlayExpectingPicturesAndSound(int32_t port, CallbackRecorder& recorder)
 {
@@ -122,11 +132,7 @@ TEST(KinetraRtp, SessionDescriptionThenPackets)
     CallbackRecorder recorder;
     ScopedPort port;
     recorder.Attach(port.get());
-    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
-    const std::string sdp = SessionDescription();
-    const KNTR4_SESSION_INFO session = SessionOf(sdp);
-    ASSERT_EQ(Kntr4_OpenStreamAdvanced(port.get(), KNTR4_SESSION_SDP, &session, 6144000), 1)
-        << Kntr4_GetLastError(port.get());
+    ASSERT_NO_FATAL_FAILURE(OpenLiveSession(port.get(), 6144000));
     ASSERT_NO_FATAL_FAILURE(PlayExpectingPicturesAndSound(port.get(), recorder));
     EXPECT_EQ(recorder.lastWidth, 320);
     EXPECT_EQ(recorder.runTimeReports, 0);
@@ -153,10 +159,7 @@ TEST(KinetraRtp, StopWhenThePacketsHaveStoppedThenPlayOn)
     CallbackRecorder recorder;
     ScopedPort port;
     recorder.Attach(port.get());
-    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
-    const std::string sdp = SessionDescription();
-    const KNTR4_SESSION_INFO session = SessionOf(sdp);
-    ASSERT_EQ(Kntr4_OpenStreamAdvanced(port.get(), KNTR4_SESSION_SDP, &session, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenLiveSession(port.get(), 0));
     ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
     const std::vector<TimedPacket> packets = SessionPackets(false);
     const auto half = packets.begin() + static_cast<std::ptrdiff_t>(packets.size() / 2);
