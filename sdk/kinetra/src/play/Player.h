@@ -136,7 +136,7 @@ private:
     std::atomic<bool> m_hardwareInUse{false};
     // Set by the play thread before anything else it does, so that a callback from it is known as
     // its own however early it comes; other threads read it at any time.
-    std::atomic<std::thread::id> m_threadId;
+    std::atomic<std::thread::id> m_threadId{std::thread::id()};
     std::thread m_thread;
 };
 
