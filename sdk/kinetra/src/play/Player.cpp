@@ -164,6 +164,8 @@ void Player::Run()
         PlayStep();
     }
     FailPending();
+    // The id of an ended thread may be given to a new one, which is not this player's.
+    m_threadId = std::thread::id();
 }
 
 bool Player::Stopping() const
