@@ -1,6 +1,7 @@
 // On a real X server (an Xvfb this test starts on a free display): a CustomDialog and a
 // CustomMessageBox in the default skin, grabbed from the screen into the test's output folder.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QScreen>
@@ -57,24 +58,41 @@ void XvfbScreenshotTest::skinnedDialogAndMessageBoxReachTheScreen()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QTest::qWait(300);
 
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString folder = qEnvironmentVariable("PENDULA_SCREENSHOT_DIR", QDir::currentPath());
-    QDir().mkpath(folder);
-    QVERIFY(screen.save(folder + "/custom_dialog_and_message_box.png"));
-
+    // The X server shows the windows when it gets to painting them: grab until both are there.
     // Not blank: both title bars in their colour, the bottom rows, and text drawn in them.
     const QRgb titleBar = qRgb(0, 45, 62);
     const QRgb bottomRow = qRgb(237, 237, 237);
-    QVERIFY(CountColour(screen, dialog.frameGeometry(), titleBar) > 2000);
-    QVERIFY(CountColour(screen, box.frameGeometry(), titleBar) > 1000);
-    QVERIFY(CountColour(screen, dialog.frameGeometry(), bottomRow) > 2000);
-    QSet<QRgb> colours;
-    for (int y = 0; y < screen.height(); y += 2)
-        for (int x = 0; x < screen.width(); x += 2)
-            colours.insert(screen.pixel(x, y));
-    QVERIFY2(colours.size() > 30, qPrintable(QString::number(colours.size())));
+    QImage screen;
+    QString seen;
+    const auto shown = [&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < screen.height(); y += 2)
+            for (int x = 0; x < screen.width(); x += 2)
+                colours.insert(screen.pixel(x, y));
+        const int dialogTitle = CountColour(screen, dialog.frameGeometry(), titleBar);
+        const int boxTitle = CountColour(screen, box.frameGeometry(), titleBar);
+        const int dialogBottom = CountColour(screen, dialog.frameGeometry(), bottomRow);
+        seen = QString("title bars %1 and %2, bottom row %3, %4 colours")
+                   .arg(dialogTitle)
+                   .arg(boxTitle)
+                   .arg(dialogBottom)
+                   .arg(colours.size());
+        return dialogTitle > 2000 && boxTitle > 1000 && dialogBottom > 2000 && colours.size() > 30;
+    };
+    const QDeadlineTimer deadline(20000);
+    bool painted = shown();
+    while (!painted && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        painted = shown();
+    }
+
+    // Saved whatever it shows, so that a failure can be looked at.
+    const QString folder = qEnvironmentVariable("PENDULA_SCREENSHOT_DIR", QDir::currentPath());
+    QDir().mkpath(folder);
+    QVERIFY(screen.save(folder + "/custom_dialog_and_message_box.png"));
+    QVERIFY2(painted, qPrintable(seen));
 }
 
 int main(int argc, char** argv)

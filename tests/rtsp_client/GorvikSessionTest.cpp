@@ -342,9 +342,11 @@ TEST_F(GorvikSessionTest, KeepAliveAndReceiverReportsRunOnTheirOwnTimers)
     auto s = Stream(server.Url(), TRANSMIT_TCP);
     ASSERT_EQ(s->Open(), 0);
     ASSERT_TRUE(server.WaitFor("GET_PARAMETER", 2, 6s));
-    // Receiver reports go back on each subsession's RTCP channel every 5 s.
+    // Receiver reports go back on each subsession's RTCP channel every 5 s: two rounds of them
+    // bound the wait, so that a loaded machine only makes it longer.
     std::set<int> reportChannels;
-    for (int i = 0; i < 30 && reportChannels.size() < 2; ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         reportChannels.size() < 2 && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(100ms);
         for (const auto& [channel, bytes] : server.ClientPackets()) {
             if (bytes.size() >= 8 && bytes[1] == 201) {

@@ -1,5 +1,7 @@
 // Test helper: registers on a port and records what its callbacks report, with waits that end at a
-// deadline instead of sleeping.
+// deadline instead of sleeping. Declare it (and anything else a callback reaches, such as a
+// surface) before the ScopedPort: the port is then freed first, and its play thread never calls
+// into a destroyed object.
 #pragma once
 
 #include <atomic>
@@ -35,6 +37,24 @@ public:
         return m_changed.wait_for(lock, timeout, condition);
     }
 
+    // Waits until no callback has come for `quiet`: the port has used up what it was given.
+    // False when callbacks still come at `timeout`.
+    bool WaitForQuiet(std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const uint64_t seen = m_events;
+            if (!m_changed.wait_for(lock, quiet, [&] { return m_events != seen; })) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+        }
+    }
+
     std::atomic<int> pictures{0};
     std::atomic<int> audioBlocks{0};
     std::atomic<int> displays{0};
@@ -54,6 +74,7 @@ private:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_events;
         }
         m_changed.notify_all();
     }
@@ -108,6 +129,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    uint64_t m_events = 0;  // callbacks so far
 };
 
 // A port taken for one test and freed at its end.

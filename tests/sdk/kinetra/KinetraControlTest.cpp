@@ -1,13 +1,18 @@
 // Play control on a file: pause, seek by frame and by time, stepping both ways, speed levels,
 // backward play, the recorder time of the shown picture.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
-
-#include <QProcess>
+#include <utility>
+#include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
@@ -34,8 +39,8 @@ protected:
 
     uint32_t Current() { return Kntr4_GetCurrentFrameNum(port.get()); }
 
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
 };
 
 TEST_P(KinetraControl, PauseHoldsThePicture)
@@ -94,16 +99,29 @@ TEST_P(KinetraControl, SpeedLevelsFromSixteenthToSixteenFold)
         EXPECT_NE(Kntr4_Slow(port.get()), 0);
     }
     EXPECT_EQ(Kntr4_Slow(port.get()), 0) << "/16 is the slowest";
-    // At /16 a second of play moves the picture on by about 62 ms (normal speed: 1000 ms).
+    // At /16 the picture moves on by a sixteenth of the time that passes, give or take the
+    // pictures on either side: a load that delays play only makes the step smaller.
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    const Clock::time_point slowStart = Clock::now();
     const uint32_t from = Kntr4_GetPlayedTimeEx(port.get());
+    // A window to measure in: the bound below scales with the time that really passed.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(Kntr4_GetPlayedTimeEx(port.get()) - from, 200u);
-    // Play brings the speed back to normal; x16 then reaches the end in about 250 ms.
+    const uint32_t slowPlayed = Kntr4_GetPlayedTimeEx(port.get()) - from;
+    EXPECT_LE(slowPlayed, msSince(slowStart) / 16 + 2 * 40) << "played at /16";
+    // Play brings the speed back to normal, and x16 plays the rest (about 4 s at normal speed)
+    // far faster than that, even with the decoding slowed by a loaded machine.
     ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NE(Kntr4_Fast(port.get()), 0);
     }
-    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(2)));
+    const Clock::time_point fastStart = Clock::now();
+    const uint32_t fastFrom = Kntr4_GetPlayedTimeEx(port.get());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }));
+    EXPECT_GT(Kntr4_GetPlayedTimeEx(port.get()) - fastFrom, 2 * msSince(fastStart))
+        << "played at x16";
 }
 
 TEST_P(KinetraControl, BackwardPlayReachesTheStart)
@@ -143,6 +161,26 @@ INSTANTIATE_TEST_SUITE_P(Files, KinetraControl,
                                     name.substr(name.find('.') + 1);
                          });
 
+// Runs a program found on the path with `args` (the program first) and returns its exit status, -1
+// when it could not run. posix_spawn rather than a fork of a threaded test process.
+int RunProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
 // Opens `path` on `port` with `recorder` attached, waits for its index, starts play and pauses it.
 void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& path)
 {
@@ -159,15 +197,13 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
     const std::string dir = ::testing::TempDir() + "/kinetra_time";
     std::filesystem::create_directories(dir);
     const std::string stamped = dir + "/stamped.mp4";
-    ASSERT_EQ(
-        QProcess::execute("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                                     QString::fromStdString(testenv::Fixture("h264_aac.mp4")), "-c",
-                                     "copy", "-metadata", "creation_time=2024-05-06T07:08:09Z",
-                                     QString::fromStdString(stamped)}),
-        0);
+    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
+                          testenv::Fixture("h264_aac.mp4"), "-c", "copy", "-metadata",
+                          "creation_time=2024-05-06T07:08:09Z", stamped}),
+              0);
 
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, stamped));
     ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 55), 0);
     KNTR4_SYSTEM_TIME time{};
@@ -195,8 +231,8 @@ TEST(KinetraRecorderTime, CreationTimePlusStamp)
 // between count on from it by their time stamps.
 TEST(KinetraRecorderTime, FromTheRecordingsMetadata)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     ASSERT_NO_FATAL_FAILURE(
         OpenPaused(port.get(), recorder, testenv::Fixture("recording_h264_ext.rec")));
     auto msAt = [&](uint32_t frame, KNTR4_SYSTEM_TIME& time) {
@@ -219,3 +255,40 @@ TEST(KinetraRecorderTime, FromTheRecordingsMetadata)
 }
 
 }  // namespace
+
+// A control call made by a callback on the port's own play thread would wait for that thread: it
+// is refused with the order code, and play goes on.
+TEST(KinetraOwnThread, ControlCallsFromTheCallbackThreadAreRefused)
+{
+    struct Calls {
+        bool made = false;                              // play thread only
+        std::vector<std::pair<int, uint32_t>> results;  // result and last error of each call
+        std::promise<void> done;
+    };
+    auto onDecode = [](int32_t port, char*, int32_t, KNTR4_FRAME_INFO* info, void* user, int32_t) {
+        auto* calls = static_cast<Calls*>(user);
+        if (info->nType != KNTR4_T_I420 || calls->made) {
+            return;
+        }
+        calls->made = true;
+        for (int (*call)(int32_t) :
+             {&Kntr4_Stop, &Kntr4_CloseFile, &Kntr4_OneByOne, &Kntr4_FreePort}) {
+            const int result = call(port);
+            calls->results.emplace_back(result, Kntr4_GetLastError(port));
+        }
+        calls->done.set_value();
+    };
+    Calls calls;
+    ScopedPort port;
+    ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), onDecode, nullptr, 0, &calls), 1);
+    ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264.ts").c_str()), 0);
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    ASSERT_EQ(calls.done.get_future().wait_for(std::chrono::seconds(10)),
+              std::future_status::ready);
+    ASSERT_EQ(calls.results.size(), 4u);
+    for (const auto& [result, error] : calls.results) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(error, static_cast<uint32_t>(KNTR4_ERR_ORDER));
+    }
+    EXPECT_EQ(Kntr4_Stop(port.get()), 1) << "the port still plays and stops from another thread";
+}

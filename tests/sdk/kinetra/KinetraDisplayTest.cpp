@@ -76,10 +76,10 @@ protected:
         return (region == 0 ? surface : overview).Picture();
     }
 
-    ScopedPort port;
     CallbackRecorder recorder;
     TestSurface surface;
     TestSurface overview;
+    ScopedPort port;
     QImage plain;
 };
 

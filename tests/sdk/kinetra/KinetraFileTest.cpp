@@ -18,14 +18,19 @@ struct FileCase {
     bool hasAudio;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class KinetraFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
 {
     const std::string path = testenv::Fixture(GetParam().name);
+    CallbackRecorder recorder;
     ScopedPort port;
     ASSERT_GE(port.get(), 0);
-    CallbackRecorder recorder;
     recorder.Attach(port.get());
     ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_FILE), 1);
     ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0) << Kntr4_GetLastError(port.get());

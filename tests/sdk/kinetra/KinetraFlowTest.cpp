@@ -26,8 +26,8 @@ struct PlayedToTheEnd {
         EXPECT_NE(Kntr4_Play(port.get(), nullptr), 0);
         ended = recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(14));
     }
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     bool ended = false;
 };
 

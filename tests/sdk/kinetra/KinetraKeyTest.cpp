@@ -4,35 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "testkit/ExtensionFixtures.h"
 
 namespace {
 
 using kinetra_test::ScopedPort;
-
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using kinetra_test::WaitUntil;
 
 // What the extension callbacks and the decode callback report on one port.
 struct ExtensionRecorder {
@@ -112,8 +98,8 @@ struct PlayedRecording {
         EXPECT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(fixture).c_str()), 0);
         EXPECT_NE(Kntr4_Play(port.get(), nullptr), 0);
     }
-    ScopedPort port;
     ExtensionRecorder recorder;
+    ScopedPort port;
 };
 
 std::string FixtureKey()

@@ -41,10 +41,10 @@ protected:
         ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
     }
 
-    ScopedPort port;
     CallbackRecorder recorder;
     TestSurface surface;
     std::atomic<int> draws{0};
+    ScopedPort port;
 };
 
 TEST_F(KinetraPicture, SurfaceGetsThePictureWithTheDrawingAndRefreshRedraws)
@@ -131,8 +131,8 @@ TEST(KinetraConvert, PlanarPicturesToBmpAndFiles)
 // no run-time report.
 TEST(KinetraDecodeEngine, HardwareRefusedWithoutADeviceAndPlayGoesOn)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264.ts").c_str()), 0);
     const int result = Kntr4_SetDecodeEngineEx(port.get(), 1);

@@ -4,17 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 #include "media/ps/ProgramStreamWriter.h"
@@ -68,12 +67,9 @@ std::string WriteRecording(const std::string& source, uint16_t audioCodec, uint3
 
 struct SoundSeen {
     // Waits for some sound and some pictures.
-    void Wait()
+    bool Wait()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((blocks < 10 || pictures < 10) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        return kinetra_test::WaitUntil([this] { return blocks >= 10 && pictures >= 10; });
     }
     static void OnDecode(int32_t, char* buf, int32_t size, KNTR4_FRAME_INFO* info, void* user,
                          int32_t)
@@ -111,15 +107,14 @@ TEST(KinetraPsAudio, G711OfAProgramStreamIsDecoded)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.source << " " << c.headerRate);
         const std::string path = WriteRecording(c.source, c.codec, c.headerRate);
-        ScopedPort port;
         SoundSeen seen;
+        ScopedPort port;
         ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &SoundSeen::OnDecode, nullptr, 0, &seen),
                   1);
         ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
         ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
-        seen.Wait();
-        EXPECT_GE(seen.blocks, 10);
-        EXPECT_GE(seen.pictures, 10) << "the pictures play alongside";
+        EXPECT_TRUE(seen.Wait()) << seen.blocks << " sound blocks, " << seen.pictures
+                                 << " pictures alongside";
         EXPECT_EQ(seen.rate, c.rate);
         EXPECT_EQ(seen.channels, 1);
         EXPECT_GT(seen.peak, 1000) << "the tone, not silence or noise of a wrong decoder";
@@ -133,8 +128,8 @@ TEST(KinetraPsAudio, G711OfAStreamTakesItsHeadersRate)
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), MEDIA_HEADER_SIZE);
-    ScopedPort port;
     SoundSeen seen;
+    ScopedPort port;
     ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &SoundSeen::OnDecode, nullptr, 0, &seen), 1);
     ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
     ASSERT_NE(Kntr4_OpenStream(port.get(), bytes.data(), MEDIA_HEADER_SIZE, 0), 0);
@@ -142,8 +137,7 @@ TEST(KinetraPsAudio, G711OfAStreamTakesItsHeadersRate)
                               static_cast<uint32_t>(bytes.size() - MEDIA_HEADER_SIZE)),
               0);
     ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
-    seen.Wait();
-    EXPECT_GE(seen.blocks, 10);
+    EXPECT_TRUE(seen.Wait()) << seen.blocks << " sound blocks";
     EXPECT_EQ(seen.rate, 16000);
     EXPECT_GT(seen.peak, 1000);
     Kntr4_CloseStream(port.get());

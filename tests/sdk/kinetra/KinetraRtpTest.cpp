@@ -1,14 +1,18 @@
 // RTP input: whole packets after a session description or after a media header naming RTP,
-// unpacked into pictures and sound; packets that are not what they claim.
+// unpacked into pictures and sound; a stop when the packets stop; packets that are not what they
+// claim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -18,6 +22,7 @@ namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
+using kinetra_test::WaitUntil;
 
 const char kSource[] = "h264_aac.mp4";  // 44.1 kHz mono AAC
 
@@ -87,14 +92,27 @@ std::vector<TimedPacket> SessionPackets(bool withAudio)
     return packets;
 }
 
+// Feeds `packets`, retrying each while the port's buffer is full (the play thread drains it).
 void FeedAll(int32_t port, const std::vector<TimedPacket>& packets)
 {
     for (const TimedPacket& packet : packets) {
-        while (Kntr4_InputData(port, packet.bytes.data(),
-                               static_cast<uint32_t>(packet.bytes.size())) == 0) {
-            ASSERT_EQ(Kntr4_GetLastError(port), static_cast<uint32_t>(KNTR4_ERR_BUFFER_FULL));
-        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return Kntr4_InputData(port, packet.bytes.data(),
+                                   static_cast<uint32_t>(packet.bytes.size())) != 0 ||
+                   Kntr4_GetLastError(port) != KNTR4_ERR_BUFFER_FULL;
+        }));
+        ASSERT_EQ(Kntr4_GetLastError(port), static_cast<uint32_t>(KNTR4_ERR_NONE));
     }
+}
+
+// Opens `port` on the fixture's session description as a live stream.
+void OpenLiveSession(int32_t port, uint32_t bufferSize)
+{
+    ASSERT_EQ(Kntr4_SetStreamOpenMode(port, KNTR4_STREAM_REALTIME), 1);
+    const std::string sdp = SessionDescription();
+    const KNTR4_SESSION_INFO session = SessionOf(sdp);
+    ASSERT_EQ(Kntr4_OpenStreamAdvanced(port, KNTR4_SESSION_SDP, &session, bufferSize), 1)
+        << Kntr4_GetLastError(port);
 }
 
 // Plays the fixture's video and audio packets into an opened port: both come out.
@@ -111,14 +129,10 @@ void PlayExpectingPicturesAndSound(int32_t port, CallbackRecorder& recorder)
 
 TEST(KinetraRtp, SessionDescriptionThenPackets)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
-    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
-    const std::string sdp = SessionDescription();
-    const KNTR4_SESSION_INFO session = SessionOf(sdp);
-    ASSERT_EQ(Kntr4_OpenStreamAdvanced(port.get(), KNTR4_SESSION_SDP, &session, 6144000), 1)
-        << Kntr4_GetLastError(port.get());
+    ASSERT_NO_FATAL_FAILURE(OpenLiveSession(port.get(), 6144000));
     ASSERT_NO_FATAL_FAILURE(PlayExpectingPicturesAndSound(port.get(), recorder));
     EXPECT_EQ(recorder.lastWidth, 320);
     EXPECT_EQ(recorder.runTimeReports, 0);
@@ -127,8 +141,8 @@ TEST(KinetraRtp, SessionDescriptionThenPackets)
 
 TEST(KinetraRtp, MediaHeaderNamingRtp)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
                              AUDIO_AAC, 1, 16, 44100, 64000);
@@ -138,10 +152,41 @@ TEST(KinetraRtp, MediaHeaderNamingRtp)
     ASSERT_NO_FATAL_FAILURE(PlayExpectingPicturesAndSound(port.get(), recorder));
 }
 
+// The packets stop (a camera dropped): the stop returns, and play goes on with the packets that
+// come after it.
+TEST(KinetraRtp, StopWhenThePacketsHaveStoppedThenPlayOn)
+{
+    CallbackRecorder recorder;
+    ScopedPort port;
+    recorder.Attach(port.get());
+    ASSERT_NO_FATAL_FAILURE(OpenLiveSession(port.get(), 0));
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    const std::vector<TimedPacket> packets = SessionPackets(false);
+    const auto half = packets.begin() + static_cast<std::ptrdiff_t>(packets.size() / 2);
+    ASSERT_NO_FATAL_FAILURE(FeedAll(port.get(), {packets.begin(), half}));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 10; }));
+    ASSERT_TRUE(recorder.WaitForQuiet(std::chrono::milliseconds(500)))
+        << "the play thread waits for more packets";
+
+    auto stopped = std::async(std::launch::async, [&] { return Kntr4_Stop(port.get()); });
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the stop waits for packets that never come";
+        FeedAll(port.get(), {half, packets.end()});  // lets the stuck stop return
+    }
+    EXPECT_EQ(stopped.get(), 1);
+
+    const int shown = recorder.pictures;
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(FeedAll(port.get(), {half, packets.end()}));
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > shown + 10; }))
+        << recorder.pictures - shown << " pictures after the stop";
+    EXPECT_EQ(recorder.runTimeReports, 0);
+}
+
 TEST(KinetraRtp, PacketsThatAreNotWhatTheyClaim)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const std::string sdp = SessionDescription();
     const KNTR4_SESSION_INFO session = SessionOf(sdp);

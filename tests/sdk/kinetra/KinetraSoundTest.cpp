@@ -22,8 +22,8 @@ TEST(KinetraSound, SharedSoundOnSeveralPorts)
     QCoreApplication app(argc, argv);  // the sound output lives in the application
 
     const char* files[] = {"h264_aac.mp4", "h264_alaw.mkv", "h264_ulaw.mov"};
-    ScopedPort ports[3];
     CallbackRecorder recorders[3];
+    ScopedPort ports[3];
     for (int i = 0; i < 3; ++i) {
         const int32_t port = ports[i].get();
         recorders[i].Attach(port);

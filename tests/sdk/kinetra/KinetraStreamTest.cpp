@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "WaitUntil.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 
@@ -19,6 +22,7 @@ namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
+using kinetra_test::WaitUntil;
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
@@ -35,20 +39,21 @@ std::vector<uint8_t> HeaderFor(uint16_t systemFormat)
     return bytes;
 }
 
-// Feeds `data` in chunks, retrying while the port's buffer is full; false when a block is refused
-// for another reason.
+// Feeds `data` in chunks, retrying while the port's buffer is full (the play thread drains it);
+// false when a block is refused for another reason, or stays refused for a long time.
 bool Feed(int32_t port, const std::vector<uint8_t>& data, size_t chunk,
           const std::atomic<bool>* stop = nullptr)
 {
     for (size_t at = 0; at < data.size() && (stop == nullptr || !*stop);) {
         const auto size = static_cast<uint32_t>(std::min(chunk, data.size() - at));
-        if (Kntr4_InputData(port, data.data() + at, size) != 0) {
-            at += size;
-        } else if (Kntr4_GetLastError(port) == KNTR4_ERR_BUFFER_FULL) {
-            std::this_thread::yield();
-        } else {
-            return false;
+        const bool taken = WaitUntil([&] {
+            return Kntr4_InputData(port, data.data() + at, size) != 0 ||
+                   Kntr4_GetLastError(port) != KNTR4_ERR_BUFFER_FULL || (stop != nullptr && *stop);
+        });
+        if (!taken || Kntr4_GetLastError(port) != KNTR4_ERR_NONE) {
+            return stop != nullptr && *stop;
         }
+        at += size;
     }
     return true;
 }
@@ -58,12 +63,17 @@ struct StreamCase {
     uint16_t systemFormat;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
+
 class KinetraStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(KinetraStream, DecodesWhatArrivesInChunks)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const std::vector<uint8_t> header = HeaderFor(GetParam().systemFormat);
     ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
@@ -129,8 +139,8 @@ TEST(KinetraStreamInput, HeadersThatCannotOpenAStream)
 // Garbage through InputData: the port reports a stream error, never crashes, and closes cleanly.
 TEST(KinetraStreamInput, GarbageReportsAStreamError)
 {
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
     ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0), 1);
@@ -186,9 +196,7 @@ TEST(KinetraStreamInput, CloseUnderCallbackTraffic)
                 Feed(port, data, 2048, &stop);
             }
         });
-        while (guard.calls < 5 + round * 3) {
-            std::this_thread::yield();
-        }
+        ASSERT_TRUE(WaitUntil([&] { return guard.calls >= 5 + round * 3; }));
         switch (round % 3) {
             case 0:
                 EXPECT_EQ(Kntr4_Stop(port), 1);
@@ -216,8 +224,8 @@ TEST(KinetraStreamInput, OpenAndFeedWhileAnotherThreadStopsAndCloses)
 {
     const std::vector<uint8_t> data = ReadFile(testenv::Fixture("h264.ts"));
     const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
     recorder.Attach(port.get());
     std::atomic<bool> stop{false};
     std::thread client([&] {
@@ -250,6 +258,68 @@ TEST(KinetraStreamInput, OpenAndFeedWhileAnotherThreadStopsAndCloses)
     client.join();
     EXPECT_EQ(Kntr4_CloseStream(port.get()), 1);
 }
+
+// A stream whose data stops (a camera dropped, or never sent a picture) is stopped: the stop
+// returns although the play thread waits for data, reports nothing, and the port plays again what
+// comes afterwards.
+struct StopCase {
+    const char* name;
+    uint32_t mode;
+    size_t bytesBefore;  // fed before the stop; SIZE_MAX for the first half of the recording
+    int picturesBefore;  // shown before the stop
+};
+
+void PrintTo(const StopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KinetraStreamStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(KinetraStreamStop, StopReturnsWhenTheDataHasStoppedAndPlayGoesOn)
+{
+    const StopCase& c = GetParam();
+    const std::vector<uint8_t> data = ReadFile(testenv::Fixture("h264.ps"));
+    ASSERT_FALSE(data.empty());
+    const size_t cut = std::min(c.bytesBefore, data.size() / 2);
+    const std::vector<uint8_t> before(data.begin(),
+                                      data.begin() + static_cast<std::ptrdiff_t>(cut));
+    const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_PS);
+    CallbackRecorder recorder;
+    ScopedPort port;
+    recorder.Attach(port.get());
+    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), c.mode), 1);
+    ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 0), 1);
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    ASSERT_TRUE(Feed(port.get(), before, 4096));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures >= c.picturesBefore; }));
+    ASSERT_TRUE(recorder.WaitForQuiet(std::chrono::milliseconds(500)))
+        << "the play thread waits for more data";
+
+    auto stopped = std::async(std::launch::async, [&] { return Kntr4_Stop(port.get()); });
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the stop waits for data that never comes";
+        Feed(port.get(), data, 4096);  // lets the stuck stop return, so that the test can end
+    }
+    EXPECT_EQ(stopped.get(), 1);
+    EXPECT_EQ(recorder.runTimeReports, 0) << "a stop is no stream error";
+    EXPECT_EQ(recorder.fileEnds, 0) << "nor the end of the stream";
+
+    const int shown = recorder.pictures;
+    ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+    ASSERT_TRUE(Feed(port.get(), data, 4096));
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > shown + 10; }));
+    EXPECT_EQ(Kntr4_CloseStream(port.get()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KinetraStreamStop,
+    ::testing::Values(StopCase{"RealTimeBeforeAnyData", KNTR4_STREAM_REALTIME, 0, 0},
+                      StopCase{"RealTimeWhileOpening", KNTR4_STREAM_REALTIME, 16384, 0},
+                      StopCase{"RealTimeAfterPictures", KNTR4_STREAM_REALTIME, SIZE_MAX, 10},
+                      StopCase{"FileModeBeforeAnyData", KNTR4_STREAM_FILE, 0, 0},
+                      StopCase{"FileModeAfterPictures", KNTR4_STREAM_FILE, SIZE_MAX, 10}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // Files that are not what they claim: an error code, or the playable part played.
 TEST(KinetraBadFile, DamagedOrLyingFiles)
@@ -287,8 +357,8 @@ TEST(KinetraBadFile, DamagedOrLyingFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        ScopedPort port;
         CallbackRecorder recorder;
+        ScopedPort port;
         recorder.Attach(port.get());
         ASSERT_EQ(Kntr4_OpenFile(port.get(), c.path.c_str()) != 0, c.opens);
         if (!c.opens) {

@@ -42,8 +42,8 @@ struct GroupMember {
         EXPECT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(fixture).c_str()), 0);
         EXPECT_EQ(Kntr4_SetSycGroup(port.get(), 0), 1);
     }
-    ScopedPort port;
     CallbackRecorder recorder;
+    ScopedPort port;
 };
 
 TEST(KinetraSyncGroup, MembersStayWithinOneFrameIntervalOfRecorderTime)

@@ -4,7 +4,7 @@
 //   ".../end"    the SDP text and three packets, then message 1
 //   ".../quiet"  the SDP text and nothing more
 //   ".../auth"   Open fails "not authorised"
-//   ".../slow"   Open takes one second, then succeeds
+//   ".../slow"   Open takes three seconds, then succeeds
 // The SDP text reports the parameter block's mode, tunnel port and time-out. Built without
 // MODULE_Destroy when FAKE_GORVIK_INCOMPLETE is defined.
 #include <atomic>
@@ -38,7 +38,7 @@ public:
         if (EndsWith(url, "/auth"))
             return GORVIK_ERR_NOT_AUTHORISED;
         if (EndsWith(url, "/slow"))
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+            std::this_thread::sleep_for(std::chrono::seconds(3));
         std::string sdp = "v=0\r\na=x-fake:mode=" + std::to_string(m_pParam->uMode) +
                           " tunnel=" + std::to_string(m_pParam->nTunnelPort) +
                           " timeout=" + std::to_string(m_pParam->nTimeout) + "\r\n";

@@ -10,20 +10,26 @@
 
 namespace testhttp {
 
-void ExpectCloseEndsPendingOpen(const std::string& url)
+void ExpectCloseEndsPendingOpen(const std::string& url, const std::function<bool()>& requestArrived)
 {
     using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
     StreamRecorder recorder;
     const int32_t id = RVL_Create(url.c_str(), 0);
     RVL_SetTimeout(id, 5000);
-    std::thread closer([id] {
-        std::this_thread::sleep_for(200ms);
+    Clock::time_point closedAt;
+    std::thread closer([&] {
+        const auto deadline = Clock::now() + 4s;
+        while (!requestArrived() && Clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        closedAt = Clock::now();
         RVL_Close(id);
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_ERR_CONNECT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    const Clock::time_point ended = Clock::now();
     closer.join();
+    EXPECT_TRUE(requestArrived()) << "the open never reached the server";
+    EXPECT_LT(ended - closedAt, 2s) << "the close ended the open";
     EXPECT_EQ(RVL_Destroy(id), RVL_OK);
     EXPECT_TRUE(recorder.kinds.empty());
 }

@@ -305,7 +305,8 @@ TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
 TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)
 {
     TestHttpServer server(Silent());
-    testhttp::ExpectCloseEndsPendingOpen(server.Url("/index.m3u8"));
+    testhttp::ExpectCloseEndsPendingOpen(server.Url("/index.m3u8"),
+                                         [&server] { return server.Requests() > 0; });
 }
 
 TEST_F(RavlinkHttpTest, NoCallbackAfterCloseWhileDataFlows)

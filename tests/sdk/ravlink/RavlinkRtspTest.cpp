@@ -59,7 +59,8 @@ TEST(RavlinkRtsp, SdpThenWholePacketsByKindUntilClose)
             std::this_thread::sleep_for(1ms);
         }
     });
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(
+        recorder.WaitUntil([](const StreamRecorder& r) { return r.kinds.size() >= 8; }, 5s));
     EXPECT_EQ(RVL_Close(id), RVL_OK);
     recorder.MarkClosed();
     std::this_thread::sleep_for(50ms);
@@ -164,7 +165,8 @@ TEST(RavlinkRtsp, CloseFromAnotherThreadEndsAPendingOpen)
 {
     ScriptedRtspServer server;
     NeverAnswer(server);
-    testhttp::ExpectCloseEndsPendingOpen(server.Url());
+    testhttp::ExpectCloseEndsPendingOpen(server.Url(),
+                                         [&server] { return !server.Requests().empty(); });
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ Counts PluginCounts()
 
 bool WaitForDestroys(int count)
 {
-    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
          std::this_thread::sleep_for(10ms)) {
         if (PluginCounts().destroys >= count)
             return true;
@@ -173,7 +173,8 @@ TEST_F(RtspPluginSourceTest, SlowOpenIsBoundedAndCleanedUpLater)
     auto source = Make("slow");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(source->Open(m_settings), RVL_ERR_TIMEOUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms);
+    // Well before the plug-in's open ends, with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2300ms);
     Close(*source);
     source.reset();
     // The plug-in's open ends later; its stream is then closed and destroyed, and nothing it

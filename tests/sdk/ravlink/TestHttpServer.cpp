@@ -129,7 +129,8 @@ void TestHttpServer::Serve(int fd)
             return;
         request.append(buffer, static_cast<std::size_t>(got));
     }
-    if (m_options.answeredRequests >= 0 && m_requests++ >= m_options.answeredRequests)
+    const int number = m_requests++;
+    if (m_options.answeredRequests >= 0 && number >= m_options.answeredRequests)
         return HoldSilently();
 
     std::istringstream firstLine(request);

@@ -32,6 +32,8 @@ public:
 
     uint16_t Port() const { return m_port; }
     std::string Url(const std::string& path) const;
+    // Request heads received so far, answered or not.
+    int Requests() const { return m_requests; }
     // Closes the listening socket and every connection; the peer disappears.
     void Stop();
 

@@ -127,11 +127,13 @@ uint32_t Player::Execute(Command command, int64_t value)
 
 void Player::Run()
 {
+    m_threadId = std::this_thread::get_id();
     if (m_setup.started) {
         m_setup.started();
     }
     const bool ready = Prepare();
-    if (!ready) {
+    // A stop wakes a stream's demuxer with the end of its data: that is no failure.
+    if (!ready && !Stopping()) {
         ReportRunTime(KNTR4_RUNTIME_PLAY,
                       m_setup.stream ? KNTR4_RUNERR_STREAM : KNTR4_RUNERR_DEMUX);
     }
@@ -162,6 +164,14 @@ void Player::Run()
         PlayStep();
     }
     FailPending();
+    // The id of an ended thread may be given to a new one, which is not this player's.
+    m_threadId = std::thread::id();
+}
+
+bool Player::Stopping() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
 }
 
 bool Player::Prepare()
@@ -349,7 +359,7 @@ void Player::ReachEnd()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_atEnd) {
+        if (m_atEnd || m_stop) {
             return;
         }
         m_atEnd = true;

@@ -73,7 +73,7 @@ public:
     // Runs a step, seek or refresh on the play thread; the result is a KNTR4_ERR_ code.
     uint32_t Execute(Command command, int64_t value = 0);
 
-    bool IsPlayThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool IsPlayThread() const { return std::this_thread::get_id() == m_threadId.load(); }
     bool IsHardware() const { return m_hardwareInUse; }
     int64_t CurrentNumber() const { return m_current; }  // -1 before the first picture
     int64_t CurrentStampMs() const { return m_currentStamp; }
@@ -91,6 +91,7 @@ private:
     };
 
     void Run();
+    bool Stopping() const;
     bool Prepare();
     void PlayStep();
     // The next picture forward: with motion flow on, an interpolated one before each decoded one.
@@ -133,6 +134,9 @@ private:
     std::atomic<int64_t> m_current{-1};
     std::atomic<int64_t> m_currentStamp{0};
     std::atomic<bool> m_hardwareInUse{false};
+    // Set by the play thread before anything else it does, so that a callback from it is known as
+    // its own however early it comes; other threads read it at any time.
+    std::atomic<std::thread::id> m_threadId{std::thread::id()};
     std::thread m_thread;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -217,9 +218,6 @@ uint32_t Port::CloseMedium(Which which)
         if (m_medium && which != Which::Any && m_medium->isStream != (which == Which::Stream)) {
             return KNTR4_ERR_ORDER;
         }
-        if (m_medium && m_medium->buffer) {
-            m_medium->buffer->Close();
-        }
     }
     StopPlayer();
     {
@@ -374,10 +372,20 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
 void Port::StopPlayer()
 {
     std::shared_ptr<Player> player;
+    std::shared_ptr<StreamBuffer> played;
     {
         std::lock_guard<std::mutex> lock(m_state);
         player = std::move(m_player);
         m_indexHeldBack = true;
+        if (player && m_medium && m_medium->buffer) {
+            // The play thread may wait in its buffer for data that never comes: closing it wakes
+            // the thread. Data from now on goes to a fresh buffer for the next play.
+            played = std::exchange(m_medium->buffer,
+                                   std::make_shared<StreamBuffer>(m_medium->bufferSize));
+        }
+    }
+    if (played) {
+        played->Close();
     }
     {
         std::lock_guard<std::mutex> gate(m_refGate);
@@ -389,11 +397,6 @@ void Port::StopPlayer()
     std::lock_guard<std::mutex> lock(m_state);
     if (m_medium && m_medium->demuxer) {
         m_medium->demuxer->Rewind();
-    }
-    if (m_medium && m_medium->buffer) {
-        // The old buffer was closed to wake the demuxer; later data starts a fresh one.
-        m_medium->buffer->Close();
-        m_medium->buffer = std::make_shared<StreamBuffer>(m_medium->bufferSize);
     }
 }
 
