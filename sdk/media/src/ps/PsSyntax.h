@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/ps/PesPacket.h"
+
 namespace media {
 
 constexpr uint8_t PS_PACK_ID = 0xBA;
@@ -35,7 +37,5 @@ void AppendStreamMap(std::vector<uint8_t>& out, const std::vector<PsStream>& str
 // One PES packet; `pts`/`dts` NO_TIMESTAMP when absent (dts is written only beside a pts).
 void AppendPes(std::vector<uint8_t>& out, uint8_t streamId, int64_t pts, int64_t dts,
                const uint8_t* payload, std::size_t size);
-// The whole length of the packet starting at `p` with a start code; false when it is cut off.
-bool PsPacketLength(const uint8_t* p, std::size_t size, std::size_t& length);
 
 }  // namespace media
