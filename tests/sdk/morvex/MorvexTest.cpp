@@ -175,6 +175,15 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
     MediaHeader noVideo = ps;
     noVideo.videoCodec = VIDEO_MJPEG;
     MediaHeader native = MakeHeader(SYSTEM_NATIVE);
+    // G.722.1 has frames only at 24000 and 32000 bit/s; G.726 has no payload format here and
+    // goes out as video alone.
+    MediaHeader g7221At48k = ps;
+    g7221At48k.audioCodec = AUDIO_G7221;
+    g7221At48k.audioBitRate = 48000;
+    MediaHeader g7221At24k = g7221At48k;
+    g7221At24k.audioBitRate = 24000;
+    MediaHeader g726 = ps;
+    g726.audioCodec = AUDIO_G726_16;
     struct Case {
         const char* what;
         const void* header;
@@ -190,6 +199,9 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
         {"video without packer", &noVideo, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
         {"no payload room", &ps, 40, MORVEX_TARGET_RTP, 12, MORVEX_E_FORMAT},
         {"block stream input", &native, 40, MORVEX_TARGET_TS, 0, MORVEX_E_FORMAT},
+        {"G.722.1 at 48000 bit/s", &g7221At48k, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
+        {"G.722.1 at 24000 bit/s", &g7221At24k, 40, MORVEX_TARGET_RTP, 1440, MORVEX_OK},
+        {"G.726 audio", &g726, 40, MORVEX_TARGET_RTP, 1440, MORVEX_OK},
         {"program stream", &ps, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
     };
     for (const Case& c : cases) {

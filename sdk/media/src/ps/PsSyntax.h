@@ -10,12 +10,6 @@
 
 namespace media {
 
-constexpr uint8_t PS_PACK_ID = 0xBA;
-constexpr uint8_t PS_SYSTEM_HEADER_ID = 0xBB;
-constexpr uint8_t PS_MAP_ID = 0xBC;
-constexpr uint8_t PS_END_ID = 0xB9;
-constexpr uint8_t PS_FIRST_AUDIO_ID = 0xC0;
-constexpr uint8_t PS_FIRST_VIDEO_ID = 0xE0;
 // Room for one PES packet's payload beside the longest header we write.
 constexpr std::size_t PES_MAX_PAYLOAD = 65535 - 3 - 10;
 constexpr int64_t NO_TIMESTAMP = -1;

@@ -8,6 +8,15 @@
 
 namespace media {
 
+// The ids after the 00 00 01 start codes of a program stream.
+constexpr uint8_t PS_END_ID = 0xB9;
+constexpr uint8_t PS_PACK_ID = 0xBA;
+constexpr uint8_t PS_SYSTEM_HEADER_ID = 0xBB;
+constexpr uint8_t PS_MAP_ID = 0xBC;
+constexpr uint8_t PS_FIRST_AUDIO_ID = 0xC0;
+constexpr uint8_t PS_LAST_AUDIO_ID = 0xDF;
+constexpr uint8_t PS_FIRST_VIDEO_ID = 0xE0;
+
 // The whole length of the packet starting at `p` with a start code; false when it is cut off.
 bool PsPacketLength(const uint8_t* p, std::size_t size, std::size_t& length);
 

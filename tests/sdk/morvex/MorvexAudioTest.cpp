@@ -1,0 +1,219 @@
+// Audio of a program stream through the RTP target: G.711 (which a general demuxer misreads as
+// MPEG audio), MPEG audio and G.722.1 each leave in their own RTP payload format with their own
+// clock, every byte intact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "MorvexTestKit.h"
+#include "TestEnv.h"
+#include "WaitUntil.h"
+#include "media/rtp/RtpPacket.h"
+#include "testkit/FfmpegMedia.h"
+#include "testkit/ProgramStreamSources.h"
+
+using namespace morvextest;
+
+namespace {
+
+constexpr int kChunk = 16 * 1024;
+
+struct AudioPacket {
+    media::RtpPacket rtp;
+    std::vector<uint8_t> bytes;  // the whole packet, which `rtp` points into
+};
+
+struct AudioOut {
+    std::vector<AudioPacket> packets;
+    std::vector<uint8_t> params;  // the parameter packet
+};
+
+// Feeds a program stream through an RTP transform until `audioBytes` of audio payload came out
+// (or the wait ends), and returns the audio packets.
+AudioOut TransformAudio(const MediaHeader& header, const std::vector<uint8_t>& ps,
+                        std::size_t audioBytes, std::size_t headerBytes)
+{
+    Collector collector;
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
+    void* handle = nullptr;
+    AudioOut out;
+    EXPECT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    if (handle == nullptr)
+        return out;
+    EXPECT_EQ(MORVEX_OK,
+              MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    for (std::size_t at = 0; at < ps.size(); at += kChunk) {
+        const std::size_t size = std::min<std::size_t>(kChunk, ps.size() - at);
+        EXPECT_EQ(MORVEX_OK, MORVEX_InputData(handle, 0, ps.data() + at, static_cast<int>(size)));
+    }
+    auto payloadBytes = [&] {
+        std::size_t total = 0;
+        for (const Delivered& packet : collector.Packets())
+            if (packet.packetType == MORVEX_PACKET_AUDIO)
+                total += packet.data.size() - media::RTP_HEADER_SIZE - headerBytes;
+        return total;
+    };
+    EXPECT_TRUE(testnet::WaitUntil([&] { return payloadBytes() >= audioBytes; }))
+        << payloadBytes() << " of " << audioBytes << " audio bytes came out";
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+    for (const Delivered& packet : collector.Packets()) {
+        if (packet.packetType == MORVEX_PACKET_PARAMS && out.params.empty())
+            out.params = packet.data;
+        if (packet.packetType != MORVEX_PACKET_AUDIO)
+            continue;
+        out.packets.push_back({{}, packet.data});
+    }
+    for (AudioPacket& packet : out.packets)
+        EXPECT_TRUE(media::ParseRtpPacket(packet.bytes.data(), packet.bytes.size(), packet.rtp));
+    return out;
+}
+
+MediaHeader PsHeader(uint16_t audioCodec, uint32_t sampleRate, uint32_t bitRate)
+{
+    return MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS, VIDEO_H264,
+                       audioCodec, 1, 0, sampleRate, bitRate);
+}
+
+pstest::Source VideoOf(const std::string& fixture)
+{
+    return {true, VIDEO_H264, pstest::DemuxFirst(testenv::Fixture(fixture), true)};
+}
+
+// Audio frames made up in the test: `count` frames of `frame` bytes each (the first bytes from
+// `head`, the rest naming the frame), `step` 90 kHz ticks apart from the video's first time.
+pstest::Source MadeUpAudio(uint16_t codec, const pstest::Source& video, int count,
+                           std::size_t frame, const std::vector<uint8_t>& head, int64_t step)
+{
+    pstest::Source audio{false, codec, {}};
+    const int64_t start = video.demuxed.packets.front().pts;
+    for (int i = 0; i < count; ++i) {
+        pstest::Packet packet;
+        packet.data = head;
+        packet.data.resize(frame, static_cast<uint8_t>(0x10 + i % 0x60));
+        packet.pts = start + i * step;
+        audio.demuxed.packets.push_back(packet);
+    }
+    return audio;
+}
+
+std::vector<uint8_t> Joined(const pstest::Source& audio)
+{
+    std::vector<uint8_t> all;
+    for (const pstest::Packet& packet : audio.demuxed.packets)
+        all.insert(all.end(), packet.data.begin(), packet.data.end());
+    return all;
+}
+
+uint32_t AudioPayloadTypeOf(const std::vector<uint8_t>& params)
+{
+    return params.size() < 8 ? 0xFFFFFFFFu
+                             : static_cast<uint32_t>(params[4] | params[5] << 8 | params[6] << 16 |
+                                                     params[7] << 24);
+}
+
+}  // namespace
+
+// G.711 in a program stream: the stream map says A-law or mu-law where a general demuxer sees
+// MPEG audio. Every sample goes out, 8000 Hz time stamps advancing by the samples sent.
+TEST(MorvexAudioTest, ProgramStreamG711GoesOutWithEverySample)
+{
+    const struct {
+        const char* fixture;
+        uint16_t codec;
+        uint32_t sampleRate;  // the header's: the clock of G.711 is 8000 whatever it says
+        uint8_t payloadType;
+    } cases[] = {
+        {"h264_alaw.mkv", AUDIO_G711_ALAW, 0, 8},
+        {"h264_ulaw.mov", AUDIO_G711_ULAW, 8000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const pstest::Source video = VideoOf(c.fixture);
+        const pstest::Source audio{false, c.codec,
+                                   pstest::DemuxFirst(testenv::Fixture(c.fixture), false)};
+        ASSERT_GE(audio.demuxed.packets.size(), 20u);
+        const std::vector<uint8_t> ps = pstest::WriteProgramStream({video, audio});
+        ASSERT_FALSE(ps.empty());
+        const std::vector<uint8_t> samples = Joined(audio);
+        const AudioOut out =
+            TransformAudio(PsHeader(c.codec, c.sampleRate, 0), ps, samples.size(), 0);
+        ASSERT_FALSE(out.packets.empty());
+        EXPECT_EQ(AudioPayloadTypeOf(out.params), c.payloadType);
+        std::vector<uint8_t> back;
+        for (std::size_t i = 0; i < out.packets.size(); ++i) {
+            const media::RtpPacket& rtp = out.packets[i].rtp;
+            EXPECT_EQ(rtp.payloadType, c.payloadType);
+            if (i > 0) {
+                const media::RtpPacket& before = out.packets[i - 1].rtp;
+                EXPECT_EQ(rtp.timestamp - before.timestamp, before.payloadSize) << "packet " << i;
+            }
+            back.insert(back.end(), rtp.payload, rtp.payload + rtp.payloadSize);
+        }
+        EXPECT_EQ(back, samples);
+    }
+}
+
+// MPEG audio leaves as RFC 2250 packets: payload type 14, a zero 4-byte header in front of each
+// whole frame, time stamps at 90 kHz (24 ms frames are 2160 apart).
+TEST(MorvexAudioTest, ProgramStreamMpegAudioGoesOutAsMpa)
+{
+    const pstest::Source video = VideoOf("h264.ps");
+    // MPEG-1 layer II, 64 kbit/s, 48000 Hz, mono: 192-byte frames of 1152 samples.
+    const pstest::Source audio =
+        MadeUpAudio(AUDIO_MPEG, video, 40, 192, {0xFF, 0xFD, 0x44, 0xC4}, 2160);
+    const std::vector<uint8_t> ps = pstest::WriteProgramStream({video, audio});
+    ASSERT_FALSE(ps.empty());
+    // The demuxer's parser may hold the last frame back and skip the first while it syncs.
+    const AudioOut out = TransformAudio(PsHeader(AUDIO_MPEG, 48000, 64000), ps, 192 * 37, 4);
+    ASSERT_GE(out.packets.size(), 37u);
+    EXPECT_EQ(AudioPayloadTypeOf(out.params), 14u);
+    // Each frame's bytes name it: its time stamp must keep its distance to the first one sent.
+    const std::vector<pstest::Packet>& frames = audio.demuxed.packets;
+    auto sourceOf = [&](const media::RtpPacket& rtp) {
+        const std::vector<uint8_t> body(rtp.payload + 4, rtp.payload + rtp.payloadSize);
+        return std::find_if(frames.begin(), frames.end(),
+                            [&](const pstest::Packet& f) { return f.data == body; });
+    };
+    const media::RtpPacket& first = out.packets.front().rtp;
+    ASSERT_NE(sourceOf(first), frames.end());
+    const int64_t firstPts = sourceOf(first)->pts;
+    for (const AudioPacket& packet : out.packets) {
+        const media::RtpPacket& rtp = packet.rtp;
+        EXPECT_EQ(rtp.payloadType, 14);
+        ASSERT_EQ(rtp.payloadSize, 4u + 192u);
+        EXPECT_EQ(std::vector<uint8_t>(rtp.payload, rtp.payload + 4),
+                  (std::vector<uint8_t>{0, 0, 0, 0}));
+        const auto source = sourceOf(rtp);
+        ASSERT_NE(source, frames.end());
+        EXPECT_EQ(static_cast<int64_t>(rtp.timestamp - first.timestamp), source->pts - firstPts);
+    }
+}
+
+// G.722.1 (stream type 0x92, also misread as MPEG audio by a general demuxer) leaves as RFC 5577
+// packets of whole 80-byte frames at a 16000 Hz clock (320 per 20 ms frame).
+TEST(MorvexAudioTest, ProgramStreamG7221GoesOutInWholeFrames)
+{
+    const pstest::Source video = VideoOf("h264.ps");
+    // Two frames per PES packet: 160 bytes every 40 ms.
+    const pstest::Source audio = MadeUpAudio(AUDIO_G7221, video, 50, 160, {}, 3600);
+    const std::vector<uint8_t> ps = pstest::WriteProgramStream({video, audio});
+    ASSERT_FALSE(ps.empty());
+    const std::vector<uint8_t> frames = Joined(audio);
+    const AudioOut out = TransformAudio(PsHeader(AUDIO_G7221, 16000, 0), ps, frames.size(), 0);
+    ASSERT_FALSE(out.packets.empty());
+    EXPECT_EQ(AudioPayloadTypeOf(out.params), 97u);
+    std::vector<uint8_t> back;
+    for (std::size_t i = 0; i < out.packets.size(); ++i) {
+        const media::RtpPacket& rtp = out.packets[i].rtp;
+        EXPECT_EQ(rtp.payloadType, 97);
+        EXPECT_EQ(rtp.payloadSize % 80, 0u);
+        if (i > 0) {
+            const media::RtpPacket& before = out.packets[i - 1].rtp;
+            EXPECT_EQ(rtp.timestamp - before.timestamp, before.payloadSize / 80 * 320);
+        }
+        back.insert(back.end(), rtp.payload, rtp.payload + rtp.payloadSize);
+    }
+    EXPECT_EQ(back, frames);
+}
