@@ -1,5 +1,6 @@
 /* Morvex, the stream transform: takes a stream described by a 40-byte media header (MPEG-2 program
- * stream, transport stream or single RTP packets) and repackages it as MPEG-2 transport stream
+ * stream or transport stream, told from the first bytes when the header names no system format;
+ * or single RTP packets) and repackages it as MPEG-2 transport stream
  * chunks (one per frame, key frames marked as cut points) or as RTP packets of a fixed maximum
  * size. Output reaches the registered callback on the transform's own thread or inside
  * MORVEX_InputData; no callback runs after MORVEX_Stop or MORVEX_Release returns. */
