@@ -50,10 +50,10 @@ bool PsAudioTap::SplitOne(std::vector<uint8_t>& demux, std::vector<PesAudio>& au
     // demuxer finds its way back into a damaged stream itself.
     if (!StartsWithPrefix(p) || p[3] < media::PS_END_ID) {
         std::size_t skip = 1;
-        while (skip + 3 <= left && !(StartsWithPrefix(p + skip) && p[skip + 3] >= media::PS_END_ID))
+        while (skip + 4 <= left && !(StartsWithPrefix(p + skip) && p[skip + 3] >= media::PS_END_ID))
             ++skip;
-        if (skip + 3 > left)
-            skip = left - 3;  // the last bytes may begin a start code
+        if (skip + 4 > left)
+            skip = left - 3;  // the last three bytes may begin a start code
         PassOn(skip, demux);
         return true;
     }
