@@ -9,6 +9,7 @@ extern "C" {
 
 #include "KeyFrame.h"
 #include "Morvex.h"
+#include "media/ps/StreamTypes.h"
 
 namespace morvex {
 
@@ -18,16 +19,23 @@ constexpr int kWriteWaitMs = 5000;
 constexpr int kIoBufferBytes = 64 * 1024;
 const AVRational kClock90k{1, 90000};
 
-// The media header's AudioCodec code of what the demuxer found; 0 for any other audio.
-uint16_t AudioCodecOf(AVCodecID codec)
+// The media header's AudioCodec code of a stream the demuxer found; 0 for one that is not audio
+// or is audio of no such code.
+uint16_t AudioCodecOf(const AVCodecParameters& stream)
 {
-    switch (codec) {
+    switch (stream.codec_id) {
         case AV_CODEC_ID_MP1:
         case AV_CODEC_ID_MP2:
         case AV_CODEC_ID_MP3:
             return AUDIO_MPEG;
         case AV_CODEC_ID_AAC:
             return AUDIO_AAC;
+        case AV_CODEC_ID_NONE:
+            // A transport stream type the demuxer does not know (G.711 is 0x90, 0x91) stays in
+            // the codec tag, and its PES payloads come out as they are.
+            return stream.codec_tag <= 0xFF
+                       ? media::AudioCodecOfStreamType(static_cast<uint8_t>(stream.codec_tag))
+                       : 0;
         default:
             return 0;
     }
@@ -147,8 +155,8 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     MediaFrame frame;
     if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
         frame.video = true;
-    } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && AudioCodecOf(codec) != 0 &&
-               AudioCodecOf(codec) == m_header.audioCodec) {
+    } else if (AudioCodecOf(*stream->codecpar) != 0 &&
+               AudioCodecOf(*stream->codecpar) == m_header.audioCodec) {
         frame.video = false;
     } else {
         return;

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <string>
 
+extern "C" {
+#include <libavutil/bswap.h>
+#include <libavutil/crc.h>
+}
+
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
@@ -106,6 +111,73 @@ std::vector<uint8_t> Joined(const pstest::Source& audio)
     return all;
 }
 
+// A transport stream of one audio PES stream (PID 0x101, `streamType`) beside an H.264 one that
+// carries nothing: PAT and PMT first, then each packet as one PES.
+std::vector<uint8_t> TransportStream(const std::vector<pstest::Packet>& audio, uint8_t streamType)
+{
+    std::vector<uint8_t> out;
+    uint8_t counters[0x2000] = {};
+    auto emit = [&](uint16_t pid, std::vector<uint8_t> payload) {
+        for (std::size_t at = 0; at < payload.size(); at += 184) {
+            const std::size_t size = std::min<std::size_t>(184, payload.size() - at);
+            const std::size_t stuffing = 184 - size;
+            out.insert(out.end(), {0x47, static_cast<uint8_t>((at == 0 ? 0x40 : 0) | pid >> 8),
+                                   static_cast<uint8_t>(pid),
+                                   static_cast<uint8_t>((stuffing > 0 ? 0x30 : 0x10) |
+                                                        (counters[pid]++ & 0x0F))});
+            if (stuffing > 0) {
+                out.push_back(static_cast<uint8_t>(stuffing - 1));
+                if (stuffing > 1) {
+                    out.push_back(0);
+                    out.insert(out.end(), stuffing - 2, 0xFF);
+                }
+            }
+            out.insert(out.end(), payload.begin() + static_cast<long>(at),
+                       payload.begin() + static_cast<long>(at + size));
+        }
+    };
+    auto section = [](uint8_t tableId, std::vector<uint8_t> body) {
+        std::vector<uint8_t> sec = {tableId,
+                                    static_cast<uint8_t>(0xB0 | (body.size() + 9) >> 8),
+                                    static_cast<uint8_t>(body.size() + 9),
+                                    0,
+                                    1,
+                                    0xC1,
+                                    0,
+                                    0};
+        sec.insert(sec.end(), body.begin(), body.end());
+        const uint32_t crc = av_bswap32(
+            av_crc(av_crc_get_table(AV_CRC_32_IEEE), 0xFFFFFFFF, sec.data(), sec.size()));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            sec.push_back(static_cast<uint8_t>(crc >> shift));
+        sec.insert(sec.begin(), 0);  // pointer field
+        return sec;
+    };
+    emit(0, section(0, {0, 1, 0xF0, 0x00}));
+    emit(0x1000, section(2, {0xE1, 0x00, 0xF0, 0x00, 0x1B, 0xE1, 0x00, 0xF0, 0x00, streamType, 0xE1,
+                             0x01, 0xF0, 0x00}));
+    for (const pstest::Packet& packet : audio) {
+        const uint64_t t = static_cast<uint64_t>(packet.pts);
+        std::vector<uint8_t> pes = {0,
+                                    0,
+                                    1,
+                                    0xC0,
+                                    static_cast<uint8_t>((packet.data.size() + 8) >> 8),
+                                    static_cast<uint8_t>(packet.data.size() + 8),
+                                    0x84,
+                                    0x80,
+                                    5,
+                                    static_cast<uint8_t>(0x21 | ((t >> 29) & 0x0E)),
+                                    static_cast<uint8_t>(t >> 22),
+                                    static_cast<uint8_t>(((t >> 14) & 0xFE) | 1),
+                                    static_cast<uint8_t>(t >> 7),
+                                    static_cast<uint8_t>(((t << 1) & 0xFE) | 1)};
+        pes.insert(pes.end(), packet.data.begin(), packet.data.end());
+        emit(0x101, pes);
+    }
+    return out;
+}
+
 uint32_t AudioPayloadTypeOf(const std::vector<uint8_t>& params)
 {
     return params.size() < 8 ? 0xFFFFFFFFu
@@ -151,6 +223,44 @@ TEST(MorvexAudioTest, ProgramStreamG711GoesOutWithEverySample)
             }
             back.insert(back.end(), rtp.payload, rtp.payload + rtp.payloadSize);
         }
+        EXPECT_EQ(back, samples);
+    }
+}
+
+// G.711 in a transport stream: its stream type (0x90, 0x91) is one the general demuxer does not
+// know, and its PES payloads are the samples.
+TEST(MorvexAudioTest, TransportStreamG711GoesOutWithEverySample)
+{
+    const struct {
+        uint8_t streamType;
+        uint16_t codec;
+        uint8_t payloadType;
+    } cases[] = {{0x90, AUDIO_G711_ALAW, 8}, {0x91, AUDIO_G711_ULAW, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payloadType);
+        std::vector<pstest::Packet> frames;
+        for (int i = 0; i < 33; ++i) {
+            pstest::Packet frame;
+            frame.data.assign(320, static_cast<uint8_t>(0x40 + i));
+            frame.pts = 90000 + 3600 * i;
+            frames.push_back(frame);
+        }
+        const std::vector<uint8_t> ts = TransportStream(frames, c.streamType);
+        // The demuxer may hold the last packet until more input comes: 32 are looked for.
+        frames.pop_back();
+        std::vector<uint8_t> samples;
+        for (const pstest::Packet& frame : frames)
+            samples.insert(samples.end(), frame.data.begin(), frame.data.end());
+        MediaHeader header = PsHeader(c.codec, 8000, 0);
+        header.systemFormat = SYSTEM_MPEG2_TS;
+        const AudioOut out = TransformAudio(header, ts, samples.size(), 0);
+        std::vector<uint8_t> back;
+        for (const AudioPacket& packet : out.packets) {
+            EXPECT_EQ(packet.rtp.payloadType, c.payloadType);
+            back.insert(back.end(), packet.rtp.payload,
+                        packet.rtp.payload + packet.rtp.payloadSize);
+        }
+        back.resize(std::min(back.size(), samples.size()));
         EXPECT_EQ(back, samples);
     }
 }
