@@ -14,6 +14,7 @@ extern "C" {
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
+#include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
 #include "testkit/FfmpegMedia.h"
 #include "testkit/ProgramStreamSources.h"
@@ -34,9 +35,9 @@ struct AudioOut {
     std::vector<uint8_t> params;  // the parameter packet
 };
 
-// Feeds a program stream through an RTP transform until `audioBytes` of audio payload came out
-// (or the wait ends), and returns the audio packets.
-AudioOut TransformAudio(const MediaHeader& header, const std::vector<uint8_t>& ps,
+// Feeds a stream (in 16 KiB chunks; RTP input: one packet per element) through an RTP transform
+// until `audioBytes` of audio payload came out (or the wait ends), and returns the audio packets.
+AudioOut TransformAudio(const MediaHeader& header, const std::vector<std::vector<uint8_t>>& input,
                         std::size_t audioBytes, std::size_t headerBytes)
 {
     Collector collector;
@@ -49,10 +50,9 @@ AudioOut TransformAudio(const MediaHeader& header, const std::vector<uint8_t>& p
     EXPECT_EQ(MORVEX_OK,
               MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
     EXPECT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
-    for (std::size_t at = 0; at < ps.size(); at += kChunk) {
-        const std::size_t size = std::min<std::size_t>(kChunk, ps.size() - at);
-        EXPECT_EQ(MORVEX_OK, MORVEX_InputData(handle, 0, ps.data() + at, static_cast<int>(size)));
-    }
+    for (const std::vector<uint8_t>& piece : input)
+        EXPECT_EQ(MORVEX_OK,
+                  MORVEX_InputData(handle, 0, piece.data(), static_cast<int>(piece.size())));
     auto payloadBytes = [&] {
         std::size_t total = 0;
         for (const Delivered& packet : collector.Packets())
@@ -73,6 +73,17 @@ AudioOut TransformAudio(const MediaHeader& header, const std::vector<uint8_t>& p
     for (AudioPacket& packet : out.packets)
         EXPECT_TRUE(media::ParseRtpPacket(packet.bytes.data(), packet.bytes.size(), packet.rtp));
     return out;
+}
+
+AudioOut TransformAudio(const MediaHeader& header, const std::vector<uint8_t>& stream,
+                        std::size_t audioBytes, std::size_t headerBytes)
+{
+    std::vector<std::vector<uint8_t>> chunks;
+    for (std::size_t at = 0; at < stream.size(); at += kChunk)
+        chunks.emplace_back(
+            stream.begin() + static_cast<long>(at),
+            stream.begin() + static_cast<long>(std::min(stream.size(), at + kChunk)));
+    return TransformAudio(header, chunks, audioBytes, headerBytes);
 }
 
 MediaHeader PsHeader(uint16_t audioCodec, uint32_t sampleRate, uint32_t bitRate)
@@ -326,4 +337,51 @@ TEST(MorvexAudioTest, ProgramStreamG7221GoesOutInWholeFrames)
         back.insert(back.end(), rtp.payload, rtp.payload + rtp.payloadSize);
     }
     EXPECT_EQ(back, frames);
+}
+
+// RTP input (a pulled stream) with MPEG audio or G.722.1: the packets are unpacked by their payload
+// type (14, 97) and packed again the same way with the same spacing in time.
+TEST(MorvexAudioTest, RtpAudioInputGoesOutAgainUnchanged)
+{
+    const struct {
+        const char* name;
+        uint16_t codec;
+        uint32_t bitRate;
+        uint8_t payloadType;
+        std::size_t frame;
+        uint32_t step;  // RTP time between frames
+        std::size_t headerBytes;
+    } cases[] = {{"MPA", AUDIO_MPEG, 0, 14, 192, 2160, 4},
+                 {"G7221", AUDIO_G7221, 24000, 97, 60, 320, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::RtpPackerConfig config;
+        config.payloadType = c.payloadType;
+        config.bitRate = c.bitRate;
+        auto packer = media::CreateRtpPacker(c.name, config);
+        ASSERT_NE(packer, nullptr);
+        std::vector<std::vector<uint8_t>> packets;
+        for (uint32_t i = 0; i < 20; ++i) {
+            media::AccessUnit unit;
+            unit.data.assign(c.frame, static_cast<uint8_t>(0x30 + i));
+            unit.timestamp = 5000 + i * c.step;
+            ASSERT_TRUE(packer->Feed(unit));
+            std::vector<uint8_t> packet;
+            while (packer->Pull(packet))
+                packets.push_back(packet);
+        }
+        MediaHeader header = PsHeader(c.codec, 0, c.bitRate);
+        header.systemFormat = SYSTEM_RTP;
+        // An MPEG audio unit ends when the next one starts: the last stays behind.
+        const std::size_t expected = 19;
+        const AudioOut out = TransformAudio(header, packets, expected * c.frame, c.headerBytes);
+        ASSERT_GE(out.packets.size(), expected);
+        for (std::size_t i = 0; i < expected; ++i) {
+            const media::RtpPacket& rtp = out.packets[i].rtp;
+            EXPECT_EQ(rtp.payloadType, c.payloadType);
+            ASSERT_EQ(rtp.payloadSize, c.headerBytes + c.frame);
+            EXPECT_EQ(rtp.payload[c.headerBytes], 0x30 + i) << "frame " << i;
+            EXPECT_EQ(rtp.timestamp - out.packets[0].rtp.timestamp, i * c.step) << "frame " << i;
+        }
+    }
 }
