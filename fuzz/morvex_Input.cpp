@@ -1,5 +1,6 @@
 // Stream bytes from outside into a transform: the first byte picks the input format (program
-// stream, transport stream, RTP) and the target; RTP input is cut into packets by 2-byte lengths.
+// stream, transport stream, RTP, or none named), the audio codec and the target; RTP input is cut
+// into packets by 2-byte lengths.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const uint16_t kFormats[] = {SYSTEM_MPEG2_PS, SYSTEM_MPEG2_TS, SYSTEM_RTP};
-    const uint16_t format = kFormats[data[0] % 3];
+    static const uint16_t kFormats[] = {SYSTEM_MPEG2_PS, SYSTEM_MPEG2_TS, SYSTEM_RTP,
+                                        SYSTEM_UNKNOWN};
+    static const uint16_t kAudio[] = {AUDIO_NONE, AUDIO_G711_ALAW, AUDIO_MPEG, AUDIO_G7221};
+    const uint16_t format = kFormats[data[0] & 3];
     const int target = (data[0] & 4) != 0 ? MORVEX_TARGET_RTP : MORVEX_TARGET_TS;
     const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, format, VIDEO_H264,
-                             (data[0] & 8) != 0 ? AUDIO_G711_ALAW : AUDIO_NONE, 1, 16, 8000, 0);
+                             kAudio[(data[0] >> 3) & 3], 1, 16, 8000, 0);
     MorvexCreateParam param{&header, 40, target, 1440, {}};
     void* handle = nullptr;
     if (MORVEX_Create(&handle, &param) != MORVEX_OK)

@@ -1,8 +1,15 @@
 /* Morvex, the stream transform: takes a stream described by a 40-byte media header (MPEG-2 program
- * stream, transport stream or single RTP packets) and repackages it as MPEG-2 transport stream
- * chunks (one per frame, key frames marked as cut points) or as RTP packets of a fixed maximum
- * size. Output reaches the registered callback on the transform's own thread or inside
- * MORVEX_InputData; no callback runs after MORVEX_Stop or MORVEX_Release returns. */
+ * stream or transport stream, told from the first bytes when the header names no system format;
+ * or single RTP packets) and repackages it as MPEG-2 transport stream chunks (one per frame, key
+ * frames marked as cut points) or as RTP packets of a fixed maximum size. Output reaches the
+ * registered callback on the transform's own thread or inside MORVEX_InputData; no callback runs
+ * after MORVEX_Stop or MORVEX_Release returns.
+ *
+ * RTP audio, by the header's audio codec: G.711 mu-law/A-law as payload types 0/8 (8000 Hz), MPEG
+ * audio as 14 (RFC 2250, 90000 Hz), G.722.1 as 97 (RFC 5577, 16000 Hz, whole frames of the
+ * header's bit rate, 24000 or 32000, and 32000 when it names none), AAC as 97 (RFC 3640 AAC-hbr,
+ * the header's sample rate). Other audio is left out and the video goes alone; the transport
+ * stream target carries AAC and MPEG audio. */
 #ifndef MORVEX_H
 #define MORVEX_H
 

@@ -1,5 +1,7 @@
 #include "DemuxFrameSource.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
@@ -7,6 +9,7 @@ extern "C" {
 
 #include "KeyFrame.h"
 #include "Morvex.h"
+#include "media/ps/StreamTypes.h"
 
 namespace morvex {
 
@@ -15,11 +18,37 @@ constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
 constexpr int kWriteWaitMs = 5000;
 constexpr int kIoBufferBytes = 64 * 1024;
 const AVRational kClock90k{1, 90000};
+
+// The media header's AudioCodec code of a stream the demuxer found; 0 for one that is not audio
+// or is audio of no such code.
+uint16_t AudioCodecOf(const AVCodecParameters& stream)
+{
+    switch (stream.codec_id) {
+        case AV_CODEC_ID_MP1:
+        case AV_CODEC_ID_MP2:
+        case AV_CODEC_ID_MP3:
+            return AUDIO_MPEG;
+        case AV_CODEC_ID_AAC:
+            return AUDIO_AAC;
+        case AV_CODEC_ID_NONE:
+            // A transport stream type the demuxer does not know (G.711 is 0x90, 0x91) stays in
+            // the codec tag, and its PES payloads come out as they are.
+            return stream.codec_tag <= 0xFF
+                       ? media::AudioCodecOfStreamType(static_cast<uint8_t>(stream.codec_tag))
+                       : 0;
+        default:
+            return 0;
+    }
+}
 }  // namespace
 
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
     : m_header(header), m_sink(sink), m_queue(kQueueBytes)
 {
+    if (header.systemFormat == SYSTEM_MPEG2_PS) {
+        m_tap = std::make_unique<PsAudioTap>(header.audioCodec);
+        m_tapInput.resize(kIoBufferBytes);
+    }
 }
 
 DemuxFrameSource::~DemuxFrameSource()
@@ -48,8 +77,34 @@ void DemuxFrameSource::Close()
 int DemuxFrameSource::ReadPacket(void* opaque, uint8_t* buffer, int size)
 {
     auto* self = static_cast<DemuxFrameSource*>(opaque);
-    const std::size_t count = self->m_queue.Read(buffer, static_cast<std::size_t>(size));
+    const auto wanted = static_cast<std::size_t>(size);
+    const std::size_t count = self->m_tap != nullptr ? self->ReadThroughTap(buffer, wanted)
+                                                     : self->m_queue.Read(buffer, wanted);
     return count == 0 ? AVERROR_EOF : static_cast<int>(count);
+}
+
+std::size_t DemuxFrameSource::ReadThroughTap(uint8_t* out, std::size_t size)
+{
+    while (m_demuxRead == m_demuxBytes.size()) {
+        m_demuxBytes.clear();
+        m_demuxRead = 0;
+        if (m_tapFinished)
+            return 0;
+        const std::size_t count = m_queue.Read(m_tapInput.data(), m_tapInput.size());
+        std::vector<PesAudio> audio;
+        if (count == 0) {
+            m_tap->Finish(m_demuxBytes);
+            m_tapFinished = true;
+        } else {
+            m_tap->Split(m_tapInput.data(), count, m_demuxBytes, audio);
+        }
+        for (PesAudio& frame : audio)
+            ForwardTapped(frame);
+    }
+    const std::size_t count = std::min(size, m_demuxBytes.size() - m_demuxRead);
+    std::copy_n(m_demuxBytes.data() + m_demuxRead, count, out);
+    m_demuxRead += count;
+    return count;
 }
 
 void DemuxFrameSource::Run()
@@ -100,36 +155,58 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     MediaFrame frame;
     if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
         frame.video = true;
-    } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+    } else if (AudioCodecOf(*stream->codecpar) != 0 &&
+               AudioCodecOf(*stream->codecpar) == m_header.audioCodec) {
         frame.video = false;
     } else {
         return;
     }
     if (packet.size <= 0)
         return;
-    Timing& timing = frame.video ? m_videoTiming : m_audioTiming;
-    // Program streams stamp only some PES packets; the frames between get the pace of the last
-    // stamped step.
-    int64_t dts;
-    if (packet.dts != AV_NOPTS_VALUE)
-        dts = av_rescale_q(packet.dts, stream->time_base, kClock90k);
-    else if (packet.pts != AV_NOPTS_VALUE && !frame.video)
-        dts = av_rescale_q(packet.pts, stream->time_base, kClock90k);
-    else if (timing.known)
-        dts = timing.lastDts + timing.step;
-    else
-        return;
-    if (timing.known && dts > timing.lastDts && packet.dts != AV_NOPTS_VALUE)
-        timing.step = dts - timing.lastDts;
-    timing.known = true;
-    timing.lastDts = dts;
-    frame.dts90k = dts;
-    frame.pts90k =
-        packet.pts != AV_NOPTS_VALUE ? av_rescale_q(packet.pts, stream->time_base, kClock90k) : dts;
+    const int64_t pts = packet.pts != AV_NOPTS_VALUE
+                            ? av_rescale_q(packet.pts, stream->time_base, kClock90k)
+                            : kNoTime;
+    int64_t dts = packet.dts != AV_NOPTS_VALUE
+                      ? av_rescale_q(packet.dts, stream->time_base, kClock90k)
+                      : kNoTime;
+    // An audio frame's presentation time is its decoding time.
+    if (dts == kNoTime && !frame.video)
+        dts = pts;
     frame.data.assign(packet.data, packet.data + packet.size);
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
                             : true;
+    Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts);
+}
+
+void DemuxFrameSource::ForwardTapped(PesAudio& audio)
+{
+    // Audio of another codec than the header names cannot go out as that codec.
+    if (m_closing || audio.codec != m_header.audioCodec)
+        return;
+    MediaFrame frame;
+    frame.video = false;
+    frame.key = true;
+    frame.data = std::move(audio.data);
+    const int64_t time = audio.pts >= 0 ? audio.pts : kNoTime;
+    Emit(frame, m_audioTiming, time, time);
+}
+
+void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts)
+{
+    // Program streams stamp only some PES packets; the frames between get the pace of the last
+    // stamped step.
+    if (dts == kNoTime) {
+        if (!timing.known)
+            return;
+        dts = timing.lastDts + timing.step;
+    } else if (timing.known && dts > timing.lastDts) {
+        timing.step = dts - timing.lastDts;
+    }
+    timing.known = true;
+    timing.lastDts = dts;
+    frame.dts90k = dts;
+    frame.pts90k = pts != kNoTime ? pts : dts;
     m_sink.Put(frame);
 }
 

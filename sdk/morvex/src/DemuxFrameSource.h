@@ -1,13 +1,18 @@
 // Program or transport stream input: a thread (started by the first input) runs the FFmpeg demuxer
-// over the bytes that MORVEX_InputData queues and hands every H.264/H.265 picture and audio frame
-// to the sink.
+// over the bytes that MORVEX_InputData queues and hands every H.264/H.265 picture and every frame
+// of the header's audio codec to the sink. Program stream audio that the demuxer would misread
+// (G.711, G.722.1 and the like) is taken out on the way by a PsAudioTap.
 #pragma once
 
 #include <atomic>
 #include <thread>
 
+#include <memory>
+#include <vector>
+
 #include "ByteQueue.h"
 #include "MediaFrame.h"
+#include "PsAudioTap.h"
 #include "media/MediaHeader.h"
 
 struct AVFormatContext;
@@ -25,10 +30,7 @@ public:
     void Close() override;
 
 private:
-    static int ReadPacket(void* opaque, uint8_t* buffer, int size);
-    void Run();
-    void Demux(AVFormatContext* context);
-    void Forward(AVFormatContext* context, const AVPacket& packet);
+    static constexpr int64_t kNoTime = INT64_MIN;
 
     struct Timing {
         bool known = false;
@@ -36,11 +38,27 @@ private:
         int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
     };
 
+    static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+    // The demuxer's bytes of a program stream, with the tap's audio handed on as it is found.
+    std::size_t ReadThroughTap(uint8_t* out, std::size_t size);
+    void Run();
+    void Demux(AVFormatContext* context);
+    void Forward(AVFormatContext* context, const AVPacket& packet);
+    void ForwardTapped(PesAudio& audio);
+    // Times the frame (kNoTime when a stamp is absent) and hands it to the sink; a frame before
+    // the first stamp of its kind is dropped.
+    void Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts);
+
     MediaHeader m_header;
     Timing m_videoTiming;
     Timing m_audioTiming;
     FrameSink& m_sink;
     ByteQueue m_queue;
+    std::unique_ptr<PsAudioTap> m_tap;  // program streams only
+    std::vector<uint8_t> m_tapInput;
+    std::vector<uint8_t> m_demuxBytes;  // what the tap passed on and the demuxer has not read
+    std::size_t m_demuxRead = 0;
+    bool m_tapFinished = false;
     std::atomic<bool> m_closing{false};
     std::thread m_thread;
 };

@@ -10,10 +10,12 @@ namespace morvex {
 
 struct MediaFrame {
     bool video = true;
-    bool key = false;           // video: holds an IDR/IRAP picture
-    int64_t pts90k = 0;         // presentation time, 90 kHz
-    int64_t dts90k = 0;         // decoding time, 90 kHz
-    std::vector<uint8_t> data;  // video: Annex B; audio: one coded frame
+    bool key = false;    // video: holds an IDR/IRAP picture
+    int64_t pts90k = 0;  // presentation time, 90 kHz
+    int64_t dts90k = 0;  // decoding time, 90 kHz
+    // Video: Annex B. Audio: one coded frame; G.711 and G.722.1: the samples or whole frames of
+    // one PES packet.
+    std::vector<uint8_t> data;
 };
 
 // Repackages frames; called by one source thread at a time.

@@ -1,5 +1,6 @@
 #include "MorvexTransform.h"
 
+#include "ContainerSniffer.h"
 #include "DemuxFrameSource.h"
 #include "RtpFrameSink.h"
 #include "RtpFrameSource.h"
@@ -37,7 +38,11 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
         transform->m_sink = RtpFrameSink::Create(header, param.packetSize, transform->m_output);
     if (transform->m_sink == nullptr)
         return MORVEX_E_FORMAT;
+    // The maker's block stream (SYSTEM_NATIVE) has no reader here and is refused.
     switch (header.systemFormat) {
+        case SYSTEM_UNKNOWN:
+            transform->m_source = std::make_unique<ContainerSniffer>(header, *transform->m_sink);
+            break;
         case SYSTEM_MPEG2_PS:
         case SYSTEM_MPEG2_TS:
             transform->m_source = std::make_unique<DemuxFrameSource>(header, *transform->m_sink);

@@ -1,6 +1,7 @@
 #include "RtpFrameSink.h"
 
 #include <random>
+#include <string>
 
 #include "Morvex.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -40,6 +41,8 @@ uint8_t RtpFrameSink::AudioPayloadType(uint16_t audioCodec)
             return 0;
         case AUDIO_G711_ALAW:
             return 8;
+        case AUDIO_MPEG:
+            return 14;
         default:
             return 97;
     }
@@ -58,10 +61,18 @@ std::unique_ptr<RtpFrameSink> RtpFrameSink::Create(const MediaHeader& header, in
     sink->m_video = media::CreateRtpPacker(media::RtpEncodingName(header.videoCodec), config);
     if (sink->m_video == nullptr)
         return nullptr;
+    // Audio without an RTP payload format here (G.726 and the private codes) stays out: the
+    // publisher sends such streams as video alone.
+    const std::string audioName = media::RtpEncodingName(header.audioCodec);
+    if (audioName.empty())
+        return sink;
     config.payloadType = AudioPayloadType(header.audioCodec);
     config.ssrc = RandomSsrc();
-    sink->m_audio = media::CreateRtpPacker(media::RtpEncodingName(header.audioCodec), config);
-    return sink;
+    // G.722.1 frames are 80 bytes (32000 bit/s) unless the header names another rate.
+    config.bitRate = header.audioBitRate != 0 ? header.audioBitRate : kG7221DefaultBitRate;
+    sink->m_audio = media::CreateRtpPacker(audioName, config);
+    // Audio that has a format but cannot be carried as described is refused, not dropped.
+    return sink->m_audio != nullptr ? std::move(sink) : nullptr;
 }
 
 void RtpFrameSink::Put(const MediaFrame& frame)
@@ -72,8 +83,8 @@ void RtpFrameSink::Put(const MediaFrame& frame)
     media::AccessUnit unit;
     unit.data = frame.data;
     unit.keyFrame = frame.key;
-    const uint32_t clock =
-        frame.video || m_header.audioSampleRate == 0 ? 90000 : m_header.audioSampleRate;
+    const uint32_t clock = media::RtpClockRate(
+        frame.video ? m_header.videoCodec : m_header.audioCodec, m_header.audioSampleRate);
     unit.timestamp = static_cast<uint32_t>(frame.pts90k * clock / 90000);
     if (!packer->Feed(unit))
         return;

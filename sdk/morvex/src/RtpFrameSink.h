@@ -15,14 +15,17 @@ namespace morvex {
 class RtpFrameSink : public FrameSink {
 public:
     static constexpr uint8_t kVideoPayloadType = 96;
+    static constexpr uint32_t kG7221DefaultBitRate = 32000;
 
-    // Null when the header names no video codec with a packer or the size leaves no payload.
+    // Null when the header names a video codec without a packer, audio that its packer cannot
+    // carry as described (G.722.1 at a bit rate other than 24000 or 32000), or the size leaves
+    // no payload.
     static std::unique_ptr<RtpFrameSink> Create(const MediaHeader& header, int packetSize,
                                                 PacketOutput& output);
 
     void Put(const MediaFrame& frame) override;
 
-    // The payload type of the header's audio codec: 0 PCMU, 8 PCMA, 97 otherwise.
+    // The payload type of the header's audio codec: 0 PCMU, 8 PCMA, 14 MPEG audio, 97 otherwise.
     static uint8_t AudioPayloadType(uint16_t audioCodec);
 
 private:

@@ -21,9 +21,9 @@ std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header
     source->m_video.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.videoCodec));
     if (source->m_video.unpacker == nullptr)
         return nullptr;
-    source->m_audio.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec));
-    if (header.audioSampleRate != 0)
-        source->m_audio.clock = header.audioSampleRate;
+    source->m_audio.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec),
+                                                        {}, header.audioBitRate);
+    source->m_audio.clock = media::RtpClockRate(header.audioCodec, header.audioSampleRate);
     return source;
 }
 

@@ -1,6 +1,6 @@
 // RTP input: one whole packet per push, without a session description. Packets of the audio
-// payload type of the header's audio codec (0 PCMU, 8 PCMA, 97 others) are audio, all others
-// video; parameter sets travel in band. Runs on the caller's thread.
+// payload type of the header's audio codec (0 PCMU, 8 PCMA, 14 MPEG audio, 97 others) are audio,
+// all others video; parameter sets travel in band. Runs on the caller's thread.
 #pragma once
 
 #include <memory>

@@ -13,7 +13,8 @@ UrlScheme SchemeOf(const std::string& url)
     std::string scheme = url.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme == "rtsp" || scheme == "rtsps")
+    // The RTSP plug-in speaks plain RTSP only; an "rtsps" URL would not get the TLS it asks for.
+    if (scheme == "rtsp")
         return UrlScheme::Rtsp;
     if (scheme == "http" || scheme == "https")
         return UrlScheme::Http;

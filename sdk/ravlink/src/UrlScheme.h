@@ -8,7 +8,8 @@ namespace ravlink {
 
 enum class UrlScheme { Rtsp, Http, Unsupported };
 
-// rtsp and rtsps give Rtsp; http and https give Http; the scheme is compared without case.
+// rtsp gives Rtsp (rtsps is not carried); http and https give Http; the scheme is compared
+// without case.
 UrlScheme SchemeOf(const std::string& url);
 
 }  // namespace ravlink

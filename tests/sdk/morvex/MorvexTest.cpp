@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
@@ -169,12 +170,78 @@ TEST(MorvexTest, RtpPacketsUnpackIntoTheSameFramesAndFeedBackIntoTransportStream
     EXPECT_GE(FfprobeVideoFrames(out), frames - 3);
 }
 
+// A header that names no system format: the container is told from the bytes, also when they
+// arrive a few at a time, and every frame goes out as with the format named.
+TEST(MorvexTest, UnnamedSystemFormatIsToldFromTheStream)
+{
+    // A live demuxer holds back what it cannot see the end of yet: the last frame of a program
+    // stream, the last two of a transport stream (whose video PES packets carry no length).
+    const struct {
+        const char* fixture;
+        std::size_t chunk;
+        int heldBack;
+    } cases[] = {
+        {"h264.ps", kChunk, 1}, {"h264.ts", kChunk, 2}, {"h264.ts", 100, 2}, {"h264.ps", 7, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " in chunks of " + std::to_string(c.chunk));
+        const std::vector<uint8_t> bytes = ReadFile(testenv::Fixture(c.fixture));
+        std::vector<std::vector<uint8_t>> chunks;
+        // The first 4 KiB in small pieces, the rest as a file reader sends it.
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t size = std::min(bytes.size() - at, at < 4096 ? c.chunk : kChunk);
+            chunks.emplace_back(bytes.begin() + static_cast<long>(at),
+                                bytes.begin() + static_cast<long>(at + size));
+            at += size;
+        }
+        const int frames =
+            static_cast<int>(pstest::DemuxFirst(testenv::Fixture(c.fixture), true).packets.size());
+        Collector collector;
+        Transform(MakeHeader(SYSTEM_UNKNOWN), MORVEX_TARGET_RTP, 1440, chunks, collector,
+                  frames - c.heldBack + 1);
+        EXPECT_GE(collector.CountFrames(MORVEX_PACKET_VIDEO), frames - c.heldBack);
+    }
+}
+
+TEST(MorvexTest, UnnamedSystemFormatRefusesBytesOfNoKnownContainer)
+{
+    const MediaHeader header = MakeHeader(SYSTEM_UNKNOWN);
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
+    void* handle = nullptr;
+    ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    // An elementary H.264 stream is neither a program nor a transport stream.
+    std::vector<uint8_t> chunk;
+    for (int i = 0; i < 4096; ++i)
+        chunk.insert(chunk.end(), {0, 0, 0, 1, 0x41, 0x9A, static_cast<uint8_t>(i), 0x21});
+    const int size = static_cast<int>(chunk.size());
+    int accepted = 0;
+    int32_t result = MORVEX_OK;
+    while (result == MORVEX_OK && accepted < 64) {
+        result = MORVEX_InputData(handle, 0, chunk.data(), size);
+        accepted += result == MORVEX_OK ? 1 : 0;
+    }
+    EXPECT_EQ(MORVEX_E_FORMAT, result);
+    EXPECT_EQ(256 * 1024 / size - 1, accepted) << "refused once 256 KiB told nothing";
+    EXPECT_EQ(MORVEX_E_FORMAT, MORVEX_InputData(handle, 0, chunk.data(), size));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+}
+
 TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
 {
     const MediaHeader ps = MakeHeader(SYSTEM_MPEG2_PS);
     MediaHeader noVideo = ps;
     noVideo.videoCodec = VIDEO_MJPEG;
     MediaHeader native = MakeHeader(SYSTEM_NATIVE);
+    MediaHeader unknown = MakeHeader(SYSTEM_UNKNOWN);
+    // G.722.1 has frames only at 24000 and 32000 bit/s; G.726 has no payload format here and
+    // goes out as video alone.
+    MediaHeader g7221At48k = ps;
+    g7221At48k.audioCodec = AUDIO_G7221;
+    g7221At48k.audioBitRate = 48000;
+    MediaHeader g7221At24k = g7221At48k;
+    g7221At24k.audioBitRate = 24000;
+    MediaHeader g726 = ps;
+    g726.audioCodec = AUDIO_G726_16;
     struct Case {
         const char* what;
         const void* header;
@@ -190,6 +257,10 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
         {"video without packer", &noVideo, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
         {"no payload room", &ps, 40, MORVEX_TARGET_RTP, 12, MORVEX_E_FORMAT},
         {"block stream input", &native, 40, MORVEX_TARGET_TS, 0, MORVEX_E_FORMAT},
+        {"system format not named", &unknown, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
+        {"G.722.1 at 48000 bit/s", &g7221At48k, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
+        {"G.722.1 at 24000 bit/s", &g7221At24k, 40, MORVEX_TARGET_RTP, 1440, MORVEX_OK},
+        {"G.726 audio", &g726, 40, MORVEX_TARGET_RTP, 1440, MORVEX_OK},
         {"program stream", &ps, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
     };
     for (const Case& c : cases) {

@@ -76,6 +76,18 @@ TEST(RavlinkApi, SessionOpensOnce)
     EXPECT_EQ(RVL_Destroy(closed), RVL_OK);
 }
 
+TEST(RavlinkApi, SecureRtspIsRefusedAsNotSupported)
+{
+    // The RTSP plug-in takes only "rtsp://": an rtsps URL must fail at once with the layer's
+    // not-supported code rather than reach the plug-in.
+    for (const char* url : {"rtsps://127.0.0.1:9/live/a", "RTSPS://127.0.0.1:9/live/a"}) {
+        const int32_t id = RVL_Create(url, 0);
+        ASSERT_GE(id, 0) << url;
+        EXPECT_EQ(RVL_Open(id, &IgnoreData, nullptr), RVL_ERR_PROTOCOL_NOT_SUPPORTED) << url;
+        EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+    }
+}
+
 TEST(RavlinkApi, ErrorCodesAreNegative)
 {
     for (int32_t code : {RVL_ERR_PROTOCOL_NOT_SUPPORTED, RVL_ERR_TIMEOUT, RVL_ERR_AUTHENTICATION,
@@ -95,7 +107,7 @@ TEST(UrlScheme, OnlyNetworkSchemes)
     } cases[] = {
         {"rtsp://h/s", UrlScheme::Rtsp},
         {"RTSP://h/s", UrlScheme::Rtsp},
-        {"rtsps://h/s", UrlScheme::Rtsp},
+        {"rtsps://h/s", UrlScheme::Unsupported},
         {"http://h/a.m3u8", UrlScheme::Http},
         {"HTTPS://h/a.ts", UrlScheme::Http},
         {"rtmp://h/live", UrlScheme::Unsupported},

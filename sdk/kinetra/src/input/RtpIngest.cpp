@@ -84,10 +84,9 @@ std::unique_ptr<RtpIngest> RtpIngest::FromHeader(const MediaHeader& header)
     Medium audio;
     if (header.audioCodec == AUDIO_G711_ULAW || header.audioCodec == AUDIO_G711_ALAW) {
         audio.payloadType = header.audioCodec == AUDIO_G711_ULAW ? kPayloadPcmu : kPayloadPcma;
-        audio.clockRate = 8000;
-    } else if (header.audioSampleRate != 0) {
-        audio.clockRate = header.audioSampleRate;
     }
+    // MPEG audio runs at 90 kHz and G.722.1 at 16 kHz whatever their sample rate.
+    audio.clockRate = media::RtpClockRate(header.audioCodec, header.audioSampleRate);
     audio.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec));
     const std::vector<uint8_t> aacConfig =
         header.audioCodec == AUDIO_AAC ? AacLcConfig(header.audioSampleRate, header.audioChannels)

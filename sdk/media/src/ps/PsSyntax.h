@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/ps/PesPacket.h"
+
 namespace media {
 
-constexpr uint8_t PS_PACK_ID = 0xBA;
-constexpr uint8_t PS_SYSTEM_HEADER_ID = 0xBB;
-constexpr uint8_t PS_MAP_ID = 0xBC;
-constexpr uint8_t PS_END_ID = 0xB9;
-constexpr uint8_t PS_FIRST_AUDIO_ID = 0xC0;
-constexpr uint8_t PS_FIRST_VIDEO_ID = 0xE0;
 // Room for one PES packet's payload beside the longest header we write.
 constexpr std::size_t PES_MAX_PAYLOAD = 65535 - 3 - 10;
 constexpr int64_t NO_TIMESTAMP = -1;
@@ -35,7 +31,5 @@ void AppendStreamMap(std::vector<uint8_t>& out, const std::vector<PsStream>& str
 // One PES packet; `pts`/`dts` NO_TIMESTAMP when absent (dts is written only beside a pts).
 void AppendPes(std::vector<uint8_t>& out, uint8_t streamId, int64_t pts, int64_t dts,
                const uint8_t* payload, std::size_t size);
-// The whole length of the packet starting at `p` with a start code; false when it is cut off.
-bool PsPacketLength(const uint8_t* p, std::size_t size, std::size_t& length);
 
 }  // namespace media

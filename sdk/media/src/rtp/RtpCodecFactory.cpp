@@ -7,15 +7,20 @@
 #include "rtp/AacRtpUnpacker.h"
 #include "rtp/G711RtpPacker.h"
 #include "rtp/G711RtpUnpacker.h"
+#include "rtp/G7221Payload.h"
+#include "rtp/G7221RtpPacker.h"
+#include "rtp/G7221RtpUnpacker.h"
 #include "rtp/H264RtpPacker.h"
 #include "rtp/H264RtpUnpacker.h"
 #include "rtp/H265RtpPacker.h"
 #include "rtp/H265RtpUnpacker.h"
+#include "rtp/MpaRtpPacker.h"
+#include "rtp/MpaRtpUnpacker.h"
 
 namespace media {
 namespace {
 
-enum class RtpCodec { None, H264, H265, G711, Aac };
+enum class RtpCodec { None, H264, H265, G711, Aac, Mpa, G7221 };
 
 // RFC 4855: encoding names compare without regard to case.
 RtpCodec CodecOf(const std::string& encodingName)
@@ -29,6 +34,10 @@ RtpCodec CodecOf(const std::string& encodingName)
         return RtpCodec::G711;
     if (strcasecmp(name, "MPEG4-GENERIC") == 0)
         return RtpCodec::Aac;
+    if (strcasecmp(name, "MPA") == 0)
+        return RtpCodec::Mpa;
+    if (strcasecmp(name, "G7221") == 0)
+        return RtpCodec::G7221;
     return RtpCodec::None;
 }
 
@@ -41,7 +50,7 @@ bool Readable(const AacHbrParams& aac)
 }  // namespace
 
 std::unique_ptr<RtpUnpacker> CreateRtpUnpacker(const std::string& encodingName,
-                                               const AacHbrParams& aac)
+                                               const AacHbrParams& aac, uint32_t g7221BitRate)
 {
     switch (CodecOf(encodingName)) {
         case RtpCodec::H264:
@@ -52,6 +61,10 @@ std::unique_ptr<RtpUnpacker> CreateRtpUnpacker(const std::string& encodingName,
             return std::make_unique<G711RtpUnpacker>();
         case RtpCodec::Aac:
             return Readable(aac) ? std::make_unique<AacRtpUnpacker>(aac) : nullptr;
+        case RtpCodec::Mpa:
+            return std::make_unique<MpaRtpUnpacker>();
+        case RtpCodec::G7221:
+            return std::make_unique<G7221RtpUnpacker>(G7221FrameSize(g7221BitRate));
         case RtpCodec::None:
             break;
     }
@@ -78,6 +91,14 @@ std::unique_ptr<RtpPacker> CreateRtpPacker(const std::string& encodingName,
             return std::make_unique<G711RtpPacker>(config);
         case RtpCodec::Aac:
             return std::make_unique<AacRtpPacker>(config);
+        case RtpCodec::Mpa:
+            return std::make_unique<MpaRtpPacker>(config);
+        case RtpCodec::G7221: {
+            const std::size_t frameSize = G7221FrameSize(config.bitRate);
+            if (frameSize == 0)
+                return nullptr;
+            return std::make_unique<G7221RtpPacker>(config, frameSize);
+        }
         case RtpCodec::None:
             break;
     }
@@ -97,8 +118,29 @@ std::string RtpEncodingName(uint32_t codec)
             return "PCMA";
         case AUDIO_AAC:
             return "mpeg4-generic";
+        case AUDIO_MPEG:
+            return "MPA";
+        case AUDIO_G7221:
+            return "G7221";
         default:
             return "";
+    }
+}
+
+uint32_t RtpClockRate(uint32_t codec, uint32_t sampleRate)
+{
+    switch (codec) {
+        case AUDIO_G711_ULAW:
+        case AUDIO_G711_ALAW:
+            return 8000;
+        case AUDIO_G7221:
+            return 16000;
+        case VIDEO_H264:
+        case VIDEO_H265:
+        case AUDIO_MPEG:
+            return 90000;
+        default:
+            return sampleRate != 0 ? sampleRate : 90000;
     }
 }
 

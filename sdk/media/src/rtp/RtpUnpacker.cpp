@@ -36,6 +36,15 @@ void RtpUnpacker::Emit(AccessUnit&& unit)
     m_ready.push_back(std::move(unit));
 }
 
+void RtpUnpacker::EmitPayload(const RtpPacket& packet)
+{
+    AccessUnit unit;
+    unit.data.assign(packet.payload, packet.payload + packet.payloadSize);
+    unit.timestamp = packet.timestamp;
+    unit.keyFrame = true;
+    Emit(std::move(unit));
+}
+
 bool RtpUnpacker::Refuse(const RtpPacket& packet, const char* why)
 {
     m_lastError = std::string(why) + " (sequence " + std::to_string(packet.sequence) + ")";

@@ -12,59 +12,23 @@ extern "C" {
 
 #include "TestEnv.h"
 #include "media/MediaHeader.h"
+#include "media/ps/PesPacket.h"
 #include "media/ps/ProgramStreamMap.h"
 #include "media/ps/ProgramStreamWriter.h"
 #include "media/ps/StreamTypes.h"
 #include "testkit/FfmpegMedia.h"
+#include "testkit/ProgramStreamSources.h"
 
 namespace {
 
 using pstest::Demuxed;
+using pstest::Source;
 
-struct Source {
-    bool video;
-    uint16_t codec;
-    Demuxed demuxed;
-    bool rawAac = false;
-};
-
-// Writes every source's packets, interleaved by decode time as a muxer would.
 std::vector<uint8_t> WriteProgramStream(const std::vector<Source>& sources)
 {
-    media::ProgramStreamWriter writer;
-    struct Pending {
-        int64_t time;
-        int stream;
-        const pstest::Packet* packet;
-    };
-    std::vector<Pending> pending;
-    for (const Source& source : sources) {
-        const int stream = source.video ? writer.AddVideoStream(source.codec)
-                                        : writer.AddAudioStream(
-                                              source.codec, source.rawAac ? source.demuxed.extradata
-                                                                          : std::vector<uint8_t>{});
-        EXPECT_GE(stream, 0);
-        // A packet without time stamps keeps its place behind the one before it.
-        int64_t time = 0;
-        for (const auto& packet : source.demuxed.packets) {
-            time = packet.dts >= 0 ? packet.dts : packet.pts >= 0 ? packet.pts : time;
-            pending.push_back({time, stream, &packet});
-        }
-    }
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.time < b.time; });
-    std::vector<uint8_t> out;
-    for (const Pending& p : pending) {
-        media::EncodedPacket packet;
-        packet.data = p.packet->data.data();
-        packet.size = p.packet->data.size();
-        packet.pts = p.packet->pts;
-        packet.dts = p.packet->dts;
-        packet.keyFrame = p.packet->keyFrame;
-        EXPECT_TRUE(writer.WritePacket(p.stream, packet, out));
-    }
-    writer.WriteEnd(out);
-    return out;
+    std::vector<uint8_t> ps = pstest::WriteProgramStream(sources);
+    EXPECT_FALSE(ps.empty()) << "the writer refused a stream or a packet";
+    return ps;
 }
 
 Source Video(const char* fixture, uint16_t codec)
@@ -246,6 +210,55 @@ TEST_P(StreamMapBytes, AreReadOrRefused)
 
 INSTANTIATE_TEST_SUITE_P(Table, StreamMapBytes, ::testing::ValuesIn(MapCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a PES packet of our writer carries comes back from the reader: the stream id, both time
+// stamps (33 bits, also past 2^32) and the payload; a packet cut short or of the old MPEG-1
+// syntax is refused.
+TEST(PesPacket, ReadsWhatTheWriterWrote)
+{
+    const struct {
+        const char* what;
+        int64_t pts;
+        int64_t dts;
+    } cases[] = {
+        {"no time", -1, -1},
+        {"pts", 3600, -1},
+        {"pts and dts", 0x1FFFFFFFFll, 0x100000000ll},
+    };
+    const std::vector<uint8_t> payload = {0, 0, 1, 0xC0, 7, 8, 9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes;
+        media::ProgramStreamWriter writer;
+        const int stream = writer.AddAudioStream(AUDIO_G711_ALAW);
+        media::EncodedPacket packet;
+        packet.data = payload.data();
+        packet.size = payload.size();
+        packet.pts = c.pts;
+        packet.dts = c.dts;
+        ASSERT_TRUE(writer.WritePacket(stream, packet, bytes));
+        // Skip the pack header, system header and stream map to the PES packet.
+        std::size_t at = 0;
+        std::size_t length = 0;
+        while (bytes[at + 3] != 0xC0) {
+            ASSERT_TRUE(media::PsPacketLength(bytes.data() + at, bytes.size() - at, length));
+            at += length;
+        }
+        ASSERT_TRUE(media::PsPacketLength(bytes.data() + at, bytes.size() - at, length));
+        media::PesPacket pes;
+        ASSERT_TRUE(media::ReadPesPacket(bytes.data() + at, length, pes));
+        EXPECT_EQ(pes.streamId, 0xC0);
+        EXPECT_EQ(pes.pts, c.pts);
+        EXPECT_EQ(pes.dts, c.dts);
+        EXPECT_EQ(std::vector<uint8_t>(pes.payload, pes.payload + pes.payloadSize), payload);
+
+        EXPECT_FALSE(media::ReadPesPacket(bytes.data() + at, 9 + bytes[at + 8] - 1, pes));
+        std::vector<uint8_t> mpeg1(bytes.begin() + static_cast<long>(at),
+                                   bytes.begin() + static_cast<long>(at + length));
+        mpeg1[6] = 0x0F;
+        EXPECT_FALSE(media::ReadPesPacket(mpeg1.data(), mpeg1.size(), pes));
+    }
+}
 
 TEST(StreamTypes, CoverTheMediaHeaderCodes)
 {

@@ -82,6 +82,17 @@ std::vector<MalformedCase> Cases()
         {"AacFragmentEndsShort",
          "mpeg4-generic",
          {Packet(1, 0, true, {0x00, 0x10, 0x01, 0x00, 1, 2})}},
+        {"MpaHeaderOnly", "MPA", {Packet(1, 0, true, {0, 0, 0, 0}, 14)}},
+        {"MpaZeroBitsSet", "MPA", {Packet(1, 0, true, {0, 1, 0, 0, 7, 7}, 14)}},
+        {"MpaFragmentWithoutStart", "MPA", {Packet(1, 0, true, {0, 0, 0, 2, 7, 7}, 14)}},
+        {"MpaFragmentAtWrongOffset",
+         "MPA",
+         {Packet(1, 0, false, {0, 0, 0, 0, 7, 7}, 14), Packet(2, 0, false, {0, 0, 0, 3, 7}, 14)}},
+        {"MpaFragmentAfterALoss",
+         "MPA",
+         {Packet(1, 0, false, {0, 0, 0, 0, 7, 7}, 14), Packet(3, 0, false, {0, 0, 0, 4, 7}, 14)}},
+        {"G7221Empty", "G7221", {Packet(1, 0, true, {}, 97)}},
+        {"G7221PartFrame", "G7221", {Packet(1, 0, true, std::vector<uint8_t>(70, 7), 97)}},
     };
 }
 
@@ -104,18 +115,25 @@ TEST_P(RtpMalformed, IsRefusedAndTheNextUnitStillComesThrough)
     // A good unit after the refusal comes out whole.
     const bool nal = std::string(c.encodingName).rfind("H26", 0) == 0;
     const bool aac = std::string(c.encodingName) == "mpeg4-generic";
+    const bool mpa = std::string(c.encodingName) == "MPA";
     std::vector<uint8_t> payload;
     if (nal)
         payload = std::string(c.encodingName) == "H264" ? std::vector<uint8_t>{0x65, 9, 9}
                                                         : std::vector<uint8_t>{0x26, 0x01, 9};
     else if (aac)
         payload = {0x00, 0x10, 0x00, 0x10, 9, 9};
+    else if (mpa)
+        payload = {0, 0, 0, 0, 9, 9};
+    else if (std::string(c.encodingName) == "G7221")
+        payload.assign(80, 9);
     else
         payload = {9, 9};
     // The next sequence number: a gap would rightly drop the unit as damaged.
     const uint16_t next = static_cast<uint16_t>(((bad[2] << 8) | bad[3]) + 1);
     const auto good = Packet(next, 90000, true, payload);
     ASSERT_TRUE(unpacker->Feed(good.data(), good.size())) << unpacker->LastError();
+    if (mpa)
+        unpacker->Flush();  // an MPEG audio unit ends when the next one starts
     ASSERT_TRUE(unpacker->Pull(unit));
     EXPECT_EQ(unit.timestamp, 90000u);
     EXPECT_EQ(unit.data.back(), 9);

@@ -58,7 +58,8 @@ std::vector<RoundTripCase> Cases()
     return {{"H264", "H264", H264Units()},
             {"H265", "H265", H265Units()},
             {"G711", "PCMA", AudioUnits(160, 160)},
-            {"Aac", "mpeg4-generic", AudioUnits(300, 1024)}};
+            {"Aac", "mpeg4-generic", AudioUnits(300, 1024)},
+            {"Mpa", "MPA", AudioUnits(417, 2351)}};
 }
 
 std::vector<std::vector<uint8_t>> PackAll(const std::string& name,
@@ -234,16 +235,108 @@ TEST(RtpCodecFactory, PicksTheUnpackerOfASessionDescription)
     EXPECT_EQ(media::CreateRtpUnpacker(video), nullptr);
 }
 
+TEST(RtpPacking, MpaPacketsCarryTheirOffsetInTheUnit)
+{
+    const auto units = AudioUnits(1000, 2351);
+    const auto packets = PackAll("MPA", {units[0]}, 404);
+    ASSERT_EQ(packets.size(), 3u);
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        const uint8_t* head = packets[i].data() + media::RTP_HEADER_SIZE;
+        EXPECT_EQ(packets[i][1] & 0x7F, 96);
+        EXPECT_EQ(head[0] << 8 | head[1], 0) << "bits that must be zero";
+        EXPECT_EQ(static_cast<std::size_t>(head[2] << 8 | head[3]), i * 400) << "packet " << i;
+    }
+}
+
+// G.722.1 goes out in whole frames: each packet holds as many as fit and the time stamp of its
+// first one (320 per 20 ms frame at 16000 Hz).
+TEST(RtpPacking, G7221PacketsHoldWholeFramesAndTheirOwnTime)
+{
+    struct Case {
+        uint32_t bitRate;
+        std::size_t maxPayload;
+    };
+    for (const Case c : {Case{32000, 80}, Case{32000, 250}, Case{32000, 1440}, Case{24000, 130},
+                         Case{24000, 1440}}) {
+        SCOPED_TRACE(std::to_string(c.bitRate) + " in " + std::to_string(c.maxPayload));
+        const std::size_t frameSize = c.bitRate / 400;
+        media::RtpPackerConfig config;
+        config.maxPayloadSize = c.maxPayload;
+        config.bitRate = c.bitRate;
+        config.payloadType = 97;
+        auto packer = media::CreateRtpPacker("G7221", config);
+        ASSERT_NE(packer, nullptr);
+        // Units of 1, 3 and 20 frames; each frame's bytes name the frame.
+        std::vector<uint8_t> all;
+        std::vector<uint32_t> frameTimes;
+        uint32_t time = 1000;
+        for (std::size_t frames : {1, 3, 20}) {
+            AccessUnit unit;
+            unit.timestamp = time;
+            for (std::size_t f = 0; f < frames; ++f) {
+                unit.data.insert(unit.data.end(), frameSize,
+                                 static_cast<uint8_t>(frameTimes.size()));
+                frameTimes.push_back(time + static_cast<uint32_t>(f) * 320);
+            }
+            time += static_cast<uint32_t>(frames) * 320;
+            all.insert(all.end(), unit.data.begin(), unit.data.end());
+            ASSERT_TRUE(packer->Feed(unit));
+        }
+        auto unpacker = media::CreateRtpUnpacker("G7221", {}, c.bitRate);
+        std::vector<uint8_t> packet;
+        std::vector<uint8_t> back;
+        while (packer->Pull(packet)) {
+            const std::size_t payload = packet.size() - media::RTP_HEADER_SIZE;
+            EXPECT_LE(payload, c.maxPayload);
+            EXPECT_EQ(payload % frameSize, 0u);
+            ASSERT_TRUE(unpacker->Feed(packet.data(), packet.size())) << unpacker->LastError();
+            AccessUnit unit;
+            ASSERT_TRUE(unpacker->Pull(unit));
+            EXPECT_EQ(unit.timestamp, frameTimes[back.size() / frameSize]);
+            back.insert(back.end(), unit.data.begin(), unit.data.end());
+        }
+        EXPECT_EQ(back, all);
+        AccessUnit broken;
+        broken.data.assign(frameSize + 1, 1);
+        EXPECT_FALSE(packer->Feed(broken)) << "a unit of no whole number of frames";
+    }
+}
+
 TEST(RtpCodecFactory, KnowsTheSuitesCodecsOnly)
 {
     EXPECT_EQ(media::CreateRtpUnpacker("MP4V-ES"), nullptr);
-    EXPECT_EQ(media::CreateRtpPacker("G7221", {}), nullptr);
+    EXPECT_EQ(media::CreateRtpPacker("G726-16", {}), nullptr);
+    // G.722.1 packs only at a bit rate whose frames it knows.
+    media::RtpPackerConfig g7221;
+    EXPECT_EQ(media::CreateRtpPacker("G7221", g7221), nullptr);
+    g7221.bitRate = 48000;
+    EXPECT_EQ(media::CreateRtpPacker("G7221", g7221), nullptr);
+    g7221.bitRate = 24000;
+    EXPECT_NE(media::CreateRtpPacker("g7221", g7221), nullptr);
+    EXPECT_NE(media::CreateRtpPacker("mpa", {}), nullptr);
     media::AacHbrParams unreadable;
     unreadable.sizeLength = 0;
     EXPECT_EQ(media::CreateRtpUnpacker("mpeg4-generic", unreadable), nullptr);
     EXPECT_EQ(media::RtpEncodingName(0x7111), "PCMA");
     EXPECT_EQ(media::RtpEncodingName(0x100), "H264");
     EXPECT_EQ(media::RtpEncodingName(4), "");
+    EXPECT_EQ(media::RtpEncodingName(0x2000), "MPA");
+    EXPECT_EQ(media::RtpEncodingName(0x7221), "G7221");
+}
+
+TEST(RtpCodecFactory, ClockRateFollowsThePayloadFormat)
+{
+    const struct {
+        uint32_t codec;
+        uint32_t sampleRate;
+        uint32_t clock;
+    } cases[] = {
+        {VIDEO_H264, 0, 90000},         {VIDEO_H265, 0, 90000},     {AUDIO_MPEG, 44100, 90000},
+        {AUDIO_G711_ALAW, 16000, 8000}, {AUDIO_G711_ULAW, 0, 8000}, {AUDIO_G7221, 0, 16000},
+        {AUDIO_AAC, 48000, 48000},      {AUDIO_AAC, 0, 90000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(media::RtpClockRate(c.codec, c.sampleRate), c.clock) << std::hex << c.codec;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct RtpPackerConfig {
     uint32_t ssrc = 0;
     uint16_t firstSequence = 0;
     std::size_t maxPayloadSize = 1440;  // bytes after the 12-byte RTP header
+    uint32_t bitRate = 0;               // G.722.1: 24000 or 32000 (its "bitrate" parameter)
 };
 
 class RtpPacker {

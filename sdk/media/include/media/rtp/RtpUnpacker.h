@@ -37,6 +37,8 @@ protected:
     virtual void OnFlush() = 0;
 
     void Emit(AccessUnit&& unit);
+    // Emits the packet's whole payload as one unit of its time (audio formats without a header).
+    void EmitPayload(const RtpPacket& packet);
     bool Refuse(const RtpPacket& packet, const char* why);
     void CountDropped() { ++m_droppedUnits; }
 
