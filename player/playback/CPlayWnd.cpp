@@ -146,6 +146,7 @@ bool CPlayWnd::Init()
         surface->setWindowFlags(Qt::FramelessWindowHint);
         surface->setObjectName("m_pDisplayWnd");
         surface->setGeometry(rect());
+        surface->SetOverlay([this](QPainter& painter) { DrawOSDText(&painter); });
         surface->show();
         m_pDisplayWnd = surface;
         m_hDisplayWnd = static_cast<media::VideoSurface*>(surface);
@@ -205,7 +206,6 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
     if (!TakePort())
         return false;
     SetDisplayCallBack(true);
-    SetDrawCallBack(true);
     m_strFilePath = QDir::toNativeSeparators(path);
     // A probe that cannot read the file says nothing about it: the file is taken as plain video.
     bool fisheye = false;
@@ -246,7 +246,6 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
     m_bFisheyeFile = false;
     SetHardDecode(bHardDecode);
     SetDisplayCallBack(true);
-    SetDrawCallBack(true);
     SetWatermarkCallBack(true);
     SetDecCallBack(true);
     SetEncTypeChangeCallBack(true);

@@ -177,7 +177,6 @@ private:
 
     // --- callbacks of the playback layer (its threads) ---
     bool SetDisplayCallBack(bool bOn);
-    bool SetDrawCallBack(bool bOn);
     bool SetFileRefCallBack(bool bOn);
     bool SetWatermarkCallBack(bool bOn);
     bool SetDecCallBack(bool bOn);
@@ -185,7 +184,6 @@ private:
     bool SetEncTypeChangeCallBack(bool bOn);
     bool SetRunTimeInfoCallBack(bool bOn);
     static void DisplayCallBack(DisplayFrameInfo* pInfo);
-    static void DrawFunCallBack(int32_t nPort, void* hDc, void* pUser);
     static void FileRefCallBack(int32_t nPort, void* pUser);
     static void WatermarkCallBack(int32_t nPort, KNTR4_WATERMARK_INFO* pInfo, void* pUser);
     static void DecCallBack(int32_t nPort, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO* pInfo,

@@ -63,13 +63,6 @@ bool CPlayWnd::SetDisplayCallBack(bool bOn)
                                                       bOn ? this : nullptr) != 0;
 }
 
-bool CPlayWnd::SetDrawCallBack(bool bOn)
-{
-    // The overview's drawing (region 1) comes with electronic zoom.
-    return m_lPort >= 0 && Kntr4_RegisterDrawFunEx(m_lPort, 0, bOn ? &DrawFunCallBack : nullptr,
-                                                   bOn ? this : nullptr) != 0;
-}
-
 bool CPlayWnd::SetFileRefCallBack(bool bOn)
 {
     if (m_lPort < 0)
@@ -132,14 +125,6 @@ void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
         wnd->m_nPicHeight = pInfo->nHeight;
         wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
     }
-}
-
-void CPlayWnd::DrawFunCallBack(int32_t, void* hDc, void* pUser)
-{
-    if (pUser == nullptr || hDc == nullptr)
-        return;
-    CPlayWnd* wnd = WindowOf(pUser);
-    wnd->DrawOSDText(static_cast<QPainter*>(hDc));
 }
 
 void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
@@ -276,6 +261,8 @@ QString CPlayWnd::GetOSDText() const
     return m_strOSDText;
 }
 
+// Drawn by the video surface over the scaled picture, in the surface's pixels, so the text keeps
+// its size whatever the picture's resolution and the pane's size.
 void CPlayWnd::DrawOSDText(QPainter* painter)
 {
     QString text;
@@ -288,11 +275,7 @@ void CPlayWnd::DrawOSDText(QPainter* painter)
     if (text.isEmpty())
         return;
     text.truncate(CPlayHelper::kMaxTextCharacters);
-    const QRect area =
-        QRect(QPoint(0, 0), painter->device() != nullptr
-                                ? QSize(painter->device()->width(), painter->device()->height())
-                                : size())
-            .adjusted(kOSDMargin, kOSDMargin, 0, 0);
+    const QRect area = m_pDisplayWnd->rect().adjusted(kOSDMargin, kOSDMargin, 0, 0);
     QFont font(CLanguageParser::CurrentLanguageType() == 0 ? QString::fromUtf8("宋体") : "Arial");
     font.setPixelSize(kOSDFontPixels);
     font.setWeight(QFont::Normal);
@@ -348,9 +331,10 @@ void CPlayWnd::mousePressEvent(QMouseEvent* event)
             link = m_bOSDPathLink;
             linkPath = m_strOSDLinkPath;
         }
+        // The text's height is measured in the surface's pixels, where it is drawn.
         const int band = m_nOSDTextHeight;
-        if (link && band != 0 && !linkPath.isEmpty() &&
-            event->position().y() <= band + kOSDMargin) {
+        const QPoint onSurface = m_pDisplayWnd->mapFrom(this, event->position().toPoint());
+        if (link && band != 0 && !linkPath.isEmpty() && onSurface.y() <= band + kOSDMargin) {
             bool exists = false;
             // The file manager shows the folder; no command line is built from the path.
             if (CPlayHelper::IsFileExist(linkPath, &exists) && exists)
