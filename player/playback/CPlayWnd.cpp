@@ -105,6 +105,7 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_bStreamOpened(false),
       m_hDisplayWnd(nullptr)
 {
+    SetDefaultVieParam(&m_stVieParam);
     Init();
     setAcceptDrops(false);
     setMouseTracking(true);
@@ -233,6 +234,7 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
     Kntr4_SkipErrorData(m_lPort, 0);
     m_nPlayState = STATE_OPENED;
     m_nMediaType = MEDIA_FILE;
+    ApplyVieAfterOpen();
     return true;
 }
 
@@ -266,6 +268,7 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
         return false;
     }
     m_nPlayState = STATE_OPENED;
+    ApplyVieAfterOpen();
     return true;
 }
 

@@ -126,6 +126,23 @@ public:
     // The on-screen text over the video (any thread).
     QString GetOSDText() const;
 
+    // --- display modes, rotation, image enhancement, watermark ---
+    bool SetImageScaleMode(int nMode);
+    int GetImageScaleMode() const;
+    bool SetPrecentMode(int nMode);
+    int GetPrecentMode() const;
+    bool GetScaledPictureSize(int* pWidth, int* pHeight) const;
+    bool SetRotateAngle(int nAngle);
+    int GetRotateAngle() const;
+    // The layer's watermark report (its thread): the first 21 bytes of the record.
+    void SetWatermarkInfo(const KNTR4_WATERMARK_INFO* pReport);
+    bool GetWatermarkInfo(WatermarkInfo* pInfo) const;
+    bool SetVieModuleConfig(int nMask, bool bEnable);
+    bool SetVieParam(const VieParam* pParam);
+    bool GetVieParam(VieParam* pParam) const;
+    bool IsVieEnabled() const;
+    static void SetDefaultVieParam(VieParam* pParam);
+
     // --- network stream input ---
     bool CreateNetSession(const QString& url, int nTransmitMode, int nTransmitPort);
     bool CloseNetSession();
@@ -204,6 +221,11 @@ private:
                                   unsigned nDisplayFrames);
     void AfterStreamPortOpened(bool bFromCodecInfo);
     void LogRefusedBlock(int nKind);
+    // Keeps the image enhancement across a change of medium.
+    void ApplyVieAfterOpen();
+    // Moves the video surface to `target` inside the window, or over the whole window when the
+    // window neither plays nor is paused.
+    void PlaceDisplayWnd(const QRect& target);
     bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
 
     // Runs `fn` on the GUI thread unless the window has closed or stopped what was open when the

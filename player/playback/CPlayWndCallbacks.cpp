@@ -2,8 +2,6 @@
 // timers, and its mouse, paint and resize handling.
 #include "CPlayWnd.h"
 
-#include <cstring>
-
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -137,11 +135,8 @@ void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
 
 void CPlayWnd::WatermarkCallBack(int32_t, KNTR4_WATERMARK_INFO* pInfo, void* pUser)
 {
-    if (pUser == nullptr || pInfo == nullptr || pInfo->pData == nullptr || pInfo->nDataLen < 21)
-        return;
-    CPlayWnd* wnd = WindowOf(pUser);
-    std::lock_guard<std::mutex> lock(wnd->m_osdMutex);
-    std::memcpy(&wnd->m_stWatermark, pInfo->pData, 21);
+    if (pUser != nullptr)
+        WindowOf(pUser)->SetWatermarkInfo(pInfo);
 }
 
 void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO* pInfo, void* pUser,
@@ -217,9 +212,7 @@ bool CPlayWnd::IsFileRefCreated() const
 
 bool CPlayWnd::On_WidthHeightChange()
 {
-    // The surface covers the window; the picture keeps its place when its size changes.
-    if (m_pDisplayWnd != nullptr)
-        m_pDisplayWnd->setGeometry(rect());
+    SetImageScaleMode(m_nImageScaleMode);
     return true;
 }
 
@@ -370,6 +363,6 @@ void CPlayWnd::paintEvent(QPaintEvent*)
 void CPlayWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    On_WidthHeightChange();
+    SetImageScaleMode(m_nImageScaleMode);
     ReplaceTimer(m_nResizeTimer, kResizeMilliseconds);
 }

@@ -120,8 +120,9 @@ bool CPlayWnd::Stop()
     // Nothing the stopped play posted may reach the GUI thread any more.
     ++m_nGeneration;
     KillTimerId(m_nNoDataTimer);
-    update();
     m_nPlayState = STATE_STOPPED;
+    SetImageScaleMode(m_nImageScaleMode);
+    update();
     return true;
 }
 
