@@ -152,8 +152,11 @@ bool CPlayWnd::Init()
         m_pDisplayWnd = surface;
         m_hDisplayWnd = static_cast<media::VideoSurface*>(surface);
     }
-    if (m_pAutoScanTimer == nullptr)
-        m_pAutoScanTimer = new QTimer();
+    if (m_pAutoScanTimer == nullptr) {
+        m_pAutoScanTimer = new QTimer(this);
+        m_pAutoScanTimer->setObjectName("m_pAutoScanTimer");
+        connect(m_pAutoScanTimer, &QTimer::timeout, this, &CPlayWnd::OnAutoTransTimer);
+    }
 
     connect(this, &CPlayWnd::Sig_WidthHeightChange, this, &CPlayWnd::On_WidthHeightChange,
             Qt::QueuedConnection);

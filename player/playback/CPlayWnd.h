@@ -151,6 +151,14 @@ public:
     // The silence after the stream port opened that counts as a lost stream (5000 ms).
     void SetNoDataTimeout(int nMilliseconds);
 
+    // --- fisheye view ---
+    bool PTZControl(int nCode);
+    bool SRRotate();
+    void ChangeViewMode(int nMode);
+    int GetViewMode() const;
+    void SetAutoSpeed(int nSpeed);
+    bool IsPTZAutoScan() const;
+
     // --- skin ---
     void UpdateSkin() override;
 
@@ -179,16 +187,21 @@ public slots:
     bool On_FileDecLowFrameRate(bool bLow);
     bool ErrorMsgBox(const QString& text);
     bool On_RepeatABTimer();
+    bool OnAutoTransTimer();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kOSDMargin = 5;
+
     // Logs "<call> Fail GetLastError()=<code>" with the playback layer's last error on our port.
     void LogPortFailure(const char* call) const;
 
@@ -239,6 +252,16 @@ private:
     bool ReplaceTimer(int& timerId, int nMilliseconds);
     void KillTimerId(int& timerId);
     void ResetPlayParams();
+    // The fisheye step record, allocated on first use; false when that fails.
+    bool EnsureSRStep();
+    void SetSRStep(float pan, float tilt, float zoom);
+    // Turns the dewarped view by a drag on the surface from `from` to `to` (surface pixels).
+    void SetFisheyeDragStep(QPoint from, QPoint to);
+    // A point of the window in the video surface, clamped inside it.
+    QPoint MapToDisplay(QPoint point) const;
+    // Reveals the saved file when `point` (window pixels) lies on the saved-file line.
+    void OpenOSDLink(QPoint point);
+    bool IsPlayingOrPaused() const;
     bool StepSpeed(int nDirection);
     QString SpeedText(int nLevel) const;
     QString VolumeText(int nVolume) const;

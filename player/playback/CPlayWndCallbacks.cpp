@@ -3,13 +3,10 @@
 #include "CPlayWnd.h"
 
 #include <QDebug>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
 #include <QTimerEvent>
-#include <QUrl>
 
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
@@ -24,7 +21,6 @@ constexpr int kEventSizeChange = 103;
 constexpr int kOSDMilliseconds = 3000;
 constexpr int kResizeMilliseconds = 100;
 constexpr int kLowFrameRateMilliseconds = 40;
-constexpr int kOSDMargin = 5;
 constexpr int kOSDFontPixels = 14;
 
 CPlayWnd* WindowOf(void* user)
@@ -311,41 +307,6 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
     } else {
         QWidget::timerEvent(event);
     }
-}
-
-void CPlayWnd::mousePressEvent(QMouseEvent* event)
-{
-    emit Sig_LButtonClickPlayWnd(m_nSubWndIndex);
-    if (event->button() == Qt::LeftButton) {
-        QString linkPath;
-        bool link = false;
-        {
-            std::lock_guard<std::mutex> lock(m_osdMutex);
-            link = m_bOSDPathLink;
-            linkPath = m_strOSDLinkPath;
-        }
-        // The text's height is measured in the surface's pixels, where it is drawn.
-        const int band = m_nOSDTextHeight;
-        const QPoint onSurface = m_pDisplayWnd->mapFrom(this, event->position().toPoint());
-        if (link && band != 0 && !linkPath.isEmpty() && onSurface.y() <= band + kOSDMargin) {
-            bool exists = false;
-            // The file manager shows the folder; no command line is built from the path.
-            if (CPlayHelper::IsFileExist(linkPath, &exists) && exists)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(linkPath).absolutePath()));
-        }
-    }
-    emit Sig_MousePressEvent(event);
-}
-
-void CPlayWnd::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit Sig_DbClickPlayWnd(m_nSubWndIndex);
-}
-
-void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
-{
-    emit Sig_MouseMoveEvent(event);
 }
 
 void CPlayWnd::paintEvent(QPaintEvent*)

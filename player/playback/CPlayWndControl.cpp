@@ -48,6 +48,8 @@ bool CPlayWnd::Play(bool bForce)
     } else if (Kntr4_SetDecodeEngineEx(m_lPort, static_cast<uint32_t>(m_nHardDecode)) == 0) {
         LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
+    if (m_bFisheyeFile)
+        ChangeViewMode(m_nViewMode);
     m_nWidthScale = m_bFisheyeFile ? 2 : 1;
     const bool played =
         m_bBackPlay ? Kntr4_ReversePlay(m_lPort) != 0 : Kntr4_Play(m_lPort, m_hDisplayWnd) != 0;
