@@ -75,10 +75,8 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_nConCapMode(0),
       m_nConCapInterval(0),
       m_nConCapMaxCount(100),
-      m_strConCapFolder("C:"),
+      m_strConCapFolder(),
       m_nConCapPicType(1),
-      m_nConCapBufSize(0),
-      m_nConCapBufPos(0),
       m_nConCapCount(0),
       m_nConCapFrameCounter(-1),
       m_nConCapLastStamp(0),
@@ -130,8 +128,6 @@ CPlayWnd::~CPlayWnd()
         delete m_pRepeatABTimer;
         m_pRepeatABTimer = nullptr;
     }
-    m_pConCapBuf.reset();
-    m_nConCapBufSize = 0;
     m_pThumbBmpBuf.reset();
     m_nThumbBmpBufSize = 0;
     m_pThumbYuvBuf.reset();

@@ -151,6 +151,18 @@ public:
     // The silence after the stream port opened that counts as a lost stream (5000 ms).
     void SetNoDataTimeout(int nMilliseconds);
 
+    // --- snapshots and continuous capture ---
+    // 0 failed, 1 saved (with its path on screen), 2 not enough disk space, 3 file not created.
+    int Capture(int nPicType, const QString& folder);
+    int CapPic(int nPicType, const QString& folder, QString* pOutPath);
+    bool StartConCapPic(bool bStart, int nMode, int nInterval, int nMaxCount, const QString& folder,
+                        int nPicType);
+    // The display thread's frame while a run lasts.
+    bool PostConCapData(const DisplayFrameInfo* pFrame);
+    bool SetConCapThread(CConCapThread* pWorker);
+    bool IsConCapturing() const;
+    bool OnConCapPicFail();
+
     // --- fisheye view ---
     bool PTZControl(int nCode);
     bool SRRotate();
@@ -246,7 +258,13 @@ private:
     void PostFromLibrary(std::function<void()> fn);
     void OnPlayEvent(int nEvent);
     void DrawOSDText(QPainter* painter);
+    // Any thread. The plain form also ends a saved-file link the text had.
     void SetOSDText(const QString& text);
+    void SetOSDLinkText(const QString& text, const QString& linkPath);
+    // A capture result on screen: a paused picture is refreshed, the text timer restarted.
+    void ShowCaptureText(const char* key, const QString& defaultText);
+    // The display thread's form: what touches the GUI goes there queued.
+    void ShowConCapTextFromLibrary(const char* key, const QString& defaultText);
     void ShowInformation(const char* key, const QString& defaultText);
     bool TakePort();
     bool ReplaceTimer(int& timerId, int nMilliseconds);
@@ -309,7 +327,7 @@ private:
     int m_nCapWidth;
     int m_nCapHeight;
     std::unique_ptr<unsigned char[]> m_pCapBuf;
-    int m_nCapBufSize;
+    int64_t m_nCapBufSize;
     int m_nThrowBFrameNum;
     int m_nMotionFlow;
     int m_nRenderPrivateData;
@@ -321,9 +339,6 @@ private:
     int m_nConCapMaxCount;
     QString m_strConCapFolder;
     int m_nConCapPicType;
-    std::unique_ptr<unsigned char[]> m_pConCapBuf;
-    int m_nConCapBufSize;
-    int m_nConCapBufPos;
     int m_nConCapCount;
     int m_nConCapFrameCounter;
     int m_nConCapLastStamp;
@@ -359,6 +374,9 @@ private:
     // Guards what the layer's threads and the GUI thread both touch as a whole: the on-screen text
     // and its link (read by the render thread) and the watermark record.
     mutable std::mutex m_osdMutex;
+    // Guards the run settings and counters of continuous capture, which the GUI thread writes and
+    // the display thread reads and counts.
+    std::mutex m_conCapMutex;
     // The opening (and play) that posted calls belong to; bumped by Stop and Close.
     std::atomic<unsigned> m_nGeneration{0};
     // Set by the first accepted data block of a stream opening.

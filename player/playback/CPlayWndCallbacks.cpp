@@ -119,6 +119,8 @@ void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
         wnd->m_nPicHeight = pInfo->nHeight;
         wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
     }
+    if (wnd->m_bConCapturing)
+        wnd->PostConCapData(pInfo);
 }
 
 void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
@@ -240,8 +242,15 @@ bool CPlayWnd::ErrorMsgBox(const QString& text)
 
 void CPlayWnd::SetOSDText(const QString& text)
 {
+    SetOSDLinkText(text, QString());
+}
+
+void CPlayWnd::SetOSDLinkText(const QString& text, const QString& linkPath)
+{
     std::lock_guard<std::mutex> lock(m_osdMutex);
     m_strOSDText = text;
+    m_strOSDLinkPath = linkPath;
+    m_bOSDPathLink = !linkPath.isEmpty();
 }
 
 QString CPlayWnd::GetOSDText() const

@@ -30,15 +30,6 @@ void ShowPicture(int width, int height)
     PlayWndTestBench::Drain();
 }
 
-// The window on screen at `size`, so that resizes reach it as they do in the player.
-void ShowAt(PlayWndTestBench& bench, QSize size)
-{
-    bench.main.resize(2000, 1200);
-    bench.area->resize(2000, 1200);
-    bench.main.show();
-    bench.wnd->resize(size);
-}
-
 QRect SurfaceGeometry(CPlayWnd* wnd)
 {
     return wnd->findChild<QLabel*>("m_pDisplayWnd")->geometry();
@@ -66,7 +57,7 @@ void PlayWndDisplayTest::initTestCase()
 void PlayWndDisplayTest::surfaceFollowsPictureAndModes()
 {
     PlayWndTestBench bench;
-    ShowAt(bench, {800, 600});
+    bench.Show({800, 600});
     QVERIFY(bench.Reach(CPlayWnd::STATE_PLAYING));
     QCOMPARE(bench.wnd->GetImageScaleMode(), 1);
     // Before the first picture the surface covers the window.
@@ -92,7 +83,7 @@ void PlayWndDisplayTest::surfaceFollowsPictureAndModes()
 void PlayWndDisplayTest::precentModes()
 {
     PlayWndTestBench bench;
-    ShowAt(bench, {1920, 1080});
+    bench.Show({1920, 1080});
     QVERIFY(bench.Reach(CPlayWnd::STATE_PAUSED));
     ShowPicture(1280, 720);
     QVERIFY(!bench.wnd->SetPrecentMode(5));

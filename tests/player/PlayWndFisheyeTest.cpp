@@ -135,10 +135,7 @@ void PlayWndFisheyeTest::viewModeRecord()
 void PlayWndFisheyeTest::dragAndWheelMoveTheView()
 {
     PlayWndTestBench bench;
-    bench.main.resize(800, 600);
-    bench.area->resize(800, 600);
-    bench.main.show();
-    bench.wnd->resize(400, 300);
+    bench.Show({400, 300});
     QVERIFY(bench.Reach(CPlayWnd::STATE_PAUSED));
     bench.wnd->ChangeViewMode(1);
     QCOMPARE(bench.wnd->findChild<QLabel*>("m_pDisplayWnd")->size(), QSize(400, 300));
