@@ -13,6 +13,7 @@
 #include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
+#include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
 
 namespace {
@@ -143,7 +144,10 @@ bool CPlayWnd::Init()
         surface->setWindowFlags(Qt::FramelessWindowHint);
         surface->setObjectName("m_pDisplayWnd");
         surface->setGeometry(rect());
-        surface->SetOverlay([this](QPainter& painter) { DrawOSDText(&painter); });
+        surface->SetOverlay([this](QPainter& painter) {
+            DrawOSDText(&painter);
+            DrawZoomDragRect(&painter);
+        });
         surface->show();
         m_pDisplayWnd = surface;
         m_hDisplayWnd = static_cast<media::VideoSurface*>(surface);
@@ -395,12 +399,9 @@ void CPlayWnd::KillTimerId(int& timerId)
 
 void CPlayWnd::UpdateSkin()
 {
-    SkinManager* skin = SkinManager::PeekInstance();
+    SkinManager* skin = ApplySkinStyleSheet(this, kSkinGroupPlayWnd);
     if (skin == nullptr)
         return;
-    const QString qss = skin->GetQssResPath(kSkinGroupPlayWnd);
-    if (!qss.isEmpty())
-        setStyleSheet(SkinManager::ReadQssFile(qss));
     m_clrBackground = skin->GetResColor(kSkinGroupPlayWnd, 0);
     m_strZoomCursor = skin->GetOtherResPath(kSkinGroupPlayWnd, 1);
     m_clrZoomRect = skin->GetResColorRef(kSkinGroupPlayWnd, 2);

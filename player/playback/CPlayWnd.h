@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMetaType>
 #include <QMouseEvent>
+#include <QPen>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -163,6 +164,15 @@ public:
     bool IsConCapturing() const;
     bool OnConCapPicFail();
 
+    // --- electronic zoom ---
+    bool SetPartZoom(bool bOn);
+    bool IsPartZoom() const;
+    bool ScaleZoomRegion(bool bZoomIn, float fLevel);
+    void UpdateMainWndRegion();
+    bool ShowPartZoomWnd();
+    void GetZoomRegion(int* pPicHeight, int* pPicWidth, int* pLeft, int* pTop, int* pRight,
+                       int* pBottom) const;
+
     // --- fisheye view ---
     bool PTZControl(int nCode);
     bool SRRotate();
@@ -200,6 +210,10 @@ public slots:
     bool ErrorMsgBox(const QString& text);
     bool On_RepeatABTimer();
     bool OnAutoTransTimer();
+    bool On_PartZoomReset();
+    bool On_PartZoomScalePlus();
+    bool On_PartZoomScaleMinus();
+    bool On_PartZoomRectMove(int dx, int dy);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -208,6 +222,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -280,6 +296,18 @@ private:
     // Reveals the saved file when `point` (window pixels) lies on the saved-file line.
     void OpenOSDLink(QPoint point);
     bool IsPlayingOrPaused() const;
+    // The picture size the zoom works in: turned for the quarter turns, widened for fisheye.
+    bool GetZoomPictureSize(int* pWidth, int* pHeight);
+    // Drawn over the main surface and over the overview's, in their own pixels.
+    void DrawZoomDragRect(QPainter* painter);
+    void DrawZoomRegionRect(QPainter* painter);
+    QPen ZoomPen() const;
+    void SetZoomCursor(bool bZoom);
+    // Ends electronic zoom with the play: both display regions back to the whole picture.
+    void EndPartZoom();
+    void OnZoomDragPress(QPoint point);
+    void OnZoomDragMove(QPoint point);
+    void OnZoomDragRelease(QPoint point);
     bool StepSpeed(int nDirection);
     QString SpeedText(int nLevel) const;
     QString VolumeText(int nVolume) const;

@@ -13,6 +13,7 @@
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
+#include "PartZoomWnd.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ bool CPlayWnd::IsFileRefCreated() const
 bool CPlayWnd::On_WidthHeightChange()
 {
     SetImageScaleMode(m_nImageScaleMode);
+    if (m_bPartZoom)
+        On_PartZoomReset();
     return true;
 }
 
@@ -307,6 +310,10 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
             RefreshPlayEx(0);
     } else if (id == m_nLowFrameRateTimer) {
         RefreshPlayEx(0);
+    } else if (id == m_nZoomWndHideTimer) {
+        KillTimerId(m_nZoomWndHideTimer);
+        if (m_pPartZoomWnd != nullptr)
+            m_pPartZoomWnd->hide();
     } else if (id == m_nZoomRefreshTimer) {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(1);

@@ -133,7 +133,7 @@ void CPlayWnd::ResetPlayParams()
     m_nPlaySpeed = 0;
     m_bFileRefCreated = false;
     m_strKey.clear();
-    m_bPartZoom = false;
+    EndPartZoom();
     m_bConCapturing = false;
     m_bBackPlay = false;
     SetOSDText(QString());

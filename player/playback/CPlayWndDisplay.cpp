@@ -75,6 +75,8 @@ bool CPlayWnd::SetRotateAngle(int nAngle)
         return false;
     }
     m_nRotateAngle = nAngle;
+    if (m_bPartZoom)
+        On_PartZoomReset();
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "CDlgShow.h"
 #include "CPlayHelper.h"
+#include "PartZoomWnd.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void CPlayWnd::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const QPoint point = event->position().toPoint();
         OpenOSDLink(point);
+        OnZoomDragPress(point);
         if (m_bFisheyePTZ) {
             m_bFisheyeDragging = true;
             m_ptFisheyeLast = m_ptFisheyeCur = MapToDisplay(point);
@@ -75,6 +77,7 @@ void CPlayWnd::mousePressEvent(QMouseEvent* event)
 
 void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
 {
+    OnZoomDragMove(event->position().toPoint());
     if (m_bFisheyeDragging && IsPlayingOrPaused()) {
         m_ptFisheyeCur = MapToDisplay(event->position().toPoint());
         SetFisheyeDragStep(m_ptFisheyeLast, m_ptFisheyeCur);
@@ -86,13 +89,31 @@ void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
 void CPlayWnd::mouseReleaseEvent(QMouseEvent* event)
 {
     m_bFisheyeDragging = false;
+    OnZoomDragRelease(event->position().toPoint());
     QWidget::mouseReleaseEvent(event);
 }
 
 void CPlayWnd::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit Sig_DbClickPlayWnd(m_nSubWndIndex);
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_pPartZoomWnd != nullptr && m_pPartZoomWnd->isVisible())
+        m_pPartZoomWnd->hide();
+    emit Sig_DbClickPlayWnd(m_nSubWndIndex);
+}
+
+void CPlayWnd::enterEvent(QEnterEvent* event)
+{
+    if (m_bPartZoom)
+        SetZoomCursor(true);
+    QWidget::enterEvent(event);
+}
+
+void CPlayWnd::leaveEvent(QEvent* event)
+{
+    if (m_bPartZoom)
+        SetZoomCursor(false);
+    QWidget::leaveEvent(event);
 }
 
 void CPlayWnd::wheelEvent(QWheelEvent* event)
@@ -100,6 +121,12 @@ void CPlayWnd::wheelEvent(QWheelEvent* event)
     if (m_pDlgShow == nullptr || m_pDlgShow->GetSelWndIndex() != m_nSubWndIndex)
         return;
     const int steps = event->angleDelta().y() / kWheelNotch;
+    if (m_bPartZoom) {
+        if (steps >= 1)
+            On_PartZoomScalePlus();
+        else if (steps < 0)
+            On_PartZoomScaleMinus();
+    }
     if (m_bFisheyePTZ && EnsureSRStep()) {
         // Half a notch leaves the record as it was and applies it once more.
         if (steps >= 1)

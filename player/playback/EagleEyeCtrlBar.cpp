@@ -14,6 +14,7 @@
 #include "CSkinButton.h"
 #include "PTZButtonCode.h"
 #include "SkinManager.h"
+#include "SkinStyleSheet.h"
 #include "TextLabel.h"
 
 namespace {
@@ -230,12 +231,7 @@ void EagleEyeCtrlBar::SetPTZAutoState(bool bOn)
 
 void EagleEyeCtrlBar::UpdateSkin()
 {
-    SkinManager* skin = SkinManager::PeekInstance();
-    if (skin == nullptr)
-        return;
-    const QString qss = skin->GetQssResPath(kSkinGroupFisheyeBar);
-    if (!qss.isEmpty())
-        setStyleSheet(SkinManager::ReadQssFile(qss));
+    ApplySkinStyleSheet(this, kSkinGroupFisheyeBar);
 }
 
 void EagleEyeCtrlBar::PressDirection(int nCode)
