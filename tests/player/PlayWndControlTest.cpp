@@ -222,7 +222,7 @@ void PlayWndControlTest::volumeSteps_data()
     QTest::addColumn<long long>("amplification");
     QTest::addColumn<QString>("text");
     QTest::newRow("150") << 150 << 65535LL << 50LL << "Volume: 150%";
-    QTest::newRow("100") << 100 << 65535LL << 0LL << "Volume: 100%";
+    QTest::newRow("100") << 100 << 65535LL << 0LL << "Volume: 100% Press Up to increase volume";
     QTest::newRow("80") << 80 << 52428LL << 0LL << "Volume: 80%";
     QTest::newRow("-5") << -5 << 0LL << 0LL << "Volume: 0%";
     QTest::newRow("250") << 250 << 65535LL << 100LL << "Volume: 200%";
