@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +96,7 @@ private slots:
     void runByFrameCount();
     void runEndsAfterItsCount();
     void runRefusals();
+    void twoWindowsCaptureAtOnce();
     void failedConversionDropsThatWindowOnly();
 
 private:
@@ -297,6 +299,42 @@ void PlayWndCaptureTest::runRefusals()
     QVERIFY(!bench.wnd->IsConCapturing());
     QVERIFY(bench.wnd->GetOSDText().isEmpty());
     QVERIFY(!bench.wnd->StartConCapPic(false, 0, 1, 1, folder, 0));
+}
+
+void PlayWndCaptureTest::twoWindowsCaptureAtOnce()
+{
+    PlayWndTestBench bench;
+    CPlayWnd other(1, bench.area);
+    CConCapThread worker;
+    const QString folder = m_folder.filePath("together");
+    QVERIFY(ReadyToRun(bench, worker, folder));
+    other.SetConCapThread(&worker);
+    QVERIFY(PlayWndTestBench::PlayInOther(other));
+    QVERIFY(bench.wnd->StartConCapPic(true, 1, 0, 100, folder, 1));
+    QVERIFY(other.StartConCapPic(true, 1, 0, 100, folder, 1));
+    // Both windows' display threads post every frame in the same milliseconds.
+    std::vector<uint8_t> pixels(32 * 16 * 3 / 2, 0x40);
+    auto post = [&pixels](CPlayWnd* wnd) {
+        for (int i = 0; i < 8; ++i) {
+            DisplayFrameInfo frame{0,
+                                   pixels.data(),
+                                   static_cast<int32_t>(pixels.size()),
+                                   32,
+                                   16,
+                                   i * 40,
+                                   KNTR4_T_I420,
+                                   nullptr};
+            wnd->PostConCapData(&frame);
+        }
+    };
+    std::thread first(post, bench.wnd);
+    std::thread second(post, &other);
+    first.join();
+    second.join();
+    QTRY_COMPARE_WITH_TIMEOUT(FilesIn(folder), 16, kWaitMs);
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(names.filter(QRegularExpression("^picture\\d{8}_\\d{9}_0(_\\d+)?\\.jpeg$")).size(), 8);
+    QCOMPARE(names.filter(QRegularExpression("^picture\\d{8}_\\d{9}_1(_\\d+)?\\.jpeg$")).size(), 8);
 }
 
 void PlayWndCaptureTest::failedConversionDropsThatWindowOnly()
