@@ -187,12 +187,14 @@ bool CPlayWnd::StartConCapPic(bool bStart, int nMode, int nInterval, int nMaxCou
         nMaxCount < 1 || folder.isEmpty() || !IsPlayingOrPaused())
         return false;
     if (bStart) {
+        // Made before the first free-space question, which then asks the folder's own disk.
+        QDir().mkpath(QDir::toNativeSeparators(folder));
         {
             std::lock_guard<std::mutex> lock(m_conCapMutex);
             m_nConCapMode = nMode;
             m_nConCapInterval = nMode == 0 ? std::min(nInterval, kMaxConCapGapSeconds) : nInterval;
             m_nConCapMaxCount = nMaxCount;
-            m_strConCapFolder = folder;
+            m_strConCapFolder = QDir::toNativeSeparators(folder);
             m_nConCapPicType = nPicType;
             m_nConCapCount = 0;
             m_nConCapFrameCounter = -1;

@@ -54,12 +54,12 @@ std::vector<int> Stamps(int count, int stepMs)
     return stamps;
 }
 
-// A playing window with a running capture worker and an empty folder.
+// A playing window with a running capture worker; the run makes its folder itself.
 bool ReadyToRun(PlayWndTestBench& bench, CConCapThread& worker, const QString& folder)
 {
     worker.start();
     bench.wnd->SetConCapThread(&worker);
-    return bench.Reach(CPlayWnd::STATE_PLAYING) && QDir().mkpath(folder);
+    return bench.Reach(CPlayWnd::STATE_PLAYING) && !QFileInfo::exists(folder);
 }
 
 int FilesIn(const QString& folder)
