@@ -23,5 +23,7 @@ public:
     void UpdateSkin() override;
 
 private:
-    int m_nVolumeUpHotKey = 0;  // a key code with Qt's modifier bits; 0 for none
+    // A key code with Qt's modifier bits; 0 for none. The configured key's default (Up) until the
+    // player's configuration is read.
+    int m_nVolumeUpHotKey = Qt::Key_Up;
 };

@@ -13,6 +13,7 @@
 #include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
+#include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
 
 namespace {
@@ -75,10 +76,8 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_nConCapMode(0),
       m_nConCapInterval(0),
       m_nConCapMaxCount(100),
-      m_strConCapFolder("C:"),
+      m_strConCapFolder(),
       m_nConCapPicType(1),
-      m_nConCapBufSize(0),
-      m_nConCapBufPos(0),
       m_nConCapCount(0),
       m_nConCapFrameCounter(-1),
       m_nConCapLastStamp(0),
@@ -105,6 +104,7 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_bStreamOpened(false),
       m_hDisplayWnd(nullptr)
 {
+    SetDefaultVieParam(&m_stVieParam);
     Init();
     setAcceptDrops(false);
     setMouseTracking(true);
@@ -129,8 +129,6 @@ CPlayWnd::~CPlayWnd()
         delete m_pRepeatABTimer;
         m_pRepeatABTimer = nullptr;
     }
-    m_pConCapBuf.reset();
-    m_nConCapBufSize = 0;
     m_pThumbBmpBuf.reset();
     m_nThumbBmpBufSize = 0;
     m_pThumbYuvBuf.reset();
@@ -146,12 +144,19 @@ bool CPlayWnd::Init()
         surface->setWindowFlags(Qt::FramelessWindowHint);
         surface->setObjectName("m_pDisplayWnd");
         surface->setGeometry(rect());
+        surface->SetOverlay([this](QPainter& painter) {
+            DrawOSDText(&painter);
+            DrawZoomDragRect(&painter);
+        });
         surface->show();
         m_pDisplayWnd = surface;
         m_hDisplayWnd = static_cast<media::VideoSurface*>(surface);
     }
-    if (m_pAutoScanTimer == nullptr)
-        m_pAutoScanTimer = new QTimer();
+    if (m_pAutoScanTimer == nullptr) {
+        m_pAutoScanTimer = new QTimer(this);
+        m_pAutoScanTimer->setObjectName("m_pAutoScanTimer");
+        connect(m_pAutoScanTimer, &QTimer::timeout, this, &CPlayWnd::OnAutoTransTimer);
+    }
 
     connect(this, &CPlayWnd::Sig_WidthHeightChange, this, &CPlayWnd::On_WidthHeightChange,
             Qt::QueuedConnection);
@@ -205,7 +210,6 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
     if (!TakePort())
         return false;
     SetDisplayCallBack(true);
-    SetDrawCallBack(true);
     m_strFilePath = QDir::toNativeSeparators(path);
     // A probe that cannot read the file says nothing about it: the file is taken as plain video.
     bool fisheye = false;
@@ -233,6 +237,7 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
     Kntr4_SkipErrorData(m_lPort, 0);
     m_nPlayState = STATE_OPENED;
     m_nMediaType = MEDIA_FILE;
+    ApplyVieAfterOpen();
     return true;
 }
 
@@ -246,7 +251,6 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
     m_bFisheyeFile = false;
     SetHardDecode(bHardDecode);
     SetDisplayCallBack(true);
-    SetDrawCallBack(true);
     SetWatermarkCallBack(true);
     SetDecCallBack(true);
     SetEncTypeChangeCallBack(true);
@@ -267,6 +271,7 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
         return false;
     }
     m_nPlayState = STATE_OPENED;
+    ApplyVieAfterOpen();
     return true;
 }
 
@@ -394,12 +399,9 @@ void CPlayWnd::KillTimerId(int& timerId)
 
 void CPlayWnd::UpdateSkin()
 {
-    SkinManager* skin = SkinManager::PeekInstance();
+    SkinManager* skin = ApplySkinStyleSheet(this, kSkinGroupPlayWnd);
     if (skin == nullptr)
         return;
-    const QString qss = skin->GetQssResPath(kSkinGroupPlayWnd);
-    if (!qss.isEmpty())
-        setStyleSheet(SkinManager::ReadQssFile(qss));
     m_clrBackground = skin->GetResColor(kSkinGroupPlayWnd, 0);
     m_strZoomCursor = skin->GetOtherResPath(kSkinGroupPlayWnd, 1);
     m_clrZoomRect = skin->GetResColorRef(kSkinGroupPlayWnd, 2);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMetaType>
 #include <QMouseEvent>
+#include <QPen>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -126,6 +127,23 @@ public:
     // The on-screen text over the video (any thread).
     QString GetOSDText() const;
 
+    // --- display modes, rotation, image enhancement, watermark ---
+    bool SetImageScaleMode(int nMode);
+    int GetImageScaleMode() const;
+    bool SetPrecentMode(int nMode);
+    int GetPrecentMode() const;
+    bool GetScaledPictureSize(int* pWidth, int* pHeight) const;
+    bool SetRotateAngle(int nAngle);
+    int GetRotateAngle() const;
+    // The layer's watermark report (its thread): the first 21 bytes of the record.
+    void SetWatermarkInfo(const KNTR4_WATERMARK_INFO* pReport);
+    bool GetWatermarkInfo(WatermarkInfo* pInfo) const;
+    bool SetVieModuleConfig(int nMask, bool bEnable);
+    bool SetVieParam(const VieParam* pParam);
+    bool GetVieParam(VieParam* pParam) const;
+    bool IsVieEnabled() const;
+    static void SetDefaultVieParam(VieParam* pParam);
+
     // --- network stream input ---
     bool CreateNetSession(const QString& url, int nTransmitMode, int nTransmitPort);
     bool CloseNetSession();
@@ -133,6 +151,35 @@ public:
     bool InputNetStreamMsg(int nKind, const char* pText, int nLength);
     // The silence after the stream port opened that counts as a lost stream (5000 ms).
     void SetNoDataTimeout(int nMilliseconds);
+
+    // --- snapshots and continuous capture ---
+    // 0 failed, 1 saved (with its path on screen), 2 not enough disk space, 3 file not created.
+    int Capture(int nPicType, const QString& folder);
+    int CapPic(int nPicType, const QString& folder, QString* pOutPath);
+    bool StartConCapPic(bool bStart, int nMode, int nInterval, int nMaxCount, const QString& folder,
+                        int nPicType);
+    // The display thread's frame while a run lasts.
+    bool PostConCapData(const DisplayFrameInfo* pFrame);
+    bool SetConCapThread(CConCapThread* pWorker);
+    bool IsConCapturing() const;
+    bool OnConCapPicFail();
+
+    // --- electronic zoom ---
+    bool SetPartZoom(bool bOn);
+    bool IsPartZoom() const;
+    bool ScaleZoomRegion(bool bZoomIn, float fLevel);
+    void UpdateMainWndRegion();
+    bool ShowPartZoomWnd();
+    void GetZoomRegion(int* pPicHeight, int* pPicWidth, int* pLeft, int* pTop, int* pRight,
+                       int* pBottom) const;
+
+    // --- fisheye view ---
+    bool PTZControl(int nCode);
+    bool SRRotate();
+    void ChangeViewMode(int nMode);
+    int GetViewMode() const;
+    void SetAutoSpeed(int nSpeed);
+    bool IsPTZAutoScan() const;
 
     // --- skin ---
     void UpdateSkin() override;
@@ -162,22 +209,32 @@ public slots:
     bool On_FileDecLowFrameRate(bool bLow);
     bool ErrorMsgBox(const QString& text);
     bool On_RepeatABTimer();
+    bool OnAutoTransTimer();
+    bool On_PartZoomReset();
+    bool On_PartZoomScalePlus();
+    bool On_PartZoomScaleMinus();
+    bool On_PartZoomRectMove(int dx, int dy);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kOSDMargin = 5;
+
     // Logs "<call> Fail GetLastError()=<code>" with the playback layer's last error on our port.
     void LogPortFailure(const char* call) const;
 
     // --- callbacks of the playback layer (its threads) ---
     bool SetDisplayCallBack(bool bOn);
-    bool SetDrawCallBack(bool bOn);
     bool SetFileRefCallBack(bool bOn);
     bool SetWatermarkCallBack(bool bOn);
     bool SetDecCallBack(bool bOn);
@@ -185,7 +242,6 @@ private:
     bool SetEncTypeChangeCallBack(bool bOn);
     bool SetRunTimeInfoCallBack(bool bOn);
     static void DisplayCallBack(DisplayFrameInfo* pInfo);
-    static void DrawFunCallBack(int32_t nPort, void* hDc, void* pUser);
     static void FileRefCallBack(int32_t nPort, void* pUser);
     static void WatermarkCallBack(int32_t nPort, KNTR4_WATERMARK_INFO* pInfo, void* pUser);
     static void DecCallBack(int32_t nPort, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO* pInfo,
@@ -206,6 +262,11 @@ private:
                                   unsigned nDisplayFrames);
     void AfterStreamPortOpened(bool bFromCodecInfo);
     void LogRefusedBlock(int nKind);
+    // Keeps the image enhancement across a change of medium.
+    void ApplyVieAfterOpen();
+    // Moves the video surface to `target` inside the window, or over the whole window when the
+    // window neither plays nor is paused.
+    void PlaceDisplayWnd(const QRect& target);
     bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
 
     // Runs `fn` on the GUI thread unless the window has closed or stopped what was open when the
@@ -213,12 +274,40 @@ private:
     void PostFromLibrary(std::function<void()> fn);
     void OnPlayEvent(int nEvent);
     void DrawOSDText(QPainter* painter);
+    // Any thread. The plain form also ends a saved-file link the text had.
     void SetOSDText(const QString& text);
+    void SetOSDLinkText(const QString& text, const QString& linkPath);
+    // A capture result on screen: a paused picture is refreshed, the text timer restarted.
+    void ShowCaptureText(const char* key, const QString& defaultText);
+    // The display thread's form: what touches the GUI goes there queued.
+    void ShowConCapTextFromLibrary(const char* key, const QString& defaultText);
     void ShowInformation(const char* key, const QString& defaultText);
     bool TakePort();
     bool ReplaceTimer(int& timerId, int nMilliseconds);
     void KillTimerId(int& timerId);
     void ResetPlayParams();
+    // The fisheye step record, allocated on first use; false when that fails.
+    bool EnsureSRStep();
+    void SetSRStep(float pan, float tilt, float zoom);
+    // Turns the dewarped view by a drag on the surface from `from` to `to` (surface pixels).
+    void SetFisheyeDragStep(QPoint from, QPoint to);
+    // A point of the window in the video surface, clamped inside it.
+    QPoint MapToDisplay(QPoint point) const;
+    // Reveals the saved file when `point` (window pixels) lies on the saved-file line.
+    void OpenOSDLink(QPoint point);
+    bool IsPlayingOrPaused() const;
+    // The picture size the zoom works in: turned for the quarter turns, widened for fisheye.
+    bool GetZoomPictureSize(int* pWidth, int* pHeight);
+    // Drawn over the main surface and over the overview's, in their own pixels.
+    void DrawZoomDragRect(QPainter* painter);
+    void DrawZoomRegionRect(QPainter* painter);
+    QPen ZoomPen() const;
+    void SetZoomCursor(bool bZoom);
+    // Ends electronic zoom with the play: both display regions back to the whole picture.
+    void EndPartZoom();
+    void OnZoomDragPress(QPoint point);
+    void OnZoomDragMove(QPoint point);
+    void OnZoomDragRelease(QPoint point);
     bool StepSpeed(int nDirection);
     QString SpeedText(int nLevel) const;
     QString VolumeText(int nVolume) const;
@@ -266,7 +355,7 @@ private:
     int m_nCapWidth;
     int m_nCapHeight;
     std::unique_ptr<unsigned char[]> m_pCapBuf;
-    int m_nCapBufSize;
+    int64_t m_nCapBufSize;
     int m_nThrowBFrameNum;
     int m_nMotionFlow;
     int m_nRenderPrivateData;
@@ -278,9 +367,6 @@ private:
     int m_nConCapMaxCount;
     QString m_strConCapFolder;
     int m_nConCapPicType;
-    std::unique_ptr<unsigned char[]> m_pConCapBuf;
-    int m_nConCapBufSize;
-    int m_nConCapBufPos;
     int m_nConCapCount;
     int m_nConCapFrameCounter;
     int m_nConCapLastStamp;
@@ -316,6 +402,9 @@ private:
     // Guards what the layer's threads and the GUI thread both touch as a whole: the on-screen text
     // and its link (read by the render thread) and the watermark record.
     mutable std::mutex m_osdMutex;
+    // Guards the run settings and counters of continuous capture, which the GUI thread writes and
+    // the display thread reads and counts.
+    std::mutex m_conCapMutex;
     // The opening (and play) that posted calls belong to; bumped by Stop and Close.
     std::atomic<unsigned> m_nGeneration{0};
     // Set by the first accepted data block of a stream opening.

@@ -2,22 +2,18 @@
 // timers, and its mouse, paint and resize handling.
 #include "CPlayWnd.h"
 
-#include <cstring>
-
 #include <QDebug>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
 #include <QTimerEvent>
-#include <QUrl>
 
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
+#include "PartZoomWnd.h"
 
 namespace {
 
@@ -26,7 +22,6 @@ constexpr int kEventSizeChange = 103;
 constexpr int kOSDMilliseconds = 3000;
 constexpr int kResizeMilliseconds = 100;
 constexpr int kLowFrameRateMilliseconds = 40;
-constexpr int kOSDMargin = 5;
 constexpr int kOSDFontPixels = 14;
 
 CPlayWnd* WindowOf(void* user)
@@ -61,13 +56,6 @@ bool CPlayWnd::SetDisplayCallBack(bool bOn)
 {
     return m_lPort >= 0 && Kntr4_SetDisplayCallBackEx(m_lPort, bOn ? &DisplayCallBack : nullptr,
                                                       bOn ? this : nullptr) != 0;
-}
-
-bool CPlayWnd::SetDrawCallBack(bool bOn)
-{
-    // The overview's drawing (region 1) comes with electronic zoom.
-    return m_lPort >= 0 && Kntr4_RegisterDrawFunEx(m_lPort, 0, bOn ? &DrawFunCallBack : nullptr,
-                                                   bOn ? this : nullptr) != 0;
 }
 
 bool CPlayWnd::SetFileRefCallBack(bool bOn)
@@ -132,14 +120,8 @@ void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
         wnd->m_nPicHeight = pInfo->nHeight;
         wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
     }
-}
-
-void CPlayWnd::DrawFunCallBack(int32_t, void* hDc, void* pUser)
-{
-    if (pUser == nullptr || hDc == nullptr)
-        return;
-    CPlayWnd* wnd = WindowOf(pUser);
-    wnd->DrawOSDText(static_cast<QPainter*>(hDc));
+    if (wnd->m_bConCapturing)
+        wnd->PostConCapData(pInfo);
 }
 
 void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
@@ -152,11 +134,8 @@ void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
 
 void CPlayWnd::WatermarkCallBack(int32_t, KNTR4_WATERMARK_INFO* pInfo, void* pUser)
 {
-    if (pUser == nullptr || pInfo == nullptr || pInfo->pData == nullptr || pInfo->nDataLen < 21)
-        return;
-    CPlayWnd* wnd = WindowOf(pUser);
-    std::lock_guard<std::mutex> lock(wnd->m_osdMutex);
-    std::memcpy(&wnd->m_stWatermark, pInfo->pData, 21);
+    if (pUser != nullptr)
+        WindowOf(pUser)->SetWatermarkInfo(pInfo);
 }
 
 void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO* pInfo, void* pUser,
@@ -232,9 +211,9 @@ bool CPlayWnd::IsFileRefCreated() const
 
 bool CPlayWnd::On_WidthHeightChange()
 {
-    // The surface covers the window; the picture keeps its place when its size changes.
-    if (m_pDisplayWnd != nullptr)
-        m_pDisplayWnd->setGeometry(rect());
+    SetImageScaleMode(m_nImageScaleMode);
+    if (m_bPartZoom)
+        On_PartZoomReset();
     return true;
 }
 
@@ -266,8 +245,15 @@ bool CPlayWnd::ErrorMsgBox(const QString& text)
 
 void CPlayWnd::SetOSDText(const QString& text)
 {
+    SetOSDLinkText(text, QString());
+}
+
+void CPlayWnd::SetOSDLinkText(const QString& text, const QString& linkPath)
+{
     std::lock_guard<std::mutex> lock(m_osdMutex);
     m_strOSDText = text;
+    m_strOSDLinkPath = linkPath;
+    m_bOSDPathLink = !linkPath.isEmpty();
 }
 
 QString CPlayWnd::GetOSDText() const
@@ -276,6 +262,8 @@ QString CPlayWnd::GetOSDText() const
     return m_strOSDText;
 }
 
+// Drawn by the video surface over the scaled picture, in the surface's pixels, so the text keeps
+// its size whatever the picture's resolution and the pane's size.
 void CPlayWnd::DrawOSDText(QPainter* painter)
 {
     QString text;
@@ -288,11 +276,7 @@ void CPlayWnd::DrawOSDText(QPainter* painter)
     if (text.isEmpty())
         return;
     text.truncate(CPlayHelper::kMaxTextCharacters);
-    const QRect area =
-        QRect(QPoint(0, 0), painter->device() != nullptr
-                                ? QSize(painter->device()->width(), painter->device()->height())
-                                : size())
-            .adjusted(kOSDMargin, kOSDMargin, 0, 0);
+    const QRect area = m_pDisplayWnd->rect().adjusted(kOSDMargin, kOSDMargin, 0, 0);
     QFont font(CLanguageParser::CurrentLanguageType() == 0 ? QString::fromUtf8("宋体") : "Arial");
     font.setPixelSize(kOSDFontPixels);
     font.setWeight(QFont::Normal);
@@ -326,6 +310,10 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
             RefreshPlayEx(0);
     } else if (id == m_nLowFrameRateTimer) {
         RefreshPlayEx(0);
+    } else if (id == m_nZoomWndHideTimer) {
+        KillTimerId(m_nZoomWndHideTimer);
+        if (m_pPartZoomWnd != nullptr)
+            m_pPartZoomWnd->hide();
     } else if (id == m_nZoomRefreshTimer) {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(1);
@@ -335,40 +323,6 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
     } else {
         QWidget::timerEvent(event);
     }
-}
-
-void CPlayWnd::mousePressEvent(QMouseEvent* event)
-{
-    emit Sig_LButtonClickPlayWnd(m_nSubWndIndex);
-    if (event->button() == Qt::LeftButton) {
-        QString linkPath;
-        bool link = false;
-        {
-            std::lock_guard<std::mutex> lock(m_osdMutex);
-            link = m_bOSDPathLink;
-            linkPath = m_strOSDLinkPath;
-        }
-        const int band = m_nOSDTextHeight;
-        if (link && band != 0 && !linkPath.isEmpty() &&
-            event->position().y() <= band + kOSDMargin) {
-            bool exists = false;
-            // The file manager shows the folder; no command line is built from the path.
-            if (CPlayHelper::IsFileExist(linkPath, &exists) && exists)
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(linkPath).absolutePath()));
-        }
-    }
-    emit Sig_MousePressEvent(event);
-}
-
-void CPlayWnd::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        emit Sig_DbClickPlayWnd(m_nSubWndIndex);
-}
-
-void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
-{
-    emit Sig_MouseMoveEvent(event);
 }
 
 void CPlayWnd::paintEvent(QPaintEvent*)
@@ -386,6 +340,6 @@ void CPlayWnd::paintEvent(QPaintEvent*)
 void CPlayWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    On_WidthHeightChange();
+    SetImageScaleMode(m_nImageScaleMode);
     ReplaceTimer(m_nResizeTimer, kResizeMilliseconds);
 }

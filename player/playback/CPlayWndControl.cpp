@@ -48,6 +48,8 @@ bool CPlayWnd::Play(bool bForce)
     } else if (Kntr4_SetDecodeEngineEx(m_lPort, static_cast<uint32_t>(m_nHardDecode)) == 0) {
         LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
+    if (m_bFisheyeFile)
+        ChangeViewMode(m_nViewMode);
     m_nWidthScale = m_bFisheyeFile ? 2 : 1;
     const bool played =
         m_bBackPlay ? Kntr4_ReversePlay(m_lPort) != 0 : Kntr4_Play(m_lPort, m_hDisplayWnd) != 0;
@@ -120,8 +122,9 @@ bool CPlayWnd::Stop()
     // Nothing the stopped play posted may reach the GUI thread any more.
     ++m_nGeneration;
     KillTimerId(m_nNoDataTimer);
-    update();
     m_nPlayState = STATE_STOPPED;
+    SetImageScaleMode(m_nImageScaleMode);
+    update();
     return true;
 }
 
@@ -130,7 +133,7 @@ void CPlayWnd::ResetPlayParams()
     m_nPlaySpeed = 0;
     m_bFileRefCreated = false;
     m_strKey.clear();
-    m_bPartZoom = false;
+    EndPartZoom();
     m_bConCapturing = false;
     m_bBackPlay = false;
     SetOSDText(QString());

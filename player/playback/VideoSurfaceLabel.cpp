@@ -24,14 +24,25 @@ QImage VideoSurfaceLabel::CurrentFrame() const
     return m_picture;
 }
 
+void VideoSurfaceLabel::SetOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    update();
+}
+
 void VideoSurfaceLabel::paintEvent(QPaintEvent*)
 {
     const QImage picture = CurrentFrame();
     QPainter painter(this);
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
-        return;
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), picture);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), picture);
+    if (m_overlay) {
+        painter.save();
+        m_overlay(painter);
+        painter.restore();
+    }
 }

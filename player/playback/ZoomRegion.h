@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 struct ZoomRegion {
@@ -20,6 +21,18 @@ struct ZoomRegion {
     // `frame` that shows the current region. False, leaving the region, for an empty frame or a
     // result narrower or lower than kMinPixels picture pixels.
     bool ZoomInto(QPoint a, QPoint b, QSize frame);
+
+    // The zoom level: 100 is the whole picture, 200 half its width and height.
+    float Level() const;
+    // The region for `level` around the current centre, kept inside a picture of `width` x
+    // `height` (width already multiplied by the fisheye factor): rounded down when zooming in, up
+    // when out. False, leaving the region, when it would be narrower or lower than kMinPixels.
+    bool Scale(bool zoomIn, float level, int width, int height);
+    // Moves the region by (dx, dy); false, leaving it, when the result leaves the picture.
+    bool MoveBy(int dx, int dy);
+    // The region in an area of `area` pixels that shows the whole picture (sides truncated); an
+    // empty rectangle while the picture size is unknown.
+    QRect MappedTo(QSize area) const;
 
     static constexpr int kMinPixels = 16;
 };

@@ -33,6 +33,13 @@ void FakeKinetra::Reset()
     drawUser = nullptr;
     runtime = nullptr;
     runtimeUser = nullptr;
+    watermark = nullptr;
+    watermarkUser = nullptr;
+    pictureWidth = 640;
+    pictureHeight = 480;
+    std::fill(std::begin(lastStep), std::end(lastStep), 0.0f);
+    lastViewConfig.clear();
+    regionSurface[0] = regionSurface[1] = nullptr;
 }
 
 void FakeKinetra::SetResult(const std::string& name, int result)
@@ -102,6 +109,32 @@ long long P(const void* pointer)
     return pointer != nullptr ? 1 : 0;
 }
 
+int EncodeShown(const char* name, const char* format, int32_t n, uint8_t* out, uint32_t size,
+                uint32_t* written)
+{
+    const int result = L().Record(name, {n, size});
+    if (result == 0)
+        return 0;
+    QImage image(L().pictureWidth, L().pictureHeight, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer device(&bytes);
+    device.open(QIODevice::WriteOnly);
+    image.save(&device, format);
+    if (static_cast<uint32_t>(bytes.size()) > size)
+        return 0;
+    std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+    *written = static_cast<uint32_t>(bytes.size());
+    return 1;
+}
+int WriteI420(const char* name, const char* format, const uint8_t* buf, int32_t size, int32_t w,
+              int32_t h, int32_t type, const char* path)
+{
+    const int result = L().Record(name, {size, w, h, type});
+    if (result != 0)
+        QImage(buf, w, h, w, QImage::Format_Grayscale8).save(QString::fromUtf8(path), format);
+    return result;
+}
 }  // namespace
 
 extern "C" {
@@ -251,8 +284,8 @@ int Kntr4_GetSystemTime(int32_t n, KNTR4_SYSTEM_TIME* t)
 }
 int Kntr4_GetPictureSize(int32_t n, int32_t* w, int32_t* h)
 {
-    *w = 640;
-    *h = 480;
+    *w = L().pictureWidth;
+    *h = L().pictureHeight;
     return L().Record("Kntr4_GetPictureSize", {n});
 }
 int Kntr4_GetKeyFramePos(int32_t n, uint32_t v, uint32_t t, KNTR4_KEYFRAME_POS*)
@@ -294,6 +327,70 @@ int Kntr4_SetVolume(int32_t n, uint16_t v)
 int Kntr4_AdjustWaveAudio(int32_t n, int32_t p)
 {
     return L().Record("Kntr4_AdjustWaveAudio", {n, p});
+}
+
+int Kntr4_SetDisplayRegion(int32_t n, uint32_t r, const KNTR4_RECT* rect, void* surface,
+                           int32_t enable)
+{
+    const KNTR4_RECT shown = rect != nullptr ? *rect : KNTR4_RECT{-1, -1, -1, -1};
+    if (r < 2)
+        L().regionSurface[r] = surface;
+    return L().Record("Kntr4_SetDisplayRegion",
+                      {n, r, shown.left, shown.top, shown.right, shown.bottom, P(surface), enable});
+}
+int Kntr4_SetRotateAngle(int32_t n, uint32_t r, int32_t a)
+{
+    return L().Record("Kntr4_SetRotateAngle", {n, r, a});
+}
+int Kntr4_VIE_SetModuConfig(int32_t n, int32_t mask, int32_t enable)
+{
+    return L().Record("Kntr4_VIE_SetModuConfig", {n, mask, enable});
+}
+int Kntr4_VIE_SetRegion(int32_t n, int32_t r, const KNTR4_RECT* rect)
+{
+    return L().Record("Kntr4_VIE_SetRegion", {n, r, P(rect)});
+}
+int Kntr4_VIE_SetParaConfig(int32_t n, const VieParam* p)
+{
+    return L().Record("Kntr4_VIE_SetParaConfig", {n, p != nullptr ? p->nParam[0] : -1});
+}
+int Kntr4_SR_SetConfig(int32_t n, int32_t kind, const void* config)
+{
+    const auto* bytes = static_cast<const unsigned char*>(config);
+    L().lastViewConfig.assign(bytes, bytes + 20);
+    return L().Record("Kntr4_SR_SetConfig", {n, kind});
+}
+int Kntr4_SR_Rotate(int32_t n, const KNTR4_SR_ROTATE* rotate)
+{
+    std::copy(rotate->pfStep, rotate->pfStep + 4, L().lastStep);
+    return L().Record("Kntr4_SR_Rotate", {n, rotate->nReserved});
+}
+int Kntr4_SR_Capture(int32_t n, int32_t type, const char* path)
+{
+    const int result = L().Record("Kntr4_SR_Capture", {n, type});
+    if (result != 0)
+        QImage(L().pictureWidth, L().pictureHeight, QImage::Format_RGB32)
+            .save(QString::fromUtf8(path), type == 0 ? "BMP" : "JPEG");
+    return result;
+}
+
+int Kntr4_GetBMP(int32_t n, uint8_t* out, uint32_t size, uint32_t* written)
+{
+    return EncodeShown("Kntr4_GetBMP", "BMP", n, out, size, written);
+}
+int Kntr4_GetJPEG(int32_t n, uint8_t* out, uint32_t size, uint32_t* written)
+{
+    return EncodeShown("Kntr4_GetJPEG", "JPEG", n, out, size, written);
+}
+int Kntr4_ConvertToBmpFile(const uint8_t* buf, int32_t size, int32_t w, int32_t h, int32_t type,
+                           const char* path)
+{
+    return WriteI420("Kntr4_ConvertToBmpFile", "BMP", buf, size, w, h, type, path);
+}
+int Kntr4_ConvertToJpegFile(const uint8_t* buf, int32_t size, int32_t w, int32_t h, int32_t type,
+                            const char* path)
+{
+    return WriteI420("Kntr4_ConvertToJpegFile", "JPEG", buf, size, w, h, type, path);
 }
 
 // A real BMP of the luma plane, so the window's thumbnail decodes.
@@ -347,8 +444,10 @@ int Kntr4_SetFileRefCallBack(int32_t n, KNTR4_PORT_CB fn, void* user)
     L().fileRefUser = user;
     return L().Record("Kntr4_SetFileRefCallBack", {n, P(user)});
 }
-int Kntr4_SetCheckWatermarkCallBack(int32_t n, KNTR4_WATERMARK_CB, void* user)
+int Kntr4_SetCheckWatermarkCallBack(int32_t n, KNTR4_WATERMARK_CB fn, void* user)
 {
+    L().watermark = fn;
+    L().watermarkUser = user;
     return L().Record("Kntr4_SetCheckWatermarkCallBack", {n, P(user)});
 }
 int Kntr4_SetEncTypeChangeCallBack(int32_t n, KNTR4_ENCTYPE_CHANGE_CB, void* user)

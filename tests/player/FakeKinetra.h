@@ -34,6 +34,14 @@ public:
     // What the position queries answer.
     unsigned totalFrames = 100;
     unsigned currentFrame = 0;
+    // What Kntr4_GetPictureSize answers; the snapshot calls encode a picture of this size.
+    int pictureWidth = 640;
+    int pictureHeight = 480;
+    // The last fisheye step and view-mode record handed over.
+    float lastStep[4] = {};
+    std::vector<unsigned char> lastViewConfig;
+    // The surfaces of the display regions (region 1: the zoom overview).
+    void* regionSurface[2] = {};
     // The bytes handed to Kntr4_OpenStream and Kntr4_SetSecretKey.
     std::vector<unsigned char> lastHeader;
     std::vector<char> lastKey;
@@ -50,6 +58,8 @@ public:
     void* drawUser = nullptr;
     KNTR4_RUNTIME_CB runtime = nullptr;
     void* runtimeUser = nullptr;
+    KNTR4_WATERMARK_CB watermark = nullptr;
+    void* watermarkUser = nullptr;
 
 private:
     mutable std::recursive_mutex m_mutex;

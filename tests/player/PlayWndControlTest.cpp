@@ -5,7 +5,6 @@
 #include <functional>
 #include <thread>
 
-#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -14,6 +13,7 @@
 #include "FakeRavlink.h"
 #include "OpenInfo.h"
 #include "PlayWndTestBench.h"
+#include "VideoSurfaceLabel.h"
 
 using Op = std::function<bool(CPlayWnd&)>;
 Q_DECLARE_METATYPE(Op)
@@ -29,6 +29,19 @@ void FireFromLibraryThread(const std::function<void()>& fn)
 {
     std::thread library(fn);
     library.join();
+}
+
+// The rectangle that holds every yellow pixel of `image` (the on-screen text's colour).
+QRect YellowBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 150 && qGreen(pixel) > 150 && qBlue(pixel) < 60)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
 }
 
 QStringList Names()
@@ -209,7 +222,7 @@ void PlayWndControlTest::volumeSteps_data()
     QTest::addColumn<long long>("amplification");
     QTest::addColumn<QString>("text");
     QTest::newRow("150") << 150 << 65535LL << 50LL << "Volume: 150%";
-    QTest::newRow("100") << 100 << 65535LL << 0LL << "Volume: 100%";
+    QTest::newRow("100") << 100 << 65535LL << 0LL << "Volume: 100% Press Up to increase volume";
     QTest::newRow("80") << 80 << 52428LL << 0LL << "Volume: 80%";
     QTest::newRow("-5") << -5 << 0LL << 0LL << "Volume: 0%";
     QTest::newRow("250") << 250 << 65535LL << 100LL << "Volume: 200%";
@@ -541,22 +554,23 @@ void PlayWndControlTest::onScreenTextDrawnAndCleared()
     QVERIFY(bench.Reach(2));
     QVERIFY(bench.wnd->Fast());
     QCOMPARE(bench.wnd->GetOSDText(), QString("Speed * 2"));
-    QImage picture(320, 240, QImage::Format_RGB32);
+    // A 720p picture in a small pane: the text is drawn in the pane's pixels, not the picture's,
+    // so it stays 14 px high however far the picture is scaled down.
+    auto* surface = bench.wnd->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QVERIFY(surface != nullptr);
+    bench.wnd->resize(320, 180);
+    QImage picture(1280, 720, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    FireFromLibraryThread([&picture] {
-        QPainter painter(&picture);
-        K().draw(0, &painter, K().drawUser);
-    });
-    int yellow = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            yellow += qRed(picture.pixel(x, y)) > 150 && qGreen(picture.pixel(x, y)) > 150 &&
-                      qBlue(picture.pixel(x, y)) < 60;
-    QVERIFY2(yellow > 20, qPrintable(QString::number(yellow)));
+    surface->PresentFrame(picture);
+    const QImage shown = surface->grab().toImage();
+    const QRect text = YellowBounds(shown);
+    QVERIFY2(text.height() >= 9 && text.height() <= 20, qPrintable(QString::number(text.height())));
+    QVERIFY2(text.top() >= 5 && text.top() <= 10, qPrintable(QString::number(text.top())));
     // The text goes after three seconds; the paused picture is refreshed without it.
     K().ClearCalls();
     QTRY_VERIFY_WITH_TIMEOUT(bench.wnd->GetOSDText().isEmpty(), 4000);
     QVERIFY(K().Count("Kntr4_RefreshPlayEx") >= 1);
+    QVERIFY(YellowBounds(surface->grab().toImage()).isEmpty());
 }
 
 QTEST_MAIN(PlayWndControlTest)

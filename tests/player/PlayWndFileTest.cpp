@@ -1,9 +1,13 @@
 // The play window over the real playback layer on the generated fixtures: each container opens,
 // plays and shows pictures; pause, step, seek, speed and the file's end behave as the window says.
+#include <QDir>
+#include <QImageReader>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "CConCapThread.h"
 #include "CLanguageParser.h"
 #include "CPlayWnd.h"
 #include "OpenInfo.h"
@@ -34,6 +38,12 @@ private slots:
     void fixturePlaysWithPictures();
     void controlOnARealFile();
     void fileEndReachesThePlayArea();
+    void snapshotOfEachFixture_data();
+    void snapshotOfEachFixture();
+    void continuousCaptureWritesPictures();
+
+private:
+    QTemporaryDir m_folder;
 };
 
 void PlayWndFileTest::initTestCase()
@@ -121,6 +131,65 @@ void PlayWndFileTest::fileEndReachesThePlayArea()
     QVERIFY(wnd.GoToEnd());
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, kWaitMs);
     QCOMPARE(ends.at(0).at(0).toInt(), 3);
+}
+
+void PlayWndFileTest::snapshotOfEachFixture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    for (const char* name : {"h264_aac.mp4", "h264.ps", "h264.ts", "h265.ps", "mjpeg.avi",
+                             "h264.flv", "h264_alaw.mkv", "h264_ulaw.mov", "recording_h264.rec",
+                             "recording_h264_ext.rec", "recording_h265_ext.rec"}) {
+        QTest::addRow("%s bmp", name) << name << 0;
+        QTest::addRow("%s jpeg", name) << name << 1;
+    }
+}
+
+// Paused on a shown picture, each fixture's snapshot decodes with the picture's size; the fisheye
+// recordings go through the fisheye capture of the dewarped view.
+void PlayWndFileTest::snapshotOfEachFixture()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    CPlayWnd wnd(0, nullptr);
+    wnd.resize(320, 240);
+    OpenInfo info;
+    info.strPath = QString::fromStdString(testenv::Fixture(name.toStdString()));
+    QVERIFY(wnd.Open(&info));
+    QVERIFY(wnd.Play(false));
+    auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
+    QVERIFY(wnd.Pause());
+    const QString folder = m_folder.filePath(name + QString::number(type));
+    QString path;
+    QCOMPARE(wnd.CapPic(type, folder, &path), 1);
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), type == 0 ? QByteArray("bmp") : QByteArray("jpeg"));
+    const QImage picture = reader.read();
+    QCOMPARE(picture.size(), QSize(320, 240));
+    QVERIFY(DistinctColours(picture) > 20);
+    QVERIFY(wnd.Close());
+}
+
+void PlayWndFileTest::continuousCaptureWritesPictures()
+{
+    CConCapThread worker;
+    worker.start();
+    CPlayWnd wnd(0, nullptr);
+    wnd.SetConCapThread(&worker);
+    QVERIFY(wnd.OpenFile(QString::fromStdString(testenv::Fixture("h264.ps")), QString()));
+    QVERIFY(wnd.Play(false));
+    const QString folder = m_folder.filePath("run");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(wnd.StartConCapPic(true, 1, 10, 3, folder, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!wnd.IsConCapturing(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size(), 3, kWaitMs);
+    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+        QImageReader reader(QDir(folder).filePath(file));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), QSize(320, 240));
+    }
+    QVERIFY(wnd.Close());
 }
 
 QTEST_MAIN(PlayWndFileTest)

@@ -50,6 +50,22 @@ bool PlayWndTestBench::OpenStream(const QString& url)
     return opened;
 }
 
+void PlayWndTestBench::Show(QSize size)
+{
+    main.resize(2000, 1200);
+    area->resize(2000, 1200);
+    main.show();
+    wnd->resize(size);
+}
+
+bool PlayWndTestBench::PlayInOther(CPlayWnd& other)
+{
+    OpenInfo info;
+    info.nMediaType = 1;
+    info.strPath = "/media/clip2.mp4";
+    return other.Open(&info) && other.Play(false);
+}
+
 void PlayWndTestBench::Drain()
 {
     QCoreApplication::processEvents();

@@ -18,6 +18,11 @@ public:
     bool Reach(int state);
     // Opens a stream URL; the fake stream client then holds the window's callbacks.
     bool OpenStream(const QString& url);
+    // Shows the main window, so that resizes reach the play window as they do in the player, and
+    // gives the play window `size`.
+    void Show(QSize size);
+    // Opens a second local file in `other` and plays it.
+    static bool PlayInOther(CPlayWnd& other);
     // Runs queued calls posted by the fakes' threads.
     static void Drain();
 

@@ -120,3 +120,89 @@ TEST(ZoomRegion, PictureSizeResetsTheRegion)
 }
 
 }  // namespace
+
+namespace {
+
+ZoomRegion Whole(int width, int height)
+{
+    ZoomRegion region;
+    region.SetPictureSize(width, height);
+    return region;
+}
+
+TEST(ZoomRegionScale, OneStepInAroundTheCentre)
+{
+    ZoomRegion region = Whole(1920, 1080);
+    EXPECT_FLOAT_EQ(region.Level(), 100.0f);
+    ASSERT_TRUE(region.Scale(true, region.Level() + 30, 1920, 1080));
+    EXPECT_EQ(QRect(QPoint(region.left, region.top), QPoint(region.right, region.bottom)),
+              QRect(QPoint(222, 125), QPoint(1698, 955)));
+    EXPECT_NEAR(region.Level(), 130.0f, 0.2f);
+}
+
+TEST(ZoomRegionScale, StepOutIsLimitedToTheWholePicture)
+{
+    ZoomRegion region = Whole(1920, 1080);
+    ASSERT_TRUE(region.Scale(false, region.Level() - 30, 1920, 1080));
+    EXPECT_EQ(region.left, 0);
+    EXPECT_EQ(region.top, 0);
+    EXPECT_EQ(region.right, 1920);
+    EXPECT_EQ(region.bottom, 1080);
+    // A level of 0 or less zooms out as far as the picture allows.
+    ASSERT_TRUE(region.Scale(false, -5, 1920, 1080));
+    EXPECT_EQ(region.right - region.left, 1920);
+}
+
+TEST(ZoomRegionScale, StepsInStopAtSixteenPixels)
+{
+    ZoomRegion region = Whole(320, 240);
+    int steps = 0;
+    while (region.Scale(true, region.Level() + 30, 320, 240) && steps < 1000)
+        ++steps;
+    EXPECT_LT(steps, 1000);
+    EXPECT_GE(region.right - region.left, ZoomRegion::kMinPixels);
+    EXPECT_GE(region.bottom - region.top, ZoomRegion::kMinPixels);
+    const ZoomRegion before = region;
+    EXPECT_FALSE(region.Scale(true, region.Level() + 30, 320, 240));
+    EXPECT_EQ(region.left, before.left);
+    EXPECT_EQ(region.right, before.right);
+}
+
+TEST(ZoomRegionScale, KeptInsideThePictureNearAnEdge)
+{
+    ZoomRegion region = Whole(1920, 1080);
+    region.left = 1800;
+    region.right = 1920;
+    region.top = 0;
+    region.bottom = 60;
+    ASSERT_TRUE(region.Scale(false, 200, 1920, 1080));
+    EXPECT_EQ(region.right, 1920);
+    EXPECT_EQ(region.left, 960);
+    EXPECT_EQ(region.top, 0);
+    EXPECT_EQ(region.bottom, 540);
+}
+
+TEST(ZoomRegionMove, StaysInsideThePicture)
+{
+    ZoomRegion region = Whole(1920, 1080);
+    ASSERT_TRUE(region.Scale(true, 200, 1920, 1080));  // (480, 270) - (1440, 810)
+    EXPECT_TRUE(region.MoveBy(480, 0));                // touches the right edge
+    EXPECT_EQ(region.right, 1920);
+    EXPECT_FALSE(region.MoveBy(1, 0));
+    EXPECT_EQ(region.right, 1920);
+    EXPECT_TRUE(region.MoveBy(0, -270));  // still moves up and down
+    EXPECT_EQ(region.top, 0);
+    EXPECT_FALSE(region.MoveBy(0, -1));
+    EXPECT_EQ(region.right - region.left, 960);
+}
+
+TEST(ZoomRegionMap, RegionInTheOverview)
+{
+    ZoomRegion region = Whole(1920, 1080);
+    EXPECT_EQ(region.MappedTo({192, 108}), QRect(QPoint(0, 0), QPoint(192, 108)));
+    ASSERT_TRUE(region.Scale(true, 200, 1920, 1080));
+    EXPECT_EQ(region.MappedTo({192, 108}), QRect(QPoint(48, 27), QPoint(144, 81)));
+    EXPECT_TRUE(ZoomRegion().MappedTo({192, 108}).isNull());
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The play window's mouse and wheel handling: the selection signals of the play area, the
+// saved-file line of the on-screen text, and drags and wheel steps of the fisheye view. GUI thread.
+#include "CPlayWnd.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "CDlgShow.h"
+#include "CPlayHelper.h"
+#include "PartZoomWnd.h"
+
+namespace {
+
+constexpr int kWheelNotch = 8 * 15;  // eighths of a degree per notch
+constexpr float kFisheyeZoomStep = 0.1f;
+
+}  // namespace
+
+bool CPlayWnd::IsPlayingOrPaused() const
+{
+    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
+}
+
+QPoint CPlayWnd::MapToDisplay(QPoint point) const
+{
+    QPoint mapped = m_pDisplayWnd->mapFrom(this, point);
+    const int width = m_pDisplayWnd->width();
+    const int height = m_pDisplayWnd->height();
+    if (mapped.x() < 0)
+        mapped.setX(1);
+    else if (mapped.x() > width)
+        mapped.setX(width - 1);
+    if (mapped.y() < 0)
+        mapped.setY(1);
+    else if (mapped.y() > height)
+        mapped.setY(height - 1);
+    return mapped;
+}
+
+void CPlayWnd::OpenOSDLink(QPoint point)
+{
+    QString linkPath;
+    bool link = false;
+    {
+        std::lock_guard<std::mutex> lock(m_osdMutex);
+        link = m_bOSDPathLink;
+        linkPath = m_strOSDLinkPath;
+    }
+    // The text's height is measured in the surface's pixels, where it is drawn.
+    const int band = m_nOSDTextHeight;
+    if (!link || band == 0 || linkPath.isEmpty() ||
+        m_pDisplayWnd->mapFrom(this, point).y() > band + kOSDMargin)
+        return;
+    bool exists = false;
+    // The file manager shows the folder; no command line is built from the path.
+    if (CPlayHelper::IsFileExist(linkPath, &exists) && exists)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(linkPath).absolutePath()));
+}
+
+void CPlayWnd::mousePressEvent(QMouseEvent* event)
+{
+    emit Sig_LButtonClickPlayWnd(m_nSubWndIndex);
+    if (event->button() == Qt::LeftButton) {
+        const QPoint point = event->position().toPoint();
+        OpenOSDLink(point);
+        OnZoomDragPress(point);
+        if (m_bFisheyePTZ) {
+            m_bFisheyeDragging = true;
+            m_ptFisheyeLast = m_ptFisheyeCur = MapToDisplay(point);
+        }
+    }
+    emit Sig_MousePressEvent(event);
+}
+
+void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    OnZoomDragMove(event->position().toPoint());
+    if (m_bFisheyeDragging && IsPlayingOrPaused()) {
+        m_ptFisheyeCur = MapToDisplay(event->position().toPoint());
+        SetFisheyeDragStep(m_ptFisheyeLast, m_ptFisheyeCur);
+        m_ptFisheyeLast = m_ptFisheyeCur;
+    }
+    emit Sig_MouseMoveEvent(event);
+}
+
+void CPlayWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_bFisheyeDragging = false;
+    OnZoomDragRelease(event->position().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CPlayWnd::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_pPartZoomWnd != nullptr && m_pPartZoomWnd->isVisible())
+        m_pPartZoomWnd->hide();
+    emit Sig_DbClickPlayWnd(m_nSubWndIndex);
+}
+
+void CPlayWnd::enterEvent(QEnterEvent* event)
+{
+    if (m_bPartZoom)
+        SetZoomCursor(true);
+    QWidget::enterEvent(event);
+}
+
+void CPlayWnd::leaveEvent(QEvent* event)
+{
+    if (m_bPartZoom)
+        SetZoomCursor(false);
+    QWidget::leaveEvent(event);
+}
+
+void CPlayWnd::wheelEvent(QWheelEvent* event)
+{
+    if (m_pDlgShow == nullptr || m_pDlgShow->GetSelWndIndex() != m_nSubWndIndex)
+        return;
+    const int steps = event->angleDelta().y() / kWheelNotch;
+    if (m_bPartZoom) {
+        if (steps >= 1)
+            On_PartZoomScalePlus();
+        else if (steps < 0)
+            On_PartZoomScaleMinus();
+    }
+    if (m_bFisheyePTZ && EnsureSRStep()) {
+        // Half a notch leaves the record as it was and applies it once more.
+        if (steps >= 1)
+            SetSRStep(0, 0, kFisheyeZoomStep);
+        else if (steps < 0)
+            SetSRStep(0, 0, -kFisheyeZoomStep);
+        SRRotate();
+    }
+}
