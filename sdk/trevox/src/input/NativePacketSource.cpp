@@ -1,0 +1,198 @@
+#include "input/NativePacketSource.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include "LayerCodes.h"
+
+namespace trevox {
+namespace {
+
+AVCodecID VideoCodecOfHeader(uint16_t code)
+{
+    switch (code) {
+        case VIDEO_LEGACY:
+        case VIDEO_H264:
+            return AV_CODEC_ID_H264;
+        case VIDEO_MJPEG:
+            return AV_CODEC_ID_MJPEG;
+        case VIDEO_MPEG4:
+            return AV_CODEC_ID_MPEG4;
+        case VIDEO_MPEG2:
+            return AV_CODEC_ID_MPEG2VIDEO;
+        case VIDEO_H265:
+            return AV_CODEC_ID_HEVC;
+        default:
+            return AV_CODEC_ID_NONE;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<NativePacketSource> NativePacketSource::Open(const std::string& path,
+                                                             const MediaHeader& header)
+{
+    std::unique_ptr<NativePacketSource> source(new NativePacketSource);
+    source->m_file = std::fopen(path.c_str(), "rb");
+    if (source->m_file == nullptr || fseeko(source->m_file, 0, SEEK_END) != 0) {
+        return nullptr;
+    }
+    source->m_size = ftello(source->m_file);
+    const AVCodecID videoId = VideoCodecOfHeader(header.videoCodec);
+    const AVCodecID audioId = HeaderAudioCodec(header.audioCodec);
+    if (videoId != AV_CODEC_ID_NONE) {
+        source->m_video = avcodec_parameters_alloc();
+        source->m_video->codec_type = AVMEDIA_TYPE_VIDEO;
+        source->m_video->codec_id = videoId;
+    }
+    if (audioId != AV_CODEC_ID_NONE) {
+        AVCodecParameters* audio = avcodec_parameters_alloc();
+        source->m_audio = audio;
+        audio->codec_type = AVMEDIA_TYPE_AUDIO;
+        audio->codec_id = audioId;
+        const bool g722 = audioId == AV_CODEC_ID_ADPCM_G722;
+        audio->sample_rate = header.audioSampleRate > 0 ? static_cast<int>(header.audioSampleRate)
+                             : g722                     ? 16000
+                                                        : 8000;
+        av_channel_layout_default(&audio->ch_layout, std::max<int>(header.audioChannels, 1));
+        if (g722) {
+            audio->bits_per_coded_sample = 8;
+        }
+    }
+    if (!source->Scan()) {
+        return nullptr;
+    }
+    return source;
+}
+
+NativePacketSource::~NativePacketSource()
+{
+    avcodec_parameters_free(&m_video);
+    avcodec_parameters_free(&m_audio);
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+    }
+}
+
+int32_t NativePacketSource::SysFormat() const
+{
+    return SYS_NATIVE;
+}
+
+// One pass over the groups for the picture size, the frame rate and the length; then back to the
+// first group.
+bool NativePacketSource::Scan()
+{
+    GroupHeader group;
+    std::vector<uint8_t> payload;
+    std::vector<uint32_t> sizes;
+    uint16_t type = 0;
+    bool any = false;
+    fseeko(m_file, static_cast<off_t>(MEDIA_HEADER_SIZE), SEEK_SET);
+    while (ReadGroup(group, payload, sizes, type)) {
+        any = true;
+        m_durationMs = std::max<int64_t>(m_durationMs, group.presentationMs);
+        if (group.type == kVideoGroup && m_video != nullptr && m_video->width == 0) {
+            m_video->width = group.width;
+            m_video->height = group.height;
+            m_frameRate = group.frameRate;
+        }
+    }
+    if (m_frameRate > 0) {
+        m_durationMs += static_cast<int64_t>(1000 / m_frameRate);
+    }
+    return any && fseeko(m_file, static_cast<off_t>(MEDIA_HEADER_SIZE), SEEK_SET) == 0;
+}
+
+bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>& payload,
+                                   std::vector<uint32_t>& blockSizes, uint16_t& blockType)
+{
+    uint8_t head[kGroupHeaderSize];
+    if (std::fread(head, 1, sizeof(head), m_file) != sizeof(head) ||
+        !UnpackGroupHeader(head, group)) {
+        return false;
+    }
+    payload.clear();
+    blockSizes.clear();
+    for (uint32_t i = 0; i < group.blockCount; ++i) {
+        uint8_t blockHead[kBlockHeaderSize];
+        BlockHeader block;
+        if (std::fread(blockHead, 1, sizeof(blockHead), m_file) != sizeof(blockHead) ||
+            !UnpackBlockHeader(blockHead, block) || block.length > m_size) {
+            return false;
+        }
+        const size_t at = payload.size();
+        payload.resize(at + block.length);
+        if (std::fread(payload.data() + at, 1, block.length, m_file) != block.length) {
+            return false;
+        }
+        blockSizes.push_back(block.length);
+        blockType = block.type;
+    }
+    return true;
+}
+
+int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
+{
+    for (;;) {
+        if (!m_pendingAudio.empty()) {
+            std::vector<uint8_t>& block = m_pendingAudio.front();
+            if (av_new_packet(packet, static_cast<int>(block.size())) < 0) {
+                return AVERROR(ENOMEM);
+            }
+            std::copy(block.begin(), block.end(), packet->data);
+            packet->pts = packet->dts = m_pendingAudioMs;
+            packet->flags = AV_PKT_FLAG_KEY;
+            m_pendingAudioMs += static_cast<int64_t>(block.size()) * 1000 / m_audioBytesPerSecond;
+            m_pendingAudio.erase(m_pendingAudio.begin());
+            video = false;
+            return 0;
+        }
+        GroupHeader group;
+        std::vector<uint8_t> payload;
+        std::vector<uint32_t> sizes;
+        uint16_t type = 0;
+        if (!ReadGroup(group, payload, sizes, type)) {
+            return std::feof(m_file) != 0 || ftello(m_file) >= m_size ? AVERROR_EOF
+                                                                      : AVERROR_INVALIDDATA;
+        }
+        if (group.type == kAudioGroup) {
+            if (m_audio == nullptr) {
+                continue;
+            }
+            size_t offset = 0;
+            for (const uint32_t size : sizes) {
+                m_pendingAudio.emplace_back(
+                    payload.begin() + static_cast<std::ptrdiff_t>(offset),
+                    payload.begin() + static_cast<std::ptrdiff_t>(offset + size));
+                offset += size;
+            }
+            m_pendingAudioMs = group.presentationMs;
+            continue;
+        }
+        if (m_video == nullptr || payload.empty()) {
+            continue;
+        }
+        if (av_new_packet(packet, static_cast<int>(payload.size())) < 0) {
+            return AVERROR(ENOMEM);
+        }
+        std::copy(payload.begin(), payload.end(), packet->data);
+        packet->pts = group.presentationMs;
+        packet->dts = group.decodeMs;
+        packet->flags = type == BLOCK_VIDEO_KEY ? AV_PKT_FLAG_KEY : 0;
+        video = true;
+        return 0;
+    }
+}
+
+double NativePacketSource::ReadFraction() const
+{
+    return m_size > 0 ? std::clamp(static_cast<double>(ftello(m_file)) / m_size, 0.0, 1.0) : 0.0;
+}
+
+}  // namespace trevox
