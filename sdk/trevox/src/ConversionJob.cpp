@@ -288,12 +288,18 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         bool video = false;
         const int result = m_source.source->ReadPacket(packet, video);
         if (result == AVERROR_EOF) {
+            // A file whose index lists more pictures than it holds was cut short.
+            const int64_t indexed = m_source.source->IndexedVideoPackets();
+            if (indexed > 0 && m_videoPacketsIn < indexed) {
+                error = TVX_ERR_READ;
+            }
             break;
         }
         if (result < 0) {
             error = TVX_ERR_READ;
             break;
         }
+        m_videoPacketsIn += video ? 1 : 0;
         error = video ? HandleVideo(packet) : HandleAudio(packet);
         av_packet_unref(packet);
         progress = Fraction(m_lastStamp);

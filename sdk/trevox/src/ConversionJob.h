@@ -69,6 +69,7 @@ private:
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;
     int64_t m_lastStamp = 0;  // newest 90 kHz time written
     int64_t m_packetsOut = 0;
+    int64_t m_videoPacketsIn = 0;
     std::vector<uint8_t> m_decrypted;
 };
 

@@ -317,6 +317,11 @@ int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
     }
 }
 
+int64_t AvPacketSource::IndexedVideoPackets() const
+{
+    return m_videoIndex >= 0 ? std::max<int64_t>(m_format->streams[m_videoIndex]->nb_frames, 0) : 0;
+}
+
 double AvPacketSource::ReadFraction() const
 {
     const int64_t size = m_reader->Size();

@@ -44,6 +44,7 @@ public:
     int64_t DurationMs() const override;
     int ReadPacket(AVPacket* packet, bool& video) override;
     double ReadFraction() const override;
+    int64_t IndexedVideoPackets() const override;
 
 private:
     AvPacketSource() = default;

@@ -57,7 +57,9 @@ int64_t FileByteReader::Seek(int64_t offset, int whence)
         default:
             return -1;
     }
-    if (target < 0 || fseeko(m_file, target + m_offset, SEEK_SET) != 0) {
+    // An index pointing past the end is a cut file: refusing the seek lets the demuxer say so
+    // instead of reading the missing part as the end of the stream.
+    if (target < 0 || target > m_size || fseeko(m_file, target + m_offset, SEEK_SET) != 0) {
         return -1;
     }
     std::clearerr(m_file);

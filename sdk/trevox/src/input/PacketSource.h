@@ -30,6 +30,8 @@ public:
     // The next packet of the video or audio stream into `packet`, with `video` telling which:
     // 0, AVERROR_EOF at the end, or another AVERROR when the source is damaged.
     virtual int ReadPacket(AVPacket* packet, bool& video) = 0;
+    // The video packets the container's index lists; 0 when it has none.
+    virtual int64_t IndexedVideoPackets() const { return 0; }
     // How far reading has got, 0..1 (by bytes when nothing better is known).
     virtual double ReadFraction() const = 0;
 };

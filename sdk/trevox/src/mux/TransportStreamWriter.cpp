@@ -211,7 +211,7 @@ void TransportStreamWriter::WritePes(uint16_t pid, const std::vector<uint8_t>& p
         size_t pos = 4;
         if (fieldBytes > 0) {
             packet[pos++] = static_cast<uint8_t>(fieldBytes - 1);
-            std::memcpy(packet + pos, adaptation.data(), adaptation.size());
+            std::copy(adaptation.begin(), adaptation.end(), packet + pos);
             pos += adaptation.size();
         }
         const size_t count = kPacketSize - pos;
