@@ -99,7 +99,8 @@ int32_t TVX_InputSourceData(TVX_HANDLE handle, int32_t kind, const uint8_t* data
  * error code here. */
 int32_t TVX_GetProgress(TVX_HANDLE handle, float* progress);
 int32_t TVX_Pause(TVX_HANDLE handle, int32_t pause);
-/* Stops and finalises the output, which stays playable; the handle can start again. */
+/* Stops and finalises the output, which stays playable; the handle can start again. A file
+ * conversion stops at once; live input is converted up to the last block fed. */
 int32_t TVX_Stop(TVX_HANDLE handle);
 /* The code of the calling thread's last failed call, 0 after a success. */
 uint32_t TVX_GetLastError(void);

@@ -251,9 +251,13 @@ uint32_t Converter::Stop()
         std::lock_guard<std::mutex> lock(m_mutex);
         queue = m_queue;
     }
-    m_control.RequestStop();
     if (queue) {
+        // Live input ends where the feeder stopped: what is queued is still converted, then the
+        // output is finalised.
         queue->Close();
+        m_control.SetPaused(false);
+    } else {
+        m_control.RequestStop();
     }
     if (m_worker.joinable()) {
         m_worker.join();

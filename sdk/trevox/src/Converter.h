@@ -35,7 +35,8 @@ public:
     uint32_t InputSourceData(int32_t kind, const uint8_t* data, int32_t length);
     uint32_t GetProgress(float* progress);
     uint32_t Pause(bool pause);
-    // Ends the work (finalising the output) and joins the worker; nothing when idle.
+    // Ends the work (finalising the output) and joins the worker; nothing when idle. A file
+    // conversion stops at once; live input is converted to the last block fed.
     uint32_t Stop();
 
 private:

@@ -22,6 +22,10 @@ ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" \
    -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=20" \
    "${h264[@]}" -c:a pcm_alaw -shortest "$out/clip_long.mkv"
+# A live stream's worth of data: 640x480 at 3 Mbit/s for 10 s, about 4 MB, for file switching.
+ff -f lavfi -i "testsrc2=size=640x480:rate=25:duration=10" \
+   -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=10" \
+   "${h264[@]}" -b:v 3M -maxrate 3M -bufsize 1M -c:a pcm_alaw -shortest "$out/clip_live.mkv"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
 echo "$self_sum" > "$stamp"

@@ -15,7 +15,7 @@ namespace trevox {
 
 class LiveByteQueue : public ByteReader {
 public:
-    explicit LiveByteQueue(size_t capacityBytes = size_t{32} * 1024 * 1024);
+    explicit LiveByteQueue(size_t capacityBytes = size_t{8} * 1024 * 1024);
 
     // False when the queue is closed, or stays full for the whole wait.
     bool Push(const uint8_t* data, size_t size);
