@@ -1,7 +1,6 @@
 #include "ConvertKit.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -9,6 +8,7 @@
 #include "TestEnv.h"
 #include "input/MediaDescription.h"
 #include "input/SourceOpener.h"
+#include "stream_server/RunCommand.h"
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -102,18 +102,14 @@ ReadBack ReadWithLayer(const std::string& path)
 
 std::vector<ProbedStream> ReadWithFfprobe(const std::string& path)
 {
-    const std::string command =
-        "ffprobe -v error -count_packets -show_entries "
-        "stream=codec_type,codec_name,nb_read_packets "
-        "-of csv=p=0 '" +
-        path + "' 2>/dev/null";
+    std::stringstream lines(
+        testnet::RunCommand("ffprobe -v error -count_packets -show_entries "
+                            "stream=codec_type,codec_name,nb_read_packets "
+                            "-of csv=p=0 '" +
+                            path + "' 2>/dev/null"));
     std::vector<ProbedStream> streams;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return streams;
-    }
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
+    std::string line;
+    while (std::getline(lines, line)) {
         std::stringstream fields(line);
         ProbedStream stream;
         std::string packets;
@@ -123,7 +119,6 @@ std::vector<ProbedStream> ReadWithFfprobe(const std::string& path)
         stream.packets = std::atoll(packets.c_str());
         streams.push_back(stream);
     }
-    pclose(pipe);
     return streams;
 }
 

@@ -12,6 +12,7 @@ AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase
         return nullptr;
     }
     decoder->pkt_timebase = timeBase;
+    decoder->thread_count = 0;  // as many as the machine has
     if (avcodec_parameters_to_context(decoder, source) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
         avcodec_free_context(&decoder);
