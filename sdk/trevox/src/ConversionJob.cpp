@@ -296,7 +296,7 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             break;
         }
         if (result < 0) {
-            error = TVX_ERR_READ;
+            error = result == AVERROR(ETIMEDOUT) ? TVX_ERR_STALLED : TVX_ERR_READ;
             break;
         }
         m_videoPacketsIn += video ? 1 : 0;

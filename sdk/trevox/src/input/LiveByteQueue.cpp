@@ -16,7 +16,10 @@ constexpr std::chrono::seconds kPushWait{10};
 
 }  // namespace
 
-LiveByteQueue::LiveByteQueue(size_t capacityBytes) : m_capacity(capacityBytes) {}
+LiveByteQueue::LiveByteQueue(size_t capacityBytes, std::chrono::milliseconds stallTime)
+    : m_capacity(capacityBytes), m_stallTime(stallTime)
+{
+}
 
 bool LiveByteQueue::Push(const uint8_t* data, size_t size)
 {
@@ -43,7 +46,9 @@ void LiveByteQueue::Close()
 int LiveByteQueue::Read(uint8_t* buffer, int size)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_closed || !m_blocks.empty(); });
+    if (!m_changed.wait_for(lock, m_stallTime, [&] { return m_closed || !m_blocks.empty(); })) {
+        return AVERROR(ETIMEDOUT);
+    }
     if (m_blocks.empty()) {
         return AVERROR_EOF;
     }

@@ -1,8 +1,10 @@
 // The blocks of a live stream between the feeding thread (TVX_InputSourceData) and the conversion
 // thread that demuxes them. Bounded: a feeder faster than the conversion waits up to a limit, then
-// the block is refused rather than the memory growing without end. Thread-safe.
+// the block is refused rather than the memory growing without end. A source that sends nothing for
+// the stall time ends the reading with AVERROR(ETIMEDOUT). Thread-safe.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,7 +17,8 @@ namespace trevox {
 
 class LiveByteQueue : public ByteReader {
 public:
-    explicit LiveByteQueue(size_t capacityBytes = size_t{8} * 1024 * 1024);
+    explicit LiveByteQueue(size_t capacityBytes = size_t{8} * 1024 * 1024,
+                           std::chrono::milliseconds stallTime = std::chrono::seconds(30));
 
     // False when the queue is closed, or stays full for the whole wait.
     bool Push(const uint8_t* data, size_t size);
@@ -30,6 +33,7 @@ public:
 
 private:
     const size_t m_capacity;
+    const std::chrono::milliseconds m_stallTime;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::vector<uint8_t>> m_blocks;
