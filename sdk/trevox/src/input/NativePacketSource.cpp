@@ -38,11 +38,9 @@ std::unique_ptr<NativePacketSource> NativePacketSource::Open(const std::string& 
                                                              const MediaHeader& header)
 {
     std::unique_ptr<NativePacketSource> source(new NativePacketSource);
-    source->m_file = std::fopen(path.c_str(), "rb");
-    if (source->m_file == nullptr || fseeko(source->m_file, 0, SEEK_END) != 0) {
+    if (!source->m_file.Open(path)) {
         return nullptr;
     }
-    source->m_size = ftello(source->m_file);
     const AVCodecID videoId = VideoCodecOfHeader(header.videoCodec);
     const AVCodecID audioId = HeaderAudioCodec(header.audioCodec);
     if (videoId != AV_CODEC_ID_NONE) {
@@ -74,9 +72,6 @@ NativePacketSource::~NativePacketSource()
 {
     avcodec_parameters_free(&m_video);
     avcodec_parameters_free(&m_audio);
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-    }
 }
 
 int32_t NativePacketSource::SysFormat() const
@@ -93,7 +88,6 @@ bool NativePacketSource::Scan()
     std::vector<uint32_t> sizes;
     uint16_t type = 0;
     bool any = false;
-    fseeko(m_file, static_cast<off_t>(MEDIA_HEADER_SIZE), SEEK_SET);
     while (ReadGroup(group, payload, sizes, type)) {
         any = true;
         m_durationMs = std::max<int64_t>(m_durationMs, group.presentationMs);
@@ -106,15 +100,14 @@ bool NativePacketSource::Scan()
     if (m_frameRate > 0) {
         m_durationMs += static_cast<int64_t>(1000 / m_frameRate);
     }
-    return any && fseeko(m_file, static_cast<off_t>(MEDIA_HEADER_SIZE), SEEK_SET) == 0;
+    return any && m_file.Rewind();
 }
 
 bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>& payload,
                                    std::vector<uint32_t>& blockSizes, uint16_t& blockType)
 {
     uint8_t head[kGroupHeaderSize];
-    if (std::fread(head, 1, sizeof(head), m_file) != sizeof(head) ||
-        !UnpackGroupHeader(head, group)) {
+    if (!m_file.Read(head, sizeof(head)) || !UnpackGroupHeader(head, group)) {
         return false;
     }
     payload.clear();
@@ -122,13 +115,13 @@ bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>& pay
     for (uint32_t i = 0; i < group.blockCount; ++i) {
         uint8_t blockHead[kBlockHeaderSize];
         BlockHeader block;
-        if (std::fread(blockHead, 1, sizeof(blockHead), m_file) != sizeof(blockHead) ||
-            !UnpackBlockHeader(blockHead, block) || block.length > m_size) {
+        if (!m_file.Read(blockHead, sizeof(blockHead)) || !UnpackBlockHeader(blockHead, block) ||
+            block.length > m_file.Size()) {
             return false;
         }
         const size_t at = payload.size();
         payload.resize(at + block.length);
-        if (std::fread(payload.data() + at, 1, block.length, m_file) != block.length) {
+        if (!m_file.Read(payload.data() + at, block.length)) {
             return false;
         }
         blockSizes.push_back(block.length);
@@ -158,8 +151,7 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
         std::vector<uint32_t> sizes;
         uint16_t type = 0;
         if (!ReadGroup(group, payload, sizes, type)) {
-            return std::feof(m_file) != 0 || ftello(m_file) >= m_size ? AVERROR_EOF
-                                                                      : AVERROR_INVALIDDATA;
+            return m_file.AtEnd() ? AVERROR_EOF : AVERROR_INVALIDDATA;
         }
         if (group.type == kAudioGroup) {
             if (m_audio == nullptr) {
@@ -192,7 +184,7 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
 
 double NativePacketSource::ReadFraction() const
 {
-    return m_size > 0 ? std::clamp(static_cast<double>(ftello(m_file)) / m_size, 0.0, 1.0) : 0.0;
+    return m_file.Fraction();
 }
 
 }  // namespace trevox

@@ -3,11 +3,11 @@
 // groups' time stamps.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "input/HeadedFile.h"
 #include "input/PacketSource.h"
 #include "media/MediaHeader.h"
 #include "mux/NativeBlockFormat.h"
@@ -37,8 +37,7 @@ private:
                    std::vector<uint32_t>& blockSizes, uint16_t& blockType);
     bool Scan();
 
-    std::FILE* m_file = nullptr;
-    int64_t m_size = 0;
+    HeadedFile m_file;
     AVCodecParameters* m_video = nullptr;
     AVCodecParameters* m_audio = nullptr;
     double m_frameRate = 0.0;

@@ -6,6 +6,7 @@
 #include "input/AvPacketSource.h"
 #include "input/FileByteReader.h"
 #include "input/NativePacketSource.h"
+#include "input/RtpFilePacketSource.h"
 #include "media/MediaHeaderReader.h"
 
 namespace trevox {
@@ -44,9 +45,8 @@ uint32_t OpenFileSource(const std::string& path, OpenedSource& out)
         return out.source ? 0 : TVX_ERR_UNSUPPORTED_SOURCE;
     }
     if (out.hasHeader && out.header.systemFormat == SYSTEM_RTP) {
-        // Our RTP file holds packets without their session description: it is played, not
-        // converted.
-        return TVX_ERR_UNSUPPORTED_SOURCE;
+        out.source = RtpFilePacketSource::Open(path, out.header);
+        return out.source ? 0 : TVX_ERR_UNSUPPORTED_SOURCE;
     }
     auto reader = FileByteReader::Open(path, out.hasHeader ? MEDIA_HEADER_SIZE : 0);
     if (!reader) {
