@@ -1,6 +1,8 @@
 // The 19 embedded tables and the look-up: first entry of a key wins, English stands in for a key a
 // translation lacks and for an index outside the tables, and the reader's rules for odd files.
 #include <QApplication>
+#include <QDomDocument>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +48,31 @@ private slots:
         }
         SetCurrentLanguage(0);
         QCOMPARE(GetLanguageText("FMT_Cancel"), QString::fromUtf8("\xe5\x8f\x96\xe6\xb6\x88"));
+    }
+
+    // Simplified Chinese, the system default of the recorders' home market, is complete.
+    void chineseHasEveryEnglishKey()
+    {
+        QFile file(kEnglish);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument english;
+        QVERIFY(english.setContent(&file));
+        QFile chineseFile(":/Quintar/LanguageXML/Language_zh_chs.xml");
+        QVERIFY(chineseFile.open(QIODevice::ReadOnly));
+        QDomDocument chinese;
+        QVERIFY(chinese.setContent(&chineseFile));
+        QSet<QString> chineseKeys;
+        for (QDomElement e = chinese.documentElement().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
+            chineseKeys.insert(e.attribute("Key"));
+        }
+        int keys = 0;
+        for (QDomElement e = english.documentElement().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
+            QVERIFY2(chineseKeys.contains(e.attribute("Key")), qPrintable(e.attribute("Key")));
+            ++keys;
+        }
+        QCOMPARE(keys, 159);  // 158 keys, "FMT_FileSize" twice
     }
 
     void missingKeyFallsBackToEnglish()
