@@ -28,6 +28,12 @@ bool HeadedFile::Read(void* buffer, size_t size)
     return std::fread(buffer, 1, size, m_file) == size;
 }
 
+bool HeadedFile::Skip(size_t size)
+{
+    const int64_t target = ftello(m_file) + static_cast<int64_t>(size);
+    return target <= m_size && fseeko(m_file, target, SEEK_SET) == 0;
+}
+
 bool HeadedFile::Rewind()
 {
     return fseeko(m_file, static_cast<off_t>(MEDIA_HEADER_SIZE), SEEK_SET) == 0;

@@ -20,6 +20,8 @@ public:
     bool Open(const std::string& path);
     // Reads exactly `size` bytes; false at the end or on a short read.
     bool Read(void* buffer, size_t size);
+    // Passes over `size` bytes; false when they run past the end.
+    bool Skip(size_t size);
     // Back to the first byte after the header.
     bool Rewind();
     bool AtEnd() const;

@@ -13,6 +13,8 @@ extern "C" {
 namespace trevox {
 namespace {
 
+constexpr double kDefaultFrameRate = 25.0;
+
 AVCodecID VideoCodecOfHeader(uint16_t code)
 {
     switch (code) {
@@ -79,38 +81,52 @@ int32_t NativePacketSource::SysFormat() const
     return SYS_NATIVE;
 }
 
-// One pass over the groups for the picture size, the frame rate and the length; then back to the
-// first group.
+// One pass over the group headers for the picture size, the frame rate, whether the groups carry
+// times, and the length; then back to the first group.
 bool NativePacketSource::Scan()
 {
     GroupHeader group;
-    std::vector<uint8_t> payload;
     std::vector<uint32_t> sizes;
     uint16_t type = 0;
     bool any = false;
-    while (ReadGroup(group, payload, sizes, type)) {
+    int64_t lastMs = 0;
+    int64_t videoGroups = 0;
+    int64_t audioBytes = 0;
+    while (ReadGroup(group, nullptr, sizes, type)) {
         any = true;
-        m_durationMs = std::max<int64_t>(m_durationMs, group.presentationMs);
-        if (group.type == kVideoGroup && m_video != nullptr && m_video->width == 0) {
-            m_video->width = group.width;
-            m_video->height = group.height;
-            m_frameRate = group.frameRate;
+        m_timed = m_timed || group.presentationMs != 0 || group.decodeMs != 0;
+        lastMs = std::max<int64_t>(lastMs, group.presentationMs);
+        if (group.type == kVideoGroup) {
+            ++videoGroups;
+            if (m_video != nullptr && m_video->width == 0) {
+                m_video->width = group.width;
+                m_video->height = group.height;
+                m_frameRate = group.frameRate;
+            }
+        } else {
+            for (const uint32_t size : sizes) {
+                audioBytes += size;
+            }
         }
     }
-    if (m_frameRate > 0) {
-        m_durationMs += static_cast<int64_t>(1000 / m_frameRate);
-    }
+    const double fps = m_frameRate > 0 ? m_frameRate : kDefaultFrameRate;
+    const int64_t frameMs = static_cast<int64_t>(1000 / fps);
+    m_durationMs = m_timed           ? lastMs + (videoGroups > 0 ? frameMs : 0)
+                   : videoGroups > 0 ? static_cast<int64_t>(videoGroups * 1000 / fps)
+                                     : audioBytes * 1000 / m_audioBytesPerSecond;
     return any && m_file.Rewind();
 }
 
-bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>& payload,
+bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>* payload,
                                    std::vector<uint32_t>& blockSizes, uint16_t& blockType)
 {
     uint8_t head[kGroupHeaderSize];
     if (!m_file.Read(head, sizeof(head)) || !UnpackGroupHeader(head, group)) {
         return false;
     }
-    payload.clear();
+    if (payload != nullptr) {
+        payload->clear();
+    }
     blockSizes.clear();
     for (uint32_t i = 0; i < group.blockCount; ++i) {
         uint8_t blockHead[kBlockHeaderSize];
@@ -119,15 +135,33 @@ bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>& pay
             block.length > m_file.Size()) {
             return false;
         }
-        const size_t at = payload.size();
-        payload.resize(at + block.length);
-        if (!m_file.Read(payload.data() + at, block.length)) {
-            return false;
+        if (payload == nullptr) {
+            if (!m_file.Skip(block.length)) {
+                return false;
+            }
+        } else {
+            const size_t at = payload->size();
+            payload->resize(at + block.length);
+            if (!m_file.Read(payload->data() + at, block.length)) {
+                return false;
+            }
         }
         blockSizes.push_back(block.length);
         blockType = block.type;
     }
     return true;
+}
+
+void NativePacketSource::TimeVideo(const GroupHeader& group, AVPacket* packet)
+{
+    if (m_timed) {
+        packet->pts = group.presentationMs;
+        packet->dts = group.decodeMs;
+    } else {
+        const double fps = m_frameRate > 0 ? m_frameRate : kDefaultFrameRate;
+        packet->pts = packet->dts = static_cast<int64_t>(m_videoGroups * 1000 / fps);
+    }
+    ++m_videoGroups;
 }
 
 int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
@@ -150,7 +184,7 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
         std::vector<uint8_t> payload;
         std::vector<uint32_t> sizes;
         uint16_t type = 0;
-        if (!ReadGroup(group, payload, sizes, type)) {
+        if (!ReadGroup(group, &payload, sizes, type)) {
             return m_file.AtEnd() ? AVERROR_EOF : AVERROR_INVALIDDATA;
         }
         if (group.type == kAudioGroup) {
@@ -164,7 +198,9 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
                     payload.begin() + static_cast<std::ptrdiff_t>(offset + size));
                 offset += size;
             }
-            m_pendingAudioMs = group.presentationMs;
+            m_pendingAudioMs =
+                m_timed ? group.presentationMs : m_audioBytes * 1000 / m_audioBytesPerSecond;
+            m_audioBytes += static_cast<int64_t>(payload.size());
             continue;
         }
         if (m_video == nullptr || payload.empty()) {
@@ -174,8 +210,7 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
             return AVERROR(ENOMEM);
         }
         std::copy(payload.begin(), payload.end(), packet->data);
-        packet->pts = group.presentationMs;
-        packet->dts = group.decodeMs;
+        TimeVideo(group, packet);
         packet->flags = type == BLOCK_VIDEO_KEY ? AV_PKT_FLAG_KEY : 0;
         video = true;
         return 0;

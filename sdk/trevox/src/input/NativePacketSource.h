@@ -33,8 +33,11 @@ public:
 
 private:
     NativePacketSource() = default;
-    bool ReadGroup(GroupHeader& group, std::vector<uint8_t>& payload,
+    // The next group; `payload` null passes over the payloads.
+    bool ReadGroup(GroupHeader& group, std::vector<uint8_t>* payload,
                    std::vector<uint32_t>& blockSizes, uint16_t& blockType);
+    // Time stamps of the next video picture or audio block, in milliseconds.
+    void TimeVideo(const GroupHeader& group, AVPacket* packet);
     bool Scan();
 
     HeadedFile m_file;
@@ -46,6 +49,11 @@ private:
     std::vector<std::vector<uint8_t>> m_pendingAudio;
     int64_t m_pendingAudioMs = 0;
     int m_audioBytesPerSecond = 8000;
+    // A recorder's stream leaves the group times 0: pictures are then timed by the frame rate and
+    // sound by its byte count.
+    bool m_timed = false;
+    int64_t m_videoGroups = 0;
+    int64_t m_audioBytes = 0;
 };
 
 }  // namespace trevox
