@@ -200,15 +200,45 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     if (dts == AV_NOPTS_VALUE) {
         dts = pts;
     }
-    if (m_origin == AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE) {
-        m_origin = dts;
-    }
+    NoteOrigin(dts);
+    packet->duration = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, kTimeBase90k)
+                                            : 0;
     if (video) {
         m_lastVideoDts = dts;
     }
     const int64_t origin = m_origin == AV_NOPTS_VALUE ? 0 : m_origin;
     packet->dts = dts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : std::max<int64_t>(dts - origin, 0);
     packet->pts = pts == AV_NOPTS_VALUE ? packet->dts : std::max(pts - origin, packet->dts);
+    return WriteOut(video, packet);
+}
+
+void ConversionJob::NoteOrigin(int64_t stamp90k)
+{
+    if (m_origin == AV_NOPTS_VALUE && stamp90k != AV_NOPTS_VALUE) {
+        m_origin = stamp90k;
+    }
+}
+
+// A re-encoded stream is timed from its own first sample: it keeps its distance from the start
+// of the other stream through the offset of its first packet.
+void ConversionJob::NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase)
+{
+    int64_t& offset = m_encodedOffset[video ? 0 : 1];
+    const int64_t stamp =
+        To90k(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts, timeBase);
+    NoteOrigin(stamp);
+    if (offset == AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE) {
+        offset = std::max<int64_t>(stamp - m_origin, 0);
+    }
+}
+
+bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
+{
+    const int64_t offset = m_encodedOffset[video ? 0 : 1];
+    if (offset != AV_NOPTS_VALUE) {
+        packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
+        packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
+    }
     return WriteOut(video, packet);
 }
 
@@ -227,7 +257,8 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     if (m_copyVideo) {
         return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    return m_video->Feed(packet, [this](AVPacket* out) { return WriteOut(true, out); })
+    NoteEncodedStart(true, packet, m_source.source->VideoTimeBase());
+    return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
                ? 0
                : TVX_ERR_ENCODE;
 }
@@ -240,7 +271,8 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
     if (m_copyAudio) {
         return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    return m_audio->Feed(packet, [this](AVPacket* out) { return WriteOut(false, out); })
+    NoteEncodedStart(false, packet, m_source.source->AudioTimeBase());
+    return m_audio->Feed(packet, [this](AVPacket* out) { return WriteEncoded(false, out); })
                ? 0
                : TVX_ERR_ENCODE;
 }
@@ -255,8 +287,8 @@ float ConversionJob::Fraction(int64_t stamp90k) const
 
 uint32_t ConversionJob::Finish(uint32_t error)
 {
-    const auto emitVideo = [this](AVPacket* out) { return WriteOut(true, out); };
-    const auto emitAudio = [this](AVPacket* out) { return WriteOut(false, out); };
+    const auto emitVideo = [this](AVPacket* out) { return WriteEncoded(true, out); };
+    const auto emitAudio = [this](AVPacket* out) { return WriteEncoded(false, out); };
     if (m_video && !m_video->Feed(nullptr, emitVideo) && error == 0) {
         error = TVX_ERR_ENCODE;
     }

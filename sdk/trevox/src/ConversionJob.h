@@ -49,6 +49,9 @@ private:
     uint32_t Decrypt(AVPacket* packet, bool& skip);
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
     bool WriteOut(bool video, AVPacket* packet);
+    void NoteOrigin(int64_t stamp90k);
+    void NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase);
+    bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t Finish(uint32_t error);
     float Fraction(int64_t stamp90k) const;
 
@@ -67,7 +70,8 @@ private:
     AVRational m_frameRate{25, 1};
     int64_t m_origin = AV_NOPTS_VALUE;  // 90 kHz decode time the output starts from
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;
-    int64_t m_lastStamp = 0;  // newest 90 kHz time written
+    int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};  // video, audio
+    int64_t m_lastStamp = 0;                                        // newest 90 kHz time written
     int64_t m_packetsOut = 0;
     int64_t m_videoPacketsIn = 0;
     std::vector<uint8_t> m_decrypted;

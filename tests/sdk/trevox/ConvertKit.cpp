@@ -122,6 +122,24 @@ std::vector<ProbedStream> ReadWithFfprobe(const std::string& path)
     return streams;
 }
 
+std::pair<double, double> StartTimes(const std::string& path)
+{
+    std::stringstream lines(testnet::RunCommand(
+        "ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path +
+        "' 2>/dev/null"));
+    std::pair<double, double> starts{-1.0, -1.0};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        std::string type;
+        std::string start;
+        std::getline(fields, type, ',');
+        std::getline(fields, start, ',');
+        (type == "video" ? starts.first : starts.second) = std::atof(start.c_str());
+    }
+    return starts;
+}
+
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path)
 {
     std::vector<std::vector<uint8_t>> packets;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Trevox.h"
@@ -41,6 +42,10 @@ struct ProbedStream {
 };
 // ffprobe's streams of a file (empty when it cannot read it).
 std::vector<ProbedStream> ReadWithFfprobe(const std::string& path);
+
+// The start times in seconds of a file's first video and audio stream, as ffprobe reads them
+// (-1 when absent).
+std::pair<double, double> StartTimes(const std::string& path);
 
 // The video packets of a file, in Annex B, as our layer reads them.
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path);

@@ -79,4 +79,39 @@ INSTANTIATE_TEST_SUITE_P(
                                   16000, 320, 240, 75, 16000}),
     [](const testing::TestParamInfo<TranscodeCase>& info) { return std::string(info.param.name); });
 
+// Sound keeps its distance from the pictures, each copied or re-encoded. AAC starts earlier by
+// its encoder's priming (1024 samples), as with any AAC encoder.
+TEST(SoundAndPictures, KeepTheirDistance)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_sync_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto source = convertkit::StartTimes(convertkit::Clip("clip_late_sound.mkv"));
+    ASSERT_NEAR(source.second - source.first, 1.0, 0.05);
+    struct Job {
+        const char* name;
+        int32_t format;
+        bool scalePictures;  // re-encodes the video
+        int32_t audioCode;
+        double distance;
+    };
+    const double aacPriming = 1024.0 / 8000.0;
+    for (const Job& job :
+         {Job{"copy_copy.mp4", 5, false, 0x7111, 1.0}, Job{"copy_copy.ts", 3, false, 0x7111, 1.0},
+          Job{"copy_aac.mp4", 5, false, 0x2001, 1.0 - aacPriming},
+          Job{"scaled_copy.mp4", 5, true, 0x7111, 1.0},
+          Job{"scaled_aac.ts", 3, true, 0x2001, 1.0 - aacPriming}}) {
+        const std::string out = (dir / job.name).string();
+        MEDIA_INFO target = convertkit::Target(job.format, 0x100, job.audioCode);
+        if (job.scalePictures) {
+            target.wVideoWidth = 160;
+            target.wVideoHeight = 120;
+        }
+        ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_late_sound.mkv"), out, target), 0);
+        const auto starts = convertkit::StartTimes(out);
+        EXPECT_NEAR(starts.second - starts.first, job.distance, 0.05) << job.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -26,6 +26,9 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" \
 ff -f lavfi -i "testsrc2=size=640x480:rate=25:duration=10" \
    -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=10" \
    "${h264[@]}" -b:v 3M -maxrate 3M -bufsize 1M -c:a pcm_alaw -shortest "$out/clip_live.mkv"
+# Sound that starts a second after the pictures.
+ff "${video[@]}" -itsoffset 1 -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" \
+   "${h264[@]}" -c:a pcm_alaw "$out/clip_late_sound.mkv"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
 echo "$self_sum" > "$stamp"
