@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, OwnFormatSourceTest,
                                          RoundTrip{"BlockStreamAlaw", 1, ".mp4", 0x100, 0x7111},
                                          RoundTrip{"BlockStreamMjpegG722", 1, ".mp4", 4, 0x7221},
                                          RoundTrip{"RtpAlaw", 4, ".rtp", 0x100, 0x7111},
-                                         RoundTrip{"RtpAac", 4, ".rtp", 0x100, 0x2001}),
+                                         RoundTrip{"RtpAac", 4, ".rtp", 0x100, 0x2001},
+                                         RoundTrip{"RtpMjpegUlaw", 4, ".rtp", 4, 0x7110}),
                          [](const testing::TestParamInfo<RoundTrip>& info) {
                              return std::string(info.param.name);
                          });

@@ -5,6 +5,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/bsf.h>
 #include <libavcodec/defs.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
@@ -13,6 +14,7 @@ extern "C" {
 
 #include "LayerCodes.h"
 #include "Trevox.h"
+#include "input/JpegRtpUnpacker.h"
 #include "input/MediaDescription.h"
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr uint8_t kInterleaveMark = '$';
 constexpr uint8_t kH264Sps = 7;
+constexpr uint8_t kJpegFrameHeader = 0xC0;
 constexpr int kAacLowComplexity = 2;
 // Sampling frequency indices of ISO/IEC 14496-3 1.6.3.4.
 constexpr int kAacRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
@@ -68,12 +71,22 @@ std::unique_ptr<RtpFilePacketSource> RtpFilePacketSource::Open(const std::string
     std::unique_ptr<RtpFilePacketSource> source(new RtpFilePacketSource);
     source->m_frameRate = info.fVideoFrameRate;
     source->m_durationMs = info.llDurationMs;
-    const std::string videoName = media::RtpEncodingName(header.videoCodec);
-    if (header.videoCodec == VIDEO_H264 || header.videoCodec == VIDEO_H265) {
-        source->m_video.unpacker = media::CreateRtpUnpacker(videoName);
-        source->m_videoPar =
-            NewParameters(AVMEDIA_TYPE_VIDEO,
-                          header.videoCodec == VIDEO_H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC);
+    const std::string videoName = header.videoCodec == VIDEO_MJPEG
+                                      ? std::string("JPEG")
+                                      : media::RtpEncodingName(header.videoCodec);
+    source->m_video.unpacker = source->MakeVideoUnpacker(videoName);
+    if (source->m_video.unpacker) {
+        const AVCodecID id = header.videoCodec == VIDEO_H264   ? AV_CODEC_ID_H264
+                             : header.videoCodec == VIDEO_H265 ? AV_CODEC_ID_HEVC
+                                                               : AV_CODEC_ID_MJPEG;
+        source->m_videoPar = NewParameters(AVMEDIA_TYPE_VIDEO, id);
+        const AVBitStreamFilter* tables = av_bsf_get_by_name("mjpeg2jpeg");
+        if (id == AV_CODEC_ID_MJPEG &&
+            (tables == nullptr || av_bsf_alloc(tables, &source->m_jpegTables) < 0 ||
+             avcodec_parameters_copy(source->m_jpegTables->par_in, source->m_videoPar) < 0 ||
+             av_bsf_init(source->m_jpegTables) < 0)) {
+            return nullptr;
+        }
     }
     const std::string audioName = media::RtpEncodingName(header.audioCodec);
     const AVCodecID audioId =
@@ -108,8 +121,24 @@ std::unique_ptr<RtpFilePacketSource> RtpFilePacketSource::Open(const std::string
     return source;
 }
 
+std::unique_ptr<media::RtpUnpacker> RtpFilePacketSource::MakeVideoUnpacker(
+    const std::string& videoName) const
+{
+    if (videoName == "JPEG") {
+        return std::make_unique<JpegRtpUnpacker>();
+    }
+    return videoName.empty() ? nullptr : media::CreateRtpUnpacker(videoName);
+}
+
+bool RtpFilePacketSource::AddHuffmanTables(AVPacket* packet)
+{
+    return m_jpegTables == nullptr || (av_bsf_send_packet(m_jpegTables, packet) >= 0 &&
+                                       av_bsf_receive_packet(m_jpegTables, packet) >= 0);
+}
+
 RtpFilePacketSource::~RtpFilePacketSource()
 {
+    av_bsf_free(&m_jpegTables);
     avcodec_parameters_free(&m_videoPar);
     avcodec_parameters_free(&m_audioPar);
 }
@@ -126,7 +155,7 @@ bool RtpFilePacketSource::FindPictureSize(const std::string& videoName,
     }
     av_packet_free(&packet);
     m_ended = false;
-    m_video = Stream{media::CreateRtpUnpacker(videoName)};
+    m_video = Stream{MakeVideoUnpacker(videoName)};
     m_audio = Stream{m_audio.unpacker ? media::CreateRtpUnpacker(audioName) : nullptr};
     return m_file.Rewind();
 }
@@ -158,7 +187,22 @@ bool RtpFilePacketSource::ReadRecord()
 
 void RtpFilePacketSource::LearnPictureSize(const media::AccessUnit& unit)
 {
-    if (m_videoPar->width != 0 || m_videoPar->codec_id != AV_CODEC_ID_H264) {
+    if (m_videoPar->width != 0) {
+        return;
+    }
+    if (m_videoPar->codec_id == AV_CODEC_ID_MJPEG) {
+        // The frame header the unpacker wrote: FF C0, length, precision, height, width.
+        const std::vector<uint8_t>& d = unit.data;
+        for (size_t i = 0; i + 9 <= d.size(); ++i) {
+            if (d[i] == 0xFF && d[i + 1] == kJpegFrameHeader) {
+                m_videoPar->height = (d[i + 5] << 8) | d[i + 6];
+                m_videoPar->width = (d[i + 7] << 8) | d[i + 8];
+                return;
+            }
+        }
+        return;
+    }
+    if (m_videoPar->codec_id != AV_CODEC_ID_H264) {
         return;
     }
     for (const media::NalSpan& nal : media::SplitAnnexB(unit.data.data(), unit.data.size())) {
@@ -192,7 +236,7 @@ bool RtpFilePacketSource::PullUnit(Stream& stream, bool video, AVPacket* packet)
     packet->pts = static_cast<int64_t>(static_cast<uint32_t>(unit.timestamp - stream.first));
     packet->dts = video ? AV_NOPTS_VALUE : packet->pts;
     packet->flags = unit.keyFrame ? AV_PKT_FLAG_KEY : 0;
-    return true;
+    return !video || AddHuffmanTables(packet);
 }
 
 int RtpFilePacketSource::ReadPacket(AVPacket* packet, bool& video)

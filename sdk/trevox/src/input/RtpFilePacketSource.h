@@ -1,6 +1,6 @@
 // Our RTP file read back as a source: the packets of each channel go through sdk/media's
-// unpacker for the codec its media header names (H.264 or H.265 video; G.711 or AAC sound) and
-// come out as access units timed by their RTP clocks. Streams of other codecs are left out.
+// unpacker for the codec its media header names (H.264, H.265 or JPEG video; G.711 or AAC sound)
+// and come out as access units timed by their RTP clocks. Streams of other codecs are left out.
 #pragma once
 
 #include <deque>
@@ -11,6 +11,8 @@
 #include "input/PacketSource.h"
 #include "media/MediaHeader.h"
 #include "media/rtp/RtpUnpacker.h"
+
+struct AVBSFContext;
 
 namespace trevox {
 
@@ -43,8 +45,12 @@ private:
     bool PullUnit(Stream& stream, bool video, AVPacket* packet);
     void LearnPictureSize(const media::AccessUnit& unit);
     bool FindPictureSize(const std::string& videoName, const std::string& audioName);
+    // A fresh unpacker for the video the header names; null for one without.
+    std::unique_ptr<media::RtpUnpacker> MakeVideoUnpacker(const std::string& videoName) const;
+    bool AddHuffmanTables(AVPacket* packet);
 
     HeadedFile m_file;
+    AVBSFContext* m_jpegTables = nullptr;  // JPEG pictures from RTP lack their Huffman tables
     Stream m_video;
     Stream m_audio;
     AVCodecParameters* m_videoPar = nullptr;
