@@ -1,6 +1,7 @@
 #include "CQmxSystemInfo.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -34,8 +35,9 @@ int CQmxSystemInfo::LoadBetween(const uint8_t* later, const uint8_t* earlier, in
 {
     double sum = 0.0;
     for (int i = 0; i < count; ++i) {
-        const uint8_t* a = later + i * kRecordBytes;
-        const uint8_t* b = earlier + i * kRecordBytes;
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(i) * kRecordBytes;
+        const uint8_t* a = later + offset;
+        const uint8_t* b = earlier + offset;
         const double total = static_cast<double>(Total(a)) - static_cast<double>(Total(b));
         const double idle = static_cast<double>(Counter(a, kIdleOffset)) -
                             static_cast<double>(Counter(b, kIdleOffset));

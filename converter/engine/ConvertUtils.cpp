@@ -35,7 +35,7 @@ QString RemoveFileExtension(const QString& path)
 
 QString TruncateWithEllipsis(const char* field, int position)
 {
-    const QString text = QString::fromUtf8(field, static_cast<int>(strnlen(field, kFieldBytes)));
+    QString text = QString::fromUtf8(field, static_cast<int>(strnlen(field, kFieldBytes)));
     if (position < 3 || text.size() <= position) {
         return text;
     }

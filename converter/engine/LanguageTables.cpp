@@ -65,79 +65,79 @@ const QString* Find(const LanguageTable& table, const QString& key)
 
 }  // namespace
 
-void LoadLanguageXml_zh_chs(QString path)
+void LoadLanguageXml_zh_chs(const QString& path)
 {
     LoadTable(0, path);
 }
-void LoadLanguageXml_en(QString path)
+void LoadLanguageXml_en(const QString& path)
 {
     LoadTable(1, path);
 }
-void LoadLanguageXml_French(QString path)
+void LoadLanguageXml_French(const QString& path)
 {
     LoadTable(2, path);
 }
-void LoadLanguageXml_Portuguese(QString path)
+void LoadLanguageXml_Portuguese(const QString& path)
 {
     LoadTable(3, path);
 }
-void LoadLanguageXml_Spanish(QString path)
+void LoadLanguageXml_Spanish(const QString& path)
 {
     LoadTable(4, path);
 }
-void LoadLanguageXml_Italian(QString path)
+void LoadLanguageXml_Italian(const QString& path)
 {
     LoadTable(5, path);
 }
-void LoadLanguageXml_traditional_chs(QString path)
+void LoadLanguageXml_traditional_chs(const QString& path)
 {
     LoadTable(6, path);
 }
-void LoadLanguageXml_jp(QString path)
+void LoadLanguageXml_jp(const QString& path)
 {
     LoadTable(7, path);
 }
-void LoadLanguageXml_Russian(QString path)
+void LoadLanguageXml_Russian(const QString& path)
 {
     LoadTable(8, path);
 }
-void LoadLanguageXml_Korean(QString path)
+void LoadLanguageXml_Korean(const QString& path)
 {
     LoadTable(9, path);
 }
-void LoadLanguageXml_Polish(QString path)
+void LoadLanguageXml_Polish(const QString& path)
 {
     LoadTable(10, path);
 }
-void LoadLanguageXml_Turkish(QString path)
+void LoadLanguageXml_Turkish(const QString& path)
 {
     LoadTable(11, path);
 }
-void LoadLanguageXml_Dutch(QString path)
+void LoadLanguageXml_Dutch(const QString& path)
 {
     LoadTable(12, path);
 }
-void LoadLanguageXml_German(QString path)
+void LoadLanguageXml_German(const QString& path)
 {
     LoadTable(13, path);
 }
-void LoadLanguageXml_Czech(QString path)
+void LoadLanguageXml_Czech(const QString& path)
 {
     LoadTable(14, path);
 }
-void LoadLanguageXml_Bulgarian(QString path)
+void LoadLanguageXml_Bulgarian(const QString& path)
 {
     LoadTable(15, path);
 }
-void LoadLanguageXml_Hungarian(QString path)
+void LoadLanguageXml_Hungarian(const QString& path)
 {
     LoadTable(16, path);
 }
-void LoadLanguageXml_Thai(QString path)
+void LoadLanguageXml_Thai(const QString& path)
 {
     LoadTable(kThai, path);
 }
-void LoadLanguageXml_Danish(QString path)
+void LoadLanguageXml_Danish(const QString& path)
 {
     LoadTable(18, path);
 }
@@ -168,7 +168,7 @@ void LoadAllLanguageTables()
     LoadLanguageXml_Danish(prefix + "Language_Danish.xml");
 }
 
-QString GetLanguageText(QString key)
+QString GetLanguageText(const QString& key)
 {
     const int index = ValidLanguageIndex(g_currentLanguage);
     if (const QString* text = Find(Tables()[static_cast<size_t>(index)], key)) {

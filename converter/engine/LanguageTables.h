@@ -9,25 +9,25 @@ constexpr int LANGUAGE_ENGLISH = 1;
 
 // Each loader fills its language's table from the XML file at `path` (a file that cannot be read
 // or parsed leaves the table empty).
-void LoadLanguageXml_zh_chs(QString path);
-void LoadLanguageXml_en(QString path);
-void LoadLanguageXml_French(QString path);
-void LoadLanguageXml_Portuguese(QString path);
-void LoadLanguageXml_Spanish(QString path);
-void LoadLanguageXml_Italian(QString path);
-void LoadLanguageXml_traditional_chs(QString path);
-void LoadLanguageXml_jp(QString path);
-void LoadLanguageXml_Russian(QString path);
-void LoadLanguageXml_Korean(QString path);
-void LoadLanguageXml_Polish(QString path);
-void LoadLanguageXml_Turkish(QString path);
-void LoadLanguageXml_Dutch(QString path);
-void LoadLanguageXml_German(QString path);
-void LoadLanguageXml_Czech(QString path);
-void LoadLanguageXml_Bulgarian(QString path);
-void LoadLanguageXml_Hungarian(QString path);
-void LoadLanguageXml_Thai(QString path);
-void LoadLanguageXml_Danish(QString path);
+void LoadLanguageXml_zh_chs(const QString& path);
+void LoadLanguageXml_en(const QString& path);
+void LoadLanguageXml_French(const QString& path);
+void LoadLanguageXml_Portuguese(const QString& path);
+void LoadLanguageXml_Spanish(const QString& path);
+void LoadLanguageXml_Italian(const QString& path);
+void LoadLanguageXml_traditional_chs(const QString& path);
+void LoadLanguageXml_jp(const QString& path);
+void LoadLanguageXml_Russian(const QString& path);
+void LoadLanguageXml_Korean(const QString& path);
+void LoadLanguageXml_Polish(const QString& path);
+void LoadLanguageXml_Turkish(const QString& path);
+void LoadLanguageXml_Dutch(const QString& path);
+void LoadLanguageXml_German(const QString& path);
+void LoadLanguageXml_Czech(const QString& path);
+void LoadLanguageXml_Bulgarian(const QString& path);
+void LoadLanguageXml_Hungarian(const QString& path);
+void LoadLanguageXml_Thai(const QString& path);
+void LoadLanguageXml_Danish(const QString& path);
 
 // Calls the 19 loaders on the embedded files, English first.
 void LoadAllLanguageTables();
@@ -35,7 +35,7 @@ void LoadAllLanguageTables();
 // The text of `key` in the current language: the first entry with that key. A key the current
 // table lacks, or a current index outside 0..18, gives the English text (empty when English has
 // none either), so a partial translation never leaves a blank label.
-QString GetLanguageText(QString key);
+QString GetLanguageText(const QString& key);
 // Makes `index` the current language.
 void SetCurrentLanguage(int index);
 // A stored index outside 0..18 becomes English.

@@ -1,7 +1,6 @@
 #include "input/AvPacketSource.h"
 
 #include <algorithm>
-#include <cstring>
 
 extern "C" {
 #include <libavcodec/bsf.h>
@@ -21,7 +20,7 @@ namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
 // Recorders put the program stream map at the start.
-constexpr size_t kMapSearchBytes = 64 * 1024;
+constexpr size_t kMapSearchBytes = size_t{64} * 1024;
 constexpr int64_t kLiveProbeBytes = int64_t{512} * 1024;
 constexpr int64_t kLiveAnalyzeUs = 1000000;
 constexpr int kNarrowBandRate = 8000;
@@ -36,7 +35,7 @@ int AvPacketSource::ReadCallback(void* opaque, uint8_t* buffer, int size)
     if (self->m_prefixPos < self->m_prefix.size()) {
         const size_t count =
             std::min(self->m_prefix.size() - self->m_prefixPos, static_cast<size_t>(size));
-        std::memcpy(buffer, self->m_prefix.data() + self->m_prefixPos, count);
+        std::copy_n(self->m_prefix.data() + self->m_prefixPos, count, buffer);
         self->m_prefixPos += count;
         return static_cast<int>(count);
     }
