@@ -1,0 +1,343 @@
+#include "ConversionJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "mux/SwitchingSink.h"
+
+namespace trevox {
+namespace {
+
+constexpr float kBeforeDone = 0.999f;
+constexpr double kFrameRateTolerance = 0.01;
+
+bool NeedsGlobalHeader(Container container)
+{
+    return container == Container::Mp4 || container == Container::Mov ||
+           container == Container::ThreeGp || container == Container::Flv;
+}
+
+int64_t To90k(int64_t value, AVRational timeBase)
+{
+    return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(value, timeBase, kTimeBase90k);
+}
+
+}  // namespace
+
+ConversionJob::ConversionJob(OpenedSource source, JobSettings settings)
+    : m_source(std::move(source)), m_settings(std::move(settings))
+{
+}
+
+ConversionJob::~ConversionJob()
+{
+    avcodec_parameters_free(&m_copyVideoPar);
+}
+
+uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
+{
+    const PacketSource& source = *m_source.source;
+    const AVCodecParameters* in = source.Video();
+    const MEDIA_INFO& target = m_settings.target;
+    if (in == nullptr || target.dwHasVideo == 0) {
+        return 0;
+    }
+    const AVCodecID codec = TargetVideoCodec(target.dwVideoCodec);
+    const double sourceFps = source.FrameRate();
+    const double fps = target.fVideoFrameRate > 0 ? target.fVideoFrameRate
+                       : sourceFps > 0            ? sourceFps
+                                                  : 25.0;
+    m_frameRate = av_d2q(fps, 1001000);
+    m_copyVideo = in->codec_id == codec &&
+                  (target.wVideoWidth == 0 || target.wVideoWidth == in->width) &&
+                  (target.wVideoHeight == 0 || target.wVideoHeight == in->height) &&
+                  target.dwVideoBitRate == 0 &&
+                  (target.fVideoFrameRate <= 0 ||
+                   std::fabs(target.fVideoFrameRate - sourceFps) < kFrameRateTolerance);
+    if (m_copyVideo) {
+        m_copyVideoPar = avcodec_parameters_alloc();
+        if (m_copyVideoPar == nullptr || avcodec_parameters_copy(m_copyVideoPar, in) < 0) {
+            return TVX_ERR_MEMORY;
+        }
+        m_copyVideoPar->codec_tag = 0;
+        streams.video = m_copyVideoPar;
+    } else {
+        VideoTranscoder::Target wanted;
+        wanted.codec = codec;
+        wanted.width = target.wVideoWidth;
+        wanted.height = target.wVideoHeight;
+        wanted.bitRateKbps = target.dwVideoBitRate;
+        wanted.frameRate = m_frameRate;
+        wanted.globalHeader = NeedsGlobalHeader(m_container);
+        m_video = VideoTranscoder::Open(in, source.VideoTimeBase(), wanted);
+        if (!m_video) {
+            return TVX_ERR_DECODE;
+        }
+        streams.video = m_video->Output();
+    }
+    streams.frameRate = m_frameRate;
+    streams.videoCode = target.dwVideoCodec;
+    m_haveVideo = true;
+    if (m_source.hasHeader &&
+        (in->codec_id == AV_CODEC_ID_H264 || in->codec_id == AV_CODEC_ID_HEVC)) {
+        const std::vector<uint8_t> key =
+            media::RecordingKey::UserKeyBytes(m_settings.key.data(), m_settings.key.size());
+        m_decryptor = std::make_unique<media::SliceDecryptor>(
+            in->codec_id == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265, key);
+    }
+    return 0;
+}
+
+uint32_t ConversionJob::PrepareAudio(OutputStreams& streams)
+{
+    const PacketSource& source = *m_source.source;
+    const AVCodecParameters* in = source.Audio();
+    const MEDIA_INFO& target = m_settings.target;
+    if (in == nullptr || target.dwHasAudio == 0 || target.dwAudioCodec == 0) {
+        return 0;
+    }
+    const AVCodecID codec = TargetAudioCodec(target.dwAudioCodec);
+    // The target always asks for one channel.
+    m_copyAudio = in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
+                  (target.dwSampleRate == 0 || target.dwSampleRate == in->sample_rate) &&
+                  (codec != AV_CODEC_ID_AAC || in->extradata_size > 0);
+    if (m_copyAudio) {
+        streams.audio = in;
+    } else {
+        AudioTranscoder::Target wanted;
+        wanted.codec = codec;
+        wanted.sampleRate = target.dwSampleRate;
+        wanted.bitRate = target.dwAudioBitRate;
+        m_audio = AudioTranscoder::Open(in, source.AudioTimeBase(), wanted);
+        if (!m_audio) {
+            return TVX_ERR_DECODE;
+        }
+        streams.audio = m_audio->Output();
+    }
+    streams.audioCode = target.dwAudioCodec;
+    m_haveAudio = true;
+    return 0;
+}
+
+uint32_t ConversionJob::Prepare()
+{
+    if (!TargetContainer(m_settings.target.dwSysFormat, m_settings.targetPath, m_container)) {
+        return TVX_ERR_UNSUPPORTED_TARGET;
+    }
+    OutputStreams streams;
+    uint32_t error = PrepareVideo(streams);
+    if (error == 0) {
+        error = PrepareAudio(streams);
+    }
+    if (error != 0) {
+        return error;
+    }
+    if (!m_haveVideo && !m_haveAudio) {
+        return TVX_ERR_UNSUPPORTED_SOURCE;
+    }
+    if (m_settings.switchBytes > 0) {
+        m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes);
+    } else {
+        m_sink = CreateOutputSink(m_container);
+    }
+    return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
+}
+
+uint32_t ConversionJob::Decrypt(AVPacket* packet, bool& skip)
+{
+    skip = false;
+    const media::DecryptResult result = m_decryptor->DecryptAccessUnit(
+        packet->data, static_cast<size_t>(packet->size), m_decrypted);
+    switch (result) {
+        case media::DecryptResult::Clear:
+            return 0;
+        case media::DecryptResult::Decrypted:
+            break;
+        case media::DecryptResult::NeedKeyFrame:
+        case media::DecryptResult::Malformed:
+            skip = true;
+            return 0;
+        case media::DecryptResult::WrongKey:
+        case media::DecryptResult::Unsupported:
+            return m_settings.key.empty() || m_settings.key[0] == 0 ? TVX_ERR_NEED_KEY
+                                                                    : TVX_ERR_WRONG_KEY;
+    }
+    if (av_packet_make_writable(packet) < 0) {
+        return TVX_ERR_MEMORY;
+    }
+    const int size = static_cast<int>(m_decrypted.size());
+    if (size > packet->size) {
+        if (av_grow_packet(packet, size - packet->size) < 0) {
+            return TVX_ERR_MEMORY;
+        }
+    } else {
+        av_shrink_packet(packet, size);
+    }
+    std::memcpy(packet->data, m_decrypted.data(), m_decrypted.size());
+    return 0;
+}
+
+bool ConversionJob::WriteOut(bool video, AVPacket* packet)
+{
+    if (packet->dts != AV_NOPTS_VALUE) {
+        m_lastStamp = std::max(m_lastStamp, packet->dts);
+    }
+    ++m_packetsOut;
+    return m_sink->Write(video, *packet);
+}
+
+bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
+{
+    int64_t pts = To90k(packet->pts, timeBase);
+    int64_t dts = To90k(packet->dts, timeBase);
+    if (dts == AV_NOPTS_VALUE && video) {
+        // Program streams leave many pictures without time stamps: they follow at the frame rate.
+        dts = m_lastVideoDts == AV_NOPTS_VALUE
+                  ? pts
+                  : m_lastVideoDts + av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+    }
+    if (dts == AV_NOPTS_VALUE) {
+        dts = pts;
+    }
+    NoteOrigin(dts);
+    packet->duration = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, kTimeBase90k)
+                                            : 0;
+    if (video) {
+        m_lastVideoDts = dts;
+    }
+    const int64_t origin = m_origin == AV_NOPTS_VALUE ? 0 : m_origin;
+    packet->dts = dts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : std::max<int64_t>(dts - origin, 0);
+    packet->pts = pts == AV_NOPTS_VALUE ? packet->dts : std::max(pts - origin, packet->dts);
+    return WriteOut(video, packet);
+}
+
+void ConversionJob::NoteOrigin(int64_t stamp90k)
+{
+    if (m_origin == AV_NOPTS_VALUE && stamp90k != AV_NOPTS_VALUE) {
+        m_origin = stamp90k;
+    }
+}
+
+// A re-encoded stream is timed from its own first sample: it keeps its distance from the start
+// of the other stream through the offset of its first packet.
+void ConversionJob::NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase)
+{
+    int64_t& offset = m_encodedOffset[video ? 0 : 1];
+    const int64_t stamp =
+        To90k(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts, timeBase);
+    NoteOrigin(stamp);
+    if (offset == AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE) {
+        offset = std::max<int64_t>(stamp - m_origin, 0);
+    }
+}
+
+bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
+{
+    const int64_t offset = m_encodedOffset[video ? 0 : 1];
+    if (offset != AV_NOPTS_VALUE) {
+        packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
+        packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
+    }
+    return WriteOut(video, packet);
+}
+
+uint32_t ConversionJob::HandleVideo(AVPacket* packet)
+{
+    if (!m_haveVideo) {
+        return 0;
+    }
+    if (m_decryptor) {
+        bool skip = false;
+        const uint32_t error = Decrypt(packet, skip);
+        if (error != 0 || skip) {
+            return error;
+        }
+    }
+    if (m_copyVideo) {
+        return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
+    }
+    NoteEncodedStart(true, packet, m_source.source->VideoTimeBase());
+    return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
+               ? 0
+               : TVX_ERR_ENCODE;
+}
+
+uint32_t ConversionJob::HandleAudio(AVPacket* packet)
+{
+    if (!m_haveAudio) {
+        return 0;
+    }
+    if (m_copyAudio) {
+        return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
+    }
+    NoteEncodedStart(false, packet, m_source.source->AudioTimeBase());
+    return m_audio->Feed(packet, [this](AVPacket* out) { return WriteEncoded(false, out); })
+               ? 0
+               : TVX_ERR_ENCODE;
+}
+
+float ConversionJob::Fraction(int64_t stamp90k) const
+{
+    const int64_t duration = m_source.source->DurationMs();
+    const double fraction = duration > 0 ? static_cast<double>(stamp90k) / 90.0 / duration
+                                         : m_source.source->ReadFraction();
+    return std::clamp(static_cast<float>(fraction), 0.0f, kBeforeDone);
+}
+
+uint32_t ConversionJob::Finish(uint32_t error)
+{
+    const auto emitVideo = [this](AVPacket* out) { return WriteEncoded(true, out); };
+    const auto emitAudio = [this](AVPacket* out) { return WriteEncoded(false, out); };
+    if (m_video && !m_video->Feed(nullptr, emitVideo) && error == 0) {
+        error = TVX_ERR_ENCODE;
+    }
+    if (m_audio && !m_audio->Feed(nullptr, emitAudio) && error == 0) {
+        error = TVX_ERR_ENCODE;
+    }
+    if (!m_sink->Close() && error == 0) {
+        error = TVX_ERR_WRITE;
+    }
+    // A source of which nothing could be read or decoded is damaged, not converted.
+    if (error == 0 && m_packetsOut == 0) {
+        error = TVX_ERR_DECODE;
+    }
+    return error;
+}
+
+uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
+{
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) {
+        return Finish(TVX_ERR_MEMORY);
+    }
+    uint32_t error = 0;
+    while (error == 0 && !control.StopRequested()) {
+        control.WaitWhilePaused();
+        if (control.StopRequested()) {
+            break;
+        }
+        bool video = false;
+        const int result = m_source.source->ReadPacket(packet, video);
+        if (result == AVERROR_EOF) {
+            // A file whose index lists more pictures than it holds was cut short.
+            const int64_t indexed = m_source.source->IndexedVideoPackets();
+            if (indexed > 0 && m_videoPacketsIn < indexed) {
+                error = TVX_ERR_READ;
+            }
+            break;
+        }
+        if (result < 0) {
+            error = result == AVERROR(ETIMEDOUT) ? TVX_ERR_STALLED : TVX_ERR_READ;
+            break;
+        }
+        m_videoPacketsIn += video ? 1 : 0;
+        error = video ? HandleVideo(packet) : HandleAudio(packet);
+        av_packet_unref(packet);
+        progress = Fraction(m_lastStamp);
+    }
+    av_packet_free(&packet);
+    return Finish(error);
+}
+
+}  // namespace trevox

@@ -1,0 +1,80 @@
+// One conversion from an opened source into a target: per stream either a copy of the packets
+// (the source codec is the target's and nothing about the picture or the sound changes) or a
+// transcoder, slice decryption of our encrypted recordings, and the output sink. Run on the
+// handle's worker thread; the controls are read through the flags it is given.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RunControl.h"
+#include "Trevox.h"
+#include "codec/AudioTranscoder.h"
+#include "codec/VideoTranscoder.h"
+#include "input/SourceOpener.h"
+#include "media/rec/SliceDecryptor.h"
+#include "mux/OutputSink.h"
+
+namespace trevox {
+
+struct JobSettings {
+    MEDIA_INFO target{};
+    std::string targetPath;
+    std::vector<uint8_t> key;  // empty: none given
+    int64_t switchBytes = 0;   // live input: start a new file at this size
+};
+
+class ConversionJob {
+public:
+    ConversionJob(OpenedSource source, JobSettings settings);
+    ~ConversionJob();
+
+    // Chooses copy or transcode per stream and opens the output; 0 or a TVX_ERR_ code.
+    uint32_t Prepare();
+    // Converts until the source ends or a stop is asked, then finalises the output. 0 or a
+    // TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
+    uint32_t Run(RunControl& control, std::atomic<float>& progress);
+
+    bool CopiesVideo() const { return m_copyVideo; }
+    bool CopiesAudio() const { return m_copyAudio; }
+
+private:
+    uint32_t PrepareVideo(OutputStreams& streams);
+    uint32_t PrepareAudio(OutputStreams& streams);
+    uint32_t HandleVideo(AVPacket* packet);
+    uint32_t HandleAudio(AVPacket* packet);
+    uint32_t Decrypt(AVPacket* packet, bool& skip);
+    bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
+    bool WriteOut(bool video, AVPacket* packet);
+    void NoteOrigin(int64_t stamp90k);
+    void NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase);
+    bool WriteEncoded(bool video, AVPacket* packet);
+    uint32_t Finish(uint32_t error);
+    float Fraction(int64_t stamp90k) const;
+
+    OpenedSource m_source;
+    JobSettings m_settings;
+    Container m_container = Container::Mp4;
+    std::unique_ptr<OutputSink> m_sink;
+    std::unique_ptr<VideoTranscoder> m_video;
+    std::unique_ptr<AudioTranscoder> m_audio;
+    std::unique_ptr<media::SliceDecryptor> m_decryptor;
+    AVCodecParameters* m_copyVideoPar = nullptr;
+    bool m_copyVideo = false;
+    bool m_copyAudio = false;
+    bool m_haveVideo = false;
+    bool m_haveAudio = false;
+    AVRational m_frameRate{25, 1};
+    int64_t m_origin = AV_NOPTS_VALUE;  // 90 kHz decode time the output starts from
+    int64_t m_lastVideoDts = AV_NOPTS_VALUE;
+    int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};  // video, audio
+    int64_t m_lastStamp = 0;                                        // newest 90 kHz time written
+    int64_t m_packetsOut = 0;
+    int64_t m_videoPacketsIn = 0;
+    std::vector<uint8_t> m_decrypted;
+};
+
+}  // namespace trevox

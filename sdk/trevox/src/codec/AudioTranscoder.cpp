@@ -1,0 +1,195 @@
+#include "codec/AudioTranscoder.h"
+
+#include <climits>
+#include <cstdlib>
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include "codec/EncodeFrame.h"
+
+namespace trevox {
+namespace {
+
+constexpr int kNarrowBand = 8000;
+constexpr int kWideBand = 16000;
+constexpr int kG726BitRate = 16000;   // the 16 kbit/s flavour the media header names
+constexpr int kFramesPerSecond = 25;  // sample codecs are cut in 40 ms frames
+
+int DefaultBitRate(AVCodecID id, int rate)
+{
+    switch (id) {
+        case AV_CODEC_ID_AAC:
+            return rate <= kWideBand ? 32000 : 64000;
+        case AV_CODEC_ID_MP2:
+            return 64000;
+        case AV_CODEC_ID_ADPCM_G726:
+            return kG726BitRate;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+int AudioTranscoder::RateFor(const AVCodec* codec, AVCodecID id, int wanted, int sourceRate)
+{
+    switch (id) {
+        case AV_CODEC_ID_PCM_ALAW:
+        case AV_CODEC_ID_PCM_MULAW:
+        case AV_CODEC_ID_ADPCM_G726:
+            return kNarrowBand;
+        case AV_CODEC_ID_ADPCM_G722:
+            return kWideBand;
+        default:
+            break;
+    }
+    const int rate = wanted > 0 ? wanted : sourceRate;
+    if (codec->supported_samplerates == nullptr) {
+        return rate;
+    }
+    // The nearest rate the codec takes, the higher one on a tie.
+    int best = codec->supported_samplerates[0];
+    for (const int* r = codec->supported_samplerates; *r != 0; ++r) {
+        if (std::abs(*r - rate) < std::abs(best - rate) ||
+            (std::abs(*r - rate) == std::abs(best - rate) && *r > best)) {
+            best = *r;
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<AudioTranscoder> AudioTranscoder::Open(const AVCodecParameters* source,
+                                                       AVRational timeBase, const Target& target)
+{
+    std::unique_ptr<AudioTranscoder> t(new AudioTranscoder);
+    const AVCodec* encoder = avcodec_find_encoder(target.codec);
+    t->m_decoder = OpenDecoder(source, timeBase);
+    if (t->m_decoder == nullptr || encoder == nullptr) {
+        return nullptr;
+    }
+    AVCodecContext* enc = avcodec_alloc_context3(encoder);
+    t->m_encoder = enc;
+    if (enc == nullptr) {
+        return nullptr;
+    }
+    enc->sample_rate = RateFor(encoder, target.codec, target.sampleRate, source->sample_rate);
+    enc->sample_fmt = encoder->sample_fmts != nullptr ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&enc->ch_layout, 1);
+    enc->time_base = AVRational{1, enc->sample_rate};
+    const int bitRate = target.codec == AV_CODEC_ID_ADPCM_G726 ? kG726BitRate : target.bitRate;
+    enc->bit_rate = bitRate > 0 ? bitRate : DefaultBitRate(target.codec, enc->sample_rate);
+    if (target.globalHeader) {
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (avcodec_open2(enc, encoder, nullptr) < 0) {
+        return nullptr;
+    }
+    t->m_frameSize = enc->frame_size > 0 ? enc->frame_size : enc->sample_rate / kFramesPerSecond;
+    t->m_output = avcodec_parameters_alloc();
+    t->m_decodedFrame = av_frame_alloc();
+    t->m_packet = av_packet_alloc();
+    t->m_fifo = av_audio_fifo_alloc(enc->sample_fmt, 1, t->m_frameSize * 4);
+    if (t->m_output == nullptr || t->m_decodedFrame == nullptr || t->m_packet == nullptr ||
+        t->m_fifo == nullptr || avcodec_parameters_from_context(t->m_output, enc) < 0) {
+        return nullptr;
+    }
+    return t;
+}
+
+AudioTranscoder::~AudioTranscoder()
+{
+    swr_free(&m_resampler);
+    if (m_fifo != nullptr) {
+        av_audio_fifo_free(m_fifo);
+    }
+    av_frame_free(&m_decodedFrame);
+    av_packet_free(&m_packet);
+    avcodec_parameters_free(&m_output);
+    avcodec_free_context(&m_decoder);
+    avcodec_free_context(&m_encoder);
+}
+
+bool AudioTranscoder::Encode(AVFrame* frame, const Emit& emit)
+{
+    return EncodeFrame(m_encoder, frame, m_packet, emit);
+}
+
+bool AudioTranscoder::EncodeFrames(bool drain, const Emit& emit)
+{
+    while (av_audio_fifo_size(m_fifo) >= m_frameSize || (drain && av_audio_fifo_size(m_fifo) > 0)) {
+        const int count = std::min(av_audio_fifo_size(m_fifo), m_frameSize);
+        AVFrame* frame = av_frame_alloc();
+        if (frame == nullptr) {
+            return false;
+        }
+        frame->nb_samples = count;
+        frame->format = m_encoder->sample_fmt;
+        frame->sample_rate = m_encoder->sample_rate;
+        av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout);
+        bool ok = av_frame_get_buffer(frame, 0) >= 0 &&
+                  av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(frame->data), count) == count;
+        // A codec of fixed frames takes a short last frame only when it says so.
+        if (ok && count < m_frameSize &&
+            (m_encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) == 0 &&
+            m_encoder->frame_size > 0) {
+            av_frame_free(&frame);
+            break;
+        }
+        frame->pts = m_samplesOut;
+        m_samplesOut += count;
+        ok = ok && Encode(frame, emit);
+        av_frame_free(&frame);
+        if (!ok) {
+            return false;
+        }
+    }
+    return !drain || Encode(nullptr, emit);
+}
+
+bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
+{
+    avcodec_send_packet(m_decoder, packet);
+    for (;;) {
+        const int result = avcodec_receive_frame(m_decoder, m_decodedFrame);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            break;
+        }
+        if (result < 0) {
+            return false;
+        }
+        AVFrame* in = m_decodedFrame;
+        if (m_resampler == nullptr &&
+            swr_alloc_set_opts2(&m_resampler, &m_encoder->ch_layout, m_encoder->sample_fmt,
+                                m_encoder->sample_rate, &in->ch_layout,
+                                static_cast<AVSampleFormat>(in->format), in->sample_rate, 0,
+                                nullptr) < 0) {
+            return false;
+        }
+        if (!swr_is_initialized(m_resampler) && swr_init(m_resampler) < 0) {
+            return false;
+        }
+        const int room = swr_get_out_samples(m_resampler, in->nb_samples);
+        uint8_t* out = nullptr;
+        if (av_samples_alloc(&out, nullptr, 1, room, m_encoder->sample_fmt, 0) < 0) {
+            return false;
+        }
+        const int converted =
+            swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(in->extended_data),
+                        in->nb_samples);
+        const bool queued =
+            converted >= 0 &&
+            av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(&out), converted) == converted;
+        av_freep(&out);
+        av_frame_unref(m_decodedFrame);
+        if (!queued || !EncodeFrames(false, emit)) {
+            return false;
+        }
+    }
+    return packet != nullptr || EncodeFrames(true, emit);
+}
+
+}  // namespace trevox

@@ -1,0 +1,55 @@
+// Decodes the source's audio, resamples it to the target rate in one channel and encodes it in the
+// target codec, in the encoder's frame size (40 ms frames for sample codecs). Output packets carry
+// 90 kHz time stamps counted from the first sample. One owner thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "codec/EncodeFrame.h"
+
+struct SwrContext;
+struct AVAudioFifo;
+
+namespace trevox {
+
+class AudioTranscoder {
+public:
+    struct Target {
+        AVCodecID codec = AV_CODEC_ID_AAC;
+        int sampleRate = 0;  // 0: the source's, or the nearest the codec takes
+        int bitRate = 0;     // bit/s; 0: the codec's usual
+        bool globalHeader = true;
+    };
+    using Emit = EmitPacket;
+
+    static std::unique_ptr<AudioTranscoder> Open(const AVCodecParameters* source,
+                                                 AVRational timeBase, const Target& target);
+    ~AudioTranscoder();
+    AudioTranscoder(const AudioTranscoder&) = delete;
+    AudioTranscoder& operator=(const AudioTranscoder&) = delete;
+
+    const AVCodecParameters* Output() const { return m_output; }
+    bool Feed(const AVPacket* packet, const Emit& emit);
+
+    // The rate the codec is run at for a wanted rate (0: the source's `sourceRate`).
+    static int RateFor(const AVCodec* codec, AVCodecID id, int wanted, int sourceRate);
+
+private:
+    AudioTranscoder() = default;
+    bool EncodeFrames(bool drain, const Emit& emit);
+    bool Encode(AVFrame* frame, const Emit& emit);
+
+    AVCodecContext* m_decoder = nullptr;
+    AVCodecContext* m_encoder = nullptr;
+    AVCodecParameters* m_output = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVAudioFifo* m_fifo = nullptr;
+    AVFrame* m_decodedFrame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_frameSize = 0;
+    int64_t m_samplesOut = 0;
+};
+
+}  // namespace trevox

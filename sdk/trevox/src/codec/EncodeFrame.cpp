@@ -1,0 +1,45 @@
+#include "codec/EncodeFrame.h"
+
+#include "mux/OutputSink.h"
+
+namespace trevox {
+
+AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase)
+{
+    const AVCodec* codec = avcodec_find_decoder(source->codec_id);
+    AVCodecContext* decoder = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+    if (decoder == nullptr) {
+        return nullptr;
+    }
+    decoder->pkt_timebase = timeBase;
+    decoder->thread_count = 0;  // as many as the machine has
+    if (avcodec_parameters_to_context(decoder, source) < 0 ||
+        avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+    }
+    return decoder;
+}
+
+bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch, const EmitPacket& emit)
+{
+    if (avcodec_send_frame(encoder, frame) < 0) {
+        return false;
+    }
+    for (;;) {
+        const int result = avcodec_receive_packet(encoder, scratch);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return true;
+        }
+        if (result < 0) {
+            return false;
+        }
+        av_packet_rescale_ts(scratch, encoder->time_base, kTimeBase90k);
+        const bool emitted = emit(scratch);
+        av_packet_unref(scratch);
+        if (!emitted) {
+            return false;
+        }
+    }
+}
+
+}  // namespace trevox

@@ -1,0 +1,330 @@
+#include "input/AvPacketSource.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/bsf.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+}
+
+#include "LayerCodes.h"
+#include "input/TransportProgramMap.h"
+#include "media/MediaHeader.h"
+#include "media/ps/ProgramStreamMap.h"
+#include "media/ps/StreamTypes.h"
+
+namespace trevox {
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+// Recorders put the program stream map at the start.
+constexpr size_t kMapSearchBytes = size_t{64} * 1024;
+constexpr int64_t kLiveProbeBytes = int64_t{512} * 1024;
+constexpr int64_t kLiveAnalyzeUs = 1000000;
+constexpr int kNarrowBandRate = 8000;
+constexpr int kG722Rate = 16000;
+constexpr int kG726Bits = 2;  // G.726 at 16 kbit/s
+
+}  // namespace
+
+int AvPacketSource::ReadCallback(void* opaque, uint8_t* buffer, int size)
+{
+    auto* self = static_cast<AvPacketSource*>(opaque);
+    if (self->m_prefixPos < self->m_prefix.size()) {
+        const size_t count =
+            std::min(self->m_prefix.size() - self->m_prefixPos, static_cast<size_t>(size));
+        std::copy_n(self->m_prefix.data() + self->m_prefixPos, count, buffer);
+        self->m_prefixPos += count;
+        return static_cast<int>(count);
+    }
+    return self->m_reader->Read(buffer, size);
+}
+
+int64_t AvPacketSource::SeekCallback(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<AvPacketSource*>(opaque);
+    if ((whence & AVSEEK_SIZE) == 0 && self->m_prefixPos < self->m_prefix.size()) {
+        // The reader stands after the looked-at bytes; those not yet read count back.
+        if ((whence & ~AVSEEK_FORCE) == SEEK_CUR) {
+            offset -= static_cast<int64_t>(self->m_prefix.size() - self->m_prefixPos);
+        }
+        self->m_prefixPos = self->m_prefix.size();
+    }
+    return self->m_reader->Seek(offset, whence);
+}
+
+// The recorders' private stream types (G.711, G.722, G.726, PCM, MJPEG) are unknown to
+// libavformat: it takes a program stream's audio ids for MPEG audio and leaves a transport
+// stream's such streams untyped. The program stream map or program map in the first bytes names
+// them.
+void AvPacketSource::LookForPrivateTypes(const Options& options)
+{
+    m_prefix.resize(kMapSearchBytes);
+    int filled = 0;
+    while (filled < static_cast<int>(m_prefix.size())) {
+        const int read = m_reader->Read(reinterpret_cast<uint8_t*>(&m_prefix[filled]),
+                                        static_cast<int>(m_prefix.size()) - filled);
+        filled += std::max(read, 0);
+        if (read <= 0 || options.live) {
+            break;
+        }
+    }
+    m_prefix.resize(static_cast<size_t>(filled));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m_prefix.data());
+    media::ProgramStreamMap map;
+    if (media::FindProgramStreamMap(bytes, m_prefix.size(), map)) {
+        for (const media::ProgramStreamMapEntry& entry : map.entries) {
+            NoteStreamType(entry.streamType, -1);
+        }
+        return;
+    }
+    std::vector<TransportStreamEntry> entries;
+    if (FindTransportProgramMap(bytes, m_prefix.size(), entries)) {
+        for (const TransportStreamEntry& entry : entries) {
+            NoteStreamType(entry.streamType, entry.pid);
+        }
+    }
+}
+
+void AvPacketSource::NoteStreamType(uint8_t streamType, int pid)
+{
+    const AVCodecID audio = HeaderAudioCodec(media::AudioCodecOfStreamType(streamType));
+    if (audio != AV_CODEC_ID_NONE && m_mappedAudio == AV_CODEC_ID_NONE) {
+        m_mappedAudio = audio;
+        m_mappedAudioPid = pid;
+    }
+    if (media::VideoCodecOfStreamType(streamType) == VIDEO_MJPEG &&
+        m_mappedVideo == AV_CODEC_ID_NONE) {
+        m_mappedVideo = AV_CODEC_ID_MJPEG;
+        m_mappedVideoPid = pid;
+    }
+}
+
+// A transport stream's untyped streams get their codec before the streams are analysed.
+void AvPacketSource::TypeTransportStreams()
+{
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        AVCodecParameters* par = m_format->streams[i]->codecpar;
+        const int pid = m_format->streams[i]->id;
+        if (m_mappedAudioPid >= 0 && pid == m_mappedAudioPid) {
+            par->codec_type = AVMEDIA_TYPE_AUDIO;
+            par->codec_id = m_mappedAudio;
+        } else if (m_mappedVideoPid >= 0 && pid == m_mappedVideoPid) {
+            par->codec_type = AVMEDIA_TYPE_VIDEO;
+            par->codec_id = m_mappedVideo;
+        }
+    }
+}
+
+// What the demuxer cannot know of the forced codecs: rate, channels and coded sample size.
+void AvPacketSource::DescribeMappedAudio(AVCodecParameters* audio, const Options& options)
+{
+    if (audio->codec_id != m_mappedAudio || m_mappedAudio == AV_CODEC_ID_NONE) {
+        return;
+    }
+    const int rate = m_mappedAudio == AV_CODEC_ID_ADPCM_G722 ? kG722Rate
+                     : options.audioSampleRate > 0           ? options.audioSampleRate
+                                                             : kNarrowBandRate;
+    audio->sample_rate = rate;
+    av_channel_layout_uninit(&audio->ch_layout);
+    av_channel_layout_default(&audio->ch_layout,
+                              options.audioChannels > 0 ? options.audioChannels : 1);
+    if (m_mappedAudio == AV_CODEC_ID_ADPCM_G726) {
+        audio->bits_per_coded_sample = kG726Bits;
+        audio->bit_rate = int64_t{kNarrowBandRate} * kG726Bits;
+    } else if (m_mappedAudio == AV_CODEC_ID_ADPCM_G722) {
+        audio->bits_per_coded_sample = 8;
+    }
+}
+
+std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader> reader,
+                                                     const Options& options)
+{
+    std::unique_ptr<AvPacketSource> source(new AvPacketSource);
+    source->m_reader = std::move(reader);
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    source->m_io =
+        avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), &ReadCallback, nullptr,
+                           source->m_reader->IsSeekable() ? &SeekCallback : nullptr);
+    source->m_format = avformat_alloc_context();
+    if (source->m_io == nullptr || source->m_format == nullptr) {
+        if (source->m_io == nullptr) {
+            av_free(buffer);
+        }
+        return nullptr;
+    }
+    source->m_format->pb = source->m_io;
+    source->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (options.live) {
+        source->m_format->probesize = kLiveProbeBytes;
+        source->m_format->max_analyze_duration = kLiveAnalyzeUs;
+    }
+    source->LookForPrivateTypes(options);
+    source->m_format->audio_codec_id = source->m_mappedAudio;
+    source->m_format->video_codec_id = source->m_mappedVideo;
+    const AVInputFormat* forced =
+        options.formatName.empty() ? nullptr : av_find_input_format(options.formatName.c_str());
+    // On failure avformat_open_input frees the context it was given.
+    if (avformat_open_input(&source->m_format, nullptr, forced, nullptr) < 0) {
+        source->m_format = nullptr;
+        return nullptr;
+    }
+    AVFormatContext* format = source->m_format;
+    source->TypeTransportStreams();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        source->DescribeMappedAudio(format->streams[i]->codecpar, options);
+    }
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        return nullptr;
+    }
+    // Program streams make their streams while being analysed.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        source->DescribeMappedAudio(format->streams[i]->codecpar, options);
+    }
+    source->m_videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    source->m_audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (source->m_videoIndex < 0 && source->m_audioIndex < 0) {
+        return nullptr;
+    }
+    if (source->m_videoIndex >= 0 && !source->OpenAnnexB()) {
+        return nullptr;
+    }
+    return source;
+}
+
+bool AvPacketSource::OpenAnnexB()
+{
+    const AVStream* stream = m_format->streams[m_videoIndex];
+    const AVCodecParameters* par = stream->codecpar;
+    const bool lengthPrefixed = par->extradata_size > 0 && par->extradata[0] == 1;
+    const char* filter = par->codec_id == AV_CODEC_ID_H264   ? "h264_mp4toannexb"
+                         : par->codec_id == AV_CODEC_ID_HEVC ? "hevc_mp4toannexb"
+                                                             : nullptr;
+    if (!lengthPrefixed || filter == nullptr) {
+        return true;
+    }
+    const AVBitStreamFilter* bsf = av_bsf_get_by_name(filter);
+    if (bsf == nullptr || av_bsf_alloc(bsf, &m_annexB) < 0 ||
+        avcodec_parameters_copy(m_annexB->par_in, par) < 0) {
+        return false;
+    }
+    m_annexB->time_base_in = stream->time_base;
+    if (av_bsf_init(m_annexB) < 0) {
+        return false;
+    }
+    m_videoPar = m_annexB->par_out;
+    return true;
+}
+
+AvPacketSource::~AvPacketSource()
+{
+    av_bsf_free(&m_annexB);
+    avformat_close_input(&m_format);
+    if (m_io != nullptr) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+}
+
+const AVCodecParameters* AvPacketSource::Video() const
+{
+    if (m_videoIndex < 0) {
+        return nullptr;
+    }
+    return m_videoPar != nullptr ? m_videoPar : m_format->streams[m_videoIndex]->codecpar;
+}
+
+const AVCodecParameters* AvPacketSource::Audio() const
+{
+    return m_audioIndex >= 0 ? m_format->streams[m_audioIndex]->codecpar : nullptr;
+}
+
+AVRational AvPacketSource::VideoTimeBase() const
+{
+    return m_videoIndex >= 0 ? m_format->streams[m_videoIndex]->time_base : AVRational{1, 90000};
+}
+
+AVRational AvPacketSource::AudioTimeBase() const
+{
+    return m_audioIndex >= 0 ? m_format->streams[m_audioIndex]->time_base : AVRational{1, 90000};
+}
+
+double AvPacketSource::FrameRate() const
+{
+    if (m_videoIndex < 0) {
+        return 0.0;
+    }
+    const AVStream* video = m_format->streams[m_videoIndex];
+    const AVRational rate =
+        video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+    const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    return fps > 0.5 && fps < 1000.0 ? fps : 0.0;
+}
+
+int32_t AvPacketSource::SysFormat() const
+{
+    const AVDictionaryEntry* brand = av_dict_get(m_format->metadata, "major_brand", nullptr, 0);
+    return SysFormatOf(m_format->iformat->name, brand != nullptr ? brand->value : "");
+}
+
+int64_t AvPacketSource::DurationMs() const
+{
+    if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0) {
+        return m_format->duration / 1000;
+    }
+    return 0;
+}
+
+int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
+{
+    if (m_annexB != nullptr) {
+        const int filtered = av_bsf_receive_packet(m_annexB, packet);
+        if (filtered == 0) {
+            video = true;
+            return 0;
+        }
+    }
+    for (;;) {
+        const int result = av_read_frame(m_format, packet);
+        if (result < 0) {
+            return result;
+        }
+        if (packet->stream_index == m_audioIndex) {
+            video = false;
+            return 0;
+        }
+        if (packet->stream_index != m_videoIndex) {
+            av_packet_unref(packet);
+            continue;
+        }
+        video = true;
+        if (m_annexB == nullptr) {
+            return 0;
+        }
+        if (av_bsf_send_packet(m_annexB, packet) < 0) {
+            av_packet_unref(packet);
+            return AVERROR_INVALIDDATA;
+        }
+        if (av_bsf_receive_packet(m_annexB, packet) == 0) {
+            return 0;
+        }
+    }
+}
+
+int64_t AvPacketSource::IndexedVideoPackets() const
+{
+    return m_videoIndex >= 0 ? std::max<int64_t>(m_format->streams[m_videoIndex]->nb_frames, 0) : 0;
+}
+
+double AvPacketSource::ReadFraction() const
+{
+    const int64_t size = m_reader->Size();
+    return size > 0 ? std::clamp(static_cast<double>(m_reader->Position()) / size, 0.0, 1.0) : 0.0;
+}
+
+}  // namespace trevox

@@ -1,0 +1,114 @@
+#include "input/MediaDescription.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include "LayerCodes.h"
+#include "media/rtp/RtpPacket.h"
+
+namespace trevox {
+namespace {
+
+constexpr uint8_t kInterleaveMark = '$';
+constexpr int64_t kVideoClock = 90000;
+
+int BitsPerSample(const AVCodecParameters* audio)
+{
+    if (audio->bits_per_coded_sample > 0) {
+        return audio->bits_per_coded_sample;
+    }
+    const int bytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(audio->format));
+    return bytes > 0 ? bytes * 8 : 16;
+}
+
+}  // namespace
+
+void DescribeSource(const OpenedSource& opened, MEDIA_INFO& info)
+{
+    const PacketSource& source = *opened.source;
+    std::memset(&info, 0, sizeof(info));
+    info.dwSysFormat = opened.hasHeader && opened.header.systemFormat == SYSTEM_MPEG2_PS
+                           ? SYS_PS
+                           : source.SysFormat();
+    info.llDurationMs = source.DurationMs();
+    if (const AVCodecParameters* video = source.Video()) {
+        info.dwHasVideo = 1;
+        info.dwVideoCodec = source.SysFormat() == SYS_NATIVE && opened.header.videoCodec != 0
+                                ? opened.header.videoCodec
+                                : VideoCodeOf(video->codec_id);
+        info.dwVideoBitRate = static_cast<int32_t>(video->bit_rate / 1000);
+        info.fVideoFrameRate = static_cast<float>(source.FrameRate());
+        info.wVideoWidth = static_cast<uint16_t>(video->width);
+        info.wVideoHeight = static_cast<uint16_t>(video->height);
+        info.llVideoFrames = std::llround(source.FrameRate() * info.llDurationMs / 1000.0);
+    }
+    if (const AVCodecParameters* audio = source.Audio()) {
+        info.dwHasAudio = 1;
+        info.dwAudioCodec = AudioCodeOf(audio->codec_id);
+        info.wAudioChannels = static_cast<uint16_t>(audio->ch_layout.nb_channels);
+        info.wBitsPerSample = static_cast<uint16_t>(BitsPerSample(audio));
+        info.dwSampleRate = audio->sample_rate;
+        info.dwAudioBitRate = static_cast<int32_t>(audio->bit_rate);
+    }
+}
+
+bool DescribeRtpFile(const std::string& path, const MediaHeader& header, MEDIA_INFO& info)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::memset(&info, 0, sizeof(info));
+    info.dwSysFormat = SYS_RTP;
+    info.dwHasVideo = header.videoCodec != 0;
+    info.dwVideoCodec = header.videoCodec;
+    info.dwHasAudio = header.audioCodec != 0;
+    info.dwAudioCodec = header.audioCodec;
+    info.wAudioChannels = header.audioChannels;
+    info.wBitsPerSample = header.audioBitsPerSample;
+    info.dwSampleRate = static_cast<int32_t>(header.audioSampleRate);
+    info.dwAudioBitRate = static_cast<int32_t>(header.audioBitRate);
+    std::fseek(file, static_cast<long>(MEDIA_HEADER_SIZE), SEEK_SET);
+    std::vector<uint8_t> packet;
+    bool framed = true;
+    bool first = true;
+    uint32_t firstStamp = 0;
+    uint32_t lastStamp = 0;
+    uint8_t frame[4];
+    while (std::fread(frame, 1, sizeof(frame), file) == sizeof(frame)) {
+        const size_t size = (static_cast<size_t>(frame[2]) << 8) | frame[3];
+        packet.resize(size);
+        media::RtpPacket rtp;
+        if (frame[0] != kInterleaveMark || std::fread(packet.data(), 1, size, file) != size ||
+            !media::ParseRtpPacket(packet.data(), size, rtp)) {
+            framed = false;
+            break;
+        }
+        if (frame[1] != 0) {
+            continue;
+        }
+        if (first) {
+            firstStamp = rtp.timestamp;
+            first = false;
+        }
+        lastStamp = rtp.timestamp;
+        if (rtp.marker) {
+            ++info.llVideoFrames;
+        }
+    }
+    std::fclose(file);
+    if (info.llVideoFrames > 1) {
+        const double seconds = static_cast<double>(lastStamp - firstStamp) / kVideoClock;
+        info.fVideoFrameRate = static_cast<float>((info.llVideoFrames - 1) / seconds);
+        info.llDurationMs = std::llround(seconds * 1000 + 1000.0 / info.fVideoFrameRate);
+    }
+    return framed;
+}
+
+}  // namespace trevox

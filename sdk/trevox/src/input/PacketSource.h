@@ -1,0 +1,39 @@
+// One opened source: its video and audio stream descriptions and their packets in file order.
+// Implemented over libavformat (AvPacketSource) and over our block stream (NativePacketSource).
+// Owned by one thread at a time (the opener, then the conversion thread).
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+#include <libavcodec/codec_par.h>
+#include <libavcodec/packet.h>
+#include <libavutil/rational.h>
+}
+
+namespace trevox {
+
+class PacketSource {
+public:
+    virtual ~PacketSource() = default;
+
+    // Null without that stream.
+    virtual const AVCodecParameters* Video() const = 0;
+    virtual const AVCodecParameters* Audio() const = 0;
+    virtual AVRational VideoTimeBase() const = 0;
+    virtual AVRational AudioTimeBase() const = 0;
+    // Frames per second of the video; 0 when unknown.
+    virtual double FrameRate() const = 0;
+    // The layer's system format code of the source.
+    virtual int32_t SysFormat() const = 0;
+    virtual int64_t DurationMs() const = 0;  // 0 when unknown
+    // The next packet of the video or audio stream into `packet`, with `video` telling which:
+    // 0, AVERROR_EOF at the end, or another AVERROR when the source is damaged.
+    virtual int ReadPacket(AVPacket* packet, bool& video) = 0;
+    // The video packets the container's index lists; 0 when it has none.
+    virtual int64_t IndexedVideoPackets() const { return 0; }
+    // How far reading has got, 0..1 (by bytes when nothing better is known).
+    virtual double ReadFraction() const = 0;
+};
+
+}  // namespace trevox

@@ -1,0 +1,162 @@
+#include "ConvertKit.h"
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "TestEnv.h"
+#include "input/MediaDescription.h"
+#include "input/SourceOpener.h"
+#include "stream_server/RunCommand.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+namespace convertkit {
+
+std::string Clip(const std::string& name)
+{
+    return testenv::Fixture("converter/" + name);
+}
+
+MEDIA_INFO Target(int32_t sysFormat, int32_t videoCode, int32_t audioCode)
+{
+    MEDIA_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.dwSysFormat = sysFormat;
+    info.dwHasVideo = 1;
+    info.dwVideoCodec = videoCode;
+    info.dwHasAudio = audioCode != 0 ? 1 : 0;
+    info.dwAudioCodec = audioCode;
+    info.wAudioChannels = 1;
+    info.wBitsPerSample = 16;
+    return info;
+}
+
+int32_t WaitForEnd(TVX_HANDLE handle, float& progress, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int32_t result = 0;
+    progress = 0.0f;
+    while (std::chrono::steady_clock::now() < deadline) {
+        result = TVX_GetProgress(handle, &progress);
+        if (result != 0 || progress >= 1.0f) {
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return result;
+}
+
+int32_t Convert(const std::string& source, const std::string& target, const MEDIA_INFO& info,
+                const std::string& key)
+{
+    TVX_HANDLE handle = TVX_CreateHandle();
+    char keyBuffer[32] = {};
+    std::strncpy(keyBuffer, key.c_str(), sizeof(keyBuffer) - 1);
+    MEDIA_INFO copy = info;
+    int32_t result = TVX_SetDecryptKey(handle, 1, keyBuffer, sizeof(keyBuffer));
+    if (result == 0) {
+        result = TVX_SetTargetMediaInfo(handle, &copy);
+    }
+    if (result == 0) {
+        result = TVX_Start(handle, source.c_str(), target.c_str());
+    }
+    float progress = 0.0f;
+    if (result == 0) {
+        result = WaitForEnd(handle, progress);
+        if (result == 0 && progress < 1.0f) {
+            result = -1;
+        }
+    }
+    TVX_Stop(handle);
+    TVX_DestroyHandle(handle);
+    return result;
+}
+
+ReadBack ReadWithLayer(const std::string& path)
+{
+    ReadBack back;
+    TVX_HANDLE handle = TVX_CreateHandle();
+    back.result = TVX_GetFileInfo(handle, path.c_str(), &back.info);
+    TVX_DestroyHandle(handle);
+    if (back.info.dwSysFormat == 4) {
+        back.videoFrames = back.info.llVideoFrames;
+        return back;
+    }
+    trevox::OpenedSource opened;
+    if (trevox::OpenFileSource(path, opened) != 0) {
+        return back;
+    }
+    AVPacket* packet = av_packet_alloc();
+    bool video = false;
+    while (opened.source->ReadPacket(packet, video) == 0) {
+        ++(video ? back.videoFrames : back.audioPackets);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return back;
+}
+
+std::vector<ProbedStream> ReadWithFfprobe(const std::string& path)
+{
+    std::stringstream lines(
+        testnet::RunCommand("ffprobe -v error -count_packets -show_entries "
+                            "stream=codec_type,codec_name,nb_read_packets "
+                            "-of csv=p=0 '" +
+                            path + "' 2>/dev/null"));
+    std::vector<ProbedStream> streams;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        ProbedStream stream;
+        std::string packets;
+        std::getline(fields, stream.codec, ',');
+        std::getline(fields, stream.type, ',');
+        std::getline(fields, packets, ',');
+        stream.packets = std::atoll(packets.c_str());
+        streams.push_back(stream);
+    }
+    return streams;
+}
+
+std::pair<double, double> StartTimes(const std::string& path)
+{
+    std::stringstream lines(testnet::RunCommand(
+        "ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path +
+        "' 2>/dev/null"));
+    std::pair<double, double> starts{-1.0, -1.0};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        std::string type;
+        std::string start;
+        std::getline(fields, type, ',');
+        std::getline(fields, start, ',');
+        (type == "video" ? starts.first : starts.second) = std::atof(start.c_str());
+    }
+    return starts;
+}
+
+std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path)
+{
+    std::vector<std::vector<uint8_t>> packets;
+    trevox::OpenedSource opened;
+    if (trevox::OpenFileSource(path, opened) != 0) {
+        return packets;
+    }
+    AVPacket* packet = av_packet_alloc();
+    bool video = false;
+    while (opened.source->ReadPacket(packet, video) == 0) {
+        if (video) {
+            packets.emplace_back(packet->data, packet->data + packet->size);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return packets;
+}
+
+}  // namespace convertkit

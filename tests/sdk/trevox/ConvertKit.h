@@ -1,0 +1,53 @@
+// What the conversion tests share: the generated clips, a conversion run to its end with a
+// generous bound, our own read-back of an output (codes and pictures) and ffprobe's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Trevox.h"
+
+namespace convertkit {
+
+// A clip made by make_clips.sh.
+std::string Clip(const std::string& name);
+
+// A target as the converter builds it: one audio channel of 16 bits; 0 elsewhere means "as the
+// source".
+MEDIA_INFO Target(int32_t sysFormat, int32_t videoCode, int32_t audioCode);
+
+// Waits until the conversion on `handle` reports 1.0 or an error, at most `timeoutMs`. Returns the
+// last TVX_GetProgress result (0 when complete) and stores the last fraction.
+int32_t WaitForEnd(TVX_HANDLE handle, float& progress, int timeoutMs = 120000);
+
+// Converts `source` into `target` with an all-zero key, as the file runner does; 0 on success.
+int32_t Convert(const std::string& source, const std::string& target, const MEDIA_INFO& info,
+                const std::string& key = std::string());
+
+struct ReadBack {
+    MEDIA_INFO info{};
+    int32_t result = -1;      // of TVX_GetFileInfo
+    int64_t videoFrames = 0;  // counted packet by packet
+    int64_t audioPackets = 0;
+};
+// Our layer reading an output back.
+ReadBack ReadWithLayer(const std::string& path);
+
+struct ProbedStream {
+    std::string type;  // "video", "audio"
+    std::string codec;
+    int64_t packets = 0;
+};
+// ffprobe's streams of a file (empty when it cannot read it).
+std::vector<ProbedStream> ReadWithFfprobe(const std::string& path);
+
+// The start times in seconds of a file's first video and audio stream, as ffprobe reads them
+// (-1 when absent).
+std::pair<double, double> StartTimes(const std::string& path);
+
+// The video packets of a file, in Annex B, as our layer reads them.
+std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path);
+
+}  // namespace convertkit

@@ -1,0 +1,261 @@
+// The conversion handle's life: argument and state errors, exact completion, remux keeping the
+// coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
+// playable file, a damaged source and encrypted recordings reported through TVX_GetProgress.
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ConvertKit.h"
+#include "TestEnv.h"
+
+namespace {
+
+constexpr int32_t kTs = 3;
+constexpr int32_t kPs = 2;
+constexpr int32_t kMp4 = 5;
+constexpr int32_t kH264 = 0x100;
+constexpr int32_t kMjpeg = 4;
+constexpr int32_t kAlaw = 0x7111;
+
+class TrevoxControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trevox_control_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        m_handle = TVX_CreateHandle();
+        ASSERT_NE(m_handle, nullptr);
+    }
+
+    void TearDown() override
+    {
+        TVX_DestroyHandle(m_handle);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string Out(const std::string& name) const { return (m_dir / name).string(); }
+
+    // Starts converting `source` into `target` with the given target description.
+    void StartConversion(const std::string& source, const std::string& target, MEDIA_INFO info)
+    {
+        ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &info), 0);
+        ASSERT_EQ(TVX_Start(m_handle, source.c_str(), target.c_str()), 0);
+    }
+
+    // Waits, with a generous bound, until the progress passes `fraction`.
+    bool WaitForProgress(float fraction)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        float progress = 0.0f;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (TVX_GetProgress(m_handle, &progress) != 0) {
+                return false;
+            }
+            if (progress >= fraction) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    std::filesystem::path m_dir;
+    TVX_HANDLE m_handle = nullptr;
+};
+
+TEST_F(TrevoxControlTest, UnknownHandlesFailCleanly)
+{
+    int other = 0;
+    float progress = 0.0f;
+    MEDIA_INFO info{};
+    for (TVX_HANDLE handle : {static_cast<TVX_HANDLE>(nullptr), static_cast<TVX_HANDLE>(&other)}) {
+        EXPECT_EQ(TVX_GetProgress(handle, &progress), static_cast<int32_t>(TVX_ERR_INVALID_HANDLE));
+        EXPECT_EQ(TVX_GetLastError(), TVX_ERR_INVALID_HANDLE);
+        EXPECT_NE(TVX_Stop(handle), 0);
+        EXPECT_NE(TVX_Pause(handle, 1), 0);
+        EXPECT_NE(TVX_GetFileInfo(handle, "x", &info), 0);
+        EXPECT_NE(TVX_DestroyHandle(handle), 0);
+    }
+    EXPECT_EQ(TVX_Stop(m_handle), 0);
+    EXPECT_EQ(TVX_GetLastError(), 0u);
+}
+
+TEST_F(TrevoxControlTest, RefusesWhatItCannotDo)
+{
+    MEDIA_INFO mkv = convertkit::Target(35, kH264, 0);
+    EXPECT_EQ(TVX_SetTargetMediaInfo(m_handle, &mkv),
+              static_cast<int32_t>(TVX_ERR_UNSUPPORTED_TARGET));
+    MEDIA_INFO flvAlaw = convertkit::Target(10, kH264, kAlaw);
+    EXPECT_NE(TVX_SetTargetMediaInfo(m_handle, &flvAlaw), 0);
+    MEDIA_INFO mp4Mjpeg = convertkit::Target(kMp4, kMjpeg, 0);
+    EXPECT_NE(TVX_SetTargetMediaInfo(m_handle, &mp4Mjpeg), 0);
+    // Nothing to convert into yet.
+    EXPECT_EQ(
+        TVX_Start(m_handle, convertkit::Clip("clip_h264_alaw.mkv").c_str(), Out("a.ts").c_str()),
+        static_cast<int32_t>(TVX_ERR_STATE));
+    const uint8_t block[4] = {0, 0, 1, 0xBA};
+    EXPECT_EQ(TVX_InputSourceData(m_handle, 0, block, sizeof(block)),
+              static_cast<int32_t>(TVX_ERR_STATE));
+    char longKey[32];
+    std::memset(longKey, 'k', sizeof(longKey));
+    EXPECT_NE(TVX_SetDecryptKey(m_handle, 1, longKey, sizeof(longKey)), 0);
+    const char zeroKey[32] = {};
+    EXPECT_EQ(TVX_SetDecryptKey(m_handle, 1, zeroKey, sizeof(zeroKey)), 0);
+    MEDIA_INFO ts = convertkit::Target(kTs, kH264, kAlaw);
+    ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &ts), 0);
+    EXPECT_EQ(TVX_Start(m_handle, Out("missing.mkv").c_str(), Out("a.ts").c_str()),
+              static_cast<int32_t>(TVX_ERR_OPEN_SOURCE));
+    EXPECT_EQ(TVX_GetLastError(), TVX_ERR_OPEN_SOURCE);
+}
+
+TEST_F(TrevoxControlTest, ProgressEndsAtExactlyOne)
+{
+    StartConversion(convertkit::Clip("clip_h264_alaw.mkv"), Out("a.ts"),
+                    convertkit::Target(kTs, kH264, kAlaw));
+    float progress = 0.0f;
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
+    EXPECT_EQ(progress, 1.0f);
+    // A second start on the same handle runs again.
+    ASSERT_EQ(
+        TVX_Start(m_handle, convertkit::Clip("clip_h264_alaw.mkv").c_str(), Out("b.ts").c_str()),
+        0);
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
+    EXPECT_EQ(progress, 1.0f);
+}
+
+// Copying keeps every coded picture as the source holds it (in Annex B).
+TEST_F(TrevoxControlTest, RemuxKeepsThePicturesBytes)
+{
+    const std::string source = convertkit::Clip("clip_h264_alaw.mkv");
+    const auto original = convertkit::VideoPackets(source);
+    ASSERT_EQ(original.size(), 75u);
+    for (const auto& [format, name] : {std::pair{kTs, "copy.ts"}, std::pair{kPs, "copy.ps"}}) {
+        ASSERT_EQ(convertkit::Convert(source, Out(name), convertkit::Target(format, kH264, kAlaw)),
+                  0);
+        const auto copied = convertkit::VideoPackets(Out(name));
+        ASSERT_EQ(copied.size(), original.size()) << name;
+        for (size_t i = 0; i < copied.size(); ++i) {
+            ASSERT_EQ(copied[i], original[i]) << name << " picture " << i;
+        }
+    }
+}
+
+TEST_F(TrevoxControlTest, PausedConversionResumesToTheEnd)
+{
+    StartConversion(convertkit::Clip("clip_long.mkv"), Out("paused.avi"),
+                    convertkit::Target(7, kMjpeg, kAlaw));
+    ASSERT_EQ(TVX_Pause(m_handle, 1), 0);
+    float before = 0.0f;
+    ASSERT_EQ(TVX_GetProgress(m_handle, &before), 0);
+    EXPECT_LT(before, 1.0f);
+    ASSERT_EQ(TVX_Pause(m_handle, 0), 0);
+    float progress = 0.0f;
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
+    EXPECT_EQ(progress, 1.0f);
+    EXPECT_NEAR(convertkit::ReadWithLayer(Out("paused.avi")).videoFrames, 500, 1);
+}
+
+// Stopping part-way finalises the output: it plays, shorter than the source.
+TEST_F(TrevoxControlTest, StopPartWayLeavesAPlayableFile)
+{
+    for (const auto& [format, name] : {std::pair{kMp4, "stopped.mp4"}, std::pair{7, "stopped.avi"},
+                                       std::pair{kTs, "stopped.ts"}}) {
+        StartConversion(convertkit::Clip("clip_long.mkv"), Out(name),
+                        convertkit::Target(format, kH264, kAlaw));
+        MEDIA_INFO transcode = convertkit::Target(format, kH264, kAlaw);
+        transcode.wVideoWidth = 160;
+        transcode.wVideoHeight = 120;
+        ASSERT_EQ(TVX_Stop(m_handle), 0);
+        ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &transcode), 0);
+        ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_long.mkv").c_str(), Out(name).c_str()),
+                  0);
+        ASSERT_TRUE(WaitForProgress(0.05f)) << name;
+        ASSERT_EQ(TVX_Stop(m_handle), 0);
+        float progress = 0.0f;
+        EXPECT_EQ(TVX_GetProgress(m_handle, &progress), 0);
+        EXPECT_LT(progress, 1.0f);
+        int64_t frames = 0;
+        for (const auto& stream : convertkit::ReadWithFfprobe(Out(name))) {
+            if (stream.type == "video") {
+                EXPECT_EQ(stream.codec, "h264");
+                frames = stream.packets;
+            }
+        }
+        EXPECT_GT(frames, 0) << name;
+        EXPECT_LT(frames, 500) << name;
+    }
+}
+
+TEST_F(TrevoxControlTest, DestroyWhileRunningFinalisesTheFile)
+{
+    MEDIA_INFO info = convertkit::Target(kMp4, kH264, kAlaw);
+    info.wVideoWidth = 160;
+    info.wVideoHeight = 120;
+    StartConversion(convertkit::Clip("clip_long.mkv"), Out("destroyed.mp4"), info);
+    ASSERT_TRUE(WaitForProgress(0.05f));
+    ASSERT_EQ(TVX_DestroyHandle(m_handle), 0);
+    m_handle = TVX_CreateHandle();
+    const auto streams = convertkit::ReadWithFfprobe(Out("destroyed.mp4"));
+    ASSERT_FALSE(streams.empty());
+    EXPECT_GT(streams.front().packets, 0);
+}
+
+TEST_F(TrevoxControlTest, DamagedSourceReportsAnError)
+{
+    StartConversion(convertkit::Clip("clip_truncated.mp4"), Out("damaged.ts"),
+                    convertkit::Target(kTs, kH264, 0x2001));
+    float progress = 0.0f;
+    const int32_t result = convertkit::WaitForEnd(m_handle, progress);
+    EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_READ));
+    EXPECT_LT(progress, 1.0f);
+}
+
+struct KeyCase {
+    const char* key;
+    uint32_t expected;
+};
+
+class EncryptedRecordingTest : public TrevoxControlTest,
+                               public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EncryptedRecordingTest, NeedsItsKey)
+{
+    char key[32] = {};
+    std::strncpy(key, GetParam().key, sizeof(key) - 1);
+    ASSERT_EQ(TVX_SetDecryptKey(m_handle, 1, key, sizeof(key)), 0);
+    StartConversion(testenv::Fixture("recording_h264_enc.rec"), Out("clear.ts"),
+                    convertkit::Target(kTs, kH264, 0));
+    float progress = 0.0f;
+    EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress),
+              static_cast<int32_t>(GetParam().expected));
+    if (GetParam().expected != 0) {
+        return;
+    }
+    // Decrypted pictures decode: the same frames as the clear recording of the same source.
+    const std::string clear = Out("reference.ts");
+    ASSERT_EQ(convertkit::Convert(testenv::Fixture("recording_h264_ext.rec"), clear,
+                                  convertkit::Target(kTs, kMjpeg, 0)),
+              0);
+    const std::string decrypted = Out("decrypted.ts");
+    ASSERT_EQ(convertkit::Convert(Out("clear.ts"), decrypted, convertkit::Target(kTs, kMjpeg, 0)),
+              0);
+    EXPECT_EQ(convertkit::ReadWithLayer(decrypted).videoFrames,
+              convertkit::ReadWithLayer(clear).videoFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EncryptedRecordingTest,
+                         testing::Values(KeyCase{"fixture-key-0123", 0},
+                                         KeyCase{"", TVX_ERR_NEED_KEY},
+                                         KeyCase{"another key", TVX_ERR_WRONG_KEY}),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return info.param.expected == 0  ? std::string("Right")
+                                    : *info.param.key == '\0' ? std::string("None")
+                                                              : std::string("Wrong");
+                         });
+
+}  // namespace

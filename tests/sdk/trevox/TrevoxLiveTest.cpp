@@ -1,0 +1,142 @@
+// Live input: our recording fed block by block after its media header, converted on the fly, and
+// spread over files of a chosen size that each play on their own.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "ConvertKit.h"
+#include "media/MediaHeader.h"
+
+namespace {
+
+constexpr int32_t kPs = 2;
+constexpr int32_t kTs = 3;
+constexpr int32_t kH264 = 0x100;
+constexpr int32_t kAlaw = 0x7111;
+constexpr size_t kBlock = 8 * 1024;
+
+class TrevoxLiveTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trevox_live_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        // The device's stream: our recording of the clip (media header, then program stream).
+        const std::string recording = (m_dir / "device.ps").string();
+        ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_live.mkv"), recording,
+                                      convertkit::Target(kPs, kH264, kAlaw)),
+                  0);
+        std::ifstream in(recording, std::ios::binary);
+        m_stream.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_GT(m_stream.size(), 2u * 1024 * 1024);
+        m_handle = TVX_CreateHandle();
+    }
+
+    void TearDown() override
+    {
+        TVX_DestroyHandle(m_handle);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    int32_t GiveHeader()
+    {
+        SOURCE_SESSION_INFO session{1, MEDIA_HEADER_SIZE, m_stream.data()};
+        return TVX_SetSourceSessionInfo(m_handle, 1, &session);
+    }
+
+    void Feed()
+    {
+        for (size_t offset = MEDIA_HEADER_SIZE; offset < m_stream.size(); offset += kBlock) {
+            const size_t size = std::min(kBlock, m_stream.size() - offset);
+            ASSERT_EQ(TVX_InputSourceData(m_handle, 0, m_stream.data() + offset,
+                                          static_cast<int32_t>(size)),
+                      0);
+        }
+    }
+
+    std::filesystem::path m_dir;
+    std::vector<uint8_t> m_stream;
+    TVX_HANDLE m_handle = nullptr;
+};
+
+TEST_F(TrevoxLiveTest, HeaderDescribesTheSource)
+{
+    MEDIA_INFO info{};
+    EXPECT_EQ(TVX_GetSourceMediaInfo(m_handle, &info), static_cast<int32_t>(TVX_ERR_STATE));
+    const uint8_t notHeader[40] = {'X', 'Y'};
+    SOURCE_SESSION_INFO wrong{1, sizeof(notHeader), notHeader};
+    EXPECT_EQ(TVX_SetSourceSessionInfo(m_handle, 1, &wrong),
+              static_cast<int32_t>(TVX_ERR_INVALID_ARGUMENT));
+    ASSERT_EQ(GiveHeader(), 0);
+    ASSERT_EQ(TVX_GetSourceMediaInfo(m_handle, &info), 0);
+    EXPECT_EQ(info.dwSysFormat, kPs);
+    EXPECT_EQ(info.dwVideoCodec, kH264);
+    EXPECT_EQ(info.dwAudioCodec, kAlaw);
+    EXPECT_EQ(info.dwSampleRate, 8000);
+}
+
+TEST_F(TrevoxLiveTest, SwitchesFilesThatEachPlay)
+{
+    ASSERT_EQ(GiveHeader(), 0);
+    MEDIA_INFO target = convertkit::Target(kTs, kH264, kAlaw);
+    ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &target), 0);
+    ASSERT_EQ(TVX_SetFileSwitch(m_handle, 1, 1), 0);
+    const std::string first = (m_dir / "cam.ts").string();
+    ASSERT_EQ(TVX_Start(m_handle, nullptr, first.c_str()), 0);
+    Feed();
+    ASSERT_EQ(TVX_Stop(m_handle), 0);
+    float progress = 0.0f;
+    EXPECT_EQ(TVX_GetProgress(m_handle, &progress), 0);
+
+    // The follow-on files take the first's stem with "_1", "_2", ...
+    const auto nameOf = [&](int i) {
+        return i == 0 ? first : (m_dir / ("cam_" + std::to_string(i) + ".ts")).string();
+    };
+    std::vector<std::string> files;
+    for (int i = 0; std::filesystem::exists(nameOf(i)); ++i) {
+        files.push_back(nameOf(i));
+    }
+    ASSERT_GE(files.size(), 3u);
+    int64_t frames = 0;
+    for (const std::string& file : files) {
+        const convertkit::ReadBack back = convertkit::ReadWithLayer(file);
+        ASSERT_EQ(back.result, 0) << file;
+        EXPECT_EQ(back.info.dwVideoCodec, kH264);
+        EXPECT_EQ(back.info.dwAudioCodec, kAlaw);
+        EXPECT_GT(back.videoFrames, 0) << file;
+        frames += back.videoFrames;
+        // Each file starts at a key frame and decodes on its own.
+        const auto streams = convertkit::ReadWithFfprobe(file);
+        ASSERT_FALSE(streams.empty()) << file;
+        EXPECT_EQ(streams.front().codec, "h264");
+        // Switching waits for a key frame past the size: a file is about 1 MB.
+        if (file != files.back()) {
+            EXPECT_GE(std::filesystem::file_size(file), 1024u * 1024u) << file;
+        }
+    }
+    EXPECT_NEAR(frames, 250, 2);
+}
+
+TEST_F(TrevoxLiveTest, BlocksBeforeTheStartAreRefused)
+{
+    ASSERT_EQ(GiveHeader(), 0);
+    EXPECT_EQ(TVX_InputSourceData(m_handle, 0, m_stream.data() + MEDIA_HEADER_SIZE, 188),
+              static_cast<int32_t>(TVX_ERR_STATE));
+    MEDIA_INFO target = convertkit::Target(kTs, kH264, kAlaw);
+    ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &target), 0);
+    const std::string out = (m_dir / "one.ts").string();
+    ASSERT_EQ(TVX_Start(m_handle, nullptr, out.c_str()), 0);
+    Feed();
+    ASSERT_EQ(TVX_Stop(m_handle), 0);
+    EXPECT_NEAR(convertkit::ReadWithLayer(out).videoFrames, 250, 2);
+    // After the stop, blocks are refused again.
+    EXPECT_NE(TVX_InputSourceData(m_handle, 0, m_stream.data() + MEDIA_HEADER_SIZE, 188), 0);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// What a target asks beyond the codecs: picture size (odd sizes made even), frame rate and bit
+// rate of the video, and the sound resampled to one channel at the codec's rate.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ConvertKit.h"
+
+namespace {
+
+struct TranscodeCase {
+    const char* name;
+    const char* source;
+    int32_t sysFormat;
+    int32_t videoCode;
+    int32_t audioCode;
+    uint16_t width;
+    uint16_t height;
+    float frameRate;
+    int32_t sampleRate;
+    // Expected read back.
+    uint16_t outWidth;
+    uint16_t outHeight;
+    int64_t frames;
+    int32_t outSampleRate;
+};
+
+void PrintTo(const TranscodeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TrevoxTranscodeTest : public testing::TestWithParam<TranscodeCase> {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trevox_transcode_" + std::to_string(::getpid()) + "_" + GetParam().name);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_P(TrevoxTranscodeTest, HonoursTheTarget)
+{
+    const TranscodeCase& c = GetParam();
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
+    target.wVideoWidth = c.width;
+    target.wVideoHeight = c.height;
+    target.fVideoFrameRate = c.frameRate;
+    target.dwSampleRate = c.sampleRate;
+    const std::string out = (m_dir / "out.avi").string();
+    ASSERT_EQ(convertkit::Convert(convertkit::Clip(c.source), out, target), 0);
+    const convertkit::ReadBack back = convertkit::ReadWithLayer(out);
+    ASSERT_EQ(back.result, 0);
+    EXPECT_EQ(back.info.wVideoWidth, c.outWidth);
+    EXPECT_EQ(back.info.wVideoHeight, c.outHeight);
+    EXPECT_NEAR(back.videoFrames, c.frames, 1);
+    if (c.outSampleRate != 0) {
+        EXPECT_EQ(back.info.dwSampleRate, c.outSampleRate);
+        EXPECT_EQ(back.info.wAudioChannels, 1);
+        EXPECT_GT(back.audioPackets, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TrevoxTranscodeTest,
+    testing::Values(TranscodeCase{"OddSizeBecomesEven", "clip_h264_alaw.mkv", 7, 0x100, 0x7111, 161,
+                                  121, 0, 0, 160, 120, 75, 8000},
+                    TranscodeCase{"HalfTheFrameRate", "clip_h264_alaw.mkv", 7, 0x100, 0x7111, 0, 0,
+                                  12.5f, 0, 320, 240, 38, 8000},
+                    TranscodeCase{"DoubleTheFrameRate", "clip_h264_alaw.mkv", 7, 4, 0, 0, 0, 50.0f,
+                                  0, 320, 240, 150, 0},
+                    TranscodeCase{"StereoAacToAlaw", "clip_h264_aac.mp4", 7, 0x100, 0x7111, 0, 0, 0,
+                                  0, 320, 240, 75, 8000},
+                    TranscodeCase{"AlawToAacAt16k", "clip_h264_alaw.mkv", 7, 0x100, 0x2001, 0, 0, 0,
+                                  16000, 320, 240, 75, 16000}),
+    [](const testing::TestParamInfo<TranscodeCase>& info) { return std::string(info.param.name); });
+
+// Sound keeps its distance from the pictures, each copied or re-encoded. AAC starts earlier by
+// its encoder's priming (1024 samples), as with any AAC encoder.
+TEST(SoundAndPictures, KeepTheirDistance)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_sync_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto source = convertkit::StartTimes(convertkit::Clip("clip_late_sound.mkv"));
+    ASSERT_NEAR(source.second - source.first, 1.0, 0.05);
+    struct Job {
+        const char* name;
+        int32_t format;
+        bool scalePictures;  // re-encodes the video
+        int32_t audioCode;
+        double distance;
+    };
+    const double aacPriming = 1024.0 / 8000.0;
+    for (const Job& job :
+         {Job{"copy_copy.mp4", 5, false, 0x7111, 1.0}, Job{"copy_copy.ts", 3, false, 0x7111, 1.0},
+          Job{"copy_aac.mp4", 5, false, 0x2001, 1.0 - aacPriming},
+          Job{"scaled_copy.mp4", 5, true, 0x7111, 1.0},
+          Job{"scaled_aac.ts", 3, true, 0x2001, 1.0 - aacPriming}}) {
+        const std::string out = (dir / job.name).string();
+        MEDIA_INFO target = convertkit::Target(job.format, 0x100, job.audioCode);
+        if (job.scalePictures) {
+            target.wVideoWidth = 160;
+            target.wVideoHeight = 120;
+        }
+        ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_late_sound.mkv"), out, target), 0);
+        const auto starts = convertkit::StartTimes(out);
+        EXPECT_NEAR(starts.second - starts.first, job.distance, 0.05) << job.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Writes the converter's test clips into $1: 3 s of 320x240 video at 25 pictures a second with a key
+# frame every second, H.264 without B pictures (so counts match one for one) and G.711 A-law sound,
+# in Matroska and as an MP4 with AAC; a 20 s Matroska clip; and a copy of the MP4 cut short (a
+# damaged source).
+set -euo pipefail
+out="$1"
+mkdir -p "$out"
+stamp="$out/.stamp"
+self_sum=$(sha1sum "$0" | cut -d' ' -f1)
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$self_sum" ]; then
+  exit 0
+fi
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+video=(-f lavfi -i "testsrc2=size=320x240:rate=25:duration=3")
+h264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0)
+ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
+   "${h264[@]}" -c:a pcm_alaw -shortest "$out/clip_h264_alaw.mkv"
+ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" \
+   "${h264[@]}" -c:a aac -b:a 64k -shortest -movflags +faststart "$out/clip_h264_aac.mp4"
+# A longer clip, for stopping and pausing part-way through a conversion.
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" \
+   -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=20" \
+   "${h264[@]}" -c:a pcm_alaw -shortest "$out/clip_long.mkv"
+# A live stream's worth of data: 640x480 at 3 Mbit/s for 10 s, about 4 MB, for file switching.
+ff -f lavfi -i "testsrc2=size=640x480:rate=25:duration=10" \
+   -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=10" \
+   "${h264[@]}" -b:v 3M -maxrate 3M -bufsize 1M -c:a pcm_alaw -shortest "$out/clip_live.mkv"
+# Sound that starts a second after the pictures.
+ff "${video[@]}" -itsoffset 1 -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" \
+   "${h264[@]}" -c:a pcm_alaw "$out/clip_late_sound.mkv"
+size=$(stat -c %s "$out/clip_h264_aac.mp4")
+head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
+echo "$self_sum" > "$stamp"
