@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -263,4 +265,74 @@ TEST_F(PamiroPeer, PreviewShowsTheStreamOnASurface)
     EXPECT_EQ(picture.width(), 320);
     EXPECT_EQ(picture.height(), 240);
     EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+namespace {
+
+// Stops its own stream from inside the data callback at the third block.
+struct SelfStopper {
+    std::atomic<int32_t> handle{-1};
+    std::atomic<int> blocks{0};
+    std::atomic<int> stopResult{-1};
+    std::atomic<int> blocksAfterStop{0};
+    std::mutex mutex;
+    std::condition_variable stopped;
+
+    static void Callback(int32_t h, uint32_t, const uint8_t*, uint32_t, void* user)
+    {
+        auto* self = static_cast<SelfStopper*>(user);
+        if (self->stopResult.load() >= 0) {
+            ++self->blocksAfterStop;
+            return;
+        }
+        if (++self->blocks < 3) {
+            return;
+        }
+        const int result = PAMIRO_StopRealPlay(h);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->stopResult = result;
+        self->stopped.notify_all();
+    }
+};
+
+}  // namespace
+
+TEST_F(PamiroPeer, StopFromInsideTheCallback)
+{
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    SelfStopper stopper;
+    PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+    const int32_t handle = PAMIRO_RealPlay_V30(id, &client, &SelfStopper::Callback, &stopper, 0);
+    ASSERT_GE(handle, 0);
+    {
+        std::unique_lock<std::mutex> lock(stopper.mutex);
+        ASSERT_TRUE(
+            stopper.stopped.wait_for(lock, kBound, [&] { return stopper.stopResult.load() >= 0; }));
+    }
+    EXPECT_EQ(stopper.stopResult.load(), 1);
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 0);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_HANDLE));
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+    EXPECT_EQ(stopper.blocksAfterStop.load(), 0);
+}
+
+// The device goes away in the middle of a stream: the blocks end, and stop and logout still work.
+TEST_F(PamiroPeer, DeviceThatGoesAwayEndsTheStream)
+{
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    StreamRecorder recorder;
+    const int32_t handle = Play(id, &recorder);
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(recorder.WaitForBytes(1, kBound));
+    m_peer.reset();
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    recorder.MarkStopped();
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+    EXPECT_EQ(recorder.LateBlocks(), 0);
+    uint8_t config[PAMIRO_RESOLUTION_CFG_SIZE];
+    EXPECT_EQ(
+        PAMIRO_GetDVRConfig(id, PAMIRO_GET_RESOLUTION_CFG, 1, config, sizeof(config), nullptr), 0);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_HANDLE));
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
+#include "media/MediaHeaderReader.h"
 #include "media/sdp/SdpInfo.h"
 #include "rtspcore/RtpReceiver.h"
 #include "rtspcore/RtspClientCore.h"
@@ -86,11 +86,12 @@ void RealPlay::Main(std::shared_ptr<RealPlay> self)
     std::fill(m_request.password.begin(), m_request.password.end(), '\0');
     m_opened.set_value(error);
     if (error == PAMIRO_ERR_NONE) {
-        uint8_t header[MEDIA_HEADER_SIZE];
-        std::memcpy(header, &m_packager->Header(), sizeof(header));
-        Deliver(PAMIRO_DATA_HEADER, header, sizeof(header));
+        Deliver(PAMIRO_DATA_HEADER, m_header, sizeof(m_header));
         m_playing = true;
         ScheduleKeepAlive();
+        // Only a stop or a connection lost from now on ends the stream.
+        m_connectionLost = false;
+        m_loopDone = m_stop.load();
         m_loop.Run(m_loopDone);
     }
     Close();
@@ -102,8 +103,12 @@ uint32_t RealPlay::Open()
     m_client = std::make_unique<rtspcore::RtspClientCore>(m_loop, m_request.url, kUserAgent, 0);
     m_client->SetCredentials(m_request.user, m_request.password);
     m_client->SetConnectTimeoutUs(static_cast<int64_t>(m_request.timeoutMs) * 1000);
-    // A closed connection ends the stream; the owner learns it from the data that stops.
-    m_client->SetConnectionLostHandler([this] { m_loopDone = true; });
+    // A closed connection ends the stream; the owner learns it from the data that stops. A device
+    // that closes the connection while the stream opens is asked again on a new one.
+    m_client->SetConnectionLostHandler([this] {
+        m_connectionLost = true;
+        m_loopDone = true;
+    });
     std::string sessionUrl;
     if (const uint32_t error = Describe(sessionUrl); error != PAMIRO_ERR_NONE) {
         return error;
@@ -116,9 +121,7 @@ uint32_t RealPlay::Open()
     m_sessionUrl = sessionUrl;
     if (m_request.surface != nullptr) {
         m_preview = std::make_unique<PreviewOutput>();
-        uint8_t header[MEDIA_HEADER_SIZE];
-        std::memcpy(header, &m_packager->Header(), sizeof(header));
-        if (!m_preview->Open(header, sizeof(header), m_request.surface)) {
+        if (!m_preview->Open(m_header, sizeof(m_header), m_request.surface)) {
             return PAMIRO_ERR_PLAYBACK;
         }
     }
@@ -143,6 +146,7 @@ uint32_t RealPlay::Describe(std::string& sessionUrl)
     if (!m_packager->HasStreams()) {
         return PAMIRO_ERR_NO_STREAM;
     }
+    media::WriteMediaHeader(m_packager->Header(), m_header);
     m_width = m_packager->Width();
     m_height = m_packager->Height();
     // The description's parser counts only audio and video media, in their order.
@@ -239,7 +243,7 @@ void RealPlay::Close()
     if (m_preview) {
         m_preview->Close();
     }
-    if (m_client && !m_sessionUrl.empty()) {
+    if (m_client && !m_sessionUrl.empty() && !m_connectionLost) {
         m_client->SendTeardown(m_sessionUrl);
     }
     m_receivers.clear();

@@ -14,6 +14,7 @@
 
 #include "Pamiro.h"
 #include "device/RequestRunner.h"
+#include "media/MediaHeader.h"
 #include "rtspcore/EventLoop.h"
 
 namespace rtspcore {
@@ -72,6 +73,7 @@ private:
     std::vector<std::unique_ptr<rtspcore::RtpReceiver>> m_receivers;
     std::unique_ptr<StreamPackager> m_packager;
     std::unique_ptr<PreviewOutput> m_preview;
+    uint8_t m_header[MEDIA_HEADER_SIZE] = {};  // the stream's first block
     std::string m_sessionUrl;
     rtspcore::EventLoop::TaskToken m_keepAliveTask = 0;
     std::vector<uint8_t> m_block;
@@ -80,6 +82,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_loopDone{false};
     std::atomic<bool> m_playing{false};
+    bool m_connectionLost = false;  // loop thread only
     std::atomic<uint32_t> m_width{0};
     std::atomic<uint32_t> m_height{0};
 };
