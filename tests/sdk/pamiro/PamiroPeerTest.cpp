@@ -73,6 +73,16 @@ protected:
         return id;
     }
 
+    // Logs in and starts a stream into `recorder` that has delivered its first block.
+    void StartStream(StreamRecorder& recorder, int32_t& id, int32_t& handle)
+    {
+        id = Login();
+        ASSERT_GE(id, 0);
+        handle = Play(id, &recorder);
+        ASSERT_GE(handle, 0);
+        ASSERT_TRUE(recorder.WaitForBytes(1, kBound));
+    }
+
     static int32_t Play(int32_t userId, StreamRecorder* recorder, void* surface = nullptr)
     {
         PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, surface, nullptr};
@@ -105,11 +115,10 @@ TEST_F(PamiroPeer, LoginRefusedThenAccepted)
 
 TEST_F(PamiroPeer, HeaderBlockFirstThenAStreamFfmpegDecodes)
 {
-    const int32_t id = Login();
-    ASSERT_GE(id, 0);
     StreamRecorder recorder;
-    const int32_t handle = Play(id, &recorder);
-    ASSERT_GE(handle, 0);
+    int32_t id = -1;
+    int32_t handle = -1;
+    ASSERT_NO_FATAL_FAILURE(StartStream(recorder, id, handle));
     ASSERT_TRUE(recorder.WaitForBytes(kTwoSeconds, kBound));
     ASSERT_EQ(PAMIRO_StopRealPlay(handle), 1);
     recorder.MarkStopped();
@@ -147,12 +156,10 @@ TEST_F(PamiroPeer, HeaderBlockFirstThenAStreamFfmpegDecodes)
 
 TEST_F(PamiroPeer, LogoutEndsTheStreamsOfItsLogin)
 {
-    const int32_t id = Login();
-    ASSERT_GE(id, 0);
     StreamRecorder recorder;
-    const int32_t handle = Play(id, &recorder);
-    ASSERT_GE(handle, 0);
-    ASSERT_TRUE(recorder.WaitForBytes(1, kBound));
+    int32_t id = -1;
+    int32_t handle = -1;
+    ASSERT_NO_FATAL_FAILURE(StartStream(recorder, id, handle));
     ASSERT_EQ(PAMIRO_Logout(id), 1);
     recorder.MarkStopped();
     EXPECT_EQ(PAMIRO_StopRealPlay(handle), 0);
@@ -320,12 +327,10 @@ TEST_F(PamiroPeer, StopFromInsideTheCallback)
 // The device goes away in the middle of a stream: the blocks end, and stop and logout still work.
 TEST_F(PamiroPeer, DeviceThatGoesAwayEndsTheStream)
 {
-    const int32_t id = Login();
-    ASSERT_GE(id, 0);
     StreamRecorder recorder;
-    const int32_t handle = Play(id, &recorder);
-    ASSERT_GE(handle, 0);
-    ASSERT_TRUE(recorder.WaitForBytes(1, kBound));
+    int32_t id = -1;
+    int32_t handle = -1;
+    ASSERT_NO_FATAL_FAILURE(StartStream(recorder, id, handle));
     m_peer.reset();
     EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
     recorder.MarkStopped();
