@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "Pamiro.h"
 
@@ -51,8 +52,16 @@ DeviceSettings DeviceSettings::Load()
 
 DeviceSettings DeviceSettings::LoadFile(const std::string& path)
 {
-    DeviceSettings settings;
     std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+DeviceSettings DeviceSettings::Parse(const std::string& text)
+{
+    DeviceSettings settings;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const auto equals = line.find('=');

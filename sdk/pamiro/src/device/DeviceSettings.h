@@ -20,6 +20,8 @@ struct DeviceSettings {
     static DeviceSettings Load();
     // The settings in `path`; defaults for what it does not hold.
     static DeviceSettings LoadFile(const std::string& path);
+    // The settings in the text of such a file.
+    static DeviceSettings Parse(const std::string& text);
 
     // The stream URL of a channel; empty for a link mode other than main or sub.
     std::string StreamUrl(const std::string& hostPort, int channel, int linkMode) const;
