@@ -2,38 +2,13 @@
 // which comes from the file only.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "Pamiro.h"
+#include "SettingsFile.h"
 #include "device/DeviceSettings.h"
 
-namespace {
-
-class SettingsFile {
-public:
-    explicit SettingsFile(const std::string& text)
-    {
-        char name[] = "/tmp/pamiro_settings_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) {
-            close(fd);
-        }
-        m_path = name;
-        std::ofstream(m_path) << text;
-    }
-    ~SettingsFile() { unlink(m_path.c_str()); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-}  // namespace
+using pamiro_test::SettingsFile;
 
 TEST(DeviceSettings, ReadsEveryKeyAndKeepsDefaultsForBadValues)
 {
@@ -66,8 +41,8 @@ TEST(DeviceSettings, StreamUrlOfChannelAndLinkMode)
 
 TEST(DeviceSettings, DefaultLoginComesFromTheNamedFile)
 {
-    const SettingsFile file("default_user = admin\ndefault_password = 86079\n");
-    ASSERT_EQ(setenv("PAMIRO_SETTINGS", file.Path().c_str(), 1), 0);
+    SettingsFile file("default_user = admin\ndefault_password = 86079\n");
+    ASSERT_TRUE(file.Activate());
     char user[16];
     char password[16];
     ASSERT_EQ(PAMIRO_GetDefaultLogin(user, sizeof(user), password, sizeof(password)), 1);
@@ -77,10 +52,9 @@ TEST(DeviceSettings, DefaultLoginComesFromTheNamedFile)
     EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_BUFFER_SMALL));
     EXPECT_EQ(PAMIRO_GetDefaultLogin(nullptr, 0, password, sizeof(password)), 0);
 
-    const SettingsFile empty("url_path = /x\n");
-    ASSERT_EQ(setenv("PAMIRO_SETTINGS", empty.Path().c_str(), 1), 0);
+    SettingsFile empty("url_path = /x\n");
+    ASSERT_TRUE(empty.Activate());
     ASSERT_EQ(PAMIRO_GetDefaultLogin(user, sizeof(user), password, sizeof(password)), 1);
     EXPECT_STREQ(user, "");
     EXPECT_STREQ(password, "");
-    unsetenv("PAMIRO_SETTINGS");
 }

@@ -4,14 +4,10 @@
 // the configuration read-out and the preview on a video surface.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +15,7 @@
 
 #include "GstRtspPeerProcess.h"
 #include "Pamiro.h"
+#include "SettingsFile.h"
 #include "StreamRecorder.h"
 #include "TestSurface.h"
 #include "media/MediaHeaderReader.h"
@@ -40,13 +37,7 @@ class PamiroPeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/pamiro_peer_XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        m_settings = name;
-        std::ofstream(m_settings) << "url_path = /stream\nanswer_timeout_ms = 15000\n";
-        ASSERT_EQ(setenv("PAMIRO_SETTINGS", m_settings.c_str(), 1), 0);
+        ASSERT_TRUE(m_settings.Activate());
         m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(std::vector<std::string>{
             "--seconds", "120", "--live", "1", "--user", kUser, "--password", kPassword});
         ASSERT_GT(m_peer->Port(), 0);
@@ -57,8 +48,6 @@ protected:
     {
         EXPECT_EQ(PAMIRO_Cleanup(), 1);
         m_peer.reset();
-        unsetenv("PAMIRO_SETTINGS");
-        unlink(m_settings.c_str());
     }
 
     int32_t Login(const char* password = kPassword)
@@ -92,7 +81,7 @@ protected:
     }
 
     std::unique_ptr<testpeer::GstRtspPeerProcess> m_peer;
-    std::string m_settings;
+    pamiro_test::SettingsFile m_settings{"url_path = /stream\nanswer_timeout_ms = 15000\n"};
 };
 
 }  // namespace

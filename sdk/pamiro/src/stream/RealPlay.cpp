@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kVideoReceiveBuffer = 1048576;
 constexpr int kDefaultKeepAliveMs = 30000;
-constexpr int kMinKeepAliveMs = 5000;
+constexpr int kMinKeepAliveMs = 1000;
 
 int64_t SteadyUs()
 {
@@ -113,12 +113,13 @@ uint32_t RealPlay::Open()
     if (const uint32_t error = Describe(sessionUrl); error != PAMIRO_ERR_NONE) {
         return error;
     }
+    // From here on the device holds a session, which the close tears down.
+    m_sessionUrl = sessionUrl;
     const RequestAnswer play = m_runner.Run(
         [&](auto handler) { m_client->SendPlay(sessionUrl, -1, 0, 1.0f, std::move(handler)); });
     if (play.result != 0) {
         return ErrorOfRequest(play.result);
     }
-    m_sessionUrl = sessionUrl;
     if (m_request.surface != nullptr) {
         m_preview = std::make_unique<PreviewOutput>();
         if (!m_preview->Open(m_header, sizeof(m_header), m_request.surface)) {
@@ -224,6 +225,7 @@ void RealPlay::Deliver(uint32_t type, const uint8_t* data, std::size_t size)
 void RealPlay::ScheduleKeepAlive()
 {
     const int timeoutS = m_client->SessionTimeout();
+    // Twice within the device's session time-out, so one lost answer does not end the session.
     const int intervalMs =
         timeoutS > 0 ? std::max(kMinKeepAliveMs, timeoutS * 1000 / 2) : kDefaultKeepAliveMs;
     m_keepAliveTask = m_loop.ScheduleDelayedTask(static_cast<int64_t>(intervalMs) * 1000, [this] {
