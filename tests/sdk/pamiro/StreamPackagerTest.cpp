@@ -1,11 +1,17 @@
-// The header block that opens every live stream, built from the session description: our program
-// stream with the codecs the device offers, when the layer can carry them.
+// The stream packaging: the header block that opens every live stream, built from the session
+// description (our program stream with the codecs the device offers, when the layer can carry
+// them), and the program stream made from RTP packets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "media/sdp/SdpInfo.h"
+#include "sdp/SpsWriter.h"
 #include "stream/StreamPackager.h"
+#include "testkit/FfmpegMedia.h"
 
 namespace {
 
@@ -76,4 +82,96 @@ TEST(StreamPackager, NothingToCarry)
     const uint8_t packet[16] = {0x80, 96};
     pamiro::StreamPackager(info).Feed(0, packet, sizeof(packet), 0, out);
     EXPECT_TRUE(out.empty());
+}
+
+namespace {
+
+constexpr uint8_t kPps[] = {0x68, 0xCE, 0x3C, 0x80};
+constexpr uint8_t kIdr[] = {0x65, 0x88, 0x84, 0x00, 0x21, 0xFF, 0x3C, 0x11};
+constexpr uint8_t kSlice[] = {0x41, 0x9A, 0x02, 0x11, 0x20};
+
+std::vector<uint8_t> RtpPacket(uint16_t sequence, uint32_t timestamp, bool marker,
+                               const std::vector<uint8_t>& nal)
+{
+    std::vector<uint8_t> p = {0x80,
+                              static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
+                              static_cast<uint8_t>(sequence >> 8),
+                              static_cast<uint8_t>(sequence),
+                              static_cast<uint8_t>(timestamp >> 24),
+                              static_cast<uint8_t>(timestamp >> 16),
+                              static_cast<uint8_t>(timestamp >> 8),
+                              static_cast<uint8_t>(timestamp),
+                              0x12,
+                              0x34,
+                              0x56,
+                              0x78};
+    p.insert(p.end(), nal.begin(), nal.end());
+    return p;
+}
+
+std::vector<uint8_t> AnnexB(std::initializer_list<std::vector<uint8_t>> nals)
+{
+    std::vector<uint8_t> out;
+    for (const auto& nal : nals) {
+        out.insert(out.end(), {0, 0, 0, 1});
+        out.insert(out.end(), nal.begin(), nal.end());
+    }
+    return out;
+}
+
+bool Contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+}  // namespace
+
+// A camera that sends its parameter sets only in the description: the output starts at the first
+// key frame, which gets them in front; parameter sets in the stream replace them and the size.
+TEST(StreamPackager, ParameterSetsOfTheDescriptionBeforeKeyFrames)
+{
+    const std::vector<uint8_t> sps = sdptest::WriteSps({});  // 320 x 240
+    const std::vector<uint8_t> pps(std::begin(kPps), std::end(kPps));
+    const std::string sdp =
+        "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=" +
+        sdptest::Base64(sps) + "," + sdptest::Base64(pps) + "\r\n";
+    media::SdpInfo info{};
+    media::ParseSdp(sdp.data(), sdp.size(), &info);
+    pamiro::StreamPackager packager(info);
+    EXPECT_EQ(packager.Width(), 320u);
+    EXPECT_EQ(packager.Height(), 240u);
+    const std::vector<uint8_t> idr(std::begin(kIdr), std::end(kIdr));
+    const std::vector<uint8_t> slice(std::begin(kSlice), std::end(kSlice));
+
+    std::vector<uint8_t> out;
+    const auto slicePacket = RtpPacket(1, 0, true, slice);
+    packager.Feed(0, slicePacket.data(), slicePacket.size(), 0, out);
+    EXPECT_TRUE(out.empty()) << "nothing before the first key frame";
+
+    const auto idrPacket = RtpPacket(2, 3600, true, idr);
+    packager.Feed(0, idrPacket.data(), idrPacket.size(), 40000, out);
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4),
+              (std::vector<uint8_t>{0, 0, 1, 0xBA}));
+    EXPECT_TRUE(Contains(pstest::PesPayloads(out, 0xE0), AnnexB({sps, pps, idr})));
+
+    // The stream's own parameter sets (640 x 480) go out as they come, nothing added.
+    sdptest::SpsFields vga;
+    vga.widthInMbs = 40;
+    vga.heightInMapUnits = 30;
+    const std::vector<uint8_t> vgaSps = sdptest::WriteSps(vga);
+    std::vector<uint8_t> later;
+    uint16_t sequence = 3;
+    for (const auto& nal : {vgaSps, pps, idr}) {
+        const auto packet = RtpPacket(sequence, 7200, nal == idr, nal);
+        packager.Feed(0, packet.data(), packet.size(), 80000, later);
+        ++sequence;
+    }
+    const std::vector<uint8_t> video = pstest::PesPayloads(later, 0xE0);
+    EXPECT_TRUE(Contains(video, AnnexB({vgaSps, pps, idr})));
+    EXPECT_FALSE(Contains(video, sps));
+    EXPECT_EQ(packager.Width(), 640u);
+    EXPECT_EQ(packager.Height(), 480u);
 }
