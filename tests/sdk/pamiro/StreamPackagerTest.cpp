@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/rtp/RtpPacket.h"
 #include "media/sdp/SdpInfo.h"
 #include "sdp/SpsWriter.h"
 #include "stream/StreamPackager.h"
@@ -93,18 +94,8 @@ constexpr uint8_t kSlice[] = {0x41, 0x9A, 0x02, 0x11, 0x20};
 std::vector<uint8_t> RtpPacket(uint16_t sequence, uint32_t timestamp, bool marker,
                                const std::vector<uint8_t>& nal)
 {
-    std::vector<uint8_t> p = {0x80,
-                              static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
-                              static_cast<uint8_t>(sequence >> 8),
-                              static_cast<uint8_t>(sequence),
-                              static_cast<uint8_t>(timestamp >> 24),
-                              static_cast<uint8_t>(timestamp >> 16),
-                              static_cast<uint8_t>(timestamp >> 8),
-                              static_cast<uint8_t>(timestamp),
-                              0x12,
-                              0x34,
-                              0x56,
-                              0x78};
+    std::vector<uint8_t> p;
+    media::AppendRtpHeader(p, 96, marker, sequence, timestamp, 0x12345678);
     p.insert(p.end(), nal.begin(), nal.end());
     return p;
 }
