@@ -122,7 +122,15 @@ TEST_F(PamiroScripted, DeviceThatNeverAnswersTimesOut)
 // A session time-out of 2 s: the stream asks GET_PARAMETER every second to keep it.
 TEST_F(PamiroScripted, KeepAliveWithinTheSessionTimeout)
 {
-    m_server.SetSessionTimeout(2);
+    // Through the script, which the server reads under its lock.
+    m_server.SetScript([this](const RtspRequest& r) {
+        std::optional<std::string> answer = m_server.DefaultAnswer(r);
+        const std::string session = "Session: 12345678";
+        if (r.method == "SETUP" && answer && answer->find(session) != std::string::npos) {
+            answer->insert(answer->find(session) + session.size(), ";timeout=2");
+        }
+        return answer;
+    });
     const int32_t id = Login();
     ASSERT_GE(id, 0);
     PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
