@@ -104,6 +104,8 @@ TEST_F(PamiroScripted, ChannelStreamUrlsAndARefusedStream)
                                        [](const RtspRequest& r) { return r.method == "DESCRIBE"; });
     ASSERT_NE(describe, requests.rend());
     EXPECT_EQ(describe->url, base + "/ch7/sub");
+    // The device sends no media: the header block alone arrives.
+    EXPECT_TRUE(recorder.WaitForBlocks(1, 10s));
     EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
     EXPECT_TRUE(m_server.WaitFor("TEARDOWN", 1, 10s));
     EXPECT_EQ(recorder.Types(), std::vector<uint32_t>{PAMIRO_DATA_HEADER});

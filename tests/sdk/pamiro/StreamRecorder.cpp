@@ -26,6 +26,12 @@ bool StreamRecorder::WaitForBytes(std::size_t bytes, std::chrono::seconds bound)
     return m_changed.wait_for(lock, bound, [&] { return m_stream.size() >= bytes; });
 }
 
+bool StreamRecorder::WaitForBlocks(std::size_t count, std::chrono::seconds bound)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, bound, [&] { return m_types.size() >= count; });
+}
+
 std::size_t StreamRecorder::StreamBytes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -20,8 +20,9 @@ public:
     void MarkStopped() { m_stopped = true; }
     int LateBlocks() const { return m_late.load(); }
 
-    // Waits (bounded) until the stream holds at least `bytes` bytes.
+    // Wait (bounded) until the stream holds at least `bytes` bytes, or `count` blocks came.
     bool WaitForBytes(std::size_t bytes, std::chrono::seconds bound);
+    bool WaitForBlocks(std::size_t count, std::chrono::seconds bound);
     std::size_t StreamBytes();
     std::vector<uint32_t> Types();
     std::vector<uint8_t> Header();
