@@ -1,16 +1,18 @@
 // The layer against a scripted RTSP server, for what a real server does not show on demand: which
 // challenge the login answers, the stream URL of a channel, a device that refuses a stream or never
-// answers, and the keep-alive of a running stream.
+// answers, the keep-alive of a running stream and UDP for a device that refuses interleaving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "Pamiro.h"
 #include "ScriptedRtspServer.h"
 #include "SettingsFile.h"
 #include "StreamRecorder.h"
+#include "media/rtp/RtpPacket.h"
 
 using namespace std::chrono_literals;
 using testpeer::RtspRequest;
@@ -140,5 +142,43 @@ TEST_F(PamiroScripted, KeepAliveWithinTheSessionTimeout)
     ASSERT_GE(handle, 0);
     EXPECT_TRUE(m_server.WaitFor("GET_PARAMETER", 2, 20s));
     EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+// A device that refuses RTP over the connection (461) sends it over UDP; the stream still flows.
+TEST_F(PamiroScripted, UdpForADeviceThatRefusesInterleaving)
+{
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.method == "SETUP" && r.Header("transport").find("interleaved") != std::string::npos) {
+            return std::string("RTSP/1.0 461 Unsupported Transport\r\n\r\n");
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    pamiro_test::StreamRecorder recorder;
+    PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+    const int32_t handle =
+        PAMIRO_RealPlay_V30(id, &client, &pamiro_test::StreamRecorder::Callback, &recorder, 0);
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(recorder.WaitForBlocks(1, 10s));
+    // One key frame of the description's H.264 video, from the server's port of the first SETUP.
+    std::vector<uint8_t> packet;
+    media::AppendRtpHeader(packet, 96, true, 1, 3600, 0x0BADCAFE);
+    packet.insert(packet.end(), {0x65, 0x88, 0x84, 0x00, 0x21, 0xFF});
+    ASSERT_TRUE(m_server.SendUdp(0, false, packet));
+    EXPECT_TRUE(recorder.WaitForBytes(1, 10s));
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    std::vector<std::string> transports;
+    for (const RtspRequest& r : m_server.Requests()) {
+        if (r.method == "SETUP") {
+            transports.push_back(r.Header("transport"));
+        }
+    }
+    ASSERT_GE(transports.size(), 2u);
+    EXPECT_NE(transports[0].find("interleaved"), std::string::npos);
+    for (std::size_t i = 1; i < transports.size(); ++i) {
+        EXPECT_NE(transports[i].find("client_port"), std::string::npos) << transports[i];
+    }
     EXPECT_EQ(PAMIRO_Logout(id), 1);
 }

@@ -16,6 +16,7 @@ namespace pamiro {
 namespace {
 
 constexpr int kVideoReceiveBuffer = 1048576;
+constexpr int kStatusUnsupportedTransport = 461;
 constexpr int kDefaultKeepAliveMs = 30000;
 constexpr int kMinKeepAliveMs = 1000;
 
@@ -171,19 +172,25 @@ uint32_t RealPlay::Describe(std::string& sessionUrl)
 uint32_t RealPlay::SetupMedia(std::size_t sdpIndex, const std::string& controlUrl, int clockRate)
 {
     auto receiver = std::make_unique<rtspcore::RtpReceiver>(m_loop, *m_client, clockRate);
-    if (!receiver->Prepare(true, static_cast<int>(m_receivers.size()) * 2)) {
+    if (!receiver->Prepare(m_interleaved, static_cast<int>(m_receivers.size()) * 2)) {
         return PAMIRO_ERR_INTERNAL;
     }
     receiver->GrowReceiveBuffer(kVideoReceiveBuffer);
     const RequestAnswer setup = m_runner.Run([&](auto handler) {
         m_client->SendSetup(controlUrl, receiver->TransportRequest(), std::move(handler));
     });
+    if (setup.result == kStatusUnsupportedTransport && m_interleaved && m_receivers.empty()) {
+        // A device that cannot send over the connection sends every medium over UDP instead;
+        // packets that come out of order there count as lost.
+        m_interleaved = false;
+        return SetupMedia(sdpIndex, controlUrl, clockRate);
+    }
     if (setup.result != 0) {
         return ErrorOfRequest(setup.result);
     }
     rtspcore::TransportAnswer transport;
     if (!rtspcore::TransportHeader::ParseAnswer(setup.transport, transport) ||
-        !transport.interleaved ||
+        transport.interleaved != m_interleaved ||
         !receiver->Start(
             transport,
             [this, sdpIndex](const uint8_t* data, size_t size) { OnPacket(sdpIndex, data, size); },

@@ -1,7 +1,8 @@
 // One live stream of a device channel: its own thread runs the RTSP session (DESCRIBE, SETUP of
-// each medium interleaved on the connection, PLAY, keep-alive, TEARDOWN) on an event loop and hands
-// the header block and the program stream blocks to the caller's callback and the preview. The
-// callback runs only on that thread and never after Stop has returned.
+// each medium interleaved on the connection, or over UDP for a device that refuses that, PLAY,
+// keep-alive, TEARDOWN) on an event loop and hands the header block and the program stream blocks
+// to the caller's callback and the preview. The callback runs only on that thread and never after
+// Stop has returned.
 #pragma once
 
 #include <atomic>
@@ -83,6 +84,7 @@ private:
     std::atomic<bool> m_loopDone{false};
     std::atomic<bool> m_playing{false};
     bool m_connectionLost = false;  // loop thread only
+    bool m_interleaved = true;      // loop thread only
     std::atomic<uint32_t> m_width{0};
     std::atomic<uint32_t> m_height{0};
 };
