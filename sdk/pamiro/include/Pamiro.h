@@ -105,7 +105,8 @@ PAMIRO_API int PAMIRO_GetDVRConfig(int32_t lUserID, uint32_t dwCommand, int32_t 
                                    uint32_t* lpBytesReturned);
 
 /* The default user name and password that the layer's settings ship with, for a form to offer.
- * Empty texts when the settings name none. Non-zero for success; 0 when a buffer is too small. */
+ * Empty texts when the settings name none. Non-zero for success; 0 when a buffer is null or too
+ * small. */
 PAMIRO_API int PAMIRO_GetDefaultLogin(char* sUserName, uint32_t dwUserNameSize, char* sPassword,
                                       uint32_t dwPasswordSize);
 

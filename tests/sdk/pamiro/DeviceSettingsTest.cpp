@@ -51,6 +51,7 @@ TEST(DeviceSettings, DefaultLoginComesFromTheNamedFile)
     EXPECT_EQ(PAMIRO_GetDefaultLogin(user, sizeof(user), password, 5), 0);
     EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_BUFFER_SMALL));
     EXPECT_EQ(PAMIRO_GetDefaultLogin(nullptr, 0, password, sizeof(password)), 0);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_PARAM));
 
     SettingsFile empty("url_path = /x\n");
     ASSERT_TRUE(empty.Activate());

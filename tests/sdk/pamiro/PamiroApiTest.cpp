@@ -2,10 +2,13 @@
 // change the device's URL, and an unreachable device; each failure with its last-error code.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <thread>
 
 #include "FreePort.h"
 #include "Pamiro.h"
+
+extern "C" size_t PamiroCLayout(int which);
 
 namespace {
 
@@ -125,4 +128,16 @@ TEST_F(PamiroApi, LastErrorBelongsToTheCallingThread)
     }).join();
     EXPECT_EQ(other, static_cast<uint32_t>(PAMIRO_ERR_PARAM));
     EXPECT_EQ(LastError(), static_cast<uint32_t>(PAMIRO_ERR_HANDLE));
+}
+
+// The records keep their field order with native pointers; C and C++ see one layout.
+TEST(PamiroRecords, LayoutOfTheClientAndDeviceRecords)
+{
+    static_assert(sizeof(PAMIRO_DEVICE_INFO) == 54);
+    static_assert(offsetof(PAMIRO_CLIENT_INFO, lLinkMode) == 4);
+    static_assert(offsetof(PAMIRO_CLIENT_INFO, hPlayWnd) == 8);
+    static_assert(offsetof(PAMIRO_CLIENT_INFO, sMultiCastIP) == 16);
+    EXPECT_EQ(PamiroCLayout(0), sizeof(PAMIRO_CLIENT_INFO));
+    EXPECT_EQ(PamiroCLayout(1), offsetof(PAMIRO_CLIENT_INFO, hPlayWnd));
+    EXPECT_EQ(PamiroCLayout(2), sizeof(PAMIRO_DEVICE_INFO));
 }

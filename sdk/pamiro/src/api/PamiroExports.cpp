@@ -33,7 +33,7 @@ int Succeeded(uint32_t error)
 
 bool CopyText(const std::string& text, char* out, uint32_t size)
 {
-    if (out == nullptr || text.size() >= size) {
+    if (text.size() >= size) {
         return false;
     }
     std::memcpy(out, text.c_str(), text.size() + 1);
@@ -156,6 +156,9 @@ int PAMIRO_GetDefaultLogin(char* sUserName, uint32_t dwUserNameSize, char* sPass
                            uint32_t dwPasswordSize)
 {
     return Succeeded(Guarded([&] {
+        if (sUserName == nullptr || sPassword == nullptr) {
+            return static_cast<uint32_t>(PAMIRO_ERR_PARAM);
+        }
         const pamiro::DeviceSettings settings = pamiro::DeviceSettings::Load();
         return CopyText(settings.defaultUser, sUserName, dwUserNameSize) &&
                        CopyText(settings.defaultPassword, sPassword, dwPasswordSize)
