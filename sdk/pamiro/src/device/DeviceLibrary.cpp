@@ -66,6 +66,16 @@ DeviceLibrary& DeviceLibrary::Instance()
     return library;
 }
 
+DeviceLibrary::~DeviceLibrary()
+{
+    std::vector<std::shared_ptr<RealPlay>> plays;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        plays = TakePlays(-1);
+    }
+    StopAll(plays);
+}
+
 uint32_t DeviceLibrary::Init()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

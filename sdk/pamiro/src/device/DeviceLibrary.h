@@ -20,6 +20,8 @@ class RealPlay;
 class DeviceLibrary {
 public:
     static DeviceLibrary& Instance();
+    // A program that ends without its last Cleanup still ends its streams in order.
+    ~DeviceLibrary();
 
     uint32_t Init();
     uint32_t Cleanup();
