@@ -220,7 +220,8 @@ void RealPlay::Deliver(uint32_t type, const uint8_t* data, std::size_t size)
     if (m_stop.load()) {
         return;
     }
-    if (m_preview) {
+    // The preview was opened from the header; it takes the stream blocks only.
+    if (m_preview && type == PAMIRO_DATA_STREAM) {
         m_preview->Feed(data, size);
     }
     if (m_request.callback != nullptr) {
