@@ -85,7 +85,9 @@ StreamPackager::StreamPackager(const media::SdpInfo& sdp)
             continue;
         }
         const uint16_t codec = static_cast<uint16_t>(info.codec);
-        const std::vector<uint8_t> config(info.config, info.config + info.configLength);
+        const std::vector<uint8_t> config(
+            info.config,
+            info.config + std::min<std::size_t>(info.configLength, sizeof(info.config)));
         track->stream = video ? m_writer.AddVideoStream(codec)
                               : m_writer.AddAudioStream(
                                     codec, codec == AUDIO_AAC ? config : std::vector<uint8_t>{});
