@@ -185,6 +185,7 @@ uint32_t DeviceLibrary::StartRealPlay(int32_t userId, const PAMIRO_CLIENT_INFO& 
         m_plays.emplace(request.handle, PlayEntry{userId, nullptr});
     }
     request.channel = info.lChannel;
+    request.linkMode = info.lLinkMode;
     request.callback = callback;
     request.callbackUser = callbackUser;
     request.surface = info.hPlayWnd;
@@ -238,6 +239,7 @@ uint32_t DeviceLibrary::ChannelPictureSize(int32_t userId, int32_t channel, uint
         }
         for (const auto& [handle, entry] : m_plays) {
             if (entry.play && entry.userId == userId && entry.play->Channel() == channel &&
+                entry.play->LinkMode() == PAMIRO_LINK_MAIN &&
                 entry.play->PictureSize(width, height)) {
                 return PAMIRO_ERR_NONE;
             }

@@ -31,8 +31,8 @@ public:
     uint32_t StartRealPlay(int32_t userId, const PAMIRO_CLIENT_INFO& info,
                            PAMIRO_REALDATA_CB callback, void* callbackUser, int32_t& handle);
     uint32_t StopRealPlay(int32_t handle);
-    // The picture size of a channel's main stream: from a running stream of the channel, else from
-    // the channel's description.
+    // The picture size of a channel's main stream: from a running main stream of the channel,
+    // else from the channel's description.
     uint32_t ChannelPictureSize(int32_t userId, int32_t channel, uint32_t& width, uint32_t& height);
 
 private:

@@ -31,6 +31,7 @@ class StreamPackager;
 struct RealPlayRequest {
     int32_t handle = -1;
     int32_t channel = 0;
+    int32_t linkMode = PAMIRO_LINK_MAIN;
     std::string url;
     std::string user;
     std::string password;
@@ -54,6 +55,7 @@ public:
     void Stop();
 
     int32_t Channel() const { return m_request.channel; }
+    int32_t LinkMode() const { return m_request.linkMode; }
     // The picture size of the newest parameter set seen; false before one.
     bool PictureSize(uint32_t& width, uint32_t& height) const;
 
