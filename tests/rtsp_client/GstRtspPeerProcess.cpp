@@ -32,13 +32,17 @@ GstRtspPeerProcess::GstRtspPeerProcess(const std::vector<std::string>& args)
     }
     argv.push_back(nullptr);
     // GStreamer keeps its registry for the process's life; leak reports of the peer say nothing.
+    // Nor do ThreadSanitizer's reports of its plug-ins, whose locking it cannot see: the peer is
+    // not the code under test.
     std::vector<std::string> envStore;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0 &&
+            std::strncmp(*e, "TSAN_OPTIONS=", 13) != 0) {
             envStore.emplace_back(*e);
         }
     }
     envStore.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    envStore.emplace_back("TSAN_OPTIONS=report_bugs=0");
     std::vector<char*> envp;
     envp.reserve(envStore.size() + 1);
     for (auto& e : envStore) {

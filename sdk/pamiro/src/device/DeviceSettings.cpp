@@ -1,0 +1,100 @@
+#include "device/DeviceSettings.h"
+
+#include <unistd.h>
+
+#include <limits.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Pamiro.h"
+
+namespace pamiro {
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    std::string text(path, static_cast<size_t>(n));
+    const auto slash = text.rfind('/');
+    return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+void ReplaceAll(std::string& text, const std::string& key, const std::string& value)
+{
+    for (auto at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size())) {
+        text.replace(at, key.size(), value);
+    }
+}
+
+}  // namespace
+
+DeviceSettings DeviceSettings::Load()
+{
+    const char* named = std::getenv("PAMIRO_SETTINGS");
+    return LoadFile(named != nullptr && *named != '\0' ? named : ProgramFolder() + "/pamiro.conf");
+}
+
+DeviceSettings DeviceSettings::LoadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+DeviceSettings DeviceSettings::Parse(const std::string& text)
+{
+    DeviceSettings settings;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto equals = line.find('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = Trim(line.substr(0, equals));
+        const std::string value = Trim(line.substr(equals + 1));
+        if (key == "url_path" && !value.empty() && value[0] == '/') {
+            settings.urlPath = value;
+        } else if (key == "answer_timeout_ms") {
+            const long ms = std::strtol(value.c_str(), nullptr, 10);
+            if (ms >= 100 && ms <= 600000) {
+                settings.answerTimeoutMs = static_cast<int>(ms);
+            }
+        } else if (key == "default_user") {
+            settings.defaultUser = value;
+        } else if (key == "default_password") {
+            settings.defaultPassword = value;
+        }
+    }
+    return settings;
+}
+
+std::string DeviceSettings::StreamUrl(const std::string& hostPort, int channel, int linkMode) const
+{
+    if (linkMode != PAMIRO_LINK_MAIN && linkMode != PAMIRO_LINK_SUB) {
+        return {};
+    }
+    std::string path = urlPath;
+    ReplaceAll(path, "{channel}", std::to_string(channel));
+    ReplaceAll(path, "{stream}", linkMode == PAMIRO_LINK_MAIN ? "main" : "sub");
+    return "rtsp://" + hostPort + path;
+}
+
+}  // namespace pamiro

@@ -1,0 +1,193 @@
+#include "stream/StreamPackager.h"
+
+#include <algorithm>
+
+#include "media/nal/NalSyntax.h"
+#include "media/rtp/RtpCodecFactory.h"
+#include "media/sdp/SpsParser.h"
+
+namespace pamiro {
+namespace {
+
+constexpr uint32_t kMediaAudio = 0;
+constexpr uint32_t kMediaVideo = 1;
+constexpr int64_t kClock90k = 90000;
+// Time stamps start one second in, so the pack clock (a little before them) never goes negative.
+constexpr int64_t kFirstPts = kClock90k;
+constexpr uint8_t kH264Sps = 7;
+constexpr uint8_t kH265Sps = 33;
+constexpr uint32_t kG711BitRate = 64000;
+constexpr uint8_t kDecodedBits = 16;
+
+bool IsSps(uint16_t codec, const media::NalSpan& nal)
+{
+    if (codec == VIDEO_H264) {
+        return (nal.data[0] & 0x1F) == kH264Sps;
+    }
+    return codec == VIDEO_H265 && nal.size >= 2 && ((nal.data[0] >> 1) & 0x3F) == kH265Sps;
+}
+
+// Sampling frequency index table of ISO/IEC 14496-3 1.6.3.4.
+constexpr uint32_t kAacRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                  22050, 16000, 12000, 11025, 8000,  7350};
+
+void DescribeAudio(const media::SdpMediaInfo& audio, MediaHeader& header)
+{
+    header.audioCodec = static_cast<uint16_t>(audio.codec);
+    header.audioBitsPerSample = kDecodedBits;
+    header.audioSampleRate = audio.clockRate;
+    if (audio.codec == AUDIO_AAC && audio.configLength >= 2) {
+        // AudioSpecificConfig: 5 bits object type, 4 bits rate index, 4 bits channels.
+        const uint32_t rateIndex = ((audio.config[0] & 0x07) << 1) | (audio.config[1] >> 7);
+        header.audioChannels = static_cast<uint8_t>((audio.config[1] >> 3) & 0x0F);
+        if (rateIndex < std::size(kAacRates)) {
+            header.audioSampleRate = kAacRates[rateIndex];
+        }
+        return;
+    }
+    header.audioChannels = 1;
+    if (audio.codec == AUDIO_G711_ALAW || audio.codec == AUDIO_G711_ULAW) {
+        header.audioBitRate = kG711BitRate;
+    }
+}
+
+}  // namespace
+
+struct StreamPackager::Track {
+    std::size_t mediaIndex = 0;
+    uint16_t codec = 0;
+    uint32_t clockRate = 0;
+    int stream = -1;
+    std::unique_ptr<media::RtpUnpacker> unpacker;
+    std::vector<uint8_t> parameterSets;  // Annex B, from the description
+    bool haveTimestamp = false;
+    uint32_t lastTimestamp = 0;
+    int64_t elapsedTicks = 0;  // RTP clock ticks since the first unit
+    int64_t firstPts = 0;
+};
+
+StreamPackager::StreamPackager(const media::SdpInfo& sdp)
+{
+    m_header.magic = MAGIC_MEDIA_HEADER;
+    m_header.version = MEDIA_HEADER_VERSION;
+    m_header.systemFormat = SYSTEM_MPEG2_PS;
+    const std::size_t count = std::min<std::size_t>(sdp.mediaCount, media::SDP_MAX_MEDIA);
+    for (std::size_t i = 0; i < count; ++i) {
+        const media::SdpMediaInfo& info = sdp.media[i];
+        const bool video = info.mediaKind == kMediaVideo;
+        if ((video ? m_video : m_audio) || info.codec == 0 || info.clockRate == 0 ||
+            (!video && info.mediaKind != kMediaAudio)) {
+            continue;
+        }
+        auto track = std::make_unique<Track>();
+        track->unpacker = media::CreateRtpUnpacker(info);
+        if (!track->unpacker) {
+            continue;
+        }
+        const uint16_t codec = static_cast<uint16_t>(info.codec);
+        const std::vector<uint8_t> config(
+            info.config,
+            info.config + std::min<std::size_t>(info.configLength, sizeof(info.config)));
+        track->stream = video ? m_writer.AddVideoStream(codec)
+                              : m_writer.AddAudioStream(
+                                    codec, codec == AUDIO_AAC ? config : std::vector<uint8_t>{});
+        if (track->stream < 0) {
+            continue;
+        }
+        track->mediaIndex = i;
+        track->codec = codec;
+        track->clockRate = info.clockRate;
+        if (video) {
+            track->parameterSets = config;
+            m_header.videoCodec = codec;
+            m_width = info.width;
+            m_height = info.height;
+            m_video = std::move(track);
+        } else {
+            DescribeAudio(info, m_header);
+            m_audio = std::move(track);
+        }
+    }
+}
+
+StreamPackager::~StreamPackager() = default;
+
+bool StreamPackager::Carries(std::size_t mediaIndex) const
+{
+    return (m_video && m_video->mediaIndex == mediaIndex) ||
+           (m_audio && m_audio->mediaIndex == mediaIndex);
+}
+
+void StreamPackager::Feed(std::size_t mediaIndex, const uint8_t* packet, std::size_t size,
+                          int64_t nowUs, std::vector<uint8_t>& out)
+{
+    Track* track = m_video && m_video->mediaIndex == mediaIndex   ? m_video.get()
+                   : m_audio && m_audio->mediaIndex == mediaIndex ? m_audio.get()
+                                                                  : nullptr;
+    if (track == nullptr) {
+        return;
+    }
+    if (!m_haveStart) {
+        m_haveStart = true;
+        m_startUs = nowUs;
+    }
+    m_nowUs = nowUs;
+    track->unpacker->Feed(packet, size);
+    media::AccessUnit unit;
+    while (track->unpacker->Pull(unit)) {
+        WriteUnit(*track, unit, out);
+    }
+}
+
+void StreamPackager::WriteUnit(Track& track, media::AccessUnit& unit, std::vector<uint8_t>& out)
+{
+    if (&track == m_video.get()) {
+        TakeVideoUnit(track, unit);
+        if (!m_videoStarted && !unit.keyFrame) {
+            return;
+        }
+        m_videoStarted = true;
+    } else if (m_video && !m_videoStarted) {
+        return;  // audio joins the video from its first key frame on
+    }
+    media::EncodedPacket packet;
+    packet.data = unit.data.data();
+    packet.size = unit.data.size();
+    packet.pts = Pts90k(track, unit.timestamp);
+    packet.keyFrame = unit.keyFrame;
+    m_writer.WritePacket(track.stream, packet, out);
+}
+
+void StreamPackager::TakeVideoUnit(Track& track, media::AccessUnit& unit)
+{
+    bool haveSps = false;
+    for (const media::NalSpan& nal : media::SplitAnnexB(unit.data.data(), unit.data.size())) {
+        if (!IsSps(track.codec, nal)) {
+            continue;
+        }
+        haveSps = true;
+        media::SpsSize size{};
+        if (track.codec == VIDEO_H264 && media::ParseSps(nal.data, nal.size, &size)) {
+            m_width = size.width;
+            m_height = size.height;
+        }
+    }
+    if (unit.keyFrame && !haveSps && !track.parameterSets.empty()) {
+        unit.data.insert(unit.data.begin(), track.parameterSets.begin(), track.parameterSets.end());
+    }
+}
+
+int64_t StreamPackager::Pts90k(Track& track, uint32_t rtpTimestamp)
+{
+    if (!track.haveTimestamp) {
+        // Each medium's clock starts where the session's wall clock stands at its first unit.
+        track.haveTimestamp = true;
+        track.lastTimestamp = rtpTimestamp;
+        track.firstPts = kFirstPts + (m_nowUs - m_startUs) * kClock90k / 1000000;
+    }
+    track.elapsedTicks += static_cast<int32_t>(rtpTimestamp - track.lastTimestamp);
+    track.lastTimestamp = rtpTimestamp;
+    return std::max<int64_t>(0, track.firstPts + track.elapsedTicks * kClock90k / track.clockRate);
+}
+
+}  // namespace pamiro

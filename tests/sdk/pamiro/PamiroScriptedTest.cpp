@@ -1,0 +1,184 @@
+// The layer against a scripted RTSP server, for what a real server does not show on demand: which
+// challenge the login answers, the stream URL of a channel, a device that refuses a stream or never
+// answers, the keep-alive of a running stream and UDP for a device that refuses interleaving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Pamiro.h"
+#include "ScriptedRtspServer.h"
+#include "SettingsFile.h"
+#include "StreamRecorder.h"
+#include "media/rtp/RtpPacket.h"
+
+using namespace std::chrono_literals;
+using testpeer::RtspRequest;
+using testpeer::ScriptedRtspServer;
+
+namespace {
+
+constexpr const char* kPassword = "pa55word";
+
+class PamiroScripted : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_settings.Activate());
+        ASSERT_GT(m_server.Port(), 0);
+        ASSERT_EQ(PAMIRO_Init(), 1);
+    }
+
+    void TearDown() override { EXPECT_EQ(PAMIRO_Cleanup(), 1); }
+
+    int32_t Login()
+    {
+        return PAMIRO_Login("127.0.0.1", static_cast<uint16_t>(m_server.Port()), "alice", kPassword,
+                            nullptr);
+    }
+
+    ScriptedRtspServer m_server;
+    // The shipped stream path, and a short bound for the device that never answers.
+    pamiro_test::SettingsFile m_settings{"answer_timeout_ms = 1500\n"};
+};
+
+}  // namespace
+
+// A device that offers Basic and Digest gets Digest; the password itself never goes out.
+TEST_F(PamiroScripted, LoginAnswersDigestWhenBothAreOffered)
+{
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.Header("authorization").empty()) {
+            return std::string(
+                "RTSP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"dev\"\r\n"
+                "WWW-Authenticate: Digest realm=\"dev\", nonce=\"4f2a\"\r\n\r\n");
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "DESCRIBE");
+    EXPECT_EQ(requests[1].Header("authorization").rfind("Digest ", 0), 0u)
+        << requests[1].Header("authorization");
+    for (const RtspRequest& r : requests) {
+        for (const auto& [name, value] : r.headers) {
+            EXPECT_EQ(value.find(kPassword), std::string::npos) << name;
+            EXPECT_EQ(value.find("cGE1NXdvcmQ"), std::string::npos) << name;  // base64 of it
+        }
+    }
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+// The shipped layout: "/ch<channel>/main" or "/sub"; the login asks for channel 1's main stream.
+TEST_F(PamiroScripted, ChannelStreamUrlsAndARefusedStream)
+{
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.url.find("/ch2/") != std::string::npos) {
+            return std::string("RTSP/1.0 404 Not Found\r\n\r\n");
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    const std::string base = "rtsp://127.0.0.1:" + std::to_string(m_server.Port());
+    EXPECT_EQ(m_server.Requests().at(0).url, base + "/ch1/main");
+
+    PAMIRO_CLIENT_INFO refused{2, PAMIRO_LINK_SUB, nullptr, nullptr};
+    EXPECT_EQ(PAMIRO_RealPlay_V30(id, &refused, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_DEVICE));
+    EXPECT_EQ(m_server.Requests().back().url, base + "/ch2/sub");
+
+    PAMIRO_CLIENT_INFO badMode{1, 2, nullptr, nullptr};
+    EXPECT_EQ(PAMIRO_RealPlay_V30(id, &badMode, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_PARAM));
+
+    pamiro_test::StreamRecorder recorder;
+    PAMIRO_CLIENT_INFO sub{7, PAMIRO_LINK_SUB, nullptr, nullptr};
+    const int32_t handle =
+        PAMIRO_RealPlay_V30(id, &sub, &pamiro_test::StreamRecorder::Callback, &recorder, 0);
+    ASSERT_GE(handle, 0);
+    const auto requests = m_server.Requests();
+    const auto describe = std::find_if(requests.rbegin(), requests.rend(),
+                                       [](const RtspRequest& r) { return r.method == "DESCRIBE"; });
+    ASSERT_NE(describe, requests.rend());
+    EXPECT_EQ(describe->url, base + "/ch7/sub");
+    // The device sends no media: the header block alone arrives.
+    EXPECT_TRUE(recorder.WaitForBlocks(1, 10s));
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    EXPECT_TRUE(m_server.WaitFor("TEARDOWN", 1, 10s));
+    EXPECT_EQ(recorder.Types(), std::vector<uint32_t>{PAMIRO_DATA_HEADER});
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+TEST_F(PamiroScripted, DeviceThatNeverAnswersTimesOut)
+{
+    m_server.SetScript([](const RtspRequest&) { return std::optional<std::string>(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Login(), -1);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_TIMEOUT));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1400ms);
+}
+
+// A session time-out of 2 s: the stream asks GET_PARAMETER every second to keep it.
+TEST_F(PamiroScripted, KeepAliveWithinTheSessionTimeout)
+{
+    // Through the script, which the server reads under its lock.
+    m_server.SetScript([this](const RtspRequest& r) {
+        std::optional<std::string> answer = m_server.DefaultAnswer(r);
+        const std::string session = "Session: 12345678";
+        if (r.method == "SETUP" && answer && answer->find(session) != std::string::npos) {
+            answer->insert(answer->find(session) + session.size(), ";timeout=2");
+        }
+        return answer;
+    });
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+    const int32_t handle = PAMIRO_RealPlay_V30(id, &client, nullptr, nullptr, 0);
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(m_server.WaitFor("GET_PARAMETER", 2, 20s));
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+// A device that refuses RTP over the connection (461) sends it over UDP; the stream still flows.
+TEST_F(PamiroScripted, UdpForADeviceThatRefusesInterleaving)
+{
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.method == "SETUP" && r.Header("transport").find("interleaved") != std::string::npos) {
+            return std::string("RTSP/1.0 461 Unsupported Transport\r\n\r\n");
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    pamiro_test::StreamRecorder recorder;
+    PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+    const int32_t handle =
+        PAMIRO_RealPlay_V30(id, &client, &pamiro_test::StreamRecorder::Callback, &recorder, 0);
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(recorder.WaitForBlocks(1, 10s));
+    // One key frame of the description's H.264 video, from the server's port of the first SETUP.
+    std::vector<uint8_t> packet;
+    media::AppendRtpHeader(packet, 96, true, 1, 3600, 0x0BADCAFE);
+    packet.insert(packet.end(), {0x65, 0x88, 0x84, 0x00, 0x21, 0xFF});
+    ASSERT_TRUE(m_server.SendUdp(0, false, packet));
+    EXPECT_TRUE(recorder.WaitForBytes(1, 10s));
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    std::vector<std::string> transports;
+    for (const RtspRequest& r : m_server.Requests()) {
+        if (r.method == "SETUP") {
+            transports.push_back(r.Header("transport"));
+        }
+    }
+    ASSERT_GE(transports.size(), 2u);
+    EXPECT_NE(transports[0].find("interleaved"), std::string::npos);
+    for (std::size_t i = 1; i < transports.size(); ++i) {
+        EXPECT_NE(transports[i].find("client_port"), std::string::npos) << transports[i];
+    }
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
