@@ -37,7 +37,7 @@ std::shared_ptr<Picture> PictureConverter::Convert(const AVFrame* frame)
     picture->width = w;
     picture->height = h;
     picture->keyFrame = frame->key_frame != 0;
-    picture->i420.resize(Picture::I420Size(w, h));
+    picture->i420.resize(Picture::I420Size(w, h), *m_pool);
     const int cw = (w + 1) / 2;
     const int ch = (h + 1) / 2;
     uint8_t* planes[3] = {
