@@ -125,43 +125,70 @@ TEST(KinetraPixelPool, BytesMayOutliveTheirPool)
     bytes.reset();  // freed, not handed to a pool that is gone
 }
 
-TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
+// A decoder frame of the given size with a pattern in its planes, and the packed bytes it makes.
+AVFrame* PatternFrame(int width, int height, int align, std::vector<uint8_t>& packed)
 {
     AVFrame* frame = av_frame_alloc();
-    frame->width = 34;  // odd chroma sizes: 17 x 9
-    frame->height = 18;
+    frame->width = width;
+    frame->height = height;
     frame->format = AV_PIX_FMT_YUV420P;
-    ASSERT_EQ(0, av_frame_get_buffer(frame, 32));
-    const int widths[3] = {34, 17, 17};
-    const int heights[3] = {18, 9, 9};
-    std::vector<uint8_t> expected;
+    if (av_frame_get_buffer(frame, align) != 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    const int widths[3] = {width, (width + 1) / 2, (width + 1) / 2};
+    const int heights[3] = {height, (height + 1) / 2, (height + 1) / 2};
+    packed.clear();
     for (int plane = 0; plane < 3; ++plane) {
         for (int y = 0; y < heights[plane]; ++y) {
             for (int x = 0; x < widths[plane]; ++x) {
                 const auto value = static_cast<uint8_t>(plane * 80 + y * 3 + x);
                 frame->data[plane][y * frame->linesize[plane] + x] = value;
-                expected.push_back(value);
+                packed.push_back(value);
             }
         }
     }
-    kinetra::PictureConverter converter;
-    std::shared_ptr<kinetra::Picture> first = converter.Convert(frame);
-    ASSERT_TRUE(first);
-    ASSERT_EQ(expected.size(), first->i420.size());
-    EXPECT_EQ(expected,
-              std::vector<uint8_t>(first->i420.data(), first->i420.data() + first->i420.size()));
-    // A picture still held keeps its bytes; once it is gone they make the next one.
-    std::shared_ptr<kinetra::Picture> second = converter.Convert(frame);
-    ASSERT_TRUE(second);
-    EXPECT_NE(first->i420.data(), second->i420.data());
-    const uint8_t* freed = first->i420.data();
-    first.reset();
-    std::shared_ptr<kinetra::Picture> third = converter.Convert(frame);
-    ASSERT_TRUE(third);
-    EXPECT_EQ(freed, third->i420.data());
-    EXPECT_EQ(expected,
-              std::vector<uint8_t>(third->i420.data(), third->i420.data() + third->i420.size()));
-    av_frame_free(&frame);
+    return frame;
+}
+
+std::vector<uint8_t> Pixels(const kinetra::Picture& picture)
+{
+    return std::vector<uint8_t>(picture.i420.data(), picture.i420.data() + picture.i420.size());
+}
+
+TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
+{
+    const struct {
+        const char* what;
+        int width;
+        int height;
+        int align;
+    } cases[] = {
+        {"rows padded, odd chroma", 34, 18, 32},
+        {"rows packed", 64, 32, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> expected;
+        AVFrame* frame = PatternFrame(c.width, c.height, c.align, expected);
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(c.align == 1, frame->linesize[0] == c.width);
+        kinetra::PictureConverter converter;
+        std::shared_ptr<kinetra::Picture> first = converter.Convert(frame);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(expected, Pixels(*first));
+        // A picture still held keeps its bytes; once it is gone they make the next one.
+        std::shared_ptr<kinetra::Picture> second = converter.Convert(frame);
+        ASSERT_TRUE(second);
+        EXPECT_NE(first->i420.data(), second->i420.data());
+        const uint8_t* freed = first->i420.data();
+        first.reset();
+        std::shared_ptr<kinetra::Picture> third = converter.Convert(frame);
+        ASSERT_TRUE(third);
+        EXPECT_EQ(freed, third->i420.data());
+        EXPECT_EQ(expected, Pixels(*third));
+        av_frame_free(&frame);
+    }
 }
 
 }  // namespace
