@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
@@ -225,6 +228,41 @@ TEST(MorvexTest, EachStopHandsOnItsWholeInputAndStartGoesOn)
         EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
         EXPECT_EQ(2 * frames, collector.CountFrames(MORVEX_PACKET_VIDEO));
     }
+}
+
+// A host whose callback is slow cannot hold a stop for long: the stop hands on what it can within
+// a few seconds, gives up the rest, and nothing follows it.
+TEST(MorvexTest, StopBehindASlowHostReturnsWithinItsBound)
+{
+    struct SlowHost {
+        static int OnPacket(MorvexDetailData* data, void* user)
+        {
+            auto* self = static_cast<SlowHost*>(user);
+            if (data->packetType == MORVEX_PACKET_VIDEO)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ++self->calls;
+            return 0;
+        }
+        std::atomic<int> calls{0};
+    } host;
+    const MediaHeader header = MakeHeader(SYSTEM_MPEG2_PS);
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, {}};
+    void* handle = nullptr;
+    ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    ASSERT_EQ(MORVEX_OK, MORVEX_RegisterDetailDataCallBack(handle, &SlowHost::OnPacket, &host));
+    ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    for (const auto& chunk : FileChunks(testenv::Fixture("h264.ps")))
+        ASSERT_EQ(MORVEX_OK,
+                  MORVEX_InputData(handle, 0, chunk.data(), static_cast<int>(chunk.size())));
+    // Every frame at the host's pace would take FixtureFrames() / 5 seconds (20 s and more).
+    ASSERT_GE(FixtureFrames(), 100);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+    const int afterStop = host.calls;
+    EXPECT_GT(afterStop, 0);
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+    EXPECT_EQ(afterStop, host.calls);
 }
 
 TEST(MorvexTest, UnnamedSystemFormatRefusesBytesOfNoKnownContainer)
