@@ -155,7 +155,9 @@ TEST_F(GorvikSessionTest, DigestChallengeAnsweredAndCredentialsNeverLogged)
 {
     const char* realm = "scripted";
     const char* nonce = "0123456789abcdef";
-    server.SetScript([&](const RtspRequest& r) -> std::optional<std::string> {
+    // A request still on its way when this body returns reaches the script afterwards: the script
+    // keeps its own copies of the locals.
+    server.SetScript([&, realm, nonce](const RtspRequest& r) -> std::optional<std::string> {
         const std::string auth = r.Header("authorization");
         const std::string uriKey = "uri=\"";
         const auto u = auth.find(uriKey);

@@ -65,8 +65,9 @@ const char* ScriptedRtspServer::DefaultSdp()
            "m=audio 0 RTP/AVP 8\r\na=control:track2\r\n";
 }
 
-ScriptedRtspServer::ScriptedRtspServer() : m_sdp(DefaultSdp())
+ScriptedRtspServer::ScriptedRtspServer()
 {
+    m_answers.sdp = DefaultSdp();
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
@@ -106,15 +107,39 @@ void ScriptedRtspServer::SetScript(Script script)
     m_script = std::move(script);
 }
 
+void ScriptedRtspServer::SetSdp(std::string sdp)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.sdp = std::move(sdp);
+}
+
+void ScriptedRtspServer::SetSessionTimeout(int seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.sessionTimeout = seconds;
+}
+
+void ScriptedRtspServer::SetOffersGetParameter(bool offers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.offersGetParameter = offers;
+}
+
 std::optional<std::string> ScriptedRtspServer::DefaultAnswer(const RtspRequest& request)
 {
+    Answers answers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        answers = m_answers;
+    }
     if (request.method == "OPTIONS") {
         return std::string("RTSP/1.0 200 OK\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN") +
-               (m_offersGetParameter ? ", GET_PARAMETER" : "") + "\r\n\r\n";
+               (answers.offersGetParameter ? ", GET_PARAMETER" : "") + "\r\n\r\n";
     }
     if (request.method == "DESCRIBE") {
         return "RTSP/1.0 200 OK\r\nContent-Type: application/sdp\r\nContent-Base: " + Url() +
-               "/\r\nContent-Length: " + std::to_string(m_sdp.size()) + "\r\n\r\n" + m_sdp;
+               "/\r\nContent-Length: " + std::to_string(answers.sdp.size()) + "\r\n\r\n" +
+               answers.sdp;
     }
     if (request.method == "SETUP") {
         std::string transport = request.Header("transport");
@@ -138,8 +163,8 @@ std::optional<std::string> ScriptedRtspServer::DefaultAnswer(const RtspRequest& 
                          std::to_string(pair.serverPort + 1);
         }
         std::string session = "Session: 12345678";
-        if (m_sessionTimeout > 0) {
-            session += ";timeout=" + std::to_string(m_sessionTimeout);
+        if (answers.sessionTimeout > 0) {
+            session += ";timeout=" + std::to_string(answers.sessionTimeout);
         }
         return "RTSP/1.0 200 OK\r\nTransport: " + transport + "\r\n" + session + "\r\n\r\n";
     }

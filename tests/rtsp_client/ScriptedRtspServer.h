@@ -36,13 +36,16 @@ public:
 
     int Port() const { return m_port; }
     std::string Url(const std::string& path = "/live") const;
+    // The script runs on the server thread, also after the test body that set it has returned
+    // (a request still on its way): it must not refer to that body's locals.
     void SetScript(Script script);
     // The default answers: OPTIONS lists GET_PARAMETER (unless told not to), DESCRIBE gives sdp,
     // SETUP grants what was asked (with this session timeout when > 0), PLAY gives a Range.
     std::optional<std::string> DefaultAnswer(const RtspRequest& request);
-    void SetSdp(std::string sdp) { m_sdp = std::move(sdp); }
-    void SetSessionTimeout(int seconds) { m_sessionTimeout = seconds; }
-    void SetOffersGetParameter(bool offers) { m_offersGetParameter = offers; }
+    // The setters may be called while a client is connected: the server thread reads a copy.
+    void SetSdp(std::string sdp);
+    void SetSessionTimeout(int seconds);
+    void SetOffersGetParameter(bool offers);
 
     std::vector<RtspRequest> Requests() const;
     std::vector<std::string> Methods() const;
@@ -76,9 +79,13 @@ private:
     Script m_script;
     int m_clientFd = -1;
     std::mutex m_sendMutex;
-    std::string m_sdp;
-    int m_sessionTimeout = 0;
-    bool m_offersGetParameter = true;
+    // What the default answers say; guarded by m_mutex.
+    struct Answers {
+        std::string sdp;
+        int sessionTimeout = 0;
+        bool offersGetParameter = true;
+    };
+    Answers m_answers;
     struct UdpPair {
         int rtpFd = -1;
         int rtcpFd = -1;

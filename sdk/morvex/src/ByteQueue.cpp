@@ -36,4 +36,11 @@ void ByteQueue::Close()
     m_changed.notify_all();
 }
 
+void ByteQueue::Reopen()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bytes.clear();
+    m_closed = false;
+}
+
 }  // namespace morvex

@@ -18,8 +18,10 @@ public:
     bool Write(const uint8_t* data, std::size_t size, int waitMs);
     // Blocks until bytes arrive; 0 once the queue is closed and empty.
     std::size_t Read(uint8_t* out, std::size_t size);
-    // Wakes every waiter; later writes are refused and reads end.
+    // Wakes every waiter; later writes are refused and reads end once the queue is empty.
     void Close();
+    // Empties a closed queue and takes writes again; no reader may be waiting.
+    void Reopen();
 
 private:
     std::mutex m_lock;

@@ -77,6 +77,12 @@ int32_t ContainerSniffer::Push(const uint8_t* data, std::size_t size)
     return m_demuxer->Push(head.data(), head.size());
 }
 
+void ContainerSniffer::Finish()
+{
+    if (m_demuxer != nullptr)
+        m_demuxer->Finish();
+}
+
 void ContainerSniffer::Close()
 {
     m_closed = true;

@@ -21,6 +21,8 @@ public:
     ContainerSniffer(const MediaHeader& header, FrameSink& sink) : m_header(header), m_sink(sink) {}
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
+    // Bytes that do not tell their container yet wait for more input.
+    void Finish() override;
     void Close() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "DemuxFrameSource.h"
 
 #include <algorithm>
+#include <chrono>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -16,6 +17,8 @@ namespace morvex {
 namespace {
 constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
 constexpr int kWriteWaitMs = 5000;
+// Bounds the demuxing of what a stop finds queued (at most kQueueBytes).
+constexpr std::chrono::seconds kFinishWait{5};
 constexpr int kIoBufferBytes = 64 * 1024;
 const AVRational kClock90k{1, 90000};
 
@@ -45,10 +48,18 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
     : m_header(header), m_sink(sink), m_queue(kQueueBytes)
 {
-    if (header.systemFormat == SYSTEM_MPEG2_PS) {
-        m_tap = std::make_unique<PsAudioTap>(header.audioCodec);
+    if (header.systemFormat == SYSTEM_MPEG2_PS)
         m_tapInput.resize(kIoBufferBytes);
-    }
+    BeginStream();
+}
+
+void DemuxFrameSource::BeginStream()
+{
+    if (m_header.systemFormat == SYSTEM_MPEG2_PS)
+        m_tap = std::make_unique<PsAudioTap>(m_header.audioCodec);
+    m_demuxBytes.clear();
+    m_demuxRead = 0;
+    m_tapFinished = false;
 }
 
 DemuxFrameSource::~DemuxFrameSource()
@@ -61,13 +72,35 @@ int32_t DemuxFrameSource::Push(const uint8_t* data, std::size_t size)
     if (m_closing)
         return MORVEX_E_STATE;
     // The thread starts with the first bytes: a server may hold hundreds of idle transforms.
-    if (!m_thread.joinable())
-        m_thread = std::thread(&DemuxFrameSource::Run, this);
+    if (!m_thread.joinable()) {
+        std::promise<void> ended;
+        m_runEnded = ended.get_future();
+        m_thread = std::thread([this, ended = std::move(ended)]() mutable {
+            Run();
+            ended.set_value();
+        });
+    }
     return m_queue.Write(data, size, kWriteWaitMs) ? MORVEX_OK : MORVEX_E_OVERFLOW;
+}
+
+void DemuxFrameSource::Finish()
+{
+    if (m_closed || !m_thread.joinable())
+        return;
+    // At the end of its input the demuxer reads what is queued, then hands on the frames it held
+    // back for want of the next one.
+    m_queue.Close();
+    if (m_runEnded.wait_for(kFinishWait) != std::future_status::ready)
+        m_closing = true;  // the rest of the queue is given up at the next frame
+    m_thread.join();
+    m_queue.Reopen();
+    BeginStream();
+    m_closing = false;
 }
 
 void DemuxFrameSource::Close()
 {
+    m_closed = true;
     m_closing = true;
     m_queue.Close();
     if (m_thread.joinable())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <memory>
@@ -27,6 +28,9 @@ public:
     ~DemuxFrameSource() override;
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
+    // Ends the demuxer's input and waits (a few seconds at most) for it to hand on what was
+    // queued; the next input starts a new demuxer.
+    void Finish() override;
     void Close() override;
 
 private:
@@ -38,6 +42,8 @@ private:
         int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
     };
 
+    // Input state of a new demuxer: a fresh program stream tap.
+    void BeginStream();
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
     // The demuxer's bytes of a program stream, with the tap's audio handed on as it is found.
     std::size_t ReadThroughTap(uint8_t* out, std::size_t size);
@@ -60,7 +66,9 @@ private:
     std::size_t m_demuxRead = 0;
     bool m_tapFinished = false;
     std::atomic<bool> m_closing{false};
+    bool m_closed = false;
     std::thread m_thread;
+    std::future<void> m_runEnded;
 };
 
 }  // namespace morvex

@@ -31,6 +31,10 @@ public:
     virtual ~FrameSource() = default;
     // A MORVEX_ result.
     virtual int32_t Push(const uint8_t* data, std::size_t size) = 0;
+    // Hands every frame of the input so far to the sink, as at the end of the input, the frames
+    // that a parser holds back until the next one begins included; returns within a bound.
+    // Later input begins a new stream.
+    virtual void Finish() = 0;
     // Ends the input; no frame reaches the sink after it returns.
     virtual void Close() = 0;
 };

@@ -96,6 +96,8 @@ int32_t MorvexTransform::Stop()
     std::lock_guard<std::mutex> guard(m_inputLock);
     if (!m_started)
         return MORVEX_E_STATE;
+    // What came in before the stop still goes out, the newest frame included.
+    m_source->Finish();
     m_started = false;
     m_output.SetRunning(false);
     return MORVEX_OK;

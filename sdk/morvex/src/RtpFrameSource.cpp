@@ -81,6 +81,16 @@ int64_t RtpFrameSource::DecodingTime(int64_t pts90k)
     return pts90k;
 }
 
+void RtpFrameSource::Finish()
+{
+    for (Track* track : {&m_video, &m_audio}) {
+        if (track->unpacker == nullptr)
+            continue;
+        track->unpacker->Flush();
+        Drain(*track, track == &m_video);
+    }
+}
+
 void RtpFrameSource::Close()
 {
     m_closed = true;

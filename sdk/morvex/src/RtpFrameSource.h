@@ -17,6 +17,7 @@ public:
     static std::unique_ptr<RtpFrameSource> Create(const MediaHeader& header, FrameSink& sink);
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
+    void Finish() override;
     void Close() override;
 
 private:

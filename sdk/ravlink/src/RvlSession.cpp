@@ -66,11 +66,14 @@ int32_t RvlSession::Open(RvlDataCallback callback, void* user)
             m_state = State::Closed;
             return RVL_ERR_PROTOCOL_NOT_SUPPORTED;
         }
-        m_gate->SetDataCallback(callback, user);
         m_state = State::Opening;
         source = m_source;
         settings = m_settings;
     }
+    // Outside the session lock: a data thread holds the gate's lock during a callback and may take
+    // the session lock from there (a host that destroys the session inside its callback). A close
+    // meanwhile has closed the gate, so the callback set here never runs.
+    m_gate->SetDataCallback(callback, user);
     const int32_t result = source->Open(settings);
     {
         std::lock_guard<std::mutex> lock(m_mutex);

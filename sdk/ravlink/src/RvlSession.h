@@ -36,7 +36,8 @@ private:
     const int32_t m_id;
     const std::string m_url;
     const std::shared_ptr<CallbackGate> m_gate;
-    std::mutex m_mutex;  // guards the members below; never held while a source runs
+    // Guards the members below; never held while a source runs or while taking the gate's lock.
+    std::mutex m_mutex;
     SessionSettings m_settings;
     State m_state = State::Idle;
     std::shared_ptr<StreamSource> m_source;

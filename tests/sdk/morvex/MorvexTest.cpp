@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
-#include "WaitUntil.h"
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/FfmpegMedia.h"
@@ -19,7 +21,9 @@ namespace {
 
 constexpr int kChunk = 16 * 1024;
 
-// Feeds a whole stream through a new transform in file-sized chunks and waits for the frames.
+// Feeds a whole stream through a new transform in file-sized chunks and stops at once, as a host
+// does at the end of a publish: every frame has gone out when the stop returns, the newest one
+// (which a live demuxer or unpacker holds until the next one begins) included.
 void Transform(const MediaHeader& header, int target, int packetSize,
                const std::vector<std::vector<uint8_t>>& chunks, Collector& collector,
                int expectedFrames)
@@ -34,10 +38,8 @@ void Transform(const MediaHeader& header, int target, int packetSize,
     for (const auto& chunk : chunks)
         ASSERT_EQ(MORVEX_OK,
                   MORVEX_InputData(handle, 0, chunk.data(), static_cast<int>(chunk.size())));
-    // A live demuxer holds the newest frame until the next one begins.
-    EXPECT_TRUE(testnet::WaitUntil(
-        [&] { return collector.CountFrames(MORVEX_PACKET_VIDEO) >= expectedFrames - 1; }));
     EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+    EXPECT_EQ(expectedFrames, collector.CountFrames(MORVEX_PACKET_VIDEO));
     const size_t afterStop = collector.Packets().size();
     EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
     EXPECT_EQ(afterStop, collector.Packets().size());
@@ -153,7 +155,7 @@ TEST(MorvexTest, RtpPacketsUnpackIntoTheSameFramesAndFeedBackIntoTransportStream
     media::AccessUnit unit;
     while (unpacker->Pull(unit))
         units.push_back(unit);
-    ASSERT_GE(static_cast<int>(units.size()), frames - 1);
+    ASSERT_EQ(static_cast<int>(units.size()), frames);
     for (size_t i = 0; i < units.size(); ++i)
         EXPECT_EQ(Slices(source.packets[i].data), Slices(units[i].data)) << "frame " << i;
 
@@ -174,14 +176,10 @@ TEST(MorvexTest, RtpPacketsUnpackIntoTheSameFramesAndFeedBackIntoTransportStream
 // arrive a few at a time, and every frame goes out as with the format named.
 TEST(MorvexTest, UnnamedSystemFormatIsToldFromTheStream)
 {
-    // A live demuxer holds back what it cannot see the end of yet: the last frame of a program
-    // stream, the last two of a transport stream (whose video PES packets carry no length).
     const struct {
         const char* fixture;
         std::size_t chunk;
-        int heldBack;
-    } cases[] = {
-        {"h264.ps", kChunk, 1}, {"h264.ts", kChunk, 2}, {"h264.ts", 100, 2}, {"h264.ps", 7, 1}};
+    } cases[] = {{"h264.ps", kChunk}, {"h264.ts", kChunk}, {"h264.ts", 100}, {"h264.ps", 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " in chunks of " + std::to_string(c.chunk));
         const std::vector<uint8_t> bytes = ReadFile(testenv::Fixture(c.fixture));
@@ -196,10 +194,75 @@ TEST(MorvexTest, UnnamedSystemFormatIsToldFromTheStream)
         const int frames =
             static_cast<int>(pstest::DemuxFirst(testenv::Fixture(c.fixture), true).packets.size());
         Collector collector;
-        Transform(MakeHeader(SYSTEM_UNKNOWN), MORVEX_TARGET_RTP, 1440, chunks, collector,
-                  frames - c.heldBack + 1);
-        EXPECT_GE(collector.CountFrames(MORVEX_PACKET_VIDEO), frames - c.heldBack);
+        Transform(MakeHeader(SYSTEM_UNKNOWN), MORVEX_TARGET_RTP, 1440, chunks, collector, frames);
     }
+}
+
+// A publish goes on across stop and start: each stop hands on the whole input before it, and the
+// input after a start is a stream of its own.
+TEST(MorvexTest, EachStopHandsOnItsWholeInputAndStartGoesOn)
+{
+    const struct {
+        const char* fixture;
+        uint16_t systemFormat;
+    } cases[] = {{"h264.ps", SYSTEM_MPEG2_PS}, {"h264.ts", SYSTEM_MPEG2_TS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const int frames =
+            static_cast<int>(pstest::DemuxFirst(testenv::Fixture(c.fixture), true).packets.size());
+        const MediaHeader header = MakeHeader(c.systemFormat);
+        MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, {}};
+        void* handle = nullptr;
+        ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+        Collector collector;
+        ASSERT_EQ(MORVEX_OK,
+                  MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+            for (const auto& chunk : FileChunks(testenv::Fixture(c.fixture)))
+                ASSERT_EQ(MORVEX_OK, MORVEX_InputData(handle, 0, chunk.data(),
+                                                      static_cast<int>(chunk.size())));
+            ASSERT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+            EXPECT_EQ(round * frames, collector.CountFrames(MORVEX_PACKET_VIDEO));
+        }
+        EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+        EXPECT_EQ(2 * frames, collector.CountFrames(MORVEX_PACKET_VIDEO));
+    }
+}
+
+// A host whose callback is slow cannot hold a stop for long: the stop hands on what it can within
+// a few seconds, gives up the rest, and nothing follows it.
+TEST(MorvexTest, StopBehindASlowHostReturnsWithinItsBound)
+{
+    struct SlowHost {
+        static int OnPacket(MorvexDetailData* data, void* user)
+        {
+            auto* self = static_cast<SlowHost*>(user);
+            if (data->packetType == MORVEX_PACKET_VIDEO)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ++self->calls;
+            return 0;
+        }
+        std::atomic<int> calls{0};
+    } host;
+    const MediaHeader header = MakeHeader(SYSTEM_MPEG2_PS);
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, {}};
+    void* handle = nullptr;
+    ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    ASSERT_EQ(MORVEX_OK, MORVEX_RegisterDetailDataCallBack(handle, &SlowHost::OnPacket, &host));
+    ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    for (const auto& chunk : FileChunks(testenv::Fixture("h264.ps")))
+        ASSERT_EQ(MORVEX_OK,
+                  MORVEX_InputData(handle, 0, chunk.data(), static_cast<int>(chunk.size())));
+    // Every frame at the host's pace would take FixtureFrames() / 5 seconds (20 s and more).
+    ASSERT_GE(FixtureFrames(), 100);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+    const int afterStop = host.calls;
+    EXPECT_GT(afterStop, 0);
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+    EXPECT_EQ(afterStop, host.calls);
 }
 
 TEST(MorvexTest, UnnamedSystemFormatRefusesBytesOfNoKnownContainer)

@@ -6,15 +6,23 @@
 #include <cstdint>
 #include <memory>
 
+#include "decode/PixelPool.h"
+
 namespace kinetra {
 
 // Pixel bytes left uninitialised when made: every byte is written by the conversion that fills
-// them, and zeroing a 1080p picture first would double its memory traffic.
+// them, and zeroing a 1080p picture first would double its memory traffic. Bytes taken from a
+// pool go back to it with the picture.
 class PixelBytes {
 public:
     void resize(size_t size)
     {
-        m_bytes.reset(new uint8_t[size]);
+        m_bytes = PixelPool::Bytes(new uint8_t[size]);
+        m_size = size;
+    }
+    void resize(size_t size, PixelPool& pool)
+    {
+        m_bytes = pool.Take(size);
         m_size = size;
     }
     uint8_t* data() { return m_bytes.get(); }
@@ -22,7 +30,7 @@ public:
     size_t size() const { return m_size; }
 
 private:
-    std::unique_ptr<uint8_t[]> m_bytes;
+    PixelPool::Bytes m_bytes;
     size_t m_size = 0;
 };
 

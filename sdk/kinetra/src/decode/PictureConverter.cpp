@@ -13,6 +13,11 @@ namespace {
 
 void CopyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows)
 {
+    // Rows without padding between them go in one piece: one call instead of one per row.
+    if (srcStride == width && dstStride == width) {
+        std::memcpy(dst, src, static_cast<size_t>(width) * rows);
+        return;
+    }
     for (int y = 0; y < rows; ++y) {
         std::memcpy(dst + static_cast<size_t>(y) * dstStride,
                     src + static_cast<size_t>(y) * srcStride, static_cast<size_t>(width));
@@ -37,7 +42,7 @@ std::shared_ptr<Picture> PictureConverter::Convert(const AVFrame* frame)
     picture->width = w;
     picture->height = h;
     picture->keyFrame = frame->key_frame != 0;
-    picture->i420.resize(Picture::I420Size(w, h));
+    picture->i420.resize(Picture::I420Size(w, h), *m_pool);
     const int cw = (w + 1) / 2;
     const int ch = (h + 1) / 2;
     uint8_t* planes[3] = {

@@ -1,4 +1,5 @@
-// Turns decoder frames of any pixel format into packed 4:2:0 pictures. One per play thread.
+// Turns decoder frames of any pixel format into packed 4:2:0 pictures, whose bytes come from a
+// small pool that the pictures of the past give back to. One per play thread.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,9 @@ public:
 
 private:
     SwsContext* m_scaler = nullptr;
+    // A few spares cover the pictures in flight; a cleared cache of recent pictures gives back
+    // more than that, and the rest is freed.
+    const std::shared_ptr<PixelPool> m_pool = PixelPool::Create(4);
 };
 
 }  // namespace kinetra

@@ -13,14 +13,20 @@ StreamBuffer::StreamBuffer(size_t capacity) : m_capacity(capacity) {}
 
 bool StreamBuffer::Push(const uint8_t* data, size_t size)
 {
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_closed || m_bytes.size() + size > m_capacity) {
+        if (m_closed || m_size + size > m_capacity) {
             return false;
         }
-        m_bytes.insert(m_bytes.end(), data, data + size);
+        wasEmpty = m_size == 0;
+        m_blocks.emplace_back(data, data + size);
+        m_size += size;
     }
-    m_ready.notify_one();
+    // The reader waits only on an empty buffer.
+    if (wasEmpty) {
+        m_ready.notify_one();
+    }
     return true;
 }
 
@@ -36,13 +42,23 @@ void StreamBuffer::Close()
 int StreamBuffer::Read(uint8_t* out, int size)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_ready.wait(lock, [this] { return m_closed || !m_bytes.empty(); });
+    m_ready.wait(lock, [this] { return m_closed || m_size > 0; });
     if (m_closed) {
         return AVERROR_EOF;
     }
-    const size_t n = std::min(m_bytes.size(), static_cast<size_t>(size));
-    std::copy_n(m_bytes.begin(), n, out);
-    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    size_t n = 0;
+    while (n < static_cast<size_t>(size) && !m_blocks.empty()) {
+        const std::vector<uint8_t>& block = m_blocks.front();
+        const size_t take = std::min(block.size() - m_readAt, static_cast<size_t>(size) - n);
+        std::copy_n(block.data() + m_readAt, take, out + n);
+        n += take;
+        m_readAt += take;
+        if (m_readAt == block.size()) {
+            m_blocks.pop_front();
+            m_readAt = 0;
+        }
+    }
+    m_size -= n;
     return static_cast<int>(n);
 }
 

@@ -29,7 +29,11 @@ private:
     const size_t m_capacity;
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::deque<uint8_t> m_bytes;
+    // The blocks as pushed, the front one read up to m_readAt: a block costs one allocation and
+    // one copy in, whatever its size.
+    std::deque<std::vector<uint8_t>> m_blocks;
+    size_t m_readAt = 0;
+    size_t m_size = 0;  // bytes not read yet
     bool m_closed = false;
 };
 

@@ -1,0 +1,194 @@
+// The layer's two buffers on the decoding path, reached directly: the stream bytes between the
+// host and the demuxer, and the pooled pixel bytes that decoded pictures are made of.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <numeric>
+#include <vector>
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "decode/PictureConverter.h"
+#include "decode/PixelPool.h"
+#include "input/StreamBuffer.h"
+
+using namespace std::chrono_literals;
+using kinetra::PixelPool;
+using kinetra::StreamBuffer;
+
+namespace {
+
+std::vector<uint8_t> Counting(size_t size, uint8_t from)
+{
+    std::vector<uint8_t> bytes(size);
+    std::iota(bytes.begin(), bytes.end(), from);
+    return bytes;
+}
+
+TEST(KinetraStreamBuffer, ReadsGiveThePushedBytesInOrderWhateverTheSizes)
+{
+    const size_t blockSizes[] = {1, 188, 65536, 3, 4000};
+    const int readSizes[] = {1, 7, 188, 4096, 100000};
+    std::vector<uint8_t> pushed;
+    for (const int readSize : readSizes) {
+        SCOPED_TRACE(readSize);
+        StreamBuffer buffer(1 << 20);
+        pushed.clear();
+        for (size_t i = 0; i < std::size(blockSizes); ++i) {
+            const std::vector<uint8_t> block =
+                Counting(blockSizes[i], static_cast<uint8_t>(i * 31));
+            ASSERT_TRUE(buffer.Push(block.data(), block.size()));
+            pushed.insert(pushed.end(), block.begin(), block.end());
+        }
+        std::vector<uint8_t> read;
+        std::vector<uint8_t> chunk(static_cast<size_t>(readSize));
+        while (read.size() < pushed.size()) {
+            const int n = buffer.Read(chunk.data(), readSize);
+            ASSERT_GT(n, 0);
+            ASSERT_LE(n, readSize);
+            read.insert(read.end(), chunk.begin(), chunk.begin() + n);
+        }
+        EXPECT_EQ(pushed, read);
+    }
+}
+
+TEST(KinetraStreamBuffer, ABlockThatDoesNotFitIsRefusedWholeUntilRoomIsRead)
+{
+    StreamBuffer buffer(1000);
+    const std::vector<uint8_t> block = Counting(600, 0);
+    ASSERT_TRUE(buffer.Push(block.data(), block.size()));
+    EXPECT_FALSE(buffer.Push(block.data(), block.size()));
+    std::vector<uint8_t> out(200);
+    ASSERT_EQ(200, buffer.Read(out.data(), 200));
+    ASSERT_TRUE(buffer.Push(block.data(), block.size()));
+    std::vector<uint8_t> rest(2000);
+    EXPECT_EQ(1000, buffer.Read(rest.data(), 2000));
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 200, block.end()),
+              std::vector<uint8_t>(rest.begin(), rest.begin() + 400));
+    EXPECT_EQ(block, std::vector<uint8_t>(rest.begin() + 400, rest.begin() + 1000));
+}
+
+TEST(KinetraStreamBuffer, CloseEndsAWaitingReadAndRefusesMoreBytes)
+{
+    StreamBuffer buffer(1000);
+    auto reader = std::async(std::launch::async, [&] {
+        uint8_t byte = 0;
+        return buffer.Read(&byte, 1);
+    });
+    EXPECT_EQ(std::future_status::timeout, reader.wait_for(50ms));
+    buffer.Close();
+    ASSERT_EQ(std::future_status::ready, reader.wait_for(10s));
+    EXPECT_EQ(AVERROR_EOF, reader.get());
+    const uint8_t byte = 1;
+    EXPECT_FALSE(buffer.Push(&byte, 1));
+}
+
+TEST(KinetraPixelPool, BytesComeBackForTheNextPictureOfTheirSize)
+{
+    const std::shared_ptr<PixelPool> pool = PixelPool::Create(2);
+    const uint8_t* first = nullptr;
+    {
+        PixelPool::Bytes bytes = pool->Take(1000);
+        first = bytes.get();
+    }
+    EXPECT_EQ(1u, pool->Spares());
+    PixelPool::Bytes again = pool->Take(1000);
+    EXPECT_EQ(first, again.get());
+    EXPECT_EQ(0u, pool->Spares());
+
+    // Only so many spares stay; bytes of another size make them go.
+    {
+        std::vector<PixelPool::Bytes> many;
+        for (int i = 0; i < 5; ++i)
+            many.push_back(pool->Take(1000));
+    }
+    EXPECT_EQ(2u, pool->Spares());
+    PixelPool::Bytes other = pool->Take(2000);
+    EXPECT_EQ(0u, pool->Spares());
+    again.reset();
+    EXPECT_EQ(0u, pool->Spares());
+}
+
+TEST(KinetraPixelPool, BytesMayOutliveTheirPool)
+{
+    PixelPool::Bytes bytes;
+    {
+        const std::shared_ptr<PixelPool> pool = PixelPool::Create(2);
+        bytes = pool->Take(64);
+    }
+    bytes[63] = 1;
+    bytes.reset();  // freed, not handed to a pool that is gone
+}
+
+// A decoder frame of the given size with a pattern in its planes, and the packed bytes it makes.
+AVFrame* PatternFrame(int width, int height, int align, std::vector<uint8_t>& packed)
+{
+    AVFrame* frame = av_frame_alloc();
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    if (av_frame_get_buffer(frame, align) != 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    const int widths[3] = {width, (width + 1) / 2, (width + 1) / 2};
+    const int heights[3] = {height, (height + 1) / 2, (height + 1) / 2};
+    packed.clear();
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int y = 0; y < heights[plane]; ++y) {
+            for (int x = 0; x < widths[plane]; ++x) {
+                const auto value = static_cast<uint8_t>(plane * 80 + y * 3 + x);
+                frame->data[plane][y * frame->linesize[plane] + x] = value;
+                packed.push_back(value);
+            }
+        }
+    }
+    return frame;
+}
+
+std::vector<uint8_t> Pixels(const kinetra::Picture& picture)
+{
+    return std::vector<uint8_t>(picture.i420.data(), picture.i420.data() + picture.i420.size());
+}
+
+TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
+{
+    const struct {
+        const char* what;
+        int width;
+        int height;
+        int align;
+    } cases[] = {
+        {"rows padded, odd chroma", 34, 18, 32},
+        {"rows packed", 64, 32, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> expected;
+        AVFrame* frame = PatternFrame(c.width, c.height, c.align, expected);
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(c.align == 1, frame->linesize[0] == c.width);
+        kinetra::PictureConverter converter;
+        std::shared_ptr<kinetra::Picture> first = converter.Convert(frame);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(expected, Pixels(*first));
+        // A picture still held keeps its bytes; once it is gone they make the next one.
+        std::shared_ptr<kinetra::Picture> second = converter.Convert(frame);
+        ASSERT_TRUE(second);
+        EXPECT_NE(first->i420.data(), second->i420.data());
+        const uint8_t* freed = first->i420.data();
+        first.reset();
+        std::shared_ptr<kinetra::Picture> third = converter.Convert(frame);
+        ASSERT_TRUE(third);
+        EXPECT_EQ(freed, third->i420.data());
+        EXPECT_EQ(expected, Pixels(*third));
+        av_frame_free(&frame);
+    }
+}
+
+}  // namespace
