@@ -47,20 +47,33 @@ private:
     // Appends the "$" frame of a packet to the bytes of a channel.
     static void AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
                             std::size_t size);
-    // Posts the gathered frames of every channel to its clear clients.
+    // Posts the gathered frames of every channel to the clear clients that take it now.
     void FlushShared();
 
+    // What a packet is to the clients: their own track's payload type, or a third one that
+    // video tracks take on channel 4.
+    enum PacketKind { KIND_VIDEO, KIND_AUDIO, KIND_OTHER };
+    // The interleaved channel on which the client takes packets of that kind, or -1 when it
+    // takes none.
+    static int ChannelOf(const RtspClient& client, PacketKind kind);
+
+    // The clear frames of one kind on one channel: clients choose their channels, so an audio
+    // track of one client and a video track of another may share a channel number.
     struct SharedChannel {
-        std::vector<RVH_SessionId> connections;  // the clear clients of the latest packet
-        std::vector<uint8_t> frames;             // gathered "$" frames not yet posted
+        PacketKind kind;
+        int channel;
+        std::vector<uint8_t> frames;  // gathered "$" frames not yet posted
+        uint64_t lastPacket;          // the number of the packet appended last
     };
+    SharedChannel& Shared(PacketKind kind, int channel);
 
     PostFn m_post;
     std::mutex m_lock;
     std::vector<std::unique_ptr<RtspClient>> m_clients;
-    std::vector<SharedChannel> m_shared;  // by interleaved channel
+    std::vector<SharedChannel> m_shared;  // only the pairs that clients take now: a few
     uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet
     std::size_t m_gathered = 0;           // packet bytes gathered since the last flush
+    uint64_t m_packetCount = 0;           // packets delivered, numbering them from 1
 };
 
 }  // namespace pelliton
