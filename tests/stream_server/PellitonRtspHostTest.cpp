@@ -361,3 +361,36 @@ TEST_F(PellitonRtsp, AClosedConnectionLeavesNoClientBehind)
         return false;
     }));
 }
+
+TEST_F(PellitonRtsp, AMalformedRequestIsRefusedOnceAndEndsTheConnection)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    Publish("live/m", stream, nullptr);
+    // A request of its own follows each malformed one in the same bytes: it must not be read.
+    const std::string smuggled = "DESCRIBE " + Url("live/m") + " RTSP/1.0\r\nCSeq: 9\r\n\r\n";
+    const std::string longValue(20 * 1024, 'a');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* statusLine;
+    };
+    const Case cases[] = {
+        {"over-long header", "OPTIONS * RTSP/1.0\r\nCSeq: 1\r\nX-Pad: " + longValue + "\r\n",
+         "RTSP/1.0 431 Request Header Fields Too Large\r\n"},
+        {"over-long request line", "DESCRIBE " + Url(longValue) + " RTSP/1.0\r\nCSeq: 1\r\n\r\n",
+         "RTSP/1.0 414 Request-URI Too Large\r\n"},
+        {"bad body length", "SET_PARAMETER * RTSP/1.0\r\nCSeq: 1\r\nContent-Length: x\r\n\r\n",
+         "RTSP/1.0 400 Bad Request\r\n"},
+        {"no target", "DESCRIBE\r\nCSeq: 1\r\n\r\n", "RTSP/1.0 400 Bad Request\r\n"},
+    };
+    for (const Case& c : cases) {
+        testnet::LoopbackClient client(m_port);
+        ASSERT_TRUE(client.connected());
+        client.Send(c.bytes + smuggled);
+        // Everything the server sends until it closes: the one refusal.
+        const std::string reply = client.Receive(1 << 20);
+        EXPECT_TRUE(client.ClosedByPeer(0)) << c.what;
+        EXPECT_EQ(0u, reply.rfind(c.statusLine, 0)) << c.what << "\n" << reply;
+        EXPECT_EQ(reply.find("RTSP/1.0"), reply.rfind("RTSP/1.0")) << c.what << "\n" << reply;
+    }
+}

@@ -27,14 +27,21 @@ int RVH_RtspHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
     exchange.clientIp = request.clientIp;
     exchange.localIp = request.serverIp;
     exchange.serverPort = m_serverPort;
-    if (decoder->rejectStatus() != 0)
+    // A malformed request leaves no telling where the next one begins: what follows it in the
+    // input may be the rest of the refused header, so the connection ends with the refusal.
+    bool malformed = true;
+    if (decoder->rejectStatus() != 0) {
         exchange.status = decoder->rejectStatus();
-    else if (!rtspRequest->hasUri())
+    } else if (!rtspRequest->hasUri()) {
         exchange.status = 400;
-    else
+    } else {
+        malformed = false;
         m_handler.handle(exchange);
+    }
     const std::string cseq = exchange.Header("CSeq");
     WriteReply(exchange, cseq.empty() ? "0" : cseq, response);
+    if (malformed)
+        return 1;
     request.setDecoder(new RVH_RtspRequestDecoder());
     return 0;
 }
