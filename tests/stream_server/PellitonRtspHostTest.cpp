@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PellitonHostKit.h"
+#include "PellitonRtspFixture.h"
 #include "RtpTestStream.h"
 #include "RtspTestClient.h"
 #include "TestEnv.h"
@@ -29,95 +29,6 @@
 using namespace pellitonhost;
 
 namespace {
-
-struct Reports {
-    std::atomic<int> plays{0};
-    std::mutex lock;
-    std::string texts;
-};
-
-int OnMessage(int32_t, const char* text, void* user)
-{
-    auto* reports = static_cast<Reports*>(user);
-    if (strcmp(text, "PLAY") == 0)
-        ++reports->plays;
-    std::lock_guard<std::mutex> guard(reports->lock);
-    reports->texts += text;
-    return 0;
-}
-
-// A key block of the offered suite whose key and salt hold zero bytes.
-SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed)
-{
-    SrtpKeyBlock block{};
-    block.ssrcKind = 1;
-    block.ssrc = ssrc;
-    block.services = 3;
-    block.cipherType = 1;
-    block.cipherKeyLength = 30;
-    block.authType = 3;
-    block.authKeyLength = 20;
-    block.tagLength = 10;
-    for (int i = 0; i < 30; ++i)
-        block.key[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : seed + i * 13);
-    return block;
-}
-
-class PellitonRtsp : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_port = FreeTcpPort();
-        ASSERT_EQ(PEL_OK, HLS_RVH_Create(PEL_SERVER_RTSP, m_port));
-        ASSERT_EQ(PEL_OK, HLS_RVH_Start(4));
-    }
-    void TearDown() override
-    {
-        HLS_RVH_Stop();
-        EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
-    }
-
-    int32_t Publish(const std::string& name, const RtpTestStream& stream, Reports* reports)
-    {
-        const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP,
-                                 VIDEO_H264, 0, 0, 0, 0, 0);
-        const PelPublishInfo info = PublishInfo(header, name);
-        const int32_t slot = HLS_RVH_CreatePublish(&info);
-        EXPECT_GE(slot, 0) << name;
-        RtspMediaDesc desc{};
-        desc.videoCodec = VIDEO_H264;
-        desc.videoPayloadType = 96;
-        desc.sps = stream.sps.data();
-        desc.spsLength = static_cast<int32_t>(stream.sps.size());
-        desc.pps = stream.pps.data();
-        desc.ppsLength = static_cast<int32_t>(stream.pps.size());
-        desc.videoKey = KeyBlock(0x5EC0A11u, 7);
-        EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
-        if (reports != nullptr) {
-            EXPECT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &OnMessage, reports));
-        }
-        EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
-        return slot;
-    }
-
-    // Pushes the packets as a live source would, a few milliseconds per frame.
-    static void Push(int32_t slot, const RtpTestStream& stream, std::chrono::milliseconds perFrame)
-    {
-        for (std::size_t i = 0; i < stream.packets.size(); ++i) {
-            if (stream.frameStart[i])
-                std::this_thread::sleep_for(perFrame);
-            EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
-                                                static_cast<int32_t>(stream.packets[i].size())));
-        }
-    }
-
-    std::string Url(const std::string& path) const
-    {
-        return "rtsp://127.0.0.1:" + std::to_string(m_port) + "/" + path;
-    }
-
-    int m_port = 0;
-};
 
 class PellitonRtspPull : public PellitonRtsp, public ::testing::WithParamInterface<const char*> {};
 
@@ -203,6 +114,9 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
         {"ANNOUNCE", Url("live/a"), "", 405},
         {"GET_PARAMETER", Url("live/a"), "Session: " + sessionA + "\r\n", 200},
         {"SET_PARAMETER", Url("live/a"), "", 200},
+        {"GET_PARAMETER", Url("live/a"), "Session: 0BADF00D\r\n", 454},
+        {"GET_PARAMETER", "*", "Session: 0BADF00D;timeout=60\r\n", 454},
+        {"SET_PARAMETER", Url("live/b"), "Session: " + sessionB + "\r\n", 454},
         {"OPTIONS", "*", "", 200},
     };
     for (const Case& c : cases) {

@@ -74,10 +74,10 @@ protected:
 
 TEST_F(Fanout, ClearInterleavedFramesAreSharedAndGatheredOverFortyMilliseconds)
 {
-    m_fanout.Add(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
-    m_fanout.Add(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
-    m_fanout.Add(Client(3, 0, RTSP_CLIENT_READY, 0));  // set up, not playing
-    m_fanout.Add(Client(4, 1, RTSP_CLIENT_PLAYING, 2));
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(3, 0, RTSP_CLIENT_READY, 0));  // set up, not playing
+    m_fanout.Put(Client(4, 1, RTSP_CLIENT_PLAYING, 2));
 
     Deliver(Packet(96, false, 0, 1));
     Deliver(Packet(96, true, 0, 2));  // a frame of 0 ms: kept
@@ -112,10 +112,10 @@ TEST_F(Fanout, AudioArrivingMidFrameLosesNoGatheredVideo)
 {
     // One connection with both tracks, and two connections that chose the same channel number
     // for different tracks.
-    m_fanout.Add(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
-    m_fanout.Add(Client(1, 1, RTSP_CLIENT_PLAYING, 2));
-    m_fanout.Add(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
-    m_fanout.Add(Client(3, 1, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(1, 1, RTSP_CLIENT_PLAYING, 2));
+    m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(3, 1, RTSP_CLIENT_PLAYING, 0));
 
     Deliver(Packet(96, false, 0, 1));
     Deliver(Packet(0, false, 0, 1));    // audio while a frame is gathered
@@ -144,7 +144,7 @@ TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
     client->srtp = std::make_unique<SrtpProtector>();
     ASSERT_TRUE(client->srtp->Init(key));
     client->ssrc = key.ssrc;
-    m_fanout.Add(std::move(client));
+    m_fanout.Put(std::move(client));
 
     const std::vector<uint8_t> packet = Packet(96, false, 0, 1);
     Deliver(packet);

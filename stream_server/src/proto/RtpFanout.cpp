@@ -15,9 +15,18 @@ constexpr uint32_t kGatherTicks = 3600;
 constexpr std::size_t kGatherBytes = 64 * 1024;
 }  // namespace
 
-void RtpFanout::Add(std::unique_ptr<RtspClient> client)
+void RtpFanout::Put(std::unique_ptr<RtspClient> client)
 {
+    std::unique_ptr<RtspClient> replaced;
     std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& held : m_clients) {
+        if (held->connection == client->connection && held->sessionId == client->sessionId &&
+            held->track == client->track) {
+            replaced = std::move(held);
+            held = std::move(client);
+            return;
+        }
+    }
     m_clients.push_back(std::move(client));
 }
 
@@ -56,12 +65,21 @@ void RtpFanout::RemoveConnection(RVH_SessionId connection)
         m_clients.end());
 }
 
-bool RtpFanout::HasSession(RVH_SessionId connection, const std::string& sessionId)
+bool RtpFanout::HasSession(RVH_SessionId connection, const std::string& sessionId, int track)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return std::any_of(m_clients.begin(), m_clients.end(), [&](const auto& client) {
-        return client->connection == connection && client->sessionId == sessionId;
+        return client->connection == connection && client->sessionId == sessionId &&
+               (track < 0 || client->track == track);
     });
+}
+
+int RtpFanout::CountConnection(RVH_SessionId connection)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(
+        std::count_if(m_clients.begin(), m_clients.end(),
+                      [&](const auto& client) { return client->connection == connection; }));
 }
 
 int RtpFanout::ChannelOf(const RtspClient& client, PacketKind kind)

@@ -26,14 +26,18 @@ public:
 
     explicit RtpFanout(PostFn post) : m_post(std::move(post)) {}
 
-    void Add(std::unique_ptr<RtspClient> client);
+    // Adds the track, or replaces the one of the same connection, session and track number
+    // (a repeated SETUP).
+    void Put(std::unique_ptr<RtspClient> client);
     // Sets the state of the tracks of one RTSP session; how many there were.
     int SetState(RVH_SessionId connection, const std::string& sessionId, int state);
     // Removes the tracks of one RTSP session; how many there were.
     int Remove(RVH_SessionId connection, const std::string& sessionId);
     void RemoveConnection(RVH_SessionId connection);
-    // Whether the connection already has a track of this session.
-    bool HasSession(RVH_SessionId connection, const std::string& sessionId);
+    // Whether the connection already has a track of this session (any track: -1).
+    bool HasSession(RVH_SessionId connection, const std::string& sessionId, int track = -1);
+    // How many tracks the connection holds here.
+    int CountConnection(RVH_SessionId connection);
 
     // One packet from the host; payload types as the stream's description gives them.
     void Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,

@@ -1,10 +1,14 @@
-// The publish session of an RTSP server: the host describes the stream once (RtspMediaDesc) and
+// The publish session of an RTSP server: the host describes the stream (RtspMediaDesc) and
 // pushes ready RTP packets, which the fan-out sends to the client tracks that the RTSP methods
-// set up. The methods run on the server's work threads under the slot's session lock; packets
-// come on the host's thread under the slot lock.
+// set up. The methods run on the server's work threads under the slot's session lock; packets,
+// descriptions and the callback come on the host's threads under the slot lock. What the two
+// sides share has a lock of its own here: the description lock for the description and its
+// parameter sets, the callback lock for the callback, held while it runs, and the fan-out's
+// for the client tracks.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,13 +30,22 @@ public:
     PelError Stop() override;
     PelError InputData(int32_t dataType, const uint8_t* data, int32_t length) override;
     PelError SetParam(int32_t type, const void* body, int32_t size) override;
+    // Once it returns, the callback it replaced is not running and is never called again. The
+    // callback may set another one itself; it must not wait for a thread that sets one.
     PelError SetMsgCallBack(RvhPublishMsgCallback callback, void* user) override;
 
     // Answers OPTIONS (its Public line already set), DESCRIBE, SETUP, PLAY, PAUSE or TEARDOWN
     // into the exchange, and tells the host's callback the method and the reply.
     void HandleRequest(RtspExchange& exchange);
     // The connection has closed or timed out: its client tracks go.
-    void DropConnection(RVH_SessionId connection) { m_fanout.RemoveConnection(connection); }
+    void DropConnection(RVH_SessionId connection);
+    // How many client tracks the connection holds here.
+    int CountTracks(RVH_SessionId connection) { return m_fanout.CountConnection(connection); }
+    // Whether the RTSP session exists on the connection.
+    bool HasSession(RVH_SessionId connection, const std::string& sessionId)
+    {
+        return m_fanout.HasSession(connection, sessionId);
+    }
 
 private:
     void OnDescribe(RtspExchange& exchange);
@@ -40,17 +53,25 @@ private:
     // PLAY, PAUSE and TEARDOWN: the tracks of the request's "Session" on this connection.
     void OnSessionState(RtspExchange& exchange, int state);
     void Report(const char* method, const RtspExchange& exchange);
+    // The request's URL asks for encryption, or the connection's latest DESCRIBE did.
+    bool AsksEncryption(const RtspExchange& exchange) const;
 
     std::string m_name;
     int32_t m_index = -1;
     uint64_t m_sessionNumber;
+    std::mutex m_describeLock;  // guards the four below
     bool m_described = false;
     RtspMediaDesc m_desc{};
     std::vector<uint8_t> m_sps;
     std::vector<uint8_t> m_pps;
+    // Recursive: the callback may set the callback.
+    std::recursive_mutex m_callbackLock;  // guards the two below and is held while it runs
     RvhPublishMsgCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
     RtpFanout m_fanout;
+    // The connections whose latest DESCRIBE asked for encryption; the methods and the
+    // connection's close use it, all under the slot's session lock.
+    std::vector<RVH_SessionId> m_encryptedConnections;
 };
 
 }  // namespace pelliton

@@ -1,0 +1,199 @@
+// What one client or the host cannot do to the RTSP server: take tracks without bound, duplicate a
+// track by repeating its SETUP, see a description half replaced, or be called back after it
+// cleared its callback.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "PellitonRtspFixture.h"
+#include "TestEnv.h"
+#include "WaitUntil.h"
+
+using namespace pellitonhost;
+
+TEST_F(PellitonRtsp, ARepeatedSetupReplacesItsTrackAndAConnectionHoldsFourTracks)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/r", stream, nullptr);
+    RtspTestClient client(m_port);
+    const std::string interleaved = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
+    const RtspReply first = client.Request("SETUP", Url("live/r/trackID=0"), interleaved);
+    ASSERT_EQ(200, first.status);
+    const std::string session = SessionOf(first);
+    for (int i = 0; i < 5; ++i) {
+        const RtspReply again = client.Request("SETUP", Url("live/r/trackID=0"),
+                                               interleaved + "Session: " + session + "\r\n");
+        ASSERT_EQ(200, again.status) << i;
+        EXPECT_EQ(session, SessionOf(again)) << i;
+    }
+    ASSERT_EQ(200, client.Request("PLAY", Url("live/r/"), "Session: " + session + "\r\n").status);
+    Push(slot, stream, std::chrono::milliseconds(0));
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    // Each packet once: the repeated SETUPs left one track.
+    for (std::size_t i = 0; i < stream.packets.size(); ++i)
+        ASSERT_EQ(stream.packets[i], client.ReadPacket().data) << i;
+    EXPECT_EQ(-1, client.ReadPacket(300).channel);
+
+    // Three more tracks in new sessions over UDP, then the connection is full; a TEARDOWN makes
+    // room again.
+    const std::string udp = "Transport: RTP/AVP;unicast;client_port=40000-40001\r\n";
+    std::string last;
+    for (int i = 0; i < 3; ++i) {
+        const RtspReply more = client.Request("SETUP", Url("live/r/trackID=0"), udp);
+        ASSERT_EQ(200, more.status) << i;
+        last = SessionOf(more);
+    }
+    EXPECT_EQ(453, client.Request("SETUP", Url("live/r/trackID=0"), udp).status);
+    EXPECT_EQ(453, client.Request("SETUP", Url("live/r/trackID=0"), interleaved).status);
+    // Another connection is not held to this one's tracks.
+    RtspTestClient other(m_port);
+    EXPECT_EQ(200, other.Request("SETUP", Url("live/r/trackID=0"), udp).status);
+    ASSERT_EQ(200, client.Request("TEARDOWN", Url("live/r/"), "Session: " + last + "\r\n").status);
+    EXPECT_EQ(200, client.Request("SETUP", Url("live/r/trackID=0"), udp).status);
+}
+
+TEST_F(PellitonRtsp, ADescribeRacingARedescriptionSeesOneWholeDescription)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/d", stream, nullptr);
+    // Two descriptions whose parameter sets differ; the host frees its buffers after each call.
+    const std::vector<std::vector<uint8_t>> sps = {{0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1E, 0x11},
+                                                   {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x28, 0x22}};
+    const std::vector<std::vector<uint8_t>> pps = {{0, 0, 0, 1, 0x68, 0x11},
+                                                   {0, 0, 0, 1, 0x68, 0x22, 0x33}};
+    const std::set<std::string> whole = {
+        "profile-level-id=42001E;sprop-parameter-sets=Z0IAHhE=,aBE=",
+        "profile-level-id=640028;sprop-parameter-sets=Z2QAKCI=,aCIz"};
+    std::atomic<bool> done{false};
+    auto host = std::async(std::launch::async, [&] {
+        for (int i = 0; !done; ++i) {
+            auto ownSps = std::make_unique<std::vector<uint8_t>>(sps[i % 2]);
+            auto ownPps = std::make_unique<std::vector<uint8_t>>(pps[i % 2]);
+            RtspMediaDesc desc{};
+            desc.videoCodec = VIDEO_H264;
+            desc.videoPayloadType = 96;
+            desc.sps = ownSps->data();
+            desc.spsLength = static_cast<int32_t>(ownSps->size());
+            desc.pps = ownPps->data();
+            desc.ppsLength = static_cast<int32_t>(ownPps->size());
+            ASSERT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
+        }
+    });
+    RtspTestClient client(m_port);
+    for (int i = 0; i < 200; ++i) {
+        const RtspReply reply = client.Request("DESCRIBE", Url("live/d"));
+        ASSERT_EQ(200, reply.status) << i;
+        const std::size_t at = reply.body.find("profile-level-id=");
+        ASSERT_NE(std::string::npos, at) << reply.body;
+        const std::string fmtp = reply.body.substr(at, reply.body.find("\r\n", at) - at);
+        EXPECT_EQ(1u, whole.count(fmtp)) << fmtp;
+    }
+    done = true;
+    host.get();
+}
+
+namespace {
+
+// A host object that the callback uses, and that the host frees right after clearing the
+// callback: the callback must then never run again.
+struct HostObject {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::atomic<bool> freed{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> callsAfterFree{0};
+};
+
+int HoldingCallback(int32_t, const char* text, void* user)
+{
+    auto* object = static_cast<HostObject*>(user);
+    if (object->freed)
+        ++object->callsAfterFree;
+    ++object->calls;
+    if (strcmp(text, "DESCRIBLE") != 0)
+        return 0;
+    std::unique_lock<std::mutex> guard(object->lock);
+    object->entered = true;
+    object->changed.notify_all();
+    object->changed.wait_for(guard, std::chrono::seconds(10), [&] { return object->released; });
+    // Still inside the call: the clear must not have returned yet.
+    if (object->freed)
+        ++object->callsAfterFree;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(PellitonRtsp, NoCallbackRunsOnceTheHostHasClearedIt)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/cb", stream, nullptr);
+    HostObject object;
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingCallback, &object));
+    RtspTestClient client(m_port);
+    auto described =
+        std::async(std::launch::async, [&] { return client.Request("DESCRIBE", Url("live/cb")); });
+    {
+        std::unique_lock<std::mutex> guard(object.lock);
+        ASSERT_TRUE(object.changed.wait_for(guard, std::chrono::seconds(10),
+                                            [&] { return object.entered; }));
+    }
+    // The host clears its callback and frees the object, while a call is under way.
+    std::atomic<bool> clearing{false};
+    auto cleared = std::async(std::launch::async, [&] {
+        clearing = true;
+        EXPECT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, nullptr, nullptr));
+        object.freed = true;
+    });
+    ASSERT_TRUE(testnet::WaitUntil([&] { return clearing.load(); }));
+    // A clear that returns at once shows here; one that waits for the call does not.
+    testnet::WaitUntil([&] { return object.freed.load(); }, std::chrono::milliseconds(500));
+    {
+        std::lock_guard<std::mutex> guard(object.lock);
+        object.released = true;
+        object.changed.notify_all();
+    }
+    cleared.get();
+    EXPECT_EQ(200, described.get().status);
+    const int calls = object.calls;
+    EXPECT_EQ(200, client.Request("DESCRIBE", Url("live/cb")).status);
+    EXPECT_EQ(calls, object.calls.load());
+    EXPECT_EQ(0, object.callsAfterFree.load());
+}
+
+TEST_F(PellitonRtsp, AClientOfferedSrtpGetsNoClearMediaWhateverProfileItAsks)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/s", stream, nullptr);
+    RtspTestClient client(m_port);
+    ASSERT_EQ(200, client.Request("DESCRIBE", Url("live/s?encrypt=yes")).status);
+    // As some players do: RTP/AVP asked, the keys of the description used to decrypt.
+    const RtspReply setup = client.Request("SETUP", Url("live/s/trackID=0"),
+                                           "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    ASSERT_EQ(200, setup.status);
+    EXPECT_EQ("RTP/SAVP/TCP;unicast;interleaved=0-1", setup.Header("Transport"));
+    ASSERT_EQ(
+        200,
+        client.Request("PLAY", Url("live/s/"), "Session: " + SessionOf(setup) + "\r\n").status);
+    Push(slot, stream, std::chrono::milliseconds(0));
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        const std::vector<uint8_t>& sent = stream.packets[i];
+        const InterleavedPacket got = client.ReadPacket();
+        ASSERT_EQ(sent.size() + 10, got.data.size()) << i;  // the authentication tag
+        EXPECT_NE(std::vector<uint8_t>(sent.begin() + 12, sent.end()),
+                  std::vector<uint8_t>(got.data.begin() + 12, got.data.end() - 10))
+            << i;
+    }
+
+    // A later plain description on the connection makes its next SETUP plain again.
+    ASSERT_EQ(200, client.Request("DESCRIBE", Url("live/s")).status);
+    const RtspReply plain = client.Request("SETUP", Url("live/s/trackID=0"),
+                                           "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n");
+    EXPECT_EQ("RTP/AVP/TCP;unicast;interleaved=2-3", plain.Header("Transport"));
+}
