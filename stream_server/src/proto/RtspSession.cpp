@@ -117,8 +117,7 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
     memcpy(&m_desc, body, sizeof m_desc);
     // The parameter sets are copied now, so a later description replaces them and the host's
     // buffers need not outlive the call.
-    m_sps = WithoutStartCode(m_desc.sps, m_desc.spsLength);
-    m_pps = WithoutStartCode(m_desc.pps, m_desc.ppsLength);
+    m_sets = ReadParameterSets(m_desc);
     m_desc.sps = nullptr;
     m_desc.pps = nullptr;
     m_desc.sessionName = nullptr;
@@ -180,7 +179,7 @@ void RtspSession::OnDescribe(RtspExchange& exchange)
         m_encryptedConnections.push_back(exchange.connection);
     else if (!encrypt && described != m_encryptedConnections.end())
         m_encryptedConnections.erase(described);
-    const RtspSdpInput input{&m_desc, m_sps, m_pps, m_sessionNumber, exchange.localIp, encrypt};
+    const RtspSdpInput input{&m_desc, m_sets, m_sessionNumber, exchange.localIp, encrypt};
     exchange.body = BuildSdp(input);
     exchange.headers = "Content-Base: rtsp://" + exchange.localIp + ":" +
                        std::to_string(exchange.serverPort) + "/" + exchange.streamPath +

@@ -14,6 +14,7 @@
 
 #include "proto/RtpFanout.h"
 #include "proto/RtspExchange.h"
+#include "proto/RtspSdp.h"
 #include "publish/IPublishSession.h"
 
 namespace pelliton {
@@ -59,11 +60,10 @@ private:
     std::string m_name;
     int32_t m_index = -1;
     uint64_t m_sessionNumber;
-    std::mutex m_describeLock;  // guards the four below
+    std::mutex m_describeLock;  // guards the three below
     bool m_described = false;
     RtspMediaDesc m_desc{};
-    std::vector<uint8_t> m_sps;
-    std::vector<uint8_t> m_pps;
+    VideoParameterSets m_sets;
     // Recursive: the callback may set the callback.
     std::recursive_mutex m_callbackLock;  // guards the two below and is held while it runs
     RvhPublishMsgCallback m_callback = nullptr;
