@@ -66,6 +66,11 @@ int32_t PellitonRtsp::Publish(const std::string& name, const RtpTestStream& stre
     desc.pps = stream.pps.data();
     desc.ppsLength = static_cast<int32_t>(stream.pps.size());
     desc.videoKey = KeyBlock(0x5EC0A11u, 7);
+    if (stream.audioPayloadType >= 0) {
+        desc.audioCodec = AUDIO_G711_ALAW;
+        desc.audioPayloadType = stream.audioPayloadType;
+        desc.audioKey = KeyBlock(0xA0D10u, 9);
+    }
     EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
     if (reports != nullptr) {
         EXPECT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &RecordMessage, reports));

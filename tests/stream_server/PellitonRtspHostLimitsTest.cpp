@@ -197,3 +197,58 @@ TEST_F(PellitonRtsp, AClientOfferedSrtpGetsNoClearMediaWhateverProfileItAsks)
                                            "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n");
     EXPECT_EQ("RTP/AVP/TCP;unicast;interleaved=2-3", plain.Header("Transport"));
 }
+
+namespace {
+
+// A host that pushes a packet from its callback as soon as it hears of a PLAY.
+struct PushOnPlay {
+    int32_t slot;
+    std::vector<uint8_t> packet;
+    std::atomic<int> pushed{0};
+};
+
+int PushingCallback(int32_t, const char* text, void* user)
+{
+    auto* host = static_cast<PushOnPlay*>(user);
+    if (strcmp(text, "PLAY") == 0 &&
+        HLS_RVH_InputData(host->slot, 0, host->packet.data(),
+                          static_cast<int32_t>(host->packet.size())) == PEL_OK)
+        ++host->pushed;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
+{
+    RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    AddAudio(stream, 0x5678);
+    const int32_t slot = Publish("live/o", stream, nullptr);
+    std::vector<std::vector<uint8_t>> audio;
+    for (const std::vector<uint8_t>& packet : stream.packets) {
+        if ((packet[1] & 0x7f) == stream.audioPayloadType)
+            audio.push_back(packet);
+    }
+    ASSERT_GE(audio.size(), 2u);
+    PushOnPlay host{slot, audio[0]};
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &PushingCallback, &host));
+
+    RtspTestClient client(m_port);
+    const RtspReply video = client.Request("SETUP", Url("live/o/trackID=0"),
+                                           "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    ASSERT_EQ(200, video.status);
+    const std::string session = "Session: " + SessionOf(video) + "\r\n";
+    ASSERT_EQ(200, client
+                       .Request("SETUP", Url("live/o/trackID=1"),
+                                "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n" + session)
+                       .status);
+    ASSERT_EQ(200, client.Request("PLAY", Url("live/o/"), session).status);
+    EXPECT_EQ(1, host.pushed.load());
+    EXPECT_EQ(0, client.framesBeforeReplies());
+    // What the host pushes once the reply is out reaches the client.
+    ASSERT_EQ(PEL_OK,
+              HLS_RVH_InputData(slot, 0, audio[1].data(), static_cast<int32_t>(audio[1].size())));
+    const InterleavedPacket first = client.ReadPacket();
+    EXPECT_EQ(2, first.channel);
+    EXPECT_EQ(audio[1], first.data);
+}

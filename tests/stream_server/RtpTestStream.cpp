@@ -4,8 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "PellitonHostKit.h"
 #include "media/rtp/RtpCodecFactory.h"
+#include "media/rtp/RtpPacket.h"
 #include "testkit/FfmpegMedia.h"
 
 namespace pellitonhost {
@@ -40,6 +43,42 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc)
     stream.pps = {0, 0, 0, 1};
     stream.pps.insert(stream.pps.end(), sets.pps.begin(), sets.pps.end());
     return stream;
+}
+
+void AddAudio(RtpTestStream& stream, uint32_t ssrc)
+{
+    constexpr int kPayloadType = 8;
+    constexpr uint32_t kSamples = 160;  // 20 ms at 8 kHz
+    constexpr uint8_t kSilence = 0xD5;
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<bool> frameStart;
+    uint32_t first = 0;
+    uint32_t latest = 0;
+    uint32_t audioTime = 0;  // 8 kHz
+    uint16_t sequence = 0;
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        const std::vector<uint8_t>& video = stream.packets[i];
+        const uint32_t time =
+            static_cast<uint32_t>(video[4] << 24 | video[5] << 16 | video[6] << 8 | video[7]);
+        if (i == 0)
+            first = latest = time;
+        latest = std::max(latest, time);
+        while (static_cast<uint64_t>(audioTime) * 90 / 8 <= latest - first) {
+            std::vector<uint8_t> audio;
+            media::AppendRtpHeader(audio, kPayloadType, sequence == 0, sequence, audioTime, ssrc);
+            audio.resize(12 + kSamples, kSilence);
+            packets.push_back(std::move(audio));
+            frameStart.push_back(false);
+            ++sequence;
+            audioTime += kSamples;
+        }
+        packets.push_back(video);
+        frameStart.push_back(stream.frameStart[i]);
+    }
+    stream.packets = std::move(packets);
+    stream.frameStart = std::move(frameStart);
+    stream.audioPayloadType = kPayloadType;
+    stream.audioPackets = sequence;
 }
 
 std::string TenSecondProgramStream()

@@ -14,9 +14,14 @@ struct RtpTestStream {
     std::vector<uint8_t> sps;      // with a start code, as hosts hand it over
     std::vector<uint8_t> pps;
     int frames = 0;
+    int audioPayloadType = -1;  // -1: video only
+    int audioPackets = 0;
 };
 
 RtpTestStream PackVideo(const std::string& path, uint32_t ssrc);
+// Adds A-law audio (payload type 8, 20 ms a packet) over the video's time, each packet before
+// the video packets that follow it in time, as a live source interleaves them.
+void AddAudio(RtpTestStream& stream, uint32_t ssrc);
 // A 10 s H.264 program stream (25 frames per second, key frame every second) in the test's
 // temporary folder, made once.
 std::string TenSecondProgramStream();

@@ -29,6 +29,7 @@ RtspReply RtspTestClient::Request(const std::string& method, const std::string& 
             if (frame.size() < 3)
                 return reply;
             Take(static_cast<uint8_t>(frame[1]) << 8 | static_cast<uint8_t>(frame[2]), 5000);
+            ++m_framesBeforeReplies;
             continue;
         }
         head = first;

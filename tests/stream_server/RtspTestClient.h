@@ -37,6 +37,8 @@ public:
     // The next "$" frame; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
     int lastCSeq() const { return m_cseq; }
+    // The "$" frames that came while a reply was awaited (players drop them).
+    int framesBeforeReplies() const { return m_framesBeforeReplies; }
 
 private:
     std::string Take(std::size_t count, int timeoutMs);
@@ -44,6 +46,7 @@ private:
     testnet::LoopbackClient m_connection;
     std::string m_pending;
     int m_cseq = 0;
+    int m_framesBeforeReplies = 0;
 };
 
 // The SSRC, sequence number and payload of an RTP packet.

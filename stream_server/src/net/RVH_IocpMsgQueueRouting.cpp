@@ -100,6 +100,8 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
 
     while (RVH_Message* message = response->takeMessage())
         RouteMessage(message, from);
+    if (response->afterRouting)
+        response->afterRouting();
 
     session = Find(from);
     if (session != nullptr && session->m_outputs.count() == 0 &&

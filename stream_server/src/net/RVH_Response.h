@@ -2,6 +2,7 @@
 // close once their output is written. Built on a work thread, routed once by the loop thread.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "net/RVH_Message.h"
@@ -34,6 +35,9 @@ public:
     // and closeAfter asks to close the connection after this output.
     bool fromTask = false;
     bool closeAfter = false;
+    // Runs on the loop thread once the messages are queued to their connections: what must not
+    // reach the connection before this reply is allowed to start here.
+    std::function<void()> afterRouting;
 
 private:
     RVH_SessionId m_from;

@@ -59,10 +59,21 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
     }
     std::lock_guard<std::mutex> guard(slot->sessionLock);
     auto* session = dynamic_cast<RtspSession*>(slot->session.get());
-    if (session == nullptr)
+    if (session == nullptr) {
         exchange.status = 404;
-    else
-        session->HandleRequest(exchange);
+        return;
+    }
+    session->HandleRequest(exchange);
+    if (exchange.deferredState != 0) {
+        // The publish may be gone by then: the slot must still hold the same session.
+        exchange.afterReply = [slot, session, connection = exchange.connection,
+                               sessionId = exchange.Header("Session"),
+                               state = exchange.deferredState] {
+            std::lock_guard<std::mutex> later(slot->sessionLock);
+            if (slot->session.get() == session)
+                session->SetTrackState(connection, sessionId.substr(0, sessionId.find(';')), state);
+        };
+    }
 }
 
 int RVH_RtspExHandler::FindSlot(const RtspExchange& exchange) const

@@ -3,6 +3,7 @@
 // the reply. Lives for one request on one work thread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "codec/RVH_HttpRequest.h"
@@ -24,6 +25,12 @@ struct RtspExchange {
     std::string streamPath;    // the request URL's path without "/trackID=N": "live/cam1"
     int track = -1;            // N of a "/trackID=N" URL, else -1
     int connectionTracks = 0;  // SETUP: the client tracks the connection holds in every publish
+
+    // PLAY: the state the tracks take once the reply is on its way, so that no media reaches
+    // the client before the reply does (clients drop interleaved data while they wait for one).
+    int deferredState = 0;
+    // Set by the router for the connection's handler: runs once the reply is queued.
+    std::function<void()> afterReply;
 
     int status = 200;
     std::string headers;  // complete lines, each ending with "\r\n"

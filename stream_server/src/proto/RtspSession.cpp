@@ -273,10 +273,18 @@ void RtspSession::DropConnection(RVH_SessionId connection)
 void RtspSession::OnSessionState(RtspExchange& exchange, int state)
 {
     const std::string sessionId = SessionOf(exchange);
-    const int tracks = state == 0 ? m_fanout.Remove(exchange.connection, sessionId)
-                                  : m_fanout.SetState(exchange.connection, sessionId, state);
+    int tracks;
+    if (state == 0) {
+        tracks = m_fanout.Remove(exchange.connection, sessionId);
+    } else if (state == RTSP_CLIENT_PLAYING) {
+        tracks = m_fanout.HasSession(exchange.connection, sessionId) ? 1 : 0;
+        exchange.deferredState = state;
+    } else {
+        tracks = m_fanout.SetState(exchange.connection, sessionId, state);
+    }
     if (sessionId.empty() || tracks == 0) {
         exchange.status = 454;
+        exchange.deferredState = 0;
         return;
     }
     exchange.headers = SessionLine(sessionId);

@@ -40,6 +40,11 @@ public:
     void HandleRequest(RtspExchange& exchange);
     // The connection has closed or timed out: its client tracks go.
     void DropConnection(RVH_SessionId connection);
+    // Sets the state of the tracks of one RTSP session on the connection.
+    void SetTrackState(RVH_SessionId connection, const std::string& sessionId, int state)
+    {
+        m_fanout.SetState(connection, sessionId, state);
+    }
     // How many client tracks the connection holds here.
     int CountTracks(RVH_SessionId connection) { return m_fanout.CountConnection(connection); }
     // Whether the RTSP session exists on the connection.
