@@ -52,14 +52,12 @@ TEST_P(PellitonRtspPull, FfmpegDecodesEveryFrame)
             count += !line.empty() && line[0] != '#' ? 1 : 0;
         return count;
     });
-    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }));
-    // The PLAY reply leaves after the callback; a client reads media only after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Media pushed once the host hears of the PLAY follows the reply.
+    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
     Push(slot, stream, std::chrono::milliseconds(4));
     // Stopping the publish sends what waits for interleaved clients.
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Stopping the server closes the connection: the client ends its stream and flushes.
+    // Stopping the server ends the stream: a BYE over UDP, the connection's close over TCP.
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
     EXPECT_EQ(stream.frames, frames.get());
 }

@@ -21,10 +21,14 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc)
     config.ssrc = ssrc;
     config.maxPayloadSize = 1440 - 12;
     auto packer = media::CreateRtpPacker("H264", config);
+    uint32_t last = 0;
     for (const pstest::Packet& frame : pstest::DemuxFirst(path, true).packets) {
         media::AccessUnit unit;
         unit.data = frame.data;
-        unit.timestamp = static_cast<uint32_t>(frame.pts);
+        // A program stream need not time every frame: one without is shown one frame after the
+        // frame before it in decoding order (25 frames per second), as a B-frame between them is.
+        unit.timestamp = frame.pts >= 0 ? static_cast<uint32_t>(frame.pts) : last + 3600;
+        last = unit.timestamp;
         unit.keyFrame = frame.keyFrame;
         if (!packer->Feed(unit))
             continue;
@@ -53,7 +57,7 @@ void AddAudio(RtpTestStream& stream, uint32_t ssrc)
     std::vector<std::vector<uint8_t>> packets;
     std::vector<bool> frameStart;
     uint32_t first = 0;
-    uint32_t latest = 0;
+    int32_t latest = 0;      // 90 kHz after the first video packet
     uint32_t audioTime = 0;  // 8 kHz
     uint16_t sequence = 0;
     for (std::size_t i = 0; i < stream.packets.size(); ++i) {
@@ -61,9 +65,10 @@ void AddAudio(RtpTestStream& stream, uint32_t ssrc)
         const uint32_t time =
             static_cast<uint32_t>(video[4] << 24 | video[5] << 16 | video[6] << 8 | video[7]);
         if (i == 0)
-            first = latest = time;
-        latest = std::max(latest, time);
-        while (static_cast<uint64_t>(audioTime) * 90 / 8 <= latest - first) {
+            first = time;
+        // Frames shown before the first one (and those without a time) do not move it on.
+        latest = std::max(latest, static_cast<int32_t>(time - first));
+        while (static_cast<int64_t>(audioTime) * 90 / 8 <= latest) {
             std::vector<uint8_t> audio;
             media::AppendRtpHeader(audio, kPayloadType, sequence == 0, sequence, audioTime, ssrc);
             audio.resize(12 + kSamples, kSilence);

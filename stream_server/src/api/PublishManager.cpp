@@ -1,5 +1,10 @@
 #include "api/PublishManager.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "proto/HlsSession.h"
 #include "proto/RVH_HlsHandler.h"
 #include "proto/RVH_HttpHandlerAdapterFactory.h"
@@ -11,6 +16,11 @@ namespace pelliton {
 namespace {
 constexpr int kTimeoutSeconds = 60;
 constexpr int kRequestQueueLimit = 100;
+// A UDP peer reads its media and its RTCP on two sockets: the BYE that ends a stream waits
+// until the last packets have had this long to be read, so it cannot overtake them.
+constexpr std::chrono::milliseconds kUdpDrain{500};
+// How long a stop then waits for the UDP peers to leave.
+constexpr std::chrono::seconds kUdpFarewell{2};
 }  // namespace
 
 PublishManager& PublishManager::Instance()
@@ -52,6 +62,8 @@ PelError PublishManager::Destroy()
         return PEL_ERR_WRONG_STATE;
     // The loop ends first: no handler reads a session while the sessions are deleted, and no
     // session posts to a server that is gone.
+    if (m_server->isRunning())
+        LetUdpClientsFinish();
     m_server->shutdown();
     for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index)
         InSlot(index, [&](PublishSlot& slot) { return DestroySession(index, slot); });
@@ -89,10 +101,49 @@ PelError PublishManager::Stop()
     }
     if (!m_started || !m_server->isRunning())
         return PEL_ERR_WRONG_STATE;
+    {
+        std::shared_lock<std::shared_mutex> tableGuard(m_tableLock);
+        LetUdpClientsFinish();
+    }
     // Joins the loop: a later Start finds it ended.
     m_server->shutdown();
     m_started = false;
     return PEL_OK;
+}
+
+void PublishManager::LetUdpClientsFinish()
+{
+    if (m_table->serverType() != PEL_SERVER_RTSP)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    auto byeTime = now;
+    std::vector<int32_t> told;
+    for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index) {
+        InSlot(index, [&](PublishSlot& slot) {
+            auto& session = static_cast<RtspSession&>(*slot.session);
+            if (session.CountUdpTracks() > 0) {
+                told.push_back(index);
+                byeTime = std::max(byeTime, session.LastPacketTime() + kUdpDrain);
+            }
+            return PEL_OK;
+        });
+    }
+    if (told.empty())
+        return;
+    std::this_thread::sleep_until(std::min(byeTime, now + kUdpDrain));
+    for (int32_t index : told) {
+        InSlot(index, [](PublishSlot& slot) {
+            static_cast<RtspSession&>(*slot.session).SayByeOverUdp();
+            return PEL_OK;
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kUdpFarewell;
+    for (int32_t index : told) {
+        InSlot(index, [&](PublishSlot& slot) {
+            static_cast<RtspSession&>(*slot.session).WaitForUdpTracksToLeave(deadline);
+            return PEL_OK;
+        });
+    }
 }
 
 PelError PublishManager::CreatePublish(const PelPublishInfo* info)

@@ -53,6 +53,7 @@ int RtpFanout::Remove(RVH_SessionId connection, const std::string& sessionId)
                                               client->sessionId == sessionId;
                                    }),
                     m_clients.end());
+    m_removed.notify_all();
     return static_cast<int>(before - m_clients.size());
 }
 
@@ -63,6 +64,7 @@ void RtpFanout::RemoveConnection(RVH_SessionId connection)
         std::remove_if(m_clients.begin(), m_clients.end(),
                        [&](const auto& client) { return client->connection == connection; }),
         m_clients.end());
+    m_removed.notify_all();
 }
 
 bool RtpFanout::HasSession(RVH_SessionId connection, const std::string& sessionId, int track)
@@ -112,6 +114,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
     ++m_packetCount;
+    m_lastPacketTime = std::chrono::steady_clock::now();
+    if (kind != KIND_OTHER)
+        m_lastSsrc[kind] =
+            static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]);
     for (auto& client : m_clients) {
         const int channel = ChannelOf(*client, kind);
         if (channel < 0)
@@ -142,6 +148,49 @@ void RtpFanout::Flush()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     FlushShared();
+}
+
+namespace {
+// A protected track gets no clear RTCP; its peer ends it with the connection.
+bool TakesBye(const RtspClient& client)
+{
+    return client.socket != nullptr && client.srtp == nullptr;
+}
+}  // namespace
+
+int RtpFanout::SayByeOverUdp()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    int tracks = 0;
+    for (const auto& client : m_clients) {
+        if (!TakesBye(*client))
+            continue;
+        client->socket->SendBye(m_lastSsrc[client->track == 1 ? 1 : 0]);
+        ++tracks;
+    }
+    return tracks;
+}
+
+int RtpFanout::CountUdpTracks()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
+                                          [](const auto& client) { return TakesBye(*client); }));
+}
+
+std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastPacketTime;
+}
+
+void RtpFanout::WaitForUdpTracksToLeave(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_removed.wait_until(guard, deadline, [&] {
+        return std::none_of(m_clients.begin(), m_clients.end(),
+                            [](const auto& client) { return TakesBye(*client); });
+    });
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,

@@ -7,6 +7,8 @@
 // the RTSP methods add, change and remove clients; one lock guards the list.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,13 @@ public:
                  int audioPayloadType);
     // Sends what is gathered now (the host stops publishing).
     void Flush();
+    // Tells every UDP track that its source has left; how many there are.
+    int SayByeOverUdp();
+    // How many UDP tracks a BYE reaches, and when the host's latest packet came.
+    int CountUdpTracks();
+    std::chrono::steady_clock::time_point LastPacketTime();
+    // Waits until no UDP track is left (their connections close) or the deadline passes.
+    void WaitForUdpTracksToLeave(std::chrono::steady_clock::time_point deadline);
 
 private:
     // An encrypting client's own protected copy, over UDP or interleaved.
@@ -73,11 +82,14 @@ private:
 
     PostFn m_post;
     std::mutex m_lock;
+    std::condition_variable m_removed;  // a track has gone
     std::vector<std::unique_ptr<RtspClient>> m_clients;
     std::vector<SharedChannel> m_shared;  // only the pairs that clients take now: a few
     uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet
     std::size_t m_gathered = 0;           // packet bytes gathered since the last flush
     uint64_t m_packetCount = 0;           // packets delivered, numbering them from 1
+    uint32_t m_lastSsrc[2] = {};          // of the latest video and audio packet, or 0
+    std::chrono::steady_clock::time_point m_lastPacketTime;
 };
 
 }  // namespace pelliton

@@ -242,7 +242,8 @@ void RtspSession::OnSetup(RtspExchange& exchange)
                 std::to_string(client->channel + 1);
     } else {
         client->socket = std::make_unique<UdpRtpSocket>();
-        if (!client->socket->Open(exchange.localIp, exchange.clientIp, transport.firstPort)) {
+        if (!client->socket->Open(exchange.localIp, exchange.clientIp, transport.firstPort,
+                                  transport.secondPort)) {
             exchange.status = 500;
             return;
         }

@@ -45,6 +45,15 @@ public:
     {
         m_fanout.SetState(connection, sessionId, state);
     }
+    // Tells the UDP tracks that the stream ends; how many there are.
+    int SayByeOverUdp() { return m_fanout.SayByeOverUdp(); }
+    int CountUdpTracks() { return m_fanout.CountUdpTracks(); }
+    std::chrono::steady_clock::time_point LastPacketTime() { return m_fanout.LastPacketTime(); }
+    // Waits until their peers have closed their connections, or the deadline passes.
+    void WaitForUdpTracksToLeave(std::chrono::steady_clock::time_point deadline)
+    {
+        m_fanout.WaitForUdpTracksToLeave(deadline);
+    }
     // How many client tracks the connection holds here.
     int CountTracks(RVH_SessionId connection) { return m_fanout.CountConnection(connection); }
     // Whether the RTSP session exists on the connection.

@@ -1,0 +1,99 @@
+// Real players pull a published stream with video and audio from the RTSP server, over UDP and
+// over TCP, in the clear and with SRTP, and decode every video frame of it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+#include <sstream>
+
+#include "PellitonRtspFixture.h"
+#include "WaitUntil.h"
+
+using namespace pellitonhost;
+
+namespace {
+
+constexpr int kFrameBytes = 320 * 240 * 3 / 2;  // one decoded I420 picture of the fixture
+
+struct PeerCase {
+    const char* peer;       // "ffmpeg" or "gstreamer"
+    const char* transport;  // "udp" or "tcp"
+    bool encrypt;
+};
+
+void PrintTo(const PeerCase& c, std::ostream* out)
+{
+    *out << c.peer << " over " << c.transport << (c.encrypt ? " with SRTP" : "");
+}
+
+std::string Name(const ::testing::TestParamInfo<PeerCase>& info)
+{
+    return std::string(info.param.peer) + "_" + info.param.transport +
+           (info.param.encrypt ? "_srtp" : "");
+}
+
+// The video frames a peer decodes from the URL, once the stream has ended.
+int DecodedFrames(const PeerCase& c, const std::string& url)
+{
+    if (std::string(c.peer) == "ffmpeg") {
+        const std::string out = RunCommand(
+            std::string("timeout 60 ffmpeg -v verbose -nostdin -rtsp_transport ") + c.transport +
+            " -i '" + url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>/tmp/ffmpeg_err.txt");
+        std::istringstream lines(out);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line))
+            count += !line.empty() && line[0] != '#' ? 1 : 0;
+        return count;
+    }
+    // Decoded pictures go to a file: its size counts them. The jitter buffer's latency is kept
+    // below the time the stream is pushed in: the player matches the BYE that ends a UDP stream
+    // only once its first packets have left the buffer.
+    const std::string path = ::testing::TempDir() + "pelliton_gst_" + c.transport + ".yuv";
+    RunCommand(
+        std::string(
+            "GST_DEBUG=rtspsrc:6,rtpsession:6 timeout 60 gst-launch-1.0 -m rtspsrc location='") +
+        url + "' latency=200 protocols=" + c.transport +
+        " name=src src. ! application/x-rtp,media=video ! queue ! rtph264depay ! "
+        "h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=I420 ! filesink "
+        "location='" +
+        path +
+        "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink "
+        ">/tmp/gst_out.txt 2>&1");
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return 0;
+    unlink(path.c_str());
+    return static_cast<int>(info.st_size / kFrameBytes);
+}
+
+class PellitonRtspPeers : public PellitonRtsp, public ::testing::WithParamInterface<PeerCase> {};
+
+}  // namespace
+
+TEST_P(PellitonRtspPeers, DecodeEveryFrame)
+{
+    const PeerCase& c = GetParam();
+    RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
+    AddAudio(stream, 0x5678);
+    ASSERT_EQ(250, stream.frames);
+    Reports reports;
+    const int32_t slot = Publish("live/peer", stream, &reports);
+    auto frames = std::async(std::launch::async, [&] {
+        return DecodedFrames(c, Url(c.encrypt ? "live/peer?encrypt=yes" : "live/peer"));
+    });
+    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
+    Push(slot, stream, std::chrono::milliseconds(4));
+    // The server's stop ends the stream for the peers, which then finish decoding.
+    EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
+    EXPECT_EQ(stream.frames, frames.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, PellitonRtspPeers,
+    ::testing::Values(PeerCase{"ffmpeg", "udp", false}, PeerCase{"ffmpeg", "tcp", false},
+                      PeerCase{"gstreamer", "udp", false}, PeerCase{"gstreamer", "tcp", false},
+                      PeerCase{"ffmpeg", "udp", true}, PeerCase{"ffmpeg", "tcp", true}),
+    Name);
