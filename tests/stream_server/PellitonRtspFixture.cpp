@@ -1,6 +1,7 @@
 #include "PellitonRtspFixture.h"
 
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace pellitonhost {
@@ -29,6 +30,19 @@ SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed)
     for (int i = 0; i < 30; ++i)
         block.key[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : seed + i * 13);
     return block;
+}
+
+int FfmpegDecodedFrames(const std::string& transport, const std::string& url)
+{
+    const std::string out =
+        RunCommand("timeout 60 ffmpeg -v error -nostdin -rtsp_transport " + transport + " -i '" +
+                   url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>/dev/null");
+    std::istringstream lines(out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line))
+        count += !line.empty() && line[0] != '#' ? 1 : 0;
+    return count;
 }
 
 std::string SessionOf(const RtspReply& reply)

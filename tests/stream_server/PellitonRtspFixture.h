@@ -27,6 +27,9 @@ int RecordMessage(int32_t slot, const char* text, void* user);
 // A key block of the offered suite whose key and salt hold zero bytes.
 SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed);
 
+// The video frames ffmpeg decodes from the URL over "udp" or "tcp", once the stream has ended.
+int FfmpegDecodedFrames(const std::string& transport, const std::string& url);
+
 // The session id of a SETUP reply, without its parameters.
 std::string SessionOf(const RtspReply& reply);
 

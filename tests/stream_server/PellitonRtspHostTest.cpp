@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <sstream>
 #include <thread>
 
 #include "PellitonRtspFixture.h"
@@ -40,18 +39,8 @@ TEST_P(PellitonRtspPull, FfmpegDecodesEveryFrame)
     ASSERT_EQ(250, stream.frames);
     Reports reports;
     const int32_t slot = Publish("live/cam1", stream, &reports);
-    auto frames = std::async(std::launch::async, [&] {
-        const std::string out =
-            RunCommand(std::string("timeout 40 ffmpeg -v error -nostdin -rtsp_transport ") +
-                       GetParam() + " -i '" + Url("live/cam1") +
-                       "' -map 0:v -fps_mode passthrough -f framecrc - 2>/dev/null");
-        std::istringstream lines(out);
-        std::string line;
-        int count = 0;
-        while (std::getline(lines, line))
-            count += !line.empty() && line[0] != '#' ? 1 : 0;
-        return count;
-    });
+    auto frames = std::async(std::launch::async,
+                             [&] { return FfmpegDecodedFrames(GetParam(), Url("live/cam1")); });
     // Media pushed once the host hears of the PLAY follows the reply.
     ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
     Push(slot, stream, std::chrono::milliseconds(4));

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <future>
-#include <sstream>
 
 #include "PellitonRtspFixture.h"
 #include "WaitUntil.h"
@@ -37,31 +36,21 @@ std::string Name(const ::testing::TestParamInfo<PeerCase>& info)
 // The video frames a peer decodes from the URL, once the stream has ended.
 int DecodedFrames(const PeerCase& c, const std::string& url)
 {
-    if (std::string(c.peer) == "ffmpeg") {
-        const std::string out = RunCommand(
-            std::string("timeout 60 ffmpeg -v verbose -nostdin -rtsp_transport ") + c.transport +
-            " -i '" + url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>/tmp/ffmpeg_err.txt");
-        std::istringstream lines(out);
-        std::string line;
-        int count = 0;
-        while (std::getline(lines, line))
-            count += !line.empty() && line[0] != '#' ? 1 : 0;
-        return count;
-    }
+    if (std::string(c.peer) == "ffmpeg")
+        return FfmpegDecodedFrames(c.transport, url);
     // Decoded pictures go to a file: its size counts them. The jitter buffer's latency is kept
     // below the time the stream is pushed in: the player matches the BYE that ends a UDP stream
     // only once its first packets have left the buffer.
-    const std::string path = ::testing::TempDir() + "pelliton_gst_" + c.transport + ".yuv";
-    RunCommand(
-        std::string(
-            "GST_DEBUG=rtspsrc:6,rtpsession:6 timeout 60 gst-launch-1.0 -m rtspsrc location='") +
-        url + "' latency=200 protocols=" + c.transport +
-        " name=src src. ! application/x-rtp,media=video ! queue ! rtph264depay ! "
-        "h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=I420 ! filesink "
-        "location='" +
-        path +
-        "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink "
-        ">/tmp/gst_out.txt 2>&1");
+    const std::string path = ::testing::TempDir() + "pelliton_gst_" + std::to_string(getpid()) +
+                             "_" + c.transport + ".yuv";
+    RunCommand(std::string("timeout 60 gst-launch-1.0 -q rtspsrc location='") + url +
+               "' latency=200 protocols=" + c.transport +
+               " name=src src. ! application/x-rtp,media=video ! queue ! rtph264depay ! "
+               "h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=I420 ! filesink "
+               "location='" +
+               path +
+               "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink "
+               ">/dev/null 2>&1");
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return 0;
