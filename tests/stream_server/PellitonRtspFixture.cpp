@@ -34,15 +34,20 @@ SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed)
 
 int FfmpegDecodedFrames(const std::string& transport, const std::string& url)
 {
-    const std::string out =
-        RunCommand("timeout 60 ffmpeg -v error -nostdin -rtsp_transport " + transport + " -i '" +
-                   url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>/dev/null");
+    const std::string out = RunCommand(
+        "timeout 60 ffmpeg -v error -nostdin -buffer_size 4194304 -rtsp_transport " + transport +
+        " -i '" + url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>/dev/null");
     std::istringstream lines(out);
     std::string line;
     int count = 0;
     while (std::getline(lines, line))
         count += !line.empty() && line[0] != '#' ? 1 : 0;
     return count;
+}
+
+std::chrono::milliseconds PeerPace(const std::string& transport)
+{
+    return std::chrono::milliseconds(transport == "udp" ? 20 : 4);
 }
 
 std::string SessionOf(const RtspReply& reply)

@@ -29,6 +29,9 @@ SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed);
 
 // The video frames ffmpeg decodes from the URL over "udp" or "tcp", once the stream has ended.
 int FfmpegDecodedFrames(const std::string& transport, const std::string& url);
+// The time between frames for a player over "udp" or "tcp": UDP has no flow control, so a player
+// on a loaded machine gets twice the real rate at most; TCP carries ten times the rate.
+std::chrono::milliseconds PeerPace(const std::string& transport);
 
 // The session id of a SETUP reply, without its parameters.
 std::string SessionOf(const RtspReply& reply);

@@ -252,3 +252,41 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
     EXPECT_EQ(2, first.channel);
     EXPECT_EQ(audio[1], first.data);
 }
+
+TEST_F(PellitonRtsp, AClientThatStopsReadingIsClosedAndTheOthersGetEverything)
+{
+    const RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
+    const int32_t slot = Publish("live/slow", stream, nullptr);
+    std::size_t bytes = 0;
+    for (const std::vector<uint8_t>& packet : stream.packets)
+        bytes += packet.size();
+    // Far more than the kernel's socket buffers and the server's bound for one connection hold,
+    // pushed at about 16 MB/s: a reader on a loaded machine keeps up.
+    const std::size_t passes = 32 * 1024 * 1024 / bytes + 1;
+    const auto perPass = std::chrono::microseconds(bytes / 16);
+
+    const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
+    RtspTestClient slow(m_port);
+    RtspTestClient good(m_port);
+    for (RtspTestClient* client : {&slow, &good}) {
+        const RtspReply setup = client->Request("SETUP", Url("live/slow/trackID=0"), transport);
+        ASSERT_EQ(200, setup.status);
+        ASSERT_EQ(
+            200, client->Request("PLAY", Url("live/slow/"), "Session: " + SessionOf(setup) + "\r\n")
+                     .status);
+    }
+    auto received = std::async(std::launch::async, [&] {
+        std::size_t count = 0;
+        while (count < passes * stream.packets.size() && good.ReadPacket(10000).channel == 0)
+            ++count;
+        return count;
+    });
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        Push(slot, stream, std::chrono::milliseconds(0));
+        std::this_thread::sleep_for(perPass);
+    }
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    EXPECT_EQ(passes * stream.packets.size(), received.get());
+    // What the slow one has not read was dropped with its connection.
+    EXPECT_TRUE(slow.ClosedByPeer(20000));
+}

@@ -43,7 +43,7 @@ TEST_P(PellitonRtspPull, FfmpegDecodesEveryFrame)
                              [&] { return FfmpegDecodedFrames(GetParam(), Url("live/cam1")); });
     // Media pushed once the host hears of the PLAY follows the reply.
     ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
-    Push(slot, stream, std::chrono::milliseconds(4));
+    Push(slot, stream, PeerPace(GetParam()));
     // Stopping the publish sends what waits for interleaved clients.
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     // Stopping the server ends the stream: a BYE over UDP, the connection's close over TCP.

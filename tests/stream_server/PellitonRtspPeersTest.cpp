@@ -33,29 +33,37 @@ std::string Name(const ::testing::TestParamInfo<PeerCase>& info)
            (info.param.encrypt ? "_srtp" : "");
 }
 
+struct PeerRun {
+    int frames = 0;
+    std::string log;  // what GStreamer said, for a failure's message
+};
+
 // The video frames a peer decodes from the URL, once the stream has ended.
-int DecodedFrames(const PeerCase& c, const std::string& url)
+PeerRun DecodedFrames(const PeerCase& c, const std::string& url)
 {
-    if (std::string(c.peer) == "ffmpeg")
-        return FfmpegDecodedFrames(c.transport, url);
+    PeerRun run;
+    if (std::string(c.peer) == "ffmpeg") {
+        run.frames = FfmpegDecodedFrames(c.transport, url);
+        return run;
+    }
     // Decoded pictures go to a file: its size counts them. The jitter buffer's latency is kept
     // below the time the stream is pushed in: the player matches the BYE that ends a UDP stream
     // only once its first packets have left the buffer.
     const std::string path = ::testing::TempDir() + "pelliton_gst_" + std::to_string(getpid()) +
                              "_" + c.transport + ".yuv";
-    RunCommand(std::string("timeout 60 gst-launch-1.0 -q rtspsrc location='") + url +
-               "' latency=200 protocols=" + c.transport +
-               " name=src src. ! application/x-rtp,media=video ! queue ! rtph264depay ! "
-               "h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=I420 ! filesink "
-               "location='" +
-               path +
-               "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink "
-               ">/dev/null 2>&1");
+    run.log = RunCommand(
+        std::string("timeout 60 gst-launch-1.0 -q rtspsrc location='") + url +
+        "' latency=200 udp-buffer-size=4194304 protocols=" + c.transport +
+        " name=src src. ! application/x-rtp,media=video ! queue ! rtph264depay ! "
+        "h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=I420 ! filesink "
+        "location='" +
+        path + "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink 2>&1");
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return 0;
-    unlink(path.c_str());
-    return static_cast<int>(info.st_size / kFrameBytes);
+    if (stat(path.c_str(), &info) == 0) {
+        run.frames = static_cast<int>(info.st_size / kFrameBytes);
+        unlink(path.c_str());
+    }
+    return run;
 }
 
 class PellitonRtspPeers : public PellitonRtsp, public ::testing::WithParamInterface<PeerCase> {};
@@ -74,10 +82,11 @@ TEST_P(PellitonRtspPeers, DecodeEveryFrame)
         return DecodedFrames(c, Url(c.encrypt ? "live/peer?encrypt=yes" : "live/peer"));
     });
     ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
-    Push(slot, stream, std::chrono::milliseconds(4));
+    Push(slot, stream, PeerPace(c.transport));
     // The server's stop ends the stream for the peers, which then finish decoding.
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
-    EXPECT_EQ(stream.frames, frames.get());
+    const PeerRun run = frames.get();
+    EXPECT_EQ(stream.frames, run.frames) << run.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,8 +4,13 @@ namespace pellitonhost {
 
 std::string RtspTestClient::Take(std::size_t count, int timeoutMs)
 {
-    if (m_pending.size() < count)
-        m_pending += m_connection.Receive(count - m_pending.size(), timeoutMs);
+    // Large reads: a client that keeps up with a fast stream.
+    while (m_pending.size() < count) {
+        const std::string more = m_connection.ReceiveSome(64 * 1024, timeoutMs);
+        if (more.empty())
+            break;
+        m_pending += more;
+    }
     const std::string out = m_pending.substr(0, count);
     m_pending.erase(0, out.size());
     return out;

@@ -37,6 +37,8 @@ public:
     // The next "$" frame; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
     int lastCSeq() const { return m_cseq; }
+    // True when the server closed the connection within the wait (what it sent is discarded).
+    bool ClosedByPeer(int timeoutMs) { return m_connection.ClosedByPeer(timeoutMs); }
     // The "$" frames that came while a reply was awaited (players drop them).
     int framesBeforeReplies() const { return m_framesBeforeReplies; }
 
