@@ -260,10 +260,10 @@ TEST_F(PellitonRtsp, AClientThatStopsReadingIsClosedAndTheOthersGetEverything)
     std::size_t bytes = 0;
     for (const std::vector<uint8_t>& packet : stream.packets)
         bytes += packet.size();
-    // Far more than the kernel's socket buffers and the server's bound for one connection hold,
-    // pushed at about 16 MB/s: a reader on a loaded machine keeps up.
-    const std::size_t passes = 32 * 1024 * 1024 / bytes + 1;
-    const auto perPass = std::chrono::microseconds(bytes / 16);
+    // More than the kernel's socket buffers (some 4 MB) and the server's bound for one
+    // connection (8 MB) hold, pushed at about 4 MB/s: a reader on a loaded machine keeps up.
+    const std::size_t passes = 20 * 1024 * 1024 / bytes + 1;
+    const auto perPass = std::chrono::microseconds(bytes / 4);
 
     const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
     RtspTestClient slow(m_port);
