@@ -78,7 +78,7 @@ int32_t PellitonRtsp::Publish(const std::string& name, const RtpTestStream& stre
     const int32_t slot = HLS_RVH_CreatePublish(&info);
     EXPECT_GE(slot, 0) << name;
     RtspMediaDesc desc{};
-    desc.videoCodec = VIDEO_H264;
+    desc.videoCodec = stream.codec == "H265" ? VIDEO_H265 : VIDEO_H264;
     desc.videoPayloadType = 96;
     desc.sps = stream.sps.data();
     desc.spsLength = static_cast<int32_t>(stream.sps.size());

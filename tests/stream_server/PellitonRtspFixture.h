@@ -41,8 +41,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A started publish of the stream: its video as H.264 (payload type 96) with the key block
-    // KeyBlock(0x5EC0A11, 7), its audio, when it has some, as A-law with KeyBlock(0xA0D10, 9).
+    // A started publish of the stream: its video as H.264 or H.265 (payload type 96) with the key
+    // block KeyBlock(0x5EC0A11, 7), its audio, when it has some, as A-law with KeyBlock(0xA0D10,
+    // 9).
     int32_t Publish(const std::string& name, const RtpTestStream& stream, Reports* reports);
     // Pushes the packets as a live source would, perFrame before each frame.
     static void Push(int32_t slot, const RtpTestStream& stream, std::chrono::milliseconds perFrame);

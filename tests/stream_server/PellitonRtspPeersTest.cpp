@@ -20,23 +20,31 @@ struct PeerCase {
     const char* peer;       // "ffmpeg" or "gstreamer"
     const char* transport;  // "udp" or "tcp"
     bool encrypt;
+    const char* codec = "H264";  // or "H265"
 };
 
 void PrintTo(const PeerCase& c, std::ostream* out)
 {
-    *out << c.peer << " over " << c.transport << (c.encrypt ? " with SRTP" : "");
+    *out << c.peer << " over " << c.transport << (c.encrypt ? " with SRTP" : "") << ", " << c.codec;
 }
 
 std::string Name(const ::testing::TestParamInfo<PeerCase>& info)
 {
     return std::string(info.param.peer) + "_" + info.param.transport +
-           (info.param.encrypt ? "_srtp" : "");
+           (info.param.encrypt ? "_srtp" : "") + "_" + info.param.codec;
 }
 
 struct PeerRun {
     int frames = 0;
     std::string log;  // what GStreamer said, for a failure's message
 };
+
+// GStreamer's depayloader, parser and decoder of the codec.
+std::string Decoder(const std::string& codec)
+{
+    return codec == "H265" ? "rtph265depay ! h265parse ! avdec_h265"
+                           : "rtph264depay ! h264parse ! avdec_h264";
+}
 
 // The video frames a peer decodes from the URL, once the stream has ended.
 PeerRun DecodedFrames(const PeerCase& c, const std::string& url)
@@ -54,8 +62,8 @@ PeerRun DecodedFrames(const PeerCase& c, const std::string& url)
     run.log = RunCommand(
         std::string("timeout 60 gst-launch-1.0 -q rtspsrc location='") + url +
         "' latency=200 udp-buffer-size=4194304 protocols=" + c.transport +
-        " name=src src. ! application/x-rtp,media=video ! queue ! rtph264depay ! "
-        "h264parse ! avdec_h264 ! videoconvert ! video/x-raw,format=I420 ! filesink "
+        " name=src src. ! application/x-rtp,media=video ! queue ! " + Decoder(c.codec) +
+        " ! videoconvert ! video/x-raw,format=I420 ! filesink "
         "location='" +
         path + "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink 2>&1");
     struct stat info {};
@@ -73,9 +81,11 @@ class PellitonRtspPeers : public PellitonRtsp, public ::testing::WithParamInterf
 TEST_P(PellitonRtspPeers, DecodeEveryFrame)
 {
     const PeerCase& c = GetParam();
-    RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
+    const bool h265 = std::string(c.codec) == "H265";
+    RtpTestStream stream =
+        PackVideo(h265 ? FourSecondH265Stream() : TenSecondProgramStream(), 0x1234, c.codec);
     AddAudio(stream, 0x5678);
-    ASSERT_EQ(250, stream.frames);
+    ASSERT_EQ(h265 ? 100 : 250, stream.frames);
     Reports reports;
     const int32_t slot = Publish("live/peer", stream, &reports);
     auto frames = std::async(std::launch::async, [&] {
@@ -93,5 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     Transports, PellitonRtspPeers,
     ::testing::Values(PeerCase{"ffmpeg", "udp", false}, PeerCase{"ffmpeg", "tcp", false},
                       PeerCase{"gstreamer", "udp", false}, PeerCase{"gstreamer", "tcp", false},
-                      PeerCase{"ffmpeg", "udp", true}, PeerCase{"ffmpeg", "tcp", true}),
+                      PeerCase{"ffmpeg", "udp", true}, PeerCase{"ffmpeg", "tcp", true},
+                      PeerCase{"ffmpeg", "tcp", false, "H265"},
+                      PeerCase{"gstreamer", "tcp", false, "H265"}),
     Name);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "PellitonHostKit.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -13,14 +15,15 @@
 
 namespace pellitonhost {
 
-RtpTestStream PackVideo(const std::string& path, uint32_t ssrc)
+RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::string& codec)
 {
     RtpTestStream stream;
+    stream.codec = codec;
     media::RtpPackerConfig config;
     config.payloadType = 96;
     config.ssrc = ssrc;
     config.maxPayloadSize = 1440 - 12;
-    auto packer = media::CreateRtpPacker("H264", config);
+    auto packer = media::CreateRtpPacker(codec.c_str(), config);
     uint32_t last = 0;
     for (const pstest::Packet& frame : pstest::DemuxFirst(path, true).packets) {
         media::AccessUnit unit;
@@ -42,7 +45,11 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc)
         }
     }
     const media::ParameterSets sets = packer->GetParameterSets();
-    stream.sps = {0, 0, 0, 1};
+    if (!sets.vps.empty()) {
+        stream.sps = {0, 0, 0, 1};
+        stream.sps.insert(stream.sps.end(), sets.vps.begin(), sets.vps.end());
+    }
+    stream.sps.insert(stream.sps.end(), {0, 0, 0, 1});
     stream.sps.insert(stream.sps.end(), sets.sps.begin(), sets.sps.end());
     stream.pps = {0, 0, 0, 1};
     stream.pps.insert(stream.pps.end(), sets.pps.begin(), sets.pps.end());
@@ -86,16 +93,35 @@ void AddAudio(RtpTestStream& stream, uint32_t ssrc)
     stream.audioPackets = sequence;
 }
 
+namespace {
+// The file in the test's temporary folder, made by the ffmpeg arguments the first time. Tests
+// run in parallel: it appears whole or not at all.
+std::string MadeOnce(const std::string& name, const std::string& arguments)
+{
+    const std::string path = ::testing::TempDir() + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+        return path;
+    const std::string part = path + "." + std::to_string(getpid());
+    RunCommand("ffmpeg -v error -nostdin -y " + arguments + " '" + part + "'");
+    rename(part.c_str(), path.c_str());
+    return path;
+}
+}  // namespace
+
+std::string FourSecondH265Stream()
+{
+    return MadeOnce("pelliton_four_seconds.ts",
+                    "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -c:v libx265 -preset "
+                    "ultrafast -x265-params keyint=25:bframes=0:log-level=error -pix_fmt yuv420p "
+                    "-f mpegts");
+}
+
 std::string TenSecondProgramStream()
 {
-    const std::string path = ::testing::TempDir() + "pelliton_ten_seconds.ps";
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        RunCommand(
-            "ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
-            "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -f mpeg '" +
-            path + "'");
-    return path;
+    return MadeOnce("pelliton_ten_seconds.ps",
+                    "-f lavfi -i testsrc2=size=320x240:rate=25:duration=10 -c:v libx264 -preset "
+                    "veryfast -pix_fmt yuv420p -g 25 -bf 2 -f mpeg");
 }
 
 }  // namespace pellitonhost
