@@ -68,6 +68,7 @@ TEST_F(PellitonRtsp, ADescribeRacingARedescriptionSeesOneWholeDescription)
         "profile-level-id=42001E;sprop-parameter-sets=Z0IAHhE=,aBE=",
         "profile-level-id=640028;sprop-parameter-sets=Z2QAKCI=,aCIz"};
     std::atomic<bool> done{false};
+    std::atomic<int> described{0};
     auto host = std::async(std::launch::async, [&] {
         for (int i = 0; !done; ++i) {
             auto ownSps = std::make_unique<std::vector<uint8_t>>(sps[i % 2]);
@@ -80,8 +81,12 @@ TEST_F(PellitonRtsp, ADescribeRacingARedescriptionSeesOneWholeDescription)
             desc.pps = ownPps->data();
             desc.ppsLength = static_cast<int32_t>(ownPps->size());
             ASSERT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
+            ++described;
+            // Often, but not so often that the requests never get the lock on a loaded machine.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
+    ASSERT_TRUE(testnet::WaitUntil([&] { return described > 0; }));
     RtspTestClient client(m_port);
     for (int i = 0; i < 200; ++i) {
         const RtspReply reply = client.Request("DESCRIBE", Url("live/d"));
@@ -251,6 +256,16 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
     const InterleavedPacket first = client.ReadPacket();
     EXPECT_EQ(2, first.channel);
     EXPECT_EQ(audio[1], first.data);
+
+    // A PAUSE sent right behind a PLAY is handled after it: nothing more arrives.
+    const std::string url = Url("live/o/");
+    client.SendRaw("PLAY " + url + " RTSP/1.0\r\nCSeq: 20\r\n" + session + "\r\nPAUSE " + url +
+                   " RTSP/1.0\r\nCSeq: 21\r\n" + session + "\r\n");
+    EXPECT_EQ("20", client.ReadReply().Header("CSeq"));
+    EXPECT_EQ("21", client.ReadReply().Header("CSeq"));
+    ASSERT_EQ(PEL_OK,
+              HLS_RVH_InputData(slot, 0, audio[1].data(), static_cast<int32_t>(audio[1].size())));
+    EXPECT_EQ(-1, client.ReadPacket(300).channel);
 }
 
 TEST_F(PellitonRtsp, AClientThatStopsReadingIsClosedAndTheOthersGetEverything)

@@ -15,6 +15,9 @@ using namespace pellitonhost;
 namespace {
 
 constexpr int kFrameBytes = 320 * 240 * 3 / 2;  // one decoded I420 picture of the fixture
+// The streams' sources, which GStreamer's pad names carry (4660 and 22136).
+constexpr uint32_t kVideoSsrc = 0x1234;
+constexpr uint32_t kAudioSsrc = 0x5678;
 
 struct PeerCase {
     const char* peer;       // "ffmpeg" or "gstreamer"
@@ -59,13 +62,13 @@ PeerRun DecodedFrames(const PeerCase& c, const std::string& url)
     // only once its first packets have left the buffer.
     const std::string path = ::testing::TempDir() + "pelliton_gst_" + std::to_string(getpid()) +
                              "_" + c.transport + ".yuv";
-    run.log = RunCommand(
-        std::string("timeout 60 gst-launch-1.0 -q rtspsrc location='") + url +
-        "' latency=200 udp-buffer-size=4194304 protocols=" + c.transport +
-        " name=src src. ! application/x-rtp,media=video ! queue ! " + Decoder(c.codec) +
-        " ! videoconvert ! video/x-raw,format=I420 ! filesink "
-        "location='" +
-        path + "' src. ! application/x-rtp,media=audio ! queue ! rtppcmadepay ! fakesink 2>&1");
+    // Each branch names its pad (session, SSRC and payload type of the track): linking by caps
+    // races when both pads appear at once and can leave one unlinked.
+    run.log = RunCommand(std::string("timeout 50 gst-launch-1.0 -q rtspsrc location='") + url +
+                         "' latency=200 udp-buffer-size=4194304 protocols=" + c.transport +
+                         " name=src src.recv_rtp_src_0_4660_96 ! queue ! " + Decoder(c.codec) +
+                         " ! videoconvert ! video/x-raw,format=I420 ! filesink location='" + path +
+                         "' src.recv_rtp_src_1_22136_8 ! queue ! rtppcmadepay ! fakesink 2>&1");
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         run.frames = static_cast<int>(info.st_size / kFrameBytes);
@@ -83,8 +86,8 @@ TEST_P(PellitonRtspPeers, DecodeEveryFrame)
     const PeerCase& c = GetParam();
     const bool h265 = std::string(c.codec) == "H265";
     RtpTestStream stream =
-        PackVideo(h265 ? FourSecondH265Stream() : TenSecondProgramStream(), 0x1234, c.codec);
-    AddAudio(stream, 0x5678);
+        PackVideo(h265 ? FourSecondH265Stream() : TenSecondProgramStream(), kVideoSsrc, c.codec);
+    AddAudio(stream, kAudioSsrc);
     ASSERT_EQ(h265 ? 100 : 250, stream.frames);
     Reports reports;
     const int32_t slot = Publish("live/peer", stream, &reports);

@@ -22,6 +22,11 @@ RtspReply RtspTestClient::Request(const std::string& method, const std::string& 
     ++m_cseq;
     m_connection.Send(method + " " + url + " RTSP/1.0\r\nCSeq: " + std::to_string(m_cseq) + "\r\n" +
                       headers + "\r\n");
+    return ReadReply();
+}
+
+RtspReply RtspTestClient::ReadReply()
+{
     RtspReply reply;
     // Interleaved packets may come before the reply.
     std::string head;

@@ -34,6 +34,9 @@ public:
     // Sends the request with the next CSeq and the extra header lines (each ending "\r\n").
     RtspReply Request(const std::string& method, const std::string& url,
                       const std::string& headers = "");
+    // Sends requests of the caller's making at once, for ReadReply to read their replies.
+    void SendRaw(const std::string& bytes) { m_connection.Send(bytes); }
+    RtspReply ReadReply();
     // The next "$" frame; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
     int lastCSeq() const { return m_cseq; }

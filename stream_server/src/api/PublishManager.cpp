@@ -16,11 +16,11 @@ namespace pelliton {
 namespace {
 constexpr int kTimeoutSeconds = 60;
 constexpr int kRequestQueueLimit = 100;
-// A UDP peer reads its media and its RTCP on two sockets: the BYE that ends a stream waits
+// A UDP player reads its media and its RTCP on two sockets: the BYE that ends a stream waits
 // until the last packets have had this long to be read, so it cannot overtake them.
-constexpr std::chrono::milliseconds kUdpDrain{500};
-// How long a stop then waits for the UDP peers to leave.
-constexpr std::chrono::seconds kUdpFarewell{2};
+constexpr std::chrono::milliseconds kByeDrain{500};
+// How long a stop then waits for the players to leave.
+constexpr std::chrono::seconds kFarewell{2};
 }  // namespace
 
 PublishManager& PublishManager::Instance()
@@ -63,7 +63,7 @@ PelError PublishManager::Destroy()
     // The loop ends first: no handler reads a session while the sessions are deleted, and no
     // session posts to a server that is gone.
     if (m_server->isRunning())
-        LetUdpClientsFinish();
+        LetClientsFinish();
     m_server->shutdown();
     for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index)
         InSlot(index, [&](PublishSlot& slot) { return DestroySession(index, slot); });
@@ -103,7 +103,7 @@ PelError PublishManager::Stop()
         return PEL_ERR_WRONG_STATE;
     {
         std::shared_lock<std::shared_mutex> tableGuard(m_tableLock);
-        LetUdpClientsFinish();
+        LetClientsFinish();
     }
     // Joins the loop: a later Start finds it ended.
     m_server->shutdown();
@@ -111,7 +111,7 @@ PelError PublishManager::Stop()
     return PEL_OK;
 }
 
-void PublishManager::LetUdpClientsFinish()
+void PublishManager::LetClientsFinish()
 {
     if (m_table->serverType() != PEL_SERVER_RTSP)
         return;
@@ -121,26 +121,26 @@ void PublishManager::LetUdpClientsFinish()
     for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index) {
         InSlot(index, [&](PublishSlot& slot) {
             auto& session = static_cast<RtspSession&>(*slot.session);
-            if (session.CountUdpTracks() > 0) {
+            if (session.CountByeTracks() > 0) {
                 told.push_back(index);
-                byeTime = std::max(byeTime, session.LastPacketTime() + kUdpDrain);
+                byeTime = std::max(byeTime, session.LastPacketTime() + kByeDrain);
             }
             return PEL_OK;
         });
     }
     if (told.empty())
         return;
-    std::this_thread::sleep_until(std::min(byeTime, now + kUdpDrain));
+    std::this_thread::sleep_until(std::min(byeTime, now + kByeDrain));
     for (int32_t index : told) {
         InSlot(index, [](PublishSlot& slot) {
-            static_cast<RtspSession&>(*slot.session).SayByeOverUdp();
+            static_cast<RtspSession&>(*slot.session).SayBye();
             return PEL_OK;
         });
     }
-    const auto deadline = std::chrono::steady_clock::now() + kUdpFarewell;
+    const auto deadline = std::chrono::steady_clock::now() + kFarewell;
     for (int32_t index : told) {
         InSlot(index, [&](PublishSlot& slot) {
-            static_cast<RtspSession&>(*slot.session).WaitForUdpTracksToLeave(deadline);
+            static_cast<RtspSession&>(*slot.session).WaitForByeTracksToLeave(deadline);
             return PEL_OK;
         });
     }

@@ -35,9 +35,10 @@ public:
     // and closeAfter asks to close the connection after this output.
     bool fromTask = false;
     bool closeAfter = false;
-    // Runs on the loop thread once the messages are queued to their connections: what must not
-    // reach the connection before this reply is allowed to start here.
-    std::function<void()> afterRouting;
+    // Runs on the connection's loop thread as the response is routed, before the connection's
+    // next request is read: whatever it lets others send the connection is queued behind the
+    // reply.
+    std::function<void()> onRouting;
 
 private:
     RVH_SessionId m_from;

@@ -66,9 +66,9 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
     session->HandleRequest(exchange);
     if (exchange.deferredState != 0) {
         // The publish may be gone by then: the slot must still hold the same session.
-        exchange.afterReply = [slot, session, connection = exchange.connection,
-                               sessionId = exchange.Header("Session"),
-                               state = exchange.deferredState] {
+        exchange.onReply = [slot, session, connection = exchange.connection,
+                            sessionId = exchange.Header("Session"),
+                            state = exchange.deferredState] {
             std::lock_guard<std::mutex> later(slot->sessionLock);
             if (slot->session.get() == session)
                 session->SetTrackState(connection, sessionId.substr(0, sessionId.find(';')), state);

@@ -40,7 +40,7 @@ int RVH_RtspHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
     }
     const std::string cseq = exchange.Header("CSeq");
     WriteReply(exchange, cseq.empty() ? "0" : cseq, response);
-    response.afterRouting = std::move(exchange.afterReply);
+    response.onRouting = std::move(exchange.onReply);
     if (malformed)
         return 1;
     request.setDecoder(new RVH_RtspRequestDecoder());

@@ -151,27 +151,37 @@ void RtpFanout::Flush()
 }
 
 namespace {
-// A protected track gets no clear RTCP; its peer ends it with the connection.
+// A protected track gets no clear RTCP; its player ends it with the connection.
 bool TakesBye(const RtspClient& client)
 {
-    return client.socket != nullptr && client.srtp == nullptr;
+    return client.srtp == nullptr;
 }
 }  // namespace
 
-int RtpFanout::SayByeOverUdp()
+void RtpFanout::SayBye()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    int tracks = 0;
+    FlushShared();
     for (const auto& client : m_clients) {
         if (!TakesBye(*client))
             continue;
-        client->socket->SendBye(m_lastSsrc[client->track == 1 ? 1 : 0]);
-        ++tracks;
+        // RFC 3550 6.1: a compound packet begins with a report: an empty receiver report, then
+        // the BYE of the track's source.
+        const uint32_t ssrc = m_lastSsrc[client->track == 1 ? 1 : 0];
+        uint8_t bye[16] = {0x80, 201, 0, 1, 0, 0, 0, 0, 0x81, 203, 0, 1, 0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            bye[4 + i] = bye[12 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
+        if (client->socket != nullptr) {
+            client->socket->SendRtcp(bye, sizeof bye);
+        } else {
+            std::vector<uint8_t> frame;
+            AppendFrame(frame, client->channel + 1, bye, sizeof bye);
+            m_post({client->connection}, frame.data(), frame.size());
+        }
     }
-    return tracks;
 }
 
-int RtpFanout::CountUdpTracks()
+int RtpFanout::CountByeTracks()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
@@ -184,7 +194,7 @@ std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
     return m_lastPacketTime;
 }
 
-void RtpFanout::WaitForUdpTracksToLeave(std::chrono::steady_clock::time_point deadline)
+void RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> guard(m_lock);
     m_removed.wait_until(guard, deadline, [&] {

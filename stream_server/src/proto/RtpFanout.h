@@ -46,13 +46,14 @@ public:
                  int audioPayloadType);
     // Sends what is gathered now (the host stops publishing).
     void Flush();
-    // Tells every UDP track that its source has left; how many there are.
-    int SayByeOverUdp();
-    // How many UDP tracks a BYE reaches, and when the host's latest packet came.
-    int CountUdpTracks();
+    // Tells every clear track, after what is gathered for it, that its source has left
+    // (RFC 3550 6.6), so that its player ends the stream once it has played what it received.
+    void SayBye();
+    // How many tracks a BYE reaches, and when the host's latest packet came.
+    int CountByeTracks();
     std::chrono::steady_clock::time_point LastPacketTime();
-    // Waits until no UDP track is left (their connections close) or the deadline passes.
-    void WaitForUdpTracksToLeave(std::chrono::steady_clock::time_point deadline);
+    // Waits until those tracks have left (their players close) or the deadline passes.
+    void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
 
 private:
     // An encrypting client's own protected copy, over UDP or interleaved.

@@ -26,11 +26,12 @@ struct RtspExchange {
     int track = -1;            // N of a "/trackID=N" URL, else -1
     int connectionTracks = 0;  // SETUP: the client tracks the connection holds in every publish
 
-    // PLAY: the state the tracks take once the reply is on its way, so that no media reaches
-    // the client before the reply does (clients drop interleaved data while they wait for one).
+    // PLAY: the state the tracks take as the reply is sent, so that no media reaches the client
+    // before the reply does (clients drop interleaved data while they wait for one).
     int deferredState = 0;
-    // Set by the router for the connection's handler: runs once the reply is queued.
-    std::function<void()> afterReply;
+    // Set by the router for the connection's handler: runs on the loop thread as the reply is
+    // queued, before anything sent to the connection after it.
+    std::function<void()> onReply;
 
     int status = 200;
     std::string headers;  // complete lines, each ending with "\r\n"

@@ -45,14 +45,14 @@ public:
     {
         m_fanout.SetState(connection, sessionId, state);
     }
-    // Tells the UDP tracks that the stream ends; how many there are.
-    int SayByeOverUdp() { return m_fanout.SayByeOverUdp(); }
-    int CountUdpTracks() { return m_fanout.CountUdpTracks(); }
+    // Tells the clear tracks that the stream ends.
+    void SayBye() { m_fanout.SayBye(); }
+    int CountByeTracks() { return m_fanout.CountByeTracks(); }
     std::chrono::steady_clock::time_point LastPacketTime() { return m_fanout.LastPacketTime(); }
     // Waits until their peers have closed their connections, or the deadline passes.
-    void WaitForUdpTracksToLeave(std::chrono::steady_clock::time_point deadline)
+    void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
     {
-        m_fanout.WaitForUdpTracksToLeave(deadline);
+        m_fanout.WaitForByeTracksToLeave(deadline);
     }
     // How many client tracks the connection holds here.
     int CountTracks(RVH_SessionId connection) { return m_fanout.CountConnection(connection); }

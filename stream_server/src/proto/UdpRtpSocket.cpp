@@ -66,21 +66,14 @@ bool UdpRtpSocket::Open(const std::string& localAddress, const std::string& peer
     return m_fd >= 0;
 }
 
-void UdpRtpSocket::SendBye(uint32_t ssrc)
+void UdpRtpSocket::SendRtcp(const uint8_t* packet, std::size_t size)
 {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
         return;
     peer.sin_port = htons(static_cast<uint16_t>(m_peerRtcpPort));
-    // RFC 3550 6.1: a compound packet begins with a report; an empty receiver report, then the
-    // BYE of the one source.
-    uint8_t packet[16] = {0x80, 201, 0, 1, 0, 0, 0, 0, 0x81, 203, 0, 1, 0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        packet[4 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
-        packet[12 + i] = packet[4 + i];
-    }
-    sendto(m_fd, packet, sizeof packet, MSG_DONTWAIT | MSG_NOSIGNAL,
+    sendto(m_fd, packet, size, MSG_DONTWAIT | MSG_NOSIGNAL,
            reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }
 

@@ -23,9 +23,8 @@ public:
               int peerRtcpPort);
     // False when the packet was dropped.
     bool Send(const uint8_t* packet, std::size_t size);
-    // Tells the peer's RTCP port that the source has left (RFC 3550 6.6), so that it ends the
-    // stream once it has played what it received.
-    void SendBye(uint32_t ssrc);
+    // Sends an RTCP packet to the peer's RTCP port, without blocking.
+    void SendRtcp(const uint8_t* packet, std::size_t size);
     int localPort() const { return m_port; }
 
 private:
