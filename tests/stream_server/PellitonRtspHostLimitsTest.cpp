@@ -205,20 +205,24 @@ TEST_F(PellitonRtsp, AClientOfferedSrtpGetsNoClearMediaWhateverProfileItAsks)
 
 namespace {
 
-// A host that pushes a packet from its callback as soon as it hears of a PLAY.
-struct PushOnPlay {
-    int32_t slot;
-    std::vector<uint8_t> packet;
-    std::atomic<int> pushed{0};
+// A host whose callback, on a PLAY, holds the request until the host's own thread has pushed a
+// packet.
+struct HoldPlay {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool playing = false;
+    bool pushed = false;
 };
 
-int PushingCallback(int32_t, const char* text, void* user)
+int HoldingPlayCallback(int32_t, const char* text, void* user)
 {
-    auto* host = static_cast<PushOnPlay*>(user);
-    if (strcmp(text, "PLAY") == 0 &&
-        HLS_RVH_InputData(host->slot, 0, host->packet.data(),
-                          static_cast<int32_t>(host->packet.size())) == PEL_OK)
-        ++host->pushed;
+    auto* host = static_cast<HoldPlay*>(user);
+    if (strcmp(text, "PLAY") != 0)
+        return 0;
+    std::unique_lock<std::mutex> guard(host->lock);
+    host->playing = true;
+    host->changed.notify_all();
+    host->changed.wait_for(guard, std::chrono::seconds(10), [&] { return host->pushed; });
     return 0;
 }
 
@@ -235,8 +239,8 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
             audio.push_back(packet);
     }
     ASSERT_GE(audio.size(), 2u);
-    PushOnPlay host{slot, audio[0]};
-    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &PushingCallback, &host));
+    HoldPlay host;
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingPlayCallback, &host));
 
     RtspTestClient client(m_port);
     const RtspReply video = client.Request("SETUP", Url("live/o/trackID=0"),
@@ -247,8 +251,22 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
                        .Request("SETUP", Url("live/o/trackID=1"),
                                 "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n" + session)
                        .status);
-    ASSERT_EQ(200, client.Request("PLAY", Url("live/o/"), session).status);
-    EXPECT_EQ(1, host.pushed.load());
+    auto played = std::async(std::launch::async,
+                             [&] { return client.Request("PLAY", Url("live/o/"), session); });
+    {
+        std::unique_lock<std::mutex> guard(host.lock);
+        ASSERT_TRUE(
+            host.changed.wait_for(guard, std::chrono::seconds(10), [&] { return host.playing; }));
+    }
+    // A packet pushed while the PLAY is being answered.
+    EXPECT_EQ(PEL_OK,
+              HLS_RVH_InputData(slot, 0, audio[0].data(), static_cast<int32_t>(audio[0].size())));
+    {
+        std::lock_guard<std::mutex> guard(host.lock);
+        host.pushed = true;
+        host.changed.notify_all();
+    }
+    ASSERT_EQ(200, played.get().status);
     EXPECT_EQ(0, client.framesBeforeReplies());
     // What the host pushes once the reply is out reaches the client.
     ASSERT_EQ(PEL_OK,

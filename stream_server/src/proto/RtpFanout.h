@@ -3,8 +3,9 @@
 // interleaved through the server's loop, each encrypting client with its own SRTP state. The
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
-// connection. The host's thread delivers;
-// the RTSP methods add, change and remove clients; one lock guards the list.
+// connection. When the server stops, each clear track gets an RTCP BYE after its media. The
+// host's thread delivers; the RTSP methods add, change and remove clients; one lock guards the
+// list.
 #pragma once
 
 #include <chrono>

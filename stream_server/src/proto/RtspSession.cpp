@@ -127,7 +127,7 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
 
 PelError RtspSession::SetMsgCallBack(RvhPublishMsgCallback callback, void* user)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
+    std::lock_guard<std::mutex> guard(m_callbackLock);
     m_callback = callback;
     m_callbackUser = user;
     return PEL_OK;
@@ -295,7 +295,7 @@ void RtspSession::OnSessionState(RtspExchange& exchange, int state)
 
 void RtspSession::Report(const char* method, const RtspExchange& exchange)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_callbackLock);
+    std::lock_guard<std::mutex> guard(m_callbackLock);
     if (m_callback == nullptr)
         return;
     m_callback(m_index, method, m_callbackUser);

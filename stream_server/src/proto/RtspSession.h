@@ -32,7 +32,7 @@ public:
     PelError InputData(int32_t dataType, const uint8_t* data, int32_t length) override;
     PelError SetParam(int32_t type, const void* body, int32_t size) override;
     // Once it returns, the callback it replaced is not running and is never called again. The
-    // callback may set another one itself; it must not wait for a thread that sets one.
+    // callback runs under the slot's session lock: it must not call the exports.
     PelError SetMsgCallBack(RvhPublishMsgCallback callback, void* user) override;
 
     // Answers OPTIONS (its Public line already set), DESCRIBE, SETUP, PLAY, PAUSE or TEARDOWN
@@ -78,8 +78,7 @@ private:
     bool m_described = false;
     RtspMediaDesc m_desc{};
     VideoParameterSets m_sets;
-    // Recursive: the callback may set the callback.
-    std::recursive_mutex m_callbackLock;  // guards the two below and is held while it runs
+    std::mutex m_callbackLock;  // guards the two below and is held while it runs
     RvhPublishMsgCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
     RtpFanout m_fanout;
