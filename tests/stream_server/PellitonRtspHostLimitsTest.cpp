@@ -102,12 +102,27 @@ TEST_F(PellitonRtsp, ADescribeRacingARedescriptionSeesOneWholeDescription)
 
 namespace {
 
-// A host object that the callback uses, and that the host frees right after clearing the
-// callback: the callback must then never run again.
-struct HostObject {
+// A host whose callback holds the server's call on one method until the host releases it, and
+// that frees its object right after clearing the callback: the callback must never run then.
+struct HoldingHost {
+    explicit HoldingHost(const char* method) : holdOn(method) {}
+
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return held; }));
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+
+    const char* holdOn;
     std::mutex lock;
     std::condition_variable changed;
-    bool entered = false;
+    bool held = false;
     bool released = false;
     std::atomic<bool> freed{false};
     std::atomic<int> calls{0};
@@ -116,19 +131,19 @@ struct HostObject {
 
 int HoldingCallback(int32_t, const char* text, void* user)
 {
-    auto* object = static_cast<HostObject*>(user);
-    if (object->freed)
-        ++object->callsAfterFree;
-    ++object->calls;
-    if (strcmp(text, "DESCRIBLE") != 0)
+    auto* host = static_cast<HoldingHost*>(user);
+    if (host->freed)
+        ++host->callsAfterFree;
+    ++host->calls;
+    if (strcmp(text, host->holdOn) != 0)
         return 0;
-    std::unique_lock<std::mutex> guard(object->lock);
-    object->entered = true;
-    object->changed.notify_all();
-    object->changed.wait_for(guard, std::chrono::seconds(10), [&] { return object->released; });
-    // Still inside the call: the clear must not have returned yet.
-    if (object->freed)
-        ++object->callsAfterFree;
+    std::unique_lock<std::mutex> guard(host->lock);
+    host->held = true;
+    host->changed.notify_all();
+    host->changed.wait_for(guard, std::chrono::seconds(10), [&] { return host->released; });
+    // Still inside the call: a clear must not have returned yet.
+    if (host->freed)
+        ++host->callsAfterFree;
     return 0;
 }
 
@@ -138,16 +153,12 @@ TEST_F(PellitonRtsp, NoCallbackRunsOnceTheHostHasClearedIt)
 {
     const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
     const int32_t slot = Publish("live/cb", stream, nullptr);
-    HostObject object;
+    HoldingHost object("DESCRIBLE");
     ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingCallback, &object));
     RtspTestClient client(m_port);
     auto described =
         std::async(std::launch::async, [&] { return client.Request("DESCRIBE", Url("live/cb")); });
-    {
-        std::unique_lock<std::mutex> guard(object.lock);
-        ASSERT_TRUE(object.changed.wait_for(guard, std::chrono::seconds(10),
-                                            [&] { return object.entered; }));
-    }
+    object.WaitUntilHeld();
     // The host clears its callback and frees the object, while a call is under way.
     std::atomic<bool> clearing{false};
     auto cleared = std::async(std::launch::async, [&] {
@@ -158,11 +169,7 @@ TEST_F(PellitonRtsp, NoCallbackRunsOnceTheHostHasClearedIt)
     ASSERT_TRUE(testnet::WaitUntil([&] { return clearing.load(); }));
     // A clear that returns at once shows here; one that waits for the call does not.
     testnet::WaitUntil([&] { return object.freed.load(); }, std::chrono::milliseconds(500));
-    {
-        std::lock_guard<std::mutex> guard(object.lock);
-        object.released = true;
-        object.changed.notify_all();
-    }
+    object.Release();
     cleared.get();
     EXPECT_EQ(200, described.get().status);
     const int calls = object.calls;
@@ -203,31 +210,6 @@ TEST_F(PellitonRtsp, AClientOfferedSrtpGetsNoClearMediaWhateverProfileItAsks)
     EXPECT_EQ("RTP/AVP/TCP;unicast;interleaved=2-3", plain.Header("Transport"));
 }
 
-namespace {
-
-// A host whose callback, on a PLAY, holds the request until the host's own thread has pushed a
-// packet.
-struct HoldPlay {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool playing = false;
-    bool pushed = false;
-};
-
-int HoldingPlayCallback(int32_t, const char* text, void* user)
-{
-    auto* host = static_cast<HoldPlay*>(user);
-    if (strcmp(text, "PLAY") != 0)
-        return 0;
-    std::unique_lock<std::mutex> guard(host->lock);
-    host->playing = true;
-    host->changed.notify_all();
-    host->changed.wait_for(guard, std::chrono::seconds(10), [&] { return host->pushed; });
-    return 0;
-}
-
-}  // namespace
-
 TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
 {
     RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
@@ -239,8 +221,8 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
             audio.push_back(packet);
     }
     ASSERT_GE(audio.size(), 2u);
-    HoldPlay host;
-    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingPlayCallback, &host));
+    HoldingHost host("PLAY");
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingCallback, &host));
 
     RtspTestClient client(m_port);
     const RtspReply video = client.Request("SETUP", Url("live/o/trackID=0"),
@@ -253,19 +235,11 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
                        .status);
     auto played = std::async(std::launch::async,
                              [&] { return client.Request("PLAY", Url("live/o/"), session); });
-    {
-        std::unique_lock<std::mutex> guard(host.lock);
-        ASSERT_TRUE(
-            host.changed.wait_for(guard, std::chrono::seconds(10), [&] { return host.playing; }));
-    }
+    host.WaitUntilHeld();
     // A packet pushed while the PLAY is being answered.
     EXPECT_EQ(PEL_OK,
               HLS_RVH_InputData(slot, 0, audio[0].data(), static_cast<int32_t>(audio[0].size())));
-    {
-        std::lock_guard<std::mutex> guard(host.lock);
-        host.pushed = true;
-        host.changed.notify_all();
-    }
+    host.Release();
     ASSERT_EQ(200, played.get().status);
     EXPECT_EQ(0, client.framesBeforeReplies());
     // What the host pushes once the reply is out reaches the client.
