@@ -210,7 +210,7 @@ TEST_F(PellitonRtsp, AClientOfferedSrtpGetsNoClearMediaWhateverProfileItAsks)
     EXPECT_EQ("RTP/AVP/TCP;unicast;interleaved=2-3", plain.Header("Transport"));
 }
 
-TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
+TEST_F(PellitonRtsp, MediaPushedOnceTheHostHearsOfAPlayFollowsItsReply)
 {
     RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
     AddAudio(stream, 0x5678);
@@ -236,18 +236,19 @@ TEST_F(PellitonRtsp, MediaReachesAnInterleavedClientOnlyAfterItsPlayReply)
     auto played = std::async(std::launch::async,
                              [&] { return client.Request("PLAY", Url("live/o/"), session); });
     host.WaitUntilHeld();
-    // A packet pushed while the PLAY is being answered.
+    // Pushed while the host's callback hears of the PLAY, and once it has.
     EXPECT_EQ(PEL_OK,
               HLS_RVH_InputData(slot, 0, audio[0].data(), static_cast<int32_t>(audio[0].size())));
     host.Release();
-    ASSERT_EQ(200, played.get().status);
-    EXPECT_EQ(0, client.framesBeforeReplies());
-    // What the host pushes once the reply is out reaches the client.
     ASSERT_EQ(PEL_OK,
               HLS_RVH_InputData(slot, 0, audio[1].data(), static_cast<int32_t>(audio[1].size())));
-    const InterleavedPacket first = client.ReadPacket();
-    EXPECT_EQ(2, first.channel);
-    EXPECT_EQ(audio[1], first.data);
+    ASSERT_EQ(200, played.get().status);
+    EXPECT_EQ(0, client.framesBeforeReplies());
+    for (const std::vector<uint8_t>& sent : {audio[0], audio[1]}) {
+        const InterleavedPacket got = client.ReadPacket();
+        EXPECT_EQ(2, got.channel);
+        EXPECT_EQ(sent, got.data);
+    }
 
     // A PAUSE sent right behind a PLAY is handled after it: nothing more arrives.
     const std::string url = Url("live/o/");

@@ -80,10 +80,6 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
         delete response;
         return;
     }
-    // Before the connection's next request is read or anything else reaches it: what others
-    // queue to it only comes after this step, behind the reply.
-    if (response->onRouting)
-        response->onRouting();
     const RVH_SessionId from = response->fromId();
     RVH_Session* session = Find(from);
     if (session != nullptr) {

@@ -2,7 +2,6 @@
 // close once their output is written. Built on a work thread, routed once by the loop thread.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "net/RVH_Message.h"
@@ -35,10 +34,6 @@ public:
     // and closeAfter asks to close the connection after this output.
     bool fromTask = false;
     bool closeAfter = false;
-    // Runs on the connection's loop thread as the response is routed, before the connection's
-    // next request is read: whatever it lets others send the connection is queued behind the
-    // reply.
-    std::function<void()> onRouting;
 
 private:
     RVH_SessionId m_from;

@@ -59,21 +59,10 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
     }
     std::lock_guard<std::mutex> guard(slot->sessionLock);
     auto* session = dynamic_cast<RtspSession*>(slot->session.get());
-    if (session == nullptr) {
+    if (session == nullptr)
         exchange.status = 404;
-        return;
-    }
-    session->HandleRequest(exchange);
-    if (exchange.deferredState != 0) {
-        // The publish may be gone by then: the slot must still hold the same session.
-        exchange.onReply = [slot, session, connection = exchange.connection,
-                            sessionId = exchange.Header("Session"),
-                            state = exchange.deferredState] {
-            std::lock_guard<std::mutex> later(slot->sessionLock);
-            if (slot->session.get() == session)
-                session->SetTrackState(connection, sessionId.substr(0, sessionId.find(';')), state);
-        };
-    }
+    else
+        session->HandleRequest(exchange);
 }
 
 int RVH_RtspExHandler::FindSlot(const RtspExchange& exchange) const

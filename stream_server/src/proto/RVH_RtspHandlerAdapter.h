@@ -23,9 +23,6 @@ public:
     void close() override;
 
 private:
-    static void WriteReply(const RtspExchange& exchange, const std::string& cseq,
-                           RVH_Response& response);
-
     RVH_RtspExHandler m_handler;
     int m_serverPort;
     RVH_SessionId m_connection = 0;

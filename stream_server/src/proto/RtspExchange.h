@@ -3,7 +3,6 @@
 // the reply. Lives for one request on one work thread.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "codec/RVH_HttpRequest.h"
@@ -26,12 +25,8 @@ struct RtspExchange {
     int track = -1;            // N of a "/trackID=N" URL, else -1
     int connectionTracks = 0;  // SETUP: the client tracks the connection holds in every publish
 
-    // PLAY: the state the tracks take as the reply is sent, so that no media reaches the client
-    // before the reply does (clients drop interleaved data while they wait for one).
-    int deferredState = 0;
-    // Set by the router for the connection's handler: runs on the loop thread as the reply is
-    // queued, before anything sent to the connection after it.
-    std::function<void()> onReply;
+    // The session has sent the reply itself (PLAY): the handler writes none.
+    bool replied = false;
 
     int status = 200;
     std::string headers;  // complete lines, each ending with "\r\n"

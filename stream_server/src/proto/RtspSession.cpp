@@ -5,6 +5,7 @@
 #include <random>
 
 #include "media/MediaHeader.h"
+#include "proto/RtspReplyText.h"
 #include "proto/RtspSdp.h"
 #include "proto/RtspTransport.h"
 #include "util/RVH_Log.h"
@@ -54,8 +55,8 @@ std::string SessionLine(const std::string& sessionId)
 }
 }  // namespace
 
-RtspSession::RtspSession(RtpFanout::PostFn post)
-    : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post))
+RtspSession::RtspSession(RtpFanout::PostFn post, ReplyFn reply)
+    : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post)), m_reply(std::move(reply))
 {
 }
 
@@ -274,23 +275,23 @@ void RtspSession::DropConnection(RVH_SessionId connection)
 void RtspSession::OnSessionState(RtspExchange& exchange, int state)
 {
     const std::string sessionId = SessionOf(exchange);
-    int tracks;
-    if (state == 0) {
-        tracks = m_fanout.Remove(exchange.connection, sessionId);
-    } else if (state == RTSP_CLIENT_PLAYING) {
-        tracks = m_fanout.HasSession(exchange.connection, sessionId) ? 1 : 0;
-        exchange.deferredState = state;
-    } else {
-        tracks = m_fanout.SetState(exchange.connection, sessionId, state);
-    }
+    const bool play = state == RTSP_CLIENT_PLAYING;
+    const int tracks = state == 0 ? m_fanout.Remove(exchange.connection, sessionId)
+                       : play     ? (m_fanout.HasSession(exchange.connection, sessionId) ? 1 : 0)
+                                  : m_fanout.SetState(exchange.connection, sessionId, state);
     if (sessionId.empty() || tracks == 0) {
         exchange.status = 454;
-        exchange.deferredState = 0;
         return;
     }
     exchange.headers = SessionLine(sessionId);
-    if (state == RTSP_CLIENT_PLAYING)
-        exchange.headers += "Range: npt=0.000-\r\n";
+    if (!play)
+        return;
+    exchange.headers += "Range: npt=0.000-\r\n";
+    // The reply goes ahead of the media: clients drop interleaved data that comes before it,
+    // and the host, once told of the PLAY, may push at once.
+    m_reply(exchange.connection, RtspReplyText(exchange));
+    exchange.replied = true;
+    m_fanout.SetState(exchange.connection, sessionId, state);
 }
 
 void RtspSession::Report(const char* method, const RtspExchange& exchange)

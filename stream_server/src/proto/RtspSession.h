@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,11 @@ namespace pelliton {
 
 class RtspSession : public IPublishSession {
 public:
-    explicit RtspSession(RtpFanout::PostFn post);
+    // Sends a reply to one connection through its own loop, ahead of anything queued to it
+    // afterwards.
+    using ReplyFn = std::function<void(RVH_SessionId connection, const std::string& text)>;
+
+    RtspSession(RtpFanout::PostFn post, ReplyFn reply);
 
     PelError Init(const PelPublishInfo* info) override;
     int SetIndex(int32_t index) override;
@@ -82,6 +87,7 @@ private:
     RvhPublishMsgCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
     RtpFanout m_fanout;
+    ReplyFn m_reply;
     // The connections whose latest DESCRIBE asked for encryption; the methods and the
     // connection's close use it, all under the slot's session lock.
     std::vector<RVH_SessionId> m_encryptedConnections;
