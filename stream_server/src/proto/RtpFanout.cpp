@@ -30,9 +30,12 @@ void RtpFanout::Put(std::unique_ptr<RtspClient> client)
     m_clients.push_back(std::move(client));
 }
 
-int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, int state)
+int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, int state,
+                        const std::function<void()>& before)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (before)
+        before();
     int count = 0;
     for (auto& client : m_clients) {
         if (client->connection == connection && client->sessionId == sessionId) {

@@ -32,8 +32,11 @@ public:
     // Adds the track, or replaces the one of the same connection, session and track number
     // (a repeated SETUP).
     void Put(std::unique_ptr<RtspClient> client);
-    // Sets the state of the tracks of one RTSP session; how many there were.
-    int SetState(RVH_SessionId connection, const std::string& sessionId, int state);
+    // Sets the state of the tracks of one RTSP session; how many there were. Runs before (a
+    // PLAY reply's sending), if given, in the same step: no packet reaches the tracks ahead of
+    // what it sends.
+    int SetState(RVH_SessionId connection, const std::string& sessionId, int state,
+                 const std::function<void()>& before = nullptr);
     // Removes the tracks of one RTSP session; how many there were.
     int Remove(RVH_SessionId connection, const std::string& sessionId);
     void RemoveConnection(RVH_SessionId connection);

@@ -289,9 +289,9 @@ void RtspSession::OnSessionState(RtspExchange& exchange, int state)
     exchange.headers += "Range: npt=0.000-\r\n";
     // The reply goes ahead of the media: clients drop interleaved data that comes before it,
     // and the host, once told of the PLAY, may push at once.
-    m_reply(exchange.connection, RtspReplyText(exchange));
+    m_fanout.SetState(exchange.connection, sessionId, state,
+                      [&] { m_reply(exchange.connection, RtspReplyText(exchange)); });
     exchange.replied = true;
-    m_fanout.SetState(exchange.connection, sessionId, state);
 }
 
 void RtspSession::Report(const char* method, const RtspExchange& exchange)
