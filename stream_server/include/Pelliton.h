@@ -35,7 +35,10 @@ typedef struct PelPublishInfo {
     const char* name;         /* the publish name, zero-terminated */
 } PelPublishInfo;
 
-/* The host's message callback: (slot index, text, user pointer); its result is not used. */
+/* The host's message callback: (slot index, text, user pointer); its result is not used. It runs
+   on a server thread while that publish is in use: it must not call this module's functions nor
+   wait for a thread that does. Once HLS_RVH_SetMsgCallBack returns, the callback it replaced is
+   not running and is never called again. */
 typedef int (*RvhPublishMsgCallback)(int32_t index, const char* text, void* user);
 
 /* Server types of HLS_RVH_Create. */

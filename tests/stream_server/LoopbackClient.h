@@ -68,6 +68,21 @@ public:
         return out;
     }
 
+    // What one read gives once bytes are there: up to max bytes, "" at EOF or the deadline.
+    std::string ReceiveSome(size_t max, int timeoutMs = 5000)
+    {
+        if (!WaitReadable(timeoutMs))
+            return std::string();
+        std::string out(max, '\0');
+        const ssize_t n = recv(m_fd, out.data(), max, 0);
+        if (n <= 0) {
+            m_eof = true;
+            return std::string();
+        }
+        out.resize(static_cast<size_t>(n));
+        return out;
+    }
+
     // Reads until the text holds the marker (or EOF / deadline).
     std::string ReceiveUntil(const std::string& marker, int timeoutMs = 5000)
     {

@@ -16,10 +16,9 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <sstream>
 #include <thread>
 
-#include "PellitonHostKit.h"
+#include "PellitonRtspFixture.h"
 #include "RtpTestStream.h"
 #include "RtspTestClient.h"
 #include "TestEnv.h"
@@ -29,95 +28,6 @@
 using namespace pellitonhost;
 
 namespace {
-
-struct Reports {
-    std::atomic<int> plays{0};
-    std::mutex lock;
-    std::string texts;
-};
-
-int OnMessage(int32_t, const char* text, void* user)
-{
-    auto* reports = static_cast<Reports*>(user);
-    if (strcmp(text, "PLAY") == 0)
-        ++reports->plays;
-    std::lock_guard<std::mutex> guard(reports->lock);
-    reports->texts += text;
-    return 0;
-}
-
-// A key block of the offered suite whose key and salt hold zero bytes.
-SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed)
-{
-    SrtpKeyBlock block{};
-    block.ssrcKind = 1;
-    block.ssrc = ssrc;
-    block.services = 3;
-    block.cipherType = 1;
-    block.cipherKeyLength = 30;
-    block.authType = 3;
-    block.authKeyLength = 20;
-    block.tagLength = 10;
-    for (int i = 0; i < 30; ++i)
-        block.key[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : seed + i * 13);
-    return block;
-}
-
-class PellitonRtsp : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_port = FreeTcpPort();
-        ASSERT_EQ(PEL_OK, HLS_RVH_Create(PEL_SERVER_RTSP, m_port));
-        ASSERT_EQ(PEL_OK, HLS_RVH_Start(4));
-    }
-    void TearDown() override
-    {
-        HLS_RVH_Stop();
-        EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
-    }
-
-    int32_t Publish(const std::string& name, const RtpTestStream& stream, Reports* reports)
-    {
-        const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP,
-                                 VIDEO_H264, 0, 0, 0, 0, 0);
-        const PelPublishInfo info = PublishInfo(header, name);
-        const int32_t slot = HLS_RVH_CreatePublish(&info);
-        EXPECT_GE(slot, 0) << name;
-        RtspMediaDesc desc{};
-        desc.videoCodec = VIDEO_H264;
-        desc.videoPayloadType = 96;
-        desc.sps = stream.sps.data();
-        desc.spsLength = static_cast<int32_t>(stream.sps.size());
-        desc.pps = stream.pps.data();
-        desc.ppsLength = static_cast<int32_t>(stream.pps.size());
-        desc.videoKey = KeyBlock(0x5EC0A11u, 7);
-        EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
-        if (reports != nullptr) {
-            EXPECT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &OnMessage, reports));
-        }
-        EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
-        return slot;
-    }
-
-    // Pushes the packets as a live source would, a few milliseconds per frame.
-    static void Push(int32_t slot, const RtpTestStream& stream, std::chrono::milliseconds perFrame)
-    {
-        for (std::size_t i = 0; i < stream.packets.size(); ++i) {
-            if (stream.frameStart[i])
-                std::this_thread::sleep_for(perFrame);
-            EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
-                                                static_cast<int32_t>(stream.packets[i].size())));
-        }
-    }
-
-    std::string Url(const std::string& path) const
-    {
-        return "rtsp://127.0.0.1:" + std::to_string(m_port) + "/" + path;
-    }
-
-    int m_port = 0;
-};
 
 class PellitonRtspPull : public PellitonRtsp, public ::testing::WithParamInterface<const char*> {};
 
@@ -129,26 +39,14 @@ TEST_P(PellitonRtspPull, FfmpegDecodesEveryFrame)
     ASSERT_EQ(250, stream.frames);
     Reports reports;
     const int32_t slot = Publish("live/cam1", stream, &reports);
-    auto frames = std::async(std::launch::async, [&] {
-        const std::string out =
-            RunCommand(std::string("timeout 40 ffmpeg -v error -nostdin -rtsp_transport ") +
-                       GetParam() + " -i '" + Url("live/cam1") +
-                       "' -map 0:v -fps_mode passthrough -f framecrc - 2>/dev/null");
-        std::istringstream lines(out);
-        std::string line;
-        int count = 0;
-        while (std::getline(lines, line))
-            count += !line.empty() && line[0] != '#' ? 1 : 0;
-        return count;
-    });
-    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }));
-    // The PLAY reply leaves after the callback; a client reads media only after it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Push(slot, stream, std::chrono::milliseconds(4));
+    auto frames = std::async(std::launch::async,
+                             [&] { return FfmpegDecodedFrames(GetParam(), Url("live/cam1")); });
+    // Media pushed once the host hears of the PLAY follows the reply.
+    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
+    Push(slot, stream, PeerPace(GetParam()));
     // Stopping the publish sends what waits for interleaved clients.
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Stopping the server closes the connection: the client ends its stream and flushes.
+    // Stopping the server ends the stream: a BYE over UDP, the connection's close over TCP.
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
     EXPECT_EQ(stream.frames, frames.get());
 }
@@ -203,6 +101,9 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
         {"ANNOUNCE", Url("live/a"), "", 405},
         {"GET_PARAMETER", Url("live/a"), "Session: " + sessionA + "\r\n", 200},
         {"SET_PARAMETER", Url("live/a"), "", 200},
+        {"GET_PARAMETER", Url("live/a"), "Session: 0BADF00D\r\n", 454},
+        {"GET_PARAMETER", "*", "Session: 0BADF00D;timeout=60\r\n", 454},
+        {"SET_PARAMETER", Url("live/b"), "Session: " + sessionB + "\r\n", 454},
         {"OPTIONS", "*", "", 200},
     };
     for (const Case& c : cases) {
@@ -360,4 +261,37 @@ TEST_F(PellitonRtsp, AClosedConnectionLeavesNoClientBehind)
         second.Request("TEARDOWN", Url("live/c/"), "Session: " + session + "\r\n");
         return false;
     }));
+}
+
+TEST_F(PellitonRtsp, AMalformedRequestIsRefusedOnceAndEndsTheConnection)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    Publish("live/m", stream, nullptr);
+    // A request of its own follows each malformed one in the same bytes: it must not be read.
+    const std::string smuggled = "DESCRIBE " + Url("live/m") + " RTSP/1.0\r\nCSeq: 9\r\n\r\n";
+    const std::string longValue(20 * 1024, 'a');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* statusLine;
+    };
+    const Case cases[] = {
+        {"over-long header", "OPTIONS * RTSP/1.0\r\nCSeq: 1\r\nX-Pad: " + longValue + "\r\n",
+         "RTSP/1.0 431 Request Header Fields Too Large\r\n"},
+        {"over-long request line", "DESCRIBE " + Url(longValue) + " RTSP/1.0\r\nCSeq: 1\r\n\r\n",
+         "RTSP/1.0 414 Request-URI Too Large\r\n"},
+        {"bad body length", "SET_PARAMETER * RTSP/1.0\r\nCSeq: 1\r\nContent-Length: x\r\n\r\n",
+         "RTSP/1.0 400 Bad Request\r\n"},
+        {"no target", "DESCRIBE\r\nCSeq: 1\r\n\r\n", "RTSP/1.0 400 Bad Request\r\n"},
+    };
+    for (const Case& c : cases) {
+        testnet::LoopbackClient client(m_port);
+        ASSERT_TRUE(client.connected());
+        client.Send(c.bytes + smuggled);
+        // Everything the server sends until it closes: the one refusal.
+        const std::string reply = client.Receive(1 << 20);
+        EXPECT_TRUE(client.ClosedByPeer(0)) << c.what;
+        EXPECT_EQ(0u, reply.rfind(c.statusLine, 0)) << c.what << "\n" << reply;
+        EXPECT_EQ(reply.find("RTSP/1.0"), reply.rfind("RTSP/1.0")) << c.what << "\n" << reply;
+    }
 }

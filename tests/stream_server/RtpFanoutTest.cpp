@@ -2,6 +2,8 @@
 // interleaved frames are gathered and shared, and that an SRTP client never gets clear RTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "media/rtp/RtpPacket.h"
 #include "proto/RtpFanout.h"
 
@@ -48,16 +50,34 @@ protected:
         m_fanout.Deliver(packet.data(), packet.size(), 96, 0);
     }
 
+    // The channel and payload type of each "$" frame posted to a connection, by channel, each
+    // channel in the order posted.
+    std::vector<std::pair<int, int>> Received(RVH_SessionId connection) const
+    {
+        std::vector<std::pair<int, int>> frames;
+        for (const Post& post : m_posts) {
+            if (std::find(post.connections.begin(), post.connections.end(), connection) ==
+                post.connections.end())
+                continue;
+            for (std::size_t at = 0; at + 4 <= post.bytes.size();
+                 at += 4 + (post.bytes[at + 2] << 8 | post.bytes[at + 3]))
+                frames.emplace_back(post.bytes[at + 1], post.bytes[at + 5] & 0x7f);
+        }
+        std::stable_sort(frames.begin(), frames.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return frames;
+    }
+
     std::vector<Post> m_posts;
     RtpFanout m_fanout;
 };
 
 TEST_F(Fanout, ClearInterleavedFramesAreSharedAndGatheredOverFortyMilliseconds)
 {
-    m_fanout.Add(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
-    m_fanout.Add(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
-    m_fanout.Add(Client(3, 0, RTSP_CLIENT_READY, 0));  // set up, not playing
-    m_fanout.Add(Client(4, 1, RTSP_CLIENT_PLAYING, 2));
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(3, 0, RTSP_CLIENT_READY, 0));  // set up, not playing
+    m_fanout.Put(Client(4, 1, RTSP_CLIENT_PLAYING, 2));
 
     Deliver(Packet(96, false, 0, 1));
     Deliver(Packet(96, true, 0, 2));  // a frame of 0 ms: kept
@@ -88,6 +108,30 @@ TEST_F(Fanout, ClearInterleavedFramesAreSharedAndGatheredOverFortyMilliseconds)
     EXPECT_EQ((std::vector<RVH_SessionId>{2, 3}), m_posts.back().connections);
 }
 
+TEST_F(Fanout, AudioArrivingMidFrameLosesNoGatheredVideo)
+{
+    // One connection with both tracks, and two connections that chose the same channel number
+    // for different tracks.
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(1, 1, RTSP_CLIENT_PLAYING, 2));
+    m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(3, 1, RTSP_CLIENT_PLAYING, 0));
+
+    Deliver(Packet(96, false, 0, 1));
+    Deliver(Packet(0, false, 0, 1));    // audio while a frame is gathered
+    Deliver(Packet(112, false, 0, 2));  // a third payload type too
+    Deliver(Packet(96, true, 0, 2));
+    Deliver(Packet(0, false, 160, 2));
+    Deliver(Packet(96, true, 3600, 3));
+    m_fanout.Flush();
+
+    // Channels are separate streams: the order within each one is what counts.
+    using Frames = std::vector<std::pair<int, int>>;
+    EXPECT_EQ((Frames{{0, 96}, {0, 96}, {0, 96}, {2, 0}, {2, 0}, {4, 112}}), Received(1));
+    EXPECT_EQ((Frames{{0, 96}, {0, 96}, {0, 96}, {4, 112}}), Received(2));
+    EXPECT_EQ((Frames{{0, 0}, {0, 0}}), Received(3));
+}
+
 TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
 {
     auto client = Client(9, 0, RTSP_CLIENT_PLAYING, 0);
@@ -100,7 +144,7 @@ TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
     client->srtp = std::make_unique<SrtpProtector>();
     ASSERT_TRUE(client->srtp->Init(key));
     client->ssrc = key.ssrc;
-    m_fanout.Add(std::move(client));
+    m_fanout.Put(std::move(client));
 
     const std::vector<uint8_t> packet = Packet(96, false, 0, 1);
     Deliver(packet);

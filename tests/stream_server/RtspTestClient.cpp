@@ -4,8 +4,13 @@ namespace pellitonhost {
 
 std::string RtspTestClient::Take(std::size_t count, int timeoutMs)
 {
-    if (m_pending.size() < count)
-        m_pending += m_connection.Receive(count - m_pending.size(), timeoutMs);
+    // Large reads: a client that keeps up with a fast stream.
+    while (m_pending.size() < count) {
+        const std::string more = m_connection.ReceiveSome(64 * 1024, timeoutMs);
+        if (more.empty())
+            break;
+        m_pending += more;
+    }
     const std::string out = m_pending.substr(0, count);
     m_pending.erase(0, out.size());
     return out;
@@ -17,6 +22,11 @@ RtspReply RtspTestClient::Request(const std::string& method, const std::string& 
     ++m_cseq;
     m_connection.Send(method + " " + url + " RTSP/1.0\r\nCSeq: " + std::to_string(m_cseq) + "\r\n" +
                       headers + "\r\n");
+    return ReadReply();
+}
+
+RtspReply RtspTestClient::ReadReply()
+{
     RtspReply reply;
     // Interleaved packets may come before the reply.
     std::string head;
@@ -29,6 +39,7 @@ RtspReply RtspTestClient::Request(const std::string& method, const std::string& 
             if (frame.size() < 3)
                 return reply;
             Take(static_cast<uint8_t>(frame[1]) << 8 | static_cast<uint8_t>(frame[2]), 5000);
+            ++m_framesBeforeReplies;
             continue;
         }
         head = first;

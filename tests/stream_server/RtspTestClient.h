@@ -34,9 +34,16 @@ public:
     // Sends the request with the next CSeq and the extra header lines (each ending "\r\n").
     RtspReply Request(const std::string& method, const std::string& url,
                       const std::string& headers = "");
+    // Sends requests of the caller's making at once, for ReadReply to read their replies.
+    void SendRaw(const std::string& bytes) { m_connection.Send(bytes); }
+    RtspReply ReadReply();
     // The next "$" frame; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
     int lastCSeq() const { return m_cseq; }
+    // True when the server closed the connection within the wait (what it sent is discarded).
+    bool ClosedByPeer(int timeoutMs) { return m_connection.ClosedByPeer(timeoutMs); }
+    // The "$" frames that came while a reply was awaited (players drop them).
+    int framesBeforeReplies() const { return m_framesBeforeReplies; }
 
 private:
     std::string Take(std::size_t count, int timeoutMs);
@@ -44,6 +51,7 @@ private:
     testnet::LoopbackClient m_connection;
     std::string m_pending;
     int m_cseq = 0;
+    int m_framesBeforeReplies = 0;
 };
 
 // The SSRC, sequence number and payload of an RTP packet.

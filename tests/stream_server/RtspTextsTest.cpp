@@ -2,6 +2,7 @@
 // the masking of keys, the client's Transport header and the stream path of a request URL.
 #include <gtest/gtest.h>
 
+#include "media/MediaHeader.h"
 #include "proto/RVH_RtspExHandler.h"
 #include "proto/RtspSdp.h"
 #include "proto/RtspTransport.h"
@@ -66,14 +67,50 @@ TEST(RtspSdp, DescriptionsOfEachKindOfStream)
     for (const Case& c : cases) {
         const RtspMediaDesc desc = Description(c.audioCodec, c.cipherType);
         const std::string sdp =
-            BuildSdp({&desc, WithoutStartCode(sps, sizeof sps), WithoutStartCode(pps, sizeof pps),
-                      7, "10.1.2.3", c.encrypt});
+            BuildSdp({&desc,
+                      {{}, WithoutStartCode(sps, sizeof sps), WithoutStartCode(pps, sizeof pps)},
+                      7,
+                      "10.1.2.3",
+                      c.encrypt});
         for (const std::string& text : c.present)
             EXPECT_NE(std::string::npos, sdp.find(text)) << c.what << "\n" << sdp;
         for (const std::string& text : c.absent)
             EXPECT_EQ(std::string::npos, sdp.find(text)) << c.what << "\n" << sdp;
     }
     EXPECT_EQ("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:<hidden>\r\nx", MaskKeys(crypto + "x"));
+}
+
+TEST(RtspSdp, H265StreamsCarryTheirThreeParameterSets)
+{
+    // VPS and SPS in the SPS bytes, the PPS without start code: units sorted by their type.
+    const uint8_t vpsSps[] = {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0, 0, 1, 0x42, 0x01, 0x01, 0x60};
+    const uint8_t pps[] = {0x44, 0x01, 0xC1};
+    struct Case {
+        const char* what;
+        const uint8_t* sps;
+        int spsLength;
+        const char* fmtp;
+    };
+    const Case cases[] = {
+        {"all three", vpsSps, sizeof vpsSps,
+         "a=fmtp:96 sprop-vps=QAEM;sprop-sps=QgEBYA==;sprop-pps=RAHB\r\n"},
+        {"no VPS", vpsSps + 7, sizeof vpsSps - 7,
+         "a=fmtp:96 sprop-sps=QgEBYA==;sprop-pps=RAHB\r\n"},
+    };
+    for (const Case& c : cases) {
+        RtspMediaDesc desc = Description(0, 1);
+        desc.videoCodec = VIDEO_H265;
+        desc.sps = c.sps;
+        desc.spsLength = c.spsLength;
+        desc.pps = pps;
+        desc.ppsLength = sizeof pps;
+        const std::string sdp = BuildSdp({&desc, ReadParameterSets(desc), 7, "10.1.2.3", false});
+        EXPECT_NE(std::string::npos, sdp.find("m=video 0 RTP/AVP 96\r\na=rtpmap:96 H265/90000\r\n" +
+                                              std::string(c.fmtp) + "a=control:trackID=0\r\n"))
+            << c.what << "\n"
+            << sdp;
+        EXPECT_EQ(std::string::npos, sdp.find("profile-level-id")) << c.what;
+    }
 }
 
 TEST(RtspTransportHeader, ProfilesAndPorts)
@@ -90,6 +127,15 @@ TEST(RtspTransportHeader, ProfilesAndPorts)
         {"RTP/AVP/TCP;unicast;interleaved=2-3", true, false, true, 2, 3},
         {"RTP/AVP/TCP;unicast", true, false, true, -1, -1},
         {"MP2T/H2221/UDP;unicast, RTP/AVP;client_port=7000-7001", true, false, false, 7000, 7001},
+        {"RTP/AVP/TCP;unicast;interleaved=254-255", true, false, true, 254, 255},
+        {"RTP/AVP/TCP;unicast;interleaved=255", false, false, false, -1, -1},
+        {"RTP/AVP/TCP;unicast;interleaved=256-257", false, false, false, -1, -1},
+        {"RTP/AVP/TCP;unicast;interleaved=2000000000-2000000001", false, false, false, -1, -1},
+        {"RTP/AVP/TCP;unicast;interleaved=99999999999999999999-0", false, false, false, -1, -1},
+        {"RTP/AVP/TCP;unicast;interleaved=-2-3", false, false, false, -1, -1},
+        {"RTP/AVP;unicast;client_port=65534-65535", true, false, false, 65534, 65535},
+        {"RTP/AVP;unicast;client_port=70000-70001", false, false, false, -1, -1},
+        {"RTP/AVP;unicast;client_port=x", false, false, false, -1, -1},
         {"x-real-rdt/udp", false, false, false, -1, -1},
         {"", false, false, false, -1, -1},
     };

@@ -7,10 +7,10 @@
 namespace testnet {
 
 template <typename Pred>
-bool WaitUntil(Pred pred)
+bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(5))
 {
     using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

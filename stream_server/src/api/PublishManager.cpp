@@ -1,5 +1,10 @@
 #include "api/PublishManager.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "proto/HlsSession.h"
 #include "proto/RVH_HlsHandler.h"
 #include "proto/RVH_HttpHandlerAdapterFactory.h"
@@ -12,6 +17,11 @@ namespace {
 constexpr int kTimeoutSeconds = 60;
 constexpr int kRequestQueueLimit = 100;
 constexpr char kBusyText[] = "HTTP/1.1 500 Sorry, server is busy now!\r\n";
+// A UDP player reads its media and its RTCP on two sockets: the BYE that ends a stream waits
+// until the last packets have had this long to be read, so it cannot overtake them.
+constexpr std::chrono::milliseconds kByeDrain{500};
+// How long a stop then waits for the players to leave.
+constexpr std::chrono::seconds kFarewell{2};
 }  // namespace
 
 PublishManager& PublishManager::Instance()
@@ -53,6 +63,8 @@ PelError PublishManager::Destroy()
         return PEL_ERR_WRONG_STATE;
     // The loop ends first: no handler reads a session while the sessions are deleted, and no
     // session posts to a server that is gone.
+    if (m_server->isRunning())
+        LetClientsFinish();
     m_server->shutdown();
     for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index)
         InSlot(index, [&](PublishSlot& slot) { return DestroySession(index, slot); });
@@ -91,10 +103,49 @@ PelError PublishManager::Stop()
     }
     if (!m_started || !m_server->isRunning())
         return PEL_ERR_WRONG_STATE;
+    {
+        std::shared_lock<std::shared_mutex> tableGuard(m_tableLock);
+        LetClientsFinish();
+    }
     // Joins the loop: a later Start finds it ended.
     m_server->shutdown();
     m_started = false;
     return PEL_OK;
+}
+
+void PublishManager::LetClientsFinish()
+{
+    if (m_table->serverType() != PEL_SERVER_RTSP)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    auto byeTime = now;
+    std::vector<int32_t> told;
+    for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index) {
+        InSlot(index, [&](PublishSlot& slot) {
+            auto& session = static_cast<RtspSession&>(*slot.session);
+            if (session.CountByeTracks() > 0) {
+                told.push_back(index);
+                byeTime = std::max(byeTime, session.LastPacketTime() + kByeDrain);
+            }
+            return PEL_OK;
+        });
+    }
+    if (told.empty())
+        return;
+    std::this_thread::sleep_until(std::min(byeTime, now + kByeDrain));
+    for (int32_t index : told) {
+        InSlot(index, [](PublishSlot& slot) {
+            static_cast<RtspSession&>(*slot.session).SayBye();
+            return PEL_OK;
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kFarewell;
+    for (int32_t index : told) {
+        InSlot(index, [&](PublishSlot& slot) {
+            static_cast<RtspSession&>(*slot.session).WaitForByeTracksToLeave(deadline);
+            return PEL_OK;
+        });
+    }
 }
 
 PelError PublishManager::CreatePublish(const PelPublishInfo* info)
@@ -123,10 +174,14 @@ PelError PublishManager::CreateIn(int32_t index, const PelPublishInfo& info)
         session = std::make_unique<HlsSession>();
     } else {
         RVH_TcpServer* server = m_server.get();
-        session =
-            std::make_unique<RtspSession>([server](const std::vector<RVH_SessionId>& connections,
-                                                   const uint8_t* bytes, std::size_t size) {
+        session = std::make_unique<RtspSession>(
+            [server](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                     std::size_t size) {
                 server->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
+            },
+            [server](RVH_SessionId connection, const std::string& text) {
+                server->postToSession(connection, {static_cast<int>(text.size()), text.data()},
+                                      {0, nullptr});
             });
     }
     const PelError init = session->Init(&info);

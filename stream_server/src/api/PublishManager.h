@@ -42,6 +42,10 @@ private:
     PelError WithSession(int32_t index, Call call);
     PelError CreateIn(int32_t index, const PelPublishInfo& info);
     PelError DestroySession(int32_t index, PublishSlot& slot);
+    // Before the server closes the connections: players learn that their streams end and get a
+    // moment to play what they received and leave (a player over UDP cannot tell the end of a
+    // stream from a closed connection otherwise). The caller holds the table lock.
+    void LetClientsFinish();
     // Starts or stops the slot's session; refused when the slot is in that state already.
     static PelError MoveSlot(PublishSlot& slot, int target);
 

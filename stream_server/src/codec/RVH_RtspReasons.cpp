@@ -32,6 +32,8 @@ const RVH_Reason kReasons[] = {
     {413, "Request Entity Too Large"},
     {414, "Request-URI Too Large"},
     {415, "Unsupported Media Type"},
+    // The header limit is the one of the HTTP decoder that RTSP shares (RFC 6585 5).
+    {431, "Request Header Fields Too Large"},
     {451, "Parameter Not Understood"},
     {452, "Conference Not Found"},
     {453, "Not Enough Bandwidth"},

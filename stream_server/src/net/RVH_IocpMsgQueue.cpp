@@ -278,6 +278,7 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     busy->header().append("\r\n");
     busy->addTo(id);
     session->m_outputs.append(busy);
+    session->m_queuedBytes += busy->size();
     session->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
     addSend(*session);
 }
@@ -420,6 +421,7 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
         const int error = errno;
         if (sent > 0) {
             session.m_totalWritten += sent;
+            session.m_queuedBytes -= sent;
             if (session.m_outputs.count() > 0 && addSend(session) == 0)
                 return;
         } else if (WouldBlock(error)) {
@@ -535,6 +537,7 @@ void RVH_IocpMsgQueue::DropOutputs(RVH_Session& session)
             CompleteMessage(message);
     }
     session.m_writeOffset = 0;
+    session.m_queuedBytes = 0;
 }
 
 void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)

@@ -162,10 +162,23 @@ void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_Sessi
     } else if (target == nullptr) {
         last = message->markFailed(id);
         LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown TO", id);
+    } else if (id != from && target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN &&
+               m_settings.outputLimit > 0 &&
+               target->m_queuedBytes + message->size() > m_settings.outputLimit) {
+        // A connection that does not read what others send it as fast as they send is closed
+        // before its queue grows without bound; the others are not held up by it.
+        last = message->markFailed(id);
+        LogId(RVH_LOG_WARNING, "session(%d.%d) falls behind its output, closed", id);
+        if (target->m_running)
+            target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+        else
+            ErrorPath(*target, END_ERROR);
     } else if (id == from || target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN) {
         // A connection that dies while taking the message fails it instead of holding it.
-        last = (addSend(*target) == 0 || target->m_outputs.append(message) != 0) &&
-               message->markFailed(id);
+        const bool failed = addSend(*target) == 0 || target->m_outputs.append(message) != 0;
+        if (!failed)
+            target->m_queuedBytes += message->size();
+        last = failed && message->markFailed(id);
     } else {
         last = message->markFailed(id);
         LogId(RVH_LOG_WARNING, "session(%d.%d) would exit, invalid TO", id);

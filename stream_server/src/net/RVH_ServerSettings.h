@@ -13,6 +13,9 @@ struct RVH_ServerSettings {
     int workerThreads = 4;
     int maxConnections = 256;
     int requestQueueLimit = 128;
+    // Bytes that others may queue to a connection and it has not read yet; past them it is
+    // closed. Its own replies do not count. 0 or less: no bound.
+    int outputLimit = 8 * 1024 * 1024;
     std::string busyText = "System busy, try again later.";
 };
 

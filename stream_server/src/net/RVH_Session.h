@@ -3,6 +3,7 @@
 // thread while the running flag keeps the loop from starting another task for it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,7 @@ public:
     RVH_Request m_request;
     int m_writeOffset = 0;
     RVH_ArrayList<RVH_Message> m_outputs;
+    int64_t m_queuedBytes = 0;  // of the output list, not yet written
     int m_status = RVH_STATUS_NORMAL;
     bool m_running = false;
     // The start step is queued for the loop thread and has not run yet.

@@ -37,12 +37,18 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
             "Public: OPTIONS, DESCRIBE, SETUP, TEARDOWN, PLAY, PAUSE, "
             "GET_PARAMETER, SET_PARAMETER\r\n";
     if (method == "GET_PARAMETER" || method == "SET_PARAMETER") {
-        // Keep-alives of clients (RFC 2326 10.8): answered, nothing changes.
+        // Keep-alives of clients (RFC 2326 10.8): answered, nothing changes; a session they
+        // name must exist on this connection (RFC 2326 11.3.4).
         const std::string session = exchange.Header("Session");
-        if (!session.empty())
+        const std::string sessionId = session.substr(0, session.find(';'));
+        if (!session.empty() && !HoldsSession(exchange.connection, sessionId))
+            exchange.status = 454;
+        else if (!session.empty())
             exchange.headers = "Session: " + session + "\r\n";
         return;
     }
+    if (method == "SETUP")
+        exchange.connectionTracks = CountTracks(exchange.connection);
     SplitStreamPath(exchange.request.path(), exchange.streamPath, exchange.track);
     const int slotIndex = FindSlot(exchange);
     PublishSlot* slot = slotIndex >= 0 ? m_table.Slot(slotIndex) : nullptr;
@@ -73,14 +79,35 @@ int RVH_RtspExHandler::FindSlot(const RtspExchange& exchange) const
     return -1;
 }
 
-void RVH_RtspExHandler::ConnectionClosed(RVH_SessionId connection)
+template <typename Visit>
+void RVH_RtspExHandler::ForEachSession(Visit visit)
 {
     for (int32_t index = 0; index < PEL_MAX_PUBLISH_SLOTS; ++index) {
         PublishSlot* slot = m_table.Slot(index);
         std::lock_guard<std::mutex> guard(slot->sessionLock);
         if (auto* session = dynamic_cast<RtspSession*>(slot->session.get()))
-            session->DropConnection(connection);
+            visit(*session);
     }
+}
+
+void RVH_RtspExHandler::ConnectionClosed(RVH_SessionId connection)
+{
+    ForEachSession([&](RtspSession& session) { session.DropConnection(connection); });
+}
+
+int RVH_RtspExHandler::CountTracks(RVH_SessionId connection)
+{
+    int tracks = 0;
+    ForEachSession([&](RtspSession& session) { tracks += session.CountTracks(connection); });
+    return tracks;
+}
+
+bool RVH_RtspExHandler::HoldsSession(RVH_SessionId connection, const std::string& sessionId)
+{
+    bool found = false;
+    ForEachSession(
+        [&](RtspSession& session) { found = found || session.HasSession(connection, sessionId); });
+    return found;
 }
 
 }  // namespace pelliton

@@ -4,10 +4,14 @@
 // server's work threads.
 #pragma once
 
+#include <string>
+
 #include "proto/RtspExchange.h"
 #include "publish/PublishSlotTable.h"
 
 namespace pelliton {
+
+class RtspSession;
 
 class RVH_RtspExHandler {
 public:
@@ -23,6 +27,13 @@ public:
 
 private:
     int FindSlot(const RtspExchange& exchange) const;
+    // Calls visit with each RTSP publish session, under its slot's session lock.
+    template <typename Visit>
+    void ForEachSession(Visit visit);
+    // The client tracks the connection holds in every publish.
+    int CountTracks(RVH_SessionId connection);
+    // Whether some publish has the RTSP session on the connection.
+    bool HoldsSession(RVH_SessionId connection, const std::string& sessionId);
 
     PublishSlotTable& m_table;
 };

@@ -1,10 +1,7 @@
 #include "proto/RVH_RtspHandlerAdapter.h"
 
-#include <ctime>
-
-#include "codec/RVH_RtspReasons.h"
 #include "codec/RVH_RtspRequestDecoder.h"
-#include "proto/RVH_HttpDate.h"
+#include "proto/RtspReplyText.h"
 
 namespace pelliton {
 
@@ -27,14 +24,24 @@ int RVH_RtspHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
     exchange.clientIp = request.clientIp;
     exchange.localIp = request.serverIp;
     exchange.serverPort = m_serverPort;
-    if (decoder->rejectStatus() != 0)
+    // A malformed request leaves no telling where the next one begins: what follows it in the
+    // input may be the rest of the refused header, so the connection ends with the refusal.
+    bool malformed = true;
+    if (decoder->rejectStatus() != 0) {
         exchange.status = decoder->rejectStatus();
-    else if (!rtspRequest->hasUri())
+    } else if (!rtspRequest->hasUri()) {
         exchange.status = 400;
-    else
+    } else {
+        malformed = false;
         m_handler.handle(exchange);
-    const std::string cseq = exchange.Header("CSeq");
-    WriteReply(exchange, cseq.empty() ? "0" : cseq, response);
+    }
+    // A reply the session has sent already (PLAY) is not written again.
+    if (!exchange.replied) {
+        const std::string text = RtspReplyText(exchange);
+        response.getMessage()->header().append(text.c_str(), static_cast<int>(text.size()));
+    }
+    if (malformed)
+        return 1;
     request.setDecoder(new RVH_RtspRequestDecoder());
     return 0;
 }
@@ -43,24 +50,6 @@ void RVH_RtspHandlerAdapter::close()
 {
     if (m_started)
         m_handler.ConnectionClosed(m_connection);
-}
-
-void RVH_RtspHandlerAdapter::WriteReply(const RtspExchange& exchange, const std::string& cseq,
-                                        RVH_Response& response)
-{
-    // Every reply, errors included, carries the request's CSeq (RFC 2326 12.17).
-    std::string text = "RTSP/1.0 " + std::to_string(exchange.status) + " " +
-                       RVH_RtspReason(exchange.status) + "\r\nCSeq: " + cseq +
-                       "\r\nDate: " + RVH_HttpDate(time(nullptr)) +
-                       "\r\nServer: RVH Media Server\r\n";
-    if (exchange.status == 200 || exchange.status == 405)
-        text += exchange.headers;
-    if (exchange.status == 200 && !exchange.body.empty())
-        text +=
-            "Content-Length: " + std::to_string(exchange.body.size()) + "\r\n\r\n" + exchange.body;
-    else
-        text += "\r\n";
-    response.getMessage()->header().append(text.c_str(), static_cast<int>(text.size()));
 }
 
 }  // namespace pelliton

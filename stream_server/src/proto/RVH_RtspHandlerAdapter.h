@@ -1,6 +1,7 @@
 // The connection handler of an RTSP server: installs the RTSP decoder, hands each request to the
-// routing handler and writes its reply (status line, CSeq, Date, Server, the reply's lines and
-// body). The connection stays open whatever the request says; its close drops its clients.
+// routing handler and writes its reply (RtspReplyText) unless the session has sent it itself.
+// The connection stays open for the next request unless one was malformed; its close drops its
+// clients.
 #pragma once
 
 #include "net/RVH_HandlerFactory.h"
@@ -22,9 +23,6 @@ public:
     void close() override;
 
 private:
-    static void WriteReply(const RtspExchange& exchange, const std::string& cseq,
-                           RVH_Response& response);
-
     RVH_RtspExHandler m_handler;
     int m_serverPort;
     RVH_SessionId m_connection = 0;

@@ -6,6 +6,8 @@ namespace pelliton {
 
 namespace {
 constexpr int kUnprotectedPayloadType = 112;
+// Packets of a third payload type go out on this channel to the video tracks.
+constexpr int kOtherChannel = 4;
 constexpr std::size_t kMaxInterleaved = 65535;  // the 16-bit length of a "$" frame
 // Clear interleaved frames are written together once they span this much stream time (90 kHz):
 // one write per connection every 40 ms instead of one per packet.
@@ -13,15 +15,27 @@ constexpr uint32_t kGatherTicks = 3600;
 constexpr std::size_t kGatherBytes = 64 * 1024;
 }  // namespace
 
-void RtpFanout::Add(std::unique_ptr<RtspClient> client)
+void RtpFanout::Put(std::unique_ptr<RtspClient> client)
 {
+    std::unique_ptr<RtspClient> replaced;
     std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& held : m_clients) {
+        if (held->connection == client->connection && held->sessionId == client->sessionId &&
+            held->track == client->track) {
+            replaced = std::move(held);
+            held = std::move(client);
+            return;
+        }
+    }
     m_clients.push_back(std::move(client));
 }
 
-int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, int state)
+int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, int state,
+                        const std::function<void()>& before)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (before)
+        before();
     int count = 0;
     for (auto& client : m_clients) {
         if (client->connection == connection && client->sessionId == sessionId) {
@@ -42,6 +56,7 @@ int RtpFanout::Remove(RVH_SessionId connection, const std::string& sessionId)
                                               client->sessionId == sessionId;
                                    }),
                     m_clients.end());
+    m_removed.notify_all();
     return static_cast<int>(before - m_clients.size());
 }
 
@@ -52,54 +67,83 @@ void RtpFanout::RemoveConnection(RVH_SessionId connection)
         std::remove_if(m_clients.begin(), m_clients.end(),
                        [&](const auto& client) { return client->connection == connection; }),
         m_clients.end());
+    m_removed.notify_all();
 }
 
-bool RtpFanout::HasSession(RVH_SessionId connection, const std::string& sessionId)
+bool RtpFanout::HasSession(RVH_SessionId connection, const std::string& sessionId, int track)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return std::any_of(m_clients.begin(), m_clients.end(), [&](const auto& client) {
-        return client->connection == connection && client->sessionId == sessionId;
+        return client->connection == connection && client->sessionId == sessionId &&
+               (track < 0 || client->track == track);
     });
+}
+
+int RtpFanout::CountConnection(RVH_SessionId connection)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(
+        std::count_if(m_clients.begin(), m_clients.end(),
+                      [&](const auto& client) { return client->connection == connection; }));
+}
+
+int RtpFanout::ChannelOf(const RtspClient& client, PacketKind kind)
+{
+    if (client.state != RTSP_CLIENT_PLAYING || (client.track == 1) != (kind == KIND_AUDIO))
+        return -1;
+    return kind == KIND_OTHER ? kOtherChannel : client.channel;
+}
+
+RtpFanout::SharedChannel& RtpFanout::Shared(PacketKind kind, int channel)
+{
+    for (SharedChannel& shared : m_shared) {
+        if (shared.kind == kind && shared.channel == channel)
+            return shared;
+    }
+    m_shared.push_back({kind, channel, {}, 0});
+    return m_shared.back();
 }
 
 void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,
                         int audioPayloadType)
 {
     const int payloadType = packet[1] & 0x7f;
-    const bool audio = payloadType == audioPayloadType && payloadType != videoPayloadType;
-    const bool known = payloadType == videoPayloadType || payloadType == audioPayloadType;
+    const PacketKind kind = payloadType == videoPayloadType   ? KIND_VIDEO
+                            : payloadType == audioPayloadType ? KIND_AUDIO
+                                                              : KIND_OTHER;
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
-    for (SharedChannel& shared : m_shared)
-        shared.connections.clear();
+    ++m_packetCount;
+    m_lastPacketTime = std::chrono::steady_clock::now();
+    if (kind != KIND_OTHER)
+        m_lastSsrc[kind] =
+            static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]);
     for (auto& client : m_clients) {
-        if (client->state != RTSP_CLIENT_PLAYING || (client->track == 1) != audio)
+        const int channel = ChannelOf(*client, kind);
+        if (channel < 0)
             continue;
-        // A third payload type goes out interleaved on channel 4, apart from the tracks.
-        const std::size_t channel = static_cast<std::size_t>(known ? client->channel : 4);
         if (client->srtp != nullptr) {
-            SendProtected(*client, packet, size, static_cast<int>(channel));
+            SendProtected(*client, packet, size, channel);
         } else if (client->socket != nullptr) {
             client->socket->Send(packet, size);
         } else {
-            if (m_shared.size() <= channel)
-                m_shared.resize(channel + 1);
-            m_shared[channel].connections.push_back(client->connection);
+            // Once per channel, whatever the number of clients that take it.
+            SharedChannel& shared = Shared(kind, channel);
+            if (shared.lastPacket != m_packetCount) {
+                shared.lastPacket = m_packetCount;
+                AppendFrame(shared.frames, channel, packet, size);
+            }
         }
-    }
-    for (std::size_t channel = 0; channel < m_shared.size(); ++channel) {
-        if (!m_shared[channel].connections.empty())
-            AppendFrame(m_shared[channel].frames, static_cast<int>(channel), packet, size);
     }
     m_gathered += size;
     // A frame ends at its marker bit; audio and other payloads are not held back. A time that
     // goes back gives a large unsigned span and flushes too.
-    const bool frameEnd = (packet[1] & 0x80) != 0 || payloadType != videoPayloadType;
-    if ((frameEnd && timestamp - m_sharedTimestamp >= kGatherTicks) ||
-        payloadType != videoPayloadType || m_gathered >= kGatherBytes)
+    const bool frameEnd = (packet[1] & 0x80) != 0;
+    if ((frameEnd && timestamp - m_sharedTimestamp >= kGatherTicks) || kind != KIND_VIDEO ||
+        m_gathered >= kGatherBytes)
         FlushShared();
 }
 
@@ -107,6 +151,59 @@ void RtpFanout::Flush()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     FlushShared();
+}
+
+namespace {
+// A protected track gets no clear RTCP; its player ends it with the connection.
+bool TakesBye(const RtspClient& client)
+{
+    return client.srtp == nullptr;
+}
+}  // namespace
+
+void RtpFanout::SayBye()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    FlushShared();
+    for (const auto& client : m_clients) {
+        if (!TakesBye(*client))
+            continue;
+        // RFC 3550 6.1: a compound packet begins with a report: an empty receiver report, then
+        // the BYE of the track's source.
+        const uint32_t ssrc = m_lastSsrc[client->track == 1 ? 1 : 0];
+        uint8_t bye[16] = {0x80, 201, 0, 1, 0, 0, 0, 0, 0x81, 203, 0, 1, 0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            bye[4 + i] = bye[12 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
+        if (client->socket != nullptr) {
+            client->socket->SendRtcp(bye, sizeof bye);
+        } else {
+            std::vector<uint8_t> frame;
+            AppendFrame(frame, client->channel + 1, bye, sizeof bye);
+            m_post({client->connection}, frame.data(), frame.size());
+        }
+    }
+}
+
+int RtpFanout::CountByeTracks()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
+                                          [](const auto& client) { return TakesBye(*client); }));
+}
+
+std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_lastPacketTime;
+}
+
+void RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_removed.wait_until(guard, deadline, [&] {
+        return std::none_of(m_clients.begin(), m_clients.end(),
+                            [](const auto& client) { return TakesBye(*client); });
+    });
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,
@@ -145,11 +242,26 @@ void RtpFanout::AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_
 void RtpFanout::FlushShared()
 {
     m_gathered = 0;
+    std::vector<RVH_SessionId> connections;
     for (SharedChannel& shared : m_shared) {
-        if (!shared.frames.empty() && !shared.connections.empty())
-            m_post(shared.connections, shared.frames.data(), shared.frames.size());
+        // The clients that take the channel now, not those of the packet that ends the
+        // gathering: that one may be of another track.
+        connections.clear();
+        for (const auto& client : m_clients) {
+            if (client->srtp == nullptr && client->socket == nullptr &&
+                ChannelOf(*client, shared.kind) == shared.channel)
+                connections.push_back(client->connection);
+        }
+        if (!shared.frames.empty() && !connections.empty())
+            m_post(connections, shared.frames.data(), shared.frames.size());
         shared.frames.clear();
+        shared.lastPacket = 0;
+        if (connections.empty())
+            shared.channel = -1;  // nobody takes it any more
     }
+    m_shared.erase(std::remove_if(m_shared.begin(), m_shared.end(),
+                                  [](const SharedChannel& shared) { return shared.channel < 0; }),
+                   m_shared.end());
 }
 
 }  // namespace pelliton

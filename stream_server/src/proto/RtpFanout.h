@@ -3,10 +3,13 @@
 // interleaved through the server's loop, each encrypting client with its own SRTP state. The
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
-// connection. The host's thread delivers;
-// the RTSP methods add, change and remove clients; one lock guards the list.
+// connection. When the server stops, each clear track gets an RTCP BYE after its media. The
+// host's thread delivers; the RTSP methods add, change and remove clients; one lock guards the
+// list.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,20 +29,35 @@ public:
 
     explicit RtpFanout(PostFn post) : m_post(std::move(post)) {}
 
-    void Add(std::unique_ptr<RtspClient> client);
-    // Sets the state of the tracks of one RTSP session; how many there were.
-    int SetState(RVH_SessionId connection, const std::string& sessionId, int state);
+    // Adds the track, or replaces the one of the same connection, session and track number
+    // (a repeated SETUP).
+    void Put(std::unique_ptr<RtspClient> client);
+    // Sets the state of the tracks of one RTSP session; how many there were. Runs before (a
+    // PLAY reply's sending), if given, in the same step: no packet reaches the tracks ahead of
+    // what it sends.
+    int SetState(RVH_SessionId connection, const std::string& sessionId, int state,
+                 const std::function<void()>& before = nullptr);
     // Removes the tracks of one RTSP session; how many there were.
     int Remove(RVH_SessionId connection, const std::string& sessionId);
     void RemoveConnection(RVH_SessionId connection);
-    // Whether the connection already has a track of this session.
-    bool HasSession(RVH_SessionId connection, const std::string& sessionId);
+    // Whether the connection already has a track of this session (any track: -1).
+    bool HasSession(RVH_SessionId connection, const std::string& sessionId, int track = -1);
+    // How many tracks the connection holds here.
+    int CountConnection(RVH_SessionId connection);
 
     // One packet from the host; payload types as the stream's description gives them.
     void Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,
                  int audioPayloadType);
     // Sends what is gathered now (the host stops publishing).
     void Flush();
+    // Tells every clear track, after what is gathered for it, that its source has left
+    // (RFC 3550 6.6), so that its player ends the stream once it has played what it received.
+    void SayBye();
+    // How many tracks a BYE reaches, and when the host's latest packet came.
+    int CountByeTracks();
+    std::chrono::steady_clock::time_point LastPacketTime();
+    // Waits until those tracks have left (their players close) or the deadline passes.
+    void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
 
 private:
     // An encrypting client's own protected copy, over UDP or interleaved.
@@ -47,20 +65,36 @@ private:
     // Appends the "$" frame of a packet to the bytes of a channel.
     static void AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
                             std::size_t size);
-    // Posts the gathered frames of every channel to its clear clients.
+    // Posts the gathered frames of every channel to the clear clients that take it now.
     void FlushShared();
 
+    // What a packet is to the clients: their own track's payload type, or a third one that
+    // video tracks take on channel 4.
+    enum PacketKind { KIND_VIDEO, KIND_AUDIO, KIND_OTHER };
+    // The interleaved channel on which the client takes packets of that kind, or -1 when it
+    // takes none.
+    static int ChannelOf(const RtspClient& client, PacketKind kind);
+
+    // The clear frames of one kind on one channel: clients choose their channels, so an audio
+    // track of one client and a video track of another may share a channel number.
     struct SharedChannel {
-        std::vector<RVH_SessionId> connections;  // the clear clients of the latest packet
-        std::vector<uint8_t> frames;             // gathered "$" frames not yet posted
+        PacketKind kind;
+        int channel;
+        std::vector<uint8_t> frames;  // gathered "$" frames not yet posted
+        uint64_t lastPacket;          // the number of the packet appended last
     };
+    SharedChannel& Shared(PacketKind kind, int channel);
 
     PostFn m_post;
     std::mutex m_lock;
+    std::condition_variable m_removed;  // a track has gone
     std::vector<std::unique_ptr<RtspClient>> m_clients;
-    std::vector<SharedChannel> m_shared;  // by interleaved channel
+    std::vector<SharedChannel> m_shared;  // only the pairs that clients take now: a few
     uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet
     std::size_t m_gathered = 0;           // packet bytes gathered since the last flush
+    uint64_t m_packetCount = 0;           // packets delivered, numbering them from 1
+    uint32_t m_lastSsrc[2] = {};          // of the latest video and audio packet, or 0
+    std::chrono::steady_clock::time_point m_lastPacketTime;
 };
 
 }  // namespace pelliton

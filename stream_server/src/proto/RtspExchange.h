@@ -21,8 +21,12 @@ struct RtspExchange {
     std::string clientIp;
     std::string localIp;  // the connection's own address: what URLs and the SDP name
     int serverPort = 0;
-    std::string streamPath;  // the request URL's path without "/trackID=N": "live/cam1"
-    int track = -1;          // N of a "/trackID=N" URL, else -1
+    std::string streamPath;    // the request URL's path without "/trackID=N": "live/cam1"
+    int track = -1;            // N of a "/trackID=N" URL, else -1
+    int connectionTracks = 0;  // SETUP: the client tracks the connection holds in every publish
+
+    // The session has sent the reply itself (PLAY): the handler writes none.
+    bool replied = false;
 
     int status = 200;
     std::string headers;  // complete lines, each ending with "\r\n"

@@ -5,12 +5,17 @@
 
 #include "codec/RVH_Base64.h"
 #include "media/MediaHeader.h"
+#include "media/nal/NalSyntax.h"
 #include "proto/SrtpProtector.h"
 
 namespace pelliton {
 
 namespace {
 constexpr int kKeyAndSaltBytes = 30;
+// H.265 parameter-set unit types (H.265 table 7-1).
+constexpr int kH265Vps = 32;
+constexpr int kH265Sps = 33;
+constexpr int kH265Pps = 34;
 
 std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Line(const char* format, ...)
@@ -33,6 +38,35 @@ std::string Media(const char* kind, int payloadType, const SrtpKeyBlock& key, bo
            RVH_Base64Encode(kKeyAndSaltBytes, key.key) + "\r\n";
 }
 
+std::string Base64(const std::vector<uint8_t>& bytes)
+{
+    return RVH_Base64Encode(static_cast<int>(bytes.size()), bytes.data());
+}
+
+std::string H264Fmtp(int payloadType, const VideoParameterSets& sets)
+{
+    if (sets.sps.size() < 4)
+        return std::string();
+    const unsigned profile =
+        static_cast<unsigned>(sets.sps[1] << 16 | sets.sps[2] << 8 | sets.sps[3]);
+    return Line("a=fmtp:%d packetization-mode=1;profile-level-id=%06X;sprop-parameter-sets=%s,%s",
+                payloadType, profile, Base64(sets.sps).c_str(), Base64(sets.pps).c_str());
+}
+
+// RFC 7798 7.1: each parameter set in a parameter of its own.
+std::string H265Fmtp(int payloadType, const VideoParameterSets& sets)
+{
+    std::string parameters;
+    for (const auto& [name, bytes] :
+         {std::pair{"sprop-vps", &sets.vps}, {"sprop-sps", &sets.sps}, {"sprop-pps", &sets.pps}}) {
+        if (!bytes->empty())
+            parameters +=
+                (parameters.empty() ? "" : ";") + std::string(name) + "=" + Base64(*bytes);
+    }
+    return parameters.empty() ? std::string()
+                              : "a=fmtp:" + std::to_string(payloadType) + " " + parameters + "\r\n";
+}
+
 std::string Rtpmap(int payloadType, uint32_t codec)
 {
     const char* name = RtspCodecName(codec);
@@ -47,6 +81,8 @@ const char* RtspCodecName(uint32_t codec)
         case VIDEO_LEGACY:
         case VIDEO_H264:
             return "H264";
+        case VIDEO_H265:
+            return "H265";
         case AUDIO_MPEG:
             return "MPA";
         case AUDIO_G711_ULAW:
@@ -77,6 +113,36 @@ std::vector<uint8_t> WithoutStartCode(const uint8_t* data, int length)
     return std::vector<uint8_t>(data + skip, data + length);
 }
 
+VideoParameterSets ReadParameterSets(const RtspMediaDesc& desc)
+{
+    VideoParameterSets sets;
+    if (desc.videoCodec != VIDEO_H265) {
+        sets.sps = WithoutStartCode(desc.sps, desc.spsLength);
+        sets.pps = WithoutStartCode(desc.pps, desc.ppsLength);
+        return sets;
+    }
+    for (const auto& [data, length] :
+         {std::pair{desc.sps, desc.spsLength}, {desc.pps, desc.ppsLength}}) {
+        if (data == nullptr || length <= 0)
+            continue;
+        std::vector<media::NalSpan> units =
+            media::SplitAnnexB(data, static_cast<std::size_t>(length));
+        if (units.empty())  // one unit without start code
+            units.push_back({data, static_cast<std::size_t>(length)});
+        for (const media::NalSpan& unit : units) {
+            // H.265 7.3.1.2: the type is bits 1..6 of the first byte.
+            const int type = (unit.data[0] >> 1) & 0x3f;
+            std::vector<uint8_t>* into = type == kH265Vps   ? &sets.vps
+                                         : type == kH265Sps ? &sets.sps
+                                         : type == kH265Pps ? &sets.pps
+                                                            : nullptr;
+            if (into != nullptr)
+                into->assign(unit.data, unit.data + unit.size);
+        }
+    }
+    return sets;
+}
+
 std::string BuildSdp(const RtspSdpInput& input)
 {
     const RtspMediaDesc& desc = *input.desc;
@@ -90,15 +156,8 @@ std::string BuildSdp(const RtspSdpInput& input)
     const int videoPt = desc.videoPayloadType;
     sdp += Media("video", videoPt, desc.videoKey, input.encrypt);
     sdp += Rtpmap(videoPt, desc.videoCodec);
-    if (input.sps.size() >= 4) {
-        const unsigned profile =
-            static_cast<unsigned>(input.sps[1] << 16 | input.sps[2] << 8 | input.sps[3]);
-        sdp +=
-            Line("a=fmtp:%d packetization-mode=1;profile-level-id=%06X;sprop-parameter-sets=%s,%s",
-                 videoPt, profile,
-                 RVH_Base64Encode(static_cast<int>(input.sps.size()), input.sps.data()).c_str(),
-                 RVH_Base64Encode(static_cast<int>(input.pps.size()), input.pps.data()).c_str());
-    }
+    sdp += desc.videoCodec == VIDEO_H265 ? H265Fmtp(videoPt, input.sets)
+                                         : H264Fmtp(videoPt, input.sets);
     sdp += "a=control:trackID=0\r\n";
     if (desc.audioCodec != 0) {
         sdp += Media("audio", desc.audioPayloadType, desc.audioKey, input.encrypt);

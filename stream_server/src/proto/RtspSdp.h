@@ -11,10 +11,16 @@
 
 namespace pelliton {
 
+// The video's parameter sets, each one unit without start code; vps for H.265 only.
+struct VideoParameterSets {
+    std::vector<uint8_t> vps;
+    std::vector<uint8_t> sps;
+    std::vector<uint8_t> pps;
+};
+
 struct RtspSdpInput {
     const RtspMediaDesc* desc;
-    std::vector<uint8_t> sps;  // without start code
-    std::vector<uint8_t> pps;
+    VideoParameterSets sets;
     uint64_t sessionNumber;
     std::string localIp;
     bool encrypt;
@@ -28,5 +34,8 @@ int RtspCodecClock(uint32_t codec);
 std::string MaskKeys(const std::string& text);
 // The unit without a leading 00 00 01 or 00 00 00 01 start code.
 std::vector<uint8_t> WithoutStartCode(const uint8_t* data, int length);
+// The parameter sets of the description. H.265 units are sorted by their type wherever the
+// host put them (its SPS bytes may hold the VPS before the SPS, each with a start code).
+VideoParameterSets ReadParameterSets(const RtspMediaDesc& desc);
 
 }  // namespace pelliton

@@ -1,9 +1,11 @@
 #include "proto/RtspSession.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "media/MediaHeader.h"
+#include "proto/RtspReplyText.h"
 #include "proto/RtspSdp.h"
 #include "proto/RtspTransport.h"
 #include "util/RVH_Log.h"
@@ -12,6 +14,9 @@ namespace pelliton {
 
 namespace {
 constexpr int kSessionTimeoutSeconds = 60;
+// Client tracks one connection may hold in all publishes together: video and audio of two
+// sessions.
+constexpr int kMaxTracksPerConnection = 4;
 
 uint64_t RandomNumber()
 {
@@ -33,14 +38,25 @@ std::string SessionOf(const RtspExchange& exchange)
     return value.substr(0, value.find(';'));
 }
 
+// The request URL carries "encrypt=yes".
+bool UrlAsksEncryption(const RtspExchange& exchange)
+{
+    for (int i = 0; i < exchange.request.parameterCount(); ++i) {
+        if (exchange.request.parameterName(i) == "encrypt" &&
+            exchange.request.parameterValue(i) == "yes")
+            return true;
+    }
+    return false;
+}
+
 std::string SessionLine(const std::string& sessionId)
 {
     return "Session: " + sessionId + ";timeout=" + std::to_string(kSessionTimeoutSeconds) + "\r\n";
 }
 }  // namespace
 
-RtspSession::RtspSession(RtpFanout::PostFn post)
-    : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post))
+RtspSession::RtspSession(RtpFanout::PostFn post, ReplyFn reply)
+    : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post)), m_reply(std::move(reply))
 {
 }
 
@@ -83,8 +99,14 @@ PelError RtspSession::InputData(int32_t dataType, const uint8_t* data, int32_t l
         return PEL_ERR_UNSUPPORTED;
     if (length < 12)
         return PEL_ERR_BAD_ARGUMENT;
-    m_fanout.Deliver(data, static_cast<std::size_t>(length), m_desc.videoPayloadType,
-                     m_desc.audioCodec != 0 ? m_desc.audioPayloadType : -1);
+    int videoPayloadType;
+    int audioPayloadType;
+    {
+        std::lock_guard<std::mutex> guard(m_describeLock);
+        videoPayloadType = m_desc.videoPayloadType;
+        audioPayloadType = m_desc.audioCodec != 0 ? m_desc.audioPayloadType : -1;
+    }
+    m_fanout.Deliver(data, static_cast<std::size_t>(length), videoPayloadType, audioPayloadType);
     return PEL_OK;
 }
 
@@ -92,11 +114,11 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
 {
     if (type != 2 || body == nullptr || size < static_cast<int32_t>(sizeof(RtspMediaDesc)))
         return PEL_ERR_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> guard(m_describeLock);
     memcpy(&m_desc, body, sizeof m_desc);
     // The parameter sets are copied now, so a later description replaces them and the host's
     // buffers need not outlive the call.
-    m_sps = WithoutStartCode(m_desc.sps, m_desc.spsLength);
-    m_pps = WithoutStartCode(m_desc.pps, m_desc.ppsLength);
+    m_sets = ReadParameterSets(m_desc);
     m_desc.sps = nullptr;
     m_desc.pps = nullptr;
     m_desc.sessionName = nullptr;
@@ -106,6 +128,7 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
 
 PelError RtspSession::SetMsgCallBack(RvhPublishMsgCallback callback, void* user)
 {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
     m_callback = callback;
     m_callbackUser = user;
     return PEL_OK;
@@ -144,15 +167,20 @@ void RtspSession::HandleRequest(RtspExchange& exchange)
 
 void RtspSession::OnDescribe(RtspExchange& exchange)
 {
+    std::lock_guard<std::mutex> guard(m_describeLock);
     if (!m_described) {
         exchange.status = 404;
         return;
     }
-    bool encrypt = false;
-    for (int i = 0; i < exchange.request.parameterCount(); ++i)
-        encrypt |= exchange.request.parameterName(i) == "encrypt" &&
-                   exchange.request.parameterValue(i) == "yes";
-    const RtspSdpInput input{&m_desc, m_sps, m_pps, m_sessionNumber, exchange.localIp, encrypt};
+    const bool encrypt = UrlAsksEncryption(exchange);
+    // The connection's later SETUPs follow the latest description it was given.
+    const auto described = std::find(m_encryptedConnections.begin(), m_encryptedConnections.end(),
+                                     exchange.connection);
+    if (encrypt && described == m_encryptedConnections.end())
+        m_encryptedConnections.push_back(exchange.connection);
+    else if (!encrypt && described != m_encryptedConnections.end())
+        m_encryptedConnections.erase(described);
+    const RtspSdpInput input{&m_desc, m_sets, m_sessionNumber, exchange.localIp, encrypt};
     exchange.body = BuildSdp(input);
     exchange.headers = "Content-Base: rtsp://" + exchange.localIp + ":" +
                        std::to_string(exchange.serverPort) + "/" + exchange.streamPath +
@@ -162,20 +190,43 @@ void RtspSession::OnDescribe(RtspExchange& exchange)
 void RtspSession::OnSetup(RtspExchange& exchange)
 {
     const int track = exchange.track < 0 ? 0 : exchange.track;
-    if (track > 1 || (track == 1 && m_desc.audioCodec == 0) || !m_described) {
+    bool described;
+    uint32_t audioCodec;
+    SrtpKeyBlock key;
+    {
+        std::lock_guard<std::mutex> guard(m_describeLock);
+        described = m_described;
+        audioCodec = m_desc.audioCodec;
+        key = track == 0 ? m_desc.videoKey : m_desc.audioKey;
+    }
+    if (track > 1 || (track == 1 && audioCodec == 0) || !described) {
         exchange.status = 404;
         return;
     }
     const RtspTransport transport = ParseRtspTransport(exchange.Header("Transport"));
-    const SrtpKeyBlock& key = track == 0 ? m_desc.videoKey : m_desc.audioKey;
-    auto client = std::make_unique<RtspClient>();
-    client->connection = exchange.connection;
-    client->track = track;
     if (!transport.valid || (!transport.interleaved && transport.firstPort <= 0)) {
         exchange.status = 461;
         return;
     }
-    if (transport.secure) {
+    std::string sessionId = SessionOf(exchange);
+    if (sessionId.empty() || !m_fanout.HasSession(exchange.connection, sessionId))
+        sessionId = NewSessionId();
+    // A repeated SETUP of a track replaces it; a new track counts against the connection's
+    // bound, so that one connection cannot take every client slot and port pair.
+    if (!m_fanout.HasSession(exchange.connection, sessionId, track) &&
+        exchange.connectionTracks >= kMaxTracksPerConnection) {
+        exchange.status = 453;
+        return;
+    }
+    auto client = std::make_unique<RtspClient>();
+    client->connection = exchange.connection;
+    client->track = track;
+    client->sessionId = sessionId;
+    // A client that was offered SRTP for the track gets SRTP whatever profile it names: some
+    // ask RTP/AVP and then decrypt by the description's keys.
+    const bool secure =
+        transport.secure || (AsksEncryption(exchange) && SrtpProtector::Supports(key));
+    if (secure) {
         // Fail closed: a client that asked for SRTP gets it or no track at all.
         client->srtp = std::make_unique<SrtpProtector>();
         client->ssrc = key.ssrc;
@@ -184,7 +235,7 @@ void RtspSession::OnSetup(RtspExchange& exchange)
             return;
         }
     }
-    const std::string profile = transport.secure ? "RTP/SAVP" : "RTP/AVP";
+    const std::string profile = secure ? "RTP/SAVP" : "RTP/AVP";
     std::string reply;
     if (transport.interleaved) {
         client->channel = transport.firstPort >= 0 ? transport.firstPort : 2 * track;
@@ -192,7 +243,8 @@ void RtspSession::OnSetup(RtspExchange& exchange)
                 std::to_string(client->channel + 1);
     } else {
         client->socket = std::make_unique<UdpRtpSocket>();
-        if (!client->socket->Open(exchange.localIp, exchange.clientIp, transport.firstPort)) {
+        if (!client->socket->Open(exchange.localIp, exchange.clientIp, transport.firstPort,
+                                  transport.secondPort)) {
             exchange.status = 500;
             return;
         }
@@ -201,30 +253,50 @@ void RtspSession::OnSetup(RtspExchange& exchange)
                 std::to_string(transport.secondPort) + ";server_port=" + std::to_string(port) +
                 "-" + std::to_string(port + 1);
     }
-    std::string sessionId = SessionOf(exchange);
-    if (sessionId.empty() || !m_fanout.HasSession(exchange.connection, sessionId))
-        sessionId = NewSessionId();
-    client->sessionId = sessionId;
-    m_fanout.Add(std::move(client));
+    m_fanout.Put(std::move(client));
     exchange.headers = SessionLine(sessionId) + "Transport: " + reply + "\r\n";
+}
+
+bool RtspSession::AsksEncryption(const RtspExchange& exchange) const
+{
+    return UrlAsksEncryption(exchange) ||
+           std::find(m_encryptedConnections.begin(), m_encryptedConnections.end(),
+                     exchange.connection) != m_encryptedConnections.end();
+}
+
+void RtspSession::DropConnection(RVH_SessionId connection)
+{
+    m_fanout.RemoveConnection(connection);
+    m_encryptedConnections.erase(
+        std::remove(m_encryptedConnections.begin(), m_encryptedConnections.end(), connection),
+        m_encryptedConnections.end());
 }
 
 void RtspSession::OnSessionState(RtspExchange& exchange, int state)
 {
     const std::string sessionId = SessionOf(exchange);
+    const bool play = state == RTSP_CLIENT_PLAYING;
     const int tracks = state == 0 ? m_fanout.Remove(exchange.connection, sessionId)
+                       : play     ? (m_fanout.HasSession(exchange.connection, sessionId) ? 1 : 0)
                                   : m_fanout.SetState(exchange.connection, sessionId, state);
     if (sessionId.empty() || tracks == 0) {
         exchange.status = 454;
         return;
     }
     exchange.headers = SessionLine(sessionId);
-    if (state == RTSP_CLIENT_PLAYING)
-        exchange.headers += "Range: npt=0.000-\r\n";
+    if (!play)
+        return;
+    exchange.headers += "Range: npt=0.000-\r\n";
+    // The reply goes ahead of the media: clients drop interleaved data that comes before it,
+    // and the host, once told of the PLAY, may push at once.
+    m_fanout.SetState(exchange.connection, sessionId, state,
+                      [&] { m_reply(exchange.connection, RtspReplyText(exchange)); });
+    exchange.replied = true;
 }
 
 void RtspSession::Report(const char* method, const RtspExchange& exchange)
 {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
     if (m_callback == nullptr)
         return;
     m_callback(m_index, method, m_callbackUser);

@@ -1,22 +1,32 @@
-// The publish session of an RTSP server: the host describes the stream once (RtspMediaDesc) and
+// The publish session of an RTSP server: the host describes the stream (RtspMediaDesc) and
 // pushes ready RTP packets, which the fan-out sends to the client tracks that the RTSP methods
-// set up. The methods run on the server's work threads under the slot's session lock; packets
-// come on the host's thread under the slot lock.
+// set up. The methods run on the server's work threads under the slot's session lock; packets,
+// descriptions and the callback come on the host's threads under the slot lock. What the two
+// sides share has a lock of its own here: the description lock for the description and its
+// parameter sets, the callback lock for the callback, held while it runs, and the fan-out's
+// for the client tracks.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "proto/RtpFanout.h"
 #include "proto/RtspExchange.h"
+#include "proto/RtspSdp.h"
 #include "publish/IPublishSession.h"
 
 namespace pelliton {
 
 class RtspSession : public IPublishSession {
 public:
-    explicit RtspSession(RtpFanout::PostFn post);
+    // Sends a reply to one connection through its own loop, ahead of anything queued to it
+    // afterwards.
+    using ReplyFn = std::function<void(RVH_SessionId connection, const std::string& text)>;
+
+    RtspSession(RtpFanout::PostFn post, ReplyFn reply);
 
     PelError Init(const PelPublishInfo* info) override;
     int SetIndex(int32_t index) override;
@@ -26,13 +36,36 @@ public:
     PelError Stop() override;
     PelError InputData(int32_t dataType, const uint8_t* data, int32_t length) override;
     PelError SetParam(int32_t type, const void* body, int32_t size) override;
+    // Once it returns, the callback it replaced is not running and is never called again. The
+    // callback runs under the slot's session lock: it must not call the exports.
     PelError SetMsgCallBack(RvhPublishMsgCallback callback, void* user) override;
 
     // Answers OPTIONS (its Public line already set), DESCRIBE, SETUP, PLAY, PAUSE or TEARDOWN
     // into the exchange, and tells the host's callback the method and the reply.
     void HandleRequest(RtspExchange& exchange);
     // The connection has closed or timed out: its client tracks go.
-    void DropConnection(RVH_SessionId connection) { m_fanout.RemoveConnection(connection); }
+    void DropConnection(RVH_SessionId connection);
+    // Sets the state of the tracks of one RTSP session on the connection.
+    void SetTrackState(RVH_SessionId connection, const std::string& sessionId, int state)
+    {
+        m_fanout.SetState(connection, sessionId, state);
+    }
+    // Tells the clear tracks that the stream ends.
+    void SayBye() { m_fanout.SayBye(); }
+    int CountByeTracks() { return m_fanout.CountByeTracks(); }
+    std::chrono::steady_clock::time_point LastPacketTime() { return m_fanout.LastPacketTime(); }
+    // Waits until their peers have closed their connections, or the deadline passes.
+    void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
+    {
+        m_fanout.WaitForByeTracksToLeave(deadline);
+    }
+    // How many client tracks the connection holds here.
+    int CountTracks(RVH_SessionId connection) { return m_fanout.CountConnection(connection); }
+    // Whether the RTSP session exists on the connection.
+    bool HasSession(RVH_SessionId connection, const std::string& sessionId)
+    {
+        return m_fanout.HasSession(connection, sessionId);
+    }
 
 private:
     void OnDescribe(RtspExchange& exchange);
@@ -40,17 +73,24 @@ private:
     // PLAY, PAUSE and TEARDOWN: the tracks of the request's "Session" on this connection.
     void OnSessionState(RtspExchange& exchange, int state);
     void Report(const char* method, const RtspExchange& exchange);
+    // The request's URL asks for encryption, or the connection's latest DESCRIBE did.
+    bool AsksEncryption(const RtspExchange& exchange) const;
 
     std::string m_name;
     int32_t m_index = -1;
     uint64_t m_sessionNumber;
+    std::mutex m_describeLock;  // guards the three below
     bool m_described = false;
     RtspMediaDesc m_desc{};
-    std::vector<uint8_t> m_sps;
-    std::vector<uint8_t> m_pps;
+    VideoParameterSets m_sets;
+    std::mutex m_callbackLock;  // guards the two below and is held while it runs
     RvhPublishMsgCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
     RtpFanout m_fanout;
+    ReplyFn m_reply;
+    // The connections whose latest DESCRIBE asked for encryption; the methods and the
+    // connection's close use it, all under the slot's session lock.
+    std::vector<RVH_SessionId> m_encryptedConnections;
 };
 
 }  // namespace pelliton

@@ -1,15 +1,35 @@
 #include "proto/RtspTransport.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace pelliton {
 
 namespace {
-void ReadPair(const std::string& value, int& first, int& second)
+constexpr long kMaxPort = 65535;
+// A "$" frame names its channel in one byte (RFC 2326 10.12).
+constexpr long kMaxChannel = 255;
+
+// "a-b" or "a" (then b = a + 1), each within 0..limit; false for anything else.
+bool ReadPair(const std::string& value, long limit, int& first, int& second)
 {
-    if (sscanf(value.c_str(), "%d-%d", &first, &second) == 1)
-        second = first + 1;
+    const char* text = value.c_str();
+    char* end = nullptr;
+    const long a = std::strtol(text, &end, 10);
+    if (end == text || a < 0 || a > limit)
+        return false;
+    long b = a + 1;
+    if (*end == '-') {
+        text = end + 1;
+        b = std::strtol(text, &end, 10);
+        if (end == text)
+            return false;
+    }
+    if (b < 0 || b > limit)
+        return false;
+    first = static_cast<int>(a);
+    second = static_cast<int>(b);
+    return true;
 }
 }  // namespace
 
@@ -32,11 +52,13 @@ RtspTransport ParseRtspTransport(const std::string& header)
             continue;
         transport.interleaved = profile.size() >= 4 && profile.substr(profile.size() - 4) == "/TCP";
         const std::string portKey = transport.interleaved ? "interleaved=" : "client_port=";
+        const long limit = transport.interleaved ? kMaxChannel : kMaxPort;
+        transport.valid = true;
         while (std::getline(parts, part, ';')) {
             if (part.rfind(portKey, 0) == 0)
-                ReadPair(part.substr(portKey.size()), transport.firstPort, transport.secondPort);
+                transport.valid &= ReadPair(part.substr(portKey.size()), limit, transport.firstPort,
+                                            transport.secondPort);
         }
-        transport.valid = true;
         return transport;
     }
     return {};

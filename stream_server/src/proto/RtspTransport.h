@@ -14,7 +14,8 @@ struct RtspTransport {
     int secondPort = -1;
 };
 
-// The first transport of the header that names RTP/AVP or RTP/SAVP.
+// The first transport of the header that names RTP/AVP or RTP/SAVP; not valid when its pair is
+// not numbers, or names a channel above 255 or a port above 65535.
 RtspTransport ParseRtspTransport(const std::string& header);
 
 }  // namespace pelliton

@@ -33,8 +33,9 @@ UdpRtpSocket::~UdpRtpSocket()
 }
 
 bool UdpRtpSocket::Open(const std::string& localAddress, const std::string& peerAddress,
-                        int peerPort)
+                        int peerPort, int peerRtcpPort)
 {
+    m_peerRtcpPort = peerRtcpPort;
     sockaddr_in peer;
     sockaddr_in local;
     if (!ToAddress(peerAddress, peerPort, peer) || !ToAddress(localAddress, 0, local))
@@ -63,6 +64,17 @@ bool UdpRtpSocket::Open(const std::string& localAddress, const std::string& peer
     for (int port : busy)
         RtpPortPool::Instance().Release(port);
     return m_fd >= 0;
+}
+
+void UdpRtpSocket::SendRtcp(const uint8_t* packet, std::size_t size)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return;
+    peer.sin_port = htons(static_cast<uint16_t>(m_peerRtcpPort));
+    sendto(m_fd, packet, size, MSG_DONTWAIT | MSG_NOSIGNAL,
+           reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }
 
 bool UdpRtpSocket::Send(const uint8_t* packet, std::size_t size)

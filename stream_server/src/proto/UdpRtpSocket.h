@@ -17,15 +17,20 @@ public:
     UdpRtpSocket& operator=(const UdpRtpSocket&) = delete;
 
     // Takes a port pair from the pool (trying the next pair while one is in use elsewhere) and
-    // connects to the peer; false when no pair could be bound or the peer is no IPv4 address.
-    bool Open(const std::string& localAddress, const std::string& peerAddress, int peerPort);
+    // connects to the peer's RTP port; false when no pair could be bound or the peer is no IPv4
+    // address.
+    bool Open(const std::string& localAddress, const std::string& peerAddress, int peerPort,
+              int peerRtcpPort);
     // False when the packet was dropped.
     bool Send(const uint8_t* packet, std::size_t size);
+    // Sends an RTCP packet to the peer's RTCP port, without blocking.
+    void SendRtcp(const uint8_t* packet, std::size_t size);
     int localPort() const { return m_port; }
 
 private:
     int m_fd = -1;
     int m_port = 0;
+    int m_peerRtcpPort = 0;
 };
 
 }  // namespace pelliton

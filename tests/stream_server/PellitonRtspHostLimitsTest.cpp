@@ -1,0 +1,300 @@
+// What one client or the host cannot do to the RTSP server: take tracks without bound, duplicate a
+// track by repeating its SETUP, see a description half replaced, or be called back after it
+// cleared its callback.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "PellitonRtspFixture.h"
+#include "TestEnv.h"
+#include "WaitUntil.h"
+
+using namespace pellitonhost;
+
+TEST_F(PellitonRtsp, ARepeatedSetupReplacesItsTrackAndAConnectionHoldsFourTracks)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/r", stream, nullptr);
+    RtspTestClient client(m_port);
+    const std::string interleaved = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
+    const RtspReply first = client.Request("SETUP", Url("live/r/trackID=0"), interleaved);
+    ASSERT_EQ(200, first.status);
+    const std::string session = SessionOf(first);
+    for (int i = 0; i < 5; ++i) {
+        const RtspReply again = client.Request("SETUP", Url("live/r/trackID=0"),
+                                               interleaved + "Session: " + session + "\r\n");
+        ASSERT_EQ(200, again.status) << i;
+        EXPECT_EQ(session, SessionOf(again)) << i;
+    }
+    ASSERT_EQ(200, client.Request("PLAY", Url("live/r/"), "Session: " + session + "\r\n").status);
+    Push(slot, stream, std::chrono::milliseconds(0));
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    // Each packet once: the repeated SETUPs left one track.
+    for (std::size_t i = 0; i < stream.packets.size(); ++i)
+        ASSERT_EQ(stream.packets[i], client.ReadPacket().data) << i;
+    EXPECT_EQ(-1, client.ReadPacket(300).channel);
+
+    // Three more tracks in new sessions over UDP, then the connection is full; a TEARDOWN makes
+    // room again.
+    const std::string udp = "Transport: RTP/AVP;unicast;client_port=40000-40001\r\n";
+    std::string last;
+    for (int i = 0; i < 3; ++i) {
+        const RtspReply more = client.Request("SETUP", Url("live/r/trackID=0"), udp);
+        ASSERT_EQ(200, more.status) << i;
+        last = SessionOf(more);
+    }
+    EXPECT_EQ(453, client.Request("SETUP", Url("live/r/trackID=0"), udp).status);
+    EXPECT_EQ(453, client.Request("SETUP", Url("live/r/trackID=0"), interleaved).status);
+    // Another connection is not held to this one's tracks.
+    RtspTestClient other(m_port);
+    EXPECT_EQ(200, other.Request("SETUP", Url("live/r/trackID=0"), udp).status);
+    ASSERT_EQ(200, client.Request("TEARDOWN", Url("live/r/"), "Session: " + last + "\r\n").status);
+    EXPECT_EQ(200, client.Request("SETUP", Url("live/r/trackID=0"), udp).status);
+}
+
+TEST_F(PellitonRtsp, ADescribeRacingARedescriptionSeesOneWholeDescription)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/d", stream, nullptr);
+    // Two descriptions whose parameter sets differ; the host frees its buffers after each call.
+    const std::vector<std::vector<uint8_t>> sps = {{0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1E, 0x11},
+                                                   {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x28, 0x22}};
+    const std::vector<std::vector<uint8_t>> pps = {{0, 0, 0, 1, 0x68, 0x11},
+                                                   {0, 0, 0, 1, 0x68, 0x22, 0x33}};
+    const std::set<std::string> whole = {
+        "profile-level-id=42001E;sprop-parameter-sets=Z0IAHhE=,aBE=",
+        "profile-level-id=640028;sprop-parameter-sets=Z2QAKCI=,aCIz"};
+    std::atomic<bool> done{false};
+    std::atomic<int> described{0};
+    auto host = std::async(std::launch::async, [&] {
+        for (int i = 0; !done; ++i) {
+            auto ownSps = std::make_unique<std::vector<uint8_t>>(sps[i % 2]);
+            auto ownPps = std::make_unique<std::vector<uint8_t>>(pps[i % 2]);
+            RtspMediaDesc desc{};
+            desc.videoCodec = VIDEO_H264;
+            desc.videoPayloadType = 96;
+            desc.sps = ownSps->data();
+            desc.spsLength = static_cast<int32_t>(ownSps->size());
+            desc.pps = ownPps->data();
+            desc.ppsLength = static_cast<int32_t>(ownPps->size());
+            ASSERT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 2, &desc, sizeof desc));
+            ++described;
+            // Often, but not so often that the requests never get the lock on a loaded machine.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    ASSERT_TRUE(testnet::WaitUntil([&] { return described > 0; }));
+    RtspTestClient client(m_port);
+    for (int i = 0; i < 200; ++i) {
+        const RtspReply reply = client.Request("DESCRIBE", Url("live/d"));
+        ASSERT_EQ(200, reply.status) << i;
+        const std::size_t at = reply.body.find("profile-level-id=");
+        ASSERT_NE(std::string::npos, at) << reply.body;
+        const std::string fmtp = reply.body.substr(at, reply.body.find("\r\n", at) - at);
+        EXPECT_EQ(1u, whole.count(fmtp)) << fmtp;
+    }
+    done = true;
+    host.get();
+}
+
+namespace {
+
+// A host whose callback holds the server's call on one method until the host releases it, and
+// that frees its object right after clearing the callback: the callback must never run then.
+struct HoldingHost {
+    explicit HoldingHost(const char* method) : holdOn(method) {}
+
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return held; }));
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+
+    const char* holdOn;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    std::atomic<bool> freed{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> callsAfterFree{0};
+};
+
+int HoldingCallback(int32_t, const char* text, void* user)
+{
+    auto* host = static_cast<HoldingHost*>(user);
+    if (host->freed)
+        ++host->callsAfterFree;
+    ++host->calls;
+    if (strcmp(text, host->holdOn) != 0)
+        return 0;
+    std::unique_lock<std::mutex> guard(host->lock);
+    host->held = true;
+    host->changed.notify_all();
+    host->changed.wait_for(guard, std::chrono::seconds(10), [&] { return host->released; });
+    // Still inside the call: a clear must not have returned yet.
+    if (host->freed)
+        ++host->callsAfterFree;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(PellitonRtsp, NoCallbackRunsOnceTheHostHasClearedIt)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/cb", stream, nullptr);
+    HoldingHost object("DESCRIBLE");
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingCallback, &object));
+    RtspTestClient client(m_port);
+    auto described =
+        std::async(std::launch::async, [&] { return client.Request("DESCRIBE", Url("live/cb")); });
+    object.WaitUntilHeld();
+    // The host clears its callback and frees the object, while a call is under way.
+    std::atomic<bool> clearing{false};
+    auto cleared = std::async(std::launch::async, [&] {
+        clearing = true;
+        EXPECT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, nullptr, nullptr));
+        object.freed = true;
+    });
+    ASSERT_TRUE(testnet::WaitUntil([&] { return clearing.load(); }));
+    // A clear that returns at once shows here; one that waits for the call does not.
+    testnet::WaitUntil([&] { return object.freed.load(); }, std::chrono::milliseconds(500));
+    object.Release();
+    cleared.get();
+    EXPECT_EQ(200, described.get().status);
+    const int calls = object.calls;
+    EXPECT_EQ(200, client.Request("DESCRIBE", Url("live/cb")).status);
+    EXPECT_EQ(calls, object.calls.load());
+    EXPECT_EQ(0, object.callsAfterFree.load());
+}
+
+TEST_F(PellitonRtsp, AClientOfferedSrtpGetsNoClearMediaWhateverProfileItAsks)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    const int32_t slot = Publish("live/s", stream, nullptr);
+    RtspTestClient client(m_port);
+    ASSERT_EQ(200, client.Request("DESCRIBE", Url("live/s?encrypt=yes")).status);
+    // As some players do: RTP/AVP asked, the keys of the description used to decrypt.
+    const RtspReply setup = client.Request("SETUP", Url("live/s/trackID=0"),
+                                           "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    ASSERT_EQ(200, setup.status);
+    EXPECT_EQ("RTP/SAVP/TCP;unicast;interleaved=0-1", setup.Header("Transport"));
+    ASSERT_EQ(
+        200,
+        client.Request("PLAY", Url("live/s/"), "Session: " + SessionOf(setup) + "\r\n").status);
+    Push(slot, stream, std::chrono::milliseconds(0));
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        const std::vector<uint8_t>& sent = stream.packets[i];
+        const InterleavedPacket got = client.ReadPacket();
+        ASSERT_EQ(sent.size() + 10, got.data.size()) << i;  // the authentication tag
+        EXPECT_NE(std::vector<uint8_t>(sent.begin() + 12, sent.end()),
+                  std::vector<uint8_t>(got.data.begin() + 12, got.data.end() - 10))
+            << i;
+    }
+
+    // A later plain description on the connection makes its next SETUP plain again.
+    ASSERT_EQ(200, client.Request("DESCRIBE", Url("live/s")).status);
+    const RtspReply plain = client.Request("SETUP", Url("live/s/trackID=0"),
+                                           "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n");
+    EXPECT_EQ("RTP/AVP/TCP;unicast;interleaved=2-3", plain.Header("Transport"));
+}
+
+TEST_F(PellitonRtsp, MediaPushedOnceTheHostHearsOfAPlayFollowsItsReply)
+{
+    RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    AddAudio(stream, 0x5678);
+    const int32_t slot = Publish("live/o", stream, nullptr);
+    std::vector<std::vector<uint8_t>> audio;
+    for (const std::vector<uint8_t>& packet : stream.packets) {
+        if ((packet[1] & 0x7f) == stream.audioPayloadType)
+            audio.push_back(packet);
+    }
+    ASSERT_GE(audio.size(), 2u);
+    HoldingHost host("PLAY");
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetMsgCallBack(slot, &HoldingCallback, &host));
+
+    RtspTestClient client(m_port);
+    const RtspReply video = client.Request("SETUP", Url("live/o/trackID=0"),
+                                           "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    ASSERT_EQ(200, video.status);
+    const std::string session = "Session: " + SessionOf(video) + "\r\n";
+    ASSERT_EQ(200, client
+                       .Request("SETUP", Url("live/o/trackID=1"),
+                                "Transport: RTP/AVP/TCP;unicast;interleaved=2-3\r\n" + session)
+                       .status);
+    auto played = std::async(std::launch::async,
+                             [&] { return client.Request("PLAY", Url("live/o/"), session); });
+    host.WaitUntilHeld();
+    // Pushed while the host's callback hears of the PLAY, and once it has.
+    EXPECT_EQ(PEL_OK,
+              HLS_RVH_InputData(slot, 0, audio[0].data(), static_cast<int32_t>(audio[0].size())));
+    host.Release();
+    ASSERT_EQ(PEL_OK,
+              HLS_RVH_InputData(slot, 0, audio[1].data(), static_cast<int32_t>(audio[1].size())));
+    ASSERT_EQ(200, played.get().status);
+    EXPECT_EQ(0, client.framesBeforeReplies());
+    for (const std::vector<uint8_t>& sent : {audio[0], audio[1]}) {
+        const InterleavedPacket got = client.ReadPacket();
+        EXPECT_EQ(2, got.channel);
+        EXPECT_EQ(sent, got.data);
+    }
+
+    // A PAUSE sent right behind a PLAY is handled after it: nothing more arrives.
+    const std::string url = Url("live/o/");
+    client.SendRaw("PLAY " + url + " RTSP/1.0\r\nCSeq: 20\r\n" + session + "\r\nPAUSE " + url +
+                   " RTSP/1.0\r\nCSeq: 21\r\n" + session + "\r\n");
+    EXPECT_EQ("20", client.ReadReply().Header("CSeq"));
+    EXPECT_EQ("21", client.ReadReply().Header("CSeq"));
+    ASSERT_EQ(PEL_OK,
+              HLS_RVH_InputData(slot, 0, audio[1].data(), static_cast<int32_t>(audio[1].size())));
+    EXPECT_EQ(-1, client.ReadPacket(300).channel);
+}
+
+TEST_F(PellitonRtsp, AClientThatStopsReadingIsClosedAndTheOthersGetEverything)
+{
+    const RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
+    const int32_t slot = Publish("live/slow", stream, nullptr);
+    std::size_t bytes = 0;
+    for (const std::vector<uint8_t>& packet : stream.packets)
+        bytes += packet.size();
+    // More than the kernel's socket buffers (some 4 MB) and the server's bound for one
+    // connection (8 MB) hold, pushed at about 4 MB/s: a reader on a loaded machine keeps up.
+    const std::size_t passes = 20 * 1024 * 1024 / bytes + 1;
+    const auto perPass = std::chrono::microseconds(bytes / 4);
+
+    const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
+    RtspTestClient slow(m_port);
+    RtspTestClient good(m_port);
+    for (RtspTestClient* client : {&slow, &good}) {
+        const RtspReply setup = client->Request("SETUP", Url("live/slow/trackID=0"), transport);
+        ASSERT_EQ(200, setup.status);
+        ASSERT_EQ(
+            200, client->Request("PLAY", Url("live/slow/"), "Session: " + SessionOf(setup) + "\r\n")
+                     .status);
+    }
+    auto received = std::async(std::launch::async, [&] {
+        std::size_t count = 0;
+        while (count < passes * stream.packets.size() && good.ReadPacket(10000).channel == 0)
+            ++count;
+        return count;
+    });
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        Push(slot, stream, std::chrono::milliseconds(0));
+        std::this_thread::sleep_for(perPass);
+    }
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    EXPECT_EQ(passes * stream.packets.size(), received.get());
+    // What the slow one has not read was dropped with its connection.
+    EXPECT_TRUE(slow.ClosedByPeer(20000));
+}
