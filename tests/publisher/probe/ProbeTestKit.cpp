@@ -443,6 +443,18 @@ TempFile::TempFile(const Bytes& content)
     m_path = pattern;
 }
 
+void TempFile::WriteAt(uint64_t offset, const Bytes& content) const
+{
+    std::FILE* file = std::fopen(m_path.c_str(), "r+b");
+    if (file == nullptr)
+        throw std::runtime_error("cannot open a temporary file");
+    const bool written = fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                         std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    std::fclose(file);
+    if (!written)
+        throw std::runtime_error("cannot write a temporary file");
+}
+
 TempFile::~TempFile()
 {
     std::remove(m_path.c_str());

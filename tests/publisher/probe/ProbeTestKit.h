@@ -95,6 +95,8 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const char* path() const { return m_path.c_str(); }
+    // Writes `content` at `offset`, leaving a hole before it: large files cost no disk.
+    void WriteAt(uint64_t offset, const Bytes& content) const;
 
 private:
     std::string m_path;
