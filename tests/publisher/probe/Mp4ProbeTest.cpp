@@ -47,6 +47,18 @@ uint32_t ProbeFileWithDetail(const TempFile& file, ProbeResult& result, MediaDet
     return ProbeFileEx(file.path(), &result, GetProbeBuffer(), PROBE_BUFFER_SIZE, &detail);
 }
 
+// The MP4 file detector's own answer.
+uint32_t DetectMp4(const TempFile& file)
+{
+    std::FILE* open = OpenFileUtf8(file.path());
+    if (open == nullptr)
+        return PROBE_ERR_FILE;
+    ProbeResult result{};
+    const uint32_t answer = DetectMp4File(open, &result, nullptr);
+    std::fclose(open);
+    return answer;
+}
+
 struct Mp4Case {
     const char* name;
     Track video;
@@ -95,11 +107,8 @@ TEST(Mp4Probe, RefusesASampleDescriptionWithTwoEntries)
         Mdhd(0, 90000, 90000),
         Stsd({VideoSampleEntry("avc1", 320, 240), VideoSampleEntry("hvc1", 320, 240)}), 25};
     const TempFile file(Mp4(Moov({two})));
-    std::FILE* open = OpenFileUtf8(file.path());
-    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(DetectMp4(file), PROBE_ERR_SAMPLE_DESCRIPTION);
     ProbeResult result{};
-    EXPECT_EQ(DetectMp4File(open, &result, nullptr), PROBE_ERR_SAMPLE_DESCRIPTION);
-    std::fclose(open);
     // The entry then goes on to the other detectors, none of which knows the file.
     EXPECT_EQ(ProbeFile(file.path(), &result, GetProbeBuffer(), PROBE_BUFFER_SIZE),
               PROBE_NOT_RECOGNISED);
@@ -108,11 +117,8 @@ TEST(Mp4Probe, RefusesASampleDescriptionWithTwoEntries)
 TEST(Mp4Probe, RefusesFilesOfEightBytesOrLess)
 {
     const TempFile file(Box("ftyp", {}));
-    std::FILE* open = OpenFileUtf8(file.path());
-    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(DetectMp4(file), PROBE_ERR_FILE);
     ProbeResult result{};
-    EXPECT_EQ(DetectMp4File(open, &result, nullptr), PROBE_ERR_FILE);
-    std::fclose(open);
     EXPECT_EQ(ProbeFile(file.path(), &result, GetProbeBuffer(), PROBE_BUFFER_SIZE),
               PROBE_NOT_RECOGNISED);
 }

@@ -27,14 +27,6 @@ Bytes AudioGroup(std::size_t frameLength)
     return GroupBytes(kAudioGroup, 0, 0, 0, {{kAudioFrame, Payload({}, frameLength)}});
 }
 
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        Append(out, part);
-    return out;
-}
-
 struct StreamCase {
     const char* name;
     Bytes data;

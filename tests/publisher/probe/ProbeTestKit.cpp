@@ -55,6 +55,14 @@ void Append(Bytes& out, const Bytes& more)
     out.insert(out.end(), more.begin(), more.end());
 }
 
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        Append(out, part);
+    return out;
+}
+
 Bytes MediaHeaderBytes(uint16_t systemFormat, uint16_t videoCodec, uint16_t audioCodec,
                        uint8_t channels, uint8_t bits, uint32_t sampleRate)
 {

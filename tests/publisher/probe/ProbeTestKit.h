@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ void PutBe32(Bytes& out, uint32_t value);
 void PutBe64(Bytes& out, uint64_t value);
 void PutText(Bytes& out, const char* text);  // without its terminator
 void Append(Bytes& out, const Bytes& more);
+Bytes Join(std::initializer_list<Bytes> parts);
 
 // A media header ("QXVB") with these codes and audio parameters.
 Bytes MediaHeaderBytes(uint16_t systemFormat, uint16_t videoCodec, uint16_t audioCodec,
