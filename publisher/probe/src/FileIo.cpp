@@ -43,7 +43,10 @@ uint32_t SeekRelative(std::FILE* file, int64_t offset)
 
 uint32_t SkipForward(std::FILE* file, uint64_t count)
 {
-    if (count > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+    // A seek past the end succeeds on its own; what lies there is missing all the same.
+    const off_t position = ftello(file);
+    const int64_t size = FileSize(file);
+    if (position < 0 || size < position || count > static_cast<uint64_t>(size - position))
         return PROBE_ERR_FILE;
     return SeekRelative(file, static_cast<int64_t>(count));
 }

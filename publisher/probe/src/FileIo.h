@@ -11,7 +11,7 @@ namespace mediaprobe {
 uint32_t ReadExact(std::FILE* file, void* out, std::size_t count);
 // Moves `offset` bytes on from the current position: 0, or 0x80000002 when the seek fails.
 uint32_t SeekRelative(std::FILE* file, int64_t offset);
-// Moves `count` bytes forward: 0, or 0x80000002 when the seek fails or goes beyond any file.
+// Moves `count` bytes forward: 0, or 0x80000002 when the seek fails or would pass the file end.
 uint32_t SkipForward(std::FILE* file, uint64_t count);
 // Moves to `offset` from the start: 0, or 0x80000002.
 uint32_t SeekTo(std::FILE* file, uint64_t offset);
