@@ -1,4 +1,5 @@
-// The recorders' headers and block stream, and RTP, in memory and in a file.
+// The recorders' headers and block stream, and RTP, in memory and in a file; and the buffer
+// entries, which run every buffer detector.
 #include <cstring>
 
 #include "ProbeFuzzFile.h"
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DetectNativeBuffer(data, size, &withoutDetail, nullptr);
     ProbeResult rtp{};
     DetectRtpBuffer(data, size, &rtp);
+    MediaDetail entryDetail{};
+    ProbeBufferDetail(data, size, &entryDetail);
 
     // A file of the same bytes, read whole, gives the same answer.
     ProbeFuzzFile file(data, size);
