@@ -123,6 +123,23 @@ TEST(Mp4Probe, RefusesFilesOfEightBytesOrLess)
               PROBE_NOT_RECOGNISED);
 }
 
+TEST(Mp4Probe, RefusesABoxOfSizeZero)
+{
+    Bytes data = Mp4(Moov({VideoTrack("avc1", 90000, 90000, 25)}));
+    data[0] = data[1] = data[2] = data[3] = 0;  // the file type box
+    const TempFile file(data);
+    EXPECT_EQ(DetectMp4(file), PROBE_ERR_FILE);
+}
+
+TEST(Mp4Probe, LeavesAnEmptyFileUnrecognised)
+{
+    const TempFile file(Bytes{});
+    EXPECT_EQ(DetectMp4(file), PROBE_ERR_FILE);
+    ProbeResult result{};
+    MediaDetail detail{};
+    EXPECT_EQ(ProbeFileWithDetail(file, result, detail), PROBE_NOT_RECOGNISED);
+}
+
 TEST(Mp4Probe, ReadsTheDurationOfBothMediaHeaderVersions)
 {
     for (int version : {0, 1}) {
