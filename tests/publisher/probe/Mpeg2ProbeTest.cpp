@@ -41,7 +41,11 @@ TEST_P(TransportStreams, NameTheirStreamsFromTheProgramMap)
     EXPECT_EQ(detail.video[0].frameRate, c.frameRate);
 }
 
-const Bytes kSignatureV2 = SignatureDescriptor(2);
+// The signature of the descriptors' second version.
+Bytes SignatureV2()
+{
+    return SignatureDescriptor(2);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, TransportStreams,
@@ -50,11 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         TsCase{"PlainH264Alaw", TransportStream(0x100, {}, {{0x1B, {}}, {0x90, {}}}), VIDEO_H264,
                VIDEO_CODE_110, AUDIO_G711_ALAW, 0, 0, 25},
         TsCase{"RecorderH264",
-               TransportStream(0x100, Join({kSignatureV2, VideoDescriptor(704, 576, true, 3600)}),
+               TransportStream(0x100, Join({SignatureV2(), VideoDescriptor(704, 576, true, 3600)}),
                                {{0x1B, {}}, {0x91, {}}}),
                VIDEO_H264, 0, AUDIO_G711_ULAW, 1, 704, 25},
         TsCase{"RecorderFlagClear",
-               TransportStream(0x100, Join({kSignatureV2, VideoDescriptor(704, 576, false, 7200)}),
+               TransportStream(0x100, Join({SignatureV2(), VideoDescriptor(704, 576, false, 7200)}),
                                {{0x1B, {}}}),
                VIDEO_H264, VIDEO_CODE_110, 0, 1, 704, 12},
         // Descriptors before version 2 always mean H.264.
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The video descriptor may sit on the stream's own entry, once the signature was seen.
         TsCase{
             "DescriptorOnTheStream",
-            TransportStream(0x100, kSignatureV2, {{0x24, VideoDescriptor(1280, 720, true, 3000)}}),
+            TransportStream(0x100, SignatureV2(), {{0x24, VideoDescriptor(1280, 720, true, 3000)}}),
             VIDEO_H265, 0, 0, 1, 1280, 30},
         // Without the signature the video descriptor counts for nothing.
         TsCase{"NoSignature",
@@ -88,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TransportStream, TakesTheRecordersAudioParameters)
 {
     const Bytes data = TransportStream(
-        0x100, Join({kSignatureV2, AudioDescriptor(2, 16000, 32000)}), {{0x1B, {}}, {0x92, {}}});
+        0x100, Join({SignatureV2(), AudioDescriptor(2, 16000, 32000)}), {{0x1B, {}}, {0x92, {}}});
     ProbeResult result{};
     MediaDetail detail{};
     ASSERT_EQ(DetectTransportStream(data.data(), data.size(), &result, &detail), PROBE_OK);
@@ -107,7 +111,7 @@ TEST(TransportStream, EndsTheDescriptorLoopAtAKnownTagOfAnotherLength)
     badVideo[1] = 13;
     badVideo.pop_back();
     const Bytes data = TransportStream(
-        0x100, Join({kSignatureV2, badVideo, AudioDescriptor(1, 8000, 64000)}), {{0x1B, {}}});
+        0x100, Join({SignatureV2(), badVideo, AudioDescriptor(1, 8000, 64000)}), {{0x1B, {}}});
     ProbeResult result{};
     MediaDetail detail{};
     ASSERT_EQ(DetectTransportStream(data.data(), data.size(), &result, &detail), PROBE_OK);
@@ -190,23 +194,26 @@ TEST_P(ProgramStreams, NeedAMapAfterAnMpeg2PackHeader)
     EXPECT_EQ(result.audioCodec, c.audio);
 }
 
-const Bytes kH264Map = StreamMap({}, {{0x1B, {}}, {0x90, {}}});
+Bytes H264Map()
+{
+    return StreamMap({}, {{0x1B, {}}, {0x90, {}}});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Units, ProgramStreams,
     testing::Values(
-        PsCase{"PackThenMap", Join({PackHeader(), kH264Map, Pes(0xE0, 100)}), PROBE_OK, VIDEO_H264,
+        PsCase{"PackThenMap", Join({PackHeader(), H264Map(), Pes(0xE0, 100)}), PROBE_OK, VIDEO_H264,
                AUDIO_G711_ALAW},
         PsCase{"NoMap", Join({PackHeader(), Pes(0xE0, 100), PackHeader(), Pes(0xC0, 100)}),
                PROBE_NOT_RECOGNISED, 0, 0},
         // A map before any pack header is passed over.
         PsCase{"MapBeforePack",
-               Join({StreamMap({}, {{0x10, {}}}), PackHeader(), kH264Map, Pes(0xE0, 8)}), PROBE_OK,
+               Join({StreamMap({}, {{0x10, {}}}), PackHeader(), H264Map(), Pes(0xE0, 8)}), PROBE_OK,
                VIDEO_H264, AUDIO_G711_ALAW},
-        PsCase{"Mpeg1Packs", Join({PackHeader(false), kH264Map, Pes(0xE0, 100)}),
+        PsCase{"Mpeg1Packs", Join({PackHeader(false), H264Map(), Pes(0xE0, 100)}),
                PROBE_NOT_RECOGNISED, 0, 0},
         PsCase{"JunkFirst",
-               Join({Bytes(33, 0x77), PackHeader(), Pes(0xE0, 20), kH264Map, Pes(0xE0, 4)}),
+               Join({Bytes(33, 0x77), PackHeader(), Pes(0xE0, 20), H264Map(), Pes(0xE0, 4)}),
                PROBE_OK, VIDEO_H264, AUDIO_G711_ALAW},
         PsCase{"MapTooLong",
                Join({PackHeader(), StreamMap({}, {{0x1B, Bytes(1020, 0)}}), Pes(0xE0, 4)}),
@@ -241,7 +248,7 @@ TEST(ProgramStream, ReadsOurWritersStreams)
 
 TEST(ProgramStream, TakesTheRecordersDescriptorsFromTheMap)
 {
-    const Bytes map = StreamMap(Join({kSignatureV2, AudioDescriptor(1, 8000, 64000)}),
+    const Bytes map = StreamMap(Join({SignatureV2(), AudioDescriptor(1, 8000, 64000)}),
                                 {{0x1B, VideoDescriptor(1920, 1080, true, 3600)}, {0x91, {}}});
     const Bytes data = Join({PackHeader(), map, Pes(0xE0, 16)});
     ProbeResult result{};

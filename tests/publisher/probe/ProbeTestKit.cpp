@@ -1,8 +1,8 @@
 #include "ProbeTestKit.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -432,9 +432,7 @@ Bytes Mp3File(bool id3, int layer, int bitRateIndex, int rateIndex, int frames)
 
 TempFile::TempFile(const Bytes& content)
 {
-    const char* folder = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/probe_test_XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "probe_test_XXXXXX").string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw std::runtime_error("cannot make a temporary file");

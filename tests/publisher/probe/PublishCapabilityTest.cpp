@@ -140,6 +140,7 @@ TEST(DetectLocalFile, GivesEachOfSeveralThreadsItsOwnAnswer)
     };
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
     for (const Job& job : jobs) {
         threads.emplace_back([&job, &wrong] {
             for (int i = 0; i < 20; ++i) {
