@@ -1,0 +1,28 @@
+// Whether the stream server can publish a source's media by a protocol: the constant tables of
+// accepted system format, video and audio combinations per protocol, the check over them, and
+// the check of a local file through the media probe.
+#pragma once
+
+#include <cstdint>
+
+namespace mediaprobe {
+
+// Check results.
+enum PublishCheck : int {
+    PUBLISH_CHECK_WITH_AUDIO = 0,
+    PUBLISH_CHECK_VIDEO_ONLY = 1,  // accepted; the video is published without the audio
+    PUBLISH_CHECK_NO_ROW = 2,
+    PUBLISH_CHECK_BAD_TYPE = 3,
+    PUBLISH_CHECK_NOT_RECOGNISED = 4,  // the probe does not recognise the file
+    PUBLISH_CHECK_AUDIO = 5,           // the protocol does not take the audio codec
+    PUBLISH_CHECK_SYSTEM = 259,        // no protocol takes the system format
+};
+
+// Any thread.
+int CheckPublishCompat(uint16_t systemFormat, uint16_t videoCodec, uint16_t audioCodec,
+                       int publishType);
+
+// Probes the file at `path` (UTF-8) and checks its media. Any thread: probes are serialised.
+int DetectLocalFile(const char* path, int publishType);
+
+}  // namespace mediaprobe

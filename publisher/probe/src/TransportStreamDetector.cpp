@@ -1,0 +1,146 @@
+// MPEG-2 transport streams (ISO/IEC 13818-1 2.4): the program association table names the program
+// map's PID, and the complete program map names the streams.
+#include "Bytes.h"
+#include "RecorderDescriptors.h"
+#include "media/MediaHeader.h"
+#include "probe/Detectors.h"
+
+namespace mediaprobe {
+namespace {
+
+constexpr std::size_t kPacketSize = 188;
+constexpr uint8_t kSyncByte = 0x47;
+constexpr uint16_t kNoPid = 0xFFFF;
+
+enum class PacketOutcome { Used, Broken };
+
+struct TsState {
+    uint16_t programNumber = 0;
+    uint16_t mapPid = kNoPid;
+    bool mapComplete = false;
+    StreamTypes types;
+    RecorderDescriptors descriptors;
+};
+
+// The section of a table at the start of `payload`: it must have its '0' bit clear and fit.
+bool SectionFits(const uint8_t* payload, std::size_t size, std::size_t& sectionLength)
+{
+    if (size < 3 || (payload[1] & 0x40) != 0)
+        return false;
+    sectionLength = ((payload[1] & 0x0F) << 8) | payload[2];
+    return sectionLength + 3 <= size;
+}
+
+PacketOutcome ReadAssociation(const uint8_t* table, std::size_t size, TsState& state)
+{
+    std::size_t sectionLength = 0;
+    if (!SectionFits(table, size, sectionLength))
+        return PacketOutcome::Broken;
+    // Entries from byte 8 up to the CRC, which starts at sectionLength - 1.
+    for (std::size_t entry = 8; entry + 4 + 1 <= sectionLength; entry += 4) {
+        const uint16_t program = Be16(table + entry);
+        if (program != 0) {
+            state.programNumber = program;
+            state.mapPid = Be16(table + entry + 2) & 0x1FFF;
+        }
+    }
+    return PacketOutcome::Used;
+}
+
+PacketOutcome ReadProgramMap(const uint8_t* table, std::size_t size, TsState& state)
+{
+    std::size_t sectionLength = 0;
+    if (!SectionFits(table, size, sectionLength))
+        return PacketOutcome::Broken;
+    if (sectionLength < 9 || Be16(table + 3) != state.programNumber)
+        return PacketOutcome::Used;
+    const std::size_t end = sectionLength - 1;  // where the CRC starts
+    const std::size_t infoLength = Be16(table + 10) & 0x0FFF;
+    if (!Fits(size, 12, infoLength))
+        return PacketOutcome::Broken;
+    ReadRecorderDescriptors(table + 12, infoLength, state.descriptors);
+    StreamTypes types = state.types;
+    for (std::size_t position = 12 + infoLength; position < end;) {
+        if (!Fits(size, position, 5))
+            return PacketOutcome::Broken;
+        const uint8_t streamType = table[position];
+        const std::size_t esInfoLength = Be16(table + position + 3) & 0x0FFF;
+        if (!Fits(size, position + 5, esInfoLength))
+            return PacketOutcome::Broken;
+        NoteStreamType(streamType, types);
+        if (state.descriptors.signature)
+            ReadRecorderDescriptors(table + position + 5, esInfoLength, state.descriptors);
+        position += 5 + esInfoLength;
+    }
+    state.types = types;
+    if (table[6] == table[7])
+        state.mapComplete = true;
+    return PacketOutcome::Used;
+}
+
+PacketOutcome ReadPacket(const uint8_t* packet, TsState& state)
+{
+    const uint16_t pid = ((packet[1] & 0x1F) << 8) | packet[2];
+    const bool unitStart = (packet[1] & 0x40) != 0;
+    const uint8_t adaptation = (packet[3] >> 4) & 3;
+    const uint8_t* payload = nullptr;
+    std::size_t size = 0;
+    if (adaptation == 1) {
+        payload = packet + 4;
+        size = kPacketSize - 4;
+    } else if (adaptation == 3) {
+        const std::size_t fieldLength = packet[4];
+        if (fieldLength > 183)
+            return PacketOutcome::Broken;
+        payload = packet + 5 + fieldLength;
+        size = 183 - fieldLength;
+    }
+    if (payload == nullptr || (pid != 0 && pid != state.mapPid))
+        return PacketOutcome::Used;
+    if (unitStart) {
+        // The pointer field and the bytes it skips.
+        if (size < 1 || std::size_t{payload[0]} + 1 > size)
+            return PacketOutcome::Broken;
+        size -= std::size_t{payload[0]} + 1;
+        payload += std::size_t{payload[0]} + 1;
+    }
+    return pid == 0 ? ReadAssociation(payload, size, state) : ReadProgramMap(payload, size, state);
+}
+
+}  // namespace
+
+uint32_t DetectTransportStream(const uint8_t* data, std::size_t length, ProbeResult* result,
+                               MediaDetail* detail)
+{
+    if (data == nullptr || result == nullptr || length < kPacketSize)
+        return PROBE_NOT_RECOGNISED;
+    TsState state;
+    std::size_t position = 0;
+    while (Fits(length, position, kPacketSize)) {
+        if (data[position] != kSyncByte) {
+            position = FindBytes(data, length, position + 1, &kSyncByte, 1);
+            if (position == kNotFound)
+                break;
+            continue;
+        }
+        if (ReadPacket(data + position, state) == PacketOutcome::Broken) {
+            ++position;
+            continue;
+        }
+        if (state.mapComplete) {
+            result->systemFormat = SYSTEM_MPEG2_TS;
+            if (detail != nullptr) {
+                detail->systemFormat = SYSTEM_MPEG2_TS;
+                detail->nativeFlag = state.descriptors.signature                    ? 1
+                                     : state.mapPid == 0xFF || state.mapPid == 0x62 ? 3
+                                                                                    : 0;
+            }
+            MapStreamTypes(state.types, state.descriptors, *result, detail);
+            return PROBE_OK;
+        }
+        position += kPacketSize;
+    }
+    return PROBE_NOT_RECOGNISED;
+}
+
+}  // namespace mediaprobe
