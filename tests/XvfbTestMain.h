@@ -10,7 +10,8 @@
 
 namespace testenv {
 
-constexpr int kXvfbWaitMs = 10000;
+// Generous: on a loaded machine the server compiles its keymap slowly.
+constexpr int kXvfbWaitMs = 30000;
 
 inline QByteArray StartXvfb(QProcess& server, const QString& screenSize)
 {
