@@ -9,8 +9,8 @@
 #include <QSpacerItem>
 #include <QUrl>
 
-#include "CLanguageParser.h"
 #include "CPlayHelper.h"
+#include "LanguageText.h"
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
 
@@ -234,8 +234,7 @@ QPixmap CPlaylistItem::MakeThumbnail()
 {
     QPixmap thumb = m_pixDefaultThumb;
     if (m_stFileInfo.bInvalid) {
-        QString text;
-        CLanguageParser::FindString("IDS_Global_Invalid", text, "Invalid");
+        const QString text = LanguageText("IDS_Global_Invalid", "Invalid");
         if (!thumb.isNull()) {
             QPainter painter(&thumb);
             painter.setPen(m_clrInvalidText);

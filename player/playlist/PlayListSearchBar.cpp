@@ -11,8 +11,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
-#include "CLanguageParser.h"
 #include "CMirovoDlg.h"
+#include "LanguageText.h"
 #include "NonModalMessageBox.h"
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
@@ -20,13 +20,6 @@
 namespace {
 
 constexpr int kSkinGroup = 12;
-
-QString Text(const char* key, const char* english)
-{
-    QString text;
-    CLanguageParser::FindString(key, text, english);
-    return text;
-}
 
 // An input bar: a field and its 24 x 24 search button, margins 3, 7, 3, 4, no spacing.
 QHBoxLayout* InputBarLayout(QWidget* bar, const char* name)
@@ -152,10 +145,10 @@ bool PlayListSearchBar::RetranslateUi()
     if (m_pBtnShowNameBar == nullptr || m_pBtnShowTimeBar == nullptr ||
         m_pBtnSearchName == nullptr || m_pBtnSearchTime == nullptr)
         return false;
-    m_pBtnShowNameBar->setText(Text("IDS_FileInfoDlg_FileName", "File Name"));
-    m_pBtnShowTimeBar->setText(Text("IDS_Global_GlobalTime", "Global Time"));
-    m_pBtnSearchName->setToolTip(Text("IDS_Global_Search", "Search"));
-    m_pBtnSearchTime->setToolTip(Text("IDS_Global_Search", "Search"));
+    m_pBtnShowNameBar->setText(LanguageText("IDS_FileInfoDlg_FileName", "File Name"));
+    m_pBtnShowTimeBar->setText(LanguageText("IDS_Global_GlobalTime", "Global Time"));
+    m_pBtnSearchName->setToolTip(LanguageText("IDS_Global_Search", "Search"));
+    m_pBtnSearchTime->setToolTip(LanguageText("IDS_Global_Search", "Search"));
     return true;
 }
 
@@ -206,8 +199,8 @@ bool PlayListSearchBar::On_SearchByFileName()
     const QString text = m_pEditSearchName->text();
     if (text.isEmpty()) {
         NonModalMessageBox::MsgBox(
-            CMirovoDlg::GetInstance(), Text("IDS_Global_Information", "Information"),
-            Text("IDS_MainWnd_PleaseEnterSearchKeywords", "Please enter search keywords!"));
+            CMirovoDlg::GetInstance(), LanguageText("IDS_Global_Information", "Information"),
+            LanguageText("IDS_MainWnd_PleaseEnterSearchKeywords", "Please enter search keywords!"));
         return false;
     }
     emit Sig_SearchByFileName(text);
