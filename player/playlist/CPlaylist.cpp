@@ -35,6 +35,13 @@ QStringList Parts(const QString& text, QChar separator)
     return text.split(separator, Qt::SkipEmptyParts);
 }
 
+// Paths are kept with '/' separators; one given with backslashes (as the recorders' tools write
+// them) is looked up with '/' in their place.
+QString NormalisedPath(QString path)
+{
+    return path.replace('\\', '/');
+}
+
 }  // namespace
 
 CPlaylist::CPlaylist(QWidget* parent) : QListWidget(parent)
@@ -86,7 +93,7 @@ bool CPlaylist::AddFile(OpenInfo* info)
 {
     if (count() >= kMaxRows || info == nullptr || info->nMediaType == 2)
         return false;
-    const QString path = QDir::fromNativeSeparators(info->strPath);
+    const QString path = NormalisedPath(info->strPath);
     if (path.isEmpty())
         return false;
     if (FindItemByPath(path) != nullptr)
@@ -143,7 +150,7 @@ int CPlaylist::FindRowByPath(QString path) const
 {
     if (path.isEmpty())
         return -1;
-    path = QDir::fromNativeSeparators(path);
+    path = NormalisedPath(path);
     for (int row = 0; row < count(); ++row) {
         const CPlaylistItem* widget = RowWidget(item(row));
         if (widget != nullptr && widget->GetFilePath() == path)
@@ -425,7 +432,7 @@ bool CPlaylist::MatchKeyword(const QString& name, const QString& word)
 
 bool CPlaylist::On_SearchByFileName(QString keyword)
 {
-    keyword = NormalizeKeyword(QDir::fromNativeSeparators(keyword));
+    keyword = NormalizeKeyword(NormalisedPath(keyword));
     if (keyword.isEmpty())
         return false;
     std::vector<SearchEntry> entries;
