@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QUrl>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -46,6 +46,29 @@ void ReadFlag(const XMLElement* element, bool* flag)
     int value = *flag ? 1 : 0;
     ReadInt(element, &value);
     *flag = value != 0;
+}
+
+// Where the password stands in "scheme://user:password@host/...": the URL's own text is kept as
+// it is, only the password is exchanged, so the history's entries compare as they did.
+bool PasswordSpan(const QString& url, int* begin, int* end)
+{
+    const int scheme = url.indexOf("://");
+    if (scheme <= 0)
+        return false;
+    const int authority = scheme + 3;
+    int authorityEnd = url.size();
+    for (const QChar stop : {QChar('/'), QChar('?'), QChar('#')}) {
+        const int at = url.indexOf(stop, authority);
+        if (at >= 0)
+            authorityEnd = std::min(authorityEnd, at);
+    }
+    const int at = url.lastIndexOf('@', authorityEnd - 1);
+    const int colon = url.indexOf(':', authority);
+    if (at < authority || colon < 0 || colon > at)
+        return false;
+    *begin = colon + 1;
+    *end = at;
+    return *end > *begin;
 }
 
 bool Named(const XMLElement* element, const char* name)
@@ -390,31 +413,32 @@ QString PlayerCfgHelper::UnprotectKey(const QString& text)
 
 QString PlayerCfgHelper::ProtectUrl(const QString& url)
 {
-    QUrl parsed(url);
-    const QString password = parsed.password(QUrl::FullyDecoded);
-    if (!parsed.isValid() || password.isEmpty())
+    int begin = 0;
+    int end = 0;
+    if (!PasswordSpan(url, &begin, &end))
         return url;
-    const QByteArray sealed =
-        QByteArray::fromBase64(m_secretBox.Protect(password.toUtf8()).toLatin1());
-    if (sealed.isEmpty())
-        return parsed.toString(QUrl::RemovePassword);  // never stored in the clear
-    parsed.setPassword(kSealedPasswordMark +
-                       QString::fromLatin1(sealed.toBase64(QByteArray::Base64UrlEncoding |
-                                                           QByteArray::OmitTrailingEquals)));
-    return parsed.toString();
+    const QByteArray sealed = QByteArray::fromBase64(
+        m_secretBox.Protect(url.mid(begin, end - begin).toUtf8()).toLatin1());
+    // Never stored in the clear: without a user key the password is left out.
+    const QString replacement =
+        sealed.isEmpty() ? QString()
+                         : kSealedPasswordMark +
+                               QString::fromLatin1(sealed.toBase64(QByteArray::Base64UrlEncoding |
+                                                                   QByteArray::OmitTrailingEquals));
+    return url.left(begin) + replacement + url.mid(end);
 }
 
 QString PlayerCfgHelper::UnprotectUrl(const QString& url)
 {
-    QUrl parsed(url);
-    const QString password = parsed.password(QUrl::FullyDecoded);
-    if (!parsed.isValid() || !password.startsWith(kSealedPasswordMark))
+    int begin = 0;
+    int end = 0;
+    if (!PasswordSpan(url, &begin, &end) || !url.mid(begin).startsWith(kSealedPasswordMark))
         return url;
-    const QByteArray sealed = QByteArray::fromBase64(
-        password.mid(kSealedPasswordMark.size()).toLatin1(), QByteArray::Base64UrlEncoding);
+    const int markEnd = begin + static_cast<int>(kSealedPasswordMark.size());
+    const QByteArray sealed = QByteArray::fromBase64(url.mid(markEnd, end - markEnd).toLatin1(),
+                                                     QByteArray::Base64UrlEncoding);
     QByteArray plain;
     if (!m_secretBox.Unprotect(QString::fromLatin1(sealed.toBase64()), &plain))
         return url;
-    parsed.setPassword(QString::fromUtf8(plain));
-    return parsed.toString();
+    return url.left(begin) + QString::fromUtf8(plain) + url.mid(end);
 }

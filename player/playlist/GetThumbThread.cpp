@@ -1,5 +1,6 @@
 #include "GetThumbThread.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <QDebug>
@@ -55,10 +56,25 @@ GetThumbThread::~GetThumbThread()
     }
 }
 
+bool GetThumbThread::start(QThread::Priority)
+{
+    if (m_bRunning)
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bRunning = true;
+    m_thread = std::thread([this] {
+        run();
+        m_bRunning = false;
+    });
+    return true;
+}
+
 bool GetThumbThread::Stop()
 {
     m_bStop = true;
-    wait();
+    if (m_thread.joinable())
+        m_thread.join();
     return true;
 }
 
@@ -102,7 +118,7 @@ void GetThumbThread::run()
     if (m_nPort < 0)
         return;
     while (!m_bStop) {
-        msleep(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!m_bResultTaken)
             continue;
         ThumbTask task;
@@ -174,7 +190,7 @@ bool GetThumbThread::PlayForThumbnail(const ThumbTask& task, Examination* exam)
     }
     int waited = 0;
     while (!m_bDone && !m_bStop && waited < m_nFrameWaitMs) {
-        msleep(kWaitStepMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
         waited += kWaitStepMs;
     }
     if (!m_bDone)

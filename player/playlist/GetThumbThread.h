@@ -6,20 +6,25 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include <QImage>
+#include <QObject>
 #include <QThread>
 
 #include "ItemFileInfo.h"
 #include "ThumbTaskList.h"
 
-class GetThumbThread : public QThread {
+class GetThumbThread : public QObject {
     Q_OBJECT
 public:
     GetThumbThread();
     ~GetThumbThread() override;
 
+    // Starts the thread unless it runs; the priority is the caller's.
+    bool start(QThread::Priority priority = QThread::InheritPriority);
+    bool isRunning() const { return m_bRunning; }
     // Asks the thread to end and waits until it has.
     bool Stop();
     bool AddTask(QString path, QString key);
@@ -38,10 +43,9 @@ public:
 signals:
     void Sig_FileInfoReady();
 
-protected:
-    void run() override;
-
 private:
+    void run();
+
     struct Examination;
     // Opens and plays the file on the port until its first picture, its end or its encryption
     // report; false when the file cannot be opened or played.
@@ -69,4 +73,6 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nFrameWaitMs{4000};
     ThumbTaskList m_taskList;
+    std::atomic<bool> m_bRunning{false};
+    std::thread m_thread;
 };

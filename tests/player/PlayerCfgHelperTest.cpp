@@ -261,6 +261,24 @@ TEST_F(PlayerCfgHelperTest, OldPlainUrlPasswordIsProtectedAtTheNextSave)
     EXPECT_EQ(back.urlRecords, cfg.urlRecords);
 }
 
+// Only the password is exchanged: the rest of each URL keeps its exact text.
+TEST_F(PlayerCfgHelperTest, StreamUrlsKeepTheirExactText)
+{
+    PlayerConfig cfg;
+    cfg.urlRecords = {"RTSP://User:p%40ss:w@Host:554/a b?x=1@2", "rtsp://nopass@127.0.0.1/a",
+                      "http://127.0.0.1/list.m3u8?a:b@c", "rtsp://u:@127.0.0.1/"};
+    cfg.playlist = {Entry(2, "rtsp://u:pw@[::1]:8554/s", "", 0)};
+    ASSERT_TRUE(m_helper.WriteConfigFile(ConfigPath(), &cfg));
+    const QByteArray raw = ReadRaw();
+    EXPECT_FALSE(raw.contains("p%40ss"));
+    EXPECT_FALSE(raw.contains("u:pw@"));
+    EXPECT_TRUE(raw.contains("http://127.0.0.1/list.m3u8?a:b@c"));
+    PlayerConfig back;
+    ASSERT_TRUE(m_helper.ReadConfigFile(ConfigPath(), &back));
+    EXPECT_EQ(back.urlRecords, cfg.urlRecords);
+    ExpectSameEntries(back.playlist, cfg.playlist);
+}
+
 TEST_F(PlayerCfgHelperTest, EachWriterCarriesOverTheOtherSections)
 {
     TrimovaToolConfig tool{"/src", "/dst"};

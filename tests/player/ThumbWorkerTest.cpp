@@ -3,7 +3,6 @@
 // handed over one at a time as signals; and the same seen through the play list's rows.
 #include <QFileInfo>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,19 +140,20 @@ void ThumbWorkerTest::nextFileWaitsForTheTakenResult()
 {
     GetThumbThread worker;
     worker.SetFrameWaitLimit(kFrameWaitMs);
-    QSignalSpy ready(&worker, &GetThumbThread::Sig_FileInfoReady);
+    int ready = 0;  // counted on this thread: the signal comes from the worker's
+    connect(&worker, &GetThumbThread::Sig_FileInfoReady, this, [&ready] { ++ready; });
     QVERIFY(worker.AddTask("/no/such/first.mp4", ""));
     QVERIFY(worker.AddTask("/no/such/second.mp4", ""));
     worker.start();
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ready, 1, kWaitMs);
     // Not taken: no further file is examined meanwhile.
-    QVERIFY(!ready.wait(1000));
+    QVERIFY(!QTest::qWaitFor([&ready] { return ready > 1; }, 1000));
     QCOMPARE(worker.QueuedPaths(), QStringList{"/no/such/second.mp4"});
     Item_FileInfo info;
     QImage image;
     QVERIFY(worker.TakeResult(&info, &image));
     QCOMPARE(info.strPath, QString("/no/such/first.mp4"));
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ready, 2, kWaitMs);
     QVERIFY(worker.TakeResult(&info, &image));
     QCOMPARE(info.strPath, QString("/no/such/second.mp4"));
 }
