@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "GlobalCfgHelper.h"
+
 // Slots of PlayerSettingConfig::HotKeys.
 enum PlayerHotKey {
     HOTKEY_OPEN_FILES,
@@ -71,15 +73,10 @@ struct TrimovaToolConfig {
     QString DstDir;
 };
 
-struct PlayerLanguageInfo {
-    int id = 0;
-    QString name;
-};
-
 struct PlayerConfig {
     PlayerSettingConfig setting;
     std::vector<PlaylistFileConfig> playlist;
     std::vector<QString> urlRecords;  // newest first
     TrimovaToolConfig tool;
-    std::vector<PlayerLanguageInfo> Languages;  // filled at start-up, not stored in the file
+    std::vector<LanguageInfo> Languages;  // filled at start-up, not stored in the file
 };
