@@ -1,5 +1,6 @@
 #include "MediaFileProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@ extern "C" {
 
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
+#include "media/rec/SeiMetadata.h"
 
 namespace pendula {
 namespace {
@@ -133,6 +135,124 @@ void ReadStreams(const AVFormatContext* context, _FA_FILE_INFO_* info)
         info->nDurationMs = context->duration / (AV_TIME_BASE / 1000);
 }
 
+// The end of a recording is read from its last key frames; this much of the file's tail is enough
+// for several of them at any bit rate the recorders use.
+constexpr int64_t kTailBytes = 4 * 1024 * 1024;
+// How far into the file the first key frame of a recording is looked for.
+constexpr int kHeadPackets = 600;
+
+bool RecorderTimeMs(const media::RecorderTime& t, uint64_t* ms)
+{
+    const QDateTime time(QDate(t.year, t.month, t.day),
+                         QTime(t.hour, t.minute, t.second, t.millisecond), Qt::UTC);
+    if (!time.isValid() || time.toMSecsSinceEpoch() < 0)
+        return false;
+    *ms = static_cast<uint64_t>(time.toMSecsSinceEpoch());
+    return true;
+}
+
+// The video packets of one stream in file order, with the records of each key frame.
+class VideoScan {
+public:
+    VideoScan(AVFormatContext* context, int stream, media::NalCodec codec)
+        : m_context(context), m_stream(stream), m_codec(codec)
+    {
+        const AVRational rate = context->streams[stream]->avg_frame_rate;
+        m_frameMs = rate.num > 0 ? 1000.0 * rate.den / rate.num : 40.0;
+        m_timeBase = av_q2d(context->streams[stream]->time_base) * 1000.0;
+    }
+
+    // The next video packet; false at the end of the file or `limit` packets on.
+    bool Next(int* limit)
+    {
+        AVPacket* packet = av_packet_alloc();
+        bool got = false;
+        while (!got && (limit == nullptr || (*limit)-- > 0) &&
+               av_read_frame(m_context, packet) >= 0) {
+            if (packet->stream_index == m_stream) {
+                Take(packet);
+                got = true;
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        return got;
+    }
+
+    bool keyFrame = false;
+    media::RecordingMetadata metadata;  // of the last key frame read
+    uint64_t keyTimeMs = 0;             // recorder time of the last key frame that carried one
+    bool hasKeyTime = false;
+    double sinceKeyMs = 0;  // how far the latest picture lies after that key frame
+
+private:
+    void Take(const AVPacket* packet)
+    {
+        keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        ++m_framesSinceKey;
+        if (keyFrame) {
+            metadata = media::RecordingMetadata();
+            media::ReadAccessUnitMetadata(m_codec, packet->data, static_cast<size_t>(packet->size),
+                                          metadata);
+            uint64_t ms = 0;
+            if (metadata.recorderTime && RecorderTimeMs(*metadata.recorderTime, &ms)) {
+                keyTimeMs = ms;
+                hasKeyTime = true;
+                m_keyPts = pts;
+                m_framesSinceKey = 0;
+                sinceKeyMs = 0;
+            }
+            return;
+        }
+        // Program streams leave many pictures without a time stamp; their count gives the time.
+        const double offset = pts != AV_NOPTS_VALUE && m_keyPts != AV_NOPTS_VALUE
+                                  ? static_cast<double>(pts - m_keyPts) * m_timeBase
+                                  : m_framesSinceKey * m_frameMs;
+        sinceKeyMs = std::max(sinceKeyMs, offset);
+    }
+
+    AVFormatContext* m_context;
+    int m_stream;
+    media::NalCodec m_codec;
+    double m_frameMs = 40.0;
+    double m_timeBase = 0;
+    int64_t m_keyPts = AV_NOPTS_VALUE;
+    int m_framesSinceKey = 0;
+};
+
+// Our extensions ride in the first key frame of H.264 and H.265 video; the end time comes from the
+// key frames of the file's tail.
+void ReadRecording(AVFormatContext* context, RecordingFacts* facts)
+{
+    const int stream = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0)
+        return;
+    const AVCodecID id = context->streams[stream]->codecpar->codec_id;
+    if (id != AV_CODEC_ID_H264 && id != AV_CODEC_ID_HEVC)
+        return;
+    VideoScan scan(context, stream,
+                   id == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265);
+    int limit = kHeadPackets;
+    while (scan.Next(&limit) && !scan.keyFrame) {
+    }
+    if (!scan.keyFrame)
+        return;
+    facts->fisheye = scan.metadata.fisheye;
+    facts->encrypted = scan.metadata.encryption.has_value();
+    if (!scan.hasKeyTime)
+        return;
+    facts->hasRecorderTime = true;
+    facts->beginMs = scan.keyTimeMs;
+    const int64_t size = context->pb != nullptr ? avio_size(context->pb) : -1;
+    if (size > kTailBytes)
+        av_seek_frame(context, -1, size - kTailBytes, AVSEEK_FLAG_BYTE | AVSEEK_FLAG_ANY);
+    while (scan.Next(nullptr)) {
+    }
+    facts->endMs =
+        std::max(facts->beginMs, scan.keyTimeMs + static_cast<uint64_t>(scan.sinceKeyMs));
+}
+
 }  // namespace
 
 bool ProbeMediaFile(const QString& path, MediaFileFacts* facts)
@@ -147,6 +267,8 @@ bool ProbeMediaFile(const QString& path, MediaFileFacts* facts)
     facts->streams.nSystemFormat =
         facts->hasMediaHeader ? facts->headerSystemFormat : ContainerCode(context->iformat->name);
     ReadStreams(context.get(), &facts->streams);
+    facts->recording = RecordingFacts();
+    ReadRecording(context.get(), &facts->recording);
     const AVDictionaryEntry* created = av_dict_get(context->metadata, "creation_time", nullptr, 0);
     facts->creationTime =
         created ? QDateTime::fromString(QString::fromLatin1(created->value), Qt::ISODateWithMs)
@@ -155,25 +277,29 @@ bool ProbeMediaFile(const QString& path, MediaFileFacts* facts)
            context->nb_streams > 0;
 }
 
-// Recording-extension seam: the encryption descriptor of our recordings is read here.
-bool ReadEncryption(const QString&, const MediaFileFacts&, bool* encrypted)
+// Only our recordings carry an encryption descriptor; other files are plain.
+bool ReadEncryption(const QString&, const MediaFileFacts& facts, bool* encrypted)
 {
-    *encrypted = false;
+    *encrypted = facts.recording.encrypted;
     return true;
 }
 
-// Recording-extension seam: the fisheye marking of our recordings is read here.
-bool ReadFisheyeMarking(const QString&, const MediaFileFacts&, bool* fisheye)
+bool ReadFisheyeMarking(const QString&, const MediaFileFacts& facts, bool* fisheye)
 {
-    *fisheye = false;
+    *fisheye = facts.recording.fisheye;
     return true;
 }
 
-// Recording-extension seam: the recorder time carried in the video is read here; until then the
-// container's creation time and its duration give the range.
+// The recorder time carried in the video; without it the container's creation time and its
+// duration give the range.
 bool ReadRecorderTimeRange(const QString&, const MediaFileFacts& facts, uint64_t* beginMs,
                            uint64_t* endMs)
 {
+    if (facts.recording.hasRecorderTime) {
+        *beginMs = facts.recording.beginMs;
+        *endMs = facts.recording.endMs;
+        return true;
+    }
     if (!facts.creationTime.isValid() || facts.creationTime.toMSecsSinceEpoch() < 0)
         return false;
     *beginMs = static_cast<uint64_t>(facts.creationTime.toMSecsSinceEpoch());

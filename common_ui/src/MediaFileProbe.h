@@ -12,19 +12,29 @@
 
 namespace pendula {
 
+// What the key frames of one of our recordings carry (the first one, and the last one near the
+// end).
+struct RecordingFacts {
+    bool hasRecorderTime = false;
+    uint64_t beginMs = 0;  // recorder time of the first key frame, ms since 1970 (wall clock)
+    uint64_t endMs = 0;    // of the last picture: the last key frame's time plus what follows it
+    bool fisheye = false;
+    bool encrypted = false;
+};
+
 struct MediaFileFacts {
     bool hasMediaHeader = false;  // the file starts with our media header
     int headerSystemFormat = 0;   // its system format code
     _FA_FILE_INFO_ streams;       // codes, picture size, frame rate, duration
     QDateTime creationTime;       // the container's creation time (UTC), invalid when absent
+    RecordingFacts recording;     // our extensions in H.264/H.265 video; all unset otherwise
 };
 
 // Opens and probes `path`; false when it is not a readable media file.
 bool ProbeMediaFile(const QString& path, MediaFileFacts* facts);
 
-// The recording questions, one function each. Today they answer from the container's own
-// information; the recording extensions carried in the video (recorder time, fisheye marking,
-// encryption descriptor) are read in these three places once sdk/media reads them.
+// The recording questions, one function each: from the extensions carried in the video (recorder
+// time, fisheye marking, encryption descriptor) where the file has them, else from the container.
 bool ReadEncryption(const QString& path, const MediaFileFacts& facts, bool* encrypted);
 bool ReadFisheyeMarking(const QString& path, const MediaFileFacts& facts, bool* fisheye);
 // Begin and end recorder time in milliseconds since 1970 (wall clock).

@@ -334,9 +334,16 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
                           1, 1);
     } else if (glyph == "thumb" || glyph == "frame" || glyph == "lock" || glyph == "key" ||
                glyph == "drag" || glyph == "dragmany" || glyph == "hint") {
-        p.setPen(QPen(QColor(60, 90, 104), 1));
-        p.setBrush(glyph == "frame" ? QBrush(Qt::NoBrush) : QBrush(QColor(10, 38, 50)));
-        p.drawRect(slice.adjusted(0.5, 0.5, -0.5, -0.5));
+        // "key" is laid over a picture: only a small open padlock in its corner is painted.
+        const bool key = glyph == "key";
+        const QRectF lock = key ? QRectF(slice.left() + 4, slice.top() + 6, slice.width() * 0.3,
+                                         slice.height() * 0.4)
+                                : r;
+        if (!key) {
+            p.setPen(QPen(QColor(60, 90, 104), 1));
+            p.setBrush(glyph == "frame" ? QBrush(Qt::NoBrush) : QBrush(QColor(10, 38, 50)));
+            p.drawRect(slice.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
         if (glyph == "dragmany")
             p.drawRect(slice.adjusted(4.5, 4.5, -0.5, -0.5));
         if (glyph == "thumb" || glyph == "drag" || glyph == "dragmany" || glyph == "hint") {
@@ -345,14 +352,16 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
                      QPointF(r.left() + r.width() * 0.25, r.bottom()),
                      QPointF(r.right() - r.width() * 0.1, r.center().y()));
         } else if (glyph == "lock" || glyph == "key") {
-            p.setPen(QPen(QColor(230, 180, 40), w));
+            p.setPen(QPen(QColor(230, 180, 40), key ? 2 : w));
             p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(r.center().x() - r.width() * 0.25, r.top(), r.width() * 0.5,
-                             r.height() * 0.6),
+            // An open shackle: the file can be decrypted.
+            const qreal lift = key ? lock.height() * 0.25 : 0;
+            p.drawArc(QRectF(lock.center().x() - lock.width() * 0.25, lock.top() - lift,
+                             lock.width() * 0.5, lock.height() * 0.6),
                       0, 180 * 16);
             Fill(p, QColor(230, 180, 40));
-            p.drawRect(QRectF(r.left() + r.width() * 0.15, r.center().y(), r.width() * 0.7,
-                              r.height() * 0.5));
+            p.drawRect(QRectF(lock.left() + lock.width() * 0.15, lock.center().y(),
+                              lock.width() * 0.7, lock.height() * 0.5));
         }
     } else {
         std::fprintf(stderr, "unknown glyph %s\n", qPrintable(glyph));
