@@ -38,13 +38,18 @@ void Player::Start(media::VideoSurface* surface, bool reverse, bool paused)
     m_thread = std::thread(&Player::Run, this);
 }
 
-void Player::Shutdown()
+void Player::RequestStop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
+}
+
+void Player::Shutdown()
+{
+    RequestStop();
     if (m_thread.joinable() && !IsPlayThread()) {
         m_thread.join();
     }

@@ -60,6 +60,9 @@ public:
     Player& operator=(const Player&) = delete;
 
     void Start(media::VideoSurface* surface, bool reverse, bool paused);
+    // Marks the player as stopping without waiting: an end of data from now on is no end of the
+    // medium and no error.
+    void RequestStop();
     void Shutdown();
 
     // Plays on (forward or backward) at normal speed; from the end of the file, from the start.

@@ -385,6 +385,8 @@ void Port::StopPlayer()
         }
     }
     if (played) {
+        // Stopping first: the end of data that the close causes must not read as the medium's end.
+        player->RequestStop();
         played->Close();
     }
     {
