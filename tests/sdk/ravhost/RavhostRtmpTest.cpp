@@ -3,12 +3,16 @@
 // others go on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RavhostServerFixture.h"
+#include "RawClient.h"
+#include "RtmpClientKit.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
 
@@ -139,6 +143,85 @@ TEST_F(RavhostRtmp, UnknownStreamIsRefused)
                                        RtmpUrl("unknown") + "' -f null - 2>&1; echo exit=$?");
     EXPECT_EQ(std::string::npos, out.find("exit=0")) << out;
     EXPECT_EQ(0u, Players("unknown"));
+}
+
+TEST_F(RavhostRtmp, PlayerThatStopsReadingIsDroppedWhileOthersGoOn)
+{
+    ravhost::RavhostServer::Instance().SetRtmpOutputLimit(1024 * 1024);
+    const TestStream stream = MakeStream(NoisyProgramStream(), 0);
+    ASSERT_EQ(100, stream.videoFrames);
+    RVH_PUBLISH publish = Publish(stream, "noisy");
+
+    // The stalled player asks to play with a tiny receive window and then reads nothing.
+    RawClient stalled(m_config.rtmpPort, 4096);
+    ASSERT_TRUE(stalled.Send(ClientHello()));
+    ASSERT_EQ(1u + 2 * 1536, stalled.Receive(1 + 2 * 1536).size());
+    std::vector<uint8_t> rest(1536, 0);
+    const std::vector<uint8_t> commands = PlayCommands("noisy", "");
+    rest.insert(rest.end(), commands.begin(), commands.end());
+    ASSERT_TRUE(stalled.Send(rest));
+    auto healthy = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("noisy")); });
+    ASSERT_TRUE(WaitFor([] { return Players("noisy") == 2; }));
+
+    EXPECT_TRUE(Push(publish, stream, 1.0));
+    EXPECT_TRUE(WaitFor([] { return Players("noisy") == 1; }));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    EXPECT_EQ(stream.videoFrames, healthy.get().video);
+    EXPECT_TRUE(stalled.WaitClosed());
+}
+
+TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    Publish(stream, "cam");
+    const struct {
+        const char* name;
+        std::vector<uint8_t> afterHandshake;
+    } cases[] = {
+        {"continuation before any header", {0xC3, 1, 2, 3}},
+        {"unknown stream", PlayCommands("nosuch", "")},
+        {"publishing", Command("publish", 2, "cam")},
+    };
+    for (const auto& c : cases) {
+        RawClient client(m_config.rtmpPort);
+        ASSERT_TRUE(client.Send(ClientHello())) << c.name;
+        ASSERT_EQ(1u + 2 * 1536, client.Receive(1 + 2 * 1536).size()) << c.name;
+        std::vector<uint8_t> rest(1536, 0);
+        rest.insert(rest.end(), c.afterHandshake.begin(), c.afterHandshake.end());
+        ASSERT_TRUE(client.Send(rest)) << c.name;
+        EXPECT_TRUE(client.WaitClosed()) << c.name;
+    }
+    RawClient wrongVersion(m_config.rtmpPort);
+    ASSERT_TRUE(wrongVersion.Send(std::vector<uint8_t>{6}));
+    EXPECT_TRUE(wrongVersion.WaitClosed());
+    EXPECT_EQ(0u, Players("cam"));
+}
+
+TEST_F(RavhostRtmp, StopAndDestroyWhileAnotherThreadPushes)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(stream, "racing");
+    std::atomic<bool> unexpected{false};
+    std::atomic<int> pushed{0};
+    std::thread pusher([&] {
+        for (int round = 0; round < 1000; ++round) {
+            for (const Packet& packet : stream.packets) {
+                const int32_t result = RVH_InputData(publish, 0, packet.bytes.data(),
+                                                     static_cast<int32_t>(packet.bytes.size()));
+                if (result == RVH_E_HANDLE)
+                    return;
+                // Stopped: the publish refuses the data until it is destroyed.
+                unexpected = unexpected || (result != RVH_OK && result != RVH_E_PUBLISH);
+                ++pushed;
+            }
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return pushed > 200; }));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+    pusher.join();
+    EXPECT_FALSE(unexpected);
+    EXPECT_EQ(RVH_E_HANDLE, RVH_StartPublish(publish));
 }
 
 }  // namespace ravhosttest

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/FfmpegMedia.h"
@@ -80,15 +81,18 @@ TestStream MakeStream(const std::string& path, uint16_t audioCodec)
 
 std::string NoisyProgramStream()
 {
-    const std::string path =
-        ::testing::TempDir() + "ravhost_noise_" + std::to_string(getpid()) + ".ps";
+    const std::string path = ::testing::TempDir() + "ravhost_noise.ps";
     struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    if (stat(path.c_str(), &info) != 0) {
+        // Written aside and renamed, so a test of another build never reads half a file.
+        const std::string part = path + "." + std::to_string(getpid());
         RunCommand(
             "ffmpeg -v error -nostdin -y -f lavfi -i "
-            "'testsrc2=size=640x480:rate=25:duration=4,noise=alls=60:allf=t' "
+            "'testsrc2=size=320x240:rate=25:duration=4,noise=alls=60:allf=t' "
             "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -bf 0 -f mpeg '" +
-            path + "'");
+            part + "'");
+        std::rename(part.c_str(), path.c_str());
+    }
     return path;
 }
 

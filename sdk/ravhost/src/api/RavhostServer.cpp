@@ -340,6 +340,12 @@ std::size_t RavhostServer::RtmpPlayerCount(const std::string& name)
     return m_rtmp != nullptr ? m_rtmp->PlayerCount(name) : 0;
 }
 
+int RavhostServer::RtspPlayRequests(const std::string& name)
+{
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    return m_rtsp != nullptr ? m_rtsp->PlayRequests(name) : 0;
+}
+
 void RavhostServer::SetRtmpOutputLimit(std::size_t bytes)
 {
     std::shared_lock<std::shared_mutex> guard(m_lock);

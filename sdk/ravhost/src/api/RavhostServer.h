@@ -35,8 +35,10 @@ public:
     int32_t StopPublish(RVH_PUBLISH handle);
     int32_t DestroyPublish(RVH_PUBLISH handle);
 
-    // For tests and benchmarks: the players of an RTMP stream, and the slow-player bound.
+    // For tests and benchmarks: the players of an RTMP stream, the PLAY requests of an RTSP
+    // stream, and the slow-player bound.
     std::size_t RtmpPlayerCount(const std::string& name);
+    int RtspPlayRequests(const std::string& name);
     void SetRtmpOutputLimit(std::size_t bytes);
 
 private:

@@ -1,5 +1,6 @@
 #include "slots/SlotServer.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +20,7 @@ constexpr int kTimeoutSeconds = 60;
 constexpr char kHttpBusyText[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n";
 constexpr char kRtspBusyText[] = "RTSP/1.0 503 Service Unavailable\r\n";
 // The path prefixes of the publisher's RTSP URLs: a local file, a live source.
-constexpr const char* kRtspPrefixes[] = {"vod/", "live/"};
+const std::string kRtspPrefixes[] = {"vod/", "live/"};
 
 RVH_HandlerFactory* MakeHandlers(SlotServer::Kind kind, PublishSlotTable& table, int port)
 {
@@ -79,7 +80,7 @@ int32_t SlotServer::Create(const std::string& name, const void* header, int32_t 
     if (m_kind == HLS) {
         names.push_back(name);
     } else {
-        for (const char* prefix : kRtspPrefixes)
+        for (const std::string& prefix : kRtspPrefixes)
             names.push_back(prefix + name);
     }
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot) {
@@ -112,6 +113,9 @@ int32_t SlotServer::Create(const std::string& name, const void* header, int32_t 
             }
         }
         session->SetIndex(slot);
+        m_plays[static_cast<std::size_t>(slot)] = 0;
+        if (m_kind == RTSP)
+            session->SetMsgCallBack(&SlotServer::OnSessionMessage, this);
         std::lock_guard<std::mutex> sessionGuard(entry->sessionLock);
         entry->session = std::move(session);
         entry->state = PUBLISH_SLOT_STOPPED;
@@ -173,6 +177,20 @@ PelError SlotServer::Destroy(int32_t slot)
         entry.state = PUBLISH_SLOT_STOPPED;
         return PEL_OK;
     });
+}
+
+int SlotServer::OnSessionMessage(int32_t slot, const char* text, void* user)
+{
+    auto* self = static_cast<SlotServer*>(user);
+    if (slot >= 0 && slot < PEL_MAX_PUBLISH_SLOTS && text != nullptr && strcmp(text, "PLAY") == 0)
+        ++self->m_plays[static_cast<std::size_t>(slot)];
+    return 0;
+}
+
+int SlotServer::PlayRequests(const std::string& name)
+{
+    const PelError slot = m_table.LookupPublishName((kRtspPrefixes[1] + name).c_str());
+    return m_kind == RTSP && slot >= 0 ? m_plays[static_cast<std::size_t>(slot)].load() : 0;
 }
 
 }  // namespace ravhost

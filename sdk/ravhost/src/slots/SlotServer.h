@@ -5,6 +5,8 @@
 // slot lock; the handlers read a session under its session lock.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,15 +36,20 @@ public:
     PelError StopPublish(int32_t slot);
     PelError Input(int32_t slot, const uint8_t* data, int32_t length);
     PelError Destroy(int32_t slot);
+    // PLAY requests that the RTSP point of that stream name has answered (0 for HLS).
+    int PlayRequests(const std::string& name);
 
 private:
     template <typename Call>
     PelError InSlot(int32_t slot, Call call);
     PelError Move(int32_t slot, int state);
+    // The sessions' report of each request they answered; the user value is the server.
+    static int OnSessionMessage(int32_t slot, const char* text, void* user);
 
     Kind m_kind;
     pelliton::PublishSlotTable m_table;
     pelliton::RVH_TcpServer m_server;
+    std::array<std::atomic<int>, PEL_MAX_PUBLISH_SLOTS> m_plays{};
 };
 
 }  // namespace ravhost
