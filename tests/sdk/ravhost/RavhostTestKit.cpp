@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RunCommand.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/FfmpegMedia.h"
 
@@ -132,16 +133,7 @@ bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds bound)
 
 std::string RunCommand(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return testnet::RunCommand(command);
 }
 
 int FramecrcCount(const std::string& text, int index)
