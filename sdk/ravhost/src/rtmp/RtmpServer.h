@@ -108,7 +108,7 @@ private:
 
     int m_port;
     std::string m_bindAddress;
-    std::size_t m_outputLimit = kDefaultOutputLimit;
+    std::atomic<std::size_t> m_outputLimit{kDefaultOutputLimit};
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;
