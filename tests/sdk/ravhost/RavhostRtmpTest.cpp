@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "RtmpClientKit.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
+#include "util/RVH_Log.h"
 
 namespace ravhosttest {
 namespace {
@@ -65,6 +67,25 @@ protected:
         return frames;
     }
 };
+
+// The server's log lines, for the tests that check what a refusal says.
+std::mutex g_logLock;
+std::string g_log;
+
+void CaptureLog(int, const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    g_log += text;
+    g_log += '\n';
+}
+
+std::string TakeLog()
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    std::string taken;
+    taken.swap(g_log);
+    return taken;
+}
 
 class RavhostRtmpAudio : public RavhostRtmp, public ::testing::WithParamInterface<AudioCase> {};
 
@@ -177,11 +198,13 @@ TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
     const struct {
         const char* name;
         std::vector<uint8_t> afterHandshake;
+        const char* logged;
     } cases[] = {
-        {"continuation before any header", {0xC3, 1, 2, 3}},
-        {"unknown stream", PlayCommands("nosuch", "")},
-        {"publishing", Command("publish", 2, "cam")},
+        {"continuation before any header", {0xC3, 1, 2, 3}, "broke the chunk rules"},
+        {"unknown stream", PlayCommands("nosuch", ""), "not served: \"\" in \"nosuch\""},
+        {"publishing", Command("publish", 2, "cam"), "tried to publish"},
     };
+    const pelliton::RVH_LogSink previous = pelliton::RVH_SetLogSink(&CaptureLog);
     for (const auto& c : cases) {
         RawClient client(m_config.rtmpPort);
         ASSERT_TRUE(client.Send(ClientHello())) << c.name;
@@ -190,7 +213,10 @@ TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
         rest.insert(rest.end(), c.afterHandshake.begin(), c.afterHandshake.end());
         ASSERT_TRUE(client.Send(rest)) << c.name;
         EXPECT_TRUE(client.WaitClosed()) << c.name;
+        const std::string log = TakeLog();
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << c.name << ": " << log;
     }
+    pelliton::RVH_SetLogSink(previous);
     RawClient wrongVersion(m_config.rtmpPort);
     ASSERT_TRUE(wrongVersion.Send(std::vector<uint8_t>{6}));
     EXPECT_TRUE(wrongVersion.WaitClosed());
