@@ -177,6 +177,33 @@ TEST(DexamHandles, BadHandlesAndParametersAreRefused)
     EXPECT_EQ(DEXAM_E_HANDLE, Dexam_Start(handle));
 }
 
+TEST(DexamHandles, AStoppedHandleStartsAgain)
+{
+    void* handle = Dexam_CreateHandle();
+    ASSERT_NE(nullptr, handle);
+    const _ENCODED_STREAM_PARA_ para{0, 10, 0, 0, 320, 240, 320, 240, 1000000, 1000000, 1000000};
+    ASSERT_EQ(DEXAM_OK, Dexam_SetStreamPara(handle, &para));
+    for (int round = 0; round < 2; ++round) {
+        Collected collected;
+        ASSERT_EQ(DEXAM_OK, Dexam_RegisterStreamCallBack(handle, &OnBlock, &collected));
+        ASSERT_EQ(DEXAM_OK, Dexam_Start(handle)) << round;
+        // Parameters and callback stay as they are while the capture runs.
+        EXPECT_EQ(DEXAM_E_STATE, Dexam_SetStreamPara(handle, &para));
+        EXPECT_TRUE(WaitFor([&] { return collected.keyBlocks >= 1; })) << round;
+        ASSERT_EQ(DEXAM_OK, Dexam_Stop(handle)) << round;
+        collected.closed = true;
+        EXPECT_FALSE(collected.lateBlock);
+    }
+    // Destroying a running capture stops it first.
+    Collected last;
+    ASSERT_EQ(DEXAM_OK, Dexam_RegisterStreamCallBack(handle, &OnBlock, &last));
+    ASSERT_EQ(DEXAM_OK, Dexam_Start(handle));
+    EXPECT_TRUE(WaitFor([&] { return last.blocks >= 1; }));
+    Dexam_DestroyHandle(handle);
+    last.closed = true;
+    EXPECT_FALSE(last.lateBlock);
+}
+
 TEST(DexamHandles, ADisplayThatCannotBeOpenedFailsTheStart)
 {
     const std::string display = std::getenv("DISPLAY");
