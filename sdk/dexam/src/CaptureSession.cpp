@@ -12,6 +12,7 @@ namespace dexam {
 namespace {
 constexpr uint32_t kMaxSide = 4096;
 constexpr uint32_t kMaxRate = 60;
+constexpr int64_t kMaxLag = 90000;  // one second in 90 kHz
 }  // namespace
 
 CaptureSession::CaptureSession()
@@ -88,19 +89,22 @@ void CaptureSession::Run()
     media::ProgramStreamWriter writer;
     const int stream = writer.AddVideoStream(VIDEO_H264);
     const auto start = std::chrono::steady_clock::now();
-    int64_t lastPts = -1;
+    const int64_t rate = m_para.frameRate;
+    int64_t index = 0;
     std::vector<uint8_t> block;
     while (!m_stop) {
         AVFrame* picture = m_grabber->Next();
         if (picture == nullptr)
             break;
-        // Pictures are stamped when taken; the encoder needs each later than the one before.
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
-        int64_t pts = elapsed.count() * 9 / 100;
-        if (pts <= lastPts)
-            pts = lastPts + 1;
-        lastPts = pts;
+        // Pictures are stamped at the asked rate; a capture that falls more than a second behind
+        // the clock (a busy machine) skips its stamps ahead instead of drifting.
+        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count() *
+                            9 / 100;
+        if (now - index * 90000 / rate > kMaxLag)
+            index = now * rate / 90000;
+        const int64_t pts = index++ * 90000 / rate;
         const bool encoded = m_encoder->Encode(picture, pts, [&](const H264Encoder::Packet& out) {
             media::EncodedPacket packet;
             packet.data = out.data;

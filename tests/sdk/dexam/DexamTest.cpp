@@ -22,7 +22,8 @@
 
 namespace {
 
-// Starts Xvfb on a display it picks itself and points $DISPLAY at it.
+// Starts Xvfb on a display it picks itself and points $DISPLAY at it. It keeps running when its
+// last client leaves, as a desktop does, so a capture that starts again finds it there.
 class XvfbEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -33,8 +34,8 @@ public:
         ASSERT_GE(m_server, 0);
         if (m_server == 0) {
             dup2(pipeFds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x900x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x900x24", "-noreset",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
