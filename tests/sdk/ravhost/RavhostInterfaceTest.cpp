@@ -183,6 +183,20 @@ TEST_F(RavhostPublishes, HandlesFollowTheirPublish)
     }
 }
 
+TEST_F(RavhostPublishes, AStoppedServerStartsAgainWithItsPublishes)
+{
+    RVH_PUBLISH publish = Create(RVH_PUBLISH_RTMP, RtpHeader(VIDEO_H264, 0), "cam");
+    ASSERT_NE(nullptr, publish);
+    EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
+    EXPECT_EQ(RVH_OK, RVH_Stop());
+    EXPECT_EQ(RVH_OK, RVH_Start(500));
+    const uint8_t packet[16] = {0x80, 96, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0x09, 0x10};
+    // The publish stopped with the server: data waits for its own start.
+    EXPECT_NE(RVH_OK, RVH_InputData(publish, 0, packet, sizeof packet));
+    EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
+    EXPECT_EQ(RVH_OK, RVH_InputData(publish, 0, packet, sizeof packet));
+}
+
 TEST_F(RavhostPublishes, StopAndDestroyAreHarmlessTwice)
 {
     RVH_PUBLISH publish = Create(RVH_PUBLISH_RTMP, RtpHeader(VIDEO_H264, 0), "cam");

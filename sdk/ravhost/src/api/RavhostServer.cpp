@@ -143,6 +143,18 @@ int32_t RavhostServer::Start(int32_t maxConnections)
 
 void RavhostServer::StopServers()
 {
+    // Every publish point stops with the server, as the HLS and RTSP slots do.
+    std::vector<std::shared_ptr<Publish>> publishes;
+    {
+        std::lock_guard<std::mutex> handles(m_handlesLock);
+        for (auto& entry : m_publishes)
+            publishes.push_back(entry.second);
+    }
+    for (const std::shared_ptr<Publish>& publish : publishes) {
+        std::lock_guard<std::mutex> publishGuard(publish->lock);
+        if (publish->rtmp != nullptr)
+            publish->rtmp->Stop();
+    }
     if (m_hls != nullptr)
         m_hls->Stop();
     if (m_rtsp != nullptr)
