@@ -1,7 +1,7 @@
 # Each outside dependency is found once, here, and used through these imported targets:
 #   Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Test Qt6::Multimedia
 #   ffmpeg::avformat ffmpeg::avcodec ffmpeg::avutil ffmpeg::swscale ffmpeg::swresample
-#   ffmpeg::avfilter
+#   ffmpeg::avfilter ffmpeg::avdevice
 #   gst::rtsp gst::sdp gst::rtspserver   srtp2::srtp2   tinyxml2::tinyxml2   spdlog::spdlog
 #   openssl::crypto   GTest::gtest_main
 find_package(PkgConfig REQUIRED)
@@ -20,6 +20,7 @@ _suite_pkg(ffmpeg::avutil libavutil)
 _suite_pkg(ffmpeg::swscale libswscale)
 _suite_pkg(ffmpeg::swresample libswresample)
 _suite_pkg(ffmpeg::avfilter libavfilter)
+_suite_pkg(ffmpeg::avdevice libavdevice)
 _suite_pkg(gst::rtsp gstreamer-rtsp-1.0)
 _suite_pkg(gst::sdp gstreamer-sdp-1.0)
 _suite_pkg(gst::rtspserver gstreamer-rtsp-server-1.0)

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-multimedia-dev
   # media
   ffmpeg libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  libavfilter-dev
+  libavfilter-dev libavdevice-dev
   # RTSP/SDP building blocks and the RTSP test peer
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
@@ -20,7 +20,7 @@ PACKAGES=(
   # AES-128-CTR and PBKDF2 of encrypted recordings (libcrypto)
   libssl-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev xvfb xauth wrk nginx-light
+  libgtest-dev libgmock-dev xvfb xauth wrk nginx-light libnginx-mod-rtmp
 )
 
 missing=()

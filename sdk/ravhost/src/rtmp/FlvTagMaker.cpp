@@ -1,0 +1,199 @@
+#include "rtmp/FlvTagMaker.h"
+
+#include <algorithm>
+
+#include "media/nal/NalSyntax.h"
+#include "media/rtp/RtpCodecFactory.h"
+#include "media/rtp/RtpPacket.h"
+
+namespace ravhost {
+
+namespace {
+constexpr uint8_t kNalSps = 7;
+constexpr uint8_t kNalPps = 8;
+constexpr uint8_t kNalDelimiter = 9;
+// FLV sound format in the high nibble, then 44 kHz (ignored for G.711 and AAC), 16 bit, and mono
+// for G.711 (always 8 kHz mono) or stereo for AAC (the real layout is in its configuration).
+constexpr uint8_t kAudioFlagsAlaw = 0x72;
+constexpr uint8_t kAudioFlagsUlaw = 0x82;
+constexpr uint8_t kAudioFlagsAac = 0xAF;
+// Every time stamp is shifted by this much: the first decoding times of a reordered stream lie
+// before its first picture.
+constexpr int64_t kTimeOffsetMs = 1000;
+constexpr uint32_t kAacSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                        22050, 16000, 12000, 11025, 8000,  7350};
+
+void AppendBe(std::vector<uint8_t>& out, uint32_t value, int bytes)
+{
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+bool IsG711(uint16_t codec)
+{
+    return codec == AUDIO_G711_ALAW || codec == AUDIO_G711_ULAW;
+}
+}  // namespace
+
+bool FlvTagMaker::Supports(const MediaHeader& header)
+{
+    const bool video = header.videoCodec == VIDEO_H264 || header.videoCodec == VIDEO_LEGACY;
+    const bool audio = header.audioCodec == AUDIO_NONE || IsG711(header.audioCodec) ||
+                       header.audioCodec == AUDIO_AAC;
+    return video && audio;
+}
+
+uint8_t FlvTagMaker::AudioPayloadType(uint16_t audioCodec)
+{
+    switch (audioCodec) {
+        case AUDIO_G711_ULAW:
+            return 0;
+        case AUDIO_G711_ALAW:
+            return 8;
+        default:
+            return 97;
+    }
+}
+
+FlvTagMaker::FlvTagMaker(const MediaHeader& header)
+    : m_header(header),
+      m_audioPayloadType(AudioPayloadType(header.audioCodec)),
+      m_audioClock(
+          IsG711(header.audioCodec) || header.audioSampleRate == 0 ? 8000 : header.audioSampleRate),
+      m_video(media::CreateRtpUnpacker("H264"))
+{
+    if (IsG711(header.audioCodec) || header.audioCodec == AUDIO_AAC)
+        m_audio = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec));
+}
+
+int64_t FlvTagMaker::Clock::Advance(uint32_t timestamp)
+{
+    if (started)
+        extended += static_cast<int32_t>(timestamp - last);
+    started = true;
+    last = timestamp;
+    return extended;
+}
+
+bool FlvTagMaker::Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out)
+{
+    media::RtpPacket rtp;
+    if (!media::ParseRtpPacket(packet, size, rtp))
+        return false;
+    const bool audio = rtp.payloadType == m_audioPayloadType;
+    media::RtpUnpacker* unpacker = audio ? m_audio.get() : m_video.get();
+    if (unpacker == nullptr)
+        return true;  // audio the stream does not publish
+    // A payload the unpacker refuses costs its unit, not the stream.
+    unpacker->Feed(packet, size);
+    media::AccessUnit unit;
+    while (unpacker->Pull(unit)) {
+        if (audio)
+            Audio(unit, out);
+        else
+            Video(unit, out);
+    }
+    return true;
+}
+
+void FlvTagMaker::Video(media::AccessUnit& unit, std::vector<FlvTag>& out)
+{
+    DecodingClock::Frame frame;
+    frame.pts = m_videoClock.Advance(unit.timestamp);
+    frame.keyFrame = unit.keyFrame;
+    bool setsChanged = false;
+    for (const media::NalSpan& nal : media::SplitAnnexB(unit.data.data(), unit.data.size())) {
+        const uint8_t type = nal.data[0] & 0x1F;
+        if (type == kNalSps || type == kNalPps) {
+            std::vector<uint8_t>& stored = type == kNalSps ? m_sps : m_pps;
+            if (stored.size() != nal.size || !std::equal(stored.begin(), stored.end(), nal.data)) {
+                stored.assign(nal.data, nal.data + nal.size);
+                setsChanged = true;
+            }
+        }
+        if (type == kNalDelimiter)
+            continue;
+        AppendBe(frame.body, static_cast<uint32_t>(nal.size), 4);
+        frame.body.insert(frame.body.end(), nal.data, nal.data + nal.size);
+    }
+    if (setsChanged && m_sps.size() >= 4 && !m_pps.empty()) {
+        FlvTag config;
+        config.type = RTMP_VIDEO;
+        config.timestamp = m_lastVideoTime;
+        config.keyFrame = true;
+        config.sequenceHeader = true;
+        config.body = {0x17, 0, 0, 0, 0, 1, m_sps[1], m_sps[2], m_sps[3], 0xFF, 0xE1};
+        AppendBe(config.body, static_cast<uint32_t>(m_sps.size()), 2);
+        config.body.insert(config.body.end(), m_sps.begin(), m_sps.end());
+        config.body.push_back(1);
+        AppendBe(config.body, static_cast<uint32_t>(m_pps.size()), 2);
+        config.body.insert(config.body.end(), m_pps.begin(), m_pps.end());
+        out.push_back(std::move(config));
+    }
+    if (frame.body.empty())
+        return;
+    std::vector<DecodingClock::Frame> timed;
+    m_decodingClock.Push(std::move(frame), timed);
+    EmitVideo(timed, out);
+}
+
+void FlvTagMaker::Flush(std::vector<FlvTag>& out)
+{
+    std::vector<DecodingClock::Frame> timed;
+    m_decodingClock.Flush(timed);
+    EmitVideo(timed, out);
+}
+
+void FlvTagMaker::EmitVideo(std::vector<DecodingClock::Frame>& timed, std::vector<FlvTag>& out)
+{
+    for (DecodingClock::Frame& frame : timed) {
+        FlvTag tag;
+        tag.type = RTMP_VIDEO;
+        tag.timestamp = static_cast<uint32_t>(kTimeOffsetMs + frame.dts / 90);
+        tag.keyFrame = frame.keyFrame;
+        const uint32_t composition = static_cast<uint32_t>(frame.pts / 90 - frame.dts / 90);
+        tag.body = {static_cast<uint8_t>(frame.keyFrame ? 0x17 : 0x27), 1};
+        AppendBe(tag.body, composition & 0xFFFFFF, 3);
+        tag.body.insert(tag.body.end(), frame.body.begin(), frame.body.end());
+        m_lastVideoTime = tag.timestamp;
+        out.push_back(std::move(tag));
+    }
+}
+
+void FlvTagMaker::Audio(media::AccessUnit& unit, std::vector<FlvTag>& out)
+{
+    const int64_t time = m_audioTime.Advance(unit.timestamp);
+    FlvTag frame;
+    frame.type = RTMP_AUDIO;
+    frame.timestamp = static_cast<uint32_t>(kTimeOffsetMs + time * 1000 / m_audioClock);
+    frame.keyFrame = true;
+    if (m_header.audioCodec == AUDIO_AAC)
+        frame.body = {kAudioFlagsAac, 1};
+    else
+        frame.body = {m_header.audioCodec == AUDIO_G711_ALAW ? kAudioFlagsAlaw : kAudioFlagsUlaw};
+    frame.body.insert(frame.body.end(), unit.data.begin(), unit.data.end());
+    out.push_back(std::move(frame));
+}
+
+bool FlvTagMaker::AacSequenceHeader(FlvTag& tag) const
+{
+    if (m_header.audioCodec != AUDIO_AAC)
+        return false;
+    uint32_t index = 4;  // 44.1 kHz when the header names no rate
+    for (uint32_t i = 0; i < sizeof kAacSampleRates / sizeof kAacSampleRates[0]; ++i) {
+        if (kAacSampleRates[i] == m_header.audioSampleRate)
+            index = i;
+    }
+    const uint32_t channels = m_header.audioChannels == 0 ? 2 : m_header.audioChannels & 0x0F;
+    // AudioSpecificConfig: AAC LC (object type 2), the rate index, the channel configuration.
+    const uint16_t config = static_cast<uint16_t>((2u << 11) | (index << 7) | (channels << 3));
+    tag.type = RTMP_AUDIO;
+    tag.timestamp = 0;
+    tag.keyFrame = true;
+    tag.sequenceHeader = true;
+    tag.body = {kAudioFlagsAac, 0, static_cast<uint8_t>(config >> 8),
+                static_cast<uint8_t>(config & 0xFF)};
+    return true;
+}
+
+}  // namespace ravhost

@@ -1,0 +1,71 @@
+// Turns the RTP packets of one publish (H.264 video, G.711 or AAC audio, as the media header
+// says) into the bodies of FLV video and audio tags: AVC sequence headers whenever the parameter
+// sets change, AVC frames with length-prefixed NAL units, G.711 samples, AAC sequence header and
+// raw frames. Audio packets carry the header's audio payload type (0 mu-law, 8 A-law, 97 others),
+// all other packets are video. One owner thread per instance; no socket, no clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/MediaHeader.h"
+#include "media/rtp/RtpUnpacker.h"
+#include "rtmp/DecodingClock.h"
+#include "rtmp/RtmpMessage.h"
+
+namespace ravhost {
+
+struct FlvTag {
+    uint8_t type = RTMP_VIDEO;  // RTMP_VIDEO or RTMP_AUDIO
+    uint32_t timestamp = 0;     // milliseconds, decoding time
+    bool keyFrame = false;
+    bool sequenceHeader = false;
+    std::vector<uint8_t> body;
+};
+
+class FlvTagMaker {
+public:
+    // False when the header's codecs cannot travel in FLV: video must be H.264; audio G.711,
+    // AAC or none.
+    static bool Supports(const MediaHeader& header);
+    // The audio payload type that packets of this header's audio codec carry.
+    static uint8_t AudioPayloadType(uint16_t audioCodec);
+
+    explicit FlvTagMaker(const MediaHeader& header);
+
+    // One RTP packet in; the tags it completes are appended to `out`. False for bytes that are not
+    // an RTP packet.
+    bool Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out);
+    // Lets the frames held for their decoding times go (end of stream).
+    void Flush(std::vector<FlvTag>& out);
+    // The AAC sequence header (sent once before any AAC frame), or none.
+    bool AacSequenceHeader(FlvTag& tag) const;
+
+private:
+    struct Clock {
+        bool started = false;
+        uint32_t last = 0;
+        int64_t extended = 0;  // the RTP time with its wraps counted, from the first packet
+        int64_t Advance(uint32_t timestamp);
+    };
+
+    void Video(media::AccessUnit& unit, std::vector<FlvTag>& out);
+    void EmitVideo(std::vector<DecodingClock::Frame>& timed, std::vector<FlvTag>& out);
+    void Audio(media::AccessUnit& unit, std::vector<FlvTag>& out);
+
+    MediaHeader m_header;
+    uint8_t m_audioPayloadType;
+    uint32_t m_audioClock;
+    std::unique_ptr<media::RtpUnpacker> m_video;
+    std::unique_ptr<media::RtpUnpacker> m_audio;
+    Clock m_videoClock;
+    Clock m_audioTime;
+    std::vector<uint8_t> m_sps;
+    std::vector<uint8_t> m_pps;
+    DecodingClock m_decodingClock;
+    uint32_t m_lastVideoTime = 0;
+};
+
+}  // namespace ravhost

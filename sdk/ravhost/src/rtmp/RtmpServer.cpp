@@ -1,0 +1,454 @@
+#include "rtmp/RtmpServer.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "net/BoundSocket.h"
+#include "util/RVH_Log.h"
+
+namespace ravhost {
+
+using pelliton::RVH_Log;
+
+namespace {
+constexpr uint64_t kListenKey = 1;
+constexpr int kTickMs = 1000;
+constexpr int kMaxPieces = 16;
+constexpr std::size_t kReadChunk = 65536;
+// The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
+constexpr int kSocketSendBuffer = 256 * 1024;
+constexpr uint32_t kVideoChunkStream = 6;
+constexpr uint32_t kAudioChunkStream = 4;
+constexpr uint32_t kDataChunkStream = 5;
+
+std::string PeerText(const sockaddr_in& address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+// onMetaData: what a player may know before the first tag.
+std::vector<uint8_t> MetaData(const MediaHeader& header)
+{
+    Amf0Writer writer;
+    writer.String("onMetaData");
+    std::vector<std::pair<std::string, Amf0Value>> properties = {{"videocodecid", Amf0Number(7)}};
+    if (header.audioCodec == AUDIO_AAC)
+        properties.emplace_back("audiocodecid", Amf0Number(10));
+    else if (header.audioCodec == AUDIO_G711_ALAW)
+        properties.emplace_back("audiocodecid", Amf0Number(7));
+    else if (header.audioCodec == AUDIO_G711_ULAW)
+        properties.emplace_back("audiocodecid", Amf0Number(8));
+    writer.EcmaArray(properties);
+    return RtmpConnection::Encode(kDataChunkStream, RTMP_DATA_AMF0, RtmpConnection::kStreamId, 0,
+                                  std::vector<uint8_t>(writer.Bytes()));
+}
+}  // namespace
+
+RtmpServer::RtmpServer(int port, std::string bindAddress)
+    : m_port(port), m_bindAddress(std::move(bindAddress))
+{
+}
+
+RtmpServer::~RtmpServer()
+{
+    Stop();
+}
+
+int RtmpServer::Start(int maxConnections)
+{
+    if (m_thread.joinable() || !m_reactor.isOpen())
+        return -1;
+    const int fd = BindTcpSocket(m_bindAddress, m_port);
+    if (fd < 0 || listen(fd, 1024) != 0 || m_reactor.add(fd, EPOLLIN, kListenKey) != 0) {
+        RVH_Log(pelliton::RVH_LOG_ERROR, "rtmp: cannot listen on port %d: %s", m_port,
+                strerror(errno));
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    m_listener = fd;
+    if (maxConnections > 0)
+        m_maxConnections = maxConnections;
+    m_stop = false;
+    {
+        std::lock_guard<std::mutex> guard(m_runLock);
+        m_running = true;
+    }
+    m_thread = std::thread(&RtmpServer::Run, this);
+    RVH_Log(pelliton::RVH_LOG_NOTICE, "rtmp: listening on %s:%d",
+            m_bindAddress.empty() ? "0.0.0.0" : m_bindAddress.c_str(), m_port);
+    return 0;
+}
+
+void RtmpServer::Stop()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_runLock);
+        m_running = false;
+    }
+    m_stop = true;
+    m_reactor.wake();
+    m_thread.join();
+    // Tasks posted before the loop ended and not run yet only concern connections now gone.
+    m_reactor.runPosted();
+    m_reactor.remove(m_listener);
+    close(m_listener);
+    m_listener = -1;
+}
+
+void RtmpServer::Run()
+{
+    while (!m_stop) {
+        m_reactor.waitOnce(kTickMs,
+                           [this](uint64_t key, uint32_t events) { OnEvent(key, events); });
+        CloseExpired();
+        Reap();
+    }
+    for (auto& entry : m_connections)
+        Close(entry.first, nullptr);
+    Reap();
+}
+
+void RtmpServer::Reap()
+{
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (it->second.fd < 0)
+            it = m_connections.erase(it);
+        else
+            ++it;
+    }
+}
+
+void RtmpServer::PostIfRunning(std::function<void()> task)
+{
+    std::lock_guard<std::mutex> guard(m_runLock);
+    if (m_running)
+        m_reactor.post(std::move(task));
+}
+
+void RtmpServer::OnEvent(uint64_t key, uint32_t events)
+{
+    if (key == kListenKey) {
+        Accept();
+        return;
+    }
+    auto found = m_connections.find(key);
+    if (found == m_connections.end())
+        return;
+    Connection& connection = found->second;
+    if ((events & EPOLLOUT) != 0)
+        Flush(connection);
+    if (connection.fd >= 0 && (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0)
+        Read(connection);
+}
+
+void RtmpServer::Accept()
+{
+    for (;;) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        const int fd = accept4(m_listener, reinterpret_cast<sockaddr*>(&address), &length,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        const std::string peer = PeerText(address);
+        if (m_connections.size() >= static_cast<std::size_t>(m_maxConnections)) {
+            RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: refused, %d connections already",
+                    peer.c_str(), m_maxConnections);
+            close(fd);
+            continue;
+        }
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
+        const uint64_t id = m_nextId++;
+        Connection& connection = m_connections[id];
+        connection.id = id;
+        connection.fd = fd;
+        connection.since = std::chrono::steady_clock::now();
+        connection.protocol = std::make_unique<RtmpConnection>(
+            peer,
+            [this, id](std::vector<uint8_t>&& bytes) {
+                Enqueue(m_connections.at(id),
+                        std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+            },
+            [this, id](const std::vector<std::string>& names) {
+                return Play(m_connections.at(id), names);
+            });
+        if (m_reactor.add(fd, EPOLLIN | EPOLLRDHUP, id) != 0)
+            Close(id, "cannot watch the connection");
+    }
+}
+
+void RtmpServer::Read(Connection& connection)
+{
+    const uint64_t id = connection.id;
+    uint8_t buffer[kReadChunk];
+    for (int rounds = 0; rounds < 4; ++rounds) {
+        const ssize_t got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            Close(id, nullptr);
+            return;
+        }
+        if (got < 0)
+            return;
+        if (connection.closing)
+            continue;  // what a refused peer still sends is dropped
+        const bool keep = connection.protocol->Feed(buffer, static_cast<std::size_t>(got));
+        if (connection.fd < 0)
+            return;
+        if (connection.stream != nullptr && !connection.configSent)
+            SendConfig(connection);
+        if (!keep) {
+            connection.closing = true;
+            connection.since = std::chrono::steady_clock::now();
+            Flush(connection);
+        }
+        if (connection.fd < 0)
+            return;
+    }
+}
+
+std::shared_ptr<RtmpServer::Stream> RtmpServer::FindStream(const std::vector<std::string>& names)
+{
+    std::lock_guard<std::mutex> guard(m_streamsLock);
+    for (const std::string& name : names) {
+        auto found = m_streams.find(name);
+        if (found != m_streams.end())
+            return found->second;
+    }
+    return nullptr;
+}
+
+bool RtmpServer::Play(Connection& connection, const std::vector<std::string>& names)
+{
+    std::shared_ptr<Stream> stream = FindStream(names);
+    if (stream == nullptr || !stream->live)
+        return false;
+    connection.stream = stream;
+    ++stream->players;
+    return true;
+}
+
+void RtmpServer::SendConfig(Connection& connection)
+{
+    connection.configSent = true;
+    Enqueue(connection,
+            std::make_shared<const std::vector<uint8_t>>(MetaData(connection.stream->header)));
+    Bytes video;
+    Bytes audio;
+    {
+        std::lock_guard<std::mutex> guard(connection.stream->lock);
+        video = connection.stream->videoConfig;
+        audio = connection.stream->audioConfig;
+    }
+    if (video != nullptr)
+        Enqueue(connection, video);
+    if (audio != nullptr)
+        Enqueue(connection, audio);
+}
+
+std::shared_ptr<RtmpServer::Stream> RtmpServer::AddStream(const std::string& name,
+                                                          const MediaHeader& header)
+{
+    std::lock_guard<std::mutex> guard(m_streamsLock);
+    if (m_streams.count(name) != 0)
+        return nullptr;
+    auto stream = std::make_shared<Stream>();
+    stream->name = name;
+    stream->header = header;
+    m_streams[name] = stream;
+    return stream;
+}
+
+void RtmpServer::EndStream(const std::shared_ptr<Stream>& stream)
+{
+    PostIfRunning([this, stream]() {
+        const Bytes end =
+            std::make_shared<const std::vector<uint8_t>>(RtmpConnection::StreamEndMessages());
+        for (auto& entry : m_connections) {
+            Connection& connection = entry.second;
+            if (connection.stream != stream || connection.closing)
+                continue;
+            connection.closing = true;
+            connection.since = std::chrono::steady_clock::now();
+            Enqueue(connection, end);
+            Flush(connection);
+        }
+    });
+}
+
+void RtmpServer::RemoveStream(const std::shared_ptr<Stream>& stream)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_streamsLock);
+        auto found = m_streams.find(stream->name);
+        if (found != m_streams.end() && found->second == stream)
+            m_streams.erase(found);
+    }
+    EndStream(stream);
+}
+
+std::size_t RtmpServer::PlayerCount(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(m_streamsLock);
+    auto found = m_streams.find(name);
+    return found == m_streams.end() ? 0 : found->second->players.load();
+}
+
+void RtmpServer::Broadcast(const std::shared_ptr<Stream>& stream, const std::vector<FlvTag>& tags)
+{
+    std::vector<Item> items;
+    for (const FlvTag& tag : tags) {
+        const bool video = tag.type == RTMP_VIDEO;
+        Bytes bytes = std::make_shared<const std::vector<uint8_t>>(RtmpConnection::Encode(
+            video ? kVideoChunkStream : kAudioChunkStream, tag.type, RtmpConnection::kStreamId,
+            tag.timestamp, std::vector<uint8_t>(tag.body)));
+        if (tag.sequenceHeader) {
+            std::lock_guard<std::mutex> guard(stream->lock);
+            (video ? stream->videoConfig : stream->audioConfig) = bytes;
+        }
+        items.push_back({std::move(bytes), video, tag.keyFrame, tag.sequenceHeader});
+    }
+    if (!items.empty())
+        PostIfRunning([this, stream, items = std::move(items)]() { Deliver(stream, items); });
+}
+
+void RtmpServer::Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items)
+{
+    for (auto& entry : m_connections) {
+        Connection& connection = entry.second;
+        if (connection.stream != stream || !connection.configSent || connection.closing)
+            continue;
+        for (const Item& item : items) {
+            // A player starts at a key frame: it cannot decode anything before one.
+            if (!item.sequenceHeader && !connection.gotKey) {
+                if (!(item.video && item.key))
+                    continue;
+                connection.gotKey = true;
+            }
+            Enqueue(connection, item.bytes);
+        }
+    }
+}
+
+void RtmpServer::Enqueue(Connection& connection, Bytes bytes)
+{
+    if (connection.fd < 0)
+        return;
+    connection.queued += bytes->size();
+    connection.output.push_back(std::move(bytes));
+    if (connection.queued > m_outputLimit) {
+        RVH_Log(pelliton::RVH_LOG_WARNING,
+                "rtmp %s: dropped, %zu bytes wait for a player that does not read",
+                connection.protocol->Peer().c_str(), connection.queued);
+        Close(connection.id, nullptr);
+        return;
+    }
+    if (!connection.writeArmed)
+        Flush(connection);
+}
+
+void RtmpServer::Flush(Connection& connection)
+{
+    while (connection.fd >= 0 && !connection.output.empty()) {
+        iovec pieces[kMaxPieces];
+        int count = 0;
+        std::size_t offset = connection.headOffset;
+        for (const Bytes& bytes : connection.output) {
+            if (count == kMaxPieces)
+                break;
+            pieces[count].iov_base = const_cast<uint8_t*>(bytes->data() + offset);
+            pieces[count].iov_len = bytes->size() - offset;
+            ++count;
+            offset = 0;
+        }
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t sent = sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!connection.writeArmed) {
+                    connection.writeArmed = true;
+                    m_reactor.modify(connection.fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP, connection.id);
+                }
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            Close(connection.id, nullptr);
+            return;
+        }
+        std::size_t left = static_cast<std::size_t>(sent);
+        connection.queued -= left;
+        while (left > 0) {
+            const std::size_t rest = connection.output.front()->size() - connection.headOffset;
+            if (left < rest) {
+                connection.headOffset += left;
+                left = 0;
+            } else {
+                left -= rest;
+                connection.headOffset = 0;
+                connection.output.pop_front();
+            }
+        }
+    }
+    if (connection.fd < 0 || !connection.output.empty())
+        return;
+    if (connection.writeArmed) {
+        connection.writeArmed = false;
+        m_reactor.modify(connection.fd, EPOLLIN | EPOLLRDHUP, connection.id);
+    }
+    if (connection.closing)
+        Close(connection.id, nullptr);
+}
+
+void RtmpServer::Close(uint64_t id, const char* why)
+{
+    auto found = m_connections.find(id);
+    if (found == m_connections.end() || found->second.fd < 0)
+        return;
+    // The record stays until Reap: a caller up the stack may still hold it.
+    Connection& connection = found->second;
+    if (why != nullptr)
+        RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: %s, closing",
+                connection.protocol->Peer().c_str(), why);
+    if (connection.stream != nullptr)
+        --connection.stream->players;
+    m_reactor.remove(connection.fd);
+    close(connection.fd);
+    connection.fd = -1;
+    connection.output.clear();
+    connection.queued = 0;
+}
+
+void RtmpServer::CloseExpired()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<uint64_t> expired;
+    for (auto& entry : m_connections) {
+        const Connection& connection = entry.second;
+        const auto limit = connection.closing ? kCloseDeadline : kPlayDeadline;
+        if (connection.fd >= 0 && (!connection.protocol->Playing() || connection.closing) &&
+            now - connection.since > limit)
+            expired.push_back(entry.first);
+    }
+    for (uint64_t id : expired)
+        Close(id, "did not start to play in time");
+}
+
+}  // namespace ravhost

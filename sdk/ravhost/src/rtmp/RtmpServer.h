@@ -1,0 +1,125 @@
+// The RTMP listener: one loop thread (the framework's epoll reactor) owns the listening socket and
+// every player connection. Publish points are registered by name from any thread; their tags are
+// encoded once on the publisher's thread and the loop queues the same bytes to every player of the
+// stream. A player whose queue passes the output bound is dropped, so a stalled player costs a
+// bounded amount of memory and never holds up the others.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/MediaHeader.h"
+#include "net/EpollReactor.h"
+#include "rtmp/FlvTagMaker.h"
+#include "rtmp/RtmpConnection.h"
+
+namespace ravhost {
+
+class RtmpServer {
+public:
+    static constexpr std::size_t kDefaultOutputLimit = 8 * 1024 * 1024;
+    // A connection that has not started to play by then is closed.
+    static constexpr std::chrono::seconds kPlayDeadline{30};
+    // A connection being closed gets this long to take its last bytes.
+    static constexpr std::chrono::seconds kCloseDeadline{10};
+
+    // One publish point as the publishers see it.
+    struct Stream {
+        std::string name;
+        MediaHeader header;
+        std::mutex lock;  // guards the two configurations
+        std::shared_ptr<const std::vector<uint8_t>> videoConfig;
+        std::shared_ptr<const std::vector<uint8_t>> audioConfig;
+        std::atomic<std::size_t> players{0};  // changed on the loop thread
+        // Players are taken while the publish runs; a stopped one has nothing more to give.
+        std::atomic<bool> live{false};
+    };
+
+    // An empty address listens on every interface.
+    RtmpServer(int port, std::string bindAddress);
+    ~RtmpServer();
+    RtmpServer(const RtmpServer&) = delete;
+    RtmpServer& operator=(const RtmpServer&) = delete;
+
+    // Listens and starts the loop: 0, or -1 when the port cannot be listened on.
+    int Start(int maxConnections);
+    // Ends the loop and closes every connection; harmless when not running.
+    void Stop();
+    void SetOutputLimit(std::size_t bytes) { m_outputLimit = bytes; }
+
+    // Registers a publish point; null when the name is taken.
+    std::shared_ptr<Stream> AddStream(const std::string& name, const MediaHeader& header);
+    // Tells the stream's players that it ended and closes them once that is sent.
+    void EndStream(const std::shared_ptr<Stream>& stream);
+    // Ends the stream's players and forgets the name.
+    void RemoveStream(const std::shared_ptr<Stream>& stream);
+    // Any thread: hands tags of the stream to its players.
+    void Broadcast(const std::shared_ptr<Stream>& stream, const std::vector<FlvTag>& tags);
+    // How many connections play the stream of that name; 0 for an unknown name.
+    std::size_t PlayerCount(const std::string& name);
+
+private:
+    using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+    struct Item {
+        Bytes bytes;
+        bool video;
+        bool key;
+        bool sequenceHeader;
+    };
+    struct Connection {
+        uint64_t id = 0;
+        int fd = -1;  // -1 once closed
+        std::unique_ptr<RtmpConnection> protocol;
+        std::deque<Bytes> output;
+        std::size_t headOffset = 0;
+        std::size_t queued = 0;
+        std::shared_ptr<Stream> stream;
+        bool configSent = false;
+        bool gotKey = false;
+        bool closing = false;
+        bool writeArmed = false;
+        std::chrono::steady_clock::time_point since;  // accepted, or closing since
+    };
+
+    void Run();
+    void Accept();
+    void OnEvent(uint64_t key, uint32_t events);
+    void Read(Connection& connection);
+    bool Play(Connection& connection, const std::vector<std::string>& names);
+    void SendConfig(Connection& connection);
+    void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
+    void Enqueue(Connection& connection, Bytes bytes);
+    void Flush(Connection& connection);
+    // Closes the socket at once; the record goes at the next Reap.
+    void Close(uint64_t id, const char* why);
+    void Reap();
+    void CloseExpired();
+    std::shared_ptr<Stream> FindStream(const std::vector<std::string>& names);
+    void PostIfRunning(std::function<void()> task);
+
+    int m_port;
+    std::string m_bindAddress;
+    std::atomic<std::size_t> m_outputLimit{kDefaultOutputLimit};
+    int m_maxConnections = 256;
+    pelliton::EpollReactor m_reactor;
+    int m_listener = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_runLock;  // guards m_running against posts racing the end of the loop
+    bool m_running = false;
+    uint64_t m_nextId = 16;
+    std::map<uint64_t, Connection> m_connections;  // loop thread only
+    std::mutex m_streamsLock;
+    std::map<std::string, std::shared_ptr<Stream>> m_streams;
+};
+
+}  // namespace ravhost

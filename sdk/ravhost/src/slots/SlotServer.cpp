@@ -1,0 +1,196 @@
+#include "slots/SlotServer.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "proto/HlsSession.h"
+#include "proto/RVH_HlsHandler.h"
+#include "proto/RVH_HttpHandlerAdapterFactory.h"
+#include "proto/RVH_RtspHandlerAdapter.h"
+#include "proto/RtspSession.h"
+
+namespace ravhost {
+
+using namespace pelliton;
+
+namespace {
+constexpr int kTimeoutSeconds = 60;
+// The reply of a full server, in each protocol's own words.
+constexpr char kHttpBusyText[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n";
+constexpr char kRtspBusyText[] = "RTSP/1.0 503 Service Unavailable\r\n";
+// The path prefixes of the publisher's RTSP URLs: a local file, a live source.
+const std::string kRtspPrefixes[] = {"vod/", "live/"};
+
+RVH_HandlerFactory* MakeHandlers(SlotServer::Kind kind, PublishSlotTable& table, int port)
+{
+    if (kind == SlotServer::HLS)
+        return new RVH_HttpHandlerAdapterFactory(new RVH_HlsHandlerFactory(table));
+    return new RVH_RtspHandlerAdapterFactory(table, port);
+}
+}  // namespace
+
+SlotServer::SlotServer(Kind kind, int port, const std::string& bindAddress)
+    : m_kind(kind),
+      m_table(kind == HLS ? PEL_SERVER_HLS : PEL_SERVER_RTSP, port),
+      m_server(port, MakeHandlers(kind, m_table, port))
+{
+    m_server.setBindAddress(bindAddress);
+}
+
+SlotServer::~SlotServer()
+{
+    // The loop ends before the sessions go: no handler reads a session being deleted.
+    m_server.shutdown();
+    for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
+        Destroy(slot);
+}
+
+int SlotServer::Start(int maxConnections)
+{
+    RVH_ServerSettings& settings = m_server.settings();
+    settings.timeout = kTimeoutSeconds;
+    settings.maxConnections = maxConnections;
+    settings.busyText = m_kind == HLS ? kHttpBusyText : kRtspBusyText;
+    return m_server.start();
+}
+
+void SlotServer::Stop()
+{
+    for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
+        Move(slot, PUBLISH_SLOT_STOPPED);
+    m_server.shutdown();
+}
+
+template <typename Call>
+PelError SlotServer::InSlot(int32_t slot, Call call)
+{
+    PublishSlot* entry = m_table.Slot(slot);
+    if (entry == nullptr)
+        return PEL_ERR_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> guard(entry->slotLock);
+    if (entry->session == nullptr)
+        return PEL_ERR_NO_SESSION;
+    return call(*entry);
+}
+
+int32_t SlotServer::Create(const std::string& name, const void* header, int32_t headerLength)
+{
+    std::vector<std::string> names;
+    if (m_kind == HLS) {
+        names.push_back(name);
+    } else {
+        for (const std::string& prefix : kRtspPrefixes)
+            names.push_back(prefix + name);
+    }
+    for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot) {
+        PublishSlot* entry = m_table.Slot(slot);
+        std::lock_guard<std::mutex> guard(entry->slotLock);
+        if (entry->session != nullptr)
+            continue;
+        std::unique_ptr<IPublishSession> session;
+        if (m_kind == HLS) {
+            session = std::make_unique<HlsSession>();
+        } else {
+            RVH_TcpServer* server = &m_server;
+            session = std::make_unique<RtspSession>([server](const std::vector<RVH_SessionId>&
+                                                                 connections,
+                                                             const uint8_t* bytes,
+                                                             std::size_t size) {
+                server->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
+            });
+        }
+        const PelPublishInfo info{0, headerLength, header, static_cast<int32_t>(name.size()),
+                                  names.front().c_str()};
+        const PelError init = session->Init(&info);
+        if (init != PEL_OK)
+            return init;
+        for (const std::string& each : names) {
+            const PelError registered = m_table.RegisterPublishName(each.c_str(), slot);
+            if (registered != PEL_OK) {
+                m_table.RemovePublishNames(slot);
+                return registered;
+            }
+        }
+        session->SetIndex(slot);
+        m_plays[static_cast<std::size_t>(slot)] = 0;
+        if (m_kind == RTSP)
+            session->SetMsgCallBack(&SlotServer::OnSessionMessage, this);
+        std::lock_guard<std::mutex> sessionGuard(entry->sessionLock);
+        entry->session = std::move(session);
+        entry->state = PUBLISH_SLOT_STOPPED;
+        return slot;
+    }
+    return PEL_ERR_NO_FREE_SLOT;
+}
+
+PelError SlotServer::SetParam(int32_t slot, const void* body, int32_t size)
+{
+    // The sessions know the HLS description as type 0 and the RTSP one as type 2.
+    const int32_t type = m_kind == HLS ? 0 : 2;
+    return InSlot(slot,
+                  [&](PublishSlot& entry) { return entry.session->SetParam(type, body, size); });
+}
+
+PelError SlotServer::Move(int32_t slot, int state)
+{
+    return InSlot(slot, [state](PublishSlot& entry) {
+        if (entry.state == state)
+            return PEL_OK;
+        const PelError result =
+            state == PUBLISH_SLOT_STARTED ? entry.session->Start() : entry.session->Stop();
+        if (result == PEL_OK)
+            entry.state = state;
+        return result;
+    });
+}
+
+PelError SlotServer::StartPublish(int32_t slot)
+{
+    return Move(slot, PUBLISH_SLOT_STARTED);
+}
+
+PelError SlotServer::StopPublish(int32_t slot)
+{
+    return Move(slot, PUBLISH_SLOT_STOPPED);
+}
+
+PelError SlotServer::Input(int32_t slot, const uint8_t* data, int32_t length)
+{
+    return InSlot(slot, [&](PublishSlot& entry) {
+        if (entry.state != PUBLISH_SLOT_STARTED)
+            return PEL_ERR_WRONG_STATE;
+        return entry.session->InputData(0, data, length);
+    });
+}
+
+PelError SlotServer::Destroy(int32_t slot)
+{
+    return InSlot(slot, [&](PublishSlot& entry) {
+        m_table.RemovePublishNames(slot);
+        // A started session stops before it goes: its transform's callbacks end first.
+        if (entry.state == PUBLISH_SLOT_STARTED)
+            entry.session->Stop();
+        std::unique_ptr<IPublishSession> doomed;
+        std::lock_guard<std::mutex> sessionGuard(entry.sessionLock);
+        doomed = std::move(entry.session);
+        entry.state = PUBLISH_SLOT_STOPPED;
+        return PEL_OK;
+    });
+}
+
+int SlotServer::OnSessionMessage(int32_t slot, const char* text, void* user)
+{
+    auto* self = static_cast<SlotServer*>(user);
+    if (slot >= 0 && slot < PEL_MAX_PUBLISH_SLOTS && text != nullptr && strcmp(text, "PLAY") == 0)
+        ++self->m_plays[static_cast<std::size_t>(slot)];
+    return 0;
+}
+
+int SlotServer::PlayRequests(const std::string& name)
+{
+    const PelError slot = m_table.LookupPublishName((kRtspPrefixes[1] + name).c_str());
+    return m_kind == RTSP && slot >= 0 ? m_plays[static_cast<std::size_t>(slot)].load() : 0;
+}
+
+}  // namespace ravhost
