@@ -173,16 +173,7 @@ PelError PublishManager::CreateIn(int32_t index, const PelPublishInfo& info)
     if (m_table->serverType() == PEL_SERVER_HLS) {
         session = std::make_unique<HlsSession>();
     } else {
-        RVH_TcpServer* server = m_server.get();
-        session = std::make_unique<RtspSession>(
-            [server](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
-                     std::size_t size) {
-                server->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
-            },
-            [server](RVH_SessionId connection, const std::string& text) {
-                server->postToSession(connection, {static_cast<int>(text.size()), text.data()},
-                                      {0, nullptr});
-            });
+        session = RtspSession::OnServer(*m_server);
     }
     const PelError init = session->Init(&info);
     if (init != PEL_OK)

@@ -1,5 +1,7 @@
 #include "proto/RtspSession.h"
 
+#include "net/RVH_TcpServer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -58,6 +60,20 @@ std::string SessionLine(const std::string& sessionId)
 RtspSession::RtspSession(RtpFanout::PostFn post, ReplyFn reply)
     : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post)), m_reply(std::move(reply))
 {
+}
+
+std::unique_ptr<RtspSession> RtspSession::OnServer(RVH_TcpServer& server)
+{
+    RVH_TcpServer* target = &server;
+    return std::make_unique<RtspSession>(
+        [target](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                 std::size_t size) {
+            target->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
+        },
+        [target](RVH_SessionId connection, const std::string& text) {
+            target->postToSession(connection, {static_cast<int>(text.size()), text.data()},
+                                  {0, nullptr});
+        });
 }
 
 PelError RtspSession::Init(const PelPublishInfo* info)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 
 namespace pelliton {
 
+class RVH_TcpServer;
+
 class RtspSession : public IPublishSession {
 public:
     // Sends a reply to one connection through its own loop, ahead of anything queued to it
@@ -27,6 +30,8 @@ public:
     using ReplyFn = std::function<void(RVH_SessionId connection, const std::string& text)>;
 
     RtspSession(RtpFanout::PostFn post, ReplyFn reply);
+    // A session whose media and replies go out through the connections of one server.
+    static std::unique_ptr<RtspSession> OnServer(RVH_TcpServer& server);
 
     PelError Init(const PelPublishInfo* info) override;
     int SetIndex(int32_t index) override;

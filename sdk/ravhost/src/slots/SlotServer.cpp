@@ -92,13 +92,7 @@ int32_t SlotServer::Create(const std::string& name, const void* header, int32_t 
         if (m_kind == HLS) {
             session = std::make_unique<HlsSession>();
         } else {
-            RVH_TcpServer* server = &m_server;
-            session = std::make_unique<RtspSession>([server](const std::vector<RVH_SessionId>&
-                                                                 connections,
-                                                             const uint8_t* bytes,
-                                                             std::size_t size) {
-                server->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
-            });
+            session = RtspSession::OnServer(m_server);
         }
         const PelPublishInfo info{0, headerLength, header, static_cast<int32_t>(name.size()),
                                   names.front().c_str()};
