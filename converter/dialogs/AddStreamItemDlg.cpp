@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QComboBox>
 #include <QDir>
@@ -283,6 +284,29 @@ bool AddStreamItemDlg::InitStyleSheets()
         m_pDeviceInfoContainer == nullptr || m_pBtnDetect == nullptr || m_pBtnTarget == nullptr) {
         return false;
     }
+    // Names of the form's fields, for style sheets and for finding them.
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_pEditIpAddress, "EditIpAddress"},
+        {m_pEditPort, "EditPort"},
+        {m_pEditChannel, "EditChannel"},
+        {m_pComboStreamType, "ComboStreamType"},
+        {m_pEditUsername, "EditUsername"},
+        {m_pEditPassword, "EditPassword"},
+        {m_pBtnDetect, "BtnDetect"},
+        {m_pLabelStateText, "LabelStateText"},
+        {m_pLabelSystemValue, "LabelSystemValue"},
+        {m_pLabelVideoValue, "LabelVideoValue"},
+        {m_pLabelAudioValue, "LabelAudioValue"},
+        {m_pSliderGranularity, "SliderGranularity"},
+        {m_pEditGranularity, "EditGranularity"},
+        {m_pEditOutputDir, "EditOutputDir"},
+    };
+    for (const auto& [widget, name] : names) {
+        if (widget == nullptr) {
+            return false;
+        }
+        widget->setObjectName(QString::fromLatin1(name));
+    }
     m_pPromptContainer->setObjectName(QStringLiteral("PromptContainer"));
     m_pPromptContainer->setStyleSheet(
         QStringLiteral("#PromptContainer{background-color:rgb(226,242,255);}"));
@@ -467,12 +491,11 @@ bool AddStreamItemDlg::CheckStreamInput()
         ShowTip("FMT_TargetDirCreateFailTip");
         return false;
     }
-    const int package = DecimalOf(m_pEditGranularity->text());
-    if (m_pEditGranularity->text().isEmpty() || package < kMinPackageMB) {
-        m_pEditGranularity->setText(QString::number(kMinPackageMB));
-    } else if (package > kMaxPackageMB) {
-        m_pEditGranularity->setText(QString::number(kMaxPackageMB));
-    }
+    // The size shown is the size recorded: the slider takes the edit's value as well.
+    const int package =
+        std::clamp(DecimalOf(m_pEditGranularity->text()), kMinPackageMB, kMaxPackageMB);
+    m_pEditGranularity->setText(QString::number(package));
+    m_pSliderGranularity->setValue(package);
     return true;
 }
 
