@@ -20,6 +20,8 @@ namespace devicetest {
 
 constexpr const char* kUser = "alice";
 constexpr const char* kPassword = "pa55word";
+// How long a test waits for the device or a conversion on a loaded machine.
+constexpr int kBoundMs = 60000;
 
 class DevicePeer {
 public:

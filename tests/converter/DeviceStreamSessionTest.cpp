@@ -19,7 +19,7 @@ using devicetest::DevicePeer;
 
 namespace {
 
-constexpr int kBoundMs = 60000;
+using devicetest::kBoundMs;
 // About two seconds of the peer's 500 kbit/s video.
 constexpr qint64 kTwoSeconds = 100000;
 

@@ -14,6 +14,11 @@ constexpr int kPollMs = 10;
 
 }  // namespace
 
+QString Key(const char* key)
+{
+    return GetLanguageText(QString::fromLatin1(key));
+}
+
 MessageBoxCatcher::MessageBoxCatcher(bool accept) : m_bAccept(accept)
 {
     connect(&m_timer, &QTimer::timeout, this, &MessageBoxCatcher::Poll);
@@ -22,7 +27,7 @@ MessageBoxCatcher::MessageBoxCatcher(bool accept) : m_bAccept(accept)
 
 bool MessageBoxCatcher::ShowedOnly(const char* key) const
 {
-    return m_texts.size() == 1 && m_texts.front() == GetLanguageText(QString::fromLatin1(key));
+    return m_texts.size() == 1 && m_texts.front() == Key(key);
 }
 
 void MessageBoxCatcher::Poll()

@@ -8,6 +8,9 @@
 
 namespace devicetest {
 
+// The current language's text of `key`.
+QString Key(const char* key);
+
 class MessageBoxCatcher : public QObject {
     Q_OBJECT
 

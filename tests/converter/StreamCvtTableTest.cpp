@@ -18,16 +18,8 @@
 using devicetest::DevicePeer;
 using devicetest::MessageBoxCatcher;
 
-namespace {
-
-constexpr int kBoundMs = 60000;
-
-QString Key(const char* key)
-{
-    return GetLanguageText(QString::fromLatin1(key));
-}
-
-}  // namespace
+using devicetest::kBoundMs;
+using devicetest::Key;
 
 class StreamCvtTableTest : public QObject {
     Q_OBJECT
