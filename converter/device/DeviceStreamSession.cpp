@@ -67,6 +67,8 @@ DeviceStreamSession::DeviceStreamSession(QObject* parent)
     PAMIRO_Init();
     m_pWatchdog = new QTimer(this);
     connect(m_pWatchdog, &QTimer::timeout, this, &DeviceStreamSession::OnWatchdogTick);
+    connect(this, &DeviceStreamSession::SigWorkerAnswered, this,
+            &DeviceStreamSession::OnWorkerAnswered, Qt::QueuedConnection);
     SetDeadStreamMs(kDeadStreamMs);
 }
 
@@ -440,17 +442,30 @@ void DeviceStreamSession::RunOnWorker(std::function<std::function<void()>()> job
     m_bBusy = true;
     m_worker = std::thread([this, request, job = std::move(job)] {
         std::function<void()> answer = job();
-        QMetaObject::invokeMethod(
-            this,
-            [this, request, answer = std::move(answer)] {
-                if (request != m_nRequest) {
-                    return;  // cancelled while it ran
-                }
-                m_bBusy = false;
-                answer();
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_answerMutex);
+            m_answer = std::move(answer);
+            m_nAnswerRequest = request;
+        }
+        emit SigWorkerAnswered();
     });
+}
+
+void DeviceStreamSession::OnWorkerAnswered()
+{
+    std::function<void()> answer;
+    {
+        std::lock_guard<std::mutex> lock(m_answerMutex);
+        if (m_nAnswerRequest != m_nRequest) {
+            return;  // cancelled while it ran
+        }
+        answer = std::move(m_answer);
+        m_answer = nullptr;
+    }
+    m_bBusy = false;
+    if (answer) {
+        answer();
+    }
 }
 
 void DeviceStreamSession::CancelWorker()

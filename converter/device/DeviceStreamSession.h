@@ -131,6 +131,9 @@ signals:
     void SigDetectFinished(const DeviceProbe& probe);
     // No block came for the dead-stream time while converting; the watchdog then rests.
     void SigStreamDead();
+    // Internal: the worker's answer is waiting; emitted on the worker, taken on the owner's
+    // thread through a queued connection.
+    void SigWorkerAnswered();
 
 private:
     bool LoginAs(const STREAM_ITEM_INFO& task);
@@ -140,6 +143,7 @@ private:
     // request was cancelled meanwhile.
     void RunOnWorker(std::function<std::function<void()>()> job);
     void CancelWorker();
+    void OnWorkerAnswered();
     void OnWatchdogTick();
     void TouchLastData();
 
@@ -167,6 +171,9 @@ private:
     bool m_bBusy = false;
     // Counts the asynchronous requests: an answer whose request was cancelled is dropped.
     uint64_t m_nRequest = 0;
+    std::mutex m_answerMutex;
+    std::function<void()> m_answer;
+    uint64_t m_nAnswerRequest = 0;
 
     QTimer* m_pWatchdog = nullptr;
     int m_nDeadStreamMs = kDeadStreamMs;
