@@ -28,72 +28,6 @@ using devicetest::Key;
 class AddStreamItemDlgTest : public QObject {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DevicePeer> m_peer;
-    std::unique_ptr<AddStreamItemDlg> m_page;
-
-    template <typename Widget>
-    Widget* Find(const char* name) const
-    {
-        auto* widget = m_page->findChild<Widget*>(QString::fromLatin1(name));
-        if (widget == nullptr) {
-            qFatal("no widget %s", name);
-        }
-        return widget;
-    }
-
-    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
-    QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
-
-    void MakePage()
-    {
-        m_page = std::make_unique<AddStreamItemDlg>();
-        QVERIFY(m_page->InitDialog());
-        m_page->show();
-    }
-
-    // The peer's address and login in the form.
-    void FillForm(const QString& password = QString::fromLatin1(devicetest::kPassword))
-    {
-        Edit("EditIpAddress")->setText(QStringLiteral("127.0.0.1"));
-        Edit("EditPort")->setText(QString::number(m_peer->Port()));
-        Edit("EditUsername")->setText(QString::fromLatin1(devicetest::kUser));
-        Edit("EditPassword")->setText(password);
-    }
-
-    // Presses Test and waits until the probe has answered.
-    void PressTest()
-    {
-        Find<CSkinButton>("BtnDetect")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_page->GetSession()->IsBusy(), kBoundMs);
-        QVERIFY(Find<CSkinButton>("BtnDetect")->isEnabled());
-    }
-
-    // Presses Next; returns whether the page let the wizard go on, and the tips it showed.
-    bool PressNext(QStringList* tips)
-    {
-        MessageBoxCatcher catcher;
-        const bool ok = m_page->CheckStreamInput();
-        *tips = catcher.Texts();
-        return ok;
-    }
-
-    void TestedOnline()
-    {
-        FillForm();
-        PressTest();
-        QCOMPARE(LabelText("LabelStateText"), Key("FMT_OnLine"));
-    }
-
-    void TypeInto(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -333,6 +267,76 @@ private slots:
         STREAM_ITEM_INFO info;
         m_page->GetStreamItemInfo(&info);
         QCOMPARE(QString::fromUtf8(info.szDstPath), m_dir->filePath("a/b/127.0.0.1.mp4"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DevicePeer> m_peer;
+    std::unique_ptr<AddStreamItemDlg> m_page;
+
+    template <typename Widget>
+    Widget* Find(const char* name) const
+    {
+        auto* widget = m_page->findChild<Widget*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no widget %s", name);
+        }
+        return widget;
+    }
+
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
+    QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
+
+    void MakePage()
+    {
+        m_page = std::make_unique<AddStreamItemDlg>();
+        QVERIFY(m_page->InitDialog());
+        m_page->show();
+    }
+
+    // The peer's address and login in the form.
+    void FillForm(const QString& password = QString::fromLatin1(devicetest::kPassword))
+    {
+        Edit("EditIpAddress")->setText(QStringLiteral("127.0.0.1"));
+        Edit("EditPort")->setText(QString::number(m_peer->Port()));
+        Edit("EditUsername")->setText(QString::fromLatin1(devicetest::kUser));
+        Edit("EditPassword")->setText(password);
+    }
+
+    // Presses Test and waits until the probe has answered.
+    void PressTest()
+    {
+        Find<CSkinButton>("BtnDetect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->GetSession()->IsBusy(), kBoundMs);
+        QVERIFY(Find<CSkinButton>("BtnDetect")->isEnabled());
+    }
+
+    // Presses Next; returns whether the page let the wizard go on, and the tips it showed.
+    bool PressNext(QStringList* tips)
+    {
+        MessageBoxCatcher catcher;
+        const bool ok = m_page->CheckStreamInput();
+        *tips = catcher.Texts();
+        return ok;
+    }
+
+    void TestedOnline()
+    {
+        FillForm();
+        // The probe runs off the GUI thread: Test returns at once and waits for the answer.
+        Find<CSkinButton>("BtnDetect")->click();
+        QVERIFY(m_page->GetSession()->IsBusy());
+        QVERIFY(!Find<CSkinButton>("BtnDetect")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->GetSession()->IsBusy(), kBoundMs);
+        QCOMPARE(LabelText("LabelStateText"), Key("FMT_OnLine"));
+    }
+
+    void TypeInto(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
 };
 

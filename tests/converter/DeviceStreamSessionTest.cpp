@@ -54,24 +54,6 @@ bool StartAndWait(DeviceStreamSession& session, const STREAM_ITEM_INFO& task)
 class DeviceStreamSessionTest : public QObject {
     Q_OBJECT
 
-private:
-    std::unique_ptr<DevicePeer> m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    QString Output(const QString& name) const { return m_dir->filePath(name); }
-
-    // The file a started session writes.
-    static void VerifyPlays(const QString& path)
-    {
-        const devicetest::ProbedFile probed = devicetest::ProbeWithFfprobe(path);
-        QVERIFY2(probed.opened, qPrintable(path));
-        QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
-        QCOMPARE(probed.audioCodec, QStringLiteral("aac"));
-        QCOMPARE(probed.width, 320);
-        QCOMPARE(probed.height, 240);
-        QVERIFY2(probed.videoFrames >= 25, qPrintable(QString::number(probed.videoFrames)));
-    }
-
 private slots:
     void init()
     {
@@ -221,7 +203,7 @@ private slots:
         // About a second and a half of the 2000 kbit/s video in the second file.
         QVERIFY(WaitForSize(second, 4 * kTwoSeconds));
         session.StopConvert();
-        QVERIFY(SizeOf(first) >= 1024 * 1024);
+        QVERIFY(SizeOf(first) >= qint64{1024} * 1024);
         VerifyPlays(first);
         VerifyPlays(second);
     }
@@ -319,6 +301,24 @@ private slots:
         QCOMPARE(width, 320);
         QCOMPARE(height, 240);
         session.Close();
+    }
+
+private:
+    std::unique_ptr<DevicePeer> m_peer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString Output(const QString& name) const { return m_dir->filePath(name); }
+
+    // The file a started session writes.
+    static void VerifyPlays(const QString& path)
+    {
+        const devicetest::ProbedFile probed = devicetest::ProbeWithFfprobe(path);
+        QVERIFY2(probed.opened, qPrintable(path));
+        QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probed.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(probed.width, 320);
+        QCOMPARE(probed.height, 240);
+        QVERIFY2(probed.videoFrames >= 25, qPrintable(QString::number(probed.videoFrames)));
     }
 };
 

@@ -29,7 +29,7 @@ ProbedFile ProbeWithFfprobe(const QString& path)
                                    .value("streams")
                                    .toArray();
     probed.opened = !streams.isEmpty();
-    for (const QJsonValue& value : streams) {
+    for (const auto& value : streams) {
         const QJsonObject stream = value.toObject();
         if (stream.value("codec_type").toString() == QLatin1String("video")) {
             probed.videoCodec = stream.value("codec_name").toString();

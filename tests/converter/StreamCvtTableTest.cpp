@@ -24,60 +24,6 @@ using devicetest::Key;
 class StreamCvtTableTest : public QObject {
     Q_OBJECT
 
-private:
-    std::unique_ptr<DevicePeer> m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<StreamCvtTableWidget> m_table;
-
-    STREAM_ITEM_INFO Task(const char* password = devicetest::kPassword) const
-    {
-        return m_peer->Task(m_dir->filePath("rec/cam.mp4"), password);
-    }
-
-    void AddRows(int count, const char* password = devicetest::kPassword)
-    {
-        for (int i = 0; i < count; ++i) {
-            STREAM_ITEM_INFO task = Task(password);
-            m_table->AddItem(task);
-        }
-    }
-
-    STREAM_ITEM_INFO Record(int row) const
-    {
-        std::vector<STREAM_ITEM_INFO> items;
-        m_table->GetAllItems(&items);
-        return row < static_cast<int>(items.size()) ? items[row] : STREAM_ITEM_INFO{};
-    }
-
-    StreamCvtStateWidget* Cell(int row) const
-    {
-        return qobject_cast<StreamCvtStateWidget*>(m_table->cellWidget(row, 1));
-    }
-
-    // The text the cell shows: the elapsed time while converting, else its state text.
-    QString CellText(int row) const
-    {
-        const QLabel* time = Cell(row)->findChild<QLabel*>(QStringLiteral("ProgressBar"));
-        if (time->isVisibleTo(Cell(row))) {
-            return time->text();
-        }
-        for (const QLabel* label : Cell(row)->findChildren<QLabel*>()) {
-            if (label != time && !label->text().isEmpty()) {
-                return label->text();
-            }
-        }
-        return QString();
-    }
-
-    // Starts row `row` and waits until it converts.
-    void StartRow(int row)
-    {
-        m_table->setCurrentCell(row, 0);
-        m_table->StartCurrentItem();
-        QTRY_COMPARE_WITH_TIMEOUT(Record(row).nState, static_cast<int>(STREAM_TASK_CONVERTING),
-                                  kBoundMs);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -301,6 +247,60 @@ private slots:
         m_table->ReTranslateUI();
         QCOMPARE(m_table->horizontalHeaderItem(2)->text(), QStringLiteral("Saving Path"));
         QCOMPARE(CellText(0), QStringLiteral("Unconverted"));
+    }
+
+private:
+    std::unique_ptr<DevicePeer> m_peer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<StreamCvtTableWidget> m_table;
+
+    STREAM_ITEM_INFO Task(const char* password = devicetest::kPassword) const
+    {
+        return m_peer->Task(m_dir->filePath("rec/cam.mp4"), password);
+    }
+
+    void AddRows(int count, const char* password = devicetest::kPassword)
+    {
+        for (int i = 0; i < count; ++i) {
+            STREAM_ITEM_INFO task = Task(password);
+            m_table->AddItem(task);
+        }
+    }
+
+    STREAM_ITEM_INFO Record(int row) const
+    {
+        std::vector<STREAM_ITEM_INFO> items;
+        m_table->GetAllItems(&items);
+        return row < static_cast<int>(items.size()) ? items[row] : STREAM_ITEM_INFO{};
+    }
+
+    StreamCvtStateWidget* Cell(int row) const
+    {
+        return qobject_cast<StreamCvtStateWidget*>(m_table->cellWidget(row, 1));
+    }
+
+    // The text the cell shows: the elapsed time while converting, else its state text.
+    QString CellText(int row) const
+    {
+        const QLabel* time = Cell(row)->findChild<QLabel*>(QStringLiteral("ProgressBar"));
+        if (time->isVisibleTo(Cell(row))) {
+            return time->text();
+        }
+        for (const QLabel* label : Cell(row)->findChildren<QLabel*>()) {
+            if (label != time && !label->text().isEmpty()) {
+                return label->text();
+            }
+        }
+        return QString();
+    }
+
+    // Starts row `row` and waits until it converts.
+    void StartRow(int row)
+    {
+        m_table->setCurrentCell(row, 0);
+        m_table->StartCurrentItem();
+        QTRY_COMPARE_WITH_TIMEOUT(Record(row).nState, static_cast<int>(STREAM_TASK_CONVERTING),
+                                  kBoundMs);
     }
 };
 
