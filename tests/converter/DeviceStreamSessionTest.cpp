@@ -2,7 +2,7 @@
 // login refused and accepted (and ports no device has), the probe, the header handled before any
 // block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, file
 // switching by package size, stop ending the device session, a start cancelled before it answers,
-// the dead-stream watchdog when the device goes away, and two sessions at once.
+// the dead-stream watchdog when the device goes away, two sessions at once, and the preview.
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -14,6 +14,7 @@
 #include "MediaFileProbe.h"
 #include "Pamiro.h"
 #include "StreamOutputNaming.h"
+#include "TestSurface.h"
 
 using devicetest::DevicePeer;
 
@@ -282,6 +283,23 @@ private slots:
         second.StopConvert();
         VerifyPlays(firstPath);
         VerifyPlays(secondPath);
+    }
+
+    // The main window's live preview: the device layer shows the stream itself and no block
+    // reaches the session.
+    void previewShowsTheStreamOnASurface()
+    {
+        DeviceStreamSession session;
+        kinetra_test::TestSurface surface;
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        QVERIFY(session.StartRealPlayNoData(1, PAMIRO_LINK_MAIN, &surface));
+        QTRY_VERIFY_WITH_TIMEOUT(surface.Count() >= 10, kBoundMs);
+        QVERIFY(!session.IsHeaderReceived());
+        session.Close();
+        QVERIFY(!session.IsPlaying());
+        QCOMPARE(surface.Picture().width(), 320);
+        QCOMPARE(surface.Picture().height(), 240);
     }
 
     void resolutionOfTheRunningChannel()
