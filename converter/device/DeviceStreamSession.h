@@ -1,0 +1,181 @@
+// One device login, live stream and conversion engine: logs into a recorder over the device layer
+// (PAMIRO_), pulls one channel, learns the stream's media from its header block and, while a
+// conversion runs, feeds every block into the engine on the device layer's thread. Owned by the
+// stream task table, the device page or the main window's preview, and driven from its owner's
+// (GUI) thread. The slow steps (login, real play, the wait for the header) run on the session's
+// own worker thread and answer by signal on the owner's thread; a watchdog on the time of the last
+// block reports a stream that has died while converting.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include "ConvertTaskRecords.h"
+#include "Trevox.h"
+
+class ConvertEngine;
+class QTimer;
+
+namespace media {
+class VideoSurface;
+}
+
+// What a device probe found: whether the device took the login, whether it played the channel,
+// whether a header came, and the source parameters the header (and the channel's configuration)
+// gave.
+struct DeviceProbe {
+    enum Outcome {
+        PROBE_OFFLINE = 0,    // the login was refused or the device cannot be reached
+        PROBE_NO_STREAM = 1,  // logged in, but the channel's stream was refused
+        PROBE_NO_HEADER = 2,  // the stream started, but no header came in time
+        PROBE_DETECTED = 3,   // the header came: the fields below are filled
+    };
+    int nOutcome = PROBE_OFFLINE;
+    MEDIA_PARA stSource{};  // indices and figures as a task record holds them
+    QString strFormatName;
+    QString strVideoName;
+    QString strAudioName;
+};
+Q_DECLARE_METATYPE(DeviceProbe)
+
+class DeviceStreamSession : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeaderWaitMs = 8000;
+    static constexpr int kDeadStreamMs = 10000;
+
+    explicit DeviceStreamSession(QObject* parent = nullptr);
+    // Cancels a running start or probe, closes the device session, then releases the layer.
+    ~DeviceStreamSession() override;
+    DeviceStreamSession(const DeviceStreamSession&) = delete;
+    DeviceStreamSession& operator=(const DeviceStreamSession&) = delete;
+
+    // ---- device side (blocking; the owner's thread or the session's worker) ----
+    // Closes first and clears the header flag; refuses a port outside 1..65535.
+    bool Login(const char* address, const char* user, const char* password, int port);
+    void Logout();
+    void StopRealPlay();
+    // Stops the real play, then logs out.
+    void Close();
+    // The stream with the data callback, so its header and blocks reach this session.
+    bool StartRealPlay(int channel, int linkMode);
+    // The stream shown on `surface` by the device layer itself; no data reaches this session.
+    bool StartRealPlayNoData(int channel, int linkMode, media::VideoSurface* surface);
+    bool IsLoggedIn() const { return m_lUserID >= 0; }
+    bool IsPlaying() const { return m_lRealHandle >= 0; }
+    // The channel's picture size from its configuration; false (both 0) when it cannot be read.
+    bool GetChannelResolution(int channel, int* width, int* height);
+
+    static void RealDataCallBack(int32_t realHandle, uint32_t dataType, const uint8_t* data,
+                                 uint32_t length, void* user);
+
+    // ---- media side ----
+    bool IsHeaderReceived() const { return m_bHeaderReceived.load(); }
+    void SetHeaderReceived(bool received);
+    // Waits up to `ms` for the header; false at once when a cancel was asked.
+    bool WaitForHeader(int ms);
+    // Opens a conversion handle on the header to learn the source; keeps it only while a
+    // conversion is being started. Device layer's thread.
+    bool OnSystemHeader(const uint8_t* header, uint32_t length);
+    void GetSourceMediaInfo(MEDIA_INFO* out) const;
+    void ParseSourceMediaInfo();
+    int GetSourceFormatIndex() const;
+    int GetSourceVideoIndex() const;
+    int GetSourceAudioIndex() const;
+    QString GetSourceFormatName() const;
+    QString GetSourceVideoName() const;
+    QString GetSourceAudioName() const;
+    // Feeds a block into the started conversion; dropped when none runs.
+    void InputData(const uint8_t* data, uint32_t length);
+    QString GetTargetExtension(int formatIndex) const;
+
+    // ---- conversion side ----
+    // Runs one task to its started conversion, blocking up to the header wait. After false the
+    // caller stops the conversion.
+    bool StartConvert(const STREAM_ITEM_INFO& task);
+    // Ends the conversion (its files stay playable) and the device session; cancels a start that
+    // is still under way, whose answer then never comes.
+    void StopConvert();
+    // The first file of the running (or last) conversion.
+    QString GetOutputPath() const;
+
+    // Probes a device as the device page's Test does: login, real play, the header, the source
+    // parameters (the picture size from the channel's configuration when the header has none),
+    // and always closes again.
+    DeviceProbe Detect(const STREAM_ITEM_INFO& task);
+
+    // ---- asynchronous forms: on the worker, answered on the owner's thread ----
+    // StartConvert; answers SigConvertStarted.
+    void BeginStartConvert(const STREAM_ITEM_INFO& task);
+    // Detect; answers SigDetectFinished.
+    void BeginDetect(const STREAM_ITEM_INFO& task);
+    // A start or probe has not answered yet.
+    bool IsBusy() const { return m_bBusy; }
+
+    // Bounds that tests shorten.
+    void SetHeaderWaitMs(int ms) { m_nHeaderWaitMs = ms; }
+    void SetDeadStreamMs(int ms);
+
+signals:
+    void SigConvertStarted(bool started);
+    void SigDetectFinished(const DeviceProbe& probe);
+    // No block came for the dead-stream time while converting; the watchdog then rests.
+    void SigStreamDead();
+    // Internal: the worker's answer is waiting; emitted on the worker, taken on the owner's
+    // thread through a queued connection.
+    void SigWorkerAnswered();
+
+private:
+    bool LoginAs(const STREAM_ITEM_INFO& task);
+    bool StartRealPlayWith(int channel, int linkMode, media::VideoSurface* surface, bool withData);
+    bool StartConversionLocked(const STREAM_ITEM_INFO& task);
+    // Runs `job` on the worker; the answer it returns runs on the owner's thread unless the
+    // request was cancelled meanwhile.
+    void RunOnWorker(std::function<std::function<void()>()> job);
+    void CancelWorker();
+    void OnWorkerAnswered();
+    void OnWatchdogTick();
+    void TouchLastData();
+
+    std::atomic<int32_t> m_lUserID{-1};
+    std::atomic<int32_t> m_lRealHandle{-1};
+    std::atomic<bool> m_bHeaderReceived{false};
+    MEDIA_INFO m_stSrcMedia{};
+    std::unique_ptr<ConvertEngine> m_pEngine;
+    std::atomic<int32_t> m_nDataKind{0};
+    std::atomic<bool> m_bConverting{false};
+
+    // Guards the engine and its handle between the device layer's thread, the worker and the
+    // owner; m_bStarted says the handle has started, so blocks may go in.
+    mutable std::mutex m_mutex;
+    bool m_bHandleOpen = false;
+    bool m_bStarted = false;
+    QString m_strOutputPath;
+
+    std::mutex m_waitMutex;
+    std::condition_variable m_headerArrived;
+    std::atomic<bool> m_bCancel{false};
+    int m_nHeaderWaitMs = kHeaderWaitMs;
+
+    std::thread m_worker;
+    bool m_bBusy = false;
+    // Counts the asynchronous requests: an answer whose request was cancelled is dropped.
+    uint64_t m_nRequest = 0;
+    std::mutex m_answerMutex;
+    std::function<void()> m_answer;
+    uint64_t m_nAnswerRequest = 0;
+
+    QTimer* m_pWatchdog = nullptr;
+    int m_nDeadStreamMs = kDeadStreamMs;
+    std::atomic<int64_t> m_llLastDataMs{0};
+};

@@ -1,0 +1,60 @@
+#include "DevicePeer.h"
+
+#include <cstring>
+
+#include "GstRtspPeerProcess.h"
+#include "SettingsFile.h"
+
+namespace devicetest {
+
+DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings)
+    : m_settings(std::make_unique<pamiro_test::SettingsFile>(
+          "url_path = /stream\nanswer_timeout_ms = 15000\n" + settings))
+{
+    if (!m_settings->Activate()) {
+        return;
+    }
+    m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(std::vector<std::string>{
+        "--seconds", "600", "--live", "1", "--bitrate", std::to_string(bitrateKbit), "--user",
+        kUser, "--password", kPassword});
+    m_port = m_peer->Port();
+}
+
+DevicePeer::~DevicePeer() = default;
+
+bool DevicePeer::Started() const
+{
+    return m_port > 0;
+}
+
+int DevicePeer::Port() const
+{
+    return m_port;
+}
+
+void DevicePeer::Stop()
+{
+    m_peer.reset();
+}
+
+STREAM_ITEM_INFO DevicePeer::Task(const QString& output, const char* password) const
+{
+    STREAM_ITEM_INFO task;
+    std::memset(&task, 0, sizeof(task));
+    CopyRecordText(task.szIpAddress, sizeof(task.szIpAddress), "127.0.0.1");
+    CopyRecordText(task.szUserName, sizeof(task.szUserName), kUser);
+    CopyRecordText(task.szPassword, sizeof(task.szPassword), password);
+    CopyRecordText(task.szDstPath, sizeof(task.szDstPath), output.toUtf8());
+    task.nPort = m_port;
+    task.nChannel = 1;
+    task.nStreamType = 0;
+    task.nPackageSize = 100;
+    task.stDstPara.nFormat = FORMAT_MP4;
+    task.stDstPara.nVideoType = VIDEO_INDEX_H264;
+    task.stDstPara.nAudioType = AUDIO_INDEX_AAC;
+    task.stDstPara.nSampleRate = 8000;
+    task.stDstPara.nAudioBitRate = 32000;
+    return task;
+}
+
+}  // namespace devicetest

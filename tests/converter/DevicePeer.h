@@ -1,0 +1,47 @@
+// Test helper: the gst-rtsp-server peer as a recording device with Digest login on 127.0.0.1, the
+// device layer's settings pointing at its stream, and task records for it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QString>
+
+#include "ConvertTaskRecords.h"
+
+namespace testpeer {
+class GstRtspPeerProcess;
+}
+namespace pamiro_test {
+class SettingsFile;
+}
+
+namespace devicetest {
+
+constexpr const char* kUser = "alice";
+constexpr const char* kPassword = "pa55word";
+// How long a test waits for the device or a conversion on a loaded machine.
+constexpr int kBoundMs = 60000;
+
+class DevicePeer {
+public:
+    // `bitrateKbit` of the peer's video; `settings` extra lines of the device layer's settings.
+    explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "");
+    ~DevicePeer();
+    DevicePeer(const DevicePeer&) = delete;
+    DevicePeer& operator=(const DevicePeer&) = delete;
+
+    bool Started() const;
+    int Port() const;
+    // Ends the peer: the device goes away.
+    void Stop();
+    // A task for the peer's channel 1 main stream, written to `output` as MP4 with H.264 and AAC.
+    STREAM_ITEM_INFO Task(const QString& output, const char* password = kPassword) const;
+
+private:
+    std::unique_ptr<pamiro_test::SettingsFile> m_settings;
+    std::unique_ptr<testpeer::GstRtspPeerProcess> m_peer;
+    int m_port = 0;
+};
+
+}  // namespace devicetest

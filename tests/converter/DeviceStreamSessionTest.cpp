@@ -1,0 +1,344 @@
+// The device session against the gst-rtsp-server peer acting as a recorder with Digest login:
+// login refused and accepted (and ports no device has), the probe, the header handled before any
+// block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, file
+// switching by package size, stop ending the device session, a start cancelled before it answers,
+// the dead-stream watchdog when the device goes away, two sessions at once, and the preview.
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "DevicePeer.h"
+#include "DeviceStreamSession.h"
+#include "MediaFileProbe.h"
+#include "Pamiro.h"
+#include "StreamOutputNaming.h"
+#include "TestSurface.h"
+
+using devicetest::DevicePeer;
+
+namespace {
+
+using devicetest::kBoundMs;
+// About two seconds of the peer's 500 kbit/s video.
+constexpr qint64 kTwoSeconds = 100000;
+
+qint64 SizeOf(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+// Waits until the file at `path` holds at least `bytes`.
+bool WaitForSize(const QString& path, qint64 bytes)
+{
+    QDeadlineTimer deadline(kBoundMs);
+    while (!deadline.hasExpired()) {
+        if (SizeOf(path) >= bytes) {
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Starts `session` on `task` and waits for its answer.
+bool StartAndWait(DeviceStreamSession& session, const STREAM_ITEM_INFO& task)
+{
+    QSignalSpy started(&session, &DeviceStreamSession::SigConvertStarted);
+    session.BeginStartConvert(task);
+    return started.wait(kBoundMs) && started.size() == 1 && started.at(0).at(0).toBool();
+}
+
+}  // namespace
+
+class DeviceStreamSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_peer = std::make_unique<DevicePeer>();
+        QVERIFY(m_peer->Started());
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup()
+    {
+        m_peer.reset();
+        m_dir.reset();
+    }
+
+    void loginRefusedThenAccepted()
+    {
+        DeviceStreamSession session;
+        QVERIFY(!session.Login("127.0.0.1", devicetest::kUser, "wrong", m_peer->Port()));
+        QVERIFY(!session.IsLoggedIn());
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        QVERIFY(session.IsLoggedIn());
+        // A second login starts from scratch.
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        session.Close();
+        QVERIFY(!session.IsLoggedIn());
+    }
+
+    // Ports no device has are refused, never wrapped: 65536 above the peer's port would reach it.
+    void portOutsideTheRangeIsRefused_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("abovePeer");
+        QTest::newRow("zero") << 0 << false;
+        QTest::newRow("negative") << -5 << false;
+        QTest::newRow("wraps onto the peer") << 65536 << true;
+    }
+
+    void portOutsideTheRangeIsRefused()
+    {
+        QFETCH(int, port);
+        QFETCH(bool, abovePeer);
+        DeviceStreamSession session;
+        QVERIFY(!session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword,
+                               abovePeer ? port + m_peer->Port() : port));
+        QVERIFY(!session.IsLoggedIn());
+    }
+
+    void probeFindsTheStreamAndClosesAgain()
+    {
+        DeviceStreamSession session;
+        QSignalSpy finished(&session, &DeviceStreamSession::SigDetectFinished);
+        session.BeginDetect(m_peer->Task(Output("cam.mp4")));
+        QVERIFY(session.IsBusy());
+        QVERIFY(finished.wait(kBoundMs));
+        QVERIFY(!session.IsBusy());
+        const auto probe = finished.at(0).at(0).value<DeviceProbe>();
+        QCOMPARE(probe.nOutcome, static_cast<int>(DeviceProbe::PROBE_DETECTED));
+        QCOMPARE(probe.stSource.nFormat, static_cast<int>(FORMAT_PS));
+        QCOMPARE(probe.stSource.nVideoType, static_cast<int>(VIDEO_INDEX_H264));
+        QCOMPARE(probe.stSource.nAudioType, static_cast<int>(AUDIO_INDEX_G711A));
+        QCOMPARE(probe.stSource.nSampleRate, 8000);
+        // The header carries no picture size: it comes from the channel's configuration.
+        QCOMPARE(probe.stSource.nWidth, 320);
+        QCOMPARE(probe.stSource.nHeight, 240);
+        QCOMPARE(probe.strFormatName, QStringLiteral("MPEG2_PS"));
+        QCOMPARE(probe.strVideoName, QStringLiteral("H264"));
+        QCOMPARE(probe.strAudioName, QStringLiteral("G711A"));
+        QVERIFY(session.IsHeaderReceived());
+        QVERIFY(!session.IsLoggedIn());
+        QVERIFY(!session.IsPlaying());
+    }
+
+    void probeOfARefusedLoginIsOffline()
+    {
+        DeviceStreamSession session;
+        QSignalSpy finished(&session, &DeviceStreamSession::SigDetectFinished);
+        session.BeginDetect(m_peer->Task(Output("cam.mp4"), "wrong"));
+        QVERIFY(finished.wait(kBoundMs));
+        QCOMPARE(finished.at(0).at(0).value<DeviceProbe>().nOutcome,
+                 static_cast<int>(DeviceProbe::PROBE_OFFLINE));
+        QVERIFY(!session.IsHeaderReceived());
+    }
+
+    // The header is handled on the device layer's thread before any block; without a running
+    // conversion the blocks go nowhere and no handle is kept.
+    void headerFirstThenBlocksWithoutAConversion()
+    {
+        DeviceStreamSession session;
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        QVERIFY(session.StartRealPlay(1, PAMIRO_LINK_MAIN));
+        QVERIFY(session.WaitForHeader(kBoundMs));
+        MEDIA_INFO source;
+        session.GetSourceMediaInfo(&source);
+        QCOMPARE(source.dwSysFormat, 2);
+        QCOMPARE(source.dwVideoCodec, 0x100);
+        QCOMPARE(source.dwAudioCodec, 0x7111);
+        session.ParseSourceMediaInfo();
+        QCOMPARE(session.GetSourceVideoName(), QStringLiteral("H264"));
+        // A new login forgets the old stream's header.
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        QVERIFY(!session.IsHeaderReceived());
+        QVERIFY(!session.IsPlaying());
+    }
+
+    void streamConvertedIntoAFileThatPlays()
+    {
+        DeviceStreamSession session;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(StartAndWait(session, m_peer->Task(Output("rec/cam.mp4"))));
+        const QString path = session.GetOutputPath();
+        // In the task's folder (made on the way), after the task's name and the start time.
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(Output("rec")).absoluteFilePath());
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("cam_")));
+        const QDateTime stamp = QDateTime::fromString(QFileInfo(path).completeBaseName().mid(4),
+                                                      QStringLiteral("yyyyMMddhhmmss"));
+        QVERIFY(stamp >= before && stamp <= QDateTime::currentDateTime());
+        QCOMPARE(QFileInfo(path).suffix(), QStringLiteral("mp4"));
+        QVERIFY(session.IsLoggedIn());
+        QVERIFY(WaitForSize(path, kTwoSeconds));
+
+        session.StopConvert();
+        QVERIFY(!session.IsLoggedIn());
+        QVERIFY(!session.IsPlaying());
+        VerifyPlays(path);
+        // The device session is closed: nothing more reaches the file.
+        const qint64 size = SizeOf(path);
+        QTest::qWait(500);
+        QCOMPARE(SizeOf(path), size);
+    }
+
+    void filesSwitchAtThePackageSize()
+    {
+        m_peer.reset();  // one settings file at a time
+        m_peer = std::make_unique<DevicePeer>(2000);
+        QVERIFY(m_peer->Started());
+        DeviceStreamSession session;
+        STREAM_ITEM_INFO task = m_peer->Task(Output("cam.mp4"));
+        task.nPackageSize = 1;
+        QVERIFY(StartAndWait(session, task));
+        const QString first = session.GetOutputPath();
+        const QString second =
+            QFileInfo(first).absolutePath() + "/" + QFileInfo(first).completeBaseName() + "_1.mp4";
+        // About a second and a half of the 2000 kbit/s video in the second file.
+        QVERIFY(WaitForSize(second, 4 * kTwoSeconds));
+        session.StopConvert();
+        QVERIFY(SizeOf(first) >= qint64{1024} * 1024);
+        VerifyPlays(first);
+        VerifyPlays(second);
+    }
+
+    void failedStartsAnswerFalse_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("refused login") << QByteArray("wrong") << QStringLiteral("cam.mp4");
+        QTest::newRow("no output file") << QByteArray(devicetest::kPassword) << QString();
+    }
+
+    void failedStartsAnswerFalse()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QString, output);
+        DeviceStreamSession session;
+        STREAM_ITEM_INFO task =
+            m_peer->Task(output.isEmpty() ? output : Output(output), password.constData());
+        QSignalSpy started(&session, &DeviceStreamSession::SigConvertStarted);
+        session.BeginStartConvert(task);
+        QVERIFY(started.wait(kBoundMs));
+        QCOMPARE(started.at(0).at(0).toBool(), false);
+        session.StopConvert();
+        QVERIFY(!session.IsLoggedIn());
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A stop while the start still runs cancels it: no answer ever comes, nothing stays open.
+    void stopCancelsAStartUnderWay()
+    {
+        DeviceStreamSession session;
+        QSignalSpy started(&session, &DeviceStreamSession::SigConvertStarted);
+        session.BeginStartConvert(m_peer->Task(Output("cam.mp4")));
+        session.StopConvert();
+        QVERIFY(!session.IsBusy());
+        // The worker has been joined: an answer it posted would arrive with these events.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(started.size(), 0);
+        QVERIFY(!session.IsLoggedIn());
+    }
+
+    void watchdogReportsADeadStream()
+    {
+        DeviceStreamSession session;
+        session.SetDeadStreamMs(1500);
+        QSignalSpy dead(&session, &DeviceStreamSession::SigStreamDead);
+        QVERIFY(StartAndWait(session, m_peer->Task(Output("cam.mp4"))));
+        const QString path = session.GetOutputPath();
+        QVERIFY(WaitForSize(path, kTwoSeconds));
+        // A live stream keeps the watchdog quiet.
+        QVERIFY(!dead.wait(3000));
+        m_peer->Stop();
+        QVERIFY(dead.wait(kBoundMs));
+        QCOMPARE(dead.size(), 1);
+        session.StopConvert();
+        VerifyPlays(path);
+    }
+
+    // Each session holds its own Init of the device layer: the first one's end leaves the other's
+    // stream running.
+    void twoSessionsAtOnce()
+    {
+        auto first = std::make_unique<DeviceStreamSession>();
+        DeviceStreamSession second;
+        QVERIFY(StartAndWait(*first, m_peer->Task(Output("one.mp4"))));
+        QVERIFY(StartAndWait(second, m_peer->Task(Output("two.mp4"))));
+        const QString firstPath = first->GetOutputPath();
+        const QString secondPath = second.GetOutputPath();
+        QVERIFY(firstPath != secondPath);
+        QVERIFY(WaitForSize(firstPath, kTwoSeconds));
+        first.reset();
+        const qint64 size = SizeOf(secondPath);
+        QVERIFY(WaitForSize(secondPath, size + kTwoSeconds));
+        second.StopConvert();
+        VerifyPlays(firstPath);
+        VerifyPlays(secondPath);
+    }
+
+    // The main window's live preview: the device layer shows the stream itself and no block
+    // reaches the session.
+    void previewShowsTheStreamOnASurface()
+    {
+        DeviceStreamSession session;
+        kinetra_test::TestSurface surface;
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        QVERIFY(session.StartRealPlayNoData(1, PAMIRO_LINK_MAIN, &surface));
+        QTRY_VERIFY_WITH_TIMEOUT(surface.Count() >= 10, kBoundMs);
+        QVERIFY(!session.IsHeaderReceived());
+        session.Close();
+        QVERIFY(!session.IsPlaying());
+        QCOMPARE(surface.Picture().width(), 320);
+        QCOMPARE(surface.Picture().height(), 240);
+    }
+
+    void resolutionOfTheRunningChannel()
+    {
+        DeviceStreamSession session;
+        int width = -1;
+        int height = -1;
+        // Not logged in: nothing to read.
+        QVERIFY(!session.GetChannelResolution(1, &width, &height));
+        QCOMPARE(width, 0);
+        QCOMPARE(height, 0);
+        QVERIFY(
+            session.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword, m_peer->Port()));
+        QVERIFY(session.StartRealPlay(1, PAMIRO_LINK_MAIN));
+        QVERIFY(session.WaitForHeader(kBoundMs));
+        QVERIFY(session.GetChannelResolution(1, &width, &height));
+        QCOMPARE(width, 320);
+        QCOMPARE(height, 240);
+        session.Close();
+    }
+
+private:
+    std::unique_ptr<DevicePeer> m_peer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString Output(const QString& name) const { return m_dir->filePath(name); }
+
+    // The file a started session writes.
+    static void VerifyPlays(const QString& path)
+    {
+        const devicetest::ProbedFile probed = devicetest::ProbeWithFfprobe(path);
+        QVERIFY2(probed.opened, qPrintable(path));
+        QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(probed.audioCodec, QStringLiteral("aac"));
+        QCOMPARE(probed.width, 320);
+        QCOMPARE(probed.height, 240);
+        QVERIFY2(probed.videoFrames >= 25, qPrintable(QString::number(probed.videoFrames)));
+    }
+};
+
+QTEST_MAIN(DeviceStreamSessionTest)
+#include "DeviceStreamSessionTest.moc"
