@@ -2,8 +2,11 @@
 // play/pause toggles, which flip the play state between playing (1) and paused (2).
 #pragma once
 
+#include <QString>
+
 #include "Kinetra.h"
 #include "SyncPlayHost.h"
+#include "SyncRulerFile.h"
 
 class FakeSyncPlayHost : public SyncPlayHost {
 public:
@@ -34,4 +37,15 @@ inline KNTR4_SYSTEM_TIME RecorderTime(int year, int month, int day, int hour, in
     time.dwMin = minute;
     time.dwSec = second;
     return time;
+}
+
+// A recording of play window `window` from `fromHour` to `toHour` on 2024-03-05.
+inline SyncRulerFile DayFile(int window, const QString& path, int fromHour, int toHour)
+{
+    SyncRulerFile file;
+    file.nWndIndex = window;
+    file.strFilePath = path;
+    file.stBeginTime = RecorderTime(2024, 3, 5, fromHour, 0, 0);
+    file.stEndTime = RecorderTime(2024, 3, 5, toHour, 0, 0);
+    return file;
 }

@@ -28,16 +28,6 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButtons 
     QCoreApplication::sendEvent(widget, &event);
 }
 
-SyncRulerFile File(int window, const QString& path, int fromHour, int toHour)
-{
-    SyncRulerFile file;
-    file.nWndIndex = window;
-    file.strFilePath = path;
-    file.stBeginTime = RecorderTime(2024, 3, 5, fromHour, 0, 0);
-    file.stEndTime = RecorderTime(2024, 3, 5, toHour, 0, 0);
-    return file;
-}
-
 }  // namespace
 
 class SyncPlayProgressDlgTest : public QObject {
@@ -128,7 +118,7 @@ void SyncPlayProgressDlgTest::form()
 
 void SyncPlayProgressDlgTest::newSetShowsFilesAndPosition()
 {
-    QVERIFY(Load({File(2, "/rec/front door.mp4", 6, 12)}));
+    QVERIFY(Load({DayFile(2, "/rec/front door.mp4", 6, 12)}));
     QCOMPARE(Label("m_pLabelSyncPlayTitle")->text(), QString("  Synchronous Play(1)"));
     QCOMPARE(Label("m_pLabelFileName_0")->text(), QString("  3.  front door.mp4"));
     QCOMPARE(Label("m_pLabelFileName_0")->toolTip(), QString("front door.mp4"));
@@ -157,9 +147,9 @@ void SyncPlayProgressDlgTest::newSetShowsFilesAndPosition()
 
 void SyncPlayProgressDlgTest::refusedSetsChangeNothing()
 {
-    QVERIFY(Load({File(0, "/rec/a.mp4", 6, 12), File(1, "/rec/b.mp4", 8, 9)}));
+    QVERIFY(Load({DayFile(0, "/rec/a.mp4", 6, 12), DayFile(1, "/rec/b.mp4", 8, 9)}));
     const QString title = Label("m_pLabelSyncPlayTitle")->text();
-    const std::vector<SyncRulerFile> files = {File(0, "/rec/c.mp4", 1, 2)};
+    const std::vector<SyncRulerFile> files = {DayFile(0, "/rec/c.mp4", 1, 2)};
     QVERIFY(!m_pDlg->SetSyncInfo(&files, nullptr, &m_second));
     QVERIFY(!m_pDlg->SetSyncInfo(&files, &m_first, nullptr));
     // A recorder time of 1998 against 2024: far more days than the ruler draws.
@@ -171,7 +161,7 @@ void SyncPlayProgressDlgTest::refusedSetsChangeNothing()
 
 void SyncPlayProgressDlgTest::dragRedLineSeeksWithRecorderTime()
 {
-    QVERIFY(Load({File(0, "/rec/a.mp4", 6, 12), File(4, "/rec/b.mp4", 9, 18)}));
+    QVERIFY(Load({DayFile(0, "/rec/a.mp4", 6, 12), DayFile(4, "/rec/b.mp4", 9, 18)}));
     QSignalSpy located(m_pDlg, &SyncPlayProgressDlg::Sig_SyncPlayLocate);
     KNTR4_SYSTEM_TIME seen{};
     connect(m_pDlg, &SyncPlayProgressDlg::Sig_SyncPlayLocate, this,
@@ -205,7 +195,7 @@ void SyncPlayProgressDlgTest::dragRedLineSeeksWithRecorderTime()
 
 void SyncPlayProgressDlgTest::releaseOffTheRulerDoesNotSeek()
 {
-    QVERIFY(Load({File(0, "/rec/a.mp4", 6, 12)}));
+    QVERIFY(Load({DayFile(0, "/rec/a.mp4", 6, 12)}));
     QSignalSpy located(m_pDlg, &SyncPlayProgressDlg::Sig_SyncPlayLocate);
     QLabel* line = Label("m_pLabelPlayPosRedLine");
     const QPoint start = line->pos();
@@ -227,7 +217,7 @@ void SyncPlayProgressDlgTest::releaseOffTheRulerDoesNotSeek()
 
 void SyncPlayProgressDlgTest::zoomSliderAndButtons()
 {
-    QVERIFY(Load({File(0, "/rec/a.mp4", 6, 12)}));
+    QVERIFY(Load({DayFile(0, "/rec/a.mp4", 6, 12)}));
     const int base = m_pDlg->Ruler().BaseWidth();
     auto* slider = m_pDlg->findChild<QSlider*>("m_pSliderRulerScale");
     auto* plus = m_pDlg->findChild<QPushButton*>("m_pBtnRulerPlus");
@@ -262,7 +252,7 @@ void SyncPlayProgressDlgTest::fileLabelsFollowRows()
 {
     std::vector<SyncRulerFile> files;
     for (int i = 0; i < 6; ++i)
-        files.push_back(File(i, QString("/rec/f%1.mp4").arg(i), i + 1, i + 2));
+        files.push_back(DayFile(i, QString("/rec/f%1.mp4").arg(i), i + 1, i + 2));
     QVERIFY(Load(files));
     QCOMPARE(m_pDlg->Ruler().BarImage().height(), 6 * 33);
     QScrollBar* vertical =
@@ -280,7 +270,7 @@ void SyncPlayProgressDlgTest::fileLabelsFollowRows()
 
 void SyncPlayProgressDlgTest::resetHidesFloatingLabels()
 {
-    QVERIFY(Load({File(0, "/rec/a.mp4", 6, 12)}));
+    QVERIFY(Load({DayFile(0, "/rec/a.mp4", 6, 12)}));
     const QImage bars = m_pDlg->Ruler().BarImage().toImage();
     QVERIFY(m_pDlg->ResetSyncInfo());
     QVERIFY(!Label("m_pLabelPlayPosRedLine")->isVisible());

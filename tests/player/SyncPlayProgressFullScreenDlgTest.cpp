@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-SyncRulerFile File(int window, int fromHour, int toHour)
-{
-    SyncRulerFile file;
-    file.nWndIndex = window;
-    file.strFilePath = QString("/rec/w%1.mp4").arg(window);
-    file.stBeginTime = RecorderTime(2024, 3, 5, fromHour, 0, 0);
-    file.stEndTime = RecorderTime(2024, 3, 5, toHour, 0, 0);
-    return file;
-}
-
 }  // namespace
 
 class SyncPlayProgressFullScreenDlgTest : public QObject {
@@ -152,7 +142,7 @@ void SyncPlayProgressFullScreenDlgTest::withoutMainWindow()
 
 void SyncPlayProgressFullScreenDlgTest::rulerRowsAndRedLine()
 {
-    QVERIFY(Load({File(1, 6, 12)}));
+    QVERIFY(Load({DayFile(1, "/rec/w1.mp4", 6, 12)}));
     // Hours only, two rows of 23 pixels at least, and the ruler as wide as the view.
     QCOMPARE(m_pDlg->Ruler().ZoomLevel(), 0);
     QCOMPARE(m_pDlg->Ruler().RulerImage().height(), 25);
@@ -170,7 +160,8 @@ void SyncPlayProgressFullScreenDlgTest::rulerRowsAndRedLine()
     QCOMPARE(line->pos(), QPoint(ox + m_pDlg->GetViewportWidth() - 4, 45));
     QCOMPARE(m_pDlg->GetScrollOffset(), 0);
     // Four files: the rows past the second are reached by the scroll bar, which snaps to rows.
-    QVERIFY(Load({File(0, 1, 2), File(1, 3, 4), File(2, 5, 6), File(3, 7, 8)}));
+    QVERIFY(Load({DayFile(0, "/rec/w0.mp4", 1, 2), DayFile(1, "/rec/w1.mp4", 3, 4),
+                  DayFile(2, "/rec/w2.mp4", 5, 6), DayFile(3, "/rec/w3.mp4", 7, 8)}));
     QCOMPARE(m_pDlg->Ruler().BarImage().height(), 4 * 23);
     QScrollBar* vertical =
         m_pDlg->findChild<QScrollArea*>("m_pScrollAreaTimes")->verticalScrollBar();
@@ -184,7 +175,7 @@ void SyncPlayProgressFullScreenDlgTest::rulerRowsAndRedLine()
 
 void SyncPlayProgressFullScreenDlgTest::windowShape()
 {
-    QVERIFY(Load({File(0, 6, 12)}));
+    QVERIFY(Load({DayFile(0, "/rec/w0.mp4", 6, 12)}));
     const QRegion shape = m_pDlg->mask();
     QVERIFY(!shape.isEmpty());
     // The whole area below the title row, and the tab centred above it; the top corners are cut.

@@ -26,16 +26,6 @@ QImage Grab(QWidget* widget)
         .toImage();
 }
 
-SyncRulerFile File(int window, const char* path, int fromHour, int toHour)
-{
-    SyncRulerFile file;
-    file.nWndIndex = window;
-    file.strFilePath = path;
-    file.stBeginTime = RecorderTime(2024, 3, 5, fromHour, 0, 0);
-    file.stEndTime = RecorderTime(2024, 3, 5, toHour, 0, 0);
-    return file;
-}
-
 }  // namespace
 
 class XvfbSyncRulerTest : public QObject {
@@ -56,8 +46,8 @@ void XvfbSyncRulerTest::twoOverlappingFiles()
     panel.setGeometry(20, 40, 900, 147);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel, kWaitMs));
-    const std::vector<SyncRulerFile> files = {File(0, "/rec/gate.mp4", 6, 14),
-                                              File(1, "/rec/yard.mp4", 10, 20)};
+    const std::vector<SyncRulerFile> files = {DayFile(0, "/rec/gate.mp4", 6, 14),
+                                              DayFile(1, "/rec/yard.mp4", 10, 20)};
     const FILE_INFO_SYNC first{files[0].stBeginTime, files[0].stEndTime};
     const FILE_INFO_SYNC second{files[1].stBeginTime, files[1].stEndTime};
     QVERIFY(panel.SetSyncInfo(&files, &first, &second));
