@@ -7,6 +7,7 @@
 
 #include "CustomPlayerSlider.h"
 #include "SkinManager.h"
+#include "SliderTips.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ private slots:
     void inactiveSliderHidesMarksAndHandle();
     void groovePaintsTheRepeatRange();
     void releaseAlwaysReported();
+    void tipShowsItsTextOverTheSkinPicture();
 
 private:
     CustomPlayerSlider* m_pSlider = nullptr;
@@ -316,6 +318,28 @@ void CustomPlayerSliderTest::releaseAlwaysReported()
     Release(m_pSlider, QPoint(2, 2), Qt::RightButton);
     QCOMPARE(pressed.count(), 0);
     QCOMPARE(released.count(), 2);
+}
+
+void CustomPlayerSliderTest::tipShowsItsTextOverTheSkinPicture()
+{
+    SliderTips tip;
+    QVERIFY(tip.Init());
+    QVERIFY(tip.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(tip.testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(tip.testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(tip.size(), QSize(140, 36));
+    auto* label = tip.findChild<QLabel*>("m_pLabelText");
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    tip.SetTipText("2024/03/05 12:00:00");
+    QCOMPARE(label->text(), QString("2024/03/05 12:00:00"));
+    // The background picture comes from the skin and is drawn under the text.
+    tip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tip));
+    const QImage shot = tip.grab().toImage();
+    QImage picture(SkinManager::GetInstance()->GetOtherResPath(37, 0));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(shot.pixelColor(1, 1).rgb(), picture.pixelColor(1, 1).rgb());
 }
 
 QTEST_MAIN(CustomPlayerSliderTest)
