@@ -41,7 +41,6 @@ public:
 
     // Inactive: no medium, so no progress, handle or marks; becoming inactive drops the marks.
     void SetActive(bool active);
-    bool IsActive() const { return m_bActive; }
 
     // The groove with the band of 2 pixels above and below that still takes a press.
     QRect GetGrooveRect() const;
