@@ -64,31 +64,32 @@ void XvfbSyncRulerTest::twoOverlappingFiles()
     const auto column = [width](int hour) {
         return static_cast<int>(width * hour * 3600 / 86399.0) + 2;
     };
+    auto* ruler = panel.findChild<QWidget*>("m_pWndTimeRuler");
+    const QPoint rulerOrigin = ruler->mapTo(&panel, QPoint(0, 0));
+    QLabel* line = panel.findChild<QLabel*>("m_pLabelPlayPosRedLine");
+    const auto isRed = [](const QColor& c) { return c.red() > 200 && c.green() < 80; };
+    const auto tickColours = [&rulerOrigin](const QImage& image) {
+        QSet<QRgb> colours;
+        for (int x = 0; x < 400; ++x)
+            colours.insert(image.pixel(rulerOrigin + QPoint(x, 26)));
+        return colours.size();
+    };
+    // The server shows the panel a little after Qt has painted it: wait for the whole picture.
+    const auto complete = [&](const QImage& image) {
+        return image.pixelColor(origin + QPoint(column(11), 33 + 16)) == selected &&
+               image.pixelColor(origin + QPoint(column(8), 16)) == bar &&
+               isRed(image.pixelColor(line->pos() + QPoint(6, 100))) && tickColours(image) >= 2;
+    };
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(complete(shot = Grab(&panel)), kWaitMs);
     const QString folder = qEnvironmentVariable("SYNCRULER_SCREENSHOT_DIR", QDir::currentPath());
     QDir().mkpath(folder);
-    // The server shows the panel a little after Qt has painted it.
-    QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (shot = Grab(&panel)).pixelColor(origin + QPoint(column(11), 33 + 16)) == selected,
-        kWaitMs);
     QVERIFY(shot.save(folder + "/sync_ruler_two_files.png"));
-    QCOMPARE(shot.pixelColor(origin + QPoint(column(8), 16)), bar);
+    // Each bar where its recorder times put it, the selected window's in its own colour.
     QCOMPARE(shot.pixelColor(origin + QPoint(column(11), 16)), bar);
-    QCOMPARE(shot.pixelColor(origin + QPoint(column(11), 33 + 16)), selected);
     QCOMPARE(shot.pixelColor(origin + QPoint(column(18), 33 + 16)), selected);
     QVERIFY(shot.pixelColor(origin + QPoint(column(18), 16)) != bar);
     QVERIFY(shot.pixelColor(origin + QPoint(column(4), 33 + 16)) != selected);
-    // The ruler strip shows its picture, not a plain background.
-    auto* ruler = panel.findChild<QWidget*>("m_pWndTimeRuler");
-    const QPoint rulerOrigin = ruler->mapTo(&panel, QPoint(0, 0));
-    QSet<QRgb> colours;
-    for (int x = 0; x < 400; ++x)
-        colours.insert(shot.pixel(rulerOrigin + QPoint(x, 26)));
-    QVERIFY2(colours.size() >= 2, "no ticks on the ruler");
-    // The red line stands over 12:00 in the bar area.
-    QLabel* line = panel.findChild<QLabel*>("m_pLabelPlayPosRedLine");
-    const QColor red = shot.pixelColor(line->pos() + QPoint(6, 100));
-    QVERIFY2(red.red() > 200 && red.green() < 80, qPrintable(red.name()));
 }
 
 int main(int argc, char** argv)
