@@ -53,6 +53,22 @@ std::vector<QString> Names(const std::vector<ITEM_INFO>& items)
     return names;
 }
 
+// Runs the worker to its end and checks the signal and the counts (scanned < 0: not checked).
+void ExpectRun(ImportFolderThread& worker, bool complete, int added, int scanned)
+{
+    QSignalSpy finished(&worker, &ImportFolderThread::SigImportFinished);
+    worker.StartImport();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kImportTimeoutMs);
+    QCOMPARE(finished.at(0).at(0).toBool(), complete);
+    int addedCount = -1;
+    int scannedCount = -1;
+    worker.GetImportCounts(&addedCount, &scannedCount);
+    QCOMPARE(addedCount, added);
+    if (scanned >= 0) {
+        QCOMPARE(scannedCount, scanned);
+    }
+}
+
 // For a source whose description gives no video bit rate: true, and the task carries the mean
 // rate of the whole file in kbit/s from its size and play length.
 bool CheckBitRateFallback(const ITEM_INFO& item)
@@ -109,16 +125,9 @@ private slots:
     void walksTheWholeTree()
     {
         ImportFolderThread worker;
-        QSignalSpy finished(&worker, &ImportFolderThread::SigImportFinished);
         QVERIFY(worker.SetImportFolder(Root(), 500));
-        worker.StartImport();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kImportTimeoutMs);
-        QCOMPARE(finished.at(0).at(0).toBool(), true);
-        int added = -1;
-        int scanned = -1;
-        worker.GetImportCounts(&added, &scanned);
-        QCOMPARE(added, kConvertible);
-        QCOMPARE(scanned, kMet);
+        ExpectRun(worker, true, kConvertible, kMet);
+        QVERIFY(!QTest::currentTestFailed());
 
         std::vector<ITEM_INFO> items;
         worker.GetImportedItems(&items);
@@ -165,14 +174,9 @@ private slots:
         QFETCH(int, added);
         QFETCH(bool, complete);
         ImportFolderThread worker;
-        QSignalSpy finished(&worker, &ImportFolderThread::SigImportFinished);
         QVERIFY(worker.SetImportFolder(Root(), freeSlots));
-        worker.StartImport();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kImportTimeoutMs);
-        QCOMPARE(finished.at(0).at(0).toBool(), complete);
-        int addedCount = -1;
-        worker.GetImportCounts(&addedCount, nullptr);
-        QCOMPARE(addedCount, added);
+        ExpectRun(worker, complete, added, -1);
+        QVERIFY(!QTest::currentTestFailed());
         std::vector<ITEM_INFO> items(3);
         worker.GetImportedItems(&items);
         QCOMPARE(static_cast<int>(items.size()), added);
@@ -181,19 +185,12 @@ private slots:
     void importsAListWithoutScanning()
     {
         ImportFolderThread worker;
-        QSignalSpy finished(&worker, &ImportFolderThread::SigImportFinished);
         QVERIFY(worker.SetImportFiles(
             {Root() + "/a.mp4", Root() + "/notes.txt", Root() + "/missing.mp4",
              Root() + "/sub/d.mkv", Root() + "/sub/b.avi"},
             10));
-        worker.StartImport();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kImportTimeoutMs);
-        QCOMPARE(finished.at(0).at(0).toBool(), true);
-        int added = -1;
-        int scanned = -1;
-        worker.GetImportCounts(&added, &scanned);
-        QCOMPARE(added, 2);
-        QCOMPARE(scanned, 0);
+        ExpectRun(worker, true, 2, 0);
+        QVERIFY(!QTest::currentTestFailed());
         std::vector<ITEM_INFO> items;
         worker.GetImportedItems(&items);
         // In the order of the list.
