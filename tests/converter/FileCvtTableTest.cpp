@@ -454,6 +454,25 @@ private slots:
         QCOMPARE(table->item(0, 0)->foreground().color(), rowColor);
     }
 
+    void translatesHeadersAndStates()
+    {
+        auto table = NewTable({"/nowhere/a.mp4", "/nowhere/b.mp4"});
+        QVERIFY(table != nullptr);
+        table->SetRowState(0, FILE_TASK_CONVERT_ERROR);
+        table->GetStateWidget(1)->SetProgress(40);
+        LoadLanguageXml_zh_chs(":/Quintar/LanguageXML/Language_zh_chs.xml");
+        SetCurrentLanguage(0);
+        table->ReTranslateUI();
+        const QString header = table->horizontalHeaderItem(0)->text();
+        const QString state = table->GetStateWidget(0)->GetStateText();
+        SetCurrentLanguage(LANGUAGE_ENGLISH);
+        QCOMPARE(header, QString::fromUtf8("源文件"));
+        QCOMPARE(state, QString::fromUtf8("转换错误。"));
+        // The converting row keeps its bar.
+        QCOMPARE(table->GetStateWidget(1)->GetState(), int32_t(FILE_TASK_CONVERTING));
+        QCOMPARE(table->GetStateWidget(1)->GetProgress(), 40);
+    }
+
     void progressShowsTheBarAndTranslatesBack()
     {
         FileCvtStateWidget cell;
