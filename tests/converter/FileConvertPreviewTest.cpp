@@ -4,7 +4,9 @@
 #include <atomic>
 #include <vector>
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "FileConvertProcess.h"
@@ -104,6 +106,38 @@ private slots:
         QCOMPARE(type.load(), -1);
         FileConvertProcess::EncryptTypeCallBack(process.GetPort(), 2, &process, 0);
         QCOMPARE(type.load(), 2);
+    }
+
+    // A clip of one picture a second, played for real: the layer's decode reports start the
+    // repaint, and a 25 picture clip opened next stops it.
+    void followsTheFrameRateOfThePlayedFile()
+    {
+        QTemporaryDir dir;
+        const QString slow = dir.filePath("one_per_second.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
+                                "lavfi", "-i", "testsrc2=size=160x120:rate=1:duration=6", "-c:v",
+                                "libx264", "-pix_fmt", "yuv420p", "-g", "1", slow});
+        QVERIFY(ffmpeg.waitForFinished(120000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+
+        // At 25 pictures a second the rate is never reported low.
+        FileConvertProcess regular;
+        QSignalSpy reports(&regular, &FileConvertProcess::Sig_FileDecLowFrameRate);
+        QVERIFY(regular.OpenAndPlay(Fixture("converter/clip_long.mkv"), nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(regular.GetPlayedTime() >= 1 && !reports.isEmpty(),
+                                 kPlayTimeoutMs);
+        for (const QList<QVariant>& report : reports) {
+            QCOMPARE(report.at(0).toBool(), false);
+        }
+        QVERIFY(!regular.IsRefreshing());
+
+        FileConvertProcess process;
+        QVERIFY(process.OpenAndPlay(slow, nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(process.IsRefreshing(), kPlayTimeoutMs);
+        QVERIFY(process.OpenAndPlay(Fixture("converter/clip_long.mkv"), nullptr));
+        QTRY_VERIFY_WITH_TIMEOUT(!process.IsRefreshing(), kPlayTimeoutMs);
+        QVERIFY(process.StopAndClose());
     }
 
     void slowStreamsAreRepaintedEvery40Ms()
