@@ -118,8 +118,13 @@ int FileCvtTableWidget::StartNextTask()
                             QString::fromUtf8(m_curTaskItem.szSrcName));
     const QString target = base + QDateTime::currentDateTime().toString("_yyyyMMddHHmmss") +
                            m_pConvertProcess->GetTargetExtension(m_curTaskItem.stDstPara.nFormat);
-    if (CopyRecordText(m_curTaskItem.szDstPath, sizeof(m_curTaskItem.szDstPath), target.toUtf8()) &&
-        m_pConvertProcess->StartConvert(m_curTaskItem)) {
+    // A name that does not fit its field whole fails the row and leaves its record as it was.
+    ITEM_INFO named = m_curTaskItem;
+    const bool fits = CopyRecordText(named.szDstPath, sizeof(named.szDstPath), target.toUtf8());
+    if (fits) {
+        m_curTaskItem = named;
+    }
+    if (fits && m_pConvertProcess->StartConvert(m_curTaskItem)) {
         SetOutputText(row, QString::fromUtf8(m_curTaskItem.szDstPath));
         m_nProgress = 0;
         m_bNeedNextTask = false;

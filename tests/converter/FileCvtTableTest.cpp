@@ -194,6 +194,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     }
 
+    void anOutputNameThatDoesNotFitFailsTheRow()
+    {
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        // The folder and name fit their 256-byte field; with the start time they would not.
+        const QString folder = "/nowhere/" + QString(115, QChar(0x00E9)) + "/";
+        ITEM_INFO item = MakeItem(folder + "clip.mp4", folder);
+        table.AddItem(item);
+        const QByteArray kept = QByteArray(item.szDstPath);
+        QCOMPARE(kept, (folder + "clip.ts").toUtf8());
+        table.StartAllTasks();
+        const ITEM_INFO failed = table.GetRowItem(0);
+        QCOMPARE(failed.nState, int32_t(FILE_TASK_CONVERT_ERROR));
+        QCOMPARE(QByteArray(failed.szDstPath), kept);
+    }
+
     void onlyEncryptedRowsFinishAtOnce()
     {
         FileCvtTableWidget table;
