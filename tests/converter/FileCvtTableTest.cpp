@@ -489,6 +489,20 @@ private slots:
         QCOMPARE(table->GetStateWidget(1)->GetProgress(), 40);
     }
 
+    void rightClickAsksForTheMenu()
+    {
+        auto table = NewTable({"/nowhere/a.mp4"});
+        QVERIFY(table != nullptr);
+        table->resize(600, 200);
+        QSignalSpy menu(table.get(), &FileCvtTableWidget::SigShowFileTableRightMenu);
+        const QPoint cell = table->visualItemRect(table->item(0, 0)).center();
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(menu.count(), 0);
+        QTest::mousePress(table->viewport(), Qt::RightButton, {}, cell);
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(table->currentRow(), 0);
+    }
+
     void progressShowsTheBarAndTranslatesBack()
     {
         FileCvtStateWidget cell;
