@@ -489,6 +489,39 @@ private slots:
         QCOMPARE(table->GetStateWidget(1)->GetProgress(), 40);
     }
 
+    void onlyUnconvertedOrFinishedRowsAreEdited()
+    {
+        auto table = NewTable({"/nowhere/a.mp4", "/nowhere/b.mp4", "/nowhere/c.mp4"});
+        QVERIFY(table != nullptr);
+        const int32_t states[] = {FILE_TASK_NOT_STARTED, FILE_TASK_CONVERT_ERROR,
+                                  FILE_TASK_FINISHED};
+        for (int row = 0; row < 3; ++row) {
+            table->setCurrentCell(row, 0);
+            ITEM_INFO item = table->GetRowItem(row);
+            item.nState = states[row];
+            table->UpdateCurrentItem(item);
+        }
+        ITEM_INFO item{};
+        QVERIFY(!table->GetCurrentItemForModify(nullptr));
+        table->setCurrentCell(2, 0);
+        QVERIFY(table->GetCurrentItemForModify(&item));
+        QCOMPARE(QString::fromUtf8(item.szSrcName), QString("c.mp4"));
+        table->setCurrentCell(1, 0);
+        AnswerNextBox(true);
+        QVERIFY(!table->GetCurrentItemForModify(&item));
+
+        table->selectAll();
+        QList<ITEM_INFO> items;
+        QVERIFY(table->GetSelectedItemsForModify(&items));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(QString::fromUtf8(items.at(1).szSrcName), QString("c.mp4"));
+        table->selectRow(1);
+        items.clear();
+        AnswerNextBox(true);
+        QVERIFY(!table->GetSelectedItemsForModify(&items));
+        QVERIFY(items.isEmpty());
+    }
+
     void rightClickAsksForTheMenu()
     {
         auto table = NewTable({"/nowhere/a.mp4"});
