@@ -40,8 +40,8 @@ inline ITEM_INFO MakeItem(const QString& source, const QString& folder, int32_t 
 inline ITEM_INFO MakeSlowItem(const QString& folder)
 {
     ITEM_INFO item = MakeItem(Fixture("converter/clip_long.mkv"), folder);
-    item.stDstPara.nWidth = 1280;
-    item.stDstPara.nHeight = 720;
+    item.stDstPara.nWidth = 1920;
+    item.stDstPara.nHeight = 1080;
     return item;
 }
 
