@@ -1,0 +1,87 @@
+// One conversion handle and one playback port: the file runner of the task queue (conversion
+// side) and a thin player for the preview and for probing a file's length and encryption (play
+// side). Operations on the owner's thread; the playback layer calls the decode and
+// encryption-type callbacks on its own threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "ConvertTaskRecords.h"
+#include "Kinetra.h"
+
+class ConvertEngine;
+class QTimerEvent;
+
+// Called on the playback layer's thread with a non-zero encryption type and the owner's value.
+using EncryptTypeCallBackFn = void (*)(int32_t encryptType, void* user);
+
+class FileConvertProcess : public QObject {
+    Q_OBJECT
+
+public:
+    FileConvertProcess();
+    ~FileConvertProcess() override;
+    FileConvertProcess(const FileConvertProcess&) = delete;
+    FileConvertProcess& operator=(const FileConvertProcess&) = delete;
+
+    // Conversion side.
+    bool StartConvert(const ITEM_INFO& item);
+    bool GetConvertProgress(float* progress);
+    bool PauseConvert(bool pause);
+    // Stops and drops the handle; the result of stopping (false when nothing converts).
+    bool StopConvert();
+    QString GetTargetExtension(int index) const;
+    QString GetTargetFormatName(int index) const;
+    QString GetTargetVideoName(int index) const;
+    QString GetTargetAudioName(int index) const;
+
+    // Play side; a port below 0 makes the checked operations fail.
+    bool OpenFile(const QString& path);
+    bool Play(void* window);
+    bool Pause(bool pause);
+    bool StopAndClose();
+    bool CloseFile();
+    bool OpenAndPlay(const QString& path, void* window);
+    bool PlaySound();
+    int32_t GetFileTime();
+    int32_t GetPlayedTime();
+    void SetPlayedTime(int32_t seconds);
+    // Stores the owner's callback, plays without a window so the layer reads the data, and
+    // registers for the layer's encryption report.
+    void SetEncryptTypeCallBack(EncryptTypeCallBackFn callback, void* user);
+    int32_t GetPort() const { return m_nPort; }
+    // Whether the 40 ms refresh of a slow stream runs.
+    bool IsRefreshing() const { return m_nRefreshTimerId != 0; }
+
+    // The layer's callbacks, public so the layer can be fed directly in tests.
+    static void DecCallBack(int32_t port, char* buffer, int32_t size, KNTR4_FRAME_INFO* info,
+                            void* user, int32_t reserved);
+    static void EncryptTypeCallBack(int32_t port, int32_t encryptType, void* user,
+                                    int32_t reserved);
+
+signals:
+    bool Sig_FileDecLowFrameRate(bool low);
+
+public slots:
+    bool On_FileDecLowFrameRate(bool low);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool PortValid() const { return m_nPort >= 0; }
+
+    std::atomic<EncryptTypeCallBackFn> m_pfnEncryptTypeCB{nullptr};
+    std::atomic<void*> m_pEncryptTypeUser{nullptr};
+    int32_t m_nPort = -1;
+    int32_t m_nFileTime = 0;
+    int32_t m_nPlayedTime = 0;
+    std::unique_ptr<ConvertEngine> m_pConvertEngine;
+    std::atomic<int32_t> m_nLastFrameRate{-1};
+    int32_t m_nRefreshTimerId = 0;
+};

@@ -1,0 +1,163 @@
+// The file task queue of FileCvtTableWidget: one conversion at a time, rows in table order, on a
+// 1000 ms tick that starts the next waiting row or polls the running one.
+#include <QDateTime>
+#include <QTimer>
+
+#include "ConvertUtils.h"
+#include "FileConvertProcess.h"
+#include "FileCvtStateWidget.h"
+#include "FileCvtTableWidget.h"
+#include "FileTaskLook.h"
+
+namespace {
+
+const int kTickMs = 1000;
+
+}  // namespace
+
+void FileCvtTableWidget::StartAllTasks()
+{
+    m_bPaused = false;
+    m_nRunFlag = 1;
+    for (int row = 0; row < rowCount(); ++row) {
+        ITEM_INFO record = GetRowItem(row);
+        if (record.nState == FILE_TASK_NOT_STARTED) {
+            SetRowState(row, FILE_TASK_WAITING);
+            record.nState = FILE_TASK_WAITING;
+            SetRowItem(row, record);
+        }
+    }
+    m_bNeedNextTask = true;
+    if (StartNextTask() != NEXT_NONE) {
+        m_pTimer->start(kTickMs);
+        return;
+    }
+    m_nRunFlag = 0;
+    emit SigFileCvtFinished();
+}
+
+void FileCvtTableWidget::TogglePause()
+{
+    if (m_pConvertProcess == nullptr) {
+        return;
+    }
+    m_bPaused = !m_bPaused;
+    m_pConvertProcess->PauseConvert(m_bPaused);
+}
+
+void FileCvtTableWidget::StopAllTasks()
+{
+    if (m_pConvertProcess == nullptr || m_pTimer == nullptr) {
+        return;
+    }
+    m_pTimer->stop();
+    m_pConvertProcess->StopConvert();
+    m_nRunFlag = 0;
+    m_bNeedNextTask = true;
+    for (int row = 0; row < rowCount(); ++row) {
+        ITEM_INFO record = GetRowItem(row);
+        if (record.nState != FILE_TASK_WAITING) {
+            continue;
+        }
+        record.nState = FILE_TASK_NOT_STARTED;
+        SetRowItem(row, record);
+        SetRowState(row, ShownStateOf(record));
+    }
+}
+
+void FileCvtTableWidget::OnTimeOut()
+{
+    if (m_bPaused) {
+        return;
+    }
+    if (m_bNeedNextTask) {
+        const int result = StartNextTask();
+        if (result == NEXT_NONE) {
+            m_pTimer->stop();
+            m_nRunFlag = 0;
+            emit SigFileCvtFinished();
+            return;
+        }
+        if (result == NEXT_FAILED) {
+            return;
+        }
+    }
+    PollCurrentTask();
+}
+
+bool FileCvtTableWidget::PickNextWaitingRow(int* row)
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const ITEM_INFO record = GetRowItem(r);
+        // An encrypted source without its key waits until the key is given.
+        if (record.nState == FILE_TASK_WAITING && record.nEncryptFlag != 1) {
+            m_curTaskItem = record;
+            *row = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileCvtTableWidget::IsConverting(int row) const
+{
+    return m_nRunFlag != 0 && !m_bNeedNextTask && row == m_nCurTaskRow;
+}
+
+int FileCvtTableWidget::StartNextTask()
+{
+    m_bNeedNextTask = true;
+    int row = 0;
+    if (m_pConvertProcess == nullptr || !PickNextWaitingRow(&row)) {
+        return NEXT_NONE;
+    }
+    m_nCurTaskRow = row;
+    // The output is named after the source and the moment it starts, in the row's output folder.
+    const QString base =
+        RemoveFileExtension(GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)) +
+                            QString::fromUtf8(m_curTaskItem.szSrcName));
+    const QString target = base + QDateTime::currentDateTime().toString("_yyyyMMddHHmmss") +
+                           m_pConvertProcess->GetTargetExtension(m_curTaskItem.stDstPara.nFormat);
+    // A name that does not fit its field whole fails the row and leaves its record as it was.
+    ITEM_INFO named = m_curTaskItem;
+    const bool fits = CopyRecordText(named.szDstPath, sizeof(named.szDstPath), target.toUtf8());
+    if (fits) {
+        m_curTaskItem = named;
+    }
+    if (fits && m_pConvertProcess->StartConvert(m_curTaskItem)) {
+        SetOutputText(row, QString::fromUtf8(m_curTaskItem.szDstPath));
+        m_nProgress = 0;
+        m_bNeedNextTask = false;
+        return NEXT_STARTED;
+    }
+    FinishCurrentTask(FILE_TASK_CONVERT_ERROR);
+    return NEXT_FAILED;
+}
+
+void FileCvtTableWidget::PollCurrentTask()
+{
+    if (m_pConvertProcess == nullptr) {
+        return;
+    }
+    float progress = 0.0f;
+    if (!m_pConvertProcess->GetConvertProgress(&progress)) {
+        FinishCurrentTask(FILE_TASK_CONVERT_ERROR);
+        return;
+    }
+    m_nProgress = static_cast<int32_t>(progress * 100);
+    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow)) {
+        cell->SetProgress(m_nProgress);
+    }
+    if (m_nProgress == 100) {
+        FinishCurrentTask(FILE_TASK_FINISHED);
+    }
+}
+
+void FileCvtTableWidget::FinishCurrentTask(int32_t state)
+{
+    m_pConvertProcess->StopConvert();
+    m_curTaskItem.nState = state;
+    SetRowItem(m_nCurTaskRow, m_curTaskItem);
+    SetRowState(m_nCurTaskRow, state);
+    m_bNeedNextTask = true;
+}

@@ -1,0 +1,106 @@
+// The table of file tasks and the queue that converts them one at a time in table order: one row
+// per ITEM_INFO with its state cell, a paced loader for large batches, and a 1000 ms tick that
+// starts the next waiting row or polls the running one. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QTableWidget>
+
+#include "ConvertTaskRecords.h"
+
+class BatchAddThread;
+class FileConvertProcess;
+class FileCvtStateWidget;
+class QTimer;
+
+class FileCvtTableWidget : public QTableWidget {
+    Q_OBJECT
+
+public:
+    enum { COL_SOURCE = 0, COL_SIZE = 1, COL_STATE = 2, COL_OUTPUT = 3, COLUMN_COUNT = 4 };
+    // StartNextTask results.
+    enum { NEXT_NONE = 0, NEXT_FAILED = 1, NEXT_STARTED = 2 };
+    enum { CLEAN_FINISHED = 0, CLEAN_ALL = 1, CLEAN_CURRENT = 2 };
+
+    FileCvtTableWidget();
+    ~FileCvtTableWidget() override;
+
+    bool Init();
+    void AddItem(ITEM_INFO& item);
+    // Inserts the records one every 20 ms; a batch given while one loads follows it.
+    void LoadItems(const std::vector<ITEM_INFO>& items);
+    bool IsLoading() const { return m_bLoading; }
+    // Records handed to LoadItems that are not rows yet: they count against the task limit.
+    int GetPendingItemCount() const;
+
+    void StartAllTasks();
+    void TogglePause();
+    bool IsPaused() const { return m_bPaused; }
+    void StopAllTasks();
+    bool IsRunning() const { return m_nRunFlag != 0; }
+
+    void SetRowState(int row, int32_t state);
+    void MoveItemUp();
+    void MoveItemDown();
+    bool CleanItems(int kind);
+
+    bool GetCurrentItemForModify(ITEM_INFO* item);
+    bool GetSelectedItemsForModify(QList<ITEM_INFO>* items);
+    // Gives the key to the selected encrypted rows that are not converting and not finished.
+    void SetSelectedItemsSecretKey(const char key[32]);
+    void UpdateCurrentItem(const ITEM_INFO& item);
+    void GetAllItems(std::vector<ITEM_INFO>* items) const;
+    QString GetCurrentOutputPath() const;
+    void OpenOutputFolder();
+    void ReTranslateUI();
+
+    // The record stored in `row`; a zero record when the row has none.
+    ITEM_INFO GetRowItem(int row) const;
+    FileCvtStateWidget* GetStateWidget(int row) const;
+
+signals:
+    void SigFileCvtFinished();
+    void SigShowFileTableRightMenu();
+    void SigDeleteConvertingFile();
+
+public slots:
+    void OnTimeOut();
+    void OnLoadIndex(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void SetRowItem(int row, const ITEM_INFO& item);
+    void SetOutputText(int row, const QString& text);
+    bool PickNextWaitingRow(int* row);
+    int StartNextTask();
+    void PollCurrentTask();
+    void FinishCurrentTask(int32_t state);
+    void StartNextBatch();
+    void MoveRow(int from, int to);
+    bool RemoveFinishedItems();
+    bool CleanAllItems();
+    bool DeleteCurrentItem();
+    bool IsConverting(int row) const;
+
+    int32_t m_nRunFlag = 0;
+    std::unique_ptr<FileConvertProcess> m_pConvertProcess;
+    int32_t m_nProgress = 1;
+    int32_t m_nCurTaskRow = 0;
+    ITEM_INFO m_curTaskItem{};
+    bool m_bNeedNextTask = true;
+    std::unique_ptr<QTimer> m_pTimer;
+    bool m_bPaused = false;
+    std::unique_ptr<BatchAddThread> m_pBatchAddThread;
+    std::vector<ITEM_INFO> m_vecLoadItems;
+    // Batches given while one loads, in the order given.
+    std::deque<std::vector<ITEM_INFO>> m_queuedBatches;
+    int m_nLoadedCount = 0;
+    bool m_bLoading = false;
+};

@@ -1,0 +1,201 @@
+#include "ImportFolderThread.h"
+
+#include <chrono>
+#include <cstring>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include "ConvertEngine.h"
+#include "ConvertUtils.h"
+#include "FileConvertProcess.h"
+
+namespace {
+
+// How long the playback layer may look at a file before it is taken as not encrypted.
+const std::chrono::milliseconds kEncryptionProbeTime(500);
+
+}  // namespace
+
+ImportFolderThread::ImportFolderThread() : QThread(nullptr) {}
+
+ImportFolderThread::~ImportFolderThread()
+{
+    m_bStop = true;
+    wait();
+}
+
+bool ImportFolderThread::SetImportFolder(const QString& folder, int freeSlots)
+{
+    if (isRunning()) {
+        return false;
+    }
+    m_strFolder = folder;
+    m_nFreeSlots = freeSlots;
+    m_bFromFolder = true;
+    return true;
+}
+
+bool ImportFolderThread::SetImportFiles(const QStringList& files, int freeSlots)
+{
+    if (isRunning()) {
+        return false;
+    }
+    m_listFiles = files;
+    m_nFreeSlots = freeSlots;
+    m_bFromFolder = false;
+    return true;
+}
+
+void ImportFolderThread::StartImport()
+{
+    m_bStop = false;
+    if (!isRunning()) {
+        start(QThread::InheritPriority);
+    }
+}
+
+void ImportFolderThread::GetImportCounts(int* added, int* scanned) const
+{
+    if (added != nullptr) {
+        *added = m_nAddedCount;
+    }
+    if (scanned != nullptr) {
+        *scanned = m_nScannedCount;
+    }
+}
+
+void ImportFolderThread::GetImportedItems(std::vector<ITEM_INFO>* items) const
+{
+    if (items != nullptr) {
+        *items = m_vecItems;
+    }
+}
+
+void ImportFolderThread::run()
+{
+    m_vecItems.clear();
+    m_nAddedCount = 0;
+    m_nScannedCount = 0;
+    // The probing objects live on this thread for the run only.
+    m_pConvertEngine = std::make_unique<ConvertEngine>();
+    m_pFileProcess = std::make_unique<FileConvertProcess>();
+    m_pConvertEngine->InitSupportTables();
+    if (m_bFromFolder) {
+        ImportFromFolder();
+    } else {
+        ImportFromList();
+    }
+    m_pFileProcess.reset();
+    m_pConvertEngine.reset();
+}
+
+void ImportFolderThread::ImportFromFolder()
+{
+    if (!QFileInfo(m_strFolder).isDir()) {
+        return;
+    }
+    QDirIterator it(m_strFolder, {"*.*"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (m_bStop) {
+            return;
+        }
+        ++m_nScannedCount;
+        if (Accept(QFileInfo(path).absoluteFilePath()) == Outcome::SlotsFull) {
+            emit SigImportFinished(false);
+            return;
+        }
+    }
+    emit SigImportFinished(true);
+}
+
+void ImportFolderThread::ImportFromList()
+{
+    for (const QString& path : m_listFiles) {
+        if (m_bStop) {
+            return;
+        }
+        if (Accept(path) == Outcome::SlotsFull) {
+            emit SigImportFinished(false);
+            return;
+        }
+    }
+    emit SigImportFinished(true);
+}
+
+ImportFolderThread::Outcome ImportFolderThread::Accept(const QString& path)
+{
+    if (!ProbeFile(path)) {
+        return Outcome::Done;
+    }
+    // The slots are counted before the task is added, so the limit is never passed.
+    if (m_nAddedCount >= m_nFreeSlots) {
+        return Outcome::SlotsFull;
+    }
+    m_vecItems.push_back(m_item);
+    ++m_nAddedCount;
+    return Outcome::Done;
+}
+
+bool ImportFolderThread::ProbeFile(const QString& path)
+{
+    std::memset(&m_item, 0, sizeof(m_item));
+    const QString native = QDir::toNativeSeparators(path);
+    // A path that does not fit its field whole would name another file.
+    if (!CopyRecordText(m_item.szSrcPath, sizeof(m_item.szSrcPath), native.toUtf8()) ||
+        !CopyRecordText(m_item.szSrcName, sizeof(m_item.szSrcName), GetFileName(native).toUtf8())) {
+        return false;
+    }
+    m_item.llFileSize = GetFileSize(native);
+
+    ConvertEngine& engine = *m_pConvertEngine;
+    if (!engine.CreateHandle()) {
+        return false;
+    }
+    MEDIA_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    const bool described = engine.GetFileInfo(native, &info);
+    engine.DestroyHandle();
+    if (!described) {
+        return false;
+    }
+    engine.ParseSourceMediaInfo();
+    engine.AnalyzeFile(native);
+    MEDIA_PARA& para = m_item.stSrcPara;
+    para.nFormat = engine.GetSourceFormatIndex();
+    para.nVideoType = engine.GetSourceVideoIndex();
+    para.nAudioType = engine.GetSourceAudioIndex();
+    para.nWidth = info.wVideoWidth;
+    para.nHeight = info.wVideoHeight;
+    para.nVideoBitRate = info.dwVideoBitRate;
+    para.fFrameRate = info.fVideoFrameRate;
+    para.nChannels = info.wAudioChannels;
+    para.nSampleRate = info.dwSampleRate;
+    para.nAudioBitRate = info.dwAudioBitRate;
+
+    // Every file is shown to the playback layer: a recording can be encrypted whatever its
+    // header says about its bit rate, and only the layer tells.
+    m_bEncrypted = false;
+    if (m_pFileProcess->OpenFile(native)) {
+        const int64_t seconds = m_pFileProcess->GetFileTime();
+        if (para.nVideoBitRate == 0 && seconds > 0) {
+            para.nVideoBitRate = static_cast<int32_t>(m_item.llFileSize * 8 / (seconds * 1000));
+        }
+        m_pFileProcess->SetEncryptTypeCallBack(&ImportFolderThread::OnEncryptType, this);
+        const auto end = std::chrono::steady_clock::now() + kEncryptionProbeTime;
+        while (!m_bEncrypted && !m_bStop && std::chrono::steady_clock::now() < end) {
+            msleep(10);
+        }
+        m_pFileProcess->CloseFile();
+    }
+    m_item.nEncryptFlag = m_bEncrypted ? 1 : 0;
+    return engine.IsSupportedSource();
+}
+
+void ImportFolderThread::OnEncryptType(int32_t /*encryptType*/, void* user)
+{
+    static_cast<ImportFolderThread*>(user)->m_bEncrypted = true;
+}

@@ -1,0 +1,65 @@
+// Turns many source files into file tasks on its own thread: walks a folder (or goes through a
+// list of paths), probes each file with the conversion engine and the playback layer, and keeps a
+// task per convertible file while free task slots remain. Setters and readers on the GUI thread;
+// the run on the worker thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QStringList>
+#include <QThread>
+
+#include "ConvertTaskRecords.h"
+
+class ConvertEngine;
+class FileConvertProcess;
+
+class ImportFolderThread : public QThread {
+    Q_OBJECT
+
+public:
+    ImportFolderThread();
+    ~ImportFolderThread() override;
+
+    // The source of the next run and its free-slot count; refused (false) while a run goes on.
+    bool SetImportFolder(const QString& folder, int freeSlots);
+    bool SetImportFiles(const QStringList& files, int freeSlots);
+    void StartImport();
+    void GetImportCounts(int* added, int* scanned) const;
+    // The tasks of the last run; read it after SigImportFinished.
+    void GetImportedItems(std::vector<ITEM_INFO>* items) const;
+
+signals:
+    // False when convertible files were left out because the free slots ran out.
+    void SigImportFinished(bool complete);
+
+protected:
+    void run() override;
+
+private:
+    enum class Outcome { Done, SlotsFull, Stopped };
+
+    void ImportFromFolder();
+    void ImportFromList();
+    // Adds the probed file when a slot is free; SlotsFull when it had to be left out.
+    Outcome Accept(const QString& path);
+    bool ProbeFile(const QString& path);
+    static void OnEncryptType(int32_t encryptType, void* user);
+
+    QStringList m_listFiles;
+    std::atomic<bool> m_bStop{true};
+    QString m_strFolder;
+    bool m_bFromFolder = true;
+    std::unique_ptr<ConvertEngine> m_pConvertEngine;
+    std::unique_ptr<FileConvertProcess> m_pFileProcess;
+    std::vector<ITEM_INFO> m_vecItems;
+    std::atomic<int> m_nAddedCount{0};
+    std::atomic<int> m_nScannedCount{0};
+    int m_nFreeSlots = 0;
+    ITEM_INFO m_item{};
+    // Written by the playback layer's thread during a probe.
+    std::atomic<bool> m_bEncrypted{false};
+};

@@ -1,0 +1,558 @@
+// The file task table and its queue over the real conversion layer: rows converting in table
+// order on the 1 s tick to the end, the output names, a failing source, encrypted rows and their
+// keys, pause, stop, reordering, the three kinds of cleaning, paced loading and the row look.
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "FileCvtStateWidget.h"
+#include "FileCvtTableWidget.h"
+#include "FileTaskKit.h"
+#include "LanguageTables.h"
+#include "TestSkinFolder.h"
+
+using filetaskkit::Fixture;
+using filetaskkit::MakeItem;
+
+namespace {
+
+const int kConvertTimeoutMs = 240000;
+const QString kSlow = "slow";
+
+// Answers the next modal box with OK or Cancel once it shows.
+void AnswerNextBox(bool ok)
+{
+    QTimer::singleShot(0, [ok] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        if (ok) {
+            box->accept();
+        } else {
+            box->reject();
+        }
+    });
+}
+
+bool IsFinal(int32_t state)
+{
+    return state == FILE_TASK_FINISHED || state == FILE_TASK_CONVERT_ERROR;
+}
+
+// Notes the rows in the order they reach a final state; true once all have.
+bool AllFinal(const FileCvtTableWidget& table, std::vector<int>& order)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (IsFinal(table.GetRowItem(row).nState) &&
+            std::find(order.begin(), order.end(), row) == order.end()) {
+            order.push_back(row);
+        }
+    }
+    return static_cast<int>(order.size()) == table.rowCount();
+}
+
+bool ShowsProgress(const FileCvtTableWidget& table, int row)
+{
+    const FileCvtStateWidget* cell = table.GetStateWidget(row);
+    return cell != nullptr && cell->GetState() == FILE_TASK_CONVERTING && cell->GetProgress() > 0;
+}
+
+QString SourceName(const FileCvtTableWidget& table, int row)
+{
+    return QString::fromUtf8(table.GetRowItem(row).szSrcName);
+}
+
+}  // namespace
+
+class FileCvtTableTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString OutFolder() const { return m_out->path() + "/out/"; }
+
+    // A table of tasks for `sources`; kSlow stands for the task that takes several seconds.
+    std::unique_ptr<FileCvtTableWidget> NewTable(const std::vector<QString>& sources)
+    {
+        auto table = std::make_unique<FileCvtTableWidget>();
+        if (!table->Init()) {
+            return nullptr;
+        }
+        for (const QString& source : sources) {
+            ITEM_INFO item = source == kSlow ? filetaskkit::MakeSlowItem(OutFolder())
+                                             : MakeItem(source, OutFolder());
+            table->AddItem(item);
+        }
+        return table;
+    }
+
+    std::unique_ptr<TestSkinFolder> m_skin;
+    std::unique_ptr<QTemporaryDir> m_out;
+
+private slots:
+    void initTestCase()
+    {
+        m_skin = std::make_unique<TestSkinFolder>();
+        LoadLanguageXml_en(":/Quintar/LanguageXML/Language_en.xml");
+        SetCurrentLanguage(LANGUAGE_ENGLISH);
+    }
+    void init() { m_out = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_out.reset(); }
+    void cleanupTestCase() { m_skin.reset(); }
+
+    void convertsRowsInOrderToTheEnd()
+    {
+        auto table = NewTable({Fixture("converter/clip_h264_alaw.mkv"),
+                               Fixture("converter/clip_truncated.mp4"),
+                               Fixture("converter/clip_h264_aac.mp4")});
+        QVERIFY(table != nullptr);
+        QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        table->StartAllTasks();
+        QVERIFY(table->IsRunning());
+        std::vector<int> order;
+        QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QVERIFY(!table->IsRunning());
+        const int32_t expected[] = {FILE_TASK_FINISHED, FILE_TASK_CONVERT_ERROR,
+                                    FILE_TASK_FINISHED};
+        const char* const names[] = {"clip_h264_alaw", "clip_truncated", "clip_h264_aac"};
+        for (int row = 0; row < 3; ++row) {
+            const ITEM_INFO item = table->GetRowItem(row);
+            QCOMPARE(item.nState, expected[row]);
+            QCOMPARE(table->GetStateWidget(row)->GetState(), expected[row]);
+            const QString output = QString::fromUtf8(item.szDstPath);
+            const QRegularExpression pattern(
+                "^" + QRegularExpression::escape(OutFolder() + names[row]) + "_(\\d{14})\\.ts$");
+            const QRegularExpressionMatch match = pattern.match(output);
+            QVERIFY2(match.hasMatch(), qPrintable(output));
+            const QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyyMMddHHmmss");
+            QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
+            QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), output);
+            if (item.nState == FILE_TASK_FINISHED) {
+                QVERIFY(QFileInfo(output).size() > 0);
+            }
+        }
+        QCOMPARE(table->GetStateWidget(1)->GetStateText(), GetLanguageText("FMT_ConvertError"));
+    }
+
+    void namesTheOutputAfterTheSource_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("dotted folder, no extension")
+            << "/nowhere/a.b/"
+            << "clip" << int(FORMAT_TS) << "/nowhere/a.b/clip"
+            << ".ts";
+        QTest::newRow("extension replaced") << "/nowhere/out/"
+                                            << "cam1.mp4" << int(FORMAT_AVI) << "/nowhere/out/cam1"
+                                            << ".avi";
+        QTest::newRow("two dots") << "/nowhere/out/"
+                                  << "cam.1.ps" << int(FORMAT_MP4) << "/nowhere/out/cam.1"
+                                  << ".mp4";
+    }
+
+    // The sources do not exist, so each start fails and the row keeps its stamped output name.
+    void namesTheOutputAfterTheSource()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, source);
+        QFETCH(int, format);
+        QFETCH(QString, prefix);
+        QFETCH(QString, extension);
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        ITEM_INFO item = MakeItem(folder + source, folder);
+        item.stDstPara.nFormat = format;
+        table.AddItem(item);
+        QCOMPARE(QString::fromUtf8(item.szDstPath), prefix + extension);
+        QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), folder);
+        QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
+        table.StartAllTasks();
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_CONVERT_ERROR));
+        const QString output = QString::fromUtf8(table.GetRowItem(0).szDstPath);
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(prefix) + "_\\d{14}" +
+                                    QRegularExpression::escape(extension) + "$")
+                     .match(output)
+                     .hasMatch(),
+                 qPrintable(output));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    }
+
+    void anOutputNameThatDoesNotFitFailsTheRow()
+    {
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        // The folder and name fit their 256-byte field; with the start time they would not.
+        const QString folder = "/nowhere/" + QString(115, QChar(0x00E9)) + "/";
+        ITEM_INFO item = MakeItem(folder + "clip.mp4", folder);
+        table.AddItem(item);
+        const QByteArray kept = QByteArray(item.szDstPath);
+        QCOMPARE(kept, (folder + "clip.ts").toUtf8());
+        table.StartAllTasks();
+        const ITEM_INFO failed = table.GetRowItem(0);
+        QCOMPARE(failed.nState, int32_t(FILE_TASK_CONVERT_ERROR));
+        QCOMPARE(QByteArray(failed.szDstPath), kept);
+    }
+
+    void onlyEncryptedRowsFinishAtOnce()
+    {
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        ITEM_INFO item = MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
+        table.AddItem(item);
+        QCOMPARE(table.GetStateWidget(0)->GetState(), int32_t(FILE_TASK_ENCRYPTED));
+        QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
+        table.StartAllTasks();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!table.IsRunning());
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_WAITING));
+        QCOMPARE(table.GetStateWidget(0)->GetState(), int32_t(FILE_TASK_WAITING));
+    }
+
+    void encryptedRowConvertsOnceItsKeyIsGiven()
+    {
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        ITEM_INFO encrypted = MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
+        ITEM_INFO clear = MakeItem(Fixture("converter/clip_h264_alaw.mkv"), OutFolder());
+        table.AddItem(encrypted);
+        table.AddItem(clear);
+        QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
+        table.StartAllTasks();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
+        // The row below ran; the encrypted one above was passed over and still waits.
+        QCOMPARE(table.GetRowItem(1).nState, int32_t(FILE_TASK_FINISHED));
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_WAITING));
+        table.StopAllTasks();
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_NOT_STARTED));
+        QCOMPARE(table.GetStateWidget(0)->GetStateText(), GetLanguageText("FMT_FileEncrypt"));
+
+        // A key goes only to encrypted rows that can still run: the finished clear row keeps its.
+        table.selectAll();
+        table.SetSelectedItemsSecretKey(filetaskkit::FixtureKey().constData());
+        const ITEM_INFO keyed = table.GetRowItem(0);
+        QCOMPARE(keyed.nEncryptFlag, int32_t(2));
+        QCOMPARE(QByteArray(keyed.szSecretKey), QByteArray("fixture-key-0123"));
+        QCOMPARE(table.GetStateWidget(0)->GetStateText(), GetLanguageText("FMT_FileDecoded"));
+        QCOMPARE(table.GetRowItem(1).nEncryptFlag, int32_t(0));
+        QCOMPARE(table.GetRowItem(1).nState, int32_t(FILE_TASK_FINISHED));
+
+        table.StartAllTasks();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kConvertTimeoutMs);
+        const ITEM_INFO done = table.GetRowItem(0);
+        QCOMPARE(done.nState, int32_t(FILE_TASK_FINISHED));
+        QVERIFY(QFileInfo(QString::fromUtf8(done.szDstPath)).size() > 0);
+    }
+
+    void keyGivenWhileTheQueueRunsJoinsIt()
+    {
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        ITEM_INFO encrypted = MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
+        ITEM_INFO longer = filetaskkit::MakeSlowItem(OutFolder());
+        table.AddItem(encrypted);
+        table.AddItem(longer);
+        QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
+        table.StartAllTasks();
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(table, 1), kConvertTimeoutMs);
+        table.selectRow(0);
+        table.SetSelectedItemsSecretKey(filetaskkit::FixtureKey().constData());
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_WAITING));
+        std::vector<int> order;
+        QTRY_VERIFY_WITH_TIMEOUT(AllFinal(table, order), kConvertTimeoutMs);
+        QCOMPARE(order, (std::vector<int>{1, 0}));
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    }
+
+    void pausesStopsAndRunsAgain()
+    {
+        auto table = NewTable({kSlow});
+        QVERIFY(table != nullptr);
+        table->StartAllTasks();
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
+        table->TogglePause();
+        QVERIFY(table->IsPaused());
+        table->TogglePause();
+        QVERIFY(!table->IsPaused());
+        table->TogglePause();
+        table->StopAllTasks();
+        QVERIFY(!table->IsRunning());
+        QCOMPARE(table->GetRowItem(0).nState, int32_t(FILE_TASK_NOT_STARTED));
+        QCOMPARE(table->GetStateWidget(0)->GetState(), int32_t(FILE_TASK_NOT_STARTED));
+        // Starting again clears the pause and converts the row to the end.
+        QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
+        table->StartAllTasks();
+        QVERIFY(!table->IsPaused());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
+        QCOMPARE(table->GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));
+        QCOMPARE(table->GetStateWidget(0)->GetStateText(), GetLanguageText("FMT_Finished"));
+    }
+
+    void movingTheConvertingRowKeepsItsProgress()
+    {
+        auto table = NewTable({kSlow, Fixture("converter/clip_h264_alaw.mkv"),
+                               Fixture("converter/clip_h264_aac.mp4")});
+        QVERIFY(table != nullptr);
+        table->setCurrentCell(0, 0);
+        table->MoveItemUp();  // the top row cannot go higher
+        QCOMPARE(SourceName(*table, 0), QString("clip_long.mkv"));
+        table->StartAllTasks();
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
+        table->setCurrentCell(0, 0);
+        table->MoveItemDown();
+        QCOMPARE(table->currentRow(), 1);
+        QCOMPARE(SourceName(*table, 0), QString("clip_h264_alaw.mkv"));
+        QCOMPARE(SourceName(*table, 1), QString("clip_long.mkv"));
+        QCOMPARE(table->GetStateWidget(1)->GetState(), int32_t(FILE_TASK_CONVERTING));
+        std::vector<int> order;
+        QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
+        QCOMPARE(order, (std::vector<int>{1, 0, 2}));
+        for (int row = 0; row < 3; ++row) {
+            const ITEM_INFO item = table->GetRowItem(row);
+            QCOMPARE(item.nState, int32_t(FILE_TASK_FINISHED));
+            QCOMPARE(table->item(row, 0)->text(), QString::fromUtf8(item.szSrcName));
+            QVERIFY(QString::fromUtf8(item.szDstPath)
+                        .startsWith(OutFolder() + GetFileName(item.szSrcName).section('.', 0, 0)));
+        }
+        table->setCurrentCell(2, 0);
+        table->MoveItemDown();  // the last row cannot go lower
+        QCOMPARE(SourceName(*table, 2), QString("clip_h264_aac.mp4"));
+    }
+
+    void removesFinishedRows()
+    {
+        auto table =
+            NewTable({"/nowhere/a.mp4", "/nowhere/b.mp4", "/nowhere/c.mp4", "/nowhere/d.mp4"});
+        QVERIFY(table != nullptr);
+        for (int row : {1, 3}) {
+            table->setCurrentCell(row, 0);
+            ITEM_INFO item = table->GetRowItem(row);
+            item.nState = FILE_TASK_FINISHED;
+            table->UpdateCurrentItem(item);
+        }
+        QVERIFY(table->CleanItems(FileCvtTableWidget::CLEAN_FINISHED));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(SourceName(*table, 0), QString("a.mp4"));
+        QCOMPARE(SourceName(*table, 1), QString("c.mp4"));
+        std::vector<ITEM_INFO> all;
+        table->GetAllItems(&all);
+        QCOMPARE(all.size(), size_t(2));
+    }
+
+    void clearingAllAsksWhileTheQueueRuns()
+    {
+        auto table = NewTable({kSlow, "/nowhere/b.mp4"});
+        QVERIFY(table != nullptr);
+        table->StartAllTasks();
+        QVERIFY(table->IsRunning());
+        AnswerNextBox(false);
+        QVERIFY(!table->CleanItems(FileCvtTableWidget::CLEAN_ALL));
+        QCOMPARE(table->rowCount(), 2);
+        QVERIFY(table->IsRunning());
+        AnswerNextBox(true);
+        QVERIFY(table->CleanItems(FileCvtTableWidget::CLEAN_ALL));
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!table->IsRunning());
+        QVERIFY(table->CleanItems(7));
+    }
+
+    void deletingTheConvertingRowMovesOn()
+    {
+        auto table = NewTable({kSlow, Fixture("converter/clip_h264_alaw.mkv")});
+        QVERIFY(table != nullptr);
+        QSignalSpy deleted(table.get(), &FileCvtTableWidget::SigDeleteConvertingFile);
+        table->StartAllTasks();
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
+        table->setCurrentCell(0, 0);
+        AnswerNextBox(false);
+        QVERIFY(!table->CleanItems(FileCvtTableWidget::CLEAN_CURRENT));
+        QCOMPARE(table->rowCount(), 2);
+        AnswerNextBox(true);
+        QVERIFY(table->CleanItems(FileCvtTableWidget::CLEAN_CURRENT));
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(SourceName(*table, 0), QString("clip_h264_alaw.mkv"));
+        QTRY_COMPARE_WITH_TIMEOUT(table->GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED),
+                                  kConvertTimeoutMs);
+    }
+
+    void loadsBatchesInOrder()
+    {
+        FileCvtTableWidget table;
+        QVERIFY(table.Init());
+        table.LoadItems({});
+        QVERIFY(!table.IsLoading());
+        QCOMPARE(table.rowCount(), 0);
+
+        std::vector<ITEM_INFO> first;
+        std::vector<ITEM_INFO> second;
+        for (const char* name : {"/nowhere/1.mp4", "/nowhere/2.mp4", "/nowhere/3.mp4"}) {
+            first.push_back(MakeItem(name, "/out/"));
+        }
+        for (const char* name : {"/nowhere/4.mp4", "/nowhere/5.mp4"}) {
+            second.push_back(MakeItem(name, "/out/"));
+        }
+        table.LoadItems(first);
+        QVERIFY(table.IsLoading());
+        // A batch given during a load follows it and counts as pending meanwhile.
+        table.LoadItems(second);
+        QCOMPARE(table.rowCount() + table.GetPendingItemCount(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.IsLoading(), 30000);
+        QCOMPARE(table.GetPendingItemCount(), 0);
+        QCOMPARE(table.rowCount(), 5);
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(SourceName(table, row), QString("%1.mp4").arg(row + 1));
+        }
+        QCOMPARE(table.currentRow(), 0);
+    }
+
+    void rowLookFollowsTheState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("textKey");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QColor>("rowColor");
+        QTest::newRow("not started") << 0 << "FMT_NoStart"
+                                     << "NONSTART_STATE" << QColor(79, 63, 63);
+        QTest::newRow("waiting") << 1 << "FMT_Waitting"
+                                 << "WAITTING_STATE" << QColor(141, 141, 141);
+        QTest::newRow("manual stop") << 2 << "FMT_ManualStop"
+                                     << "MANUSTOP_STATE" << QColor(255, 138, 0);
+        QTest::newRow("finished") << 3 << "FMT_Finished"
+                                  << "FINISHED_STATE" << QColor(78, 165, 8);
+        QTest::newRow("error") << 4 << "FMT_ConvertError"
+                               << "F_CONERROR_STATE" << QColor(214, 48, 48);
+        QTest::newRow("parameters") << 5 << "FMT_ParaError"
+                                    << "SETERROR_STATE" << QColor(141, 64, 228);
+        QTest::newRow("encrypted") << 7 << "FMT_FileEncrypt"
+                                   << "SETERROR_STATE" << QColor(214, 48, 48);
+        QTest::newRow("decrypted") << 8 << "FMT_FileDecoded"
+                                   << "NONSTART_STATE" << QColor(79, 63, 63);
+    }
+
+    void rowLookFollowsTheState()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, textKey);
+        QFETCH(QString, selector);
+        QFETCH(QColor, rowColor);
+        auto table = NewTable({"/nowhere/a.mp4"});
+        QVERIFY(table != nullptr);
+        table->SetRowState(0, state);
+        FileCvtStateWidget* cell = table->GetStateWidget(0);
+        QCOMPARE(cell->GetState(), state);
+        QCOMPARE(cell->GetStateText(), GetLanguageText(textKey));
+        QVERIFY(!cell->GetStateText().isEmpty());
+        QVERIFY(cell->findChild<QLabel*>(selector) != nullptr);
+        for (int column : {0, 1, 3}) {
+            QCOMPARE(table->item(0, column)->foreground().color(), rowColor);
+        }
+        // A code above 8 changes nothing.
+        table->SetRowState(0, 9);
+        QCOMPARE(cell->GetState(), state);
+        QCOMPARE(table->item(0, 0)->foreground().color(), rowColor);
+    }
+
+    void translatesHeadersAndStates()
+    {
+        auto table = NewTable({"/nowhere/a.mp4", "/nowhere/b.mp4"});
+        QVERIFY(table != nullptr);
+        table->SetRowState(0, FILE_TASK_CONVERT_ERROR);
+        table->GetStateWidget(1)->SetProgress(40);
+        LoadLanguageXml_zh_chs(":/Quintar/LanguageXML/Language_zh_chs.xml");
+        SetCurrentLanguage(0);
+        table->ReTranslateUI();
+        const QString header = table->horizontalHeaderItem(0)->text();
+        const QString state = table->GetStateWidget(0)->GetStateText();
+        SetCurrentLanguage(LANGUAGE_ENGLISH);
+        QCOMPARE(header, QString::fromUtf8("源文件"));
+        QCOMPARE(state, QString::fromUtf8("转换错误。"));
+        // The converting row keeps its bar.
+        QCOMPARE(table->GetStateWidget(1)->GetState(), int32_t(FILE_TASK_CONVERTING));
+        QCOMPARE(table->GetStateWidget(1)->GetProgress(), 40);
+    }
+
+    void onlyUnconvertedOrFinishedRowsAreEdited()
+    {
+        auto table = NewTable({"/nowhere/a.mp4", "/nowhere/b.mp4", "/nowhere/c.mp4"});
+        QVERIFY(table != nullptr);
+        const int32_t states[] = {FILE_TASK_NOT_STARTED, FILE_TASK_CONVERT_ERROR,
+                                  FILE_TASK_FINISHED};
+        for (int row = 0; row < 3; ++row) {
+            table->setCurrentCell(row, 0);
+            ITEM_INFO item = table->GetRowItem(row);
+            item.nState = states[row];
+            table->UpdateCurrentItem(item);
+        }
+        ITEM_INFO item{};
+        QVERIFY(!table->GetCurrentItemForModify(nullptr));
+        table->setCurrentCell(2, 0);
+        QVERIFY(table->GetCurrentItemForModify(&item));
+        QCOMPARE(QString::fromUtf8(item.szSrcName), QString("c.mp4"));
+        table->setCurrentCell(1, 0);
+        AnswerNextBox(true);
+        QVERIFY(!table->GetCurrentItemForModify(&item));
+
+        table->selectAll();
+        QList<ITEM_INFO> items;
+        QVERIFY(table->GetSelectedItemsForModify(&items));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(QString::fromUtf8(items.at(1).szSrcName), QString("c.mp4"));
+        table->selectRow(1);
+        items.clear();
+        AnswerNextBox(true);
+        QVERIFY(!table->GetSelectedItemsForModify(&items));
+        QVERIFY(items.isEmpty());
+    }
+
+    void rightClickAsksForTheMenu()
+    {
+        auto table = NewTable({"/nowhere/a.mp4"});
+        QVERIFY(table != nullptr);
+        table->resize(600, 200);
+        QSignalSpy menu(table.get(), &FileCvtTableWidget::SigShowFileTableRightMenu);
+        const QPoint cell = table->visualItemRect(table->item(0, 0)).center();
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(menu.count(), 0);
+        QTest::mousePress(table->viewport(), Qt::RightButton, {}, cell);
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(table->currentRow(), 0);
+    }
+
+    void progressShowsTheBarAndTranslatesBack()
+    {
+        FileCvtStateWidget cell;
+        QVERIFY(cell.Init());
+        cell.SetState(FILE_TASK_WAITING);
+        cell.SetProgress(99);
+        QCOMPARE(cell.GetState(), int32_t(FILE_TASK_CONVERTING));
+        QCOMPARE(cell.GetProgress(), 99);
+        auto* bar = cell.findChild<QProgressBar*>("ProgressBar");
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->value(), 99);
+        QVERIFY(!bar->isHidden());
+        cell.SetState(FILE_TASK_FINISHED);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(cell.GetStateText(), GetLanguageText("FMT_Finished"));
+    }
+};
+
+QTEST_MAIN(FileCvtTableTest)
+#include "FileCvtTableTest.moc"
