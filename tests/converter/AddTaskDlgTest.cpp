@@ -189,6 +189,56 @@ private slots:
         QCOMPARE(item.stSrcPara.nAudioType, int(AUDIO_INDEX_AAC));
     }
 
+    void pageChecksRefuseBadSavingPaths_data()
+    {
+        QTest::addColumn<QString>("target");  // DIR stands for the test's folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "FMT_TargetDirEmptyTip";
+        QTest::newRow("under a file") << "DIR/plain.txt/sub"
+                                      << "FMT_TargetDirCreateFailTip";
+        QTest::newRow("created") << "DIR/new/deeper"
+                                 << "";
+    }
+
+    void pageChecksRefuseBadSavingPaths()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        target.replace("DIR", m_dir->path());
+        QFile plain(m_dir->filePath("plain.txt"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        bool encrypted = false;
+        AddSingleItemDlg single;
+        single.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
+        QVERIFY(single.InitDialog());
+        single.SetProbeWaitMs(10);
+        single.ChooseSourceFile(Fixture("h264_aac.mp4"));
+        TargetEdit(&single)->setText(target);
+
+        auto worker = std::make_unique<FakeImportWorker>();
+        AddFolderItemDlg folder;
+        folder.SetImportWorker(std::move(worker));
+        QVERIFY(folder.InitDialog());
+        TargetEdit(&folder)->setText(target);
+
+        ModalAnswer answer;
+        QCOMPARE(single.CheckSingleFileInput(), message.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY(answer.Seen().isEmpty());
+            QVERIFY(QDir(target).exists());
+        } else {
+            QVERIFY(answer.SawOnly(GetLanguageText(message.toLatin1())));
+        }
+        answer.Clear();
+        // No folder was imported: with a usable saving path the refusal is the empty result.
+        QVERIFY(!folder.CheckFolderInput());
+        QVERIFY(answer.SawOnly(
+            GetLanguageText(message.isEmpty() ? "FMT_SourceFileNullTip" : message.toLatin1())));
+    }
+
     void folderImportFinishesByItself()
     {
         auto worker = std::make_unique<FakeImportWorker>();

@@ -525,6 +525,16 @@ private slots:
         QVERIFY(m_panel->SetExistingTasks(&files, &streams));
         QCOMPARE(list->size(), QSize(150, 80));
 
+        // A press on the panel outside the open list closes it without copying.
+        p->resize(460, 420);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p, 30000));
+        copy->click();
+        QVERIFY(list->isVisible());
+        QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, QPoint(5, 400));
+        QVERIFY(list->isHidden());
+        QCOMPARE(List(p, "FMT_TargetFormat")->currentText(), QString("MPEG2-PS"));
+
         // Choosing the first task copies its whole block, custom size included.
         for (int round = 0; round < 2; ++round) {
             m_panel->RefreshControls();
