@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 #include "CSkinButton.h"
@@ -225,7 +226,7 @@ bool AddFolderItemDlg::CheckFolderInput()
     const char* refusal = nullptr;
     if (target.isEmpty())
         refusal = "FMT_TargetDirEmptyTip";
-    else if (!EnsureOutputFolder(target))
+    else if (!EnsureOutputFolder(target) || !OutputPathsFit(target))
         refusal = "FMT_TargetDirCreateFailTip";
     else if (m_vecItems.empty())
         refusal = "FMT_SourceFileNullTip";
@@ -233,6 +234,14 @@ bool AddFolderItemDlg::CheckFolderInput()
         return true;
     ShowTip(refusal);
     return false;
+}
+
+bool AddFolderItemDlg::OutputPathsFit(const QString& target) const
+{
+    return std::all_of(m_vecItems.begin(), m_vecItems.end(), [&target](const ITEM_INFO& item) {
+        return JoinOutputPath(target, QString::fromUtf8(item.szSrcName)).toUtf8().size() <
+               kPathField;
+    });
 }
 
 void AddFolderItemDlg::GetFolderItems(std::vector<ITEM_INFO>* items)

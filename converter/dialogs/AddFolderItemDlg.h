@@ -56,6 +56,8 @@ private:
     void StartImport();
     void RefreshImportCounts();
     void ShowTip(const char* key);
+    // Every task's output path fits its record's field below `target`.
+    bool OutputPathsFit(const QString& target) const;
 
     QVBoxLayout* m_pMainLayout = nullptr;
     QWidget* m_pPromptContainer = nullptr;

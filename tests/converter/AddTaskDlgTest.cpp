@@ -348,6 +348,11 @@ private slots:
         QCOMPARE(QString::fromUtf8(items[0].szDstPath), output);
         // The folder the user chose is kept, whatever the configured default.
         QCOMPARE(TargetEdit(&page)->text(), target);
+        // A saving folder so deep that an output path would not fit its record is refused.
+        TargetEdit(&page)->setText(m_dir->filePath(QString(250, 'd')));
+        ModalAnswer answer;
+        QVERIFY(!page.CheckFolderInput());
+        QVERIFY(answer.SawOnly(GetLanguageText("FMT_TargetDirCreateFailTip")));
     }
 
     void streamModeKnowsTheSameDevice()
