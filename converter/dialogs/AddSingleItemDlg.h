@@ -1,0 +1,82 @@
+// The wizard's page for one local file: choose the file and a saving path; the file is analysed
+// at once (size, resolution, container and codecs shown, encryption noted) and kept as one file
+// task record for the wizard. Files the engine cannot read are refused. GUI thread.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+#include "ConvertTaskRecords.h"
+
+class CSkinButton;
+class ConvertEngine;
+class FilePreviewProbe;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+class AddSingleItemDlg : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AddSingleItemDlg(QWidget* parent = nullptr);
+    ~AddSingleItemDlg() override;
+
+    // The playback side of the analysis; without it the page relies on the engine alone.
+    void SetPreviewProbe(std::unique_ptr<FilePreviewProbe> probe);
+    bool InitDialog();
+    bool CheckSingleFileInput();
+    void GetFileItemInfo(ITEM_INFO* out);
+    // Analyses `path` as if the user had chosen it; the chooser's answer ends here.
+    void ChooseSourceFile(const QString& path);
+    // How long the playback library gets to report encryption (500 ms unless a test shortens it).
+    void SetProbeWaitMs(int ms) { m_nProbeWaitMs = ms; }
+
+public slots:
+    void OnBtnResourceClicked();
+    void OnBtnTargetClicked();
+
+private:
+    bool SetupUI();
+    void ReTranslateUI();
+    bool ConnectSignals();
+    bool InitStyleSheets();
+    void ReleaseWidgets();
+    bool ProbeSourceFile();
+    void UpdateFileSize();
+    void AskPlaybackLibrary();
+    void ShowSourceFileInfo();
+    static void EncryptCallBack(int encryptType, void* user);
+    void SetEncrypted();
+
+    QVBoxLayout* m_pMainLayout = nullptr;
+    QWidget* m_pPromptContainer = nullptr;
+    QLabel* m_pLabelPromptIcon = nullptr;
+    QLabel* m_pLabelPrompt = nullptr;
+    QLabel* m_pLabelSource = nullptr;
+    QLineEdit* m_pEditSource = nullptr;
+    CSkinButton* m_pBtnSource = nullptr;
+    QLabel* m_pLabelFileInfo = nullptr;
+    QWidget* m_pFileInfoContainer = nullptr;
+    QLabel* m_pCaptions[5] = {};
+    QLabel* m_pValues[5] = {};  // size, resolution, format, video, audio
+    QLabel* m_pLabelTarget = nullptr;
+    QLineEdit* m_pEditTarget = nullptr;
+    CSkinButton* m_pBtnTarget = nullptr;
+
+    QString m_strChooserFolder;
+    QString m_strSourcePath;
+    int64_t m_llFileSize = 0;
+    ITEM_INFO m_stItem;
+    ConvertEngine* m_pEngine = nullptr;
+    QString m_strFileCaption;
+    QString m_strFolderCaption;
+    bool m_bProbed = false;
+    std::unique_ptr<FilePreviewProbe> m_pPreview;
+    // Written by the playback library's thread during the probe wait.
+    std::atomic<bool> m_bEncryptReported{false};
+    int m_nProbeWaitMs = 500;
+};

@@ -1,0 +1,169 @@
+// On a real X server (an Xvfb this test starts): every converter dialog and wizard page shown in
+// its skin and grabbed from the screen into the test's output folder, to be looked at.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AboutDlg.h"
+#include "AddFolderItemDlg.h"
+#include "AddSingleItemDlg.h"
+#include "AddTaskDlg.h"
+#include "FakeAddSources.h"
+#include "LanguageTables.h"
+#include "LocalConfig.h"
+#include "ParaSetWidget.h"
+#include "ProgramFolder.h"
+#include "SecrytKeyDlg.h"
+#include "SystemSettingDlg.h"
+#include "TestEnv.h"
+#include "XvfbTestMain.h"
+
+namespace {
+
+const QRgb kTitleBar = qRgb(0, 45, 62);
+
+int CountColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
+    return count;
+}
+
+// Shows `window`, waits until its title bar is on the screen and saves what the screen shows.
+void ShowAndGrab(QWidget* window, const QString& name)
+{
+    window->move(20, 20);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
+    QImage shot;
+    const QDeadlineTimer deadline(30000);
+    do {
+        QTest::qWait(50);
+        const QRect area = window->frameGeometry();
+        shot = QGuiApplication::primaryScreen()
+                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                   .toImage();
+    } while (CountColour(shot, kTitleBar) < 2000 && !deadline.hasExpired());
+    const QString folder = qEnvironmentVariable("QUINTARA_SCREENSHOT_DIR", QDir::currentPath());
+    QDir().mkpath(folder);
+    QVERIFY(shot.save(folder + "/" + name + ".png"));
+    QVERIFY2(CountColour(shot, kTitleBar) >= 2000, qPrintable(name));
+}
+
+QPushButton* ButtonWithText(QWidget* in, const QString& text)
+{
+    for (QPushButton* b : in->findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class XvfbDialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        pendula::SetProgramFolder(m_dir.path());
+        LoadAllLanguageTables();
+        LocalConfig::GetInstance()->SetOutputDir(m_dir.filePath("out"));
+        SetCurrentLanguage(LANGUAGE_ENGLISH);
+    }
+
+    void singleFilePageAndItsPanel()
+    {
+        bool encrypted = false;
+        AddTaskDlg dlg(AddTaskDlg::MODE_FILE);
+        dlg.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
+        QVERIFY(dlg.InitDialog());
+        dlg.SingleFilePage()->SetProbeWaitMs(50);
+        dlg.SingleFilePage()->ChooseSourceFile(
+            QString::fromStdString(testenv::Fixture("h264_aac.mp4")));
+        ShowAndGrab(&dlg, "wizard_single_file_page");
+        dlg.OnBtnNextClicked();
+        QCOMPARE(dlg.GetStep(), 1);
+        ShowAndGrab(&dlg, "wizard_parameter_panel");
+    }
+
+    void copyListOnThePanel()
+    {
+        AddTaskDlg dlg(AddTaskDlg::MODE_MODIFY);
+        QVERIFY(dlg.InitDialog());
+        std::vector<ITEM_INFO> files = {MakeRecord("a_long_recording_name_of_a_camera.ps", 1),
+                                        MakeRecord("b.ps", 1)};
+        std::vector<STREAM_ITEM_INFO> streams(1);
+        qstrcpy(streams[0].szIpAddress, "192.168.1.64");
+        streams[0].nPort = 8000;
+        streams[0].nChannel = 1;
+        dlg.SetExistingTasks(&files, &streams);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg, 30000));
+        ButtonWithText(dlg.ParameterPanel(), GetLanguageText("FMT_Copy"))->click();
+        QVERIFY(dlg.ParameterPanel()->findChild<QListWidget*>()->isVisible());
+        ShowAndGrab(&dlg, "wizard_edit_mode_copy_list");
+    }
+
+    void folderPage()
+    {
+        auto worker = std::make_unique<FakeImportWorker>();
+        for (int i = 0; i < 7; ++i)
+            worker->found.push_back(MakeRecord("x.ps", 1));
+        AddTaskDlg dlg(AddTaskDlg::MODE_FOLDER);
+        dlg.SetImportWorker(std::move(worker));
+        QVERIFY(dlg.InitDialog());
+        ShowAndGrab(&dlg, "wizard_folder_page");
+    }
+
+    void streamSlot()
+    {
+        FakeStreamPage device;
+        AddTaskDlg dlg(AddTaskDlg::MODE_STREAM);
+        dlg.SetStreamPage(device.Slot());
+        QVERIFY(dlg.InitDialog());
+        ShowAndGrab(&dlg, "wizard_stream_mode");
+    }
+
+    void keyDialog()
+    {
+        SecrytKeyDlg dlg;
+        dlg.SetFileName("camera01_20260101.ps");
+        dlg.findChild<QLineEdit*>("editKeyValue")->setText("secret");
+        ShowAndGrab(&dlg, "secret_key_dialog");
+    }
+
+    void settingsDialog()
+    {
+        SystemSettingDlg dlg;
+        QVERIFY(dlg.InitDialog());
+        ShowAndGrab(&dlg, "system_setting_dialog");
+    }
+
+    void aboutDialog()
+    {
+        AboutDlg dlg;
+        QVERIFY(dlg.InitDialog());
+        ShowAndGrab(&dlg, "about_dialog");
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return testenv::RunOnXvfb<XvfbDialogsTest>(argc, argv, "1024x768");
+}
+
+#include "XvfbDialogsTest.moc"
