@@ -12,6 +12,7 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_picture = picture;
+        ++m_counts.presented;
     }
     // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
     QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
@@ -24,6 +25,12 @@ QImage VideoSurfaceLabel::CurrentFrame() const
     return m_picture;
 }
 
+VideoSurfaceLabel::FrameCounts VideoSurfaceLabel::GetFrameCounts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_counts;
+}
+
 void VideoSurfaceLabel::SetOverlay(Overlay overlay)
 {
     m_overlay = std::move(overlay);
@@ -32,7 +39,15 @@ void VideoSurfaceLabel::SetOverlay(Overlay overlay)
 
 void VideoSurfaceLabel::paintEvent(QPaintEvent*)
 {
-    const QImage picture = CurrentFrame();
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        picture = m_picture;
+        if (!picture.isNull() && m_nPaintedPicture != m_counts.presented) {
+            m_nPaintedPicture = m_counts.presented;
+            ++m_counts.shown;
+        }
+    }
     QPainter painter(this);
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::black);

@@ -5,6 +5,7 @@
 // window (or zoom overview) as a Qt child.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -30,11 +31,21 @@ public:
     // GUI thread: painted after the picture at every repaint; an empty function paints nothing.
     void SetOverlay(Overlay overlay);
 
+    // Pictures handed over, and those of them that reached the screen (a picture replaced before
+    // the next repaint was never seen).
+    struct FrameCounts {
+        uint64_t presented = 0;
+        uint64_t shown = 0;
+    };
+    FrameCounts GetFrameCounts() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     mutable std::mutex m_mutex;
     QImage m_picture;
+    FrameCounts m_counts;
+    uint64_t m_nPaintedPicture = 0;  // the `presented` count of the picture painted last
     Overlay m_overlay;
 };
