@@ -3,7 +3,6 @@
 // fraction, a recording past its end dropped, the end of the run), and a 16-window area driven
 // through open, play, sync, seek, stop and close.
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +13,7 @@
 #include "CPlayHelper.h"
 #include "CPlayWnd.h"
 #include "OpenInfo.h"
+#include "StampedClip.h"
 #include "TestEnv.h"
 
 namespace {
@@ -38,15 +38,6 @@ QTemporaryDir& StampedDir()
 // four seconds each, the late one starting two seconds after the early one.
 const char* const kEarly = "early.mp4";
 const char* const kLate = "late.mp4";
-
-bool StampedCopy(const QString& out, const QString& created)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                            FixturePath("h264_aac.mp4"), "-c", "copy", "-metadata",
-                            "creation_time=" + created, out});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
-}
 
 // A stamped copy by name, else a generated fixture.
 QString MediaPath(const char* name)
@@ -139,8 +130,8 @@ private:
 void PlayAreaSyncTest::initTestCase()
 {
     QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
-    QVERIFY(StampedCopy(StampedDir().filePath(kEarly), "2024-03-04T05:06:07.000000Z"));
-    QVERIFY(StampedCopy(StampedDir().filePath(kLate), "2024-03-04T05:06:09.000000Z"));
+    QVERIFY(testenv::StampedCopy(StampedDir().filePath(kEarly), "2024-03-04T05:06:07.000000Z"));
+    QVERIFY(testenv::StampedCopy(StampedDir().filePath(kLate), "2024-03-04T05:06:09.000000Z"));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kEarly), &m_early));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLate), &m_late));
     // The test relies on two recordings that overlap and end apart.

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "CDlgShow.h"
@@ -18,6 +19,7 @@
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayWndTestBench.h"
+#include "StampedClip.h"
 #include "StartPageWnd.h"
 
 namespace {
@@ -112,6 +114,8 @@ private slots:
     void playOrPauseAllResumesOnlyWhatItPaused();
     void closeByFilePathClosesEveryWindowShowingIt();
     void streamIsRefusedForSynchronizedPlay();
+    void syncReopenFailureIsReported();
+    void windowRefusedByTheGroupPlaysOnAlone();
     void pictureInfoTakesTheEngineSize();
     void capturePiecesReachTheSelectedWindow();
 };
@@ -493,6 +497,59 @@ void PlayAreaTest::streamIsRefusedForSynchronizedPlay()
     QCOMPARE(K().Count("Kntr4_CloseFile") + K().Count("Kntr4_SetSycGroup"), 0);
     QCOMPARE(a.area->GetWndPlayState(0), 1);
     CloseBoxes();
+}
+
+// Two windows on stamped clips (whose recorder times the helper reads from the files) over the
+// fake layers, with the fake's answer to `failing` set to failure once they play.
+struct SyncPair : Area {
+    bool Start(const std::string& failing)
+    {
+        if (!dir.isValid() ||
+            !testenv::StampedCopy(dir.filePath("a.mp4"), "2024-03-04T05:06:07Z") ||
+            !testenv::StampedCopy(dir.filePath("b.mp4"), "2024-03-04T05:06:09Z") ||
+            !area->SetPlayWndNum(4) || !OpenFile(0, dir.filePath("a.mp4")) ||
+            !OpenFile(1, dir.filePath("b.mp4")))
+            return false;
+        K().SetResult(failing, 0);
+        return area->StartSyncPlay();
+    }
+
+    QTemporaryDir dir;
+};
+
+void PlayAreaTest::syncReopenFailureIsReported()
+{
+    SyncPair pair;
+    QVERIFY(pair.Start("Kntr4_OpenFile"));
+    QTRY_VERIFY_WITH_TIMEOUT(OpenBoxTexts().filter("could not be opened again").size() == 1,
+                             kWaitMs);
+    const QString text = OpenBoxTexts().filter("could not be opened again").first();
+    QVERIFY(text.contains(pair.dir.filePath("a.mp4")));
+    QVERIFY(text.contains(pair.dir.filePath("b.mp4")));
+    std::vector<SyncWndInfo> list;
+    FILE_INFO_SYNC r1{};
+    FILE_INFO_SYNC r2{};
+    QVERIFY(pair.area->GetSyncPlayInfo(list, &r1, &r2));
+    QVERIFY(list.empty());
+    QCOMPARE(pair.area->GetPlayState(), 0);
+    CloseBoxes();
+}
+
+void PlayAreaTest::windowRefusedByTheGroupPlaysOnAlone()
+{
+    SyncPair pair;
+    QVERIFY(pair.Start("Kntr4_SetSycGroup"));
+    std::vector<SyncWndInfo> list;
+    FILE_INFO_SYNC r1{};
+    FILE_INFO_SYNC r2{};
+    QVERIFY(pair.area->GetSyncPlayInfo(list, &r1, &r2));
+    QVERIFY(list.empty());
+    for (int i : {0, 1}) {
+        QCOMPARE(pair.area->GetWndPlayState(i), 1);
+        QVERIFY(!pair.area->GetPlayWnd(i)->IsSyncGroup());
+        QVERIFY(!pair.area->IsSyncWndActive(i));
+    }
+    QVERIFY(OpenBoxTexts().isEmpty());
 }
 
 void PlayAreaTest::pictureInfoTakesTheEngineSize()
