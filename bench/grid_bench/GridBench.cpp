@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -218,8 +219,9 @@ std::vector<int> SeekTargets(int totalSeconds)
     return targets;
 }
 
-// From a seek to the first picture on screen whose position is the target's, while playing; the
-// median over the targets.
+// From a seek to the picture of the new position on screen; the median over the targets. The
+// window is paused and has stopped showing pictures before each seek, so the first picture that
+// reaches the screen afterwards is the seek's.
 double OurSeekFrameMs(const QString& clip, int totalSeconds)
 {
     Player player;
@@ -227,23 +229,33 @@ double OurSeekFrameMs(const QString& clip, int totalSeconds)
         return -1;
     VideoSurfaceLabel* surface = Surface(*player.area, 0);
     CPlayWnd* wnd = player.area->GetPlayWnd(0);
-    if (!Until([surface] { return surface->GetFrameCounts().shown > 25; }, 30000))
+    if (!Until([surface] { return surface->GetFrameCounts().shown > 25; }, 30000) ||
+        !player.area->PausePlay())
         return -1;
     std::vector<double> times;
     for (int target : SeekTargets(totalSeconds)) {
-        const auto shownBefore = surface->GetFrameCounts().shown;
+        uint64_t presented = surface->GetFrameCounts().presented;
+        const auto quiet = [&] {
+            Until([] { return false; }, 200);
+            const uint64_t now = surface->GetFrameCounts().presented;
+            return std::exchange(presented, now) == now;
+        };
+        if (!Until(quiet, 30000))
+            return -1;
+        const uint64_t shownBefore = surface->GetFrameCounts().shown;
         QElapsedTimer timer;
         timer.start();
         if (!player.area->SetPlayedTimeMs(target * 1000))
             return -1;
-        const auto arrived = [&] {
-            const qint64 position = wnd->GetPlayedTimeEx();
-            return surface->GetFrameCounts().shown > shownBefore && position >= target * 1000LL &&
-                   position < target * 1000LL + 1000;
-        };
-        if (!Until(arrived, 30000))
+        if (!Until([&] { return surface->GetFrameCounts().shown > shownBefore; }, 30000))
             return -1;
         times.push_back(timer.nsecsElapsed() / 1e6);
+        const qint64 position = wnd->GetPlayedTimeEx();
+        if (position < target * 1000LL || position >= target * 1000LL + 1000) {
+            std::fprintf(stderr, "grid_bench: the seek to %d s showed %lld ms\n", target,
+                         static_cast<long long>(position));
+            return -1;
+        }
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

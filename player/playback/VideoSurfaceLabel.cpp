@@ -9,9 +9,18 @@ VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
 
 void VideoSurfaceLabel::PresentFrame(const QImage& picture)
 {
+    QSize target;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_picture = picture;
+        target = m_targetSize;
+    }
+    const QImage fitted =
+        picture.isNull() || target.isEmpty() || picture.size() == target
+            ? picture
+            : picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picture = fitted;
         ++m_counts.presented;
     }
     // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
@@ -37,6 +46,13 @@ void VideoSurfaceLabel::SetOverlay(Overlay overlay)
     update();
 }
 
+void VideoSurfaceLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_targetSize = size();
+}
+
 void VideoSurfaceLabel::paintEvent(QPaintEvent*)
 {
     QImage picture;
@@ -51,7 +67,10 @@ void VideoSurfaceLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
+    } else if (picture.size() == size()) {
+        painter.drawImage(0, 0, picture);
     } else {
+        // Shown before the next picture comes at the new size.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), picture);
     }

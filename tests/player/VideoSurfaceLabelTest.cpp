@@ -9,6 +9,7 @@ class VideoSurfaceLabelTest : public QObject {
 
 private slots:
     void countsPresentedAndShownPictures();
+    void picturesArriveAtTheLabelsSize();
 };
 
 void VideoSurfaceLabelTest::countsPresentedAndShownPictures()
@@ -34,6 +35,24 @@ void VideoSurfaceLabelTest::countsPresentedAndShownPictures()
     surface.PresentFrame(QImage());  // a cleared surface shows nothing
     surface.repaint();
     QCOMPARE(surface.GetFrameCounts().shown, 2u);
+}
+
+void VideoSurfaceLabelTest::picturesArriveAtTheLabelsSize()
+{
+    VideoSurfaceLabel surface(nullptr);
+    surface.resize(64, 48);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    surface.PresentFrame(picture);
+    QCOMPARE(surface.CurrentFrame().size(), QSize(64, 48));
+    QCOMPARE(QColor(surface.CurrentFrame().pixel(10, 10)), QColor(Qt::blue));
+    surface.resize(100, 50);
+    surface.PresentFrame(picture);
+    QCOMPARE(surface.CurrentFrame().size(), QSize(100, 50));
+    surface.PresentFrame(QImage());
+    QVERIFY(surface.CurrentFrame().isNull());
 }
 
 QTEST_MAIN(VideoSurfaceLabelTest)
