@@ -3,7 +3,8 @@
 // Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
 // to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
 // each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
-// grid_cores_used= (our CPU seconds over the wall time, median) and grid_cpu_ratio_vs_ffmpeg=.
+// grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
+// (our CPU seconds over the wall time, median) and grid_cpu_ratio_vs_ffmpeg=.
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording (10 minutes by default), first_frame_ms= from the open to the
 // first picture on screen and seek_frame_ms= from a seek to the picture of the new position on
@@ -123,6 +124,7 @@ struct GridRun {
     double cpuSeconds = -1;
     double coresUsed = -1;
     long long dropped = -1;
+    long long notPresented = -1;  // of the dropped: never handed to the window by the layer
 };
 
 GridRun PlayGrid(const QStringList& clips, int seconds)
@@ -146,9 +148,11 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     // The clips hold 25 pictures a second.
     const long long frames = seconds * 25LL;
     long long dropped = 0;
+    long long notPresented = 0;
     for (int i = 0; i < kGridWindows; ++i) {
         const auto counts = Surface(*player.area, i)->GetFrameCounts();
         dropped += std::max(0LL, frames - static_cast<long long>(counts.shown));
+        notPresented += std::max(0LL, frames - static_cast<long long>(counts.presented));
     }
     for (int i = 0; i < kGridWindows; ++i)
         player.area->GetPlayWnd(i)->Close();
@@ -157,6 +161,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     run.cpuSeconds = cpu;
     run.coresUsed = cpu / elapsed;
     run.dropped = dropped;
+    run.notPresented = notPresented;
     return run;
 }
 
@@ -298,14 +303,19 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         },
         [&] { return FfmpegGridCpu(clips); });
     long long worstDropped = -1;
+    long long itsNotPresented = -1;
     std::vector<double> cores;
     for (const GridRun& run : runs) {
-        worstDropped = std::max(worstDropped, run.dropped);
+        if (run.dropped > worstDropped) {
+            worstDropped = run.dropped;
+            itsNotPresented = run.notPresented;
+        }
         if (run.coresUsed >= 0)
             cores.push_back(run.coresUsed);
     }
     std::sort(cores.begin(), cores.end());
-    std::printf("grid_dropped_frames=%lld\n", worstDropped);
+    std::printf("grid_dropped_frames=%lld\ngrid_dropped_not_presented=%lld\n", worstDropped,
+                itsNotPresented);
     std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
     std::fflush(stdout);
     return done ? 0 : 1;

@@ -2,6 +2,21 @@
 
 #include <QPainter>
 
+namespace {
+
+// `picture` at `target` size, filtered bilinearly: the work follows the target's pixels, which a
+// small window keeps far below a full-size picture's.
+QImage Fitted(const QImage& picture, QSize target)
+{
+    QImage fitted(target, QImage::Format_RGB32);
+    QPainter painter(&fitted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fitted.rect(), picture);
+    return fitted;
+}
+
+}  // namespace
+
 VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -14,10 +29,9 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
         std::lock_guard<std::mutex> lock(m_mutex);
         target = m_targetSize;
     }
-    const QImage fitted =
-        picture.isNull() || target.isEmpty() || picture.size() == target
-            ? picture
-            : picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage fitted = picture.isNull() || target.isEmpty() || picture.size() == target
+                              ? picture
+                              : Fitted(picture, target);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_picture = fitted;
