@@ -1,5 +1,5 @@
-// Runs a QtTest object on a real X server: an Xvfb started on a display it picks itself (reported on
-// the descriptor -displayfd names), stopped when the test ends. For tests that grab the screen.
+// Runs a QtTest object on a real X server: an Xvfb started on a display it picks itself (reported
+// on the descriptor -displayfd names), stopped when the test ends. For tests that grab the screen.
 #pragma once
 
 #include <QApplication>
@@ -15,7 +15,8 @@ constexpr int kXvfbWaitMs = 30000;
 
 inline QByteArray StartXvfb(QProcess& server, const QString& screenSize)
 {
-    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"});
+    server.start("Xvfb",
+                 {"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"});
     if (!server.waitForStarted(kXvfbWaitMs))
         return QByteArray();
     QDeadlineTimer deadline(kXvfbWaitMs);
@@ -29,8 +30,9 @@ inline QByteArray StartXvfb(QProcess& server, const QString& screenSize)
     return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
 }
 
-template <typename TestObject>
-int RunOnXvfb(int argc, char** argv, const QString& screenSize)
+// Runs `body` inside a QApplication on its own Xvfb; its result, or 1 when Xvfb did not start.
+template <typename Body>
+int RunWithXvfb(int argc, char** argv, const QString& screenSize, Body body)
 {
     QProcess server;
     const QByteArray display = StartXvfb(server, screenSize);
@@ -43,13 +45,21 @@ int RunOnXvfb(int argc, char** argv, const QString& screenSize)
     int result = 1;
     {
         QApplication app(argc, argv);
-        TestObject test;
-        result = QTest::qExec(&test, argc, argv);
+        result = body();
     }
     server.terminate();
     if (!server.waitForFinished(kXvfbWaitMs))
         server.kill();
     return result;
+}
+
+template <typename TestObject>
+int RunOnXvfb(int argc, char** argv, const QString& screenSize)
+{
+    return RunWithXvfb(argc, argv, screenSize, [argc, argv] {
+        TestObject test;
+        return QTest::qExec(&test, argc, argv);
+    });
 }
 
 }  // namespace testenv

@@ -1,29 +1,242 @@
-// The play area: the main window's central widget that holds the play windows. This is the part
-// the play windows rely on: the main window as parent of their message boxes, the selection, and
-// whether synchronized playback runs. GUI thread.
+// The play area: the main window's central widget. It owns the 16 play windows, lays out the first
+// 1, 4, 9 or 16 of them in a square grid, keeps one selected and framed, lets the selected one fill
+// the grid, shows the start page over an idle single-window layout, runs synchronized playback and
+// owns the continuous-capture worker. Every command of the main window reaches a play window
+// through it. GUI thread.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
-class CMirovoDlg;
+#include "CConCapThread.h"
+#include "FileInfoSync.h"
+#include "IObserverBase.h"
+#include "Kinetra.h"
+#include "PictureInfo.h"
+#include "SyncWndInfo.h"
+#include "WatermarkInfo.h"
 
-class CDlgShow : public QWidget {
+class CMirovoDlg;
+class CPlayWnd;
+class QGridLayout;
+class QImage;
+class QKeyEvent;
+class QMouseEvent;
+class StartPageWnd;
+struct Item_FileInfo;
+struct OpenInfo;
+
+class CDlgShow : public QWidget, public IObserverBase {
     Q_OBJECT
 
 public:
-    explicit CDlgShow(QWidget* parent);
+    static constexpr int kMaxPlayWnd = 16;
 
+    explicit CDlgShow(QWidget* parent);
+    ~CDlgShow() override;
+
+    // --- wiring ---
     // Keeps `w` when it is the main window (null for any other widget); true when it is.
     bool SetMainWnd(QWidget* w);
     CMirovoDlg* GetMainWnd() const;
     // The text of the configured volume-up hot key; empty without a main window.
     QString GetVolumeUpHotKeyText() const;
+    void RetranslateUi();
+    // Window i, or null for an index outside 0..15 or an empty slot.
+    CPlayWnd* GetPlayWnd(int i) const;
+    StartPageWnd* GetStartPageWnd() const { return m_pStartPageWnd; }
+
+    // --- layout and selection ---
+    bool SetPlayWndNum(int n);
+    int GetPlayWndNum() const;
+    bool SwitchSelWndMaximized();
+    bool IsSelWndMaximized() const;
     int GetSelWndIndex() const;
+    void ChangeSelWndByGlobalPos(QPoint globalPos);
+    void ChangeSelWndByPlayWnd(CPlayWnd* w);
+    bool UpdateStartPageWnd();
+    QColor GetFrameColor() const { return m_clrFrame; }
+    QColor GetSelFrameColor() const { return m_clrSelFrame; }
+
+    // --- state of the whole area ---
+    int GetPlayState() const;
     bool IsSyncPlay() const;
+    int GetPlaySpeed() const;
+
+    // --- forwarders to the selected window or window i ---
+    unsigned GetFileTotalFrames() const;
+    unsigned GetFileTime() const;
+    unsigned GetPlayedTime() const;
+    unsigned GetCurrentFrameNum() const;
+    unsigned GetWndPlayedTime(int i) const;
+    unsigned GetWndFileTime(int i) const;
+    int GetWndPlayState(int i) const;
+    int GetWndMediaType(int i) const;
+    bool IsWndHardDecode(int i) const;
+    QString GetWndFilePath(int i) const;
+    QString GetSelWndFilePath() const;
+    bool GetWatermarkInfo(WatermarkInfo* pInfo) const;
+    bool GetPictureInfo(PictureInfo* pInfo) const;
+    bool IsFileRefCreated() const;
+    bool SetThrowBFrameNum(int nNum);
+    bool SetMotionFlow(int nMode);
+    int GetThrowBFrameNum() const;
+    int GetMotionFlow() const;
+    bool SetRotateAngle(int nAngle);
+    int GetRotateAngle() const;
+    bool SetWndRenderPrivateData(int i, int nKind, bool bOn);
+    int GetWndRenderPrivateData(int i) const;
+    bool SetWndImageScaleMode(int i, int nMode);
+    bool GetWndImageScaleMode(int i, int* pMode) const;
+    bool GetWndScaledPictureSize(int i, int* pWidth, int* pHeight) const;
+    bool SetWndPrecentMode(int i, int nMode);
+    bool GetWndPrecentMode(int i, int* pMode) const;
+    bool SetWndVolume(int i, bool bOn, int nVolume, bool bShowText);
+    bool FrameForward();
+    bool FrameBackward();
+    bool SetFramePos(int nFrame);
+    bool SetTimePos(int nSeconds);
+    bool SetWndTimePos(int i, int nSeconds);
+    bool GoToStart();
+    bool GoToEnd();
+    bool BackPlay(bool bOn);
+    bool IsBackPlay() const;
+    bool OpenInWnd(int i, OpenInfo* pInfo);
+    bool PlayWnd(int i);
+    bool StopWnd(int i);
+    bool SetRepeatPointA(int nPos);
+    bool SetRepeatPointB(int nPos);
+    bool GetRepeatPointA(bool* pSet, int* pPos) const;
+    bool GetRepeatPointB(bool* pSet, int* pPos) const;
+    bool CancelRepeatAB();
+    void PTZControl(int nCode);
+    void ChangeViewMode(int nMode);
+    void SetAutoSpeed(int nSpeed);
+    int GetViewMode() const;
+    bool IsPTZAutoScan() const;
+    bool SetPartZoom(bool bOn);
+    bool IsPartZoom() const;
+    long GetSelWndPort() const;
+    bool GetPictureSize(int* pWidth, int* pHeight) const;
+    void RefreshPlayEx(int nRegion);
+    bool SetPlayedTimeMs(int nMilliseconds);
+    bool SetPlaySpeed(int nLevel);
+    bool CheckKeyFramePos(unsigned nValue, unsigned nKind, KNTR4_KEYFRAME_POS* pPos);
+    bool CheckNextKeyFramePos(unsigned nValue, unsigned nKind, KNTR4_KEYFRAME_POS* pPos);
+    bool PartZoomScale(bool bZoomIn);
+    bool SetVieModuleConfig(int nMask, bool bEnable);
+    bool SetVieParam(const VieParam* pParam);
+    bool GetVieParam(VieParam* pParam) const;
+    void GetColor(int* pBrightness, int* pContrast, int* pSaturation, int* pHue) const;
+    bool StopByPort(long lPort);
+    bool Close();
+
+    // --- several windows ---
+    void SetColor(int nBrightness, int nContrast, int nSaturation, int nHue);
+    bool Fast();
+    bool Slow();
+    bool PlayOrPause();
+    bool ResumePlay();
+    bool PausePlay();
+    bool PlayOrPauseAll();
+    bool CloseByFilePath(const QString& path);
+
+    // --- snapshots and continuous capture ---
+    // 0 failed, 1 saved, 2 not enough disk space, 3 the file cannot be created.
+    int CapPic(int nPicType, const QString& folder);
+    bool StartConCapPic(bool bStart, int nMode, int nInterval, int nMaxCount, const QString& folder,
+                        int nPicType);
+    bool IsConCapturing() const;
+
+    // --- synchronized playback ---
+    bool StartSyncPlay();
+    bool SetSyncPlay(bool bOn);
+    bool GetSyncPlayInfo(std::vector<SyncWndInfo>& list, FILE_INFO_SYNC* pRange1,
+                         FILE_INFO_SYNC* pRange2) const;
+    bool GetSyncPlayPrecent(double* pFraction, KNTR4_SYSTEM_TIME* pTime) const;
+    bool SetSyncPlayPrecent(double fraction);
+    bool SyncStop();
+    bool IsSyncWndActive(int i) const;
+
+    void UpdateSkin() override;
+
+signals:
+    bool Sig_FileEnd(int nIndex);
+    bool Sig_ChangeSelWnd(int nIndex);
+    bool Sig_UpdateCtrlStatus();
+    bool Sig_FileRefCreated(int nIndex);
+    bool Sig_MousePressEvent(QMouseEvent* event);
+    bool Sig_MouseMoveEvent(QMouseEvent* event);
+    bool Sig_KeyPressEvent(QKeyEvent* event);
+    bool Sig_DbClickPlayWnd(int nIndex);
+    void Sig_TopLevelChanged();
+    void Sig_UpdateThumbnail(QString path, QImage image, Item_FileInfo* pInfo);
+    bool Sig_OpenFiles();
+    bool Sig_OpenFolder();
+    bool Sig_OpenURL();
+    bool Sig_NetStreamStartSound(int nIndex);
+    bool Sig_Update();
+    bool Sig_MarkInvalidFile(QString path, bool bInvalid);
+    void Sig_ErrorToStopPlay(QString path, int nCode, bool bFisheye);
+
+public slots:
+    bool On_DbClickPlayWnd(int nIndex);
+    bool On_ChangeSelWnd(int nIndex);
+    bool On_FileEnd(int nIndex);
+    bool On_MousePressEvent(QMouseEvent* event);
+    bool On_MouseMoveEvent(QMouseEvent* event);
+    bool On_ConCapPicFail(int nIndex);
+    bool On_Update();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    bool Init();
+    bool LayoutPlayWnds();
+    void ConnectPlayWndSignals();
+    CPlayWnd* SelWnd() const;
+    // Selects window i and tells the main window, or only tells it when i is already selected.
+    void SelectAndNotify(int i);
+    bool EmitUpdateCtrlStatus();
+    // `call` on the selected window, then the controls are refreshed; refused (false) without a
+    // selected window and during synchronized playback.
+    bool SelWndCommand(const std::function<void(CPlayWnd*)>& call);
+    // Fast or Slow on every playing or paused window during synchronized playback, else on the
+    // selected one.
+    bool StepAreaSpeed(bool bFaster);
+    static bool IsPlayingOrPaused(const CPlayWnd* w);
+    // The common time scale of synchronized playback: the first day's 00:00:00.000 to the last
+    // day's 23:59:59.000.
+    KNTR4_SYSTEM_TIME SyncScaleBegin() const;
+    KNTR4_SYSTEM_TIME SyncScaleEnd() const;
+    void ShowNoSyncTimeBox();
+    void ShowSyncReopenFailBox(const QStringList& paths);
+
+    StartPageWnd* m_pStartPageWnd = nullptr;
+    FILE_INFO_SYNC m_stSyncRange1;
+    FILE_INFO_SYNC m_stSyncRange2;
+    std::vector<SyncWndInfo> m_vecSyncWndInfo;
+    bool m_bSyncWndActive[kMaxPlayWnd] = {};
+    CPlayWnd* m_pPlayWnd[kMaxPlayWnd] = {};
+    int m_nPlayWndNum = 1;
     int m_nSelWndIndex = 0;
+    bool m_bSelWndMaximized = false;
     bool m_bSyncPlay = false;
+    CConCapThread m_conCapThread;
     CMirovoDlg* m_pMainWnd = nullptr;
+    bool m_bAllPaused = false;
+    bool m_bPausedByAll[kMaxPlayWnd] = {};
+    QGridLayout* m_pGridLayout = nullptr;
+    QColor m_clrFrame;
+    QColor m_clrSelFrame;
 };

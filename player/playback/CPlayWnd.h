@@ -34,6 +34,7 @@ class VideoSurfaceLabel;
 struct Item_FileInfo;
 struct MediaHeader;
 struct OpenInfo;
+struct PictureInfo;
 
 // The play list's row record travels through the thumbnail signal by pointer only.
 Q_DECLARE_OPAQUE_POINTER(Item_FileInfo*)
@@ -143,6 +144,9 @@ public:
     bool GetVieParam(VieParam* pParam) const;
     bool IsVieEnabled() const;
     static void SetDefaultVieParam(VieParam* pParam);
+    // The path, last decoded frame rate and picture size for the file information dialog: the
+    // layer's size while the hardware engine decodes, else the last displayed frame's.
+    bool GetPictureInfo(PictureInfo* pInfo) const;
 
     // --- network stream input ---
     bool CreateNetSession(const QString& url, int nTransmitMode, int nTransmitPort);

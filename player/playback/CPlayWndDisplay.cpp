@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "DisplayLayout.h"
+#include "PictureInfo.h"
 
 namespace {
 
@@ -170,4 +171,23 @@ void CPlayWnd::ApplyVieAfterOpen()
     SetVieModuleConfig(mask, true);
     const VieParam params = m_stVieParam;
     SetVieParam(&params);
+}
+
+bool CPlayWnd::GetPictureInfo(PictureInfo* pInfo) const
+{
+    if (pInfo == nullptr)
+        return false;
+    pInfo->strFilePath = m_strFilePath;
+    pInfo->nFrameRate = m_nFrameRate;
+    int width = 0;
+    int height = 0;
+    if (Kntr4_GetDecodeEngine(m_lPort) == 1 &&
+        Kntr4_GetPictureSize(m_lPort, &width, &height) != 0) {
+        pInfo->nWidth = width;
+        pInfo->nHeight = height;
+    } else {
+        pInfo->nWidth = m_nPicWidth;
+        pInfo->nHeight = m_nPicHeight;
+    }
+    return true;
 }

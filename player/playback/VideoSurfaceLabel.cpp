@@ -2,6 +2,21 @@
 
 #include <QPainter>
 
+namespace {
+
+// `picture` at `target` size, filtered bilinearly: the work follows the target's pixels, which a
+// small window keeps far below a full-size picture's.
+QImage Fitted(const QImage& picture, QSize target)
+{
+    QImage fitted(target, QImage::Format_RGB32);
+    QPainter painter(&fitted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fitted.rect(), picture);
+    return fitted;
+}
+
+}  // namespace
+
 VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -9,9 +24,18 @@ VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
 
 void VideoSurfaceLabel::PresentFrame(const QImage& picture)
 {
+    QSize target;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_picture = picture;
+        target = m_targetSize;
+    }
+    const QImage fitted = picture.isNull() || target.isEmpty() || picture.size() == target
+                              ? picture
+                              : Fitted(picture, target);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picture = fitted;
+        ++m_counts.presented;
     }
     // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
     QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
@@ -24,19 +48,43 @@ QImage VideoSurfaceLabel::CurrentFrame() const
     return m_picture;
 }
 
+VideoSurfaceLabel::FrameCounts VideoSurfaceLabel::GetFrameCounts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_counts;
+}
+
 void VideoSurfaceLabel::SetOverlay(Overlay overlay)
 {
     m_overlay = std::move(overlay);
     update();
 }
 
+void VideoSurfaceLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_targetSize = size();
+}
+
 void VideoSurfaceLabel::paintEvent(QPaintEvent*)
 {
-    const QImage picture = CurrentFrame();
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        picture = m_picture;
+        if (!picture.isNull() && m_nPaintedPicture != m_counts.presented) {
+            m_nPaintedPicture = m_counts.presented;
+            ++m_counts.shown;
+        }
+    }
     QPainter painter(this);
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
+    } else if (picture.size() == size()) {
+        painter.drawImage(0, 0, picture);
     } else {
+        // Shown before the next picture comes at the new size.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), picture);
     }

@@ -5,6 +5,7 @@
 // window (or zoom overview) as a Qt child.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -23,18 +24,31 @@ public:
 
     explicit VideoSurfaceLabel(QWidget* parent);
 
-    // Any thread.
+    // Any thread. The picture is scaled to the label's size here, on the caller's thread (the
+    // playback layer's), so that the GUI thread only copies it to the screen.
     void PresentFrame(const QImage& picture) override;
-    // The picture shown last; null before the first.
+    // The picture shown last, at the label's size; null before the first.
     QImage CurrentFrame() const;
     // GUI thread: painted after the picture at every repaint; an empty function paints nothing.
     void SetOverlay(Overlay overlay);
 
+    // Pictures handed over, and those of them that reached the screen (a picture replaced before
+    // the next repaint was never seen).
+    struct FrameCounts {
+        uint64_t presented = 0;
+        uint64_t shown = 0;
+    };
+    FrameCounts GetFrameCounts() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     mutable std::mutex m_mutex;
     QImage m_picture;
+    QSize m_targetSize;  // the label's size, as the presenting thread may read it
+    FrameCounts m_counts;
+    uint64_t m_nPaintedPicture = 0;  // the `presented` count of the picture painted last
     Overlay m_overlay;
 };

@@ -19,6 +19,7 @@ void FakeKinetra::Reset()
     m_results.clear();
     totalFrames = 100;
     currentFrame = 0;
+    decodeEngine = 0;
     lastHeader.clear();
     lastKey.clear();
     display = nullptr;
@@ -287,6 +288,10 @@ int Kntr4_GetPictureSize(int32_t n, int32_t* w, int32_t* h)
     *w = L().pictureWidth;
     *h = L().pictureHeight;
     return L().Record("Kntr4_GetPictureSize", {n});
+}
+int Kntr4_GetDecodeEngine(int32_t n)
+{
+    return L().Record("Kntr4_GetDecodeEngine", {n}) != 0 ? L().decodeEngine : 0;
 }
 int Kntr4_GetKeyFramePos(int32_t n, uint32_t v, uint32_t t, KNTR4_KEYFRAME_POS*)
 {

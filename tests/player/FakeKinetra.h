@@ -37,6 +37,7 @@ public:
     // What Kntr4_GetPictureSize answers; the snapshot calls encode a picture of this size.
     int pictureWidth = 640;
     int pictureHeight = 480;
+    int decodeEngine = 0;  // what Kntr4_GetDecodeEngine answers: 1 for the hardware engine
     // The last fisheye step and view-mode record handed over.
     float lastStep[4] = {};
     std::vector<unsigned char> lastViewConfig;

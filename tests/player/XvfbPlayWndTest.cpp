@@ -22,34 +22,15 @@
 #include "SkinManager.h"
 #include "TestEnv.h"
 #include "VideoSurfaceLabel.h"
+#include "XvfbGrab.h"
 #include "XvfbTestMain.h"
 
 namespace {
 
 constexpr int kWaitMs = 10000;
 
-// The screen's pixels of `widget`, saved as `name` in the test's output folder.
-QImage GrabAndKeep(QWidget* widget, const QString& name)
-{
-    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    const QImage grab = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                            .toImage();
-    const QString folder = qEnvironmentVariable("PLAYWND_SCREENSHOT_DIR", QDir::currentPath());
-    QDir().mkpath(folder);
-    if (!grab.save(folder + "/" + name))
-        return QImage();
-    return grab;
-}
-
-int DistinctColours(const QImage& image, const QRect& area)
-{
-    QSet<QRgb> colours;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
+using testenv::DistinctColours;
+using testenv::GrabAndKeep;
 
 // Opens a fixture in `wnd` and waits for its first picture on the video surface and for the
 // window to have laid itself out for the picture's size.

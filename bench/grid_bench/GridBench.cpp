@@ -1,0 +1,378 @@
+// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek]
+// Runs on its own Xvfb, pinned to cores 0 and 1 (with every thread and child it starts).
+// Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
+// to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
+// each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
+// grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
+// (our CPU seconds over the wall time, median) and grid_cpu_ratio_vs_ffmpeg=.
+// Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
+// Seek: on a 1920x1080 recording (10 minutes by default), first_frame_ms= from the open to the
+// first picture on screen and seek_frame_ms= from a seek to the picture of the new position on
+// screen, each beside ffmpeg's time to its first decoded frame (from the start, and after -ss).
+// Goals: first frame at most 100 ms, seek at most 150 ms.
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "CDlgShow.h"
+#include "CMirovoDlg.h"
+#include "CPlayWnd.h"
+#include "OpenInfo.h"
+#include "PeerComparison.h"
+#include "VideoSurfaceLabel.h"
+#include "XvfbTestMain.h"
+
+namespace {
+
+constexpr int kGridWindows = 16;
+constexpr int kPollUs = 500;
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool PinToFirstTwoCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    CPU_SET(1, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
+bool Ffmpeg(const QStringList& args, int timeoutMs)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin"} + args);
+    return ffmpeg.waitForFinished(timeoutMs) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+bool MakeClip(const QString& path, const QString& size, int seconds, const QString& preset)
+{
+    return Ffmpeg({"-y", "-f", "lavfi", "-i",
+                   QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-c:v",
+                   "libx264", "-preset", preset, "-g", "25", "-bf", "2", "-pix_fmt", "yuv420p",
+                   "-movflags", "+faststart", path},
+                  30 * 60 * 1000);
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; whether it held.
+template <typename Condition>
+bool Until(Condition done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(kPollUs);
+    }
+    return true;
+}
+
+VideoSurfaceLabel* Surface(CDlgShow& area, int i)
+{
+    return area.GetPlayWnd(i)->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+}
+
+// A main window with its play area filling a 1280x720 screen area.
+struct Player {
+    Player()
+    {
+        area = new CDlgShow(&main);
+        area->SetMainWnd(&main);
+        main.resize(1280, 720);
+        area->setGeometry(main.rect());
+        main.show();
+    }
+
+    bool Open(int i, const QString& path)
+    {
+        OpenInfo info;
+        info.nMediaType = 1;
+        info.strPath = path;
+        return area->OpenInWnd(i, &info);
+    }
+
+    CMirovoDlg main;
+    CDlgShow* area;
+};
+
+struct GridRun {
+    double cpuSeconds = -1;
+    double coresUsed = -1;
+    long long dropped = -1;
+    long long notPresented = -1;  // of the dropped: never handed to the window by the layer
+};
+
+GridRun PlayGrid(const QStringList& clips, int seconds)
+{
+    GridRun run;
+    Player player;
+    player.area->SetPlayWndNum(kGridWindows);
+    int ended = 0;
+    QObject::connect(player.area, &CDlgShow::Sig_FileEnd, [&ended](int) { return ++ended > 0; });
+    Until([] { return false; }, 200);  // the layout settles on screen
+    QElapsedTimer wall;
+    const double before = CpuSeconds(RUSAGE_SELF);
+    wall.start();
+    for (int i = 0; i < kGridWindows; ++i) {
+        if (!player.Open(i, clips[i]))
+            return run;
+    }
+    const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
+    const double cpu = CpuSeconds(RUSAGE_SELF) - before;
+    const double elapsed = wall.elapsed() / 1000.0;
+    // The clips hold 25 pictures a second.
+    const long long frames = seconds * 25LL;
+    long long dropped = 0;
+    long long notPresented = 0;
+    for (int i = 0; i < kGridWindows; ++i) {
+        const auto counts = Surface(*player.area, i)->GetFrameCounts();
+        dropped += std::max(0LL, frames - static_cast<long long>(counts.shown));
+        notPresented += std::max(0LL, frames - static_cast<long long>(counts.presented));
+    }
+    for (int i = 0; i < kGridWindows; ++i)
+        player.area->GetPlayWnd(i)->Close();
+    if (!allEnded)
+        return run;
+    run.cpuSeconds = cpu;
+    run.coresUsed = cpu / elapsed;
+    run.dropped = dropped;
+    run.notPresented = notPresented;
+    return run;
+}
+
+// 16 ffmpeg decodes of the clips at once; their CPU seconds, or -1 when one failed.
+double FfmpegGridCpu(const QStringList& clips)
+{
+    const double before = CpuSeconds(RUSAGE_CHILDREN);
+    std::vector<std::unique_ptr<QProcess>> decoders;
+    for (const QString& clip : clips) {
+        decoders.push_back(std::make_unique<QProcess>());
+        decoders.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i",
+                                          clip, "-f", "null", "-"});
+    }
+    bool ok = true;
+    for (const auto& decoder : decoders)
+        ok = decoder->waitForFinished(-1) && decoder->exitStatus() == QProcess::NormalExit &&
+             decoder->exitCode() == 0 && ok;
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
+    return ok ? cpu : -1;
+}
+
+// The wall time of ffmpeg decoding one video frame of `clip`, from `seekSeconds` when positive.
+double FfmpegFirstFrameMs(const QString& clip, int seekSeconds)
+{
+    QStringList args;
+    if (seekSeconds > 0)
+        args << "-ss" << QString::number(seekSeconds);
+    args << "-i" << clip << "-an"
+         << "-frames:v"
+         << "1"
+         << "-f"
+         << "null"
+         << "-";
+    QElapsedTimer timer;
+    timer.start();
+    return Ffmpeg(args, 60000) ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+// From the open (the layer's open file call) to the first picture on screen, in a one-window area.
+double OurFirstFrameMs(const QString& clip)
+{
+    Player player;
+    Until([] { return false; }, 100);
+    QElapsedTimer timer;
+    timer.start();
+    if (!player.Open(0, clip))
+        return -1;
+    VideoSurfaceLabel* surface = Surface(*player.area, 0);
+    if (!Until([surface] { return surface->GetFrameCounts().shown > 0; }, 30000))
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The seek targets, spread over the recording and never in order.
+std::vector<int> SeekTargets(int totalSeconds)
+{
+    std::vector<int> targets;
+    for (double at : {0.55, 0.2, 0.85, 0.4, 0.7})
+        targets.push_back(static_cast<int>(totalSeconds * at));
+    return targets;
+}
+
+// From a seek to the picture of the new position on screen; the median over the targets. The
+// window is paused and has stopped showing pictures before each seek, so the first picture that
+// reaches the screen afterwards is the seek's.
+double OurSeekFrameMs(const QString& clip, int totalSeconds)
+{
+    Player player;
+    if (!player.Open(0, clip))
+        return -1;
+    VideoSurfaceLabel* surface = Surface(*player.area, 0);
+    CPlayWnd* wnd = player.area->GetPlayWnd(0);
+    if (!Until([surface] { return surface->GetFrameCounts().shown > 25; }, 30000) ||
+        !player.area->PausePlay())
+        return -1;
+    std::vector<double> times;
+    for (int target : SeekTargets(totalSeconds)) {
+        uint64_t presented = surface->GetFrameCounts().presented;
+        const auto quiet = [&] {
+            Until([] { return false; }, 200);
+            const uint64_t now = surface->GetFrameCounts().presented;
+            return std::exchange(presented, now) == now;
+        };
+        if (!Until(quiet, 30000))
+            return -1;
+        const uint64_t shownBefore = surface->GetFrameCounts().shown;
+        QElapsedTimer timer;
+        timer.start();
+        if (!player.area->SetPlayedTimeMs(target * 1000))
+            return -1;
+        if (!Until([&] { return surface->GetFrameCounts().shown > shownBefore; }, 30000))
+            return -1;
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        const qint64 position = wnd->GetPlayedTimeEx();
+        if (position < target * 1000LL || position >= target * 1000LL + 1000) {
+            std::fprintf(stderr, "grid_bench: the seek to %d s showed %lld ms\n", target,
+                         static_cast<long long>(position));
+            return -1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double FfmpegSeekFrameMs(const QString& clip, int totalSeconds)
+{
+    std::vector<double> times;
+    for (int target : SeekTargets(totalSeconds)) {
+        const double ms = FfmpegFirstFrameMs(clip, target);
+        if (ms < 0)
+            return -1;
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int RunGrid(const QTemporaryDir& dir, int seconds)
+{
+    const QString clip = dir.filePath("grid720.mp4");
+    if (!MakeClip(clip, "1280x720", seconds, "veryfast")) {
+        std::fprintf(stderr, "grid_bench: cannot make the 720p clip with ffmpeg\n");
+        return 1;
+    }
+    QStringList clips;
+    for (int i = 0; i < kGridWindows; ++i) {
+        const QString copy = dir.filePath(QString("grid720_%1.mp4").arg(i));
+        if (!QFile::copy(clip, copy))
+            return 1;
+        clips << copy;
+    }
+    std::vector<GridRun> runs;
+    bench::PeerComparison grid(
+        {"ours_grid_cpu_s", "ffmpeg_grid_cpu_s", "grid_cpu_ratio_vs_ffmpeg"});
+    const bool done = grid.Run(
+        [&] {
+            runs.push_back(PlayGrid(clips, seconds));
+            return runs.back().cpuSeconds;
+        },
+        [&] { return FfmpegGridCpu(clips); });
+    long long worstDropped = -1;
+    long long itsNotPresented = -1;
+    std::vector<double> cores;
+    for (const GridRun& run : runs) {
+        if (run.dropped > worstDropped) {
+            worstDropped = run.dropped;
+            itsNotPresented = run.notPresented;
+        }
+        if (run.coresUsed >= 0)
+            cores.push_back(run.coresUsed);
+    }
+    std::sort(cores.begin(), cores.end());
+    std::printf("grid_dropped_frames=%lld\ngrid_dropped_not_presented=%lld\n", worstDropped,
+                itsNotPresented);
+    std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
+    std::fflush(stdout);
+    return done ? 0 : 1;
+}
+
+int RunSeek(const QTemporaryDir& dir, int minutes)
+{
+    const QString clip = dir.filePath("long1080.mp4");
+    const int totalSeconds = minutes * 60;
+    if (!MakeClip(clip, "1920x1080", totalSeconds, "ultrafast")) {
+        std::fprintf(stderr, "grid_bench: cannot make the 1080p recording with ffmpeg\n");
+        return 1;
+    }
+    bench::PeerComparison first(
+        {"first_frame_ms", "ffmpeg_first_frame_ms", "first_frame_ratio_vs_ffmpeg"});
+    bool done = first.Run([&] { return OurFirstFrameMs(clip); },
+                          [&] { return FfmpegFirstFrameMs(clip, 0); });
+    bench::PeerComparison seek(
+        {"seek_frame_ms", "ffmpeg_seek_frame_ms", "seek_frame_ratio_vs_ffmpeg"});
+    done = seek.Run([&] { return OurSeekFrameMs(clip, totalSeconds); },
+                    [&] { return FfmpegSeekFrameMs(clip, totalSeconds); }) &&
+           done;
+    std::printf("first_frame_ms=%.1f ffmpeg_first_frame_ms=%.1f\n", first.Ours().Median(),
+                first.Peer().Median());
+    std::printf("seek_frame_ms=%.1f ffmpeg_seek_frame_ms=%.1f\n", seek.Ours().Median(),
+                seek.Peer().Median());
+    std::fflush(stdout);
+    return done ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 60;
+    int minutes = 10;
+    bool grid = true;
+    bool seek = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--long-minutes") == 0 && i + 1 < argc)
+            minutes = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--no-grid") == 0)
+            grid = false;
+        else if (std::strcmp(argv[i], "--no-seek") == 0)
+            seek = false;
+    }
+    if (!PinToFirstTwoCores())
+        std::fprintf(stderr, "grid_bench: cannot pin to cores 0 and 1; running unpinned\n");
+    return testenv::RunWithXvfb(argc, argv, "1280x720", [&] {
+        QTemporaryDir dir;
+        int result = 0;
+        if (grid)
+            result |= RunGrid(dir, seconds);
+        if (seek)
+            result |= RunSeek(dir, minutes);
+        return result;
+    });
+}

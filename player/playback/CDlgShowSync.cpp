@@ -1,0 +1,263 @@
+// Synchronized playback: the local recordings of the play area play in step by recorder time, on
+// one time scale from the first recording's day to the last one's.
+#include <QDebug>
+#include <QStringList>
+
+#include "CDlgShow.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "CPlayHelper.h"
+#include "CPlayWnd.h"
+#include "NonModalMessageBox.h"
+
+KNTR4_SYSTEM_TIME CDlgShow::SyncScaleBegin() const
+{
+    KNTR4_SYSTEM_TIME t = m_stSyncRange1.stBeginTime;
+    t.dwHour = t.dwMin = t.dwSec = t.dwMs = 0;
+    return t;
+}
+
+KNTR4_SYSTEM_TIME CDlgShow::SyncScaleEnd() const
+{
+    KNTR4_SYSTEM_TIME t = m_stSyncRange2.stEndTime;
+    t.dwHour = 23;
+    t.dwMin = 59;
+    t.dwSec = 59;
+    t.dwMs = 0;
+    return t;
+}
+
+void CDlgShow::ShowNoSyncTimeBox()
+{
+    QString title;
+    QString text;
+    CLanguageParser::FindString("IDS_Global_Information", title, "Information");
+    CLanguageParser::FindString("IDS_PlayWnd_FilesHasNoSyncTime", text,
+                                "Files has no synchronous time, can not play!");
+    NonModalMessageBox::MsgBox(m_pMainWnd, title, text);
+}
+
+void CDlgShow::ShowSyncReopenFailBox(const QStringList& paths)
+{
+    QString title;
+    QString text;
+    CLanguageParser::FindString("IDS_Global_Information", title, "Information");
+    CLanguageParser::FindString("IDS_PlayWnd_SyncReopenFail", text,
+                                "These files could not be opened again for synchronous play:");
+    NonModalMessageBox::MsgBox(m_pMainWnd, title, text + "\n" + paths.join("\n"));
+}
+
+bool CDlgShow::StartSyncPlay()
+{
+    if (m_bSyncPlay) {
+        SetSyncPlay(false);
+        return EmitUpdateCtrlStatus();
+    }
+    QStringList paths;
+    for (int i = 0; i < kMaxPlayWnd; ++i) {
+        CPlayWnd* w = m_pPlayWnd[i];
+        if (w == nullptr || !IsPlayingOrPaused(w))
+            continue;
+        if (w->GetMediaType() != CPlayWnd::MEDIA_FILE) {
+            ShowNoSyncTimeBox();
+            return false;
+        }
+        paths << GetWndFilePath(i);
+    }
+    std::vector<FILE_INFO_SYNC> ranges;
+    if (!CPlayHelper::IsSynchronizeFiles(paths, &m_stSyncRange1, &m_stSyncRange2, ranges)) {
+        ShowNoSyncTimeBox();
+        return false;
+    }
+    SetSyncPlay(true);
+    for (int i = 0; i < kMaxPlayWnd; ++i) {
+        m_bSyncWndActive[i] = false;
+        if (m_pPlayWnd[i] != nullptr && m_pPlayWnd[i]->GetPlayState() == CPlayWnd::STATE_STOPPED)
+            m_pPlayWnd[i]->Close();
+    }
+    m_vecSyncWndInfo.clear();
+    QStringList reopenFailed;
+    size_t k = 0;
+    for (int i = 0; i < kMaxPlayWnd && k < ranges.size(); ++i) {
+        CPlayWnd* w = m_pPlayWnd[i];
+        if (w == nullptr || !IsPlayingOrPaused(w))
+            continue;
+        const FILE_INFO_SYNC& range = ranges[k++];
+        const QString path = w->GetFilePath();
+        const QString key = w->GetDecryptKey();
+        w->Close();
+        if (!w->OpenFile(path, key)) {
+            // The user's recording must not vanish without a word.
+            reopenFailed << path;
+            continue;
+        }
+        if (!w->SetSyncGroup(true)) {
+            // Still open: it plays on by itself, outside the synchronized set.
+            w->Play(false);
+            continue;
+        }
+        m_bSyncWndActive[i] = true;
+        SyncWndInfo info;
+        info.nWndIndex = i;
+        info.lPort = w->GetPort();
+        info.strFilePath = path;
+        info.stFileTime = range;
+        info.nBeginStamp = CPlayHelper::GetGlobalTimeStamp(&range.stBeginTime);
+        info.nEndStamp = CPlayHelper::GetGlobalTimeStamp(&range.stEndTime);
+        m_vecSyncWndInfo.push_back(info);
+    }
+    // Only the synchronized set starts; a window opened outside it keeps waiting.
+    for (const SyncWndInfo& info : m_vecSyncWndInfo)
+        m_pPlayWnd[info.nWndIndex]->Play(false);
+    if (!reopenFailed.isEmpty())
+        ShowSyncReopenFailBox(reopenFailed);
+    return EmitUpdateCtrlStatus();
+}
+
+bool CDlgShow::SetSyncPlay(bool bOn)
+{
+    if (m_bSyncPlay == bOn)
+        return true;
+    m_bSyncPlay = bOn;
+    if (!bOn) {
+        for (int i = 0; i < kMaxPlayWnd; ++i) {
+            CPlayWnd* w = m_pPlayWnd[i];
+            if (w == nullptr)
+                continue;
+            w->SetSyncGroup(false);
+            m_bSyncWndActive[i] = false;
+            if (IsPlayingOrPaused(w)) {
+                w->Pause();
+                w->Play(false);
+            }
+        }
+    }
+    return EmitUpdateCtrlStatus();
+}
+
+bool CDlgShow::IsSyncWndActive(int i) const
+{
+    return i >= 0 && i < kMaxPlayWnd && m_bSyncWndActive[i];
+}
+
+bool CDlgShow::GetSyncPlayInfo(std::vector<SyncWndInfo>& list, FILE_INFO_SYNC* pRange1,
+                               FILE_INFO_SYNC* pRange2) const
+{
+    if (pRange1 == nullptr || pRange2 == nullptr)
+        return false;
+    list.insert(list.end(), m_vecSyncWndInfo.begin(), m_vecSyncWndInfo.end());
+    *pRange1 = m_stSyncRange1;
+    *pRange2 = m_stSyncRange2;
+    return true;
+}
+
+bool CDlgShow::GetSyncPlayPrecent(double* pFraction, KNTR4_SYSTEM_TIME* pTime) const
+{
+    if (!m_bSyncPlay || pFraction == nullptr || pTime == nullptr)
+        return false;
+    const KNTR4_SYSTEM_TIME begin = SyncScaleBegin();
+    const KNTR4_SYSTEM_TIME end = SyncScaleEnd();
+    *pFraction = 1.0;
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        const int i = info.nWndIndex;
+        CPlayWnd* w = GetPlayWnd(i);
+        if (w == nullptr) {
+            qDebug() << "CDlgShow::GetSyncPlayPrecent() m_pPlayWnd[i] == NULL";
+            continue;
+        }
+        if (!IsPlayingOrPaused(w) || !m_bSyncWndActive[i])
+            continue;
+        KNTR4_SYSTEM_TIME now{};
+        if (!w->GetCurGlobalTime(&now)) {
+            qDebug() << "!m_pPlayWnd[i]->GetCurGlobalTime()";
+            continue;
+        }
+        double fraction = 0.0;
+        if (!CPlayHelper::GetPrecentByGlobalTime(&now, fraction, &begin, &end)) {
+            qDebug() << "!CPlayHelper::GetPrecentByGlobalTime";
+            continue;
+        }
+        if (fraction < *pFraction) {
+            *pFraction = fraction;
+            *pTime = now;
+        }
+    }
+    if (*pFraction == 1.0) {
+        *pTime = m_stSyncRange2.stEndTime;
+        CPlayHelper::GetPrecentByGlobalTime(pTime, *pFraction, &begin, &end);
+    }
+    return true;
+}
+
+bool CDlgShow::SetSyncPlayPrecent(double fraction)
+{
+    if (!m_bSyncPlay)
+        return false;
+    const KNTR4_SYSTEM_TIME begin = SyncScaleBegin();
+    const KNTR4_SYSTEM_TIME end = SyncScaleEnd();
+    KNTR4_SYSTEM_TIME t{};
+    if (!CPlayHelper::GetGlobalTimeByPrecent(fraction, &t, &begin, &end))
+        return false;
+    if (!CPlayHelper::IsOneTimeEarly(&m_stSyncRange1.stBeginTime, &t) ||
+        !CPlayHelper::IsOneTimeEarly(&t, &m_stSyncRange2.stEndTime))
+        return false;
+    const int areaState = GetPlayState();
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        CPlayWnd* w = GetPlayWnd(info.nWndIndex);
+        if (w != nullptr && w->GetPlayState() == CPlayWnd::STATE_PLAYING)
+            w->Pause();
+    }
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        const int i = info.nWndIndex;
+        CPlayWnd* w = GetPlayWnd(i);
+        if (w == nullptr || w->GetPlayState() != CPlayWnd::STATE_PAUSED)
+            continue;
+        const KNTR4_SYSTEM_TIME& fileBegin = info.stFileTime.stBeginTime;
+        const KNTR4_SYSTEM_TIME& fileEnd = info.stFileTime.stEndTime;
+        // A time right on the recording's begin is inside it.
+        const bool fromBegin = !CPlayHelper::IsOneTimeEarly(&t, &fileBegin);
+        if (fromBegin && CPlayHelper::IsOneTimeEarly(&t, &fileEnd)) {
+            w->SetPlayedTimeMs(static_cast<int>(CPlayHelper::GetTimeSpanMS(&fileBegin, &t)));
+            m_bSyncWndActive[i] = true;
+        } else if (!fromBegin) {
+            qDebug().nospace() << "CDlgShow::SetSyncPlayPrecent() GoToStart() nSubIndex=" << i
+                               << ", lPort=" << info.lPort;
+            w->GoToStart();
+            m_bSyncWndActive[i] = true;
+        } else {
+            qDebug().nospace() << "CDlgShow::SetSyncPlayPrecent() GoToEnd() nSubIndex=" << i
+                               << ", lPort=" << info.lPort;
+            w->GoToEnd();
+            m_bSyncWndActive[i] = false;
+        }
+    }
+    if (areaState == CPlayWnd::STATE_PLAYING) {
+        for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+            CPlayWnd* w = GetPlayWnd(info.nWndIndex);
+            if (w != nullptr && m_bSyncWndActive[info.nWndIndex])
+                w->Resume();
+        }
+    }
+    return true;
+}
+
+bool CDlgShow::SyncStop()
+{
+    if (!m_bSyncPlay) {
+        StopWnd(m_nSelWndIndex);
+        return EmitUpdateCtrlStatus();
+    }
+    for (CPlayWnd* w : m_pPlayWnd) {
+        if (w == nullptr) {
+            qDebug() << "CDlgShow::SyncStop() return 1";
+            continue;
+        }
+        const int state = w->GetPlayState();
+        if (state == CPlayWnd::STATE_NONE || state == CPlayWnd::STATE_STOPPED) {
+            qDebug() << "CDlgShow::SyncStop() return 3";
+            continue;
+        }
+        w->Stop();
+    }
+    return EmitUpdateCtrlStatus();
+}

@@ -1,0 +1,314 @@
+// The play area over the real playback layer on generated recordings that carry recorder time:
+// synchronized playback of two recordings (joining the group, the list in window order, seeking by
+// fraction, a recording past its end dropped, the end of the run), and a 16-window area driven
+// through open, play, sync, seek, stop and close.
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CDlgShow.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "CPlayHelper.h"
+#include "CPlayWnd.h"
+#include "OpenInfo.h"
+#include "StampedClip.h"
+#include "TestEnv.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// How far a window's recorder time may be from the seek target: the picture shown after a seek is
+// the target's, but a playing window moves on while the test looks.
+constexpr uint64_t kSeekToleranceMs = 1500;
+
+QString FixturePath(const char* name)
+{
+    return QString::fromStdString(testenv::Fixture(name));
+}
+
+QTemporaryDir& StampedDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Copies of a generated clip with a container creation time, the recorder time of such files:
+// four seconds each, the late one starting two seconds after the early one.
+const char* const kEarly = "early.mp4";
+const char* const kLate = "late.mp4";
+
+// A stamped copy by name, else a generated fixture.
+QString MediaPath(const char* name)
+{
+    const QString stamped = StampedDir().filePath(name);
+    return QFileInfo::exists(stamped) ? stamped : FixturePath(name);
+}
+
+struct Area {
+    Area()
+    {
+        area = new CDlgShow(&main);
+        area->SetMainWnd(&main);
+        area->resize(640, 480);
+    }
+
+    bool Play(int i, const char* name)
+    {
+        OpenInfo info;
+        info.nMediaType = 1;
+        info.strPath = MediaPath(name);
+        return area->OpenInWnd(i, &info);
+    }
+
+    // The fraction of the area's time scale at `t`.
+    double FractionAt(const KNTR4_SYSTEM_TIME& t) const
+    {
+        std::vector<SyncWndInfo> list;
+        FILE_INFO_SYNC r1{};
+        FILE_INFO_SYNC r2{};
+        area->GetSyncPlayInfo(list, &r1, &r2);
+        KNTR4_SYSTEM_TIME begin = r1.stBeginTime;
+        begin.dwHour = begin.dwMin = begin.dwSec = begin.dwMs = 0;
+        KNTR4_SYSTEM_TIME end = r2.stEndTime;
+        end.dwHour = 23;
+        end.dwMin = 59;
+        end.dwSec = 59;
+        end.dwMs = 0;
+        double fraction = -1;
+        CPlayHelper::GetPrecentByGlobalTime(&t, fraction, &begin, &end);
+        return fraction;
+    }
+
+    uint64_t WndStamp(int i) const
+    {
+        KNTR4_SYSTEM_TIME now{};
+        return area->GetPlayWnd(i)->GetCurGlobalTime(&now) ? CPlayHelper::GetGlobalTimeStamp(&now)
+                                                           : 0;
+    }
+
+    CMirovoDlg main;
+    CDlgShow* area;
+};
+
+KNTR4_SYSTEM_TIME Plus(const KNTR4_SYSTEM_TIME& t, int ms)
+{
+    KNTR4_SYSTEM_TIME out{};
+    double fraction = 0;
+    KNTR4_SYSTEM_TIME day0 = t;
+    day0.dwHour = day0.dwMin = day0.dwSec = day0.dwMs = 0;
+    KNTR4_SYSTEM_TIME day1 = day0;
+    day1.dwHour = 23;
+    CPlayHelper::GetPrecentByGlobalTime(&t, fraction, &day0, &day1);
+    const double span = 23.0 * 3600 * 1000;
+    CPlayHelper::GetGlobalTimeByPrecent(fraction + ms / span, &out, &day0, &day1);
+    return out;
+}
+
+uint64_t Distance(uint64_t a, uint64_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+}  // namespace
+
+class PlayAreaSyncTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void twoRecordingsPlayInStep();
+    void seekPastOneRecordingsEndDropsIt();
+    void sixteenWindowsThroughOpenPlaySyncSeekClose();
+
+private:
+    FILE_INFO_SYNC m_early{};
+    FILE_INFO_SYNC m_late{};
+};
+
+void PlayAreaSyncTest::initTestCase()
+{
+    QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
+    QVERIFY(testenv::StampedCopy(StampedDir().filePath(kEarly), "2024-03-04T05:06:07.000000Z"));
+    QVERIFY(testenv::StampedCopy(StampedDir().filePath(kLate), "2024-03-04T05:06:09.000000Z"));
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kEarly), &m_early));
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLate), &m_late));
+    // The test relies on two recordings that overlap and end apart.
+    QVERIFY(CPlayHelper::IsOneTimeEarly(&m_early.stEndTime, &m_late.stEndTime));
+    QVERIFY(CPlayHelper::IsOneTimeEarly(&m_late.stBeginTime, &m_early.stEndTime));
+}
+
+void PlayAreaSyncTest::twoRecordingsPlayInStep()
+{
+    Area a;
+    QVERIFY(a.area->SetPlayWndNum(4));
+    QVERIFY(a.Play(0, kEarly));
+    OpenInfo opened;
+    opened.nMediaType = 1;
+    opened.strPath = FixturePath("h264.ps");
+    QVERIFY(a.area->GetPlayWnd(1)->Open(&opened));  // opened only: stays out of it
+    QVERIFY(a.Play(2, kLate));
+    QVERIFY(a.Play(3, "h264.ts"));
+    QVERIFY(a.area->StopWnd(3));  // stopped: closed by the start
+    QSignalSpy ends(a.area, &CDlgShow::Sig_FileEnd);
+
+    QVERIFY(a.area->StartSyncPlay());
+    QVERIFY(a.area->IsSyncPlay());
+    std::vector<SyncWndInfo> list;
+    FILE_INFO_SYNC r1{};
+    FILE_INFO_SYNC r2{};
+    QVERIFY(a.area->GetSyncPlayInfo(list, &r1, &r2));
+    QCOMPARE(list.size(), size_t(2));
+    QCOMPARE(list[0].nWndIndex, 0);
+    QCOMPARE(list[1].nWndIndex, 2);
+    QCOMPARE(list[0].strFilePath, StampedDir().filePath(kEarly));
+    QCOMPARE(list[0].lPort, long(a.area->GetPlayWnd(0)->GetPort()));
+    QCOMPARE(list[1].nBeginStamp, CPlayHelper::GetGlobalTimeStamp(&m_late.stBeginTime));
+    QCOMPARE(list[1].nEndStamp, CPlayHelper::GetGlobalTimeStamp(&m_late.stEndTime));
+    QCOMPARE(CPlayHelper::GetGlobalTimeStamp(&r2.stEndTime), list[1].nEndStamp);
+    for (int i : {0, 2}) {
+        QVERIFY(a.area->GetPlayWnd(i)->IsSyncGroup());
+        QVERIFY(a.area->IsSyncWndActive(i));
+        QCOMPARE(a.area->GetWndPlayState(i), 1);
+    }
+    QCOMPARE(a.area->GetWndPlayState(1), 4);
+    QVERIFY(!a.area->GetPlayWnd(1)->IsSyncGroup());
+    QCOMPARE(a.area->GetWndPlayState(3), 0);
+    QCOMPARE(a.area->GetPlayState(), 1);
+
+    // Single-window commands are refused while the area plays in step.
+    QVERIFY(!a.area->FrameForward());
+    QVERIFY(!a.area->SetTimePos(1));
+    QVERIFY(!a.area->PlayWnd(1));
+    QVERIFY(!a.area->StopWnd(0));
+    QVERIFY(!a.area->BackPlay(true));
+    QVERIFY(!a.area->OpenInWnd(1, &opened));
+    QCOMPARE(a.area->GetWndPlayState(1), 4);
+
+    // The position is the earliest among the windows, on the area's scale.
+    double fraction = 0;
+    KNTR4_SYSTEM_TIME now{};
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->GetSyncPlayPrecent(&fraction, &now) && fraction < 1.0,
+                             kWaitMs);
+    QVERIFY(fraction >= a.FractionAt(r1.stBeginTime));
+    QVERIFY(fraction <= a.FractionAt(r2.stEndTime));
+
+    // A seek by fraction moves both windows to the same recorder time.
+    const KNTR4_SYSTEM_TIME target = Plus(m_late.stBeginTime, 1000);
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
+    const uint64_t want = CPlayHelper::GetGlobalTimeStamp(&target);
+    QTRY_VERIFY_WITH_TIMEOUT(Distance(a.WndStamp(0), want) < kSeekToleranceMs &&
+                                 Distance(a.WndStamp(2), want) < kSeekToleranceMs,
+                             kWaitMs);
+    QCOMPARE(a.area->GetPlayState(), 1);
+
+    // Both run out: the ends are not relayed, and the position is the end of the scale's range.
+    QTRY_VERIFY_WITH_TIMEOUT(!a.area->IsSyncWndActive(0) && !a.area->IsSyncWndActive(2), kWaitMs);
+    QCOMPARE(ends.count(), 0);
+    QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
+    QCOMPARE(CPlayHelper::GetGlobalTimeStamp(&now), CPlayHelper::GetGlobalTimeStamp(&r2.stEndTime));
+    QCOMPARE(fraction, a.FractionAt(r2.stEndTime));
+
+    // Off again: each window leaves the group; the list stays for the panels.
+    QVERIFY(a.area->StartSyncPlay());
+    QVERIFY(!a.area->IsSyncPlay());
+    QVERIFY(!a.area->GetPlayWnd(0)->IsSyncGroup());
+    QVERIFY(!a.area->GetPlayWnd(2)->IsSyncGroup());
+    list.clear();
+    QVERIFY(a.area->GetSyncPlayInfo(list, &r1, &r2));
+    QCOMPARE(list.size(), size_t(2));
+}
+
+void PlayAreaSyncTest::seekPastOneRecordingsEndDropsIt()
+{
+    Area a;
+    QVERIFY(a.area->SetPlayWndNum(4));
+    QVERIFY(a.Play(0, kEarly));
+    QVERIFY(a.Play(1, kLate));
+    QVERIFY(a.area->StartSyncPlay());
+    QVERIFY(a.area->PausePlay());
+    QCOMPARE(a.area->GetPlayState(), 2);
+
+    // Not after the first begin, or not before the last end: refused, nothing moves.
+    QVERIFY(!a.area->SetSyncPlayPrecent(0.0));
+    QVERIFY(!a.area->SetSyncPlayPrecent(a.FractionAt(m_early.stBeginTime)));
+    QVERIFY(!a.area->SetSyncPlayPrecent(a.FractionAt(m_late.stEndTime)));
+    QVERIFY(!a.area->SetSyncPlayPrecent(1.5));
+
+    // Exactly on the later recording's begin: it seeks there and stays in the set.
+    if (CPlayHelper::IsOneTimeEarly(&m_early.stBeginTime, &m_late.stBeginTime)) {
+        QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(m_late.stBeginTime)));
+        QVERIFY(a.area->IsSyncWndActive(1));
+    }
+
+    // Between the two ends: the early recording goes to its end and leaves the set.
+    const KNTR4_SYSTEM_TIME target = Plus(m_early.stEndTime, 100);
+    QVERIFY(CPlayHelper::IsOneTimeEarly(&target, &m_late.stEndTime));
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
+    QVERIFY(!a.area->IsSyncWndActive(0));
+    QVERIFY(a.area->IsSyncWndActive(1));
+    QCOMPARE(a.area->GetPlayState(), 2);  // paused before, paused after
+    const uint64_t want = CPlayHelper::GetGlobalTimeStamp(&target);
+    QTRY_VERIFY_WITH_TIMEOUT(Distance(a.WndStamp(1), want) < kSeekToleranceMs, kWaitMs);
+    double fraction = 0;
+    KNTR4_SYSTEM_TIME now{};
+    QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
+    QVERIFY(Distance(CPlayHelper::GetGlobalTimeStamp(&now), want) < kSeekToleranceMs);
+
+    // Back before its end: the early recording is in the set again.
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(Plus(m_late.stBeginTime, 500))));
+    QVERIFY(a.area->IsSyncWndActive(0));
+    QVERIFY(a.area->PlayOrPause());
+    QCOMPARE(a.area->GetWndPlayState(0), 1);
+    QCOMPARE(a.area->GetWndPlayState(1), 1);
+}
+
+void PlayAreaSyncTest::sixteenWindowsThroughOpenPlaySyncSeekClose()
+{
+    Area a;
+    a.area->resize(1280, 720);
+    QVERIFY(a.area->SetPlayWndNum(16));
+    for (int i = 0; i < CDlgShow::kMaxPlayWnd; ++i)
+        QVERIFY(a.Play(i, i % 2 == 0 ? kEarly : kLate));
+    for (int i = 0; i < CDlgShow::kMaxPlayWnd; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(
+            a.area->GetPlayWnd(i)->GetPlayedTimeEx() > 0 || a.area->GetWndPlayState(i) == 1,
+            kWaitMs);
+
+    QVERIFY(a.area->StartSyncPlay());
+    std::vector<SyncWndInfo> list;
+    FILE_INFO_SYNC r1{};
+    FILE_INFO_SYNC r2{};
+    QVERIFY(a.area->GetSyncPlayInfo(list, &r1, &r2));
+    QCOMPARE(list.size(), size_t(CDlgShow::kMaxPlayWnd));
+    for (int i = 0; i < CDlgShow::kMaxPlayWnd; ++i) {
+        QCOMPARE(list[i].nWndIndex, i);
+        QVERIFY(a.area->GetPlayWnd(i)->IsSyncGroup());
+    }
+    QCOMPARE(a.area->GetPlayState(), 1);
+
+    const KNTR4_SYSTEM_TIME target = Plus(m_late.stBeginTime, 800);
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
+    const uint64_t want = CPlayHelper::GetGlobalTimeStamp(&target);
+    for (int i = 0; i < CDlgShow::kMaxPlayWnd; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(Distance(a.WndStamp(i), want) < kSeekToleranceMs, kWaitMs);
+    double fraction = 0;
+    KNTR4_SYSTEM_TIME now{};
+    QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
+    QVERIFY(fraction > a.FractionAt(r1.stBeginTime));
+
+    QVERIFY(a.area->SyncStop());
+    for (int i = 0; i < CDlgShow::kMaxPlayWnd; ++i)
+        QCOMPARE(a.area->GetWndPlayState(i), 3);
+    QVERIFY(a.area->IsSyncPlay());  // only a second start ends it
+    QCOMPARE(a.area->GetPlayState(), 3);
+    QVERIFY(a.area->Close());
+    for (int i = 0; i < CDlgShow::kMaxPlayWnd; ++i)
+        QCOMPARE(a.area->GetWndPlayState(i), 0);
+    QVERIFY(a.area->StartSyncPlay());
+    QVERIFY(!a.area->IsSyncPlay());
+}
+
+QTEST_MAIN(PlayAreaSyncTest)
+#include "PlayAreaSyncTest.moc"

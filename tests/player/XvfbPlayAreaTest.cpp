@@ -1,0 +1,88 @@
+// On a real X server: a 4-window play area plays four fixtures through the real playback layer. The
+// screen grab of the area is kept in the test's output folder; each window shows a picture, and
+// the selected window's frame has the skin's selection colour while the others have the plain one.
+#include <QApplication>
+#include <QtTest>
+
+#include "CDlgShow.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "CPlayWnd.h"
+#include "OpenInfo.h"
+#include "SkinManager.h"
+#include "StartPageWnd.h"
+#include "TestEnv.h"
+#include "VideoSurfaceLabel.h"
+#include "XvfbGrab.h"
+#include "XvfbTestMain.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+const char* const kFixtures[] = {"h264_aac.mp4", "h264.ts", "mjpeg.avi", "h265.ps"};
+
+}  // namespace
+
+class XvfbPlayAreaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fourWindowsPlayOnScreen();
+};
+
+void XvfbPlayAreaTest::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
+    QVERIFY(SkinManager::GetInstance()->ChangeSkin(0));
+}
+
+void XvfbPlayAreaTest::fourWindowsPlayOnScreen()
+{
+    CMirovoDlg main;
+    auto* area = new CDlgShow(&main);
+    area->SetMainWnd(&main);
+    main.setGeometry(20, 20, 800, 600);
+    area->setGeometry(main.rect());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(area->SetPlayWndNum(4));
+    for (int i = 0; i < 4; ++i) {
+        OpenInfo info;
+        info.strPath = QString::fromStdString(testenv::Fixture(kFixtures[i]));
+        QVERIFY2(area->OpenInWnd(i, &info), kFixtures[i]);
+    }
+    QVERIFY(area->UpdateStartPageWnd());
+    QVERIFY(area->On_ChangeSelWnd(1));
+    for (int i = 0; i < 4; ++i) {
+        auto* surface = area->GetPlayWnd(i)->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+        QVERIFY(surface != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->GetFrameCounts().shown > 10, kWaitMs);
+    }
+    for (int i = 0; i < 4; ++i)
+        area->GetPlayWnd(i)->Pause();
+    // The paused pictures and the frames reach the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QColor(testenv::GrabAndKeep(area, "playarea_4.png")
+                   .pixel(area->GetPlayWnd(1)->geometry().left() - 1,
+                          area->GetPlayWnd(1)->geometry().center().y())) == QColor("#30b4f0"),
+        kWaitMs);
+    const QImage grab = testenv::GrabAndKeep(area, "playarea_4.png");
+    QVERIFY(!grab.isNull());
+    for (int i = 0; i < 4; ++i) {
+        const QRect g = area->GetPlayWnd(i)->geometry();
+        QVERIFY2(testenv::DistinctColours(grab, g.adjusted(8, 8, -8, -8)) > 30, kFixtures[i]);
+    }
+    const QRect plain = area->GetPlayWnd(2)->geometry();
+    QCOMPARE(QColor(grab.pixel(plain.left() - 1, plain.center().y())), QColor("#21404c"));
+    QVERIFY(!area->GetStartPageWnd()->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    return testenv::RunOnXvfb<XvfbPlayAreaTest>(argc, argv, "1024x768");
+}
+
+#include "XvfbPlayAreaTest.moc"
