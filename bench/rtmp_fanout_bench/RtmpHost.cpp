@@ -4,80 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Morvex.h"
 #include "Ravhost.h"
-#include "media/MediaHeader.h"
+#include "RtpPackedStream.h"
 #include "util/RVH_Log.h"
 
 namespace {
-
-struct Packet {
-    std::vector<uint8_t> bytes;
-    uint32_t timeMs;
-};
-
-struct Packed {
-    std::mutex lock;
-    std::vector<Packet> packets;
-    std::vector<uint8_t> header;
-};
-
-int OnPacket(MorvexDetailData* data, void* user)
-{
-    auto* packed = static_cast<Packed*>(user);
-    std::lock_guard<std::mutex> guard(packed->lock);
-    if (data->packetType == MORVEX_PACKET_HEADER && packed->header.empty())
-        packed->header.assign(data->data, data->data + data->length);
-    else if (data->packetType == MORVEX_PACKET_VIDEO)
-        packed->packets.push_back({{data->data, data->data + data->length}, data->timeStamp});
-    return 0;
-}
-
-bool Pack(const std::string& path, Packed& packed)
-{
-    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
-                             VIDEO_H264, 0, 0, 0, 0, 0);
-    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
-    void* handle = nullptr;
-    if (MORVEX_Create(&handle, &param) != MORVEX_OK)
-        return false;
-    MORVEX_RegisterDetailDataCallBack(handle, &OnPacket, &packed);
-    MORVEX_Start(handle, 0, 0);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    MORVEX_InputData(handle, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
-    // The transform delivers on its own thread: done when a pause brings nothing new.
-    std::size_t seen = 0;
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::lock_guard<std::mutex> guard(packed.lock);
-        if (packed.packets.size() == seen)
-            break;
-        seen = packed.packets.size();
-    }
-    MORVEX_Stop(handle);
-    MORVEX_Release(handle);
-    return !packed.packets.empty() && packed.header.size() == 40;
-}
-
-void Put16(std::vector<uint8_t>& packet, std::size_t at, uint16_t value)
-{
-    packet[at] = static_cast<uint8_t>(value >> 8);
-    packet[at + 1] = static_cast<uint8_t>(value);
-}
-
-void Put32(std::vector<uint8_t>& packet, std::size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        packet[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
 
 // Standard output carries only "ready"; the server's warnings and errors go to standard error.
 void QuietLog(int level, const char* text)
@@ -95,8 +30,8 @@ int main(int argc, char** argv)
         return 2;
     }
     pelliton::RVH_SetLogSink(&QuietLog);
-    Packed packed;
-    if (!Pack(argv[1], packed)) {
+    bench::RtpPackedStream packed;
+    if (!packed.Pack(argv[1]) || packed.header.size() != 40) {
         std::fprintf(stderr, "rtmp_fanout_host: cannot pack %s\n", argv[1]);
         return 1;
     }
@@ -118,16 +53,15 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
-    const std::vector<Packet>& packets = packed.packets;
+    const std::vector<bench::RtpPacket>& packets = packed.packets;
     const uint32_t loopMs = packets.back().timeMs + 40;
     const auto start = std::chrono::steady_clock::now();
     uint16_t sequence = 0;
     for (uint32_t loop = 0;; ++loop) {
-        for (Packet packet : packets) {
+        for (bench::RtpPacket packet : packets) {
             const uint32_t timeMs = loop * loopMs + packet.timeMs;
             std::this_thread::sleep_until(start + std::chrono::milliseconds(timeMs));
-            Put16(packet.bytes, 2, sequence++);
-            Put32(packet.bytes, 4, timeMs * 90);
+            bench::Restamp(packet.bytes, sequence++, timeMs * 90);
             RVH_InputData(publish, 0, packet.bytes.data(),
                           static_cast<int32_t>(packet.bytes.size()));
         }

@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FreePort.h"
+#include "ProcessCpu.h"
 
 namespace {
 
@@ -72,19 +72,6 @@ void Stop(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const std::size_t at = text.rfind(')');
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    if (at != std::string::npos)
-        std::sscanf(text.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
-                    &utime, &stime);
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 int Run(const std::string& command)
 {
     return std::system(command.c_str());
@@ -98,9 +85,9 @@ double Measure(pid_t server, int port, const char* app, int players, int seconds
                               std::to_string(players), std::to_string(kWarmSeconds + seconds)},
                              &output);
     std::this_thread::sleep_for(std::chrono::seconds(kWarmSeconds));
-    const double before = CpuSeconds(server);
+    const double before = bench::ProcessCpuSeconds(server);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double after = CpuSeconds(server);
+    const double after = bench::ProcessCpuSeconds(server);
     const std::string result = ReadLine(output);
     close(output);
     waitpid(load, nullptr, 0);

@@ -18,67 +18,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FreePort.h"
-#include "Morvex.h"
 #include "PeerComparison.h"
-#include "media/MediaHeader.h"
+#include "ProcessCpu.h"
+#include "RtpPackedStream.h"
 
 namespace {
-
-struct Packet {
-    std::vector<uint8_t> bytes;
-    uint32_t timeMs;
-};
-
-struct Packed {
-    std::mutex lock;
-    std::vector<Packet> packets;
-    std::vector<uint8_t> params;
-};
-
-int OnPacket(MorvexDetailData* data, void* user)
-{
-    auto* packed = static_cast<Packed*>(user);
-    std::lock_guard<std::mutex> guard(packed->lock);
-    if (data->packetType == MORVEX_PACKET_VIDEO)
-        packed->packets.push_back({{data->data, data->data + data->length}, data->timeStamp});
-    else if (data->packetType == MORVEX_PACKET_PARAMS && packed->params.empty())
-        packed->params.assign(data->data, data->data + data->length);
-    return 0;
-}
-
-// The program stream as RTP packets of at most 1440 bytes, with its parameter packet.
-bool Pack(const std::string& path, Packed& packed)
-{
-    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
-                             VIDEO_H264, 0, 0, 0, 0, 0);
-    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
-    void* handle = nullptr;
-    if (MORVEX_Create(&handle, &param) != MORVEX_OK)
-        return false;
-    MORVEX_RegisterDetailDataCallBack(handle, &OnPacket, &packed);
-    MORVEX_Start(handle, 0, 0);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    MORVEX_InputData(handle, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
-    std::size_t seen = 0;
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::lock_guard<std::mutex> guard(packed.lock);
-        if (packed.packets.size() == seen)
-            break;
-        seen = packed.packets.size();
-    }
-    MORVEX_Release(handle);
-    return !packed.packets.empty() && !packed.params.empty();
-}
 
 // "L1 SPS L2 PPS" of the parameter packet as two hex texts.
 bool ParameterSets(const std::vector<uint8_t>& params, std::string& sps, std::string& pps)
@@ -124,23 +73,9 @@ pid_t Spawn(const std::vector<std::string>& args)
     return pid;
 }
 
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    // Fields after the command name (which may hold blanks): utime is the 12th, stime the 13th.
-    std::size_t at = text.rfind(')');
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    if (at != std::string::npos)
-        sscanf(text.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
-               &utime, &stime);
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // Real-time sending of the packets to both inputs, the stream looped with growing sequence
 // numbers and time stamps so the receivers see one endless stream.
-void Send(const std::vector<Packet>& packets, const std::vector<int>& ports,
+void Send(const std::vector<bench::RtpPacket>& packets, const std::vector<int>& ports,
           const std::atomic<bool>& stop)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -156,21 +91,14 @@ void Send(const std::vector<Packet>& packets, const std::vector<int>& ports,
     uint16_t sequence = 0;
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t loop = 0; !stop; ++loop) {
-        for (const Packet& packet : packets) {
+        for (const bench::RtpPacket& packet : packets) {
             if (stop)
                 break;
             std::this_thread::sleep_until(
                 start +
                 std::chrono::milliseconds(static_cast<uint64_t>(loop) * loopMs + packet.timeMs));
             std::vector<uint8_t> bytes = packet.bytes;
-            const uint32_t timestamp =
-                (bytes[4] << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7]) + loop * loopMs * 90;
-            bytes[2] = static_cast<uint8_t>(sequence >> 8);
-            bytes[3] = static_cast<uint8_t>(sequence);
-            ++sequence;
-            for (int i = 0; i < 4; ++i)
-                bytes[4 + static_cast<std::size_t>(i)] =
-                    static_cast<uint8_t>(timestamp >> (24 - 8 * i));
+            bench::Restamp(bytes, sequence++, bench::RtpTimestamp(bytes) + loop * loopMs * 90);
             for (const sockaddr_in& target : targets)
                 sendto(fd, bytes.data(), bytes.size(), 0,
                        reinterpret_cast<const sockaddr*>(&target), sizeof target);
@@ -196,11 +124,11 @@ LoadResult Load(const std::string& bin, const std::string& url, pid_t server, in
     double before = 0;
     while (fgets(line, sizeof line, pipe) != nullptr) {
         if (strncmp(line, "ready", 5) == 0)
-            before = CpuSeconds(server);
+            before = bench::ProcessCpuSeconds(server);
         else
             result.summary = line;
     }
-    result.cpuSeconds = CpuSeconds(server) - before;
+    result.cpuSeconds = bench::ProcessCpuSeconds(server) - before;
     pclose(pipe);
     while (!result.summary.empty() && result.summary.back() == '\n')
         result.summary.pop_back();
@@ -230,10 +158,10 @@ int main(int argc, char** argv)
         "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 2M -maxrate 2M -bufsize 2M -g 50 "
         "-bf 0 -f mpeg '" +
         media + "'";
-    Packed packed;
+    bench::RtpPackedStream packed;
     std::string sps;
     std::string pps;
-    if (system(make.c_str()) != 0 || !Pack(media, packed) ||
+    if (system(make.c_str()) != 0 || !packed.Pack(media) ||
         !ParameterSets(packed.params, sps, pps)) {
         fprintf(stderr, "rtsp_fanout_bench: cannot make the stream\n");
         return 1;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <regex>
 
+#include "GstreamerFrames.h"
 #include "PellitonHostKit.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
@@ -36,17 +37,8 @@ int FfprobeFrames(const std::string& url)
 // Video frames that GStreamer decodes from the playlist; -1 when the pipeline did not end.
 int GstreamerFrames(const std::string& url)
 {
-    const std::string out = RunCommand(
-        "timeout 30 gst-launch-1.0 -v souphttpsrc location='" + url +
-        "' ! hlsdemux ! tsdemux ! h264parse ! avdec_h264 ! fakesink silent=false 2>&1; echo "
-        "exit=$?");
-    if (out.find("exit=0") == std::string::npos)
-        return -1;
-    int frames = 0;
-    for (std::size_t at = out.find("fakesink0: last-message = chain"); at != std::string::npos;
-         at = out.find("fakesink0: last-message = chain", at + 1))
-        ++frames;
-    return frames;
+    return testnet::GstreamerFrames(
+        "souphttpsrc location='" + url + "' ! hlsdemux ! tsdemux ! h264parse ! avdec_h264", 30);
 }
 
 class PellitonHls : public ::testing::Test {

@@ -2,9 +2,6 @@
 // Fini.
 #include "Kesmo.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +14,8 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
+
+#include "vrt/ProgramFolder.h"
 
 namespace {
 
@@ -42,24 +41,12 @@ spdlog::level::level_enum ToSpdLevel(int32_t level)
     }
 }
 
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) {
-        return ".";
-    }
-    std::string exe(path, static_cast<size_t>(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
-
 std::map<std::string, std::string> ReadProperties(const std::string& name)
 {
     std::map<std::string, std::string> props;
     std::ifstream in(name);
     if (!in && name.find('/') == std::string::npos) {
-        in.open(ProgramFolder() + "/" + name);
+        in.open(vrt::ProgramFolder() + "/" + name);
     }
     std::string line;
     while (std::getline(in, line)) {

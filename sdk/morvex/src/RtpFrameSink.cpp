@@ -34,20 +34,6 @@ RtpFrameSink::RtpFrameSink(const MediaHeader& header, PacketOutput& output)
 {
 }
 
-uint8_t RtpFrameSink::AudioPayloadType(uint16_t audioCodec)
-{
-    switch (audioCodec) {
-        case AUDIO_G711_ULAW:
-            return 0;
-        case AUDIO_G711_ALAW:
-            return 8;
-        case AUDIO_MPEG:
-            return 14;
-        default:
-            return 97;
-    }
-}
-
 std::unique_ptr<RtpFrameSink> RtpFrameSink::Create(const MediaHeader& header, int packetSize,
                                                    PacketOutput& output)
 {
@@ -66,7 +52,7 @@ std::unique_ptr<RtpFrameSink> RtpFrameSink::Create(const MediaHeader& header, in
     const std::string audioName = media::RtpEncodingName(header.audioCodec);
     if (audioName.empty())
         return sink;
-    config.payloadType = AudioPayloadType(header.audioCodec);
+    config.payloadType = media::RtpAudioPayloadType(header.audioCodec);
     config.ssrc = RandomSsrc();
     // G.722.1 frames are 80 bytes (32000 bit/s) unless the header names another rate.
     config.bitRate = header.audioBitRate != 0 ? header.audioBitRate : kG7221DefaultBitRate;
@@ -102,7 +88,7 @@ void RtpFrameSink::SendParametersWhenChanged(int64_t time90k)
     m_sentSets = sets;
     std::vector<uint8_t> packet;
     AppendU32(packet, kVideoPayloadType);
-    AppendU32(packet, AudioPayloadType(m_header.audioCodec));
+    AppendU32(packet, media::RtpAudioPayloadType(m_header.audioCodec));
     AppendWithStartCode(packet, sets.sps);
     AppendWithStartCode(packet, sets.pps);
     m_output.Deliver(MORVEX_PACKET_PARAMS, MORVEX_FRAME_OTHER, time90k, false, packet.data(),

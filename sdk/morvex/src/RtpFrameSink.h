@@ -25,9 +25,6 @@ public:
 
     void Put(const MediaFrame& frame) override;
 
-    // The payload type of the header's audio codec: 0 PCMU, 8 PCMA, 14 MPEG audio, 97 otherwise.
-    static uint8_t AudioPayloadType(uint16_t audioCodec);
-
 private:
     RtpFrameSink(const MediaHeader& header, PacketOutput& output);
     void SendParametersWhenChanged(int64_t time90k);

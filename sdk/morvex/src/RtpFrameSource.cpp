@@ -2,7 +2,6 @@
 
 #include "KeyFrame.h"
 #include "Morvex.h"
-#include "RtpFrameSink.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
 
@@ -11,7 +10,7 @@ namespace morvex {
 RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink)
     : m_header(header),
       m_sink(sink),
-      m_audioPayloadType(RtpFrameSink::AudioPayloadType(header.audioCodec))
+      m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec))
 {
 }
 

@@ -3,15 +3,10 @@
 # tones, in the containers and codecs the probe tells apart. Files already made by this version of
 # the script are kept, so a second run costs nothing.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 out="$1"
-mkdir -p "$out"
-stamp="$out/.stamp"
-self_sum=$(sha1sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$self_sum" ]; then
-  exit 0
-fi
+fixtures_begin "$out"
 
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video=(-f lavfi -i "testsrc2=size=160x120:rate=25:duration=2")
 tone8k=(-f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2")
 tone44k=(-f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2")
@@ -36,4 +31,4 @@ ff "${video[@]}" "${tone44k[@]}" "${h264[@]}" -c:a aac -shortest -f mpegts \
 # A program stream without a program stream map.
 ff "${video[@]}" "${tone44k[@]}" -c:v mpeg2video -c:a mp2 -shortest -f vob "$out/mpeg2_mp2.vob"
 
-echo "$self_sum" > "$stamp"
+fixtures_done

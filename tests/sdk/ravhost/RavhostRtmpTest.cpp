@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "GstreamerFrames.h"
+#include "LoopbackClient.h"
 #include "RavhostServerFixture.h"
-#include "RawClient.h"
 #include "RtmpClientKit.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
@@ -20,6 +21,11 @@
 
 namespace ravhosttest {
 namespace {
+
+using testnet::LoopbackClient;
+
+// How long a raw client waits for the server's bytes or its closing.
+constexpr int kReadBoundMs = 30000;
 
 struct AudioCase {
     const char* fixture;
@@ -54,17 +60,10 @@ protected:
     // Video frames that GStreamer's RTMP source decodes; -1 when the pipeline failed.
     static int GstreamerFrames(const std::string& url)
     {
-        const std::string out =
-            RunCommand("timeout 60 gst-launch-1.0 -v rtmpsrc location='" + url +
-                       " live=1' ! flvdemux name=d d.video ! h264parse ! avdec_h264 ! fakesink "
-                       "silent=false 2>&1; echo exit=$?");
-        if (out.find("exit=0") == std::string::npos)
-            return -1;
-        int frames = 0;
-        for (std::size_t at = out.find("fakesink0: last-message = chain"); at != std::string::npos;
-             at = out.find("fakesink0: last-message = chain", at + 1))
-            ++frames;
-        return frames;
+        return testnet::GstreamerFrames("rtmpsrc location='" + url +
+                                            " live=1' ! flvdemux name=d d.video ! h264parse ! "
+                                            "avdec_h264",
+                                        60);
     }
 };
 
@@ -174,9 +173,9 @@ TEST_F(RavhostRtmp, PlayerThatStopsReadingIsDroppedWhileOthersGoOn)
     RVH_PUBLISH publish = Publish(stream, "noisy");
 
     // The stalled player asks to play with a tiny receive window and then reads nothing.
-    RawClient stalled(m_config.rtmpPort, 4096);
+    LoopbackClient stalled(m_config.rtmpPort, 4096);
     ASSERT_TRUE(stalled.Send(ClientHello()));
-    ASSERT_EQ(1u + 2 * 1536, stalled.Receive(1 + 2 * 1536).size());
+    ASSERT_EQ(1u + 2 * 1536, stalled.Receive(1 + 2 * 1536, kReadBoundMs).size());
     std::vector<uint8_t> rest(1536, 0);
     const std::vector<uint8_t> commands = PlayCommands("noisy", "");
     rest.insert(rest.end(), commands.begin(), commands.end());
@@ -188,7 +187,7 @@ TEST_F(RavhostRtmp, PlayerThatStopsReadingIsDroppedWhileOthersGoOn)
     EXPECT_TRUE(WaitFor([] { return Players("noisy") == 1; }));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_EQ(stream.videoFrames, healthy.get().video);
-    EXPECT_TRUE(stalled.WaitClosed());
+    EXPECT_TRUE(stalled.ClosedByPeer(kReadBoundMs));
 }
 
 TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
@@ -206,20 +205,20 @@ TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
     };
     const pelliton::RVH_LogSink previous = pelliton::RVH_SetLogSink(&CaptureLog);
     for (const auto& c : cases) {
-        RawClient client(m_config.rtmpPort);
+        LoopbackClient client(m_config.rtmpPort);
         ASSERT_TRUE(client.Send(ClientHello())) << c.name;
-        ASSERT_EQ(1u + 2 * 1536, client.Receive(1 + 2 * 1536).size()) << c.name;
+        ASSERT_EQ(1u + 2 * 1536, client.Receive(1 + 2 * 1536, kReadBoundMs).size()) << c.name;
         std::vector<uint8_t> rest(1536, 0);
         rest.insert(rest.end(), c.afterHandshake.begin(), c.afterHandshake.end());
         ASSERT_TRUE(client.Send(rest)) << c.name;
-        EXPECT_TRUE(client.WaitClosed()) << c.name;
+        EXPECT_TRUE(client.ClosedByPeer(kReadBoundMs)) << c.name;
         const std::string log = TakeLog();
         EXPECT_NE(std::string::npos, log.find(c.logged)) << c.name << ": " << log;
     }
     pelliton::RVH_SetLogSink(previous);
-    RawClient wrongVersion(m_config.rtmpPort);
+    LoopbackClient wrongVersion(m_config.rtmpPort);
     ASSERT_TRUE(wrongVersion.Send(std::vector<uint8_t>{6}));
-    EXPECT_TRUE(wrongVersion.WaitClosed());
+    EXPECT_TRUE(wrongVersion.ClosedByPeer(kReadBoundMs));
     EXPECT_EQ(0u, Players("cam"));
 }
 

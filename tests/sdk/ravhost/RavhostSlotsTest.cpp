@@ -5,8 +5,8 @@
 #include <future>
 #include <string>
 
+#include "LoopbackClient.h"
 #include "RavhostServerFixture.h"
-#include "RawClient.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
 
@@ -42,9 +42,9 @@ protected:
 
     std::string Describe(const std::string& path) const
     {
-        RawClient client(m_config.rtspPort);
+        testnet::LoopbackClient client(m_config.rtspPort);
         client.Send("DESCRIBE " + RtspUrl(path) + " RTSP/1.0\r\nCSeq: 2\r\n\r\n");
-        return client.ReceiveReply();
+        return client.ReceiveReply(30000);
     }
 };
 

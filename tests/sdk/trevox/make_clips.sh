@@ -4,14 +4,9 @@
 # in Matroska and as an MP4 with AAC; a 20 s Matroska clip; and a copy of the MP4 cut short (a
 # damaged source).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 out="$1"
-mkdir -p "$out"
-stamp="$out/.stamp"
-self_sum=$(sha1sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$self_sum" ]; then
-  exit 0
-fi
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+fixtures_begin "$out"
 video=(-f lavfi -i "testsrc2=size=320x240:rate=25:duration=3")
 h264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0)
 ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
@@ -31,4 +26,4 @@ ff "${video[@]}" -itsoffset 1 -f lavfi -i "sine=frequency=440:sample_rate=8000:d
    "${h264[@]}" -c:a pcm_alaw "$out/clip_late_sound.mkv"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
-echo "$self_sum" > "$stamp"
+fixtures_done

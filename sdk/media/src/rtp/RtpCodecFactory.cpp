@@ -144,4 +144,18 @@ uint32_t RtpClockRate(uint32_t codec, uint32_t sampleRate)
     }
 }
 
+uint8_t RtpAudioPayloadType(uint32_t audioCodec)
+{
+    switch (audioCodec) {
+        case AUDIO_G711_ULAW:
+            return 0;
+        case AUDIO_G711_ALAW:
+            return 8;
+        case AUDIO_MPEG:
+            return 14;
+        default:
+            return 97;
+    }
+}
+
 }  // namespace media

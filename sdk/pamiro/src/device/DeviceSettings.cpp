@@ -1,13 +1,11 @@
 #include "device/DeviceSettings.h"
 
-#include <unistd.h>
-
-#include <limits.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Pamiro.h"
+#include "vrt/ProgramFolder.h"
 
 namespace pamiro {
 namespace {
@@ -20,18 +18,6 @@ std::string Trim(const std::string& text)
     }
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-std::string ProgramFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) {
-        return ".";
-    }
-    std::string text(path, static_cast<size_t>(n));
-    const auto slash = text.rfind('/');
-    return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
 void ReplaceAll(std::string& text, const std::string& key, const std::string& value)
@@ -47,7 +33,8 @@ void ReplaceAll(std::string& text, const std::string& key, const std::string& va
 DeviceSettings DeviceSettings::Load()
 {
     const char* named = std::getenv("PAMIRO_SETTINGS");
-    return LoadFile(named != nullptr && *named != '\0' ? named : ProgramFolder() + "/pamiro.conf");
+    return LoadFile(named != nullptr && *named != '\0' ? named
+                                                       : vrt::ProgramFolder() + "/pamiro.conf");
 }
 
 DeviceSettings DeviceSettings::LoadFile(const std::string& path)

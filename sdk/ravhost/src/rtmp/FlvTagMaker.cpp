@@ -43,21 +43,9 @@ bool FlvTagMaker::Supports(const MediaHeader& header)
     return video && audio;
 }
 
-uint8_t FlvTagMaker::AudioPayloadType(uint16_t audioCodec)
-{
-    switch (audioCodec) {
-        case AUDIO_G711_ULAW:
-            return 0;
-        case AUDIO_G711_ALAW:
-            return 8;
-        default:
-            return 97;
-    }
-}
-
 FlvTagMaker::FlvTagMaker(const MediaHeader& header)
     : m_header(header),
-      m_audioPayloadType(AudioPayloadType(header.audioCodec)),
+      m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec)),
       m_audioClock(
           IsG711(header.audioCodec) || header.audioSampleRate == 0 ? 8000 : header.audioSampleRate),
       m_video(media::CreateRtpUnpacker("H264"))

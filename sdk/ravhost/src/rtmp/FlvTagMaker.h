@@ -30,8 +30,6 @@ public:
     // False when the header's codecs cannot travel in FLV: video must be H.264; audio G.711,
     // AAC or none.
     static bool Supports(const MediaHeader& header);
-    // The audio payload type that packets of this header's audio codec carry.
-    static uint8_t AudioPayloadType(uint16_t audioCodec);
 
     explicit FlvTagMaker(const MediaHeader& header);
 

@@ -152,16 +152,7 @@ bool AudioTranscoder::EncodeFrames(bool drain, const Emit& emit)
 
 bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
-    avcodec_send_packet(m_decoder, packet);
-    for (;;) {
-        const int result = avcodec_receive_frame(m_decoder, m_decodedFrame);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            break;
-        }
-        if (result < 0) {
-            return false;
-        }
-        AVFrame* in = m_decodedFrame;
+    const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* in) {
         if (m_resampler == nullptr &&
             swr_alloc_set_opts2(&m_resampler, &m_encoder->ch_layout, m_encoder->sample_fmt,
                                 m_encoder->sample_rate, &in->ch_layout,
@@ -184,12 +175,9 @@ bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
             converted >= 0 &&
             av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(&out), converted) == converted;
         av_freep(&out);
-        av_frame_unref(m_decodedFrame);
-        if (!queued || !EncodeFrames(false, emit)) {
-            return false;
-        }
-    }
-    return packet != nullptr || EncodeFrames(true, emit);
+        return queued && EncodeFrames(false, emit);
+    });
+    return decoded && (packet != nullptr || EncodeFrames(true, emit));
 }
 
 }  // namespace trevox

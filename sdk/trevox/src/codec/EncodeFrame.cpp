@@ -2,6 +2,10 @@
 
 #include "mux/OutputSink.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace trevox {
 
 AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase)
@@ -18,6 +22,26 @@ AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase
         avcodec_free_context(&decoder);
     }
     return decoder;
+}
+
+bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scratch,
+                  const TakeFrame& take)
+{
+    avcodec_send_packet(decoder, packet);
+    for (;;) {
+        const int result = avcodec_receive_frame(decoder, scratch);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return true;
+        }
+        if (result < 0) {
+            return false;
+        }
+        const bool taken = take(scratch);
+        av_frame_unref(scratch);
+        if (!taken) {
+            return false;
+        }
+    }
 }
 
 bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch, const EmitPacket& emit)

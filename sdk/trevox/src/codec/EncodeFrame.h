@@ -1,6 +1,6 @@
-// The codec steps the video and audio transcoders share: opening the source's decoder, and
-// sending one frame (null drains) to an encoder, handing every packet it gives, with 90 kHz time
-// stamps, to `emit`.
+// The codec steps the video and audio transcoders share: opening the source's decoder, sending
+// one packet (null drains) to it and handing every frame it gives on, and sending one frame (null
+// drains) to an encoder, handing every packet it gives, with 90 kHz time stamps, to `emit`.
 #pragma once
 
 #include <functional>
@@ -12,9 +12,16 @@ extern "C" {
 namespace trevox {
 
 using EmitPacket = std::function<bool(AVPacket*)>;
+using TakeFrame = std::function<bool(AVFrame*)>;
 
 // The opened decoder of `source`, whose packets are timed in `timeBase`; null when there is none.
 AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase);
+
+// A packet the decoder refuses is skipped: damage shows in the counts, not as a stop. Each frame
+// decoded is in `scratch` while `take` runs and is released after it. False when the decoder
+// fails or `take` refuses a frame.
+bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scratch,
+                  const TakeFrame& take);
 
 // False when the encoder fails or `emit` refuses a packet.
 bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch,

@@ -118,18 +118,9 @@ bool VideoTranscoder::Encode(AVFrame* frame, const Emit& emit)
 
 bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
-    // A picture the decoder refuses is skipped: damage shows in the counts, not as a stop.
-    avcodec_send_packet(m_decoder, packet);
-    for (;;) {
-        const int result = avcodec_receive_frame(m_decoder, m_decodedFrame);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            break;
-        }
-        if (result < 0) {
-            return false;
-        }
+    const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* frame) {
         ++m_decoded;
-        const int64_t stamp = m_decodedFrame->best_effort_timestamp;
+        const int64_t stamp = frame->best_effort_timestamp;
         int64_t index = m_nextIndex;
         if (stamp != AV_NOPTS_VALUE) {
             const double seconds = static_cast<double>(stamp) * av_q2d(m_sourceTimeBase);
@@ -138,16 +129,16 @@ bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
             }
             index = std::llround((seconds - m_origin) * m_fps);
         }
-        const bool converted = index >= m_nextIndex && Convert(m_decodedFrame);
-        av_frame_unref(m_decodedFrame);
+        const bool converted = index >= m_nextIndex && Convert(frame);
         while (converted && m_nextIndex <= index) {
             m_scaled->pts = m_nextIndex++;
             if (!Encode(m_scaled, emit)) {
                 return false;
             }
         }
-    }
-    return packet != nullptr || Encode(nullptr, emit);
+        return true;
+    });
+    return decoded && (packet != nullptr || Encode(nullptr, emit));
 }
 
 }  // namespace trevox

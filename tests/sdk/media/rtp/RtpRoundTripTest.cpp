@@ -339,4 +339,17 @@ TEST(RtpCodecFactory, ClockRateFollowsThePayloadFormat)
         EXPECT_EQ(media::RtpClockRate(c.codec, c.sampleRate), c.clock) << std::hex << c.codec;
 }
 
+TEST(RtpCodecFactory, AudioPayloadTypeIsStaticWhereOneIsAssigned)
+{
+    const struct {
+        uint32_t codec;
+        uint8_t payloadType;
+    } cases[] = {
+        {AUDIO_G711_ULAW, 0}, {AUDIO_G711_ALAW, 8}, {AUDIO_MPEG, 14},
+        {AUDIO_AAC, 97},      {AUDIO_G7221, 97},    {AUDIO_NONE, 97},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(media::RtpAudioPayloadType(c.codec), c.payloadType) << std::hex << c.codec;
+}
+
 }  // namespace

@@ -39,5 +39,8 @@ std::string RtpEncodingName(uint32_t codec);
 // The RTP clock rate of a codec code: 90000 for video and MPEG audio, 8000 for G.711, 16000 for
 // G.722.1, and the sample rate for the others (90000 when it is 0).
 uint32_t RtpClockRate(uint32_t codec, uint32_t sampleRate);
+// The payload type that audio of an AudioCodec code travels with in our RTP streams: the static
+// types of G.711 mu-law (0), A-law (8) and MPEG audio (14), the dynamic 97 for every other codec.
+uint8_t RtpAudioPayloadType(uint32_t audioCodec);
 
 }  // namespace media

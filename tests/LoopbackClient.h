@@ -1,8 +1,11 @@
-// A blocking TCP client on 127.0.0.1 for the server tests; every read has a deadline.
+// A blocking TCP client on 127.0.0.1 for the server tests, for requests that real peers would not
+// send or replies that a test reads byte by byte; every read has a deadline.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,9 +17,15 @@ namespace testnet {
 
 class LoopbackClient {
 public:
-    explicit LoopbackClient(int port)
+    // receiveBuffer > 0 shrinks the socket's receive buffer before it connects, so that a test can
+    // stall the server's sending with little data.
+    explicit LoopbackClient(int port, int receiveBuffer = 0)
     {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return;
+        if (receiveBuffer > 0)
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -42,6 +51,11 @@ public:
             done += static_cast<size_t>(n);
         }
         return true;
+    }
+
+    bool Send(const std::vector<uint8_t>& bytes)
+    {
+        return Send(std::string(bytes.begin(), bytes.end()));
     }
 
     // Reads until count bytes arrived, the peer closed or the deadline passed.
@@ -94,6 +108,23 @@ public:
             out += more;
         }
         return out;
+    }
+
+    // One RTSP or HTTP reply: its head and the body its Content-Length announces.
+    std::string ReceiveReply(int timeoutMs = 5000)
+    {
+        std::string reply = ReceiveUntil("\r\n\r\n", timeoutMs);
+        const size_t headEnd = reply.find("\r\n\r\n");
+        if (headEnd == std::string::npos)
+            return reply;
+        const size_t length = reply.find("Content-Length: ");
+        if (length == std::string::npos || length > headEnd)
+            return reply;
+        const size_t bodySize = std::stoul(reply.substr(length + 16));
+        const size_t have = reply.size() - headEnd - 4;
+        if (have < bodySize)
+            reply += Receive(bodySize - have, timeoutMs);
+        return reply;
     }
 
     // True when the server closed the connection within the deadline (after any pending bytes).
