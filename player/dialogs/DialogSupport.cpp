@@ -1,0 +1,49 @@
+#include "DialogSupport.h"
+
+#include <QWidget>
+
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "NonModalMessageBox.h"
+#include "SkinManager.h"
+
+namespace dialogs {
+
+QString Text(const char* key, const char* englishDefault)
+{
+    QString text;
+    CLanguageParser::FindString(key, text, QString::fromUtf8(englishDefault));
+    return text;
+}
+
+void ShowRefusal(const char* key, const char* englishDefault)
+{
+    NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(),
+                               Text("IDS_Global_Information", "Information"),
+                               Text(key, englishDefault));
+}
+
+bool ApplySkinStyleSheet(QWidget* widget, int group)
+{
+    SkinManager* skin = SkinManager::GetInstance();
+    if (!skin)
+        return false;
+    const QString path = skin->GetQssResPath(group);
+    if (!path.isEmpty())
+        widget->setStyleSheet(SkinManager::ReadQssFile(path));
+    return true;
+}
+
+bool FollowSkin(IObserverBase* observer)
+{
+    SkinManager* skin = SkinManager::GetInstance();
+    return skin && skin->AddObserver(observer);
+}
+
+bool StopFollowingSkin(IObserverBase* observer)
+{
+    SkinManager* skin = SkinManager::PeekInstance();
+    return skin && skin->DelObserver(observer);
+}
+
+}  // namespace dialogs
