@@ -16,11 +16,15 @@ QString Text(const char* key, const char* englishDefault)
     return text;
 }
 
-void ShowRefusal(const char* key, const char* englishDefault)
+void ShowInformation(const QString& text)
 {
     NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(),
-                               Text("IDS_Global_Information", "Information"),
-                               Text(key, englishDefault));
+                               Text("IDS_Global_Information", "Information"), text);
+}
+
+void ShowRefusal(const char* key, const char* englishDefault)
+{
+    ShowInformation(Text(key, englishDefault));
 }
 
 bool ApplySkinStyleSheet(QWidget* widget, int group)

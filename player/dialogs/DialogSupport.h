@@ -12,7 +12,9 @@ namespace dialogs {
 // The current language's text for `key`, or `englishDefault` when the table lacks it.
 QString Text(const char* key, const char* englishDefault);
 
-// A non-blocking "Information" box over the main window with the text of `key`.
+// A non-blocking "Information" box over the main window with `text`.
+void ShowInformation(const QString& text);
+// The same with the text of `key`.
 void ShowRefusal(const char* key, const char* englishDefault);
 
 // Sets the style sheet of skin resource `group` on `widget`; an empty path keeps the present sheet.
