@@ -124,5 +124,5 @@ void CPlayWndLayoutMenu::UpdateSkin()
     m_strSkinPics = dialogs::ReadPopupPictures(kSkinGroup);
     if (!m_pBtn1Wnd)
         return;
-    dialogs::SkinPopupButtons(Buttons(), m_strSkinPics, m_clrText, m_clrTextHover);
+    dialogs::SkinPictureButtons(Buttons(), m_strSkinPics.data(), m_clrText, m_clrTextHover);
 }

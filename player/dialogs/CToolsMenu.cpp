@@ -151,6 +151,6 @@ void CToolsMenu::UpdateSkin()
     if (!m_pBtnCut)
         return;
     // The skin orders the pictures clip, merge, convert, streaming.
-    dialogs::SkinPopupButtons({m_pBtnCut, m_pBtnMerge, m_pBtnConvert, m_pBtnRvh}, m_strSkinPics,
-                              m_clrText, m_clrText);
+    dialogs::SkinPictureButtons({m_pBtnCut, m_pBtnMerge, m_pBtnConvert, m_pBtnRvh},
+                                m_strSkinPics.data(), m_clrText, m_clrText);
 }

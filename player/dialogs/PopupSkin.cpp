@@ -15,8 +15,8 @@ PopupPictures ReadPopupPictures(int group)
     return pictures;
 }
 
-void SkinPopupButtons(const std::vector<CSkinButton*>& buttons, const PopupPictures& pictures,
-                      const QColor& text, const QColor& textActive)
+void SkinPictureButtons(const std::vector<CSkinButton*>& buttons, const QString* pictures,
+                        const QColor& text, const QColor& textActive)
 {
     for (size_t k = 0; k < buttons.size(); ++k) {
         buttons[k]->SetPixmap(pictures[3 * k], pictures[3 * k + 1], pictures[3 * k + 2], QString());

@@ -1,5 +1,5 @@
-// What the two title-bar popups share: the styled background, hiding on focus loss, and the
-// pictures and caption colours of their picture buttons from one skin group. GUI thread.
+// The picture buttons of the popups and the settings pages: pictures and caption colours from one
+// skin group, captions in the language's font. GUI thread.
 #pragma once
 
 #include <array>
@@ -17,9 +17,10 @@ namespace dialogs {
 using PopupPictures = std::array<QString, 12>;
 
 PopupPictures ReadPopupPictures(int group);
-// Gives button k the pictures 3k, 3k+1, 3k+2 of `pictures`, and the caption colours.
-void SkinPopupButtons(const std::vector<CSkinButton*>& buttons, const PopupPictures& pictures,
-                      const QColor& text, const QColor& textActive);
+// Gives button k the pictures 3k, 3k+1, 3k+2 of `pictures` (normal, hover, pressed) and the caption
+// colours (`text` normal, `textActive` on hover and pressed).
+void SkinPictureButtons(const std::vector<CSkinButton*>& buttons, const QString* pictures,
+                        const QColor& text, const QColor& textActive);
 // A caption font in the current language's family.
 QFont CaptionFont(int pointSize);
 
