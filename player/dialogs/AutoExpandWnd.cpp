@@ -56,6 +56,8 @@ void AutoExpandWnd::SetupUi()
     m_pOuterLayout->setContentsMargins(0, 0, 0, 0);
     m_pLabelBackground = new QLabel(this);
     m_pLabelBackground->setObjectName("m_pLabelBackground");
+    // The skin's pictures fill the strip and the thumb whatever size they were drawn at.
+    m_pLabelBackground->setScaledContents(true);
     m_pOuterLayout->addWidget(m_pLabelBackground);
     horizontalLayout = new QHBoxLayout(m_pLabelBackground);
     horizontalLayout->setSpacing(10);
@@ -63,6 +65,7 @@ void AutoExpandWnd::SetupUi()
     m_pLabelThumb = new QLabel(m_pLabelBackground);
     m_pLabelThumb->setObjectName("m_pLabelThumb");
     m_pLabelThumb->setFixedSize(33, 33);
+    m_pLabelThumb->setScaledContents(true);
     m_pLabelTextInfo1 = new QLabel(m_pLabelBackground);
     m_pLabelTextInfo1->setObjectName("m_pLabelTextInfo1");
     m_pLabelTextInfo2 = new QLabel(m_pLabelBackground);

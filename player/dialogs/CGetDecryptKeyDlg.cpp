@@ -1,5 +1,7 @@
 #include "CGetDecryptKeyDlg.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,12 +153,15 @@ void CGetDecryptKeyDlg::BuildRows()
         row.pBtnApplyAll = new QPushButton(applyAll, m_pItemsContainer);
         row.pBtnApplyAll->setFocusPolicy(Qt::NoFocus);
         row.pBtnApplyAll->setStyleSheet(m_strButtonStyle);
+        row.pBtnApplyAll->adjustSize();
         row.pBtnApplyAll->move(305, y);
         m_pButtonGroup->addButton(row.pBtnApplyAll);
         m_vecKeyRows.push_back(row);
     }
     const int rows = static_cast<int>(m_vecKeyRows.size());
-    m_pItemsContainer->resize(370, kRowPitch * rows + 40);
+    // Wide enough for the button's caption in the current font.
+    const int width = std::max(370, m_vecKeyRows.front().pBtnApplyAll->geometry().right() + 5);
+    m_pItemsContainer->resize(width, kRowPitch * rows + 40);
     if (rows == 1) {
         m_vecKeyRows.front().pBtnApplyAll->setVisible(false);
         m_vecKeyRows.front().pEditKey->resize(200, 22);

@@ -39,6 +39,7 @@ bool CPlayWndLayoutMenu::UnInit()
 
 bool CPlayWndLayoutMenu::SetupUi(QWidget* popup)
 {
+    popup->setObjectName("CPlayWndLayoutMenu");
     m_pMainHLayout = new QHBoxLayout(popup);
     m_pMainHLayout->setObjectName("m_pMainHLayout");
     m_pMainHLayout->setSpacing(0);

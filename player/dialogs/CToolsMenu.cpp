@@ -47,6 +47,7 @@ bool CToolsMenu::UnInit()
 
 bool CToolsMenu::SetupUi(QWidget* popup)
 {
+    popup->setObjectName("CToolsMenu");
     m_pMainVLayout = new QVBoxLayout(popup);
     m_pMainVLayout->setSpacing(0);
     m_pMainVLayout->setContentsMargins(1, 1, 1, 1);
