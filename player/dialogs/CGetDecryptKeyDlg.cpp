@@ -13,6 +13,7 @@
 #include "CPlayHelper.h"
 #include "CSkinButton.h"
 #include "DialogSupport.h"
+#include "QLineEditEx.h"
 #include "SkinManager.h"
 
 namespace {
@@ -144,7 +145,7 @@ void CGetDecryptKeyDlg::BuildRows()
         row.pLabelName->setToolTip(name);
         row.pLabelName->setGeometry(20, y, 140, 22);
         // Keys stay masked and cannot be copied out through a context menu.
-        row.pEditKey = new QLineEdit(m_pItemsContainer);
+        row.pEditKey = new QLineEditEx(m_pItemsContainer);
         row.pEditKey->setEchoMode(QLineEdit::Password);
         row.pEditKey->setContextMenuPolicy(Qt::NoContextMenu);
         row.pEditKey->setFocusPolicy(Qt::StrongFocus);

@@ -8,6 +8,7 @@
 
 #include "CSkinButton.h"
 #include "DialogSupport.h"
+#include "QLineEditEx.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CLocateDlg::SetupUi(QWidget* area)
         m_pLabelPleaseInput = new QLabel(m_pEditContainer);
     m_pLabelPleaseInput->setObjectName("m_pLabelPleaseInput");
     if (!m_pEditInputNum)
-        m_pEditInputNum = new QLineEdit(m_pEditContainer);
+        m_pEditInputNum = new QLineEditEx(m_pEditContainer);
     m_pEditInputNum->setObjectName("m_pEditInputNum");
     m_pEditInputNum->setContextMenuPolicy(Qt::NoContextMenu);
     if (!m_pLabelRange)

@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "DialogSupport.h"
+#include "QComboBoxEx.h"
+#include "QLineEditEx.h"
 #include "StreamTrial.h"
 #include "UrlHistory.h"
 
@@ -173,8 +175,8 @@ void InputURLDlg::SetupUi()
     column->setSpacing(0);
     column->setContentsMargins(0, 10, 0, 10);
     column->addSpacing(5);
-    m_ui.m_pComboURL = FieldRow<QComboBox>(column, client, "horizontalLayout_2", m_ui.m_pLabelURL,
-                                           "m_pLabelURL", "m_pComboURL", 6);
+    m_ui.m_pComboURL = FieldRow<QComboBoxEx>(column, client, "horizontalLayout_2", m_ui.m_pLabelURL,
+                                             "m_pLabelURL", "m_pComboURL", 6);
     m_ui.m_pComboURL->setEditable(true);
     m_ui.m_pComboURL->setFocusPolicy(Qt::StrongFocus);
     m_ui.m_pComboURL->setContextMenuPolicy(Qt::NoContextMenu);
@@ -183,12 +185,13 @@ void InputURLDlg::SetupUi()
     m_ui.m_pComboURL->setInsertPolicy(QComboBox::NoInsert);
     column->addSpacing(8);
     m_ui.m_pComboTransmitMode =
-        FieldRow<QComboBox>(column, client, "horizontalLayout_3", m_ui.m_pLabelTransmitMode,
-                            "m_pLabelTransmitMode", "m_pComboTransmitMode", -1);
+        FieldRow<QComboBoxEx>(column, client, "horizontalLayout_3", m_ui.m_pLabelTransmitMode,
+                              "m_pLabelTransmitMode", "m_pComboTransmitMode", -1);
     m_ui.m_pComboTransmitMode->addItems({"TCP", "UDP", "HTTP"});
+    m_strTransmitModeStyle = m_ui.m_pComboTransmitMode->styleSheet();
     column->addSpacing(8);
-    m_ui.m_pEditPort = FieldRow<QLineEdit>(column, client, "horizontalLayout_5", m_ui.m_pLabelPort,
-                                           "m_pLabelPort", "m_pEditPort", 6);
+    m_ui.m_pEditPort = FieldRow<QLineEditEx>(column, client, "horizontalLayout_5",
+                                             m_ui.m_pLabelPort, "m_pLabelPort", "m_pEditPort", 6);
     m_ui.m_pEditPort->setStyleSheet("border:1px solid #213A44;");
     column->addSpacing(14);
 
@@ -324,8 +327,9 @@ void InputURLDlg::On_URLTextChanged(const QString& text)
     const bool hls = text.contains("http://") && text.contains(".m3u8");
     m_ui.m_pComboTransmitMode->setEnabled(!hls);
     const char* colour = hls ? "rgb(96,114,120)" : "rgb(152,158,160)";
+    // The text colour goes on top of the styled control's own sheet.
     m_ui.m_pComboTransmitMode->setStyleSheet(
-        QString("#m_pComboTransmitMode{color: %1;}").arg(colour));
+        m_strTransmitModeStyle + QString("\n#m_pComboTransmitMode{color: %1;}").arg(colour));
     m_ui.m_pLabelTransmitMode->setStyleSheet(
         QString("#m_pLabelTransmitMode{color: %1;}").arg(colour));
 }

@@ -102,4 +102,6 @@ private:
     Ui_InputURLDlg m_ui;
     StreamTrial* m_pTrial = nullptr;
     QString m_strTestedUrl;
+    // The transmit-mode field's own style, under the colour that follows the URL.
+    QString m_strTransmitModeStyle;
 };
