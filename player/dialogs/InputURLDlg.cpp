@@ -404,23 +404,24 @@ void InputURLDlg::On_TrialFinished(int result)
     CustomDialog::On_OK();
 }
 
-void InputURLDlg::AbortTrial()
+void InputURLDlg::done(int result)
 {
-    if (!IsTesting())
-        return;
-    m_pTrial->Cancel();
-    SetBusy(false);
+    // However the dialog is left without accepting (Cancel, the close button, Escape), a trial
+    // still running is closed and its result dropped.
+    if (result != QDialog::Accepted && IsTesting()) {
+        m_pTrial->Cancel();
+        SetBusy(false);
+    }
+    CustomDialog::done(result);
 }
 
 bool InputURLDlg::On_Cancel()
 {
-    AbortTrial();
     return CustomDialog::On_Cancel();
 }
 
 bool InputURLDlg::On_Exit()
 {
-    AbortTrial();
     return CustomDialog::On_Exit();
 }
 

@@ -72,6 +72,7 @@ public:
 
     bool ConnectSignals() override;
     void UpdateSkin() override;
+    void done(int result) override;
 
 public slots:
     bool On_OK() override;
@@ -93,8 +94,6 @@ private:
     void FillURLList();
     void SetBusy(bool busy);
     void On_TrialFinished(int result);
-    // Stops a running trial before the dialog closes.
-    void AbortTrial();
 
     QPoint m_ptDragOffset;
     bool m_bDragging = false;

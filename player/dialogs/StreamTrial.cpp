@@ -55,21 +55,28 @@ bool StreamTrial::Start(const QString& url, int transmitMode, int port)
     m_bRunning = true;
     m_worker = std::thread([this, url, transmitMode, port] {
         const int32_t result = Run(url, transmitMode, port, this);
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                m_bRunning = false;
-                bool cancelled = false;
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    cancelled = m_bCancelled;
-                }
-                if (!cancelled)
-                    emit Sig_Finished(result);
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nResult = result;
+        }
+        // The result travels under the lock; the queued call only says that it is there.
+        QMetaObject::invokeMethod(this, "On_WorkerDone", Qt::QueuedConnection);
     });
     return true;
+}
+
+void StreamTrial::On_WorkerDone()
+{
+    m_bRunning = false;
+    int32_t result = 0;
+    bool cancelled = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        result = m_nResult;
+        cancelled = m_bCancelled;
+    }
+    if (!cancelled)
+        emit Sig_Finished(result);
 }
 
 void StreamTrial::Cancel()

@@ -35,6 +35,9 @@ public:
 signals:
     void Sig_Finished(int result);
 
+private slots:
+    void On_WorkerDone();
+
 private:
     // The session the worker opens, so that Cancel can close it; false when cancelled already.
     bool Publish(int32_t session);
@@ -44,6 +47,7 @@ private:
     std::mutex m_mutex;
     int32_t m_nSession = -1;
     bool m_bCancelled = false;
+    int32_t m_nResult = 0;
     bool m_bRunning = false;
     std::thread m_worker;
 };

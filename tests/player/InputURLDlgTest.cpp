@@ -72,7 +72,8 @@ private slots:
     void emptyUrlIsRefused();
     void trialAgainstThePeer_data();
     void trialAgainstThePeer();
-    void cancelClosesAHangingTrial();
+    void leavingClosesAHangingTrial_data();
+    void leavingClosesAHangingTrial();
 };
 
 void InputURLDlgTest::initTestCase()
@@ -329,22 +330,39 @@ void InputURLDlgTest::trialAgainstThePeer()
     }
 }
 
-void InputURLDlgTest::cancelClosesAHangingTrial()
+void InputURLDlgTest::leavingClosesAHangingTrial_data()
 {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Cancel") << "m_pBtnCancel";
+    QTest::newRow("close button") << "m_pBtnExit";
+    QTest::newRow("Escape") << "";
+}
+
+void InputURLDlgTest::leavingClosesAHangingTrial()
+{
+    QFETCH(QString, way);
     // Accepts the connection and never answers, so only a close ends the trial early.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
+    History history{"rtsp://127.0.0.1/older"};
     InputURLDlg dlg(nullptr);
     dlg.Init();
+    dlg.SetURLHistory(&history);
+    dlg.show();  // as in use: closing a hidden window does not reject it
     UrlField(dlg)->setEditText(QString("rtsp://127.0.0.1:%1/never").arg(silent.serverPort()));
     dlg.On_OK();
     QVERIFY(dlg.IsTesting());
     QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections() || silent.waitForNewConnection(0),
                              kTrialWaitMs);
-    dlg.findChild<QPushButton*>("m_pBtnCancel")->click();
+    if (way.isEmpty())
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    else
+        dlg.findChild<QPushButton*>(way)->click();
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsTesting(), kTrialWaitMs);
+    QVERIFY(UrlField(dlg)->isEnabled());
     QVERIFY(dialogtest::TakeRefusals().isEmpty());
+    QCOMPARE(history, History{"rtsp://127.0.0.1/older"});
 }
 
 QTEST_MAIN(InputURLDlgTest)
