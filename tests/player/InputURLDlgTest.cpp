@@ -70,6 +70,7 @@ private slots:
     void portOnlyForHttp();
     void copyFillsTheFieldOnly();
     void emptyUrlIsRefused();
+    void draggedAboveTheScreenComesBack();
     void trialAgainstThePeer_data();
     void trialAgainstThePeer();
     void leavingClosesAHangingTrial_data();
@@ -280,6 +281,31 @@ void InputURLDlgTest::emptyUrlIsRefused()
     const QStringList shown = dialogtest::TakeRefusals();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.front().contains("URL is empty!"));
+}
+
+void InputURLDlgTest::draggedAboveTheScreenComesBack()
+{
+    InputURLDlg dlg(nullptr);
+    dlg.Init();
+    dlg.move(200, 200);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto send = [&dlg](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, dlg.mapToGlobal(local), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &event);
+    };
+    const QPoint onTitle(100, 15);
+    send(QEvent::MouseButtonPress, onTitle, Qt::LeftButton);
+    send(QEvent::MouseMove, onTitle + QPoint(30, -260), Qt::LeftButton);
+    QCOMPARE(dlg.pos(), QPoint(230, -60));
+    send(QEvent::MouseButtonRelease, onTitle + QPoint(30, -260), Qt::NoButton);
+    QCOMPARE(dlg.pos(), QPoint(230, 1));
+    // A press below the title bar moves nothing.
+    send(QEvent::MouseButtonPress, QPoint(100, 150), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(160, 190), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(160, 190), Qt::NoButton);
+    QCOMPARE(dlg.pos(), QPoint(230, 1));
 }
 
 void InputURLDlgTest::trialAgainstThePeer_data()
