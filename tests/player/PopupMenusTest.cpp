@@ -37,6 +37,7 @@ private slots:
     void toolsTexts();
     void toolsPicturesFollowTheSkinOrder();
     void toolsHideOnFocusLoss();
+    void languageChangeRenewsTheTexts();
 };
 
 void PopupMenusTest::initTestCase()
@@ -158,6 +159,24 @@ void PopupMenusTest::toolsHideOnFocusLoss()
     other.setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(!tools.isVisible(), kWaitMs);
     QCOMPARE(lost.count(), 1);
+}
+
+void PopupMenusTest::languageChangeRenewsTheTexts()
+{
+    CPlayWndLayoutMenu popup(nullptr);
+    popup.Init();
+    CToolsMenu tools(nullptr);
+    tools.Init();
+    QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(0));
+    popup.RetranslateUi(&popup);
+    tools.RetranslateUi(&tools);
+    const QString nine = Button(popup, "m_pBtn9Wnd")->toolTip();
+    const QString clip = Button(tools, "m_pBtnCut")->toolTip();
+    const QString title = tools.findChild<QLabel*>("m_pLabelTitle")->text();
+    QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
+    QCOMPARE(nine, QString::fromUtf8("9画面"));
+    QCOMPARE(clip, QString::fromUtf8("剪辑"));
+    QCOMPARE(title, QString::fromUtf8("工具箱"));
 }
 
 QTEST_MAIN(PopupMenusTest)
