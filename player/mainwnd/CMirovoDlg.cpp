@@ -80,6 +80,7 @@ bool CMirovoDlg::Init()
     setFocusPolicy(Qt::NoFocus);
     setSizeGripEnabled(true);
 
+    CreateMenus();
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -115,8 +116,12 @@ bool CMirovoDlg::ConnectSignals()
 {
     connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
     connect(m_pBtnMin, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_pBtnMax, &QPushButton::clicked, this, [this] {
+        isMaximized() ? showNormal() : showMaximized();
+        On_UpdateCtrlsState();
+    });
+    ConnectMenus();
     connect(m_pBtnListAdd, &QPushButton::clicked, this, &CMirovoDlg::On_AddFiles);
-    connect(m_pBtnOpenFiles, &QPushButton::clicked, this, &CMirovoDlg::On_OpenFiles);
     connect(m_pBtnPlayOrPause, &QPushButton::clicked, this, &CMirovoDlg::On_PlayOrPause);
     connect(m_pBtnStop, &QPushButton::clicked, this, &CMirovoDlg::On_Stop);
     connect(m_pBtnFast, &QPushButton::clicked, this, &CMirovoDlg::On_Fast);
@@ -157,6 +162,7 @@ bool CMirovoDlg::RetranslateUi()
     CLanguageParser::FindString("IDS_MainWnd_Playlist", listTitle, "Playlist");
     m_pLabPlaylistTitle->setText(listTitle);
     m_pDlgShow->RetranslateUi();
+    RetranslateMenus();
     return UpdateCtrlTexts();
 }
 

@@ -21,7 +21,10 @@ class EagleEyeCtrlBar;
 class PlayListSearchBar;
 class SliderTips;
 class QHBoxLayout;
+class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTimer;
 struct OpenInfo;
@@ -66,6 +69,10 @@ public:
     // The configured volume-up hot key as text in the platform's native form.
     Q_INVOKABLE QString GetVolumeUpHotKeyText() const;
 
+    // 1 Single Play, 2 Playlist Order, 3 Loop Single File, 4 Loop Playlist; false for others.
+    bool SetPlayMode(int mode);
+    int GetPlayMode() const { return m_nPlayMode; }
+
     const PlayerConfig& Config() const { return m_config; }
     CDlgShow* PlayArea() const { return m_pDlgShow; }
     CPlaylist* Playlist() const { return m_pPlaylist; }
@@ -93,6 +100,8 @@ public slots:
     bool On_Mute();
     bool On_MarkInvalidFile(QString path, bool invalid);
     bool On_Exit();
+    bool On_ChangeLanguage(int language);
+    bool On_ShowAboutDlg();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +115,9 @@ private:
     bool ConnectSignals();
     bool UpdateCtrlTexts();
     bool RetranslateUi();
+    bool CreateMenus();
+    bool ConnectMenus();
+    bool RetranslateMenus();
     // Asks for the keys of the files in `keys` (path to key) with one dialog; false, leaving the
     // map as it was, when the user cancelled.
     bool RequestDecryptKeys(std::map<QString, QString>* keys);
@@ -142,6 +154,18 @@ private:
     int m_nColor[4] = {64, 64, 64, 64};
     QTimer* m_pPlayerTimer = nullptr;
     SliderTips* m_pSliderTips = nullptr;
+
+    // The menus.
+    QMenu* m_pMainMenu = nullptr;
+    QMenu* m_pOpenMenu = nullptr;
+    QMenu* m_pLanguageMenu = nullptr;
+    QMenu* m_pPlayModeMenu = nullptr;
+    QAction* m_pActOpenFile = nullptr;
+    QAction* m_pActOpenFolder = nullptr;
+    QAction* m_pActOpenURL = nullptr;
+    QAction* m_pActAbout = nullptr;
+    QActionGroup* m_pLanguageGroup = nullptr;
+    QActionGroup* m_pPlayModeGroup = nullptr;
 
     // The form.
     QWidget* m_pTitleBarContainer = nullptr;

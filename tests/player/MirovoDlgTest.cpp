@@ -259,6 +259,42 @@ private slots:
             QVERIFY(main.PlayArea()->GetWndFilePath(i).isEmpty());
     }
 
+    void FileEndFollowsThePlayMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("endedRow");
+        QTest::addColumn<int>("nextRow");  // -1: the window stops
+        QTest::newRow("single play stops") << 1 << 0 << -1;
+        QTest::newRow("playlist order takes the next row") << 2 << 0 << 1;
+        QTest::newRow("playlist order stops after the last row") << 2 << 1 << -1;
+        QTest::newRow("loop single file plays it again") << 3 << 1 << 1;
+        QTest::newRow("loop playlist goes on at the first row") << 4 << 1 << 0;
+    }
+
+    void FileEndFollowsThePlayMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, endedRow);
+        QFETCH(int, nextRow);
+        const QStringList rows{Fixture("h264.ts"), Fixture("h264_aac.mp4")};
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.SetPlayMode(mode));
+        QVERIFY(main.AddFilesToPlaylist(rows));
+        QVERIFY(main.AddFilesToPlaylist({rows[endedRow]}));
+        CDlgShow* area = main.PlayArea();
+        QTRY_VERIFY_WITH_TIMEOUT(area->GetWndPlayState(0) == 1, kWaitMs);
+        QCOMPARE(area->GetWndFilePath(0), rows[endedRow]);
+        QVERIFY(main.On_FilePlayEnd(0));
+        if (nextRow < 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 3, kWaitMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(area->GetWndPlayState(0) == 1, kWaitMs);
+            QCOMPARE(area->GetWndFilePath(0), rows[nextRow]);
+        }
+    }
+
     void PlayControlRefusedWithNothingOpen()
     {
         CMirovoDlg main;
