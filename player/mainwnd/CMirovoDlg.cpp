@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
@@ -255,6 +256,17 @@ void CMirovoDlg::closeEvent(QCloseEvent* event)
     // Closing the main window ends the program; the event loop's caller saves and tears down.
     event->accept();
     QDialog::closeEvent(event);
+}
+
+// Escape would reject the dialog and so end the program; the player is left only by its exit
+// command or by closing the window.
+void CMirovoDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // The frameless window moves by its title bar.

@@ -14,6 +14,7 @@
 #include "CMirovoDlg.h"
 #include "CPlaylist.h"
 #include "NonModalMessageBox.h"
+#include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "ProgramFolder.h"
 
@@ -293,6 +294,28 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(area->GetWndPlayState(0) == 1, kWaitMs);
             QCOMPARE(area->GetWndFilePath(0), rows[nextRow]);
         }
+    }
+
+    void ClosingKeepsThePlaylistForTheNextStart()
+    {
+        const QStringList paths{Fixture("h264.ts"), Fixture("h264_aac.mp4")};
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            main.show();
+            QVERIFY(main.AddFilesToPlaylist(paths));
+            QTest::keyClick(&main, Qt::Key_Escape);
+            QVERIFY(main.isVisible());
+            main.close();
+            QVERIFY(main.SaveAndTeardown());
+        }
+        CMirovoDlg next;
+        QVERIFY(next.Init());
+        QVERIFY(next.RestorePlaylist());
+        QCOMPARE(next.Playlist()->count(), 2);
+        OpenInfo row;
+        QVERIFY(next.Playlist()->GetOpenInfoByRow(1, &row));
+        QCOMPARE(row.strPath, paths[1]);
     }
 
     void PlayControlRefusedWithNothingOpen()
