@@ -150,6 +150,11 @@ bool CMirovoDlg::ConnectSignals()
     // Emitted on the stream client's thread.
     connect(m_pDlgShow, &CDlgShow::Sig_MarkInvalidFile, this, &CMirovoDlg::On_MarkInvalidFile,
             Qt::QueuedConnection);
+    connect(m_pDlgShow, &CDlgShow::Sig_NetStreamStartSound, this,
+            &CMirovoDlg::On_NetStreamStartSound, Qt::QueuedConnection);
+    connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
+            &CPlaylist::On_UpdateThumbnail);
+    connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
     return true;
 }
 

@@ -99,6 +99,10 @@ public slots:
     bool On_VolumeChanged(int value);
     bool On_Mute();
     bool On_MarkInvalidFile(QString path, bool invalid);
+    bool On_NetStreamStartSound(int index);
+    // A play window failed: the selected window stops; a rejected key (5) is forgotten first, so
+    // the next open asks again. Error 0 (decode engine) stops only when `stop` is set.
+    bool ErrorToStopPlay(QString path, int error, bool stop);
     bool On_Exit();
     bool On_ChangeLanguage(int language);
     bool On_ShowAboutDlg();

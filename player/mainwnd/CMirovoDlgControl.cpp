@@ -345,6 +345,30 @@ bool CMirovoDlg::On_MarkInvalidFile(QString path, bool /*invalid*/)
     return m_pPlaylist != nullptr && m_pPlaylist->MarkInvalidFile(path, false);
 }
 
+bool CMirovoDlg::On_NetStreamStartSound(int index)
+{
+    if (index != m_pDlgShow->GetSelWndIndex() || m_bMute)
+        return false;
+    return m_pDlgShow->SetWndVolume(index, true, m_nVolume, false);
+}
+
+bool CMirovoDlg::ErrorToStopPlay(QString path, int error, bool stop)
+{
+    switch (error) {
+        case 0:
+            return stop && On_Stop();
+        case 5:
+            m_pPlaylist->SetDecryptKey(path, QString());
+            return On_Stop();
+        case 1:
+        case 2:
+        case 4:
+            return On_Stop();
+        default:
+            return false;
+    }
+}
+
 bool CMirovoDlg::On_FilePlayEnd(int index)
 {
     if (m_pDlgShow == nullptr || m_pPlaylist == nullptr)

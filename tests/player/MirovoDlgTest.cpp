@@ -1,6 +1,7 @@
 // The main window over the real playback layers on the generated media: the start-up's
 // configuration fallbacks, the ways of opening media with the row cap, resuming at the saved
 // position, play-control refusals and the controls that the refresh timer keeps in step.
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include "CGetDecryptKeyDlg.h"
 #include "CMirovoDlg.h"
 #include "CPlaylist.h"
+#include "GstRtspPeerProcess.h"
+#include "InputURLDlg.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
@@ -316,6 +319,45 @@ private slots:
         OpenInfo row;
         QVERIFY(next.Playlist()->GetOpenInfoByRow(1, &row));
         QCOMPARE(row.strPath, paths[1]);
+    }
+
+    void OpenUrlPlaysTheStreamAndListsIt()
+    {
+        testpeer::GstRtspPeerProcess peer({"--seconds", "60"});
+        QVERIFY(peer.Port() > 0);
+        const QString url = QString::fromStdString(peer.Url());
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        // Types the peer's address into the open-URL dialog and confirms it, once.
+        bool typed = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr || typed)
+                return;
+            typed = true;
+            dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
+            dlg->On_OK();
+        });
+        answer.start(20);
+        QVERIFY(main.On_OpenURL());
+        QVERIFY(typed);
+        CDlgShow* area = main.PlayArea();
+        QCOMPARE(area->GetWndMediaType(0), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
+        QCOMPARE(main.Playlist()->count(), 1);
+        OpenInfo row;
+        QVERIFY(main.Playlist()->GetOpenInfoByRow(0, &row));
+        QCOMPARE(row.nMediaType, 2);
+        QCOMPARE(row.strPath, url);
+        QVERIFY(!main.Config().urlRecords.empty());
+        QCOMPARE(main.Config().urlRecords.front(), url);
+        // A stream is neither paused nor stepped.
+        QVERIFY(main.On_PlayOrPause());
+        QCOMPARE(area->GetWndPlayState(0), 1);
+        QVERIFY(!main.On_FrameForward());
+        QCOMPARE(OpenMessageBoxes(), 1);
     }
 
     void PlayControlRefusedWithNothingOpen()
