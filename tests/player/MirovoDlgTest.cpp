@@ -321,6 +321,33 @@ private slots:
         QCOMPARE(row.strPath, paths[1]);
     }
 
+    void ClosingSavesTheOpenWindowsProgressBeforeTheRows()
+    {
+        PlayerConfig cfg;
+        cfg.setting.KeepPlayProgress = true;
+        WritePlayerConfig(cfg);
+        const QString path = Fixture("h264_aac.mp4");
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            main.show();
+            QVERIFY(
+                main.SetPlayMode(3));  // loops, so the file is still open when the window closes
+            QVERIFY(main.AddFilesToPlaylist({path}));
+            QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayedTime(0) >= 1, kWaitMs);
+            QVERIFY(main.PlayArea()->PausePlay());
+            QVERIFY(main.SaveAndTeardown());
+        }
+        PlayerConfig saved;
+        PlayerCfgHelper helper(Folder() + "/key");
+        QVERIFY(helper.ReadConfigFile(Folder() + "/PlayerConfig.xml", &saved));
+        QCOMPARE(saved.playlist.size(), size_t{2});
+        QCOMPARE(saved.playlist[0].FilePath, path);
+        QVERIFY(saved.playlist[0].FilePlayProgress >= 1);
+        QCOMPARE(saved.playlist[1].FilePath, path);
+        QCOMPARE(saved.playlist[1].FilePlayProgress, 0);
+    }
+
     void OpenUrlPlaysTheStreamAndListsIt()
     {
         testpeer::GstRtspPeerProcess peer({"--seconds", "60"});
