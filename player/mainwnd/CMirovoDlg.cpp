@@ -1,33 +1,299 @@
 #include "CMirovoDlg.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "CCustomSlider.h"
+#include "CDlgShow.h"
+#include "CLanguageParser.h"
+#include "CPlaylist.h"
+#include "CustomPlayerSlider.h"
+#include "OpenInfo.h"
+#include "PlayListSearchBar.h"
+#include "SkinManager.h"
+#include "SkinStyleSheet.h"
+#include "SliderTips.h"
 
 namespace {
-CMirovoDlg* g_pMainWnd = nullptr;
+constexpr int kMainSkinGroup = 0;
+
+// The saved form of a play-list row, with no progress.
+PlaylistFileConfig RecordOf(const OpenInfo& row)
+{
+    PlaylistFileConfig rec;
+    rec.MediaType = row.nMediaType;
+    rec.FilePath = row.strPath;
+    rec.IsEncrypt = row.bEncrypted;
+    rec.DecryptKey = row.strKey;
+    rec.TransmitMode = row.nTransmitMode;
+    rec.Port = row.nPort;
+    return rec;
 }
+}  // namespace
 
 CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 {
-    g_pMainWnd = this;
+    SetDefaultPlayerSetting(&m_config);
+    s_pInstance = this;
 }
 
 CMirovoDlg::~CMirovoDlg()
 {
-    if (g_pMainWnd == this)
-        g_pMainWnd = nullptr;
+    if (SkinManager* skin = SkinManager::PeekInstance())
+        skin->DelObserver(this);
+    if (s_pInstance == this)
+        s_pInstance = nullptr;
 }
 
-CMirovoDlg* CMirovoDlg::GetInstance()
+bool CMirovoDlg::Init()
 {
-    return g_pMainWnd;
+    ReadConfiguration();
+    CLanguageParser::GetInstance()->LoadStringFile(m_config.setting.Language);
+    if (!SetupUi(this))
+        return false;
+    m_pSliderPlayProgress->Init();
+    m_pSliderPlayProgress->setFocusPolicy(Qt::NoFocus);
+    m_pSliderPlayProgress->SetMinimum(0);
+    m_pSliderPlayProgress->SetMaximum(65535);
+    if (m_pSliderTips == nullptr)
+        m_pSliderTips = new SliderTips(this);
+    m_pSliderTips->Init();
+    m_pPlayListSearchBar->Init();
+    m_pPlayListSearchBar->hide();
+    m_pSliderSound->setValue(m_nVolume);
+
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setMinimumSize(914, 565);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr && screen->geometry().width() >= 1920 &&
+        screen->geometry().height() >= 1080)
+        resize(1160, 660);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setSizeGripEnabled(true);
+
+    CreateMenus();
+    SetContainerObjectNames();
+    ConnectSignals();
+    RetranslateUi();
+    On_UpdateCtrlsState();
+
+    SkinManager* skin = SkinManager::GetInstance();
+    if (skin == nullptr)
+        return false;
+    skin->AddObserver(this);
+    if (!skin->ChangeSkin(m_config.setting.Skin) && m_config.setting.Skin != 0) {
+        // A skin that is not installed (any more) falls back to the suite's default one.
+        m_config.setting.Skin = 0;
+        skin->ChangeSkin(0);
+    }
+    m_pDlgShow->setUpdatesEnabled(true);
+    return true;
+}
+
+bool CMirovoDlg::SetContainerObjectNames()
+{
+    if (!m_pTitleBarContainer || !m_pListToolBarContainer || !m_pMainWndContainer ||
+        !m_pStatusBarContainer || !m_pCtrlBarContainer)
+        return false;
+    m_pMainWndContainer->setObjectName("m_pMainWndContainer");
+    m_pTitleBarContainer->setObjectName("m_pTitleBarContainer");
+    m_pStatusBarContainer->setObjectName("m_pStatusBarContainer");
+    m_pCtrlBarContainer->setObjectName("m_pCtrlBarContainer");
+    m_pListToolBarContainer->setObjectName("m_pListToolBarContainer");
+    return true;
+}
+
+bool CMirovoDlg::ConnectSignals()
+{
+    connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
+    connect(m_pBtnMin, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_pBtnMax, &QPushButton::clicked, this, [this] {
+        isMaximized() ? showNormal() : showMaximized();
+        On_UpdateCtrlsState();
+    });
+    ConnectMenus();
+    connect(m_pBtnListAdd, &QPushButton::clicked, this, &CMirovoDlg::On_AddFiles);
+    connect(m_pBtnPlayOrPause, &QPushButton::clicked, this, &CMirovoDlg::On_PlayOrPause);
+    connect(m_pBtnStop, &QPushButton::clicked, this, &CMirovoDlg::On_Stop);
+    connect(m_pBtnFast, &QPushButton::clicked, this, &CMirovoDlg::On_Fast);
+    connect(m_pBtnSlow, &QPushButton::clicked, this, &CMirovoDlg::On_Slow);
+    connect(m_pBtnNextFrame, &QPushButton::clicked, this, &CMirovoDlg::On_FrameForward);
+    connect(m_pBtnLastFrame, &QPushButton::clicked, this, &CMirovoDlg::On_FrameBackward);
+    connect(m_pBtnMute, &QPushButton::clicked, this, &CMirovoDlg::On_Mute);
+    connect(m_pSliderSound, &QSlider::valueChanged, this, &CMirovoDlg::On_VolumeChanged);
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MousePress, this,
+            [this] { m_bProgressSliderPressed = true; });
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MouseRelease, this,
+            [this] { m_bProgressSliderPressed = false; });
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_ChangeValue, this,
+            &CMirovoDlg::On_SetPlayProgress);
+    connect(m_pPlaylist, &CPlaylist::Sig_OpenFileInSelectedWnd, this,
+            &CMirovoDlg::On_OpenFileInSelWnd);
+    connect(m_pDlgShow, &CDlgShow::Sig_FileEnd, this, &CMirovoDlg::On_FilePlayEnd);
+    connect(m_pDlgShow, &CDlgShow::Sig_UpdateCtrlStatus, this, &CMirovoDlg::On_UpdateCtrlsState);
+    connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_UpdateCtrlsState);
+    connect(m_pDlgShow, &CDlgShow::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
+    connect(m_pDlgShow, &CDlgShow::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
+    // Queued: the dialog opens after the click that asked for it has finished.
+    connect(m_pDlgShow, &CDlgShow::Sig_OpenURL, this, &CMirovoDlg::On_OpenURL,
+            Qt::QueuedConnection);
+    // Emitted on the stream client's thread.
+    connect(m_pDlgShow, &CDlgShow::Sig_MarkInvalidFile, this, &CMirovoDlg::On_MarkInvalidFile,
+            Qt::QueuedConnection);
+    connect(m_pDlgShow, &CDlgShow::Sig_NetStreamStartSound, this,
+            &CMirovoDlg::On_NetStreamStartSound, Qt::QueuedConnection);
+    connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
+            &CPlaylist::On_UpdateThumbnail);
+    connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
+    return true;
+}
+
+bool CMirovoDlg::RetranslateUi()
+{
+    QString title;
+    CLanguageParser::FindString("IDS_MainWnd_Title", title, "Mirovo");
+    m_pLabMainWndTitle->setText(title);
+    setWindowTitle(title);
+    QString listTitle;
+    CLanguageParser::FindString("IDS_MainWnd_Playlist", listTitle, "Playlist");
+    m_pLabPlaylistTitle->setText(listTitle);
+    m_pDlgShow->RetranslateUi();
+    RetranslateMenus();
+    return UpdateCtrlTexts();
+}
+
+bool CMirovoDlg::RestorePlaylist()
+{
+    if (!m_config.setting.ExitKeepPlaylistFiles || m_pPlaylist == nullptr)
+        return true;
+    for (const PlaylistFileConfig& rec : m_config.playlist) {
+        if (m_pPlaylist->count() >= kMaxPlaylistRows)
+            break;
+        OpenInfo info;
+        info.nMediaType = rec.MediaType;
+        info.strPath = rec.FilePath;
+        if (rec.MediaType == 2) {
+            info.nTransmitMode = rec.TransmitMode;
+            info.nPort = rec.Port;
+            m_pPlaylist->AddNetStream(&info);
+        } else {
+            info.strKey = rec.DecryptKey;
+            info.bEncrypted = rec.IsEncrypt;
+            m_pPlaylist->AddFile(&info);
+        }
+    }
+    return true;
+}
+
+bool CMirovoDlg::SaveAndTeardown()
+{
+    if (m_pPlaylist != nullptr && m_pDlgShow != nullptr) {
+        m_config.playlist.clear();
+        if (m_config.setting.KeepPlayProgress) {
+            for (int i = 0; i < kMaxPlayWnds; ++i) {
+                const int state = m_pDlgShow->GetWndPlayState(i);
+                const QString path = m_pDlgShow->GetWndFilePath(i);
+                if ((state != 1 && state != 2) || path.isEmpty())
+                    continue;
+                // A window's file that is no row (any more) keeps the record's defaults.
+                OpenInfo row;
+                const int r = m_pPlaylist->FindRowByPath(path);
+                if (r < 0 || !m_pPlaylist->GetOpenInfoByRow(r, &row))
+                    row = OpenInfo();
+                row.strPath = path;
+                PlaylistFileConfig rec = RecordOf(row);
+                rec.FilePlayProgress = static_cast<int>(m_pDlgShow->GetWndPlayedTime(i));
+                m_config.playlist.push_back(rec);
+            }
+        }
+        if (m_config.setting.ExitKeepPlaylistFiles) {
+            for (int r = 0; r < m_pPlaylist->count(); ++r) {
+                OpenInfo row;
+                if (!m_pPlaylist->GetOpenInfoByRow(r, &row) || row.strPath.isEmpty())
+                    continue;
+                m_config.playlist.push_back(RecordOf(row));
+            }
+        }
+    }
+    WriteConfiguration();
+    if (m_pPlayerTimer != nullptr) {
+        m_pPlayerTimer->stop();
+        delete m_pPlayerTimer;
+        m_pPlayerTimer = nullptr;
+    }
+    SkinManager* skin = SkinManager::PeekInstance();
+    if (skin == nullptr)
+        return false;
+    skin->DelObserver(this);
+    return true;
 }
 
 QString CMirovoDlg::GetVolumeUpHotKeyText() const
 {
-    return QKeySequence(m_nVolumeUpHotKey).toString(QKeySequence::NativeText);
+    return QKeySequence(m_config.setting.HotKeys[HOTKEY_VOLUME_UP])
+        .toString(QKeySequence::NativeText);
 }
 
 void CMirovoDlg::UpdateSkin()
 {
-    // The window's skinned parts come with its form; there is nothing to reload before it.
+    ApplySkinStyleSheet(this, kMainSkinGroup);
+    On_UpdateCtrlsState();
+}
+
+bool CMirovoDlg::On_Exit()
+{
+    close();
+    return true;
+}
+
+void CMirovoDlg::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program; the event loop's caller saves and tears down.
+    event->accept();
+    QDialog::closeEvent(event);
+}
+
+// Escape would reject the dialog and so end the program; the player is left only by its exit
+// command or by closing the window.
+void CMirovoDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The frameless window moves by its title bar.
+void CMirovoDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_pTitleBarContainer != nullptr &&
+        m_pTitleBarContainer->geometry().contains(event->position().toPoint())) {
+        m_bTitleBarDragging = true;
+        m_ptDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CMirovoDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bTitleBarDragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_ptDragOffset);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CMirovoDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_bTitleBarDragging = false;
+    QDialog::mouseReleaseEvent(event);
 }

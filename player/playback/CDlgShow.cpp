@@ -126,18 +126,23 @@ void CDlgShow::ConnectPlayWndSignals()
 
 bool CDlgShow::SetMainWnd(QWidget* w)
 {
-    m_pMainWnd = qobject_cast<CMirovoDlg*>(w);
+    m_pMainWnd = w != nullptr && w->inherits("CMirovoDlg") ? w : nullptr;
     return m_pMainWnd != nullptr;
 }
 
-CMirovoDlg* CDlgShow::GetMainWnd() const
+QWidget* CDlgShow::GetMainWnd() const
 {
     return m_pMainWnd;
 }
 
+// Asked through the meta-object, so the play area builds and links without the main window.
 QString CDlgShow::GetVolumeUpHotKeyText() const
 {
-    return m_pMainWnd != nullptr ? m_pMainWnd->GetVolumeUpHotKeyText() : QString();
+    QString text;
+    if (m_pMainWnd != nullptr)
+        QMetaObject::invokeMethod(m_pMainWnd, "GetVolumeUpHotKeyText", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QString, text));
+    return text;
 }
 
 void CDlgShow::RetranslateUi()

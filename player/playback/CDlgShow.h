@@ -20,7 +20,6 @@
 #include "SyncWndInfo.h"
 #include "WatermarkInfo.h"
 
-class CMirovoDlg;
 class CPlayWnd;
 class QGridLayout;
 class QImage;
@@ -42,7 +41,7 @@ public:
     // --- wiring ---
     // Keeps `w` when it is the main window (null for any other widget); true when it is.
     bool SetMainWnd(QWidget* w);
-    CMirovoDlg* GetMainWnd() const;
+    QWidget* GetMainWnd() const;
     // The text of the configured volume-up hot key; empty without a main window.
     QString GetVolumeUpHotKeyText() const;
     void RetranslateUi();
@@ -233,7 +232,7 @@ private:
     bool m_bSelWndMaximized = false;
     bool m_bSyncPlay = false;
     CConCapThread m_conCapThread;
-    CMirovoDlg* m_pMainWnd = nullptr;
+    QWidget* m_pMainWnd = nullptr;
     bool m_bAllPaused = false;
     bool m_bPausedByAll[kMaxPlayWnd] = {};
     QGridLayout* m_pGridLayout = nullptr;

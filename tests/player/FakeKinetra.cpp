@@ -466,4 +466,14 @@ int Kntr4_SetRunTimeInfoCallBackEx(int32_t n, int32_t module, KNTR4_RUNTIME_CB f
     return L().Record("Kntr4_SetRunTimeInfoCallBackEx", {n, module, P(user)});
 }
 
+// The play list's thumbnail worker and the about box, linked in with the main window.
+int Kntr4_SetEncryptTypeCallBack(int32_t n, uint32_t type, KNTR4_ENCRYPT_CB, void* user)
+{
+    return L().Record("Kntr4_SetEncryptTypeCallBack", {n, type, P(user)});
+}
+uint32_t Kntr4_GetSdkVersion(void)
+{
+    return 0x07040000;
+}
+
 }  // extern "C"

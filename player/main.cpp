@@ -1,0 +1,38 @@
+// The player's entry: one main window per user; a second start hands the window forward and ends.
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+
+#include "CInstanceHelper.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::addLibraryPath(
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator() +
+                                 "plugins" + QDir::separator()));
+
+    CInstanceHelper instance;
+    instance.Init("Mirovo", "CMirovoDlg", "Mirovo");
+    if (instance.CheckRuning())
+        return 0;
+
+    int result = -1;
+    {
+        CMirovoDlg mainWnd;
+        if (!mainWnd.Init())
+            return -1;
+        mainWnd.show();
+        mainWnd.RestorePlaylist();
+        // Every argument is a path; Qt has decoded them from the system's encoding.
+        const QStringList paths = QCoreApplication::arguments().mid(1);
+        if (!paths.isEmpty())
+            mainWnd.AddFilesToPlaylist(paths);
+        result = QApplication::exec();
+        mainWnd.SaveAndTeardown();
+    }
+    CLanguageParser::DeleteInstance();
+    return result;
+}

@@ -1,0 +1,298 @@
+// Opening media: the open dialogs, the command line, play-list rows and URLs. Keys of encrypted
+// files are asked for before anything opens, with one dialog for all of them.
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QTimer>
+
+#include "CDlgShow.h"
+#include "CGetDecryptKeyDlg.h"
+#include "CLanguageParser.h"
+#include "CMirovoDlg.h"
+#include "CPlayHelper.h"
+#include "CPlaylist.h"
+#include "InputURLDlg.h"
+#include "LanguageText.h"
+#include "NonModalMessageBox.h"
+#include "OpenInfo.h"
+
+namespace {
+
+// Whether a key must be asked for before `info` opens: probed when the row does not know yet.
+bool NeedsKey(OpenInfo* info)
+{
+    if (info->nMediaType == 2)
+        return false;
+    if (!info->bEncryptChecked) {
+        bool encrypted = false;
+        if (CPlayHelper::IsEncryption(info->strPath, &encrypted)) {
+            info->bEncrypted = encrypted;
+            info->bEncryptChecked = true;
+        }
+        return encrypted && info->strKey.isEmpty();
+    }
+    return info->bEncrypted && info->strKey.isEmpty();
+}
+}  // namespace
+
+bool CMirovoDlg::Refuse(const char* key, const char* english)
+{
+    NonModalMessageBox::MsgBox(this, LanguageText("IDS_Global_Information", "Information"),
+                               LanguageText(key, english));
+    return false;
+}
+
+bool CMirovoDlg::RefuseInSyncPlay()
+{
+    return Refuse("IDS_PlaySetDlg_UnSupportInSyncMode",
+                  "The operation is not supported in sychronization mode.");
+}
+
+bool CMirovoDlg::GetOpenFiles(QStringList& paths, int maxCount)
+{
+    if (m_strLastFileDir.isEmpty())
+        m_strLastFileDir = QDir::currentPath();
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, LanguageText("IDS_Global_OpenFile", "Open File"), m_strLastFileDir,
+        tr("ALL File (*.*);;Media File (*.mp4 *.avi)"));
+    if (chosen.isEmpty())
+        return false;
+    for (const QString& path : chosen) {
+        if (paths.size() >= maxCount)
+            break;
+        paths.append(path);
+    }
+    m_strLastFileDir = CPlayHelper::GetFolderFromPath(chosen.front());
+    return true;
+}
+
+bool CMirovoDlg::GetFolderFiles(QStringList& paths, int maxCount)
+{
+    if (m_strLastFolder.isEmpty())
+        m_strLastFolder = QDir::currentPath();
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, LanguageText("IDS_Global_OpenFolder", "Open Folder"), m_strLastFolder,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty())
+        return false;
+    m_strLastFolder = QDir::toNativeSeparators(folder);
+    if (!QDir(folder).exists())
+        return false;
+    paths.clear();
+    QDirIterator it(folder, {"*"},
+                    QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && paths.size() < maxCount)
+        paths.append(it.next());
+    return true;
+}
+
+bool CMirovoDlg::On_OpenFiles()
+{
+    if (m_pDlgShow->IsSyncPlay())
+        return RefuseInSyncPlay();
+    QStringList paths;
+    if (!GetOpenFiles(paths, kMaxPlaylistRows + 1))
+        return false;
+    return AddFilesToPlaylist(paths);
+}
+
+bool CMirovoDlg::On_OpenFolder()
+{
+    if (m_pDlgShow->IsSyncPlay())
+        return RefuseInSyncPlay();
+    QStringList paths;
+    if (!GetFolderFiles(paths, kMaxPlaylistRows + 1))
+        return false;
+    return AddFilesToPlaylist(paths);
+}
+
+bool CMirovoDlg::On_AddFiles()
+{
+    QStringList paths;
+    if (!GetOpenFiles(paths, kMaxPlaylistRows + 1))
+        return false;
+    for (const QString& path : paths) {
+        if (m_pPlaylist->count() >= kMaxPlaylistRows)
+            return Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
+        OpenInfo info;
+        info.strPath = path;
+        m_pPlaylist->AddFile(&info);
+    }
+    return true;
+}
+
+bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
+{
+    if (paths.isEmpty() || m_pPlaylist == nullptr || m_pDlgShow == nullptr)
+        return false;
+    std::vector<OpenInfo> records;
+    for (const QString& path : paths) {
+        if (m_pPlaylist->count() >= kMaxPlaylistRows && m_pPlaylist->FindRowByPath(path) < 0) {
+            Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
+            break;
+        }
+        OpenInfo info;
+        info.strPath = path;
+        m_pPlaylist->AddFile(&info);
+        const int row = m_pPlaylist->FindRowByPath(path);
+        OpenInfo listed;
+        if (row >= 0 && m_pPlaylist->GetOpenInfoByRow(row, &listed))
+            records.push_back(listed);
+    }
+    if (paths.size() == 1) {
+        if (!records.empty())
+            On_OpenFileInSelWnd(&records.front());
+        return true;
+    }
+    // Several paths open in windows 0, 1, ... as far as the layout has windows.
+    const size_t windows = static_cast<size_t>(std::max(0, m_pDlgShow->GetPlayWndNum()));
+    records.resize(std::min(records.size(), windows));
+    std::vector<OpenInfo*> toOpen;
+    for (OpenInfo& record : records)
+        toOpen.push_back(&record);
+    if (!AskMissingKeys(toOpen))
+        return true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        m_pDlgShow->On_ChangeSelWnd(static_cast<int>(i));
+        OpenInWindow(static_cast<int>(i), &records[i]);
+    }
+    return true;
+}
+
+bool CMirovoDlg::On_OpenURL()
+{
+    if (m_pDlgShow == nullptr)
+        return false;
+    if (m_pDlgShow->IsSyncPlay())
+        return RefuseInSyncPlay();
+    if (m_pPlaylist->count() >= kMaxPlaylistRows)
+        return Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
+    InputURLDlg dlg(this);
+    dlg.Init();
+    dlg.SetURLHistory(&m_config.urlRecords);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    OpenInfo info;
+    info.nMediaType = 2;
+    dlg.GetURLInfo(info.strPath, info.nTransmitMode, info.nPort);
+    OpenInWindow(m_pDlgShow->GetSelWndIndex(), &info);
+    m_pPlaylist->AddNetStream(&info);
+    On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::On_OpenFileInSelWnd(OpenInfo* info)
+{
+    if (m_pDlgShow == nullptr || info == nullptr)
+        return false;
+    if (m_pDlgShow->IsSyncPlay())
+        return RefuseInSyncPlay();
+    const int sel = m_pDlgShow->GetSelWndIndex();
+    if (info->nMediaType == 2 || m_pPlaylist->FindRowByPath(info->strPath) < 0)
+        return OpenInWindow(sel, info);
+    if (!AskMissingKeys({info}))
+        return false;
+    return OpenInWindow(sel, info);
+}
+
+bool CMirovoDlg::AskMissingKeys(const std::vector<OpenInfo*>& records)
+{
+    std::map<QString, QString> keys;
+    for (OpenInfo* record : records) {
+        if (NeedsKey(record))
+            keys[record->strPath] = QString();
+    }
+    if (keys.empty())
+        return true;
+    if (!RequestDecryptKeys(&keys))
+        return false;
+    for (OpenInfo* record : records) {
+        const auto it = keys.find(record->strPath);
+        if (it == keys.end())
+            continue;
+        record->strKey = it->second;
+        m_pPlaylist->SetDecryptKey(record->strPath, it->second);
+    }
+    return true;
+}
+
+bool CMirovoDlg::RequestDecryptKeys(std::map<QString, QString>* keys)
+{
+    if (keys == nullptr || keys->empty())
+        return false;
+    CGetDecryptKeyDlg dlg(this);
+    dlg.Init();
+    dlg.SetFileKeyMap(*keys);
+    dlg.resize(400, CGetDecryptKeyDlg::DialogHeight(static_cast<int>(keys->size())));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    dlg.GetFileKeyMap(*keys);
+    return true;
+}
+
+int CMirovoDlg::SavedProgress(const QString& path) const
+{
+    for (const PlaylistFileConfig& rec : m_config.playlist) {
+        if (rec.FilePath == path)
+            return rec.FilePlayProgress;
+    }
+    return 0;
+}
+
+bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
+{
+    if (m_pDlgShow == nullptr || m_pPlaylist == nullptr || index < 0 || index >= kMaxPlayWnds ||
+        info == nullptr || m_pDlgShow->IsSyncPlay())
+        return false;
+    const QString replaced = m_pDlgShow->GetWndFilePath(index);
+    if (!replaced.isEmpty()) {
+        bool shownElsewhere = false;
+        for (int i = 0; i < kMaxPlayWnds; ++i) {
+            const int state = m_pDlgShow->GetWndPlayState(i);
+            if (i != index && (state == 1 || state == 2) &&
+                m_pDlgShow->GetWndFilePath(i) == replaced)
+                shownElsewhere = true;
+        }
+        if (!shownElsewhere) {
+            QMap<QString, PlayProgressInfo> progress;
+            progress.insert(replaced, PlayProgressInfo());
+            m_pPlaylist->UpdatePlayProgress(progress);
+        }
+    }
+    info->bHardDecode = m_config.setting.SartHardDecodeEngine;
+    const bool selected = index == m_pDlgShow->GetSelWndIndex();
+    if (!m_pDlgShow->OpenInWnd(index, info)) {
+        m_pPlaylist->MarkInvalidFile(info->strPath, true);
+        if (selected)
+            On_UpdateCtrlsState();
+        return false;
+    }
+    m_pPlaylist->MarkInvalidFile(info->strPath, false);
+    m_pDlgShow->SetWndVolume(index, selected && !m_bMute, m_nVolume, false);
+    const int overlays = m_pDlgShow->GetWndRenderPrivateData(index);
+    for (int bit : {1, 2, 4, 32, 8, 16})
+        m_pDlgShow->SetWndRenderPrivateData(index, bit, (overlays & bit) != 0);
+    if (info->nMediaType != 2 && m_config.setting.KeepPlayProgress) {
+        const int seconds = SavedProgress(info->strPath);
+        if (seconds > 0)
+            m_pDlgShow->SetWndTimePos(index, seconds);
+    }
+    if (selected) {
+        On_UpdateCtrlsState();
+        On_PlayerTimer();
+    }
+    m_pDlgShow->SetColor(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
+    return StartPlayerTimer();
+}
+
+bool CMirovoDlg::StartPlayerTimer()
+{
+    if (m_pPlayerTimer == nullptr) {
+        m_pPlayerTimer = new QTimer;
+        connect(m_pPlayerTimer, &QTimer::timeout, this, &CMirovoDlg::On_PlayerTimer);
+    }
+    if (!m_pPlayerTimer->isActive())
+        m_pPlayerTimer->start(kTimerIntervalMs);
+    return true;
+}

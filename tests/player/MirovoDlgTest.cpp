@@ -1,0 +1,434 @@
+// The main window over the real playback layers on the generated media: the start-up's
+// configuration fallbacks, the ways of opening media with the row cap, resuming at the saved
+// position, play-control refusals and the controls that the refresh timer keeps in step.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CDlgShow.h"
+#include "CGetDecryptKeyDlg.h"
+#include "CMirovoDlg.h"
+#include "CPlaylist.h"
+#include "GstRtspPeerProcess.h"
+#include "InputURLDlg.h"
+#include "NonModalMessageBox.h"
+#include "OpenInfo.h"
+#include "PlayerCfgHelper.h"
+#include "ProgramFolder.h"
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+QString Fixture(const char* name)
+{
+    return qEnvironmentVariable("SUITE_FIXTURES_DIR") + "/" + name;
+}
+
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+int OpenMessageBoxes()
+{
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        boxes += qobject_cast<NonModalMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
+    return boxes;
+}
+
+}  // namespace
+
+class MirovoDlgTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // A program folder of its own per case, with the skins, languages and language list of the
+    // build beside it, so every case starts from the files it writes.
+    QString Folder() const { return m_dir->path(); }
+
+    void WritePlayerConfig(const PlayerConfig& cfg)
+    {
+        PlayerConfig copy = cfg;
+        PlayerCfgHelper helper(Folder() + "/key");
+        QVERIFY(helper.WriteConfigFile(Folder() + "/PlayerConfig.xml", &copy));
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        const QString bin = QCoreApplication::applicationDirPath();
+        for (const char* name : {"skins", "languages", "GlobalLanguageConfig.xml"})
+            QVERIFY(QFile::link(bin + "/" + name, Folder() + "/" + name));
+        pendula::SetProgramFolder(Folder());
+    }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<NonModalMessageBox*>(w) != nullptr)
+                delete w;
+        }
+        pendula::SetProgramFolder(QString());
+        m_dir.reset();
+    }
+
+    void StartupFallbacks_data()
+    {
+        QTest::addColumn<QByteArray>("playerConfig");  // "" none, "broken", else a language id
+        QTest::addColumn<QByteArray>("globalConfig");  // "" none, else its document
+        QTest::addColumn<bool>("languageList");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("skin");
+        const QByteArray chinese =
+            "<GlobalConfig><Language>0</Language><Skin>0</Skin></GlobalConfig>";
+        QTest::newRow("no file: the system's language")
+            << QByteArray() << QByteArray() << true << 1 << 0;
+        QTest::newRow("broken player file: the suite's file")
+            << QByteArray("broken") << chinese << true << 0 << 0;
+        QTest::newRow("player file wins over the suite's")
+            << QByteArray("1") << chinese << true << 1 << 0;
+        QTest::newRow("language not installed: the first installed")
+            << QByteArray("5") << QByteArray() << true << 0 << 0;
+        QTest::newRow("no language list: English") << QByteArray() << chinese << false << 1 << 0;
+    }
+
+    void StartupFallbacks()
+    {
+        QFETCH(QByteArray, playerConfig);
+        QFETCH(QByteArray, globalConfig);
+        QFETCH(bool, languageList);
+        QFETCH(int, language);
+        QFETCH(int, skin);
+        if (playerConfig == "broken") {
+            WriteText(Folder() + "/PlayerConfig.xml", "<PlayerConfig><Setting>");
+        } else if (!playerConfig.isEmpty()) {
+            PlayerConfig cfg;
+            cfg.setting.Language = playerConfig.toInt();
+            WritePlayerConfig(cfg);
+        }
+        if (!globalConfig.isEmpty())
+            WriteText(Folder() + "/GlobalConfig.xml", globalConfig);
+        if (!languageList)
+            QVERIFY(QFile::remove(Folder() + "/GlobalLanguageConfig.xml"));
+
+        CMirovoDlg main;
+        main.ReadConfiguration();
+        QCOMPARE(main.Config().setting.Language, language);
+        QCOMPARE(main.Config().setting.Skin, skin);
+        QCOMPARE(main.Config().setting.HotKeys[HOTKEY_OPEN_FILES], 67108943);
+    }
+
+    void MissingSkinFallsBackToTheDefaultAndIsSaved()
+    {
+        PlayerConfig cfg;
+        cfg.setting.Skin = 7;
+        WritePlayerConfig(cfg);
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            QCOMPARE(main.Config().setting.Skin, 0);
+            QVERIFY(!main.findChild<QPushButton*>("m_pBtnPlayOrPause")->styleSheet().isEmpty());
+            QVERIFY(main.SaveAndTeardown());
+        }
+        QFile global(Folder() + "/GlobalConfig.xml");
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        QVERIFY(global.readAll().contains("<Skin>0</Skin>"));
+    }
+
+    void OpenPaths_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("openWindows");
+        QTest::newRow("one file") << QStringList{Fixture("h264.ts")} << 1 << 1;
+        QTest::newRow("several files, one window")
+            << QStringList{Fixture("h264.ts"), Fixture("h264_aac.mp4"), Fixture("h264.flv")} << 3
+            << 1;
+        QTest::newRow("the same file twice is one row")
+            << QStringList{Fixture("h264.ts"), Fixture("h264.ts")} << 1 << 1;
+    }
+
+    void OpenPaths()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(int, rows);
+        QFETCH(int, openWindows);
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.AddFilesToPlaylist(paths));
+        QCOMPARE(main.Playlist()->count(), rows);
+        CDlgShow* area = main.PlayArea();
+        for (int i = 0; i < openWindows; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(area->GetWndPlayState(i) != 0, kWaitMs);
+        QCOMPARE(area->GetWndFilePath(0), paths.front());
+        QVERIFY(main.PlayerTimer() != nullptr && main.PlayerTimer()->isActive());
+        QCOMPARE(OpenMessageBoxes(), 0);
+    }
+
+    void SeveralFilesOpenInTheLayoutsWindows()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.PlayArea()->SetPlayWndNum(4));
+        const QStringList paths{Fixture("h264.ts"), Fixture("h264_aac.mp4"), Fixture("h264.flv"),
+                                Fixture("mjpeg.avi"), Fixture("h264_alaw.mkv")};
+        QVERIFY(main.AddFilesToPlaylist(paths));
+        QCOMPARE(main.Playlist()->count(), 5);
+        for (int i = 0; i < 4; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndFilePath(i), paths[i], kWaitMs);
+        for (int i = 4; i < CMirovoDlg::kMaxPlayWnds; ++i)
+            QVERIFY(main.PlayArea()->GetWndFilePath(i).isEmpty());
+    }
+
+    void TwoHundredFiftyPathsGiveTwoHundredRowsAndOneMessage()
+    {
+        QStringList paths;
+        for (int i = 0; i < 250; ++i) {
+            const QString path = QString("%1/clip%2.ts").arg(Folder()).arg(i, 3, 10, QChar('0'));
+            QVERIFY(QFile::link(Fixture("h264.ts"), path));
+            paths << path;
+        }
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.AddFilesToPlaylist(paths));
+        QCOMPARE(main.Playlist()->count(), CMirovoDlg::kMaxPlaylistRows);
+        QCOMPARE(OpenMessageBoxes(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndFilePath(0), paths.front(), kWaitMs);
+    }
+
+    void ReopenedFileResumesAtTheSavedPosition()
+    {
+        PlayerConfig cfg;
+        cfg.setting.KeepPlayProgress = true;
+        PlaylistFileConfig rec;
+        rec.MediaType = 1;
+        rec.FilePath = Fixture("h264_aac.mp4");
+        rec.FilePlayProgress = 2;
+        cfg.playlist.push_back(rec);
+        WritePlayerConfig(cfg);
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.RestorePlaylist());
+        QCOMPARE(main.Playlist()->count(), 1);
+        QVERIFY(main.AddFilesToPlaylist({rec.FilePath}));
+        QCOMPARE(main.Playlist()->count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0) != 0, kWaitMs);
+        QVERIFY(main.PlayArea()->GetWndPlayedTime(0) >= 2);
+    }
+
+    void EncryptedFilesAskForKeysOnceBeforeAnyOpens()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.PlayArea()->SetPlayWndNum(4));
+        // Answers every key dialog with Cancel and counts them, with the files each one asks for.
+        QList<int> asked;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<CGetDecryptKeyDlg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr)
+                return;
+            std::map<QString, QString> keys;
+            dlg->GetFileKeyMap(keys);
+            asked << static_cast<int>(keys.size());
+            dlg->reject();
+        });
+        answer.start(20);
+        const QStringList paths{Fixture("recording_h264_enc.rec"), Fixture("h264.ts"),
+                                Fixture("recording_h265_enc.rec")};
+        QVERIFY(main.AddFilesToPlaylist(paths));
+        QCOMPARE(asked, QList<int>{2});
+        QCOMPARE(main.Playlist()->count(), 3);
+        for (int i = 0; i < CMirovoDlg::kMaxPlayWnds; ++i)
+            QVERIFY(main.PlayArea()->GetWndFilePath(i).isEmpty());
+    }
+
+    void FileEndFollowsThePlayMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("endedRow");
+        QTest::addColumn<int>("nextRow");  // -1: the window stops
+        QTest::newRow("single play stops") << 1 << 0 << -1;
+        QTest::newRow("playlist order takes the next row") << 2 << 0 << 1;
+        QTest::newRow("playlist order stops after the last row") << 2 << 1 << -1;
+        QTest::newRow("loop single file plays it again") << 3 << 1 << 1;
+        QTest::newRow("loop playlist goes on at the first row") << 4 << 1 << 0;
+    }
+
+    void FileEndFollowsThePlayMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, endedRow);
+        QFETCH(int, nextRow);
+        const QStringList rows{Fixture("h264.ts"), Fixture("h264_aac.mp4")};
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.SetPlayMode(mode));
+        QVERIFY(main.AddFilesToPlaylist(rows));
+        QVERIFY(main.AddFilesToPlaylist({rows[endedRow]}));
+        CDlgShow* area = main.PlayArea();
+        QTRY_VERIFY_WITH_TIMEOUT(area->GetWndPlayState(0) == 1, kWaitMs);
+        QCOMPARE(area->GetWndFilePath(0), rows[endedRow]);
+        QVERIFY(main.On_FilePlayEnd(0));
+        if (nextRow < 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 3, kWaitMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(area->GetWndPlayState(0) == 1, kWaitMs);
+            QCOMPARE(area->GetWndFilePath(0), rows[nextRow]);
+        }
+    }
+
+    void ClosingKeepsThePlaylistForTheNextStart()
+    {
+        const QStringList paths{Fixture("h264.ts"), Fixture("h264_aac.mp4")};
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            main.show();
+            QVERIFY(main.AddFilesToPlaylist(paths));
+            QTest::keyClick(&main, Qt::Key_Escape);
+            QVERIFY(main.isVisible());
+            main.close();
+            QVERIFY(main.SaveAndTeardown());
+        }
+        CMirovoDlg next;
+        QVERIFY(next.Init());
+        QVERIFY(next.RestorePlaylist());
+        QCOMPARE(next.Playlist()->count(), 2);
+        OpenInfo row;
+        QVERIFY(next.Playlist()->GetOpenInfoByRow(1, &row));
+        QCOMPARE(row.strPath, paths[1]);
+    }
+
+    void ClosingSavesTheOpenWindowsProgressBeforeTheRows()
+    {
+        PlayerConfig cfg;
+        cfg.setting.KeepPlayProgress = true;
+        WritePlayerConfig(cfg);
+        const QString path = Fixture("h264_aac.mp4");
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            main.show();
+            QVERIFY(
+                main.SetPlayMode(3));  // loops, so the file is still open when the window closes
+            QVERIFY(main.AddFilesToPlaylist({path}));
+            QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayedTime(0) >= 1, kWaitMs);
+            QVERIFY(main.PlayArea()->PausePlay());
+            QVERIFY(main.SaveAndTeardown());
+        }
+        PlayerConfig saved;
+        PlayerCfgHelper helper(Folder() + "/key");
+        QVERIFY(helper.ReadConfigFile(Folder() + "/PlayerConfig.xml", &saved));
+        QCOMPARE(saved.playlist.size(), size_t{2});
+        QCOMPARE(saved.playlist[0].FilePath, path);
+        QVERIFY(saved.playlist[0].FilePlayProgress >= 1);
+        QCOMPARE(saved.playlist[1].FilePath, path);
+        QCOMPARE(saved.playlist[1].FilePlayProgress, 0);
+    }
+
+    void OpenUrlPlaysTheStreamAndListsIt()
+    {
+        testpeer::GstRtspPeerProcess peer({"--seconds", "60"});
+        QVERIFY(peer.Port() > 0);
+        const QString url = QString::fromStdString(peer.Url());
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        // Types the peer's address into the open-URL dialog and confirms it, once.
+        bool typed = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr || typed)
+                return;
+            typed = true;
+            dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
+            dlg->On_OK();
+        });
+        answer.start(20);
+        QVERIFY(main.On_OpenURL());
+        QVERIFY(typed);
+        CDlgShow* area = main.PlayArea();
+        QCOMPARE(area->GetWndMediaType(0), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
+        QCOMPARE(main.Playlist()->count(), 1);
+        OpenInfo row;
+        QVERIFY(main.Playlist()->GetOpenInfoByRow(0, &row));
+        QCOMPARE(row.nMediaType, 2);
+        QCOMPARE(row.strPath, url);
+        QVERIFY(!main.Config().urlRecords.empty());
+        QCOMPARE(main.Config().urlRecords.front(), url);
+        // A stream is neither paused nor stepped.
+        QVERIFY(main.On_PlayOrPause());
+        QCOMPARE(area->GetWndPlayState(0), 1);
+        QVERIFY(!main.On_FrameForward());
+        QCOMPARE(OpenMessageBoxes(), 1);
+    }
+
+    void PlayControlRefusedWithNothingOpen()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        QVERIFY(!main.On_Fast());
+        QVERIFY(!main.On_Slow());
+        QVERIFY(!main.On_FrameForward());
+        QVERIFY(!main.On_FrameBackward());
+        QVERIFY(!main.On_SetPlayProgress(1000));
+        // Play with no row chosen opens nothing and is no fault.
+        QVERIFY(main.On_PlayOrPause());
+        QCOMPARE(main.PlayArea()->GetWndPlayState(0), 0);
+        QCOMPARE(OpenMessageBoxes(), 0);
+    }
+
+    void TimerKeepsTheControlsInStep()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        auto* stop = main.findChild<QPushButton*>("m_pBtnStop");
+        auto* frames = main.findChild<QLabel*>("m_pLabFrameIndex");
+        auto* status = main.findChild<QLabel*>("m_pLabPlayStatus");
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(status->text(), QString("Ready"));
+        QVERIFY(main.AddFilesToPlaylist({Fixture("h264.ts")}));
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetPlayState() == 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            frames->text().endsWith("/" + QString::number(main.PlayArea()->GetFileTotalFrames())) &&
+                main.PlayArea()->GetFileTotalFrames() > 0,
+            kWaitMs);
+        QCOMPARE(status->text(), QString("Playing"));
+        QVERIFY(main.On_PlayOrPause());
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetPlayState(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Pause"), kWaitMs);
+        QVERIFY(main.On_Stop());
+        QTRY_VERIFY_WITH_TIMEOUT(!stop->isEnabled(), kWaitMs);
+        QCOMPARE(frames->text(), QString());
+        QCOMPARE(status->text(), QString("Ready"));
+    }
+};
+
+QTEST_MAIN(MirovoDlgTest)
+#include "MirovoDlgTest.moc"
