@@ -1,9 +1,8 @@
-// The player's entry: one main window per user; a second start hands the window forward and ends.
+// The player's entry: every start is a process of its own with its own main window.
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
 
-#include "CInstanceHelper.h"
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 
@@ -13,11 +12,6 @@ int main(int argc, char** argv)
     QCoreApplication::addLibraryPath(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator() +
                                  "plugins" + QDir::separator()));
-
-    CInstanceHelper instance;
-    instance.Init("Mirovo", "CMirovoDlg", "Mirovo");
-    if (instance.CheckRuning())
-        return 0;
 
     int result = -1;
     {
