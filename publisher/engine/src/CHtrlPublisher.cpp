@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr int kMaxStreamNameBytes = 123;  // the name buffer less ".m3u8" and nothing more
+// The server takes publish names of at most 127 bytes, ".m3u8" included.
+constexpr int kMaxStreamNameBytes = 122;
 constexpr uint32_t kAllowCache = 1;
 constexpr uint32_t kSegmentSeconds = 2;
 constexpr uint32_t kLongestWaitMs = 10000;
