@@ -71,19 +71,25 @@ bool CRtspPulisher::OnParamPacket(const uint8_t* data, uint32_t length)
     const uint8_t* ppsBytes = spsBytes + spsLength + 4;
     sps.assign(spsBytes, spsBytes + spsLength);
     pps.assign(ppsBytes, ppsBytes + ppsLength);
-    const MediaHeader& header = HeaderBuffer();
-    mediaDesc.sessionName = nullptr;
-    mediaDesc.reserved1[1] = kClockRateField;
-    mediaDesc.videoCodec = header.videoCodec;
+    FillCodecs();
     mediaDesc.videoPayloadType = static_cast<int32_t>(videoType);
     mediaDesc.sps = sps.data();
     mediaDesc.spsLength = static_cast<int32_t>(sps.size());
     mediaDesc.pps = pps.data();
     mediaDesc.ppsLength = static_cast<int32_t>(pps.size());
-    mediaDesc.audioCodec = audioPublished ? header.audioCodec : 0;
     mediaDesc.audioPayloadType = audioPublished ? static_cast<int32_t>(audioType) : 0;
-    std::memcpy(mediaDesc.reserved3, &kScale, sizeof kScale);
+    paramsSeen = true;
     return true;
+}
+
+void CRtspPulisher::FillCodecs()
+{
+    const MediaHeader& header = HeaderBuffer();
+    mediaDesc.sessionName = nullptr;
+    mediaDesc.reserved1[1] = kClockRateField;
+    mediaDesc.videoCodec = header.videoCodec;
+    mediaDesc.audioCodec = audioPublished ? header.audioCodec : 0;
+    std::memcpy(mediaDesc.reserved3, &kScale, sizeof kScale);
 }
 
 void CRtspPulisher::OnSdpChecked(int checkResult)
@@ -93,5 +99,9 @@ void CRtspPulisher::OnSdpChecked(int checkResult)
 
 void CRtspPulisher::FillPublishParam(RvhPublishParam& param)
 {
+    // A pulled stream may carry its parameter sets in band only: the session still names its
+    // codecs, and players take the sets from the stream.
+    if (!paramsSeen)
+        FillCodecs();
     param.body.rtsp = mediaDesc;
 }

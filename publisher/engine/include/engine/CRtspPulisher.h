@@ -23,7 +23,11 @@ protected:
     void FillPublishParam(RvhPublishParam& param) override;
 
 private:
+    // The codecs and fixed values of the description, from the header the transform reported.
+    void FillCodecs();
+
     RtspMediaDesc mediaDesc{};
+    bool paramsSeen = false;
     bool audioPublished = true;
     // The current parameter sets; the server copies them when the session is described.
     std::vector<uint8_t> sps;
