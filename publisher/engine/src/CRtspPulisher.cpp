@@ -24,6 +24,24 @@ bool ReadU32(const uint8_t* data, uint32_t length, uint32_t offset, uint32_t* va
     return true;
 }
 
+// The payload types the transform gives its RTP packets.
+constexpr int32_t kVideoPayloadType = 96;
+
+int32_t AudioPayloadType(uint32_t audioCodec)
+{
+    switch (audioCodec) {
+        case AUDIO_NONE:
+        case AUDIO_G711_ULAW:
+            return 0;
+        case AUDIO_G711_ALAW:
+            return 8;
+        case AUDIO_MPEG:
+            return 14;
+        default:
+            return 97;
+    }
+}
+
 }  // namespace
 
 CRtspPulisher::CRtspPulisher() : CPublisher(RVH_PUBLISH_RTSP) {}
@@ -101,7 +119,10 @@ void CRtspPulisher::FillPublishParam(RvhPublishParam& param)
 {
     // A pulled stream may carry its parameter sets in band only: the session still names its
     // codecs, and players take the sets from the stream.
-    if (!paramsSeen)
+    if (!paramsSeen) {
         FillCodecs();
+        mediaDesc.videoPayloadType = kVideoPayloadType;
+        mediaDesc.audioPayloadType = AudioPayloadType(mediaDesc.audioCodec);
+    }
     param.body.rtsp = mediaDesc;
 }

@@ -1,4 +1,5 @@
-// The reports of a network task whose stream cannot be pulled.
+// A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
+// ffmpeg; the reports of a network task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "EngineTestKit.h"
+#include "GstRtspPeerProcess.h"
 #include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
 
@@ -47,6 +49,20 @@ struct NetTask {
     int id = 0;
     bool started = false;
 };
+
+TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
+{
+    testpeer::GstRtspPeerProcess peer({"--seconds", "60"});
+    ASSERT_GT(peer.Port(), 0);
+    NetTask task(peer.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    EXPECT_EQ(task.events->Events().front(), "det:0");
+    const auto pulled = PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 50);
+    EXPECT_EQ(pulled.size(), 50U);
+    EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+    EXPECT_TRUE(task.End());
+}
 
 // A server that takes the connection and never answers: the source stalls.
 class SilentServer {
