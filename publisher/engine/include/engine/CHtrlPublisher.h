@@ -1,0 +1,26 @@
+// Publishes a task over HLS: the publish point "<name>.m3u8", segments of two seconds, a local
+// file paced per key frame by wall time.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "engine/CPublisher.h"
+
+class CHtrlPublisher : public CPublisher {
+    Q_OBJECT
+
+public:
+    CHtrlPublisher();
+
+    bool SetTaskParam(TaskParam param) override;
+
+protected:
+    bool StartsBeforeRegister() const override { return true; }
+    void FillPublishParam(RvhPublishParam& param) override;
+    void Pace(const MorvexDetailData& packet) override;
+
+private:
+    uint32_t hlsLastTimeStamp = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastWallTime;
+};

@@ -1,0 +1,64 @@
+// The publishing engine's base: one publisher per task turns the task's media header and data into
+// a publish point of the process's stream server, through a stream transform that repackages the
+// media as RTP packets. Failures after set-up travel as signals; the engine shows and logs nothing.
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "engine/PublishRecords.h"
+
+class CProtocol : public QObject {
+    Q_OBJECT
+
+public:
+    CProtocol();
+    ~CProtocol() override;
+
+    // Takes the task's parameters, starts the server and prepares the publish name; task thread.
+    virtual bool SetTaskParam(TaskParam param) = 0;
+    // Stops and releases the transform and the publish session, whichever exist; any thread.
+    virtual bool StopPublish() = 0;
+    // Packets are dropped again until the next key frame.
+    virtual void ResetKeyFrame();
+    // A header input creates the transform; every input feeds it. 0, a harmless kPublishNoHeader,
+    // kPublishDisabled, or the transform's failure code (the publisher is then disabled).
+    virtual int InputData(PublishInput input, int skipTransform) = 0;
+    // SDP text (data type 0) becomes a header input in `out` with `headerMade` set, and its check
+    // result is returned; any other input passes through with the last check result.
+    virtual int PrepareHeader(PublishInput input, int publishType, PublishInput* out,
+                              bool* headerMade) = 0;
+    // Creates and starts the one server of the process on the configured ports; any thread.
+    virtual bool StartServer();
+    // The pacing of a local file starts again from time stamp 0.
+    virtual void ResetTimeBase();
+
+    // Stops and destroys the server when the program closes; the last result.
+    static int StopServer();
+
+    // Wakes a pacing sleep at once and keeps later packets from waiting: for a task that ends.
+    void CancelPacing();
+
+signals:
+    void SigDetRet(int code);
+    void SigStopPublish();
+
+public slots:
+    bool OnStopPublish();
+
+protected:
+    // Sleeps `ms` unless pacing is cancelled; false when it was.
+    bool PaceSleep(uint32_t ms);
+
+    std::atomic<uint32_t> lastTimeStamp{0};
+    std::atomic<bool> keyFrameSeen{false};
+
+private:
+    std::mutex m_paceMutex;
+    std::condition_variable m_paceWake;
+    bool m_paceCancelled = false;
+};

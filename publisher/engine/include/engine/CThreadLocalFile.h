@@ -1,0 +1,35 @@
+// Publishes a local recording: checks it, hands its 40-byte header to the publisher and then its
+// data in chunks of 16384 bytes, starting again after the header at the end of the file. The
+// publisher paces the data by its time stamps.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/CThread.h"
+
+class CThreadLocalFile : public CThread {
+    Q_OBJECT
+
+public:
+    static constexpr int kChunkBytes = 16384;
+
+    CThreadLocalFile();
+    ~CThreadLocalFile() override;
+
+    bool SetTask(QString taskName, QString source, QString urlName, int publishType,
+                 int taskId) override;
+    bool StopTask(int taskId, bool remove) override;
+
+protected:
+    void run() override;
+
+private:
+    // The set-up before the loop; false when the task failed.
+    bool Begin(std::FILE** file);
+    // One chunk to the publisher; false when the publisher refused it.
+    bool Feed(std::FILE* file);
+    void FailPublishing();
+
+    std::unique_ptr<uint8_t[]> readBuffer;
+};

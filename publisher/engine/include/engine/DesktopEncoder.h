@@ -1,0 +1,30 @@
+// The process's one desktop capture encoder: captures and encodes the display and hands each
+// encoded block to the registered stream callback on the encoder's own thread.
+#pragma once
+
+#include <mutex>
+
+#include "Dexam.h"
+
+class DesktopEncoder {
+public:
+    using StreamCallback = void (*)(_ENCODED_STREAM_* stream, void* user);
+
+    // Null when it cannot be made; a later call tries again.
+    static DesktopEncoder* instance();
+
+    // Null clears the callback; no call reaches the old one after this returns.
+    void SetStreamCallback(StreamCallback callback, void* user);
+    bool Start();
+    bool Stop();
+
+private:
+    DesktopEncoder();
+    static void OnStream(_ENCODED_STREAM_* stream, void* user);
+
+    std::mutex m_callbackMutex;
+    StreamCallback m_callback = nullptr;
+    void* m_user = nullptr;
+    void* m_handle = nullptr;
+    _ENCODED_STREAM_PARA_ m_para{};
+};

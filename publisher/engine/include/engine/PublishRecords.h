@@ -1,0 +1,44 @@
+// What a task thread hands to its publisher: the task's parameters, once, and each piece of
+// input. Also the publisher's result codes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Publisher input results.
+constexpr int kPublishOk = 0;
+constexpr int kPublishNoSession = static_cast<int>(0x80000001u);
+constexpr int kPublishDisabled = static_cast<int>(0x80000008u);
+// A missing or short header; callers treat it as harmless.
+constexpr int kPublishNoHeader = static_cast<int>(0x800000FFu);
+
+// Whether an input result lets the task go on: the transform reports a header fed to it as
+// input that yields nothing, which is harmless.
+inline bool IsAccepted(int inputResult)
+{
+    return inputResult == kPublishOk || inputResult == kPublishNoHeader;
+}
+
+// The task-level code of every publishing failure after set-up.
+constexpr int kDetPublishFailed = 67;
+
+struct TaskParam {
+    int sourceType = 0;  // an EFILEITEMTYPE
+    QString taskName;
+    QString source;   // file path or stream URL; empty for the desktop
+    QString urlName;  // ends the task's URL and names the publish point
+    int taskId = 0;
+    // The task's detection code; bit 0 set: publish without audio.
+    int detectResult = 0;
+};
+
+// Data types of PublishInput.
+constexpr int kInputData = 0;    // plain stream data, or the SDP text handed to PrepareHeader
+constexpr int kInputHeader = 4;  // a 40-byte media header
+
+struct PublishInput {
+    int dataType = kInputData;
+    int length = 0;
+    const void* data = nullptr;
+};

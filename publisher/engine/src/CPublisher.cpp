@@ -1,0 +1,293 @@
+#include "engine/CPublisher.h"
+
+#include <cstring>
+
+#include "media/sdp/SdpInfo.h"
+#include "probe/PublishCapability.h"
+
+namespace {
+
+constexpr int32_t kTransformPacketSize = 1440;
+
+bool IsVideoCode(uint32_t codec)
+{
+    switch (codec) {
+        case VIDEO_LEGACY:
+        case VIDEO_MPEG2:
+        case VIDEO_MPEG4:
+        case VIDEO_MJPEG:
+        case VIDEO_H265:
+        case VIDEO_STREAM_TYPE_80:
+        case VIDEO_H264:
+        case VIDEO_CODE_110:
+        case VIDEO_WMV:
+        case VIDEO_CODE_201:
+        case VIDEO_CODE_300:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsAudioCode(uint32_t codec)
+{
+    switch (codec) {
+        case AUDIO_PCM:
+        case AUDIO_MPEG:
+        case AUDIO_AAC:
+        case AUDIO_AMR_NB:
+        case AUDIO_CODE_4000:
+        case AUDIO_STREAM_TYPE_9D:
+        case AUDIO_STREAM_TYPE_9C:
+        case AUDIO_G711_ULAW:
+        case AUDIO_G711_ALAW:
+        case AUDIO_G7221:
+        case AUDIO_STREAM_TYPE_93:
+        case AUDIO_STREAM_TYPE_96:
+        case AUDIO_G726_16:
+        case AUDIO_STREAM_TYPE_99:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType)
+{
+    // Queued: the stop must not run inside the input that failed, which holds the input lock.
+    connect(this, &CPublisher::SigStopPublish, this, &CPublisher::OnStopPublish,
+            Qt::QueuedConnection);
+}
+
+CPublisher::~CPublisher()
+{
+    // Nothing may call back into a freed publisher.
+    StopPublish();
+}
+
+bool CPublisher::BeginTaskParam(const TaskParam& param)
+{
+    sourceType = param.sourceType;
+    return StartServer();
+}
+
+bool CPublisher::SetPublishName(const QByteArray& name)
+{
+    if (name.size() >= static_cast<int>(sizeof nameBuffer))
+        return false;
+    std::memset(nameBuffer, 0, sizeof nameBuffer);
+    std::memcpy(nameBuffer, name.constData(), static_cast<std::size_t>(name.size()));
+    publishInfo.name = nameBuffer;
+    publishInfo.nameLength = static_cast<int32_t>(name.size());
+    return true;
+}
+
+bool CPublisher::IsDataPacket(uint16_t packetType) const
+{
+    return packetType == MORVEX_PACKET_VIDEO || packetType == MORVEX_PACKET_AUDIO ||
+           packetType == 4;
+}
+
+void CPublisher::Fail()
+{
+    enabled = false;
+    emit SigStopPublish();
+    emit SigDetRet(kDetPublishFailed);
+}
+
+int CPublisher::InputData(PublishInput input, int skipTransform)
+{
+    const std::lock_guard<std::mutex> guard(m_ioMutex);
+    if (!enabled)
+        return kPublishDisabled;
+    int result = kPublishOk;
+    if (input.dataType == kInputHeader && !transformCreated) {
+        result = CreateTransform(input.data, input.length);
+        if (result != kPublishOk) {
+            // A header that cannot start a transform leaves nothing to publish.
+            enabled = false;
+            ReleaseTransform();
+            return kPublishNoHeader;
+        }
+        transformCreated = true;
+    }
+    if (input.data != nullptr && transform != nullptr && skipTransform == 0) {
+        result = MORVEX_InputData(transform, 0, input.data, input.length);
+        if (result != kPublishOk && result != kPublishNoHeader)
+            enabled = false;
+    }
+    return result;
+}
+
+int CPublisher::CreateTransform(const void* data, int length)
+{
+    if (data == nullptr || length < static_cast<int>(MEDIA_HEADER_SIZE))
+        return kPublishNoHeader;
+    MediaHeader copy;
+    std::memcpy(&copy, data, MEDIA_HEADER_SIZE);
+    MorvexCreateParam param{};
+    param.header = &copy;
+    param.headerLength = MEDIA_HEADER_SIZE;
+    param.targetType = MORVEX_TARGET_RTP;
+    param.packetSize = kTransformPacketSize;
+    int result = MORVEX_Create(&transform, &param);
+    if (result != MORVEX_OK) {
+        transform = nullptr;
+        return result;
+    }
+    if (StartsBeforeRegister()) {
+        result = MORVEX_Start(transform, 0, 0);
+        if (result == MORVEX_OK)
+            result = MORVEX_RegisterDetailDataCallBack(transform, &CPublisher::OnDetailData, this);
+    } else {
+        result = MORVEX_RegisterDetailDataCallBack(transform, &CPublisher::OnDetailData, this);
+        if (result == MORVEX_OK)
+            result = MORVEX_Start(transform, 0, 0);
+    }
+    return result;
+}
+
+int CPublisher::OnDetailData(MorvexDetailData* packet, void* user)
+{
+    auto* self = static_cast<CPublisher*>(user);
+    if (packet != nullptr && self != nullptr && self->enabled)
+        self->HandlePacket(*packet);
+    return 0;
+}
+
+void CPublisher::HandlePacket(const MorvexDetailData& packet)
+{
+    if (packet.packetType == MORVEX_PACKET_HEADER) {
+        if (packet.data == nullptr || packet.length < MEDIA_HEADER_SIZE)
+            return;
+        std::memcpy(&header, packet.data, MEDIA_HEADER_SIZE);
+        OnHeaderPacket(header);
+        publishInfo.publishType = m_publishType;
+        publishInfo.formatType = 0;
+        publishInfo.headerLength = MEDIA_HEADER_SIZE;
+        publishInfo.header = &header;
+        ++headerCount;
+        return;
+    }
+    if (packet.packetType == MORVEX_PACKET_PARAMS) {
+        if (!OnParamPacket(packet.data, packet.length))
+            Fail();
+        return;
+    }
+    if (!IsDataPacket(packet.packetType))
+        return;
+    if (packet.frameType == MORVEX_FRAME_KEY)
+        keyFrameSeen = true;
+    if (headerCount < 1) {
+        Fail();
+        return;
+    }
+    if (!sessionCreated) {
+        if (CreatePublishSession() != kPublishOk) {
+            Fail();
+            return;
+        }
+        sessionCreated = true;
+    }
+    if (sourceType == 0)
+        Pace(packet);
+    if (keyFrameSeen &&
+        RVH_InputData(session, 0, packet.data, static_cast<int32_t>(packet.length)) != RVH_OK)
+        Fail();
+}
+
+void CPublisher::Pace(const MorvexDetailData& packet)
+{
+    if (packet.packetType != MORVEX_PACKET_VIDEO)
+        return;
+    constexpr uint32_t kLongestWaitMs = 2000;
+    const uint32_t previous = lastTimeStamp;
+    const uint32_t gap = packet.timeStamp - previous;
+    if (gap < kLongestWaitMs && packet.timeStamp != previous)
+        PaceSleep(gap);
+    lastTimeStamp = packet.timeStamp;
+}
+
+int CPublisher::CreatePublishSession()
+{
+    if (sessionCreated || session != nullptr)
+        return kPublishNoSession;
+    session = RVH_CreatePublish(&publishInfo);
+    if (session == nullptr)
+        return kPublishNoSession;
+    RvhPublishParam param{};
+    param.type = m_publishType;
+    FillPublishParam(param);
+    int result = RVH_SetPublishParam(session, &param);
+    if (result == RVH_OK)
+        result = RVH_StartPublish(session);
+    return result;
+}
+
+bool CPublisher::ReleaseTransform()
+{
+    if (transform != nullptr) {
+        if (MORVEX_Stop(transform) != MORVEX_OK || MORVEX_Release(transform) != MORVEX_OK)
+            return false;
+        transform = nullptr;
+    }
+    transformCreated = false;
+    return true;
+}
+
+bool CPublisher::ReleaseSession()
+{
+    if (session != nullptr) {
+        if (RVH_StopPublish(session) != RVH_OK || RVH_DestroyPublish(session) != RVH_OK)
+            return false;
+        session = nullptr;
+    }
+    sessionCreated = false;
+    return true;
+}
+
+bool CPublisher::StopPublish()
+{
+    // A pacing wait inside the input would hold the stop back for up to seconds.
+    CancelPacing();
+    const std::lock_guard<std::mutex> guard(m_ioMutex);
+    // The transform goes first: no packet reaches the session after its callbacks have ended.
+    return ReleaseTransform() && ReleaseSession();
+}
+
+int CPublisher::PrepareHeader(PublishInput input, int publishType, PublishInput* out,
+                              bool* headerMade)
+{
+    if (input.dataType != kInputData) {
+        *out = input;
+        *headerMade = false;
+        return checkResult;
+    }
+    media::SdpInfo sdp{};
+    if (input.data != nullptr && input.length > 0)
+        media::ParseSdp(static_cast<const char*>(input.data),
+                        static_cast<std::size_t>(input.length), &sdp);
+    uint16_t system = 0;
+    uint16_t video = 0;
+    uint16_t audio = 0;
+    for (uint32_t i = 0; i < sdp.mediaCount && i < media::SDP_MAX_MEDIA; ++i) {
+        const uint32_t codec = sdp.media[i].codec;
+        if (IsVideoCode(codec)) {
+            system = SYSTEM_RTP;
+            video = static_cast<uint16_t>(codec);
+        } else if (IsAudioCode(codec)) {
+            audio = static_cast<uint16_t>(codec);
+        }
+    }
+    sdpHeader =
+        MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, system, video, audio, 0, 0, 0, 0);
+    out->dataType = kInputHeader;
+    out->length = MEDIA_HEADER_SIZE;
+    out->data = &sdpHeader;
+    *headerMade = true;
+    checkResult = mediaprobe::CheckPublishCompat(system, video, audio, publishType);
+    OnSdpChecked(checkResult);
+    return checkResult;
+}

@@ -1,0 +1,128 @@
+#include "engine/CRtspPulisher.h"
+
+#include <cstring>
+#include <string>
+
+#include "probe/LocalIpv4.h"
+#include "probe/PortConfig.h"
+
+namespace {
+
+constexpr int kMaxUrlBytes = 128;
+constexpr int kMaxNameBytes = 127;
+constexpr int32_t kClockRateField = 8000;
+constexpr float kScale = 1.0F;
+
+// Reads a little-endian u32 at `offset` when it lies inside `length`.
+bool ReadU32(const uint8_t* data, uint32_t length, uint32_t offset, uint32_t* value)
+{
+    if (offset > length || length - offset < 4)
+        return false;
+    *value = static_cast<uint32_t>(data[offset]) | (static_cast<uint32_t>(data[offset + 1]) << 8) |
+             (static_cast<uint32_t>(data[offset + 2]) << 16) |
+             (static_cast<uint32_t>(data[offset + 3]) << 24);
+    return true;
+}
+
+// The payload types the transform gives its RTP packets.
+constexpr int32_t kVideoPayloadType = 96;
+
+int32_t AudioPayloadType(uint32_t audioCodec)
+{
+    switch (audioCodec) {
+        case AUDIO_NONE:
+        case AUDIO_G711_ULAW:
+            return 0;
+        case AUDIO_G711_ALAW:
+            return 8;
+        case AUDIO_MPEG:
+            return 14;
+        default:
+            return 97;
+    }
+}
+
+}  // namespace
+
+CRtspPulisher::CRtspPulisher() : CPublisher(RVH_PUBLISH_RTSP) {}
+
+QByteArray CRtspPulisher::MakeUrl(int sourceType, const QString& urlName)
+{
+    std::string address;
+    mediaprobe::GetLocalIpv4(address);
+    const mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
+    const int port = ports != nullptr ? ports->GetRtspPort() : 0;
+    const QString url = QString("rtsp://%1:%2%3%4")
+                            .arg(QString::fromStdString(address))
+                            .arg(port)
+                            .arg(sourceType == 0 ? "/vod/" : "/live/")
+                            .arg(urlName);
+    const QByteArray bytes = url.toLocal8Bit();
+    return bytes.size() > kMaxUrlBytes ? QByteArray() : bytes;
+}
+
+bool CRtspPulisher::SetTaskParam(TaskParam param)
+{
+    if (!BeginTaskParam(param)) {
+        enabled = false;
+        return false;
+    }
+    audioPublished = (param.detectResult & 1) == 0;
+    if (MakeUrl(param.sourceType, param.urlName).isEmpty())
+        return false;
+    const QByteArray name = param.urlName.toUtf8();
+    return name.size() <= kMaxNameBytes && SetPublishName(name);
+}
+
+bool CRtspPulisher::OnParamPacket(const uint8_t* data, uint32_t length)
+{
+    uint32_t videoType = 0;
+    uint32_t audioType = 0;
+    uint32_t spsLength = 0;
+    uint32_t ppsLength = 0;
+    if (data == nullptr || !ReadU32(data, length, 0, &videoType) ||
+        !ReadU32(data, length, 4, &audioType) || !ReadU32(data, length, 8, &spsLength) ||
+        spsLength > length - 12 || !ReadU32(data, length, 12 + spsLength, &ppsLength) ||
+        ppsLength > length - 16 - spsLength)
+        return true;  // a malformed packet is dropped; the previous sets stay
+    const uint8_t* spsBytes = data + 12;
+    const uint8_t* ppsBytes = spsBytes + spsLength + 4;
+    sps.assign(spsBytes, spsBytes + spsLength);
+    pps.assign(ppsBytes, ppsBytes + ppsLength);
+    FillCodecs();
+    mediaDesc.videoPayloadType = static_cast<int32_t>(videoType);
+    mediaDesc.sps = sps.data();
+    mediaDesc.spsLength = static_cast<int32_t>(sps.size());
+    mediaDesc.pps = pps.data();
+    mediaDesc.ppsLength = static_cast<int32_t>(pps.size());
+    mediaDesc.audioPayloadType = audioPublished ? static_cast<int32_t>(audioType) : 0;
+    paramsSeen = true;
+    return true;
+}
+
+void CRtspPulisher::FillCodecs()
+{
+    const MediaHeader& header = HeaderBuffer();
+    mediaDesc.sessionName = nullptr;
+    mediaDesc.reserved1[1] = kClockRateField;
+    mediaDesc.videoCodec = header.videoCodec;
+    mediaDesc.audioCodec = audioPublished ? header.audioCodec : 0;
+    std::memcpy(mediaDesc.reserved3, &kScale, sizeof kScale);
+}
+
+void CRtspPulisher::OnSdpChecked(int checkResult)
+{
+    audioPublished = checkResult == 0;
+}
+
+void CRtspPulisher::FillPublishParam(RvhPublishParam& param)
+{
+    // A pulled stream may carry its parameter sets in band only: the session still names its
+    // codecs, and players take the sets from the stream.
+    if (!paramsSeen) {
+        FillCodecs();
+        mediaDesc.videoPayloadType = kVideoPayloadType;
+        mediaDesc.audioPayloadType = AudioPayloadType(mediaDesc.audioCodec);
+    }
+    param.body.rtsp = mediaDesc;
+}

@@ -1,0 +1,169 @@
+#include "engine/CThreadLocalFile.h"
+
+#include <QFile>
+
+#include <new>
+
+#include "CPlayHelper.h"
+#include "media/MediaHeader.h"
+#include "probe/PublishCapability.h"
+
+namespace {
+
+constexpr int kPausedPassMs = 30;
+constexpr int kFailedPassMs = 100;
+constexpr int kDetCannotOpen = 131;
+
+bool IsRefusal(int code)
+{
+    return code == mediaprobe::PUBLISH_CHECK_NO_ROW || code == mediaprobe::PUBLISH_CHECK_BAD_TYPE ||
+           code == mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED ||
+           code == mediaprobe::PUBLISH_CHECK_AUDIO || code == mediaprobe::PUBLISH_CHECK_SYSTEM;
+}
+
+}  // namespace
+
+CThreadLocalFile::CThreadLocalFile() = default;
+
+CThreadLocalFile::~CThreadLocalFile()
+{
+    FinishRun();
+}
+
+bool CThreadLocalFile::SetTask(QString name, QString src, QString url, int type, int id)
+{
+    if (!readBuffer) {
+        readBuffer.reset(new (std::nothrow) uint8_t[kChunkBytes]);
+        if (!readBuffer)
+            return false;
+    }
+    StoreValues(name, src, url, type, id);
+    if (!CreatePublisher() || !publisher->StartServer())
+        return false;
+    running = feeding = reportStarted = true;
+    stopRequested = false;
+    removeRequested = false;
+    start();
+    return true;
+}
+
+bool CThreadLocalFile::StopTask(int id, bool remove)
+{
+    if (id != taskId)
+        return false;
+    removeRequested = remove;
+    feeding = false;
+    stopRequested = true;
+    if (remove && publisher != nullptr)
+        publisher->CancelPacing();
+    Wake();
+    return true;
+}
+
+void CThreadLocalFile::FailPublishing()
+{
+    Report(mediaprobe::PUBLISH_FAIL);
+    publisher->StopPublish();
+    emit SigDetRet(kDetPublishFailed);
+}
+
+bool CThreadLocalFile::Begin(std::FILE** file)
+{
+    const QByteArray path = QFile::encodeName(source);
+    int code = mediaprobe::DetectLocalFile(source.toUtf8().constData(), publishType);
+    bool flagged = false;
+    // A file the shared library cannot read as media, or one it flags, is not published.
+    if (!CPlayHelper::IsSRFile(source, &flagged) || flagged)
+        code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
+    emit SigDetRet(code);
+    bool ok = true;
+    if (IsRefusal(code)) {
+        Report(mediaprobe::PUBLISH_FAIL);
+        ok = false;
+    }
+    publisher->ResetKeyFrame();
+    TaskParam param;
+    param.sourceType = mediaprobe::FILE_ITEM_LOCAL_FILE;
+    param.taskName = taskName;
+    param.source = source;
+    param.urlName = urlName;
+    param.taskId = taskId;
+    param.detectResult = code;
+    if (!publisher->SetTaskParam(param) && ok) {
+        Report(mediaprobe::PUBLISH_FAIL);
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    // Publishing only reads the recording.
+    *file = std::fopen(path.constData(), "rb");
+    if (*file == nullptr) {
+        Report(mediaprobe::PUBLISH_FAIL);
+        emit SigDetRet(kDetCannotOpen);
+        return false;
+    }
+    if (std::fread(readBuffer.get(), 1, MEDIA_HEADER_SIZE, *file) < MEDIA_HEADER_SIZE) {
+        emit SigDetRet(kDetPublishFailed);
+        Report(mediaprobe::PUBLISH_FAIL);
+        return false;
+    }
+    if (!IsAccepted(publisher->InputData(
+            {kInputHeader, static_cast<int>(MEDIA_HEADER_SIZE), readBuffer.get()}, 0))) {
+        FailPublishing();
+        return false;
+    }
+    Report(mediaprobe::PUBLISH_SUCCESS);
+    return true;
+}
+
+bool CThreadLocalFile::Feed(std::FILE* file)
+{
+    if (std::feof(file) != 0) {
+        publisher->ResetKeyFrame();
+        // The header went to the publisher once; a new pass starts with the data after it.
+        std::clearerr(file);
+        std::fseek(file, static_cast<long>(MEDIA_HEADER_SIZE), SEEK_SET);
+        publisher->ResetTimeBase();
+    }
+    const std::size_t got = std::fread(readBuffer.get(), 1, kChunkBytes, file);
+    if (got == 0) {
+        // Nothing to pace: a file with no data after its header must not spin.
+        Pause(kPausedPassMs);
+        return true;
+    }
+    const int result =
+        publisher->InputData({kInputData, static_cast<int>(got), readBuffer.get()}, 0);
+    return IsAccepted(result);
+}
+
+void CThreadLocalFile::run()
+{
+    if (publisher == nullptr)
+        return;
+    std::FILE* file = nullptr;
+    bool ok = Begin(&file);
+    while (running) {
+        if (!ok)
+            Pause(kFailedPassMs);
+        else if (!feeding && !removeRequested)
+            Pause(kPausedPassMs);
+        if (reportStarted && ok) {
+            Report(mediaprobe::PUBLISH_SUCCESS);
+            reportStarted = false;
+        }
+        if (stopRequested) {
+            const bool remove = removeRequested;
+            running = !remove;
+            stopRequested = false;
+            if (remove && ok)
+                publisher->StopPublish();
+            ReportEnd(remove);
+        }
+        if (feeding && ok && !Feed(file)) {
+            ok = false;
+            FailPublishing();
+        }
+    }
+    if (file != nullptr)
+        std::fclose(file);
+}

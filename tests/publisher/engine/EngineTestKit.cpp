@@ -1,0 +1,183 @@
+#include "EngineTestKit.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "FreePort.h"
+#include "RunCommand.h"
+#include "probe/PortConfig.h"
+
+namespace enginetest {
+
+namespace {
+
+std::string StateEvent(const mediaprobe::STTASKINFO& info)
+{
+    if (info.state == mediaprobe::PUBLISH_PAUSE)
+        return "end:" + std::to_string(info.remove ? 1 : 0);
+    return "state:" + std::to_string(info.state);
+}
+
+}  // namespace
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "publisher_engine_test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        new QCoreApplication(argc, argv);
+}
+
+void UseFreePorts()
+{
+    mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
+    ports->SetHttpPort(testenv::FreeTcpPort());
+    ports->SetRtspPort(testenv::FreeTcpPort());
+    ports->SetRtmpPort(testenv::FreeTcpPort());
+}
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+std::string PullUrl(int publishType, int sourceType, const std::string& streamName)
+{
+    const mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
+    switch (publishType) {
+        case mediaprobe::RVH_PUBLISH_HLS:
+            return "http://127.0.0.1:" + std::to_string(ports->GetHttpPort()) + "/" + streamName +
+                   ".m3u8";
+        case mediaprobe::RVH_PUBLISH_RTSP:
+            return "rtsp://127.0.0.1:" + std::to_string(ports->GetRtspPort()) +
+                   (sourceType == 0 ? "/vod/" : "/live/") + streamName;
+        default:
+            return "rtmp://127.0.0.1:" + std::to_string(ports->GetRtmpPort()) + "/live/" +
+                   streamName;
+    }
+}
+
+TaskEvents::TaskEvents(CThread* thread)
+{
+    connect(thread, &CThread::SigUpdateTask, this, [this](mediaprobe::STTASKINFO info) {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_events.push_back(StateEvent(info));
+    });
+    connect(thread, &CThread::SigDetRet, this, [this](int code) {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_events.push_back("det:" + std::to_string(code));
+    });
+}
+
+std::vector<std::string> TaskEvents::Events() const
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return m_events;
+}
+
+std::string TaskEvents::Text() const
+{
+    std::string text;
+    for (const std::string& event : Events())
+        text += event + " ";
+    return text;
+}
+
+bool TaskEvents::Has(const std::string& event) const
+{
+    return Count(event) > 0;
+}
+
+int TaskEvents::Count(const std::string& event) const
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return static_cast<int>(std::count(m_events.begin(), m_events.end(), event));
+}
+
+bool TaskEvents::WaitFor(const std::string& event, std::chrono::seconds bound) const
+{
+    return WaitUntil([&] { return Has(event); }, bound);
+}
+
+std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
+                                       int frames)
+{
+    const std::string command = "timeout 150 ffmpeg -v error -nostdin " + inputOptions + " -i '" +
+                                input + "' -map 0:v:0 -fps_mode passthrough -frames:v " +
+                                std::to_string(frames) + " -f framecrc - 2>/dev/null";
+    auto output =
+        std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+    WaitUntil([&] { return output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              std::chrono::seconds(180));
+    std::istringstream lines(output.get());
+    std::vector<std::string> crcs;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("0,", 0) == 0)
+            crcs.push_back(line.substr(line.rfind(',') + 1));
+    }
+    return crcs;
+}
+
+std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
+                                    int frames)
+{
+    const std::string options =
+        publishType == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp" : "";
+    const std::string url = PullUrl(publishType, sourceType, streamName);
+    std::vector<std::string> pulled;
+    // A playlist appears only with its first segments; a player asking earlier is refused at once.
+    WaitUntil(
+        [&] {
+            pulled = DecodedFrames(options, url, frames);
+            return !pulled.empty();
+        },
+        std::chrono::seconds(120));
+    return pulled;
+}
+
+int LongestReferenceRun(const std::vector<std::string>& pulled,
+                        const std::vector<std::string>& reference)
+{
+    int longest = 0;
+    int run = 0;
+    std::size_t expected = reference.size();  // no picture expected yet
+    for (const std::string& crc : pulled) {
+        if (expected < reference.size() && crc == reference[expected]) {
+            ++run;
+        } else {
+            const auto at = std::find(reference.begin(), reference.end(), crc);
+            run = at == reference.end() ? 0 : 1;
+            expected = at == reference.end() ? reference.size()
+                                             : static_cast<std::size_t>(at - reference.begin());
+        }
+        if (expected < reference.size())
+            expected = (expected + 1) % reference.size();
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+int CountReferencePictures(const std::vector<std::string>& pulled,
+                           const std::vector<std::string>& reference)
+{
+    return static_cast<int>(
+        std::count_if(pulled.begin(), pulled.end(), [&](const std::string& crc) {
+            return std::find(reference.begin(), reference.end(), crc) != reference.end();
+        }));
+}
+
+}  // namespace enginetest

@@ -1,0 +1,65 @@
+// Drives the publisher's engine and task threads as the main window does, on 127.0.0.1 with the
+// real server, transform and stream client: a Qt application for the queued reports, free ports,
+// a recorder of a task's reports, and ffmpeg as the player that pulls what was published.
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/CThread.h"
+
+namespace enginetest {
+
+// The application the queued signals need; made once per process.
+void EnsureApp();
+// Points the server at free ports; before the first task of the process.
+void UseFreePorts();
+// Processes events until pred holds, up to `bound`.
+bool WaitUntil(const std::function<bool()>& pred,
+               std::chrono::seconds bound = std::chrono::seconds(60));
+
+// The URL a player on this machine uses for a publish point.
+std::string PullUrl(int publishType, int sourceType, const std::string& streamName);
+
+// The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".
+class TaskEvents : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TaskEvents(CThread* thread);
+
+    std::vector<std::string> Events() const;
+    // The events in one line, for failure messages.
+    std::string Text() const;
+    bool Has(const std::string& event) const;
+    int Count(const std::string& event) const;
+    bool WaitFor(const std::string& event,
+                 std::chrono::seconds bound = std::chrono::seconds(60)) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_events;
+};
+
+// The CRCs of the first `frames` video frames that ffmpeg decodes from `input` (with its input
+// options); fewer when the stream ends or fails. Runs ffmpeg while processing events.
+std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
+                                       int frames);
+// The CRCs of the first `frames` pictures that a player decodes from a publish point, asking again
+// while the point cannot be played yet.
+std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
+                                    int frames);
+// The longest run of pulled pictures that are, exactly and in order, consecutive pictures of the
+// reference of a looping source (wrapping at its end).
+int LongestReferenceRun(const std::vector<std::string>& pulled,
+                        const std::vector<std::string>& reference);
+// How many pulled pictures are exactly pictures of the reference.
+int CountReferencePictures(const std::vector<std::string>& pulled,
+                           const std::vector<std::string>& reference);
+
+}  // namespace enginetest

@@ -1,0 +1,208 @@
+// A local recording published by its task thread over each protocol and pulled by ffmpeg; the
+// task's reports when the file is refused, damaged or missing; pause, resume and end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "EngineTestKit.h"
+#include "TestEnv.h"
+#include "engine/CThreadLocalFile.h"
+#include "probe/TaskHelpers.h"
+
+using namespace enginetest;
+using mediaprobe::RVH_PUBLISH_HLS;
+using mediaprobe::RVH_PUBLISH_RTSP;
+
+namespace {
+
+constexpr int kPulledFrames = 100;
+
+struct LocalTask {
+    LocalTask(const std::string& path, int publishType)
+        : thread(std::make_unique<CThreadLocalFile>()),
+          events(std::make_unique<TaskEvents>(thread.get()))
+    {
+        name = mediaprobe::MakeStreamName();
+        id = mediaprobe::NextTaskId();
+        started = thread->SetTask("task", QString::fromStdString(path),
+                                  QString::fromStdString(name), publishType, id);
+    }
+    // Ends the task as the main window does before deleting it.
+    bool End()
+    {
+        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
+               WaitUntil([&] { return thread->isFinished(); });
+    }
+
+    std::unique_ptr<CThreadLocalFile> thread;
+    std::unique_ptr<TaskEvents> events;
+    std::string name;
+    int id = 0;
+    bool started = false;
+};
+
+class LocalFileTaskTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApp();
+        UseFreePorts();
+    }
+};
+
+std::string Recording()
+{
+    return testenv::Fixture("publish_h264.rec");
+}
+
+const std::vector<std::string>& ReferenceFrames()
+{
+    static const std::vector<std::string> frames =
+        DecodedFrames("", testenv::Fixture("h264.ps"), 1000);
+    return frames;
+}
+
+std::string Joined(const std::vector<std::string>& crcs)
+{
+    std::string text;
+    for (const std::string& crc : crcs)
+        text += crc + " ";
+    return text;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files that are not published: the task reports the code and the failure, and idles until ended.
+TEST_F(LocalFileTaskTest, RefusedFilesReportTheirCodeAndEndCleanly)
+{
+    struct Case {
+        std::string path;
+        std::string code;
+    };
+    const Case cases[] = {
+        // Marked by the shared library's file check.
+        {testenv::Fixture("recording_h264_ext.rec"), "det:4"},
+        {testenv::Fixture("missing.rec"), "det:4"},
+        {WriteFile("short.rec", std::string(10, 'x')), "det:4"},
+        {WriteFile("noise.rec", std::string(70000, '\x5a')), "det:4"},
+    };
+    for (const Case& c : cases) {
+        LocalTask task(c.path, RVH_PUBLISH_RTSP);
+        ASSERT_TRUE(task.started) << c.path;
+        ASSERT_TRUE(task.events->WaitFor("state:1")) << c.path << ": " << task.events->Text();
+        EXPECT_EQ(task.events->Events().front(), c.code) << c.path;
+        EXPECT_TRUE(task.End()) << c.path;
+        EXPECT_FALSE(task.events->Has("state:0")) << c.path << ": " << task.events->Text();
+    }
+}
+
+// A recording whose middle is overwritten with noise: the task goes on publishing through it.
+TEST_F(LocalFileTaskTest, DamagedRecordingKeepsPublishing)
+{
+    std::string bytes = ReadFile(Recording());
+    ASSERT_GT(bytes.size(), 100000U);
+    std::mt19937 random(7);
+    for (std::size_t at = bytes.size() / 3; at < bytes.size() / 3 + 20000; ++at)
+        bytes[at] = static_cast<char>(random());
+    LocalTask task(WriteFile("damaged.rec", bytes), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    const auto pulled = PullFrames(RVH_PUBLISH_RTSP, 0, task.name, kPulledFrames);
+    EXPECT_EQ(pulled.size(), static_cast<std::size_t>(kPulledFrames));
+    EXPECT_TRUE(task.events->Has("state:0")) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+    EXPECT_TRUE(task.End());
+}
+
+TEST_F(LocalFileTaskTest, PauseKeepsThePublishPointAndResumeReportsPublishing)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0"));
+    EXPECT_FALSE(task.thread->StopTask(task.id + 1000, false));
+    ASSERT_TRUE(task.thread->StopTask(task.id, false));
+    ASSERT_TRUE(task.events->WaitFor("end:0")) << task.events->Text();
+    const int published = task.events->Count("state:0");
+    // The main window's resume passes empty texts.
+    ASSERT_TRUE(task.thread->SetTask("", "", "", RVH_PUBLISH_HLS, task.id));
+    ASSERT_TRUE(WaitUntil([&] { return task.events->Count("state:0") > published; }));
+    EXPECT_FALSE(task.thread->isFinished());
+    const auto pulled = PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 25);
+    EXPECT_EQ(pulled.size(), 25U);
+    EXPECT_TRUE(task.End());
+}
+
+// The main window ends a task from its own thread while the task's thread is inside the input.
+TEST_F(LocalFileTaskTest, EndFromAnotherThreadDuringInput)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0"));
+    bool stopped = false;
+    std::thread stopper([&] { stopped = task.thread->StopTask(task.id, true); });
+    stopper.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(task.events->WaitFor("end:1")) << task.events->Text();
+    EXPECT_TRUE(WaitUntil([&] { return task.thread->isFinished(); }));
+    task.thread.reset();
+}
+
+TEST_F(LocalFileTaskTest, ThreeTasksAtOnce)
+{
+    LocalTask rtsp(Recording(), RVH_PUBLISH_RTSP);
+    LocalTask hls(Recording(), RVH_PUBLISH_HLS);
+    LocalTask rtmp(Recording(), mediaprobe::RVH_PUBLISH_RTMP);
+    ASSERT_TRUE(rtsp.started && hls.started && rtmp.started);
+    for (LocalTask* task : {&rtsp, &hls, &rtmp})
+        EXPECT_TRUE(task->events->WaitFor("state:0")) << task->events->Text();
+    EXPECT_GE(LongestReferenceRun(PullFrames(RVH_PUBLISH_RTSP, 0, rtsp.name, kPulledFrames),
+                                  ReferenceFrames()),
+              25);
+    EXPECT_GE(LongestReferenceRun(PullFrames(RVH_PUBLISH_HLS, 0, hls.name, kPulledFrames),
+                                  ReferenceFrames()),
+              25);
+    for (LocalTask* task : {&rtsp, &hls, &rtmp}) {
+        EXPECT_FALSE(task->events->Has("state:1")) << task->events->Text();
+        EXPECT_TRUE(task->End());
+    }
+}
+
+class PublishedRecording : public LocalFileTaskTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
+{
+    ASSERT_GE(ReferenceFrames().size(), 100U);
+    LocalTask task(Recording(), GetParam());
+    ASSERT_TRUE(task.started);
+    // The player asks from the start, as one waiting for the stream would.
+    const auto pulled = PullFrames(GetParam(), 0, task.name, kPulledFrames);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // The recording has no audio: accepted, with nothing to leave out or without audio.
+    EXPECT_TRUE(task.events->Events().front() == "det:0" ||
+                task.events->Events().front() == "det:1")
+        << task.events->Text();
+    EXPECT_EQ(pulled.size(), static_cast<std::size_t>(kPulledFrames));
+    // A whole second of the source's pictures, bit for bit and in order.
+    EXPECT_GE(LongestReferenceRun(pulled, ReferenceFrames()), 25) << Joined(pulled);
+    EXPECT_FALSE(task.events->Has("state:1"));
+    EXPECT_TRUE(task.End());
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, PublishedRecording,
+                         ::testing::Values(RVH_PUBLISH_RTSP, RVH_PUBLISH_HLS));
+
+}  // namespace

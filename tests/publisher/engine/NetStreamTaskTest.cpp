@@ -1,0 +1,110 @@
+// A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
+// ffmpeg; the reports of a network task whose stream cannot be pulled or stalls.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "EngineTestKit.h"
+#include "GstRtspPeerProcess.h"
+#include "engine/CThreadNetStream.h"
+#include "probe/TaskHelpers.h"
+
+using namespace enginetest;
+
+namespace {
+
+class NetStreamTaskTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApp();
+        UseFreePorts();
+    }
+};
+
+struct NetTask {
+    NetTask(const std::string& url, int publishType)
+        : thread(std::make_unique<CThreadNetStream>()),
+          events(std::make_unique<TaskEvents>(thread.get()))
+    {
+        name = mediaprobe::MakeStreamName();
+        id = mediaprobe::NextTaskId();
+        started = thread->SetTask("net", QString::fromStdString(url), QString::fromStdString(name),
+                                  publishType, id);
+    }
+    bool End()
+    {
+        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
+               WaitUntil([&] { return thread->isFinished(); });
+    }
+
+    std::unique_ptr<CThreadNetStream> thread;
+    std::unique_ptr<TaskEvents> events;
+    std::string name;
+    int id = 0;
+    bool started = false;
+};
+
+TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
+{
+    testpeer::GstRtspPeerProcess peer({"--seconds", "60"});
+    ASSERT_GT(peer.Port(), 0);
+    NetTask task(peer.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    EXPECT_EQ(task.events->Events().front(), "det:0");
+    const auto pulled = PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 50);
+    EXPECT_EQ(pulled.size(), 50U);
+    EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+    EXPECT_TRUE(task.End());
+}
+
+// A server that takes the connection and never answers: the source stalls.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(m_fd, 4) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(m_fd); }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportCode19)
+{
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    const std::string urls[] = {
+        "rtsp://127.0.0.1:1/none",
+        "rtsp://127.0.0.1:" + std::to_string(silent.Port()) + "/stalled",
+        // Only the stream client's own schemes are opened.
+        "file:///etc/hostname",
+    };
+    for (const std::string& url : urls) {
+        NetTask task(url, mediaprobe::RVH_PUBLISH_RTSP);
+        ASSERT_TRUE(task.started);
+        ASSERT_TRUE(task.events->WaitFor("state:1")) << url << ": " << task.events->Text();
+        EXPECT_EQ(task.events->Events().front(), "det:19") << url;
+        EXPECT_TRUE(task.End()) << url;
+        EXPECT_FALSE(task.events->Has("state:0")) << url;
+    }
+}
+
+}  // namespace
