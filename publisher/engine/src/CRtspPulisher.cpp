@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "media/rtp/RtpCodecFactory.h"
 #include "probe/LocalIpv4.h"
 #include "probe/PortConfig.h"
 
@@ -26,21 +27,6 @@ bool ReadU32(const uint8_t* data, uint32_t length, uint32_t offset, uint32_t* va
 
 // The payload types the transform gives its RTP packets.
 constexpr int32_t kVideoPayloadType = 96;
-
-int32_t AudioPayloadType(uint32_t audioCodec)
-{
-    switch (audioCodec) {
-        case AUDIO_NONE:
-        case AUDIO_G711_ULAW:
-            return 0;
-        case AUDIO_G711_ALAW:
-            return 8;
-        case AUDIO_MPEG:
-            return 14;
-        default:
-            return 97;
-    }
-}
 
 }  // namespace
 
@@ -122,7 +108,7 @@ void CRtspPulisher::FillPublishParam(RvhPublishParam& param)
     if (!paramsSeen) {
         FillCodecs();
         mediaDesc.videoPayloadType = kVideoPayloadType;
-        mediaDesc.audioPayloadType = AudioPayloadType(mediaDesc.audioCodec);
+        mediaDesc.audioPayloadType = media::RtpAudioPayloadType(mediaDesc.audioCodec);
     }
     param.body.rtsp = mediaDesc;
 }
