@@ -38,9 +38,10 @@ const char* const kInfoCaptionKeys[7] = {"FMT_VideoType", "FMT_CodeRate",  "FMT_
                                          "FMT_FrameRate", "FMT_AudioType", "FMT_SampleRate",
                                          "FMT_BitRate"};
 
-CSkinButton* MakeSkinButton(QWidget* parent, int size)
+CSkinButton* MakeSkinButton(QWidget* parent, int size, const char* objectName)
 {
     auto* button = new CSkinButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
     button->setFixedSize(size, size);
     return button;
 }
@@ -167,9 +168,9 @@ bool QuintarDlg::SetupTitleBar()
     m_pCpuBar->setObjectName(QStringLiteral("CPU"));
     m_pCpuBar->setRange(0, 100);
     m_pLabelTitleDivide = MakeLabel(m_pTitleBar, "LabelTitleDivide");
-    m_pBtnMainMenu = MakeSkinButton(m_pTitleBar, 24);
-    m_pBtnMini = MakeSkinButton(m_pTitleBar, 24);
-    m_pBtnExit = MakeSkinButton(m_pTitleBar, 24);
+    m_pBtnMainMenu = MakeSkinButton(m_pTitleBar, 24, "BtnMainMenu");
+    m_pBtnMini = MakeSkinButton(m_pTitleBar, 24, "BtnMini");
+    m_pBtnExit = MakeSkinButton(m_pTitleBar, 24, "BtnExit");
     layout->addWidget(m_pLabelIcon);
     layout->addWidget(m_pLabelTitle);
     layout->addStretch();
@@ -190,15 +191,17 @@ bool QuintarDlg::SetupTaskPanel()
     m_pToolLayout = new QHBoxLayout();
     m_pToolLayout->setContentsMargins(8, 8, 8, 8);
     m_pBtnLocalFile = new QPushButton(m_pBodyWidget);
+    m_pBtnLocalFile->setObjectName(QStringLiteral("BtnLocalFile"));
     m_pBtnRealStream = new QPushButton(m_pBodyWidget);
-    m_pBtnAddFile = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnAddStream = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnUpItem = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnDownItem = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnModifyItem = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnDeleteItem = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnCleanFile = MakeSkinButton(m_pBodyWidget, 27);
-    m_pBtnCleanStream = MakeSkinButton(m_pBodyWidget, 27);
+    m_pBtnRealStream->setObjectName(QStringLiteral("BtnRealStream"));
+    m_pBtnAddFile = MakeSkinButton(m_pBodyWidget, 27, "BtnAddFile");
+    m_pBtnAddStream = MakeSkinButton(m_pBodyWidget, 27, "BtnAddStream");
+    m_pBtnUpItem = MakeSkinButton(m_pBodyWidget, 27, "BtnUpItem");
+    m_pBtnDownItem = MakeSkinButton(m_pBodyWidget, 27, "BtnDownItem");
+    m_pBtnModifyItem = MakeSkinButton(m_pBodyWidget, 27, "BtnModifyItem");
+    m_pBtnDeleteItem = MakeSkinButton(m_pBodyWidget, 27, "BtnDeleteItem");
+    m_pBtnCleanFile = MakeSkinButton(m_pBodyWidget, 27, "BtnCleanFile");
+    m_pBtnCleanStream = MakeSkinButton(m_pBodyWidget, 27, "BtnCleanStream");
 
     m_pTableStack = new QStackedWidget(m_pBodyWidget);
     m_pFileTable = new FileCvtTableWidget();
@@ -350,8 +353,8 @@ bool QuintarDlg::SetupInfoPanel()
 
     auto* controls = new QHBoxLayout();
     controls->setContentsMargins(4, 10, 4, 9);
-    m_pBtnPlay = MakeSkinButton(m_pBodyWidget, 23);
-    m_pBtnStopPlay = MakeSkinButton(m_pBodyWidget, 23);
+    m_pBtnPlay = MakeSkinButton(m_pBodyWidget, 23, "BtnPlay");
+    m_pBtnStopPlay = MakeSkinButton(m_pBodyWidget, 23, "BtnStopPlay");
     m_pLabelPlayTime = MakeLabel(m_pBodyWidget, nullptr);
     m_pLabelPlayTime->setFixedHeight(27);
     controls->addSpacing(27);
@@ -504,6 +507,15 @@ bool QuintarDlg::ConnectSignals()
                  &QuintarDlg::OnStreamCvtTableFinished));
     wire(connect(m_pStreamTable, &StreamCvtTableWidget::SigShowStreamTableRightMenu, this,
                  &QuintarDlg::OnShowStreamTableRightMenu));
+    // Rows arrive from the paced loader and go with the tables' own commands: the command
+    // states follow every change of the row count.
+    for (QTableWidget* table :
+         {static_cast<QTableWidget*>(m_pFileTable), static_cast<QTableWidget*>(m_pStreamTable)}) {
+        wire(connect(table->model(), &QAbstractItemModel::rowsInserted, this,
+                     &QuintarDlg::UpdateCommandStates));
+        wire(connect(table->model(), &QAbstractItemModel::rowsRemoved, this,
+                     &QuintarDlg::UpdateCommandStates));
+    }
     return ok;
 }
 
