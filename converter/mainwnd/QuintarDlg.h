@@ -36,6 +36,8 @@ class QuintarDlg : public QDialog {
     Q_OBJECT
 
 public:
+    static constexpr char kExitConvertingText[] = "Tasks are being converted. Stop them and exit?";
+    static constexpr char kPathTooLongText[] = "The saving path is too long.";
     enum { TAB_FILE = 0, TAB_STREAM = 1 };
     enum { QUEUE_IDLE = 0, QUEUE_RUNNING = 1, QUEUE_PAUSED = 2 };
     static constexpr int kOutputFormatCount = 8;
@@ -152,7 +154,9 @@ private:
     void WriteBackCurrentTask(ITEM_INFO& fileItem, const STREAM_ITEM_INFO& streamItem);
     // False, after a message, while the file table loads or is full.
     bool FileListAcceptsMore();
-    void ShowTip(const char* key);
+    // A message box with the text of `key`, or `builtIn` where the tables have none.
+    void ShowTip(const char* key, const char* builtIn = nullptr);
+    static QString TextOr(const char* key, const char* builtIn);
 
     void ShowMediaInfo();
     void ClearMediaInfo();

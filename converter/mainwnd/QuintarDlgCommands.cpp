@@ -210,7 +210,7 @@ void QuintarDlg::OnBtnModifyParaClicked()
     // A path that no longer fits keeps the task as it was instead of pointing elsewhere.
     char newPath[kOutputPathField];
     if (!WideToAnsi(&path, newPath, kOutputPathField)) {
-        ShowTip("FMT_PathTooLong");
+        ShowTip("FMT_PathTooLong", kPathTooLongText);
         return;
     }
     target = edited;
@@ -462,8 +462,7 @@ bool QuintarDlg::StopAllForExit()
         return true;
     }
     if (CustomMessageBox::MsgBox(this, GetLanguageText(QStringLiteral("FMT_Tip")),
-                                 GetLanguageText(QStringLiteral("FMT_ExitConvertingTip")),
-                                 2) != 1) {
+                                 TextOr("FMT_ExitConvertingTip", kExitConvertingText), 2) != 1) {
         return false;
     }
     // Each conversion is stopped through its table so the output is finalised (indexes and

@@ -38,12 +38,6 @@ const char* const kFormatNames[QuintarDlg::kOutputFormatCount] = {
 
 constexpr int kOutputPathField = 256;
 
-QString TextOr(const char* key, const char* builtIn)
-{
-    const QString text = GetLanguageText(QString::fromLatin1(key));
-    return text.isEmpty() ? QString::fromUtf8(builtIn) : text;
-}
-
 }  // namespace
 
 void QuintarDlg::OnBtnSelLocalFileClicked()
@@ -339,10 +333,16 @@ void QuintarDlg::WriteBackCurrentTask(ITEM_INFO& fileItem, const STREAM_ITEM_INF
     ShowMediaInfo();
 }
 
-void QuintarDlg::ShowTip(const char* key)
+QString QuintarDlg::TextOr(const char* key, const char* builtIn)
 {
-    CustomMessageBox::MsgBox(this, GetLanguageText(QStringLiteral("FMT_Tip")),
-                             GetLanguageText(QString::fromLatin1(key)), 0);
+    const QString text = GetLanguageText(QString::fromLatin1(key));
+    return text.isEmpty() && builtIn != nullptr ? QString::fromUtf8(builtIn) : text;
+}
+
+void QuintarDlg::ShowTip(const char* key, const char* builtIn)
+{
+    CustomMessageBox::MsgBox(this, GetLanguageText(QStringLiteral("FMT_Tip")), TextOr(key, builtIn),
+                             0);
 }
 
 void QuintarDlg::OnCombOutFormatIndexChanged(int index)
@@ -387,7 +387,7 @@ void QuintarDlg::OnBtnOutDirClicked()
     // A path that does not fit the record's field is refused rather than cut, so a task never
     // writes to a truncated place.
     if (!WideToAnsi(&path, field, kOutputPathField)) {
-        ShowTip("FMT_PathTooLong");
+        ShowTip("FMT_PathTooLong", kPathTooLongText);
         return;
     }
     WriteBackCurrentTask(fileItem, streamItem);

@@ -43,7 +43,7 @@ QTableWidget { background: #ffffff; alternate-background-color: #f8f8f8; border:
   selection-color: rgb(33,33,33); }
 QTableWidget::item:hover { background: #dedede; }
 QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
-  background-image: url(:/Quintar/Resources/list_head2.png); color: rgb(106,106,106);
+  background: #f3f3f3; color: rgb(106,106,106);
   font: bold 12px "@FONT@"; }
 #DialogContainer { border: 1px solid #000000; }
 #DialogSubContainer { border: 1px solid rgb(33,58,68); }
@@ -51,7 +51,7 @@ QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
 #Icon { background-image: url(:/Quintar/Resources/head/convert_logo.png); }
 #LabelTitle { color: white; }
 #CPU { border: none; background: white; color: rgb(33,33,33); }
-#CPU::chunk { background-image: url(:/Quintar/Resources/cpu_chunk.png); }
+#CPU::chunk { background: rgb(120,196,226); }
 #LabelTitleDivide { background: rgb(35,73,88); }
 #CheckConvertTime::indicator:unchecked { image: url(:/Quintar/Resources/checkbox_nor.png); }
 #CheckConvertTime::indicator:checked { image: url(:/Quintar/Resources/checkbox_act.png); }

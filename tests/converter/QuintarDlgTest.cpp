@@ -305,7 +305,7 @@ private slots:
             devicetest::MessageBoxCatcher refuse(false);
             m_dlg->close();
             QVERIFY(m_dlg->isVisible());
-            QVERIFY(refuse.ShowedOnly("FMT_ExitConvertingTip"));
+            QCOMPARE(refuse.Texts(), QStringList{QuintarDlg::kExitConvertingText});
         }
         devicetest::MessageBoxCatcher confirm(true);
         m_dlg->close();
