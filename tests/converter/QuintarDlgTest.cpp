@@ -2,6 +2,7 @@
 // states per tab and row count, the start button's states, deleting selected rows, the output
 // format command, batch import of files and converting them end to end, and exit during a
 // conversion.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 #include "FileCvtTableWidget.h"
 #include "FileTaskKit.h"
@@ -225,6 +227,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE),
                                   kConvertTimeoutMs);
         QCOMPARE(m_dlg->StartButton()->text(), GetLanguageText("FMT_Start"));
+    }
+
+    void countdownEndsTheStreamConversionOrIsDisarmedByTheFileTab()
+    {
+        auto* check = m_dlg->findChild<QCheckBox*>("CheckConvertTime");
+        auto* spin = m_dlg->findChild<QTimeEdit*>("SpinConvertTime");
+        QVERIFY(check != nullptr && spin != nullptr);
+        QVERIFY(!check->isEnabled());
+
+        // Armed on the stream tab, then the file tab is shown: disarmed, time left as it was.
+        Click("BtnRealStream");
+        check->setEnabled(true);
+        spin->setTime(QTime(0, 0, 30));
+        check->click();
+        QVERIFY(check->isChecked());
+        QVERIFY(!spin->isEnabled());
+        Click("BtnLocalFile");
+        QVERIFY(!check->isChecked());
+        QVERIFY(spin->isEnabled());
+
+        // Armed at two seconds: it counts down to zero and then stops the stream conversion.
+        Click("BtnRealStream");
+        check->setEnabled(true);
+        spin->setTime(QTime(0, 0, 2));
+        check->click();
+        QTRY_COMPARE_WITH_TIMEOUT(spin->time(), QTime(0, 0, 0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!check->isEnabled(), 20000);
+        QVERIFY(!check->isChecked());
+        QVERIFY(spin->isEnabled());
+        QCOMPARE(m_dlg->StreamState(), 0);
     }
 
     void deletingRowsTwoFiveAndSevenRemovesExactlyThose()
