@@ -2,9 +2,19 @@
 
 #include "CLanguageParser.h"
 #include "CSkinButton.h"
+#include "FrameTextLookup.h"
 #include "SkinManager.h"
 
 namespace pendula {
+
+namespace {
+FrameTextLookup g_frameTextLookup = nullptr;
+}  // namespace
+
+void SetFrameTextLookup(FrameTextLookup lookup)
+{
+    g_frameTextLookup = lookup;
+}
 
 QString FrameImagePath(FrameImage image)
 {
@@ -35,6 +45,9 @@ void LoadDialogButtonImages(CSkinButton* ok, CSkinButton* cancel, CSkinButton* a
 
 QString FrameText(const char* key, const char* english)
 {
+    if (g_frameTextLookup != nullptr) {
+        return g_frameTextLookup(key, english);
+    }
     QString text;
     CLanguageParser::FindString(key, text, english);
     return text.isNull() ? QString::fromUtf8(english) : text;

@@ -1,0 +1,207 @@
+// The preview of the selected file task, the media panel's view buttons, the auto-stop countdown
+// of a stream conversion and the CPU display in the title bar.
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QTimerEvent>
+
+#include "CPUDetectThread.h"
+#include "CSkinButton.h"
+#include "FileConvertProcess.h"
+#include "FileCvtTableWidget.h"
+#include "LanguageTables.h"
+#include "QuintarDlg.h"
+#include "QuintarStyle.h"
+
+namespace {
+
+constexpr int kSliderSteps = 2000;
+constexpr int kPreviewTickMs = 200;
+constexpr int kCountdownTickMs = 1000;
+
+QString ClockText(int seconds)
+{
+    return QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+}  // namespace
+
+void QuintarDlg::timerEvent(QTimerEvent* event)
+{
+    const int id = event->timerId();
+    if (id == m_nCpuTimerId) {
+        RefreshCpuDisplay();
+    } else if (id == m_nPreviewTimerId) {
+        RefreshPreviewTime();
+    } else if (id == m_nCountdownTimerId) {
+        if (m_nCountdownSeconds <= 0) {
+            StopStreamConvert();
+            return;
+        }
+        --m_nCountdownSeconds;
+        m_pSpinConvertTime->setTime(QTime(0, 0).addSecs(m_nCountdownSeconds));
+    }
+}
+
+void QuintarDlg::RefreshCpuDisplay()
+{
+    if (!m_pCpuThread) {
+        m_pCpuThread = std::make_unique<CPUDetectThread>();
+        m_pCpuThread->StartDetect();
+    }
+    if (m_pCpuBar != nullptr) {
+        m_pCpuBar->setValue(m_pCpuThread->GetCPUUsage());
+    }
+}
+
+void QuintarDlg::OnBtnPlayClicked()
+{
+    if (m_nCurTab != TAB_FILE || !m_pPreviewProcess || m_pFileTable == nullptr) {
+        return;
+    }
+    if (m_bPreviewPlaying) {
+        const bool pause = !m_bPreviewPaused;
+        if (!m_pPreviewProcess->Pause(pause)) {
+            return;
+        }
+        m_bPreviewPaused = pause;
+        m_pBtnPlay->SetBitmap(quintar_style::Image(pause ? "bendi/bendiwenjian_video_play.png"
+                                                         : "bendi/bendiwenjian_video_pause.png"),
+                              false, false);
+        m_pBtnPlay->setToolTip(
+            GetLanguageText(pause ? QStringLiteral("FMT_Play") : QStringLiteral("FMT_Pause")));
+        return;
+    }
+    if (m_pFileTable->currentRow() < 0) {
+        return;
+    }
+    m_nPreviewLength = 0;
+    const auto window = reinterpret_cast<void*>(m_pDisplayPage->winId());
+    if (!m_pPreviewProcess->OpenAndPlay(QString::fromLocal8Bit(m_curFileItem.szSrcPath), window)) {
+        ShowTip("FMT_FilePlayFailed");
+        return;
+    }
+    m_pPreviewProcess->PlaySound();
+    m_bPreviewPlaying = true;
+    m_bPreviewPaused = false;
+    m_nPreviewLength = std::max(0, static_cast<int>(m_pPreviewProcess->GetFileTime()));
+    m_pSliderPlayProgress->setRange(0, kSliderSteps);
+    m_pBtnPlay->SetBitmap(quintar_style::Image("bendi/bendiwenjian_video_pause.png"), false, false);
+    m_pBtnPlay->setToolTip(GetLanguageText(QStringLiteral("FMT_Pause")));
+    if (m_nPreviewTimerId < 1) {
+        m_nPreviewTimerId = startTimer(kPreviewTickMs);
+    }
+}
+
+void QuintarDlg::RefreshPreviewTime()
+{
+    if (m_bPreviewPaused || !m_bPreviewPlaying) {
+        return;
+    }
+    const int played = std::max(0, static_cast<int>(m_pPreviewProcess->GetPlayedTime()));
+    m_pLabelPlayTime->setText(ClockText(played) + QLatin1Char('/') + ClockText(m_nPreviewLength));
+    {
+        const QSignalBlocker block(m_pSliderPlayProgress);
+        m_pSliderPlayProgress->setValue(
+            m_nPreviewLength > 0 ? played * kSliderSteps / m_nPreviewLength : 0);
+    }
+    if (played >= m_nPreviewLength) {
+        StopFilePreview();
+    }
+}
+
+void QuintarDlg::OnSliderChangeValue()
+{
+    if (!m_pPreviewProcess || !m_bPreviewPlaying || m_nPreviewLength <= 0) {
+        return;
+    }
+    const int played = std::max(0, static_cast<int>(m_pPreviewProcess->GetPlayedTime()));
+    const int expected = played * kSliderSteps / m_nPreviewLength;
+    const int value = m_pSliderPlayProgress->value();
+    if (value >= expected - 2 && value <= expected + 2) {
+        return;
+    }
+    m_pPreviewProcess->SetPlayedTime(value * m_nPreviewLength / kSliderSteps);
+}
+
+void QuintarDlg::OnBtnStopPlayClicked()
+{
+    StopFilePreview();
+}
+
+void QuintarDlg::StopFilePreview()
+{
+    if (m_nPreviewTimerId > 0) {
+        killTimer(m_nPreviewTimerId);
+        m_nPreviewTimerId = 0;
+    }
+    if (m_pPreviewProcess) {
+        m_pPreviewProcess->StopAndClose();
+    }
+    m_bPreviewPlaying = false;
+    m_bPreviewPaused = false;
+    m_nPreviewLength = 0;
+    if (m_pSliderPlayProgress != nullptr) {
+        const QSignalBlocker block(m_pSliderPlayProgress);
+        m_pSliderPlayProgress->setRange(0, 0);
+        m_pLabelPlayTime->setText(QStringLiteral("00:00:00/00:00:00"));
+        m_pBtnPlay->SetBitmap(
+            quintar_style::Image(m_nCurTab == TAB_FILE ? "bendi/bendiwenjian_video_play.png"
+                                                       : "infor/video_play.png"),
+            false, false);
+        m_pBtnPlay->setToolTip(GetLanguageText(QStringLiteral("FMT_Play")));
+    }
+    if (m_pDisplayPage != nullptr) {
+        m_pDisplayPage->update();
+    }
+}
+
+void QuintarDlg::StopStreamPreview()
+{
+    StopFilePreview();
+}
+
+void QuintarDlg::OnBtnResourceViewClicked()
+{
+    m_nInfoView = 0;
+    if (m_bMediaInfoShown) {
+        ShowMediaInfo();
+    }
+}
+
+void QuintarDlg::OnBtnTargetViewClicked()
+{
+    m_nInfoView = 1;
+    if (m_bMediaInfoShown) {
+        ShowMediaInfo();
+    }
+}
+
+void QuintarDlg::OnCheckConvertTimeClicked()
+{
+    if (!m_pCheckConvertTime->isChecked()) {
+        StopCountdown();
+        return;
+    }
+    m_bCountdownOn = true;
+    m_nCountdownSeconds = QTime(0, 0).secsTo(m_pSpinConvertTime->time());
+    m_pSpinConvertTime->setEnabled(false);
+    if (m_nCountdownTimerId <= 0) {
+        m_nCountdownTimerId = startTimer(kCountdownTickMs);
+    }
+}
+
+void QuintarDlg::StopCountdown()
+{
+    if (m_nCountdownTimerId > 0) {
+        killTimer(m_nCountdownTimerId);
+        m_nCountdownTimerId = 0;
+    }
+    m_bCountdownOn = false;
+    if (m_pCheckConvertTime != nullptr) {
+        m_pCheckConvertTime->setChecked(false);
+        m_pSpinConvertTime->setEnabled(true);
+    }
+}

@@ -1,0 +1,354 @@
+// The converter's main window over the real task tables and conversion layers: the command
+// states per tab and row count, the start button's states, deleting selected rows, the output
+// format command, batch import of files and converting them end to end, and exit during a
+// conversion.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "FileCvtTableWidget.h"
+#include "FileTaskKit.h"
+#include "LanguageTables.h"
+#include "LocalConfig.h"
+#include "MessageBoxCatcher.h"
+#include "PreviewProbeAdapter.h"
+#include "ProgramFolder.h"
+#include "QuintarDlg.h"
+#include "StreamCvtTableWidget.h"
+#include "TestSkinFolder.h"
+
+using filetaskkit::Fixture;
+using filetaskkit::MakeItem;
+using filetaskkit::MakeSlowItem;
+
+namespace {
+
+constexpr int kImportTimeoutMs = 120000;
+constexpr int kConvertTimeoutMs = 600000;
+
+bool Enabled(const QuintarDlg& dlg, const char* name)
+{
+    const auto* widget = dlg.findChild<QWidget*>(QString::fromLatin1(name));
+    return widget != nullptr && widget->isEnabled();
+}
+
+QStringList SourceNames(const FileCvtTableWidget& table)
+{
+    QStringList names;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        names << QString::fromUtf8(table.GetRowItem(row).szSrcName);
+    }
+    return names;
+}
+
+bool AllRowsIn(const FileCvtTableWidget& table, int32_t state)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.GetRowItem(row).nState != state) {
+            return false;
+        }
+    }
+    return table.rowCount() > 0;
+}
+
+qint64 WrittenBytes(const QString& folder)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.mp4"}, QDir::Files)) {
+        bytes += info.size();
+    }
+    return bytes;
+}
+
+// Whether the playback layer opens `path` and reads a length from it.
+bool Plays(const QString& path)
+{
+    PreviewProbeAdapter probe;
+    return probe.OpenFile(path) && probe.GetFileTime() >= 1;
+}
+
+}  // namespace
+
+class QuintarDlgTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestSkinFolder> m_skin;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QuintarDlg> m_dlg;
+
+    QString OutFolder() const { return m_dir->path() + QStringLiteral("/"); }
+
+    void AddRows(const QStringList& sources)
+    {
+        for (const QString& source : sources) {
+            ITEM_INFO item = MakeItem(source, OutFolder());
+            m_dlg->FileTable()->AddItem(item);
+        }
+    }
+
+    void Click(const char* name)
+    {
+        auto* button = m_dlg->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        QVERIFY(button != nullptr);
+        button->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_skin = std::make_unique<TestSkinFolder>();
+        LoadAllLanguageTables();
+        SetCurrentLanguage(LANGUAGE_ENGLISH);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        pendula::SetProgramFolder(m_dir->path());
+        LocalConfig::ReleaseInstance();
+        LocalConfig::GetInstance()->SetOutputDir(m_dir->path());
+        LocalConfig::GetInstance()->SetLanguage(LANGUAGE_ENGLISH);
+        m_dlg = std::make_unique<QuintarDlg>();
+        QVERIFY(m_dlg->Init());
+    }
+
+    void cleanup()
+    {
+        m_dlg.reset();
+        LocalConfig::ReleaseInstance();
+        m_dir.reset();
+    }
+
+    void startsOnTheFileTabWithTheOutputPanelReset()
+    {
+        QCOMPARE(m_dlg->CurrentTab(), int(QuintarDlg::TAB_FILE));
+        QCOMPARE(m_dlg->findChild<QStackedWidget*>()->currentWidget(),
+                 static_cast<QWidget*>(m_dlg->FileTable()));
+        QCOMPARE(m_dlg->OutFormatCombo()->count(), QuintarDlg::kOutputFormatCount);
+        QCOMPARE(m_dlg->OutFormatCombo()->itemText(3), QStringLiteral("MP4"));
+        QVERIFY(!m_dlg->OutFormatCombo()->isEnabled());
+        QCOMPARE(m_dlg->StartButton()->text(), QStringLiteral("Start"));
+        QCOMPARE(m_dlg->windowTitle(), GetLanguageText("FMT_Quintar"));
+        QVERIFY(!m_dlg->windowTitle().isEmpty());
+        const int* mp4 = m_dlg->FormatAudioDefaults(3);
+        QCOMPARE((std::vector<int>(mp4, mp4 + 5)), (std::vector<int>{3, 3, 1, 8000, 16000}));
+        const int* ps = m_dlg->FormatAudioDefaults(0);
+        QCOMPARE((std::vector<int>(ps, ps + 5)), (std::vector<int>{0, 3, 2, 8000, 64000}));
+    }
+
+    void commandStatesFollowTabRowsAndCurrentRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<bool>("others");
+        QTest::newRow("empty") << 0 << -1 << false << false << false;
+        QTest::newRow("single row") << 1 << 0 << false << false << true;
+        QTest::newRow("first of three") << 3 << 0 << false << true << true;
+        QTest::newRow("middle of three") << 3 << 1 << true << true << true;
+        QTest::newRow("last of three") << 3 << 2 << true << false << true;
+    }
+    void commandStatesFollowTabRowsAndCurrentRow()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, current);
+        QFETCH(bool, up);
+        QFETCH(bool, down);
+        QFETCH(bool, others);
+        QStringList sources;
+        for (int i = 0; i < rows; ++i) {
+            sources << Fixture("converter/clip_h264_aac.mp4");
+        }
+        AddRows(sources);
+        if (current >= 0) {
+            m_dlg->FileTable()->setCurrentCell(current, 0);
+        }
+        QCOMPARE(Enabled(*m_dlg, "BtnUpItem"), up);
+        QCOMPARE(Enabled(*m_dlg, "BtnDownItem"), down);
+        for (const char* name : {"BtnModifyItem", "BtnDeleteItem", "BtnCleanFile"}) {
+            QCOMPARE(Enabled(*m_dlg, name), others);
+        }
+        QVERIFY(Enabled(*m_dlg, "BtnAddFile"));
+        QVERIFY(m_dlg->findChild<QWidget*>("BtnUpItem")->isVisibleTo(m_dlg.get()));
+
+        // The stream tab has no rows: its commands are off whatever the file tab holds.
+        Click("BtnRealStream");
+        QCOMPARE(m_dlg->CurrentTab(), int(QuintarDlg::TAB_STREAM));
+        QVERIFY(!m_dlg->findChild<QWidget*>("BtnUpItem")->isVisibleTo(m_dlg.get()));
+        QVERIFY(m_dlg->findChild<QWidget*>("BtnAddStream")->isVisibleTo(m_dlg.get()));
+        for (const char* name : {"BtnModifyItem", "BtnDeleteItem", "BtnCleanStream"}) {
+            QVERIFY(!Enabled(*m_dlg, name));
+        }
+        Click("BtnLocalFile");
+        QCOMPARE(m_dlg->CurrentTab(), int(QuintarDlg::TAB_FILE));
+        QCOMPARE(Enabled(*m_dlg, "BtnDeleteItem"), others);
+    }
+
+    void startButtonRunsPausesResumesAndStops()
+    {
+        m_dlg->OnBtnStartClicked();
+        QCOMPARE(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE));
+
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        m_dlg->FileTable()->AddItem(slow);
+        const QString start = GetLanguageText("FMT_Start");
+        const QString pause = GetLanguageText("FMT_Pause");
+        struct Step {
+            int state;
+            QString text;
+        };
+        const Step steps[] = {{QuintarDlg::QUEUE_RUNNING, pause},
+                              {QuintarDlg::QUEUE_PAUSED, start},
+                              {QuintarDlg::QUEUE_RUNNING, pause}};
+        for (const Step& step : steps) {
+            m_dlg->StartButton()->click();
+            QCOMPARE(m_dlg->FileQueueState(), step.state);
+            QCOMPARE(m_dlg->StartButton()->text(), step.text);
+        }
+        Click("BtnStop");
+        QCOMPARE(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE));
+        QCOMPARE(m_dlg->StartButton()->text(), start);
+        QVERIFY(!m_dlg->FileTable()->IsRunning());
+    }
+
+    void queueEndingOnTheStreamTabResetsTheStartButton()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        m_dlg->StartButton()->click();
+        Click("BtnRealStream");
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE),
+                                  kConvertTimeoutMs);
+        QCOMPARE(m_dlg->StartButton()->text(), GetLanguageText("FMT_Start"));
+    }
+
+    void countdownEndsTheStreamConversionOrIsDisarmedByTheFileTab()
+    {
+        auto* check = m_dlg->findChild<QCheckBox*>("CheckConvertTime");
+        auto* spin = m_dlg->findChild<QTimeEdit*>("SpinConvertTime");
+        QVERIFY(check != nullptr && spin != nullptr);
+        QVERIFY(!check->isEnabled());
+
+        // Armed on the stream tab, then the file tab is shown: disarmed, time left as it was.
+        Click("BtnRealStream");
+        check->setEnabled(true);
+        spin->setTime(QTime(0, 0, 30));
+        check->click();
+        QVERIFY(check->isChecked());
+        QVERIFY(!spin->isEnabled());
+        Click("BtnLocalFile");
+        QVERIFY(!check->isChecked());
+        QVERIFY(spin->isEnabled());
+
+        // Armed at two seconds: it counts down to zero and then stops the stream conversion.
+        Click("BtnRealStream");
+        check->setEnabled(true);
+        spin->setTime(QTime(0, 0, 2));
+        check->click();
+        QTRY_COMPARE_WITH_TIMEOUT(spin->time(), QTime(0, 0, 0), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!check->isEnabled(), 20000);
+        QVERIFY(!check->isChecked());
+        QVERIFY(spin->isEnabled());
+        QCOMPARE(m_dlg->StreamState(), 0);
+    }
+
+    void deletingRowsTwoFiveAndSevenRemovesExactlyThose()
+    {
+        // Nine rows told apart by their sources' names.
+        for (int i = 0; i < 9; ++i) {
+            ITEM_INFO item = MakeItem(Fixture("converter/clip_h264_aac.mp4"), OutFolder());
+            const QByteArray name = QStringLiteral("row%1.mp4").arg(i).toUtf8();
+            CopyRecordText(item.szSrcName, sizeof(item.szSrcName), name);
+            m_dlg->FileTable()->AddItem(item);
+        }
+        QItemSelectionModel* selection = m_dlg->FileTable()->selectionModel();
+        selection->clearSelection();
+        for (int row : {2, 5, 7}) {
+            selection->select(m_dlg->FileTable()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        Click("BtnDeleteItem");
+        QCOMPARE(
+            SourceNames(*m_dlg->FileTable()),
+            (QStringList{"row0.mp4", "row1.mp4", "row3.mp4", "row4.mp4", "row6.mp4", "row8.mp4"}));
+    }
+
+    void pickingAFormatAppliesItsPresetToTheSelectedTask()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        ITEM_INFO before = m_dlg->FileTable()->GetRowItem(0);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        QVERIFY(m_dlg->OutFormatCombo()->isEnabled());
+        QCOMPARE(m_dlg->OutFormatCombo()->currentIndex(), int(before.stDstPara.nFormat));
+        m_dlg->OutFormatCombo()->setCurrentIndex(3);
+        const ITEM_INFO after = m_dlg->FileTable()->GetRowItem(0);
+        QCOMPARE(after.stDstPara.nFormat, 3);
+        QCOMPARE(after.stDstPara.nVideoType, int(VIDEO_INDEX_H264));
+        QCOMPARE(after.stDstPara.nAudioType, int(AUDIO_INDEX_AAC));
+        QCOMPARE(after.stDstPara.nSampleRate, 8000);
+        QCOMPARE(after.stDstPara.nAudioBitRate, 16000);
+        QCOMPARE(after.stDstPara.nWidth, before.stDstPara.nWidth);
+        QCOMPARE(after.nState, int(FILE_TASK_NOT_STARTED));
+        QCOMPARE(QByteArray(after.szDstPath), QByteArray(before.szDstPath));
+    }
+
+    void importedFilesConvertToMp4AndPsAndPlay()
+    {
+        // A missing file and a source the engine does not take are skipped.
+        m_dlg->AddFiles({Fixture("converter/clip_h264_aac.mp4"), m_dir->filePath("missing.mp4"),
+                         Fixture("converter/clip_h264_alaw.mkv"), Fixture("h264.ts")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kImportTimeoutMs);
+        const int formats[] = {3, 0};
+        for (int row = 0; row < 2; ++row) {
+            m_dlg->FileTable()->setCurrentCell(row, 0);
+            m_dlg->OutFormatCombo()->setCurrentIndex(formats[row]);
+        }
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(AllRowsIn(*m_dlg->FileTable(), FILE_TASK_FINISHED),
+                                 kConvertTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE), 10000);
+        const char* const extensions[] = {".mp4", ".ps"};
+        for (int row = 0; row < 2; ++row) {
+            const QString output = QString::fromUtf8(m_dlg->FileTable()->GetRowItem(row).szDstPath);
+            QVERIFY2(output.endsWith(extensions[row]), qPrintable(output));
+            QVERIFY2(Plays(output), qPrintable(output));
+        }
+    }
+
+    void exitDuringAConversionAsksAndLeavesAPlayableFile()
+    {
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        slow.stDstPara.nFormat = 3;
+        slow.stDstPara.nAudioType = AUDIO_INDEX_AAC;
+        slow.stDstPara.nAudioBitRate = 16000;
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->show();
+        m_dlg->StartButton()->click();
+        QVERIFY(m_dlg->FileTable()->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path()) > 64 * 1024, kImportTimeoutMs);
+        {
+            devicetest::MessageBoxCatcher refuse(false);
+            m_dlg->close();
+            QVERIFY(m_dlg->isVisible());
+            QCOMPARE(refuse.Texts(), QStringList{QuintarDlg::kExitConvertingText});
+        }
+        devicetest::MessageBoxCatcher confirm(true);
+        m_dlg->close();
+        QVERIFY(!m_dlg->isVisible());
+        QVERIFY(!m_dlg->FileTable()->IsRunning());
+        QDir out(m_dir->path());
+        const QStringList written = out.entryList({"*.mp4"}, QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(Plays(out.filePath(written.first())), qPrintable(written.first()));
+    }
+};
+
+QTEST_MAIN(QuintarDlgTest)
+#include "QuintarDlgTest.moc"
