@@ -5,29 +5,7 @@
 
 #include <QString>
 
-// The 19 keyboard commands, in their fixed slot order.
-enum PlayerHotKey {
-    HOTKEY_OPEN_FILES = 0,
-    HOTKEY_OPEN_FOLDER,
-    HOTKEY_OPEN_URL,
-    HOTKEY_PLAY_OR_PAUSE,
-    HOTKEY_STOP,
-    HOTKEY_FRAME_FORWARD,
-    HOTKEY_FRAME_BACKWARD,
-    HOTKEY_FAST,
-    HOTKEY_SLOW,
-    HOTKEY_RESTORE_SPEED,
-    HOTKEY_VOLUME_UP,
-    HOTKEY_VOLUME_DOWN,
-    HOTKEY_GOTO_BEGIN,
-    HOTKEY_GOTO_END,
-    HOTKEY_CAP_PIC,
-    HOTKEY_FULL_SCREEN,
-    HOTKEY_EXIT,
-    HOTKEY_REPEAT_AB,
-    HOTKEY_FISHEYE_EXPANSION,
-    HOTKEY_COUNT
-};
+#include "PlayerHotKey.h"
 
 using HotKeyTable = std::array<int, HOTKEY_COUNT>;
 
