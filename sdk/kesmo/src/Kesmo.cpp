@@ -15,6 +15,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "vrt/KeyValueLines.h"
 #include "vrt/ProgramFolder.h"
 
 namespace {
@@ -43,25 +44,11 @@ spdlog::level::level_enum ToSpdLevel(int32_t level)
 
 std::map<std::string, std::string> ReadProperties(const std::string& name)
 {
-    std::map<std::string, std::string> props;
     std::ifstream in(name);
     if (!in && name.find('/') == std::string::npos) {
         in.open(vrt::ProgramFolder() + "/" + name);
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (line.empty() || line[0] == '#' || eq == std::string::npos) {
-            continue;
-        }
-        auto trim = [](const std::string& s) {
-            const auto b = s.find_first_not_of(" \t\r");
-            const auto e = s.find_last_not_of(" \t\r");
-            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-        };
-        props[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
-    }
-    return props;
+    return vrt::ReadKeyValueLines(in);
 }
 
 std::shared_ptr<spdlog::logger> MakeLogger(const std::map<std::string, std::string>& props)

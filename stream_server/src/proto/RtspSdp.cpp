@@ -6,6 +6,7 @@
 #include "codec/RVH_Base64.h"
 #include "media/MediaHeader.h"
 #include "media/nal/NalSyntax.h"
+#include "media/rtp/RtpCodecFactory.h"
 #include "proto/SrtpProtector.h"
 
 namespace pelliton {
@@ -71,7 +72,7 @@ std::string Rtpmap(int payloadType, uint32_t codec)
 {
     const char* name = RtspCodecName(codec);
     return *name == '\0' ? std::string()
-                         : Line("a=rtpmap:%d %s/%d", payloadType, name, RtspCodecClock(codec));
+                         : Line("a=rtpmap:%d %s/%d", payloadType, name, static_cast<int>(media::RtpClockRate(codec, 0)));
 }
 }  // namespace
 
@@ -92,13 +93,6 @@ const char* RtspCodecName(uint32_t codec)
         default:
             return "";
     }
-}
-
-int RtspCodecClock(uint32_t codec)
-{
-    return codec == AUDIO_G711_ULAW || codec == AUDIO_G711_ALAW ? 8000
-           : *RtspCodecName(codec) != '\0'                      ? 90000
-                                                                : 0;
 }
 
 std::vector<uint8_t> WithoutStartCode(const uint8_t* data, int length)

@@ -27,9 +27,8 @@ struct RtspSdpInput {
 };
 
 std::string BuildSdp(const RtspSdpInput& input);
-// The encoding name of a codec code in "a=rtpmap", or "" when it has none, and its clock.
+// The encoding name of a codec code in "a=rtpmap", or "" when it has none.
 const char* RtspCodecName(uint32_t codec);
-int RtspCodecClock(uint32_t codec);
 // Replaces the key of every "inline:" with "<hidden>", for logs and the host's callback.
 std::string MaskKeys(const std::string& text);
 // The unit without a leading 00 00 01 or 00 00 00 01 start code.

@@ -5,20 +5,11 @@
 #include <sstream>
 
 #include "Pamiro.h"
+#include "vrt/KeyValueLines.h"
 #include "vrt/ProgramFolder.h"
 
 namespace pamiro {
 namespace {
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 void ReplaceAll(std::string& text, const std::string& key, const std::string& value)
 {
@@ -49,14 +40,7 @@ DeviceSettings DeviceSettings::Parse(const std::string& text)
 {
     DeviceSettings settings;
     std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = Trim(line.substr(0, equals));
-        const std::string value = Trim(line.substr(equals + 1));
+    for (const auto& [key, value] : vrt::ReadKeyValueLines(in)) {
         if (key == "url_path" && !value.empty() && value[0] == '/') {
             settings.urlPath = value;
         } else if (key == "answer_timeout_ms") {
