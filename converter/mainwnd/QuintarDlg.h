@@ -279,6 +279,10 @@ private:
     int m_formatAudioDefaults[12][5] = {};
     int m_nPreviewLength = 0;
     QString m_strLastOpenDir;
+    // The tasks a command-line import counts against the free slots; the wizard keeps pointers to
+    // them while it imports.
+    std::vector<ITEM_INFO> m_importFileTasks;
+    std::vector<STREAM_ITEM_INFO> m_importStreamTasks;
     QPoint m_ptDragOffset;
     bool m_bDragging = false;
 };

@@ -48,18 +48,14 @@ void QuintarDlg::AddFiles(QStringList paths)
     if (paths.isEmpty() || m_pAddTaskDlg == nullptr) {
         return;
     }
-    // The wizard keeps pointers to the lists while it imports, so they live as long as it does.
-    static std::vector<ITEM_INFO> files;
-    static std::vector<STREAM_ITEM_INFO> streams;
-    files.clear();
-    streams.clear();
-    if (!CollectExistingTasks(m_pAddTaskDlg, &files, &streams)) {
+    m_importFileTasks.clear();
+    m_importStreamTasks.clear();
+    if (!CollectExistingTasks(m_pAddTaskDlg, &m_importFileTasks, &m_importStreamTasks)) {
         return;
     }
     // Rows that the table still has to insert count against the free slots as well.
-    for (int i = 0; i < m_pFileTable->GetPendingItemCount(); ++i) {
-        files.push_back(ITEM_INFO{});
-    }
+    m_importFileTasks.resize(m_importFileTasks.size() +
+                             static_cast<std::size_t>(m_pFileTable->GetPendingItemCount()));
     m_pAddTaskDlg->ImportFiles(paths);
     m_strLastOpenDir = GetFileDir(paths.first());
 }
