@@ -56,7 +56,8 @@ QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
 #CheckConvertTime::indicator:unchecked { image: url(:/Quintar/Resources/checkbox_nor.png); }
 #CheckConvertTime::indicator:checked { image: url(:/Quintar/Resources/checkbox_act.png); }
 #LabelConvertTime { color: rgb(33,33,33); }
-#SpinConvertTime { border: 1px solid rgb(195,195,195); }
+#SpinConvertTime { border: 1px solid rgb(195,195,195); padding: 0px 1px; }
+#SpinConvertTime::up-button, #SpinConvertTime::down-button { width: 10px; }
 #SpinConvertTime:hover { border: 1px solid rgb(71,123,164); }
 #BtnStart, #BtnStop { color: rgb(85,91,94); }
 #LabelDivide, #LabelDivideRight, #LabelLineTop, #LabelLineBottom { background: rgb(214,214,214);
