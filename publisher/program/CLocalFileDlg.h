@@ -23,8 +23,8 @@ public:
     QPushButton* AddFileButton() const { return m_pBtnAddFilePath; }
     QLabel* FilePathTip() const { return m_pLabelFilePathTip; }
     const QString& LastFolder() const { return m_strLastFolder; }
-    // The picker's choice when no dialog is shown (tests); empty to show Qt's open-files dialog.
-    void SetPickerForTest(std::function<QStringList()> picker) { m_picker = std::move(picker); }
+    // Replaces Qt's open-files dialog with another way of choosing; empty restores it.
+    void SetFilePicker(std::function<QStringList()> picker) { m_picker = std::move(picker); }
 
 public slots:
     void OnPublish() { Publish(); }

@@ -4,9 +4,6 @@
 #include <QDialog>
 #include <QLabel>
 
-#include <chrono>
-#include <thread>
-
 #include "CustomMessageBox.h"
 #include "ProgramFolder.h"
 #include "TestEnv.h"
@@ -23,19 +20,6 @@ void EnsureApp()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
     pendula::SetProgramFolder(QString::fromStdString(testenv::BinDir()));
-}
-
-bool WaitUntil(const std::function<bool()>& pred, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    QCoreApplication::processEvents();
-    return true;
 }
 
 BoxAnswerer::BoxAnswerer(bool accept) : m_accept(accept)

@@ -1,13 +1,14 @@
 // What the publisher program's tests share: the widget application on the offscreen platform with
 // the built skin and language tables, waiting for a condition, and a watcher that answers the
-// message boxes the code under test raises and keeps their texts.
+// message boxes the code under test raises and keeps their texts. Waiting and pulling with a
+// player come from the engine's test kit.
 #pragma once
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
+#include "EngineTestKit.h"
 
 class QDialog;
 
@@ -15,8 +16,7 @@ namespace programtest {
 
 // The application, made once per process, with the program folder at the built programs.
 void EnsureApp();
-// Processes events until pred holds, up to `seconds`.
-bool WaitUntil(const std::function<bool()>& pred, int seconds = 60);
+using enginetest::WaitUntil;
 
 // Answers every message box that shows: OK when `accept`, else Cancel; keeps the texts of each.
 class BoxAnswerer : public QObject {

@@ -2,7 +2,6 @@
 // a crashed instance left its socket file behind.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -11,8 +10,11 @@
 
 #include <memory>
 
+#include "EngineTestKit.h"
 #include "SingleApplication.h"
 #include "TestEnv.h"
+
+using enginetest::WaitUntil;
 
 namespace {
 
@@ -32,18 +34,6 @@ std::unique_ptr<SingleApplication> MakeApp()
     static char name[] = "Sendaro";
     static char* argv[] = {name, nullptr};
     return std::make_unique<SingleApplication>(argc, argv, QStringLiteral("Sendaro"));
-}
-
-bool WaitUntil(const std::function<bool()>& pred)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 TEST(SingleInstanceTest, SecondStartRaisesTheFirstAndEnds)
