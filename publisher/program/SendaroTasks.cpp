@@ -1,6 +1,7 @@
 // The main window's tasks: new tasks from the dialogs, start, pause and removal from the table,
 // the threads' reports and result codes, and the end of every task when the window closes.
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
@@ -16,6 +17,9 @@
 #include "probe/TaskHelpers.h"
 
 namespace {
+
+// How long closing a task may hold the window before its thread is ended without waiting.
+constexpr int kEndBoundMs = 10000;
 
 struct ResultText {
     int code;
@@ -123,9 +127,21 @@ void Sendaro::OnStopTask(int taskId, bool remove)
     }
     if (!it->second.thread)
         return;
-    it->second.thread->StopTask(taskId, remove);
-    if (remove)
-        it->second.thread.reset();
+    CThread* thread = it->second.thread.get();
+    thread->StopTask(taskId, remove);
+    if (!remove)
+        return;
+    // The thread ends its run after its removal report; deleting it before would cut that short.
+    thread->wait(QDeadlineTimer(kEndBoundMs));
+    it->second.thread.reset();
+    // A thread that ended without its report still leaves the table: this one comes after any
+    // report it queued and changes nothing when that one has removed the row already.
+    QMetaObject::invokeMethod(
+        this,
+        [this, taskId] {
+            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
+        },
+        Qt::QueuedConnection);
 }
 
 void Sendaro::OnUpdateTaskTable(STTASKINFO info)

@@ -34,9 +34,10 @@ public:
     // Dialogs other than message boxes that were shown modally, closed with result 0.
     int RejectedDialogs() const { return m_rejectedDialogs; }
 
-private:
+    // Answers the boxes shown at this moment, without waiting for the next round.
     void Poll();
 
+private:
     QTimer m_timer;
     bool m_accept;
     QStringList m_seen;
