@@ -104,8 +104,11 @@ bool CDeskTopFileDlg::ConfirmPublish()
                       "Everyone who can reach this computer can watch the whole screen at") +
         "\n" + m_pLabelUrlValue->text() + "\n" +
         PublisherText("IDS_RVH_DESK_CONFIRM", "Publish the desktop?");
-    return CustomMessageBox::MsgBox(this, PublisherText("IDS_Global_Information", "Information"),
-                                    text, CustomMessageBox::MSGBOX_CONFIRM) == 1;
+    CustomMessageBox box(PublisherText("IDS_Global_Information", "Information"), text, this,
+                         CustomMessageBox::MSGBOX_CONFIRM);
+    // Room for the address on a line of its own.
+    box.resize(460, 190);
+    return box.exec() == QDialog::Accepted;
 }
 
 void CDeskTopFileDlg::Release()
