@@ -114,8 +114,9 @@ TEST_F(NewTaskDlgTest, FirstUseShowsDefaultNameRtspAndTheUrlOfANewStreamName)
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             titled = titled || label->text() == c.title;
         EXPECT_TRUE(titled) << c.label;
-        if (QLineEdit* source = c.source(dialog.get()))
+        if (QLineEdit* source = c.source(dialog.get())) {
             EXPECT_TRUE(source->text().isEmpty()) << c.label;
+        }
     }
 }
 
@@ -213,8 +214,9 @@ TEST_F(NewTaskDlgTest, EmptyFieldsShowTheirTipAndAQuickSecondPressIsIgnored)
         dialog->TaskNameEdit()->clear();
         QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
         EXPECT_EQ(dialog->TaskNameTip()->text(), "TaskName is empty") << c.label;
-        if (sourceTip)
+        if (sourceTip) {
             EXPECT_TRUE(sourceTip->text().isEmpty()) << c.label;
+        }
         EXPECT_TRUE(dialog->isVisible());
         // Typed at once and pressed again: still within the guard of the refused press.
         dialog->TaskNameEdit()->setText("name");

@@ -133,10 +133,12 @@ TEST_F(TaskTableTest, ToggleAsksForTheOtherStateOnALeftPressOnly)
             QApplication::activePopupWidget()->close();
         ASSERT_EQ(starts.count(), c.starts) << c.state;
         ASSERT_EQ(stops.count(), c.pauses) << c.state;
-        if (c.starts == 1)
+        if (c.starts == 1) {
             EXPECT_EQ(starts.front().at(0).toInt(), 7);
-        if (c.pauses == 1)
+        }
+        if (c.pauses == 1) {
             EXPECT_EQ(stops.front(), (QList<QVariant>{7, false}));
+        }
         // The press asks; only a report changes the toggle.
         EXPECT_EQ(area->PlayButton(0)->GetState(), c.state);
     }
