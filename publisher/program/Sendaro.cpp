@@ -1,0 +1,216 @@
+#include "Sendaro.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "CDeskTopFileDlg.h"
+#include "CLanguageParser.h"
+#include "CLocalFileDlg.h"
+#include "CPlayHelper.h"
+#include "CSkinButton.h"
+#include "CStreamFileDlg.h"
+#include "CreateIfMissing.h"
+#include "ProgramFolder.h"
+#include "PublisherText.h"
+#include "SkinManager.h"
+#include "SkinRole.h"
+#include "WidgetCtrlArea.h"
+#include "WidgetDataArea.h"
+#include "engine/CThread.h"
+
+namespace {
+
+constexpr int kWindowRole = 24;
+constexpr int kIconGroup = 23;
+constexpr int kIconItem = 10;
+
+// The settings the player writes in the user's folder, else those installed with the program.
+QString GlobalConfigPath()
+{
+    const QString saved =
+        CPlayHelper::LinkFolderAndFileName(pendula::GetProgramDataFolder(), "GlobalConfig.xml");
+    return QFileInfo::exists(saved) ? saved
+                                    : CPlayHelper::LinkFolderAndFileName(
+                                          pendula::GetProgramFolder(), "GlobalConfig.xml");
+}
+
+}  // namespace
+
+Sendaro::Sendaro(QWidget* parent) : CustomDialog(parent)
+{
+    qRegisterMetaType<STTASKINFO>("STTASKINFO");
+}
+
+Sendaro::~Sendaro()
+{
+    Release();
+}
+
+bool Sendaro::Init(bool languageGiven, int language, int skin)
+{
+    if (languageGiven && language >= 0) {
+        m_globalCfg.language = language;
+        m_globalCfg.skin = skin;
+    } else {
+        ReadGlobalConfig();
+    }
+    CLanguageParser* parser = CLanguageParser::GetInstance();
+    if (parser == nullptr)
+        return false;
+    parser->LoadStringFile(m_globalCfg.language);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    resize(729, 486);
+    if (!SetupUI() || !InitBkgs() || !CreateLayout() || !ConnectSignals()) {
+        Release();
+        return false;
+    }
+    ReTranslateUI(this);
+    SetAllowEscClose(false);
+    SkinManager* skinManager = SkinManager::GetInstance();
+    if (skinManager == nullptr)
+        return false;
+    skinManager->AddObserver(this);
+    skinManager->ChangeSkin(m_globalCfg.skin);
+    return true;
+}
+
+bool Sendaro::ReadGlobalConfig()
+{
+    m_globalCfg.language = 1;
+    m_globalCfg.skin = 0;
+    GlobalCfgHelper helper;
+    if (!helper.ReadConfigFile(GlobalConfigPath(), &m_globalCfg)) {
+        const QLocale system = QLocale::system();
+        m_globalCfg.language =
+            system.language() == QLocale::Chinese && system.territory() == QLocale::China ? 0 : 1;
+        m_globalCfg.skin = 0;
+    }
+    return true;
+}
+
+bool Sendaro::SetupUI()
+{
+    if (!CustomDialog::SetupUI(this))
+        return false;
+    if (!CreateIfMissing(m_pCtrlArea, this) || !CreateIfMissing(m_pDataArea, this))
+        return false;
+    m_pCtrlArea->setObjectName("m_pCtrlArea");
+    m_pDataArea->setObjectName("m_pDataArea");
+    const struct {
+        NewTaskDlg* dialog;
+        int width;
+    } dialogs[] = {{CreateIfMissing(m_pLocalFileDlg, this) ? m_pLocalFileDlg : nullptr, 500},
+                   {CreateIfMissing(m_pStreamFileDlg, this) ? m_pStreamFileDlg : nullptr, 500},
+                   {CreateIfMissing(m_pDeskTopFileDlg, this) ? m_pDeskTopFileDlg : nullptr, 650}};
+    for (const auto& entry : dialogs) {
+        if (entry.dialog == nullptr || !entry.dialog->Init())
+            return false;
+        entry.dialog->setFixedSize(entry.width, 280);
+        entry.dialog->hide();
+    }
+    if (!m_pCtrlArea->Init() || !m_pDataArea->Init())
+        return false;
+    // A window of its own size: it is resized, never maximized by the title bar.
+    m_pBtnMaximize->hide();
+    m_pModalBtnsContainer->hide();
+    return true;
+}
+
+bool Sendaro::InitBkgs()
+{
+    if (!CustomDialog::InitBkgs())
+        return false;
+    const QString title = PublisherText("IDS_Global_Sendaro", "Sendaro");
+    SetTitleText(title);
+    setWindowTitle(title);
+    if (m_pLabelIcon == nullptr)
+        return false;
+    m_pLabelIcon->setFixedSize(18, 18);
+    return true;
+}
+
+bool Sendaro::CreateLayout()
+{
+    if (!CreateIfMissing(m_pWindowLayout))
+        return false;
+    m_pWindowLayout->addSpacing(11);
+    m_pWindowLayout->addWidget(m_pCtrlArea);
+    m_pWindowLayout->addSpacing(19);
+    m_pWindowLayout->addWidget(m_pDataArea);
+    m_pWindowLayout->addSpacing(15);
+    m_pWindowLayout->setContentsMargins(1, 0, 1, 0);
+    GetClientWidget()->setLayout(m_pWindowLayout);
+    return true;
+}
+
+bool Sendaro::ConnectSignals()
+{
+    if (!CustomDialog::ConnectSignals())
+        return false;
+    const bool connected =
+        connect(m_pCtrlArea, &WidgetCtrlArea::SigAddTask, this, &Sendaro::OnShowDlg) &&
+        connect(m_pCtrlArea, &WidgetCtrlArea::SigDel, m_pDataArea, &WidgetDataArea::OnDelItem) &&
+        connect(m_pCtrlArea, &WidgetCtrlArea::SigClear, m_pDataArea, &WidgetDataArea::OnClear) &&
+        connect(m_pLocalFileDlg, &NewTaskDlg::SigPublic, this, &Sendaro::OnPublic) &&
+        connect(m_pDeskTopFileDlg, &NewTaskDlg::SigPublic, this, &Sendaro::OnPublic) &&
+        connect(m_pStreamFileDlg, &NewTaskDlg::SigPublic, this, &Sendaro::OnPublic) &&
+        connect(m_pDataArea, &WidgetDataArea::SigStartTask, this, &Sendaro::OnStartTask) &&
+        connect(m_pDataArea, &WidgetDataArea::SigStopTask, this, &Sendaro::OnStopTask) &&
+        connect(this, &Sendaro::SigUpdateTaskState, m_pDataArea, &WidgetDataArea::OnUpdateTable) &&
+        connect(this, &Sendaro::SigAddItem, m_pDataArea, &WidgetDataArea::OnAddItem) &&
+        connect(m_pDataArea, &WidgetDataArea::SigTaskCountZero, m_pCtrlArea,
+                &WidgetCtrlArea::OnCtrlDisable);
+    if (!connected)
+        return false;
+    // Every screen, also one plugged in later, reports its changes of resolution.
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, [this, screen] {
+            On_ScreenResized(static_cast<int>(QGuiApplication::screens().indexOf(screen)));
+        });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, watch);
+    return true;
+}
+
+void Sendaro::ReTranslateUI(QDialog* dialog)
+{
+    if (dialog != nullptr)
+        CustomDialog::ReTranslateUI(dialog);
+}
+
+void Sendaro::Release()
+{
+    DeleteAndNull(m_pCtrlArea, m_pDataArea, m_pLocalFileDlg, m_pStreamFileDlg, m_pDeskTopFileDlg,
+                  m_pWindowLayout);
+    // A task still running when the window goes without closing is ended by its thread's owner.
+    m_mapTask.clear();
+    ForgetSkin(this);
+}
+
+void Sendaro::UpdateSkin()
+{
+    CustomDialog::UpdateSkin();
+    SkinManager* skin = SkinManager::PeekInstance();
+    if (skin == nullptr)
+        return;
+    ApplyRoleStyleSheet(this, kWindowRole);
+    const QString icon = skin->GetOtherResPath(kIconGroup, kIconItem);
+    if (!icon.isEmpty() && m_pLabelIcon != nullptr)
+        SetIcon(QSize(18, 18), icon);
+}
+
+int Sendaro::TaskCount(int kind) const
+{
+    int count = 0;
+    for (const auto& [id, task] : m_mapTask)
+        count += task.kind == kind ? 1 : 0;
+    return count;
+}

@@ -1,0 +1,89 @@
+// The publisher's main window: a frameless skinned window with the toolbar above the task table.
+// It owns the three new-task dialogs and the tasks' source threads, turns a dialog's request into
+// a numbered task with a thread and a table row, routes the table's start, pause and remove
+// requests to the threads and their reports back to the table, shows the threads' result codes,
+// allows one desktop task at a time, and stops every task and the stream server when it closes.
+// GUI thread.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "CustomDialog.h"
+#include "GlobalCfgHelper.h"
+#include "probe/PublishTypes.h"
+
+class CDeskTopFileDlg;
+class CLocalFileDlg;
+class CStreamFileDlg;
+class CThread;
+class QVBoxLayout;
+class WidgetCtrlArea;
+class WidgetDataArea;
+
+using mediaprobe::EFILEITEMTYPE;
+using mediaprobe::STTASKINFO;
+
+class Sendaro : public CustomDialog {
+    Q_OBJECT
+
+public:
+    explicit Sendaro(QWidget* parent = nullptr);
+    ~Sendaro() override;
+
+    bool Init(bool languageGiven, int language, int skin);
+    void ReTranslateUI(QDialog* dialog) override;
+    bool InitBkgs() override;
+    void UpdateSkin() override;
+
+    WidgetCtrlArea* CtrlArea() const { return m_pCtrlArea; }
+    WidgetDataArea* DataArea() const { return m_pDataArea; }
+    CLocalFileDlg* LocalFileDlg() const { return m_pLocalFileDlg; }
+    CStreamFileDlg* StreamFileDlg() const { return m_pStreamFileDlg; }
+    CDeskTopFileDlg* DeskTopFileDlg() const { return m_pDeskTopFileDlg; }
+    const AllGlobalConfig& GlobalConfig() const { return m_globalCfg; }
+    // How many tasks of a kind are in the map (until their removal reports arrive).
+    int TaskCount(int kind) const;
+
+signals:
+    void SigUpdateTaskState(STTASKINFO info);
+    void SigAddItem(int kind, int taskId, QString taskName, int publishType, QString urlName);
+    void SigDelDeskTask();
+
+public slots:
+    void OnShowDlg(EFILEITEMTYPE kind);
+    void OnUpdateTaskTable(STTASKINFO info);
+    void OnStartTask(int taskId);
+    void OnStopTask(int taskId, bool remove);
+    void OnPublic(int kind, int publishType, QString taskName, QString source, QString urlName);
+    void OnDetRet(int code);
+    void On_ScreenResized(int screen);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override { CustomDialog::mouseReleaseEvent(event); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Task {
+        std::unique_ptr<CThread> thread;  // null once the user removed the task
+        int kind = 0;
+    };
+
+    bool ReadGlobalConfig();
+    bool SetupUI();
+    bool CreateLayout();
+    bool ConnectSignals() override;
+    void Release();
+    // Runs the new-task dialog unless it is already shown.
+    template <typename Dialog>
+    void RunDialog(Dialog* dialog);
+
+    WidgetCtrlArea* m_pCtrlArea = nullptr;
+    WidgetDataArea* m_pDataArea = nullptr;
+    QVBoxLayout* m_pWindowLayout = nullptr;  // on the client area; the frame has its own
+    AllGlobalConfig m_globalCfg;
+    CLocalFileDlg* m_pLocalFileDlg = nullptr;
+    CStreamFileDlg* m_pStreamFileDlg = nullptr;
+    CDeskTopFileDlg* m_pDeskTopFileDlg = nullptr;
+    std::map<int, Task> m_mapTask;
+};

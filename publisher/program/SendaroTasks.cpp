@@ -1,0 +1,187 @@
+// The main window's tasks: new tasks from the dialogs, start, pause and removal from the table,
+// the threads' reports and result codes, and the end of every task when the window closes.
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+
+#include "CDeskTopFileDlg.h"
+#include "CLocalFileDlg.h"
+#include "CStreamFileDlg.h"
+#include "NonModalMessageBox.h"
+#include "PublisherText.h"
+#include "Sendaro.h"
+#include "WidgetDataArea.h"
+#include "engine/CProtocol.h"
+#include "engine/CThreadDesktop.h"
+#include "engine/CThreadLocalFile.h"
+#include "engine/CThreadNetStream.h"
+#include "probe/TaskHelpers.h"
+
+namespace {
+
+// How long closing a task may hold the window before its thread is ended without waiting.
+constexpr int kEndBoundMs = 10000;
+
+struct ResultText {
+    int code;
+    bool success;
+    const char* key;
+    const char* english;
+};
+
+constexpr ResultText kResultTexts[] = {
+    {1, true, "IDS_RVH_PUB_D_AUDIO_NSUPPORT", "Audio not Support"},
+    {2, false, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
+    {3, false, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
+    {4, false, "IDS_RVH_PUB_D_DET_FAILED", "Error"},
+    {5, false, "IDS_RVH_PUB_D_AUDIO_NSUPPORT_FAIL", "Audio not Support"},
+    {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
+    {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
+    {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},
+    {131, false, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
+    {259, false, "IDS_RVH_PUB_D_SYS_NSUPPORT", "Error"},
+};
+
+CThread* NewSourceThread(int kind)
+{
+    switch (kind) {
+        case mediaprobe::FILE_ITEM_LOCAL_FILE:
+            return new (std::nothrow) CThreadLocalFile();
+        case mediaprobe::FILE_ITEM_NET_STREAM:
+            return new (std::nothrow) CThreadNetStream();
+        case mediaprobe::FILE_ITEM_DESKTOP:
+            return new (std::nothrow) CThreadDesktop();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+template <typename Dialog>
+void Sendaro::RunDialog(Dialog* dialog)
+{
+    if (dialog == nullptr || dialog->isVisible())
+        return;
+    dialog->ResetForShow();
+    dialog->exec();
+}
+
+void Sendaro::OnShowDlg(EFILEITEMTYPE kind)
+{
+    switch (kind) {
+        case mediaprobe::FILE_ITEM_LOCAL_FILE:
+            RunDialog(m_pLocalFileDlg);
+            break;
+        case mediaprobe::FILE_ITEM_NET_STREAM:
+            RunDialog(m_pStreamFileDlg);
+            break;
+        case mediaprobe::FILE_ITEM_DESKTOP:
+            if (TaskCount(mediaprobe::FILE_ITEM_DESKTOP) > 0) {
+                NonModalMessageBox::MsgBox(
+                    this, QString(), PublisherText("IDS_ONE_DESKTASK_SUPPORT", "Not Support"));
+                return;
+            }
+            RunDialog(m_pDeskTopFileDlg);
+            break;
+        default:
+            break;
+    }
+}
+
+void Sendaro::OnPublic(int kind, int publishType, QString taskName, QString source, QString urlName)
+{
+    const int taskId = mediaprobe::NextTaskId();
+    emit SigAddItem(kind, taskId, taskName, publishType, urlName);
+    std::unique_ptr<CThread> thread(NewSourceThread(kind));
+    if (!thread)
+        return;
+    if (!connect(thread.get(), &CThread::SigUpdateTask, this, &Sendaro::OnUpdateTaskTable) ||
+        !connect(thread.get(), &CThread::SigDetRet, this, &Sendaro::OnDetRet))
+        return;
+    CThread* started = thread.get();
+    m_mapTask[taskId] = Task{std::move(thread), kind};
+    if (!started->SetTask(taskName, source, urlName, publishType, taskId)) {
+        // The row stays, marked failed, until the user removes it.
+        m_mapTask.erase(taskId);
+    }
+}
+
+void Sendaro::OnStartTask(int taskId)
+{
+    const auto it = m_mapTask.find(taskId);
+    if (it == m_mapTask.end() || !it->second.thread)
+        return;
+    // A resume: the thread keeps what its first call gave it.
+    it->second.thread->SetTask(QString(), QString(), QString(), mediaprobe::RVH_PUBLISH_HLS,
+                               taskId);
+}
+
+void Sendaro::OnStopTask(int taskId, bool remove)
+{
+    const auto it = m_mapTask.find(taskId);
+    if (it == m_mapTask.end()) {
+        // A row whose task never started has no thread to report its end: it goes at once.
+        if (remove)
+            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
+        return;
+    }
+    if (!it->second.thread)
+        return;
+    CThread* thread = it->second.thread.get();
+    thread->StopTask(taskId, remove);
+    if (!remove)
+        return;
+    // The thread ends its run after its removal report; deleting it before would cut that short.
+    thread->wait(QDeadlineTimer(kEndBoundMs));
+    it->second.thread.reset();
+    // A thread that ended without its report still leaves the table: this one comes after any
+    // report it queued and changes nothing when that one has removed the row already.
+    QMetaObject::invokeMethod(
+        this,
+        [this, taskId] {
+            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
+        },
+        Qt::QueuedConnection);
+}
+
+void Sendaro::OnUpdateTaskTable(STTASKINFO info)
+{
+    emit SigUpdateTaskState(info);
+    if (!info.remove)
+        return;
+    const auto it = m_mapTask.find(info.taskId);
+    if (it == m_mapTask.end())
+        return;
+    if (it->second.kind == mediaprobe::FILE_ITEM_DESKTOP)
+        emit SigDelDeskTask();
+    m_mapTask.erase(it);
+}
+
+void Sendaro::OnDetRet(int code)
+{
+    for (const ResultText& result : kResultTexts) {
+        if (result.code != code)
+            continue;
+        const QString title = result.success ? PublisherText("IDS_RVH_PUB_SUCCESS", "Successed")
+                                             : PublisherText("IDS_RVH_PUB_FAILED", "Failed");
+        NonModalMessageBox::MsgBox(this, title, PublisherText(result.key, result.english));
+        return;
+    }
+}
+
+void Sendaro::On_ScreenResized(int)
+{
+    if (TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0)
+        return;
+    NonModalMessageBox::MsgBox(
+        this, PublisherText("IDS_Global_Information", "Information"),
+        PublisherText("IDS_RVH_PUB_D_DESK_SCREEN_RESIZE", "The screen resolution is changed"));
+}
+
+void Sendaro::closeEvent(QCloseEvent* event)
+{
+    CustomDialog::closeEvent(event);
+    if (m_pDataArea != nullptr)
+        m_pDataArea->StopAllTasks();
+    CProtocol::StopServer();
+}

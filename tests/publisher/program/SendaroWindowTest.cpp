@@ -1,0 +1,249 @@
+// The publisher's main window over the real engine: a recording added through the local-file
+// dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; result
+// codes and refusals as messages; rows of tasks that never started; closing ends every task and
+// the server.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <string>
+
+#include "CDeskTopFileDlg.h"
+#include "CLocalFileDlg.h"
+#include "CStreamFileDlg.h"
+#include "ProgramTestKit.h"
+#include "QPlayButton.h"
+#include "QTableWidgetEx.h"
+#include "Sendaro.h"
+#include "SkinMergeButton.h"
+#include "TestEnv.h"
+#include "WidgetCtrlArea.h"
+#include "WidgetDataArea.h"
+#include "probe/PortConfig.h"
+#include "probe/TaskHelpers.h"
+
+using namespace programtest;
+
+namespace {
+
+class SendaroWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApp();
+        enginetest::UseFreePorts();
+    }
+    void SetUp() override
+    {
+        window = std::make_unique<Sendaro>();
+        ASSERT_TRUE(window->Init(true, 1, 0));
+        window->show();
+    }
+    void TearDown() override
+    {
+        if (window && window->isVisible())
+            window->close();
+    }
+
+    WidgetDataArea* Area() const { return window->DataArea(); }
+    int Rows() const { return Area()->Table()->rowCount(); }
+    bool WaitForState(int row, const QString& state)
+    {
+        return WaitUntil([&] { return Area()->CellText(row, WidgetDataArea::COL_STATE) == state; });
+    }
+    void PressRow(int row)
+    {
+        QCoreApplication::processEvents();
+        const QRect cell = Area()->Table()->visualRect(
+            Area()->Table()->model()->index(row, WidgetDataArea::COL_NAME));
+        QTest::mouseClick(Area()->Table()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // A task added as the local-file dialog adds it.
+    void Publish(int publishType, const QString& name)
+    {
+        window->OnPublic(0, publishType, name,
+                         QString::fromStdString(testenv::Fixture("publish_h264.rec")),
+                         QString::fromStdString(mediaprobe::MakeStreamName()));
+    }
+
+    std::unique_ptr<Sendaro> window;
+};
+
+// The URL a row shows, asked on this machine's loopback address.
+std::string OnLoopback(const QString& shown)
+{
+    QUrl url(shown);
+    url.setHost("127.0.0.1");
+    return url.toString().toStdString();
+}
+
+TEST_F(SendaroWindowTest, StartsWithEmptyTableDisabledButtonsAndHiddenDialogs)
+{
+    EXPECT_EQ(window->windowTitle(), "Sendaro");
+    EXPECT_EQ(window->size(), QSize(729, 486));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
+    EXPECT_FALSE(window->CtrlArea()->ClearButton()->isEnabled());
+    EXPECT_TRUE(window->CtrlArea()->AddButton()->isEnabled());
+    EXPECT_EQ(window->LocalFileDlg()->size(), QSize(500, 280));
+    EXPECT_EQ(window->StreamFileDlg()->size(), QSize(500, 280));
+    EXPECT_EQ(window->DeskTopFileDlg()->size(), QSize(650, 280));
+    EXPECT_FALSE(window->LocalFileDlg()->isVisible());
+    EXPECT_FALSE(window->styleSheet().isEmpty());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
+{
+    struct Case {
+        int code;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {1, "Successed", "Audio not Support"},
+        {2, "Failed", "Vedio not Support"},
+        {3, "Failed", "Vedio not Support"},
+        {4, "Failed", "Error"},
+        {5, "Failed", "Audio not Support"},
+        {6, "", ""},
+        {19, "Failed", "Url Invalid"},
+        {35, "Failed", "Desktop Invalid"},
+        {67, "Failed", "Error"},
+        {131, "Failed", "File Invalid"},
+        {259, "Failed", "Error"},
+    };
+    for (const Case& c : cases) {
+        BoxAnswerer boxes(true);
+        window->OnDetRet(c.code);
+        boxes.Poll();
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(boxes.Seen().isEmpty()) << c.code;
+            continue;
+        }
+        ASSERT_EQ(boxes.Seen().size(), 1) << c.code;
+        EXPECT_EQ(boxes.Seen().front(), c.title + "\n" + c.text + "\n") << c.code;
+    }
+}
+
+TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
+{
+    CLocalFileDlg* dialog = window->LocalFileDlg();
+    // The user fills the dialog while it runs.
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QLineEdit*>("m_pLiEdFilePath")
+            ->setText(QString::fromStdString(testenv::Fixture("publish_h264.rec")));
+        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+    });
+    window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_NAME), "fileTask-1");
+    const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
+    EXPECT_TRUE(url.startsWith("rtsp://"));
+    EXPECT_TRUE(url.endsWith(":" +
+                             QString::number(mediaprobe::PortConfig::instance()->GetRtspPort()) +
+                             "/vod/" + dialog->StreamName()));
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_TRUE(window->CtrlArea()->DelButton()->isEnabled());
+    EXPECT_TRUE(window->CtrlArea()->ClearButton()->isEnabled());
+
+    std::vector<std::string> pulled;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            pulled = enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 50);
+            return !pulled.empty();
+        },
+        std::chrono::seconds(120)));
+    EXPECT_EQ(pulled.size(), 50U);
+
+    // Pause and resume from the row's toggle.
+    QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
+    ASSERT_TRUE(WaitForState(0, "Pause"));
+    QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
+
+    // Delete from the toolbar acts on the row last pressed.
+    PressRow(0);
+    QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 0);
+    EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
+}
+
+TEST_F(SendaroWindowTest, RowOfATaskThatNeverStartedCanBeRemoved)
+{
+    // An unknown publish type: the thread cannot start; an unknown kind: there is no thread.
+    window->OnPublic(0, 5, "bad type", "/x.rec", "badtype");
+    window->OnPublic(7, 2, "bad kind", "/x.rec", "badkind");
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Failed");
+    EXPECT_EQ(window->TaskCount(0), 0);
+    const int first = Area()->PlayButton(0)->GetTaskId();
+    const int second = Area()->PlayButton(1)->GetTaskId();
+    EXPECT_EQ(second, first + 1);
+    window->OnStopTask(second, true);
+    EXPECT_EQ(Rows(), 1);
+    window->OnStopTask(first, true);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(window->CtrlArea()->ClearButton()->isEnabled());
+    // Ids are never given again.
+    window->OnPublic(7, 2, "next", "/x.rec", "next");
+    EXPECT_EQ(Area()->PlayButton(0)->GetTaskId(), second + 1);
+}
+
+TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
+{
+    window->OnPublic(mediaprobe::FILE_ITEM_DESKTOP, 2, "desk", "Desktop", "desktopname");
+    ASSERT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 1);
+    {
+        BoxAnswerer boxes(true);
+        window->OnShowDlg(mediaprobe::FILE_ITEM_DESKTOP);
+        boxes.Poll();
+        ASSERT_EQ(boxes.Seen().size(), 1);
+        EXPECT_EQ(boxes.Seen().front(), "Not Support\n");
+        EXPECT_EQ(boxes.RejectedDialogs(), 0);
+        boxes.Clear();
+        window->On_ScreenResized(0);
+        boxes.Poll();
+        EXPECT_TRUE(boxes.SawOnly("The screen resolution is changed"));
+    }
+    window->OnStopTask(Area()->PlayButton(0)->GetTaskId(), true);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 0);
+    BoxAnswerer boxes(true);
+    window->On_ScreenResized(0);
+    boxes.Poll();
+    EXPECT_TRUE(boxes.Seen().isEmpty());
+    window->OnShowDlg(mediaprobe::FILE_ITEM_DESKTOP);
+    EXPECT_TRUE(boxes.Seen().isEmpty());
+    EXPECT_EQ(boxes.RejectedDialogs(), 1);
+}
+
+TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)
+{
+    Publish(mediaprobe::RVH_PUBLISH_RTSP, "rtsp");
+    Publish(mediaprobe::RVH_PUBLISH_HLS, "hls");
+    Publish(mediaprobe::RVH_PUBLISH_RTMP, "rtmp");
+    ASSERT_EQ(Rows(), 3);
+    for (int row = 0; row < 3; ++row)
+        ASSERT_TRUE(WaitForState(row, "Successed")) << row;
+    const int rtspPort = mediaprobe::PortConfig::instance()->GetRtspPort();
+    window->close();
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 3);
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 0);
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", static_cast<quint16>(rtspPort));
+    EXPECT_FALSE(probe.waitForConnected(5000));
+}
+
+}  // namespace
