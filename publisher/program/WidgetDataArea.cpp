@@ -23,13 +23,13 @@ namespace {
 
 constexpr int kTableRole = 29;
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* key;
     const char* english;
     int width;
 };
 
-constexpr ColumnSpec kColumns[WidgetDataArea::COL_COUNT] = {
+constexpr ColumnLayout kColumns[WidgetDataArea::COL_COUNT] = {
     {"IDS_RVH_OPERATE", "Operate", 70},           {"IDS_RVH_STREAM_NAME", "Stream Name", 152},
     {"IDS_RVH_PUBLIC_STATE", "Public State", 77}, {"IDS_RVH_PUBLIC_PROTOCOL", "Protocol", 93},
     {"IDS_RVH_PUBLIC_TIME", "Public Time", 131},  {"IDS_RVH_TASKURL", "Task Url", 300},
