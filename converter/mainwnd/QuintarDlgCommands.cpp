@@ -220,7 +220,7 @@ void QuintarDlg::OnBtnDeleteItemClicked()
         if (m_pStreamTable == nullptr || !m_pStreamTable->CleanItems(1)) {
             return;
         }
-        if (m_bPreviewPlaying) {
+        if (StreamPreviewOn()) {
             StopStreamPreview();
         }
         if (m_pStreamTable->rowCount() == 0) {
@@ -290,7 +290,7 @@ void QuintarDlg::OnBtnCleanStreamItemClicked()
     ResetOutputPanel();
     m_curStreamItem = STREAM_ITEM_INFO{};
     StopStreamConvert();
-    if (m_bPreviewPlaying) {
+    if (StreamPreviewOn()) {
         StopStreamPreview();
     }
     UpdateCommandStates();
