@@ -58,6 +58,7 @@ public:
     FileCvtTableWidget* FileTable() const { return m_pFileTable; }
     StreamCvtTableWidget* StreamTable() const { return m_pStreamTable; }
     QPushButton* StartButton() const { return m_pBtnStart; }
+    QPushButton* StartStreamButton() const { return m_pBtnStartStream; }
     QComboBox* OutFormatCombo() const { return m_pComboOutFormat; }
     PreviewSurface* DisplayPage() const { return m_pDisplayPage; }
     bool IsPreviewPlaying() const { return m_bPreviewPlaying; }
