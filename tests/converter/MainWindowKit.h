@@ -1,5 +1,6 @@
-// Test helper: the converter's main window over a temporary program folder, in English with the
-// test skin, and the few moves every main-window test makes (rows from fixtures, a button click).
+// Test helper: the base of the main-window tests. Each test function gets a shown window of its own
+// over a temporary program folder, in English with the test skin; the few moves every main-window
+// test makes (rows from fixtures, a button click) are here too.
 #pragma once
 
 #include <memory>
@@ -16,7 +17,18 @@
 #include "QuintarDlg.h"
 #include "TestSkinFolder.h"
 
-class MainWindowFixture {
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareLanguages(); }
+    void init()
+    {
+        QVERIFY(OpenWindow());
+        m_dlg->show();
+    }
+    void cleanup() { CloseWindow(); }
+
 protected:
     std::unique_ptr<TestSkinFolder> m_skin;
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -73,14 +73,10 @@ bool Plays(const QString& path)
 
 }  // namespace
 
-class QuintarDlgTest : public QObject, public MainWindowFixture {
+class QuintarDlgTest : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { PrepareLanguages(); }
-    void init() { QVERIFY(OpenWindow()); }
-    void cleanup() { CloseWindow(); }
-
     void startsOnTheFileTabWithTheOutputPanelReset()
     {
         QCOMPARE(m_dlg->CurrentTab(), int(QuintarDlg::TAB_FILE));

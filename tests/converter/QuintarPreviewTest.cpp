@@ -33,7 +33,7 @@ int LabelSeconds(const QString& text, bool total = false)
 
 }  // namespace
 
-class QuintarPreviewTest : public QObject, public MainWindowFixture {
+class QuintarPreviewTest : public MainWindowTest {
     Q_OBJECT
 
     template <typename Widget = QWidget>
@@ -91,16 +91,6 @@ class QuintarPreviewTest : public QObject, public MainWindowFixture {
     }
 
 private slots:
-    void initTestCase() { PrepareLanguages(); }
-
-    void init()
-    {
-        QVERIFY(OpenWindow());
-        m_dlg->show();
-    }
-
-    void cleanup() { CloseWindow(); }
-
     void filePreviewCountsItsTimeAndStopsAtTheEnd()
     {
         AddFileRows({Fixture("converter/clip_h264_aac.mp4")});

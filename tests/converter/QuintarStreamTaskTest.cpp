@@ -74,20 +74,10 @@ qint64 FileSize(const QString& path)
 
 }  // namespace
 
-class QuintarStreamTaskTest : public QObject, public MainWindowFixture {
+class QuintarStreamTaskTest : public MainWindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { PrepareLanguages(); }
-
-    void init()
-    {
-        QVERIFY(OpenWindow());
-        m_dlg->show();
-    }
-
-    void cleanup() { CloseWindow(); }
-
     void aStreamTaskRecordsWhileItsPreviewShowsAndStopClosesTheDevice()
     {
         devicetest::DevicePeer peer;
