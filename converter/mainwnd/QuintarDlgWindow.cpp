@@ -144,10 +144,16 @@ void QuintarDlg::UpdateTabLayout()
         m_pToolLayout->addWidget(tool);
         tool->show();
     }
-    m_pBtnStart->setVisible(file);
-    m_pBtnStop->setVisible(file);
-    m_pBtnStartStream->setVisible(!file);
-    m_pCheckConvertTime->setVisible(true);
+    for (QWidget* widget : {static_cast<QWidget*>(m_pBtnStart), static_cast<QWidget*>(m_pBtnStop),
+                            static_cast<QWidget*>(m_pSliderPlayProgress)}) {
+        widget->setVisible(file);
+    }
+    // The countdown stops a stream conversion only: the file tab does not offer it.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pBtnStartStream), static_cast<QWidget*>(m_pCheckConvertTime),
+          static_cast<QWidget*>(m_pSpinConvertTime), static_cast<QWidget*>(m_pLabelConvertTime)}) {
+        widget->setVisible(!file);
+    }
     FillPreviewButtonRow();
 }
 
