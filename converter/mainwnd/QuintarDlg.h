@@ -149,7 +149,7 @@ private:
     void StopStreamConvert();
     void SetStartLook(QPushButton* button, const char* icon, const char* key);
     bool CollectExistingTasks(AddTaskDlg* dlg, std::vector<ITEM_INFO>* files,
-                              std::vector<STREAM_ITEM_INFO>* streams);
+                              std::vector<STREAM_ITEM_INFO>* streams, int pendingFiles = 0);
     void ApplyFormatPreset(MEDIA_PARA* para, int index) const;
     void RestoreFormatCombo(int format);
     void WriteBackFileItem(ITEM_INFO& item);
