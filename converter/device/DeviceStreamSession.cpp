@@ -435,6 +435,25 @@ void DeviceStreamSession::BeginDetect(const STREAM_ITEM_INFO& task)
     });
 }
 
+void DeviceStreamSession::BeginStartPreview(const STREAM_ITEM_INFO& task,
+                                            media::VideoSurface* surface)
+{
+    RunOnWorker([this, task, surface] {
+        const bool started = LoginAs(task) && !m_bCancel &&
+                             StartRealPlayNoData(task.nChannel, task.nStreamType, surface);
+        if (!started) {
+            Close();
+        }
+        return [this, started] { emit SigPreviewStarted(started); };
+    });
+}
+
+void DeviceStreamSession::StopPreview()
+{
+    CancelWorker();
+    Close();
+}
+
 void DeviceStreamSession::RunOnWorker(std::function<std::function<void()>()> job)
 {
     CancelWorker();

@@ -119,6 +119,12 @@ public:
     void BeginStartConvert(const STREAM_ITEM_INFO& task);
     // Detect; answers SigDetectFinished.
     void BeginDetect(const STREAM_ITEM_INFO& task);
+    // Logs in and shows the task's live stream on `surface` (no data reaches this session);
+    // answers SigPreviewStarted. A refused start leaves nothing open on the device.
+    void BeginStartPreview(const STREAM_ITEM_INFO& task, media::VideoSurface* surface);
+    // Cancels a preview that is still starting and ends the one shown: no picture reaches the
+    // surface once this returns.
+    void StopPreview();
     // A start or probe has not answered yet.
     bool IsBusy() const { return m_bBusy; }
 
@@ -129,6 +135,7 @@ public:
 signals:
     void SigConvertStarted(bool started);
     void SigDetectFinished(const DeviceProbe& probe);
+    void SigPreviewStarted(bool started);
     // No block came for the dead-stream time while converting; the watchdog then rests.
     void SigStreamDead();
     // Internal: the worker's answer is waiting; emitted on the worker, taken on the owner's

@@ -60,7 +60,7 @@ bool StreamCvtStateWidget::SetupUI()
     m_pTimeLabel->setFixedSize(kTimeWidth, kTimeHeight);
     m_pTimeLabel->setStyleSheet(
         QStringLiteral("#ProgressBar{background-image:url(:/Quintar/Resources/realstream/"
-                       "list_progress_bar_act.png);}"));
+                       "list_progress_bar_act.png);color:white;}"));
     m_pTimeLabel->setText(QStringLiteral("00:00:00"));
     m_pTimeLabel->setAlignment(Qt::AlignCenter);
     m_pLayout = new QHBoxLayout;

@@ -191,13 +191,14 @@ void AddTaskDlg::ReleaseWidgets()
 }
 
 void AddTaskDlg::SetExistingTasks(std::vector<ITEM_INFO>* fileTasks,
-                                  std::vector<STREAM_ITEM_INFO>* streamTasks)
+                                  std::vector<STREAM_ITEM_INFO>* streamTasks, int pendingFileTasks)
 {
     if (m_pParaSetWidget == nullptr)
         return;
     m_pParaSetWidget->SetExistingTasks(fileTasks, streamTasks);
     if (m_pFolderItemDlg != nullptr) {
-        const int existing = fileTasks != nullptr ? static_cast<int>(fileTasks->size()) : 0;
+        const int existing = (fileTasks != nullptr ? static_cast<int>(fileTasks->size()) : 0) +
+                             std::max(0, pendingFileTasks);
         m_pFolderItemDlg->SetCapacity(std::max(0, kMaxFileTasks - existing));
     }
 }

@@ -40,8 +40,10 @@ public:
     void SetStreamPage(StreamPageSlot page);
 
     bool InitDialog();
+    // The tasks the new ones are checked against and may copy from. `pendingFileTasks` are file
+    // tasks on their way into the table that are not rows yet: they take free slots as well.
     void SetExistingTasks(std::vector<ITEM_INFO>* fileTasks,
-                          std::vector<STREAM_ITEM_INFO>* streamTasks);
+                          std::vector<STREAM_ITEM_INFO>* streamTasks, int pendingFileTasks = 0);
     void SetModifyPara(const MEDIA_PARA* source, const MEDIA_PARA* target);
     // A batch that arrives while one is importing waits for it and follows on its own.
     void ImportFiles(const QStringList& paths);

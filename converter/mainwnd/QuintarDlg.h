@@ -14,8 +14,10 @@
 class AddTaskDlg;
 class CPUDetectThread;
 class CSkinButton;
+class DeviceStreamSession;
 class FileConvertProcess;
 class FileCvtTableWidget;
+class PreviewSurface;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -56,7 +58,11 @@ public:
     FileCvtTableWidget* FileTable() const { return m_pFileTable; }
     StreamCvtTableWidget* StreamTable() const { return m_pStreamTable; }
     QPushButton* StartButton() const { return m_pBtnStart; }
+    QPushButton* StartStreamButton() const { return m_pBtnStartStream; }
     QComboBox* OutFormatCombo() const { return m_pComboOutFormat; }
+    PreviewSurface* DisplayPage() const { return m_pDisplayPage; }
+    bool IsPreviewPlaying() const { return m_bPreviewPlaying; }
+    bool IsPreviewPaused() const { return m_bPreviewPaused; }
     QLabel* ValueLabel(int row) const;
     const int* FormatAudioDefaults(int format) const;
 
@@ -143,7 +149,7 @@ private:
     void StopStreamConvert();
     void SetStartLook(QPushButton* button, const char* icon, const char* key);
     bool CollectExistingTasks(AddTaskDlg* dlg, std::vector<ITEM_INFO>* files,
-                              std::vector<STREAM_ITEM_INFO>* streams);
+                              std::vector<STREAM_ITEM_INFO>* streams, int pendingFiles = 0);
     void ApplyFormatPreset(MEDIA_PARA* para, int index) const;
     void RestoreFormatCombo(int format);
     void WriteBackFileItem(ITEM_INFO& item);
@@ -162,15 +168,26 @@ private:
     void ClearMediaInfo();
     void ShowParaValues(const MEDIA_PARA& para, bool target);
     void RefreshCpuDisplay();
+    bool StartFilePreview();
+    bool PauseFilePreview(bool pause);
     void StopFilePreview();
+    // Asks the device session for the selected stream task's live picture; the answer comes
+    // later through OnStreamPreviewStarted.
+    bool StartStreamPreview();
+    void OnStreamPreviewStarted(bool started);
+    // The live picture is shown or still being asked for.
+    bool StreamPreviewOn() const;
     void StopStreamPreview();
     void RefreshPreviewTime();
+    void SetPlayLook(const char* image, const char* tipKey);
+    void FillPreviewButtonRow();
     void StopCountdown();
 
     // Owned objects.
     std::unique_ptr<FileConvertProcess> m_pHelperProcess;
     std::unique_ptr<FileConvertProcess> m_pPreviewProcess;
     std::unique_ptr<CPUDetectThread> m_pCpuThread;
+    std::unique_ptr<DeviceStreamSession> m_pDeviceSession;
     AddTaskDlg* m_pAddTaskDlg = nullptr;
 
     // Frames.
@@ -233,8 +250,9 @@ private:
     QLabel* m_pInfoCaptions[7] = {};
     QLabel* m_pInfoValues[7] = {};
     QLabel* m_pLabelDivideRight = nullptr;
-    QWidget* m_pDisplayPage = nullptr;
+    PreviewSurface* m_pDisplayPage = nullptr;
     QSlider* m_pSliderPlayProgress = nullptr;
+    QHBoxLayout* m_pPreviewButtonLayout = nullptr;
     CSkinButton* m_pBtnPlay = nullptr;
     CSkinButton* m_pBtnStopPlay = nullptr;
     QLabel* m_pLabelPlayTime = nullptr;

@@ -18,11 +18,13 @@
 #include "AddTaskDlg.h"
 #include "CPUDetectThread.h"
 #include "CSkinButton.h"
+#include "DeviceStreamSession.h"
 #include "FileConvertProcess.h"
 #include "FileCvtTableWidget.h"
 #include "ImportFolderAdapter.h"
 #include "LanguageTables.h"
 #include "PreviewProbeAdapter.h"
+#include "PreviewSurface.h"
 #include "QuintarDlg.h"
 #include "QuintarStyle.h"
 #include "StreamCvtTableWidget.h"
@@ -82,6 +84,11 @@ bool QuintarDlg::Init()
     }
     if (!m_pPreviewProcess) {
         m_pPreviewProcess = std::make_unique<FileConvertProcess>();
+    }
+    if (!m_pDeviceSession) {
+        m_pDeviceSession = std::make_unique<DeviceStreamSession>();
+        connect(m_pDeviceSession.get(), &DeviceStreamSession::SigPreviewStarted, this,
+                &QuintarDlg::OnStreamPreviewStarted);
     }
     if (!SetupUI() || !ConnectSignals() || !InitStyleSheets()) {
         ReleaseWidgets();
@@ -341,28 +348,20 @@ bool QuintarDlg::SetupInfoPanel()
     m_pLabelDivideRight = MakeLabel(m_pBodyWidget, "LabelDivideRight");
     auto* preview = new QVBoxLayout();
     preview->setContentsMargins(4, 4, 4, 4);
-    m_pDisplayPage = new QWidget(m_pBodyWidget);
+    m_pDisplayPage = new PreviewSurface(m_pBodyWidget);
     m_pDisplayPage->setObjectName(QStringLiteral("DisplayPage"));
-    m_pDisplayPage->setAttribute(Qt::WA_StyledBackground, true);
-    m_pDisplayPage->setAttribute(Qt::WA_NativeWindow, true);
     m_pSliderPlayProgress = new QSlider(Qt::Horizontal, m_pBodyWidget);
     m_pSliderPlayProgress->setObjectName(QStringLiteral("SliderPlayProgress"));
     m_pSliderPlayProgress->setRange(0, 0);
     preview->addWidget(m_pDisplayPage);
     preview->addWidget(m_pSliderPlayProgress);
 
-    auto* controls = new QHBoxLayout();
-    controls->setContentsMargins(4, 10, 4, 9);
+    m_pPreviewButtonLayout = new QHBoxLayout();
+    m_pPreviewButtonLayout->setContentsMargins(4, 10, 4, 9);
     m_pBtnPlay = MakeSkinButton(m_pBodyWidget, 23, "BtnPlay");
     m_pBtnStopPlay = MakeSkinButton(m_pBodyWidget, 23, "BtnStopPlay");
     m_pLabelPlayTime = MakeLabel(m_pBodyWidget, nullptr);
     m_pLabelPlayTime->setFixedHeight(27);
-    controls->addSpacing(27);
-    controls->addWidget(m_pBtnPlay);
-    controls->addSpacing(10);
-    controls->addWidget(m_pBtnStopPlay);
-    controls->addStretch();
-    controls->addWidget(m_pLabelPlayTime);
 
     m_pRightLayout->addLayout(viewRow);
     m_pRightLayout->addWidget(m_pLabelPointArrow);
@@ -370,7 +369,7 @@ bool QuintarDlg::SetupInfoPanel()
     m_pRightLayout->addStretch();
     m_pRightLayout->addWidget(m_pLabelDivideRight);
     m_pRightLayout->addLayout(preview);
-    m_pRightLayout->addLayout(controls);
+    m_pRightLayout->addLayout(m_pPreviewButtonLayout);
     return true;
 }
 
@@ -617,6 +616,13 @@ void QuintarDlg::SetWidgetSizes()
 
 void QuintarDlg::ReleaseWidgets()
 {
+    // Both previews draw into the display page: they end before it goes.
+    if (m_pPreviewProcess) {
+        m_pPreviewProcess->StopAndClose();
+    }
+    if (m_pDeviceSession) {
+        m_pDeviceSession->StopPreview();
+    }
     for (int* timerId : {&m_nCpuTimerId, &m_nPreviewTimerId, &m_nCountdownTimerId}) {
         if (*timerId > 0) {
             killTimer(*timerId);

@@ -32,14 +32,14 @@ constexpr int kKeyField = 32;
 }  // namespace
 
 bool QuintarDlg::CollectExistingTasks(AddTaskDlg* dlg, std::vector<ITEM_INFO>* files,
-                                      std::vector<STREAM_ITEM_INFO>* streams)
+                                      std::vector<STREAM_ITEM_INFO>* streams, int pendingFiles)
 {
     if (m_pFileTable == nullptr || m_pStreamTable == nullptr) {
         return false;
     }
     m_pFileTable->GetAllItems(files);
     m_pStreamTable->GetAllItems(streams);
-    dlg->SetExistingTasks(files, streams);
+    dlg->SetExistingTasks(files, streams, pendingFiles);
     return true;
 }
 
@@ -50,12 +50,12 @@ void QuintarDlg::AddFiles(QStringList paths)
     }
     m_importFileTasks.clear();
     m_importStreamTasks.clear();
-    if (!CollectExistingTasks(m_pAddTaskDlg, &m_importFileTasks, &m_importStreamTasks)) {
+    // Rows that the table still has to insert count against the free slots as well.
+    if (m_pFileTable == nullptr ||
+        !CollectExistingTasks(m_pAddTaskDlg, &m_importFileTasks, &m_importStreamTasks,
+                              m_pFileTable->GetPendingItemCount())) {
         return;
     }
-    // Rows that the table still has to insert count against the free slots as well.
-    m_importFileTasks.resize(m_importFileTasks.size() +
-                             static_cast<std::size_t>(m_pFileTable->GetPendingItemCount()));
     m_pAddTaskDlg->ImportFiles(paths);
     m_strLastOpenDir = GetFileDir(paths.first());
 }
@@ -220,7 +220,7 @@ void QuintarDlg::OnBtnDeleteItemClicked()
         if (m_pStreamTable == nullptr || !m_pStreamTable->CleanItems(1)) {
             return;
         }
-        if (m_bPreviewPlaying) {
+        if (StreamPreviewOn()) {
             StopStreamPreview();
         }
         if (m_pStreamTable->rowCount() == 0) {
@@ -290,7 +290,7 @@ void QuintarDlg::OnBtnCleanStreamItemClicked()
     ResetOutputPanel();
     m_curStreamItem = STREAM_ITEM_INFO{};
     StopStreamConvert();
-    if (m_bPreviewPlaying) {
+    if (StreamPreviewOn()) {
         StopStreamPreview();
     }
     UpdateCommandStates();

@@ -1,19 +1,24 @@
-// The preview of the selected file task, the media panel's view buttons, the auto-stop countdown
-// of a stream conversion and the CPU display in the title bar.
+// The preview of the selected file task or the live picture of the selected stream task, the
+// media panel's view buttons, the auto-stop countdown of a stream conversion and the CPU display in
+// the title bar.
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QThread>
 #include <QTimeEdit>
 #include <QTimerEvent>
 
 #include "CPUDetectThread.h"
 #include "CSkinButton.h"
+#include "DeviceStreamSession.h"
 #include "FileConvertProcess.h"
 #include "FileCvtTableWidget.h"
 #include "LanguageTables.h"
+#include "PreviewSurface.h"
 #include "QuintarDlg.h"
 #include "QuintarStyle.h"
+#include "StreamCvtTableWidget.h"
 
 namespace {
 
@@ -56,43 +61,65 @@ void QuintarDlg::RefreshCpuDisplay()
     }
 }
 
+void QuintarDlg::SetPlayLook(const char* image, const char* tipKey)
+{
+    m_pBtnPlay->SetBitmap(quintar_style::Image(image), false, false);
+    m_pBtnPlay->setToolTip(GetLanguageText(QString::fromLatin1(tipKey)));
+}
+
 void QuintarDlg::OnBtnPlayClicked()
 {
-    if (m_nCurTab != TAB_FILE || !m_pPreviewProcess || m_pFileTable == nullptr) {
-        return;
-    }
-    if (m_bPreviewPlaying) {
-        const bool pause = !m_bPreviewPaused;
-        if (!m_pPreviewProcess->Pause(pause)) {
-            return;
+    if (m_nCurTab == TAB_STREAM) {
+        if (StreamPreviewOn()) {
+            StopStreamPreview();
+        } else {
+            StartStreamPreview();
         }
-        m_bPreviewPaused = pause;
-        m_pBtnPlay->SetBitmap(quintar_style::Image(pause ? "bendi/bendiwenjian_video_play.png"
-                                                         : "bendi/bendiwenjian_video_pause.png"),
-                              false, false);
-        m_pBtnPlay->setToolTip(
-            GetLanguageText(pause ? QStringLiteral("FMT_Play") : QStringLiteral("FMT_Pause")));
         return;
     }
-    if (m_pFileTable->currentRow() < 0) {
-        return;
+    if (!m_bPreviewPlaying) {
+        StartFilePreview();
+    } else {
+        PauseFilePreview(!m_bPreviewPaused);
+    }
+}
+
+bool QuintarDlg::StartFilePreview()
+{
+    if (!m_pPreviewProcess || m_pDisplayPage == nullptr || m_pFileTable == nullptr ||
+        m_pFileTable->currentRow() < 0) {
+        return false;
     }
     m_nPreviewLength = 0;
-    const auto window = reinterpret_cast<void*>(m_pDisplayPage->winId());
-    if (!m_pPreviewProcess->OpenAndPlay(QString::fromLocal8Bit(m_curFileItem.szSrcPath), window)) {
+    if (!m_pPreviewProcess->OpenAndPlay(QString::fromUtf8(m_curFileItem.szSrcPath),
+                                        static_cast<media::VideoSurface*>(m_pDisplayPage))) {
         ShowTip("FMT_FilePlayFailed");
-        return;
+        return false;
     }
     m_pPreviewProcess->PlaySound();
     m_bPreviewPlaying = true;
     m_bPreviewPaused = false;
     m_nPreviewLength = std::max(0, static_cast<int>(m_pPreviewProcess->GetFileTime()));
     m_pSliderPlayProgress->setRange(0, kSliderSteps);
-    m_pBtnPlay->SetBitmap(quintar_style::Image("bendi/bendiwenjian_video_pause.png"), false, false);
-    m_pBtnPlay->setToolTip(GetLanguageText(QStringLiteral("FMT_Pause")));
+    SetPlayLook("bendi/bendiwenjian_video_pause.png", "FMT_Pause");
     if (m_nPreviewTimerId < 1) {
         m_nPreviewTimerId = startTimer(kPreviewTickMs);
     }
+    return true;
+}
+
+bool QuintarDlg::PauseFilePreview(bool pause)
+{
+    if (!m_pPreviewProcess || !m_pPreviewProcess->Pause(pause)) {
+        return false;
+    }
+    m_bPreviewPaused = pause;
+    if (pause) {
+        SetPlayLook("bendi/bendiwenjian_video_play.png", "FMT_Play");
+    } else {
+        SetPlayLook("bendi/bendiwenjian_video_pause.png", "FMT_Pause");
+    }
+    return true;
 }
 
 void QuintarDlg::RefreshPreviewTime()
@@ -107,7 +134,7 @@ void QuintarDlg::RefreshPreviewTime()
         m_pSliderPlayProgress->setValue(
             m_nPreviewLength > 0 ? played * kSliderSteps / m_nPreviewLength : 0);
     }
-    if (played >= m_nPreviewLength) {
+    if (played >= m_nPreviewLength || m_pPreviewProcess->IsPlayEnded()) {
         StopFilePreview();
     }
 }
@@ -147,20 +174,63 @@ void QuintarDlg::StopFilePreview()
         const QSignalBlocker block(m_pSliderPlayProgress);
         m_pSliderPlayProgress->setRange(0, 0);
         m_pLabelPlayTime->setText(QStringLiteral("00:00:00/00:00:00"));
-        m_pBtnPlay->SetBitmap(
-            quintar_style::Image(m_nCurTab == TAB_FILE ? "bendi/bendiwenjian_video_play.png"
-                                                       : "infor/video_play.png"),
-            false, false);
-        m_pBtnPlay->setToolTip(GetLanguageText(QStringLiteral("FMT_Play")));
+        if (m_nCurTab == TAB_FILE) {
+            SetPlayLook("bendi/bendiwenjian_video_play.png", "FMT_Play");
+        } else {
+            SetPlayLook("infor/video_play.png", "FMT_Play");
+        }
     }
     if (m_pDisplayPage != nullptr) {
-        m_pDisplayPage->update();
+        m_pDisplayPage->Clear();
+    }
+}
+
+bool QuintarDlg::StreamPreviewOn() const
+{
+    return m_nCurTab == TAB_STREAM &&
+           (m_bPreviewPlaying || (m_pDeviceSession && m_pDeviceSession->IsBusy()));
+}
+
+bool QuintarDlg::StartStreamPreview()
+{
+    if (m_pStreamTable == nullptr || m_pStreamTable->rowCount() == 0 || !m_pDeviceSession ||
+        m_pDisplayPage == nullptr) {
+        return false;
+    }
+    // The login and the live view run on the session's worker, so a slow or absent device never
+    // holds the window; the button says Stop meanwhile, which cancels the request.
+    m_pDeviceSession->BeginStartPreview(m_curStreamItem,
+                                        static_cast<media::VideoSurface*>(m_pDisplayPage));
+    SetPlayLook("infor/video_stop.png", "FMT_Stop");
+    return true;
+}
+
+void QuintarDlg::OnStreamPreviewStarted(bool started)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_nCurTab != TAB_STREAM) {
+        return;
+    }
+    m_bPreviewPlaying = started;
+    // A refused login or live view shows nothing and leaves the button as it was.
+    if (!started) {
+        SetPlayLook("infor/video_play.png", "FMT_Play");
     }
 }
 
 void QuintarDlg::StopStreamPreview()
 {
-    StopFilePreview();
+    if (!m_pDeviceSession) {
+        return;
+    }
+    m_pDeviceSession->StopPreview();
+    if (m_pBtnPlay != nullptr) {
+        SetPlayLook("infor/video_play.png", "FMT_Play");
+    }
+    if (m_pDisplayPage != nullptr) {
+        m_pDisplayPage->Clear();
+    }
+    m_bPreviewPlaying = false;
 }
 
 void QuintarDlg::OnBtnResourceViewClicked()

@@ -23,6 +23,7 @@
 #include "CSkinButton.h"
 #include "ConvertUtils.h"
 #include "CustomMessageBox.h"
+#include "DeviceStreamSession.h"
 #include "FileCvtTableWidget.h"
 #include "LanguageTables.h"
 #include "LocalConfig.h"
@@ -45,7 +46,7 @@ void QuintarDlg::OnBtnSelLocalFileClicked()
     if (m_nCurTab != TAB_STREAM) {
         return;
     }
-    if (m_bPreviewPlaying) {
+    if (StreamPreviewOn()) {
         StopStreamPreview();
     }
     ClearMediaInfo();
@@ -79,6 +80,9 @@ void QuintarDlg::OnTableFileItemClicked()
     const int row = m_pFileTable->currentRow();
     if (row >= 0 && row < m_pFileTable->rowCount()) {
         m_curFileItem = m_pFileTable->GetRowItem(row);
+        if (m_bPreviewPlaying) {
+            StopFilePreview();
+        }
     }
     UpdateCommandStates();
     ShowMediaInfo();
@@ -95,6 +99,9 @@ void QuintarDlg::OnTableStreamItemClicked()
         const auto row = static_cast<size_t>(m_pStreamTable->currentRow());
         if (row < all.size()) {
             m_curStreamItem = all[row];
+        }
+        if (StreamPreviewOn()) {
+            StopStreamPreview();
         }
     }
     UpdateCommandStates();
@@ -137,10 +144,40 @@ void QuintarDlg::UpdateTabLayout()
         m_pToolLayout->addWidget(tool);
         tool->show();
     }
-    m_pBtnStart->setVisible(file);
-    m_pBtnStop->setVisible(file);
-    m_pBtnStartStream->setVisible(!file);
-    m_pCheckConvertTime->setVisible(true);
+    for (QWidget* widget : {static_cast<QWidget*>(m_pBtnStart), static_cast<QWidget*>(m_pBtnStop),
+                            static_cast<QWidget*>(m_pSliderPlayProgress)}) {
+        widget->setVisible(file);
+    }
+    // The countdown stops a stream conversion only: the file tab does not offer it.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pBtnStartStream), static_cast<QWidget*>(m_pCheckConvertTime),
+          static_cast<QWidget*>(m_pSpinConvertTime), static_cast<QWidget*>(m_pLabelConvertTime)}) {
+        widget->setVisible(!file);
+    }
+    FillPreviewButtonRow();
+}
+
+void QuintarDlg::FillPreviewButtonRow()
+{
+    const bool file = m_nCurTab == TAB_FILE;
+    while (m_pPreviewButtonLayout->count() > 0) {
+        delete m_pPreviewButtonLayout->takeAt(0);
+    }
+    // A live picture has no length: the stream tab offers play and stop on one button only.
+    if (file) {
+        m_pPreviewButtonLayout->addSpacing(15);
+        m_pPreviewButtonLayout->addWidget(m_pBtnPlay);
+        m_pPreviewButtonLayout->addSpacing(10);
+        m_pPreviewButtonLayout->addWidget(m_pBtnStopPlay);
+        m_pPreviewButtonLayout->addStretch();
+        m_pPreviewButtonLayout->addWidget(m_pLabelPlayTime);
+    } else {
+        m_pPreviewButtonLayout->addStretch();
+        m_pPreviewButtonLayout->addWidget(m_pBtnPlay);
+        m_pPreviewButtonLayout->addStretch();
+    }
+    m_pBtnStopPlay->setVisible(file);
+    m_pLabelPlayTime->setVisible(file);
 }
 
 QList<int> QuintarDlg::SelectedFileRows() const

@@ -43,7 +43,10 @@ bool FileConvertProcess::CloseFile()
 bool FileConvertProcess::OpenAndPlay(const QString& path, void* window)
 {
     StopAndClose();
-    if (!OpenFile(path) || !Play(window)) {
+    m_bPlayEnded = false;
+    if (!OpenFile(path) ||
+        Kntr4_SetFileEndCallback(m_nPort, &FileConvertProcess::FileEndCallBack, this) == 0 ||
+        !Play(window)) {
         return false;
     }
     GetFileTime();
@@ -137,5 +140,12 @@ void FileConvertProcess::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_nRefreshTimerId && m_nRefreshTimerId != 0 && PortValid()) {
         Kntr4_RefreshPlay(m_nPort);
+    }
+}
+
+void FileConvertProcess::FileEndCallBack(int32_t /*port*/, void* user)
+{
+    if (user != nullptr) {
+        static_cast<FileConvertProcess*>(user)->m_bPlayEnded = true;
     }
 }

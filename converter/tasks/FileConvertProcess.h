@@ -51,6 +51,9 @@ public:
     int32_t GetFileTime();
     int32_t GetPlayedTime();
     void SetPlayedTime(int32_t seconds);
+    // The file opened last has played to its end. Its played seconds may stay below its rounded
+    // length, so the owner learns the end from the layer instead of from the two figures.
+    bool IsPlayEnded() const { return m_bPlayEnded; }
     // Stores the owner's callback, plays without a window so the layer reads the data, and
     // registers for the layer's encryption report.
     void SetEncryptTypeCallBack(EncryptTypeCallBackFn callback, void* user);
@@ -63,6 +66,7 @@ public:
                             void* user, int32_t reserved);
     static void EncryptTypeCallBack(int32_t port, int32_t encryptType, void* user,
                                     int32_t reserved);
+    static void FileEndCallBack(int32_t port, void* user);
 
 signals:
     bool Sig_FileDecLowFrameRate(bool low);
@@ -84,4 +88,5 @@ private:
     std::unique_ptr<ConvertEngine> m_pConvertEngine;
     std::atomic<int32_t> m_nLastFrameRate{-1};
     int32_t m_nRefreshTimerId = 0;
+    std::atomic<bool> m_bPlayEnded{false};
 };

@@ -300,6 +300,16 @@ private slots:
         dlg.GetFolderItemList(&items);
         QCOMPARE(items.size(), size_t(3));
 
+        // Records on their way into the table take slots as its rows do.
+        existing.resize(495);
+        dlg.SetExistingTasks(&existing, nullptr, 3);
+        answer.Clear();
+        dlg.ImportFiles({"/media/d.ps"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 30000);
+        QCOMPARE(fake->lastFreeSlots, 2);
+        dlg.GetFolderItemList(&items);
+        QCOMPARE(items.size(), size_t(2));
+
         // A full table leaves no slot at all.
         existing.resize(500);
         dlg.SetExistingTasks(&existing, nullptr);
@@ -309,7 +319,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answer.Seen().size(), 2, 30000);
         QCOMPARE(fake->lastFreeSlots, 0);
         QVERIFY(answer.Seen().last().contains(GetLanguageText("FMT_SourceFileNullTip")));
-        QCOMPARE(finished.size(), 2);
+        QCOMPARE(finished.size(), 3);
         QCOMPARE(dlg.GetStep(), 0);
     }
 

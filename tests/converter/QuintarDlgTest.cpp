@@ -9,20 +9,17 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
 #include "FileCvtTableWidget.h"
 #include "FileTaskKit.h"
 #include "LanguageTables.h"
-#include "LocalConfig.h"
+#include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
 #include "PreviewProbeAdapter.h"
-#include "ProgramFolder.h"
 #include "QuintarDlg.h"
 #include "StreamCvtTableWidget.h"
-#include "TestSkinFolder.h"
 
 using filetaskkit::Fixture;
 using filetaskkit::MakeItem;
@@ -76,56 +73,10 @@ bool Plays(const QString& path)
 
 }  // namespace
 
-class QuintarDlgTest : public QObject {
+class QuintarDlgTest : public MainWindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TestSkinFolder> m_skin;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QuintarDlg> m_dlg;
-
-    QString OutFolder() const { return m_dir->path() + QStringLiteral("/"); }
-
-    void AddRows(const QStringList& sources)
-    {
-        for (const QString& source : sources) {
-            ITEM_INFO item = MakeItem(source, OutFolder());
-            m_dlg->FileTable()->AddItem(item);
-        }
-    }
-
-    void Click(const char* name)
-    {
-        auto* button = m_dlg->findChild<QAbstractButton*>(QString::fromLatin1(name));
-        QVERIFY(button != nullptr);
-        button->click();
-    }
-
 private slots:
-    void initTestCase()
-    {
-        m_skin = std::make_unique<TestSkinFolder>();
-        LoadAllLanguageTables();
-        SetCurrentLanguage(LANGUAGE_ENGLISH);
-    }
-
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        pendula::SetProgramFolder(m_dir->path());
-        LocalConfig::ReleaseInstance();
-        LocalConfig::GetInstance()->SetOutputDir(m_dir->path());
-        LocalConfig::GetInstance()->SetLanguage(LANGUAGE_ENGLISH);
-        m_dlg = std::make_unique<QuintarDlg>();
-        QVERIFY(m_dlg->Init());
-    }
-
-    void cleanup()
-    {
-        m_dlg.reset();
-        LocalConfig::ReleaseInstance();
-        m_dir.reset();
-    }
-
     void startsOnTheFileTabWithTheOutputPanelReset()
     {
         QCOMPARE(m_dlg->CurrentTab(), int(QuintarDlg::TAB_FILE));

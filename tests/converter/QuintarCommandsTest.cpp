@@ -1,0 +1,366 @@
+// The main window's commands that open dialogs or take input from outside, over the real tables
+// and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
+// the key dialog from a double click and from the context menu, the context menu's entries, files
+// and folders dropped on the window, and switching the language in the settings.
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "AddTaskDlg.h"
+#include "FileCvtTableWidget.h"
+#include "MainWindowKit.h"
+#include "MessageBoxCatcher.h"
+#include "ModalDriver.h"
+#include "ParaSetWidget.h"
+#include "SecrytKeyDlg.h"
+#include "SystemSettingDlg.h"
+
+using devicetest::MessageBoxCatcher;
+using filetaskkit::Fixture;
+using filetaskkit::MakeItem;
+
+namespace {
+
+constexpr int kBoundMs = 120000;
+
+// The parameter panel's list captioned with `key`'s text.
+QComboBox* PanelList(QWidget* panel, const char* key)
+{
+    const QString caption = GetLanguageText(QString::fromLatin1(key));
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->text() == caption) {
+            return qobject_cast<QComboBox*>(label->buddy());
+        }
+    }
+    return nullptr;
+}
+
+// A popup menu as text: one entry per action ("-" for a separator, "(off)" after a disabled one).
+QStringList MenuEntries(const QMenu& menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            entries << QStringLiteral("-");
+        } else {
+            entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral("(off)"));
+        }
+    }
+    return entries;
+}
+
+// Entries given by language key; a key ending in '!' is expected disabled.
+QStringList Expected(std::initializer_list<const char*> keys)
+{
+    QStringList entries;
+    for (const char* key : keys) {
+        QString name = QString::fromLatin1(key);
+        if (name == QLatin1String("-")) {
+            entries << name;
+            continue;
+        }
+        const bool off = name.endsWith(QLatin1Char('!'));
+        name.remove(QLatin1Char('!'));
+        entries << GetLanguageText(name) + (off ? QStringLiteral("(off)") : QString());
+    }
+    return entries;
+}
+
+// Answers the folder dialog with `folder`.
+std::function<bool(QWidget*)> ChooseFolder(const QString& folder)
+{
+    return [folder](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog != nullptr) {
+            dialog->setDirectory(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        return dialog != nullptr;
+    };
+}
+
+// Answers the key dialog with `key`.
+bool TypeKey(QWidget* modal, const QString& key)
+{
+    auto* dialog = qobject_cast<SecrytKeyDlg*>(modal);
+    if (dialog == nullptr) {
+        return false;
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("editKeyValue"))->setText(key);
+    dialog->SlotSetKeyValue();
+    return true;
+}
+
+}  // namespace
+
+class QuintarCommandsTest : public MainWindowTest {
+    Q_OBJECT
+
+    ITEM_INFO Row(int row) const { return m_dlg->FileTable()->GetRowItem(row); }
+
+    // The output panel's folder, the window's one read-only edit.
+    QString OutDirText() const
+    {
+        for (const QLineEdit* edit : m_dlg->findChildren<QLineEdit*>()) {
+            if (edit->isReadOnly()) {
+                return edit->text();
+            }
+        }
+        return {};
+    }
+
+    void AddEncryptedRows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ITEM_INFO item = MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
+            m_dlg->FileTable()->AddItem(item);
+        }
+    }
+
+    void SelectRows(std::initializer_list<int> rows)
+    {
+        QItemSelectionModel* selection = m_dlg->FileTable()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            selection->select(m_dlg->FileTable()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    // The context menu the window pops up now, as text; closed again.
+    QStringList PoppedMenu()
+    {
+        m_dlg->OnShowFileTableRightMenu();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return {QStringLiteral("no menu")};
+        }
+        const QStringList entries = MenuEntries(*menu);
+        menu->close();
+        return entries;
+    }
+
+    // Imports the fixture through the window's batch import and selects its row.
+    void ImportOne(const char* fixture)
+    {
+        m_dlg->AddFiles({Fixture(fixture)});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kBoundMs);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+    }
+
+private slots:
+    void browsePutsTheOutputFileIntoTheChosenFolder()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        const QString name = GetFileName(QString::fromUtf8(Row(0).szDstPath));
+        const QString chosen = m_dir->filePath("chosen");
+        QVERIFY(QDir().mkpath(chosen));
+        ModalDriver user(ChooseFolder(chosen));
+        Click("BtnOutDir");
+        QVERIFY(user.Done());
+        const QString path = QDir(chosen).filePath(name);
+        QCOMPARE(QString::fromUtf8(Row(0).szDstPath), path);
+        // The panel shows the task's output folder.
+        QCOMPARE(OutDirText(), chosen + QLatin1Char('/'));
+
+        // A folder whose path no longer fits the record is refused with a tip.
+        // A folder of 245 characters: short enough itself, too long with the file's name.
+        const QString deep =
+            m_dir->filePath(QString(100, QLatin1Char('d')) + QLatin1Char('/') +
+                            QString(245 - 102 - m_dir->path().size(), QLatin1Char('e')));
+        QVERIFY(QDir().mkpath(deep));
+        ModalDriver deepUser(ChooseFolder(deep));
+        MessageBoxCatcher catcher;
+        Click("BtnOutDir");
+        QVERIFY(deepUser.Done());
+        QCOMPARE(catcher.Texts(), QStringList{QuintarDlg::kPathTooLongText});
+        QCOMPARE(QString::fromUtf8(Row(0).szDstPath), path);
+    }
+
+    void editingTargetParametersChangesFormatAndExtension()
+    {
+        ImportOne("converter/clip_h264_aac.mp4");
+        const ITEM_INFO before = Row(0);
+        QCOMPARE(before.stDstPara.nFormat, int(FORMAT_PS));
+
+        // Cancelled: nothing changes.
+        ModalDriver canceller([](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard != nullptr) {
+                wizard->reject();
+            }
+            return wizard != nullptr;
+        });
+        Click("BtnModifyItem");
+        QVERIFY(canceller.Done());
+        QCOMPARE(QByteArray(Row(0).szDstPath), QByteArray(before.szDstPath));
+
+        ModalDriver user([](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            QComboBox* formats = PanelList(wizard->ParameterPanel(), "FMT_TargetFormat");
+            formats->setCurrentIndex(formats->findText(QStringLiteral("MP4")));
+            wizard->OnBtnNextClicked();
+            return true;
+        });
+        Click("BtnModifyItem");
+        QVERIFY(user.Done());
+        const ITEM_INFO after = Row(0);
+        QCOMPARE(after.stDstPara.nFormat, int(FORMAT_MP4));
+        QCOMPARE(after.nState, int(FILE_TASK_NOT_STARTED));
+        const QString path = QString::fromUtf8(after.szDstPath);
+        QVERIFY2(path.endsWith(QStringLiteral(".mp4")), qPrintable(path));
+        QCOMPARE(RemoveFileExtension(path),
+                 RemoveFileExtension(QString::fromUtf8(before.szDstPath)));
+        QCOMPARE(m_dlg->OutFormatCombo()->currentText(), QStringLiteral("MP4"));
+    }
+
+    void aConvertingTaskIsNotEdited()
+    {
+        ITEM_INFO slow = filetaskkit::MakeSlowItem(OutFolder());
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->FileTable()->IsRunning(), kBoundMs);
+        ModalDriver wizardWatch([](QWidget* modal) { return qobject_cast<AddTaskDlg*>(modal); });
+        MessageBoxCatcher catcher;
+        Click("BtnModifyItem");
+        QVERIFY(catcher.ShowedOnly("FMT_OpenModifyParaTip"));
+        QCOMPARE(wizardWatch.Calls(), 0);
+        Click("BtnStop");
+    }
+
+    void aDoubleClickAsksForTheKeyOfAnEncryptedTaskOnly()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        AddEncryptedRows(1);
+        const QString key = QStringLiteral("fixture-key-0123");
+        ModalDriver user([&](QWidget* modal) { return TypeKey(modal, key); });
+
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        m_dlg->OnTableFileItemDoubleClicked();
+        QCOMPARE(user.Calls(), 0);
+
+        m_dlg->FileTable()->setCurrentCell(1, 0);
+        m_dlg->OnTableFileItemDoubleClicked();
+        QVERIFY(user.Done());
+        const ITEM_INFO row = Row(1);
+        QCOMPARE(QByteArray(row.szSecretKey), key.toUtf8());
+        QCOMPARE(row.nEncryptFlag, 2);
+        QCOMPARE(row.nState, int(FILE_TASK_NOT_STARTED));
+    }
+
+    void theContextMenuKeyEntryGivesEverySelectedTaskTheKey()
+    {
+        AddEncryptedRows(3);
+        SelectRows({0, 2});
+        const QString key = QStringLiteral("another key");
+        ModalDriver user([&](QWidget* modal) { return TypeKey(modal, key); });
+        m_dlg->OnTableFileItemsInputPassword();
+        QVERIFY(user.Done());
+        for (int row : {0, 2}) {
+            QCOMPARE(QByteArray(Row(row).szSecretKey), key.toUtf8());
+            QCOMPARE(Row(row).nEncryptFlag, 2);
+        }
+        QCOMPARE(QByteArray(Row(1).szSecretKey), QByteArray());
+        QCOMPARE(Row(1).nEncryptFlag, 1);
+    }
+
+    void theContextMenuFollowsTheSelection()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        AddEncryptedRows(2);
+        SelectRows({});
+        QCOMPARE(PoppedMenu(), Expected({"FMT_AddItem", "-", "FMT_Clean"}));
+        SelectRows({1});
+        QCOMPARE(PoppedMenu(),
+                 Expected({"FMT_AddItem", "-", "FMT_InputPassword", "-", "FMT_ModifyItem", "-",
+                           "FMT_UpItem", "-", "FMT_DownItem", "-", "FMT_DeleteItem", "-",
+                           "FMT_Clean", "-", "FMT_OpenOutputFolder"}));
+        SelectRows({0});
+        QCOMPARE(PoppedMenu().value(2), Expected({"FMT_InputPassword!"}).first());
+        SelectRows({1, 2});
+        QCOMPARE(PoppedMenu(),
+                 Expected({"FMT_AddItem", "-", "FMT_InputPassword", "-", "FMT_DeleteItem"}));
+        // One plain row among the selected: the key entry is offered but disabled.
+        SelectRows({0, 2});
+        QCOMPARE(PoppedMenu(),
+                 Expected({"FMT_AddItem", "-", "FMT_InputPassword!", "-", "FMT_DeleteItem"}));
+        // The stream tab's menu, whatever table asked.
+        Click("BtnRealStream");
+        QCOMPARE(PoppedMenu(),
+                 Expected({"FMT_AddItem", "-", "FMT_ModifyItem!", "-", "FMT_DeleteItem!", "-",
+                           "FMT_Clean!", "-", "FMT_OpenOutputFolder!"}));
+    }
+
+    void droppedFilesBecomeTasksAndTheRestIsSkipped()
+    {
+        // A folder, a file the engine cannot read, two media files and a web link: the folder, the
+        // text and the link's empty path are skipped by the import.
+        const QString folder = m_dir->filePath("dropped");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), folder + "/inside.mp4"));
+        QFile text(m_dir->filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not media\n");
+        text.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(text.fileName()),
+                      QUrl::fromLocalFile(Fixture("converter/clip_h264_aac.mp4")),
+                      QUrl::fromLocalFile(Fixture("h264.ts")),
+                      QUrl(QStringLiteral("http://example.com/clip.mp4"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(m_dlg.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_dlg.get(), &drop);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        QStringList names;
+        for (int row = 0; row < m_dlg->FileTable()->rowCount(); ++row) {
+            names << QString::fromUtf8(Row(row).szSrcName);
+        }
+        QCOMPARE(names, (QStringList{"clip_h264_aac.mp4", "h264.ts"}));
+    }
+
+    void switchingTheLanguageTranslatesTheWindow()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        const QString englishStart = m_dlg->StartButton()->text();
+        ModalDriver user([](QWidget* modal) {
+            auto* settings = qobject_cast<SystemSettingDlg*>(modal);
+            if (settings != nullptr) {
+                settings->OnRadioChineseClicked();
+                settings->OnBtnOKClicked();
+            }
+            return settings != nullptr;
+        });
+        m_dlg->OnActionOpenSystemSetClicked();
+        QVERIFY(user.Done());
+        QCOMPARE(LocalConfig::GetInstance()->GetLanguage(), 0);
+        const QString chineseStart = GetLanguageText("FMT_Start");
+        QVERIFY(chineseStart != englishStart);
+        QCOMPARE(m_dlg->StartButton()->text(), chineseStart);
+        QCOMPARE(m_dlg->windowTitle(), GetLanguageText("FMT_Quintar"));
+        QCOMPARE(m_dlg->findChild<QPushButton*>("BtnLocalFile")->text(),
+                 GetLanguageText("FMT_LocalFile"));
+        SelectRows({});
+        QCOMPARE(PoppedMenu().first(), GetLanguageText("FMT_AddItem"));
+    }
+};
+
+QTEST_MAIN(QuintarCommandsTest)
+#include "QuintarCommandsTest.moc"

@@ -1,0 +1,222 @@
+// The main window's preview over the real playback and device layers: a file task's source plays
+// into the display page with its time, pause and seek, and stops at its end or when the selection,
+// tab or table changes; a stream task's live picture comes from the gst-rtsp-server peer as the
+// device, without holding the window, and a refused login shows nothing.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "CSkinButton.h"
+#include "DevicePeer.h"
+#include "FileTaskKit.h"
+#include "LanguageTables.h"
+#include "MainWindowKit.h"
+#include "MessageBoxCatcher.h"
+#include "PreviewSurface.h"
+#include "QuintarDlg.h"
+#include "StreamCvtTableWidget.h"
+
+using devicetest::kBoundMs;
+using filetaskkit::Fixture;
+
+namespace {
+
+// Seconds of a "hh:mm:ss/hh:mm:ss" label: the played part, or the length with `total`.
+int LabelSeconds(const QString& text, bool total = false)
+{
+    const int part = total ? 1 : 0;
+    const QTime time = QTime::fromString(text.section(QLatin1Char('/'), part, part), "hh:mm:ss");
+    return time.isValid() ? QTime(0, 0).secsTo(time) : -1;
+}
+
+}  // namespace
+
+class QuintarPreviewTest : public MainWindowTest {
+    Q_OBJECT
+
+    template <typename Widget = QWidget>
+    Widget* Find(const char* name) const
+    {
+        auto* widget = m_dlg->findChild<Widget*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no widget %s", name);
+        }
+        return widget;
+    }
+
+    QString PlayTip() const { return Find<CSkinButton>("BtnPlay")->toolTip(); }
+    QString TimeText() const
+    {
+        // The one label of the preview row that shows a time.
+        for (const QLabel* label : m_dlg->findChildren<QLabel*>()) {
+            if (label->text().count(QLatin1Char(':')) == 4) {
+                return label->text();
+            }
+        }
+        return {};
+    }
+
+    void AddFileRows(const QStringList& sources)
+    {
+        AddRows(sources);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+    }
+
+    // Plays the current file task and waits until its pictures reach the display page.
+    void PlayFile()
+    {
+        Click("BtnPlay");
+        QVERIFY(m_dlg->IsPreviewPlaying());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->DisplayPage()->CurrentFrame().isNull(), kBoundMs);
+    }
+
+    void VerifyPreviewOff()
+    {
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        QCOMPARE(TimeText(), QStringLiteral("00:00:00/00:00:00"));
+        QCOMPARE(Find<QSlider>("SliderPlayProgress")->maximum(), 0);
+        QVERIFY(m_dlg->DisplayPage()->CurrentFrame().isNull());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Play"));
+    }
+
+    void AddStreamRow(const STREAM_ITEM_INFO& task)
+    {
+        STREAM_ITEM_INFO row = task;
+        m_dlg->StreamTable()->AddItem(row);
+        Click("BtnRealStream");
+        m_dlg->StreamTable()->setCurrentCell(0, 0);
+    }
+
+private slots:
+    void filePreviewCountsItsTimeAndStopsAtTheEnd()
+    {
+        AddFileRows({Fixture("converter/clip_h264_aac.mp4")});
+        PlayFile();
+        QTRY_COMPARE_WITH_TIMEOUT(LabelSeconds(TimeText(), true), 3, kBoundMs);
+        QCOMPARE(Find<QSlider>("SliderPlayProgress")->maximum(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(LabelSeconds(TimeText()) >= 1, kBoundMs);
+        QVERIFY(Find<QSlider>("SliderPlayProgress")->value() >= 2000 / 3 - 1);
+        // At its end the preview stops by itself and the area is bare again.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->IsPreviewPlaying(), kBoundMs);
+        VerifyPreviewOff();
+    }
+
+    void playPausesResumesAndTheSliderSeeksOnlyOnALargerMove()
+    {
+        AddFileRows({Fixture("converter/clip_long.mkv")});
+        PlayFile();
+        QTRY_COMPARE_WITH_TIMEOUT(LabelSeconds(TimeText(), true), 20, kBoundMs);
+        Click("BtnPlay");
+        QVERIFY(m_dlg->IsPreviewPaused());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Play"));
+        auto* slider = Find<QSlider>("SliderPlayProgress");
+        const QString pausedAt = TimeText();
+
+        // A step or two from the played position is the tick's own move: no seek.
+        slider->setValue(slider->value() + 2);
+        Click("BtnPlay");
+        QVERIFY(!m_dlg->IsPreviewPaused());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(TimeText() != pausedAt, kBoundMs);
+        QVERIFY2(LabelSeconds(TimeText()) < 10, qPrintable(TimeText()));
+
+        // Three quarters of the way: the preview goes on from 15 s.
+        slider->setValue(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(LabelSeconds(TimeText()) >= 15, kBoundMs);
+        Click("BtnStopPlay");
+        VerifyPreviewOff();
+    }
+
+    void previewStopsWhenItsTaskIsNoLongerShown_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("another row") << "select";
+        QTest::newRow("stream tab") << "tab";
+        QTest::newRow("clear all") << "clear";
+        QTest::newRow("delete") << "delete";
+    }
+    void previewStopsWhenItsTaskIsNoLongerShown()
+    {
+        QFETCH(QString, action);
+        AddFileRows({Fixture("converter/clip_long.mkv"), Fixture("converter/clip_h264_aac.mp4")});
+        PlayFile();
+        if (action == "select") {
+            m_dlg->FileTable()->setCurrentCell(1, 0);
+        } else if (action == "tab") {
+            Click("BtnRealStream");
+        } else if (action == "clear") {
+            m_dlg->OnActionCleanAllClicked();
+        } else {
+            Click("BtnDeleteItem");
+        }
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        QVERIFY(m_dlg->DisplayPage()->CurrentFrame().isNull());
+    }
+
+    void aFileThePlayerCannotOpenShowsTheTip()
+    {
+        QFile text(m_dir->filePath("notes.mp4"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a recording\n");
+        text.close();
+        AddFileRows({text.fileName()});
+        devicetest::MessageBoxCatcher catcher;
+        Click("BtnPlay");
+        QVERIFY(catcher.ShowedOnly("FMT_FilePlayFailed"));
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Play"));
+    }
+
+    void streamPreviewShowsTheLivePictureWithoutHoldingTheWindow()
+    {
+        devicetest::DevicePeer peer;
+        QVERIFY(peer.Started());
+        AddStreamRow(peer.Task(m_dir->filePath("out/")));
+        // The stream row has only the play button under the picture.
+        QVERIFY(!Find("BtnStopPlay")->isVisible());
+        Click("BtnPlay");
+        // The click returns before the device answers; the button already offers Stop.
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->IsPreviewPlaying(), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->DisplayPage()->FrameCount() >= 10, kBoundMs);
+        const QImage picture = m_dlg->DisplayPage()->CurrentFrame();
+        QVERIFY(picture.width() >= 160 && picture.height() >= 90);
+
+        Click("BtnPlay");
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Play"));
+        QVERIFY(m_dlg->DisplayPage()->CurrentFrame().isNull());
+    }
+
+    void streamPreviewStopsOnTheFileTab()
+    {
+        devicetest::DevicePeer peer;
+        QVERIFY(peer.Started());
+        AddStreamRow(peer.Task(m_dir->filePath("out/")));
+        Click("BtnPlay");
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->DisplayPage()->FrameCount() > 0, kBoundMs);
+        Click("BtnLocalFile");
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        QVERIFY(m_dlg->DisplayPage()->CurrentFrame().isNull());
+        QCOMPARE(PlayTip(), GetLanguageText("FMT_Play"));
+    }
+
+    void aRefusedLoginShowsNothingAndNoMessage()
+    {
+        devicetest::DevicePeer peer;
+        QVERIFY(peer.Started());
+        AddStreamRow(peer.Task(m_dir->filePath("out/"), "wrong"));
+        devicetest::MessageBoxCatcher catcher;
+        Click("BtnPlay");
+        QTRY_COMPARE_WITH_TIMEOUT(PlayTip(), GetLanguageText("FMT_Play"), kBoundMs);
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        QCOMPARE(m_dlg->DisplayPage()->FrameCount(), uint64_t(0));
+        QVERIFY(catcher.Texts().isEmpty());
+    }
+};
+
+QTEST_MAIN(QuintarPreviewTest)
+#include "QuintarPreviewTest.moc"

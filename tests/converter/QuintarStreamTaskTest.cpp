@@ -1,0 +1,128 @@
+// A device-stream task from the main window end to end, with the gst-rtsp-server peer as the
+// device: the add wizard's device page tests the device and adds the row, Start records the stream
+// into a growing file while the preview shows the live picture, and Stop ends the recording and the
+// device session; ffprobe decodes what was written.
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "AddStreamItemDlg.h"
+#include "AddTaskDlg.h"
+#include "CSkinButton.h"
+#include "DevicePeer.h"
+#include "DeviceStreamSession.h"
+#include "MainWindowKit.h"
+#include "MediaFileProbe.h"
+#include "ModalDriver.h"
+#include "PreviewSurface.h"
+#include "StreamCvtTableWidget.h"
+
+using devicetest::kBoundMs;
+
+namespace {
+
+constexpr qint64 kGrownBytes = 64 * 1024;
+
+// The user's part in the add wizard's device mode: fill the form, Test, wait for the answer, then
+// Next on both steps.
+class StreamWizardUser {
+public:
+    StreamWizardUser(int port, const QString& folder)
+        : m_driver([this, port, folder](QWidget* modal) { return Step(modal, port, folder); })
+    {
+    }
+    bool Done() const { return m_driver.Done(); }
+
+private:
+    bool Step(QWidget* modal, int port, const QString& folder)
+    {
+        auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+        auto* page = wizard != nullptr ? wizard->findChild<AddStreamItemDlg*>() : nullptr;
+        if (page == nullptr) {
+            return false;
+        }
+        if (!m_tested) {
+            const auto set = [page](const char* name, const QString& text) {
+                page->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+            };
+            set("EditIpAddress", QStringLiteral("127.0.0.1"));
+            set("EditPort", QString::number(port));
+            set("EditUsername", QString::fromLatin1(devicetest::kUser));
+            set("EditPassword", QString::fromLatin1(devicetest::kPassword));
+            set("EditOutputDir", folder);
+            page->findChild<CSkinButton*>(QStringLiteral("BtnDetect"))->click();
+            m_tested = true;
+            return false;
+        }
+        if (page->GetSession()->IsBusy()) {
+            return false;
+        }
+        wizard->OnBtnNextClicked();
+        wizard->OnBtnNextClicked();
+        return true;
+    }
+
+    bool m_tested = false;
+    ModalDriver m_driver;
+};
+
+qint64 FileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+}  // namespace
+
+class QuintarStreamTaskTest : public MainWindowTest {
+    Q_OBJECT
+
+private slots:
+    void aStreamTaskRecordsWhileItsPreviewShowsAndStopClosesTheDevice()
+    {
+        devicetest::DevicePeer peer;
+        QVERIFY(peer.Started());
+        Click("BtnRealStream");
+        const QString folder = m_dir->filePath("streams");
+        {
+            StreamWizardUser user(peer.Port(), folder);
+            Click("BtnAddStream");
+            QVERIFY(user.Done());
+        }
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->currentRow(), 0);
+
+        m_dlg->StartStreamButton()->click();
+        QCOMPARE(m_dlg->StreamState(), 1);
+        QCOMPARE(m_dlg->StartStreamButton()->text(), GetLanguageText("FMT_Stop"));
+        DeviceStreamSession* session = table->GetSession();
+        QTRY_VERIFY_WITH_TIMEOUT(!session->GetOutputPath().isEmpty(), kBoundMs);
+        const QString output = session->GetOutputPath();
+        QVERIFY2(output.startsWith(folder + QStringLiteral("/127.0.0.1_")), qPrintable(output));
+        QTRY_VERIFY_WITH_TIMEOUT(FileSize(output) > kGrownBytes, kBoundMs);
+        const qint64 early = FileSize(output);
+        QTRY_VERIFY_WITH_TIMEOUT(FileSize(output) > early, kBoundMs);
+
+        // The converting row's live picture, from a session of the window's own.
+        Click("BtnPlay");
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->DisplayPage()->FrameCount() >= 5, kBoundMs);
+        QVERIFY(m_dlg->IsPreviewPlaying());
+
+        m_dlg->StartStreamButton()->click();
+        QCOMPARE(m_dlg->StreamState(), 0);
+        QVERIFY(!table->IsConverting());
+        QVERIFY(!session->IsPlaying());
+        QVERIFY(!session->IsLoggedIn());
+        // The preview is the user's to stop: it goes on after the recording ended.
+        QVERIFY(m_dlg->IsPreviewPlaying());
+
+        const devicetest::ProbedFile probed = devicetest::ProbeWithFfprobe(output);
+        QVERIFY(probed.opened);
+        QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
+        QVERIFY2(probed.videoFrames >= 10, qPrintable(QString::number(probed.videoFrames)));
+    }
+};
+
+QTEST_MAIN(QuintarStreamTaskTest)
+#include "QuintarStreamTaskTest.moc"
