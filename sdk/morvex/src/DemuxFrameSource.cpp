@@ -225,6 +225,32 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     Emit(frame, m_audioTiming, time, time);
 }
 
+int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
+{
+    // A kind's first stamp belongs to the latest run.
+    if (!timing.known)
+        timing.run = m_runOffsets.size() - 1;
+    if (!timing.known || dts + m_runOffsets[timing.run] >= timing.lastDts)
+        return m_runOffsets[timing.run];
+    ++timing.run;
+    if (&timing == &m_videoTiming)
+        m_videoAwaitsKey = true;
+    if (timing.run == m_runOffsets.size()) {
+        int64_t next = timing.lastDts + timing.step;
+        for (const Timing* other : {&m_videoTiming, &m_audioTiming}) {
+            if (other->known)
+                next = std::max(next, other->lastDts + other->step);
+        }
+        m_runOffsets.push_back(next - dts);
+    }
+    const int64_t offset = m_runOffsets[timing.run];
+    // The other kind may have begun the run a little later on the time line; this kind does not
+    // go back for it.
+    if (dts + offset < timing.lastDts)
+        m_runOffsets[timing.run] = timing.lastDts + timing.step - dts;
+    return m_runOffsets[timing.run];
+}
+
 void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts)
 {
     // Program streams stamp only some PES packets; the frames between get the pace of the last
@@ -233,13 +259,23 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
         if (!timing.known)
             return;
         dts = timing.lastDts + timing.step;
-    } else if (timing.known && dts > timing.lastDts) {
-        timing.step = dts - timing.lastDts;
+    } else {
+        const int64_t offset = RunOffset(timing, dts);
+        dts += offset;
+        if (pts != kNoTime)
+            pts += offset;
+        if (timing.known && dts > timing.lastDts)
+            timing.step = dts - timing.lastDts;
     }
     timing.known = true;
     timing.lastDts = dts;
     frame.dts90k = dts;
     frame.pts90k = pts != kNoTime ? pts : dts;
+    if (frame.video && m_videoAwaitsKey) {
+        if (!frame.key)
+            return;
+        m_videoAwaitsKey = false;
+    }
     m_sink.Put(frame);
 }
 

@@ -38,8 +38,9 @@ private:
 
     struct Timing {
         bool known = false;
-        int64_t lastDts = 0;
+        int64_t lastDts = 0;  // on the output's time line
         int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
+        std::size_t run = 0;  // the index of the run of input times this kind is in
     };
 
     // Input state of a new demuxer: a fresh program stream tap.
@@ -54,10 +55,19 @@ private:
     // Times the frame (kNoTime when a stamp is absent) and hands it to the sink; a frame before
     // the first stamp of its kind is dropped.
     void Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts);
+    // The shift onto the output's time line of a stamp of `timing`'s kind: a stamp that goes back
+    // (a recording played again from its start, a clock that wrapped) begins a new run, which
+    // continues the time line after the latest frame of either kind. Pictures of a new run wait
+    // for its first key picture: the pictures they refer to are not those decoded before.
+    int64_t RunOffset(Timing& timing, int64_t dts);
 
     MediaHeader m_header;
     Timing m_videoTiming;
     Timing m_audioTiming;
+    // Per run of input times, the shift of its stamps; both kinds use the same shift for a run,
+    // so they stay in step.
+    std::vector<int64_t> m_runOffsets{0};
+    bool m_videoAwaitsKey = false;
     FrameSink& m_sink;
     ByteQueue m_queue;
     std::unique_ptr<PsAudioTap> m_tap;  // program streams only

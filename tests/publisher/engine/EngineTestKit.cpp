@@ -1,6 +1,7 @@
 #include "EngineTestKit.h"
 
 #include <QCoreApplication>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <future>
@@ -112,41 +113,57 @@ bool TaskEvents::WaitFor(const std::string& event, std::chrono::seconds bound) c
     return WaitUntil([&] { return Has(event); }, bound);
 }
 
-std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
-                                       int frames)
+Decoded DecodeFrames(const std::string& inputOptions, const std::string& input, int frames)
 {
+    QTemporaryFile errorFile;
+    errorFile.open();
     const std::string command = "timeout 150 ffmpeg -v error -nostdin " + inputOptions + " -i '" +
                                 input + "' -map 0:v:0 -fps_mode passthrough -frames:v " +
-                                std::to_string(frames) + " -f framecrc - 2>/dev/null";
+                                std::to_string(frames) + " -f framecrc - 2>'" +
+                                errorFile.fileName().toStdString() + "'";
     auto output =
         std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
     WaitUntil([&] { return output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
               std::chrono::seconds(180));
+    Decoded decoded;
     std::istringstream lines(output.get());
-    std::vector<std::string> crcs;
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("0,", 0) == 0)
-            crcs.push_back(line.substr(line.rfind(',') + 1));
+            decoded.crcs.push_back(line.substr(line.rfind(',') + 1));
     }
-    return crcs;
+    decoded.errors = errorFile.readAll().toStdString();
+    return decoded;
+}
+
+std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
+                                       int frames)
+{
+    return DecodeFrames(inputOptions, input, frames).crcs;
+}
+
+Decoded PullDecoded(int publishType, int sourceType, const std::string& streamName, int frames,
+                    const std::string& inputOptions)
+{
+    std::string options = inputOptions;
+    if (options.empty() && publishType == mediaprobe::RVH_PUBLISH_RTSP)
+        options = "-rtsp_transport tcp";
+    const std::string url = PullUrl(publishType, sourceType, streamName);
+    Decoded decoded;
+    // A playlist appears only with its first segments; a player asking earlier is refused at once.
+    WaitUntil(
+        [&] {
+            decoded = DecodeFrames(options, url, frames);
+            return !decoded.crcs.empty();
+        },
+        std::chrono::seconds(120));
+    return decoded;
 }
 
 std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
                                     int frames)
 {
-    const std::string options =
-        publishType == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp" : "";
-    const std::string url = PullUrl(publishType, sourceType, streamName);
-    std::vector<std::string> pulled;
-    // A playlist appears only with its first segments; a player asking earlier is refused at once.
-    WaitUntil(
-        [&] {
-            pulled = DecodedFrames(options, url, frames);
-            return !pulled.empty();
-        },
-        std::chrono::seconds(120));
-    return pulled;
+    return PullDecoded(publishType, sourceType, streamName, frames).crcs;
 }
 
 int LongestReferenceRun(const std::vector<std::string>& pulled,

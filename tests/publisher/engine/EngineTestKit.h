@@ -46,12 +46,22 @@ private:
     std::vector<std::string> m_events;
 };
 
-// The CRCs of the first `frames` video frames that ffmpeg decodes from `input` (with its input
-// options); fewer when the stream ends or fails. Runs ffmpeg while processing events.
+// What ffmpeg decoded: the CRC of each picture in output order, and what it said on its error
+// output (empty when it decoded without complaint).
+struct Decoded {
+    std::vector<std::string> crcs;
+    std::string errors;
+};
+
+// The first `frames` video frames that ffmpeg decodes from `input` (with its input options); fewer
+// when the stream ends or fails. Runs ffmpeg while processing events.
+Decoded DecodeFrames(const std::string& inputOptions, const std::string& input, int frames);
 std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
                                        int frames);
-// The CRCs of the first `frames` pictures that a player decodes from a publish point, asking again
-// while the point cannot be played yet.
+// The first `frames` pictures that a player decodes from a publish point, asking again while the
+// point cannot be played yet. `inputOptions` replaces the protocol's default player options.
+Decoded PullDecoded(int publishType, int sourceType, const std::string& streamName, int frames,
+                    const std::string& inputOptions = "");
 std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
                                     int frames);
 // The longest run of pulled pictures that are, exactly and in order, consecutive pictures of the

@@ -2,9 +2,11 @@
 // task's reports when the file is refused, damaged or missing; pause, resume and end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "EngineTestKit.h"
@@ -181,28 +183,100 @@ TEST_F(LocalFileTaskTest, ThreeTasksAtOnce)
     }
 }
 
-class PublishedRecording : public LocalFileTaskTest, public ::testing::WithParamInterface<int> {};
+struct Player {
+    const char* name;
+    int publishType;
+    const char* options;
+};
+
+class PublishedRecording : public LocalFileTaskTest, public ::testing::WithParamInterface<Player> {
+protected:
+    Decoded Pull(const std::string& name, int frames) const
+    {
+        return PullDecoded(GetParam().publishType, 0, name, frames, GetParam().options);
+    }
+};
+
+void PrintTo(const Player& player, std::ostream* out)
+{
+    *out << player.name;
+}
+
+// What the decoder says beyond the start of an RTSP player: the server sends a new player the
+// stream from wherever it is, so the decoder names the pictures of the group it joined in that
+// refer to ones it never got, and then does not show them.
+std::string ComplaintsBeyondTheJoin(const Decoded& pulled, int publishType)
+{
+    if (publishType != RVH_PUBLISH_RTSP)
+        return pulled.errors;
+    static const char* const kJoinComplaints[] = {
+        "co located POCs unavailable", "mmco: unref short failure",
+        "reference picture missing during reorder", "Missing reference picture",
+        "decode_slice_header error"};
+    std::istringstream lines(pulled.errors);
+    std::string rest;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (std::none_of(std::begin(kJoinComplaints), std::end(kJoinComplaints),
+                         [&](const char* text) { return line.find(text) != std::string::npos; }))
+            rest += line + "\n";
+    }
+    return rest;
+}
+
+// Every picture, bit for bit and in order (across the recording's loop), and not a complaint of
+// the decoder.
+void ExpectWholePictures(const Decoded& pulled, int count, int publishType)
+{
+    EXPECT_EQ(pulled.crcs.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(LongestReferenceRun(pulled.crcs, ReferenceFrames()), count) << Joined(pulled.crcs);
+    EXPECT_EQ(ComplaintsBeyondTheJoin(pulled, publishType), "");
+}
 
 TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
 {
     ASSERT_GE(ReferenceFrames().size(), 100U);
-    LocalTask task(Recording(), GetParam());
+    LocalTask task(Recording(), GetParam().publishType);
     ASSERT_TRUE(task.started);
     // The player asks from the start, as one waiting for the stream would.
-    const auto pulled = PullFrames(GetParam(), 0, task.name, kPulledFrames);
+    const Decoded pulled = Pull(task.name, kPulledFrames);
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
     // The recording has no audio: accepted, with nothing to leave out or without audio.
     EXPECT_TRUE(task.events->Events().front() == "det:0" ||
                 task.events->Events().front() == "det:1")
         << task.events->Text();
-    EXPECT_EQ(pulled.size(), static_cast<std::size_t>(kPulledFrames));
-    // A whole second of the source's pictures, bit for bit and in order.
-    EXPECT_GE(LongestReferenceRun(pulled, ReferenceFrames()), 25) << Joined(pulled);
+    ExpectWholePictures(pulled, kPulledFrames, GetParam().publishType);
     EXPECT_FALSE(task.events->Has("state:1"));
     EXPECT_TRUE(task.End());
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, PublishedRecording,
-                         ::testing::Values(RVH_PUBLISH_RTSP, RVH_PUBLISH_HLS));
+// A player that joins after the recording has played through once starts at a key picture that
+// carries no parameter sets of its own.
+TEST_P(PublishedRecording, LateJoinerDecodesFromItsFirstKeyPicture)
+{
+    // The fixture has a key picture every 25, the first of each group in output order.
+    constexpr std::size_t kGroup = 25;
+    ASSERT_GE(ReferenceFrames().size(), 100U);
+    LocalTask task(Recording(), GetParam().publishType);
+    ASSERT_TRUE(task.started);
+    const std::size_t once = ReferenceFrames().size() + 10;
+    ASSERT_EQ(Pull(task.name, static_cast<int>(once)).crcs.size(), once);
+    const Decoded late = Pull(task.name, 50);
+    ExpectWholePictures(late, 50, GetParam().publishType);
+    ASSERT_FALSE(late.crcs.empty());
+    const auto first = std::find(ReferenceFrames().begin(), ReferenceFrames().end(), late.crcs[0]);
+    ASSERT_NE(first, ReferenceFrames().end());
+    EXPECT_EQ(static_cast<std::size_t>(first - ReferenceFrames().begin()) % kGroup, 0U);
+    EXPECT_FALSE(task.events->Has("state:1"));
+    EXPECT_TRUE(task.End());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, PublishedRecording,
+    ::testing::Values(Player{"RtspTcp", RVH_PUBLISH_RTSP, "-rtsp_transport tcp"},
+                      Player{"RtspUdp", RVH_PUBLISH_RTSP, "-rtsp_transport udp"},
+                      Player{"Hls", RVH_PUBLISH_HLS, ""},
+                      Player{"Rtmp", mediaprobe::RVH_PUBLISH_RTMP, ""}),
+    [](const ::testing::TestParamInfo<Player>& info) { return std::string(info.param.name); });
 
 }  // namespace
