@@ -1,4 +1,5 @@
-// The desktop of an Xvfb display published over HLS and pulled by ffmpeg; pause and end.
+// The desktop of an Xvfb display published over HLS and pulled by ffmpeg; pause, resume and end;
+// a display that cannot be captured.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -14,31 +15,79 @@ using namespace enginetest;
 
 namespace {
 
-TEST(DesktopTaskTest, DesktopIsPublishedOverHls)
+struct DesktopTask {
+    DesktopTask()
+        : thread(std::make_unique<CThreadDesktop>()),
+          events(std::make_unique<TaskEvents>(thread.get())),
+          name(mediaprobe::MakeStreamName()),
+          id(mediaprobe::NextTaskId())
+    {
+        started = thread->SetTask("desk", "", QString::fromStdString(name),
+                                  mediaprobe::RVH_PUBLISH_HLS, id);
+    }
+    bool End()
+    {
+        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
+               WaitUntil([&] { return thread->isFinished(); });
+    }
+
+    std::unique_ptr<CThreadDesktop> thread;
+    std::unique_ptr<TaskEvents> events;
+    std::string name;
+    int id = 0;
+    bool started = false;
+};
+
+class DesktopTaskTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApp();
+        UseFreePorts();
+    }
+};
+
+TEST_F(DesktopTaskTest, DesktopIsPublishedOverHlsPausedAndResumed)
 {
-    EnsureApp();
-    UseFreePorts();
     QProcess xvfb;
     const QByteArray display = testenv::StartXvfb(xvfb, "1280x720");
     ASSERT_FALSE(display.isEmpty());
     qputenv("DISPLAY", display);
     {
-        auto thread = std::make_unique<CThreadDesktop>();
-        TaskEvents events(thread.get());
-        const std::string name = mediaprobe::MakeStreamName();
-        const int id = mediaprobe::NextTaskId();
-        ASSERT_TRUE(thread->SetTask("desk", "", QString::fromStdString(name),
-                                    mediaprobe::RVH_PUBLISH_HLS, id));
-        ASSERT_TRUE(events.WaitFor("state:0")) << events.Text();
-        const auto pulled = PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, name, 25);
-        EXPECT_EQ(pulled.size(), 25U);
-        EXPECT_FALSE(events.Has("state:1")) << events.Text();
-        ASSERT_TRUE(thread->StopTask(id, true));
-        EXPECT_TRUE(events.WaitFor("end:1")) << events.Text();
-        EXPECT_TRUE(WaitUntil([&] { return thread->isFinished(); }));
+        DesktopTask task;
+        ASSERT_TRUE(task.started);
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+        EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, task.name, 25).size(), 25U);
+
+        ASSERT_TRUE(task.thread->StopTask(task.id, false));
+        ASSERT_TRUE(task.events->WaitFor("end:0")) << task.events->Text();
+        const int published = task.events->Count("state:0");
+        // The main window's resume passes empty texts.
+        ASSERT_TRUE(task.thread->SetTask("", "", "", mediaprobe::RVH_PUBLISH_HLS, task.id));
+        ASSERT_TRUE(WaitUntil([&] { return task.events->Count("state:0") > published; }))
+            << task.events->Text();
+        EXPECT_FALSE(task.thread->isFinished());
+        EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, task.name, 25).size(), 25U);
+        EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+        EXPECT_TRUE(task.End());
     }
     xvfb.terminate();
     xvfb.waitForFinished(testenv::kXvfbWaitMs);
+}
+
+// No display to capture: the encoder cannot start; the task says so, never reports publishing,
+// and still ends when asked.
+TEST_F(DesktopTaskTest, EncoderThatCannotStartReportsCode35)
+{
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":59999");
+    DesktopTask task;
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:1")) << task.events->Text();
+    EXPECT_EQ(task.events->Events().front(), "det:35") << task.events->Text();
+    EXPECT_TRUE(task.End()) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("state:0")) << task.events->Text();
+    qputenv("DISPLAY", saved);
 }
 
 }  // namespace
