@@ -15,27 +15,9 @@ using namespace enginetest;
 
 namespace {
 
-struct DesktopTask {
-    DesktopTask()
-        : thread(std::make_unique<CThreadDesktop>()),
-          events(std::make_unique<TaskEvents>(thread.get())),
-          name(mediaprobe::MakeStreamName()),
-          id(mediaprobe::NextTaskId())
-    {
-        started = thread->SetTask("desk", "", QString::fromStdString(name),
-                                  mediaprobe::RVH_PUBLISH_HLS, id);
-    }
-    bool End()
-    {
-        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
-               WaitUntil([&] { return thread->isFinished(); });
-    }
-
-    std::unique_ptr<CThreadDesktop> thread;
-    std::unique_ptr<TaskEvents> events;
-    std::string name;
-    int id = 0;
-    bool started = false;
+// A desktop task names no source.
+struct DesktopTask : Task<CThreadDesktop> {
+    DesktopTask() : Task<CThreadDesktop>("", mediaprobe::RVH_PUBLISH_HLS) {}
 };
 
 class DesktopTaskTest : public ::testing::Test {
@@ -59,13 +41,7 @@ TEST_F(DesktopTaskTest, DesktopIsPublishedOverHlsPausedAndResumed)
         ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
         EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, task.name, 25).size(), 25U);
 
-        ASSERT_TRUE(task.thread->StopTask(task.id, false));
-        ASSERT_TRUE(task.events->WaitFor("end:0")) << task.events->Text();
-        const int published = task.events->Count("state:0");
-        // The main window's resume passes empty texts.
-        ASSERT_TRUE(task.thread->SetTask("", "", "", mediaprobe::RVH_PUBLISH_HLS, task.id));
-        ASSERT_TRUE(WaitUntil([&] { return task.events->Count("state:0") > published; }))
-            << task.events->Text();
+        ASSERT_TRUE(task.PauseAndResume()) << task.events->Text();
         EXPECT_FALSE(task.thread->isFinished());
         EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, task.name, 25).size(), 25U);
         EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();

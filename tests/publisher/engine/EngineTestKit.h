@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/CThread.h"
+#include "probe/TaskHelpers.h"
 
 namespace enginetest {
 
@@ -44,6 +46,43 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_events;
+};
+
+// One task as the main window drives it: its thread of kind ThreadType set up with a fresh stream
+// name and task id, and its reports.
+template <typename ThreadType>
+struct Task {
+    Task(const std::string& source, int publishType)
+        : thread(std::make_unique<ThreadType>()),
+          events(std::make_unique<TaskEvents>(thread.get())),
+          name(mediaprobe::MakeStreamName()),
+          id(mediaprobe::NextTaskId())
+    {
+        started = thread->SetTask("task", QString::fromStdString(source),
+                                  QString::fromStdString(name), publishType, id);
+    }
+    // Ends the task as the main window does before deleting it.
+    bool End()
+    {
+        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
+               WaitUntil([&] { return thread->isFinished(); });
+    }
+    // Pauses the task and resumes it as the main window does (with empty texts); true once it
+    // reported the pause and then publishing again.
+    bool PauseAndResume()
+    {
+        if (!thread->StopTask(id, false) || !events->WaitFor("end:0"))
+            return false;
+        const int published = events->Count("state:0");
+        return thread->SetTask("", "", "", mediaprobe::RVH_PUBLISH_HLS, id) &&
+               WaitUntil([&] { return events->Count("state:0") > published; });
+    }
+
+    std::unique_ptr<ThreadType> thread;
+    std::unique_ptr<TaskEvents> events;
+    std::string name;
+    int id = 0;
+    bool started = false;
 };
 
 // What ffmpeg decoded: the CRC of each picture in output order, and what it said on its error

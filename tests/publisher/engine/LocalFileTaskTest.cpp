@@ -22,29 +22,7 @@ namespace {
 
 constexpr int kPulledFrames = 100;
 
-struct LocalTask {
-    LocalTask(const std::string& path, int publishType)
-        : thread(std::make_unique<CThreadLocalFile>()),
-          events(std::make_unique<TaskEvents>(thread.get()))
-    {
-        name = mediaprobe::MakeStreamName();
-        id = mediaprobe::NextTaskId();
-        started = thread->SetTask("task", QString::fromStdString(path),
-                                  QString::fromStdString(name), publishType, id);
-    }
-    // Ends the task as the main window does before deleting it.
-    bool End()
-    {
-        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
-               WaitUntil([&] { return thread->isFinished(); });
-    }
-
-    std::unique_ptr<CThreadLocalFile> thread;
-    std::unique_ptr<TaskEvents> events;
-    std::string name;
-    int id = 0;
-    bool started = false;
-};
+using LocalTask = Task<CThreadLocalFile>;
 
 class LocalFileTaskTest : public ::testing::Test {
 protected:
@@ -136,12 +114,7 @@ TEST_F(LocalFileTaskTest, PauseKeepsThePublishPointAndResumeReportsPublishing)
     ASSERT_TRUE(task.started);
     ASSERT_TRUE(task.events->WaitFor("state:0"));
     EXPECT_FALSE(task.thread->StopTask(task.id + 1000, false));
-    ASSERT_TRUE(task.thread->StopTask(task.id, false));
-    ASSERT_TRUE(task.events->WaitFor("end:0")) << task.events->Text();
-    const int published = task.events->Count("state:0");
-    // The main window's resume passes empty texts.
-    ASSERT_TRUE(task.thread->SetTask("", "", "", RVH_PUBLISH_HLS, task.id));
-    ASSERT_TRUE(WaitUntil([&] { return task.events->Count("state:0") > published; }));
+    ASSERT_TRUE(task.PauseAndResume()) << task.events->Text();
     EXPECT_FALSE(task.thread->isFinished());
     const auto pulled = PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 25);
     EXPECT_EQ(pulled.size(), 25U);

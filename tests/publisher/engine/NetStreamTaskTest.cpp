@@ -29,28 +29,7 @@ protected:
     }
 };
 
-struct NetTask {
-    NetTask(const std::string& url, int publishType)
-        : thread(std::make_unique<CThreadNetStream>()),
-          events(std::make_unique<TaskEvents>(thread.get()))
-    {
-        name = mediaprobe::MakeStreamName();
-        id = mediaprobe::NextTaskId();
-        started = thread->SetTask("net", QString::fromStdString(url), QString::fromStdString(name),
-                                  publishType, id);
-    }
-    bool End()
-    {
-        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
-               WaitUntil([&] { return thread->isFinished(); });
-    }
-
-    std::unique_ptr<CThreadNetStream> thread;
-    std::unique_ptr<TaskEvents> events;
-    std::string name;
-    int id = 0;
-    bool started = false;
-};
+using NetTask = Task<CThreadNetStream>;
 
 TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
 {
@@ -65,12 +44,7 @@ TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
 
     // Paused, the stream stays pulled and published; resumed, it reports publishing again and
     // its pictures flow on.
-    ASSERT_TRUE(task.thread->StopTask(task.id, false));
-    ASSERT_TRUE(task.events->WaitFor("end:0")) << task.events->Text();
-    const int published = task.events->Count("state:0");
-    ASSERT_TRUE(task.thread->SetTask("", "", "", mediaprobe::RVH_PUBLISH_HLS, task.id));
-    ASSERT_TRUE(WaitUntil([&] { return task.events->Count("state:0") > published; }))
-        << task.events->Text();
+    ASSERT_TRUE(task.PauseAndResume()) << task.events->Text();
     EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 25).size(), 25U);
     EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
     EXPECT_TRUE(task.End());
