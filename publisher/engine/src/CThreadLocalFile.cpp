@@ -138,6 +138,7 @@ bool CThreadLocalFile::Feed(std::FILE* file)
 
 void CThreadLocalFile::run()
 {
+    const RunScope scope(*this);
     if (publisher == nullptr)
         return;
     std::FILE* file = nullptr;

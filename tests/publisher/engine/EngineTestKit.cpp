@@ -73,14 +73,21 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
 
 TaskEvents::TaskEvents(CThread* thread)
 {
-    connect(thread, &CThread::SigUpdateTask, this, [this](mediaprobe::STTASKINFO info) {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_events.push_back(StateEvent(info));
-    });
-    connect(thread, &CThread::SigDetRet, this, [this](int code) {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_events.push_back("det:" + std::to_string(code));
-    });
+    // Recorded on the emitting thread, in the order of emission.
+    connect(
+        thread, &CThread::SigUpdateTask, this,
+        [this](mediaprobe::STTASKINFO info) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_events.push_back(StateEvent(info));
+        },
+        Qt::DirectConnection);
+    connect(
+        thread, &CThread::SigDetRet, this,
+        [this](int code) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_events.push_back("det:" + std::to_string(code));
+        },
+        Qt::DirectConnection);
 }
 
 std::vector<std::string> TaskEvents::Events() const
