@@ -136,6 +136,18 @@ TEST_F(LocalFileTaskTest, EndFromAnotherThreadDuringInput)
     task.thread.reset();
 }
 
+// A task deleted while it publishes, without an end request (the program closing): its publisher
+// stops before it goes, and its publish point with it.
+TEST_F(LocalFileTaskTest, TaskDeletedWhilePublishingTakesItsPublishPointAlong)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_EQ(PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 10).size(), 10U);
+    task.thread.reset();
+    EXPECT_TRUE(
+        DecodedFrames("-rtsp_transport tcp", PullUrl(RVH_PUBLISH_RTSP, 0, task.name), 1).empty());
+}
+
 TEST_F(LocalFileTaskTest, ThreeTasksAtOnce)
 {
     LocalTask rtsp(Recording(), RVH_PUBLISH_RTSP);
