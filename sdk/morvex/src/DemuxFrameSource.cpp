@@ -15,7 +15,9 @@ extern "C" {
 namespace morvex {
 
 namespace {
-constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
+// A host that feeds faster than the output goes (a recording paced by its time stamps) waits for
+// room: what is queued still goes out after the host stops feeding, so the queue stays short.
+constexpr std::size_t kQueueBytes = 512 * 1024;
 constexpr int kWriteWaitMs = 5000;
 // Bounds the demuxing of what a stop finds queued (at most kQueueBytes).
 constexpr std::chrono::seconds kFinishWait{5};

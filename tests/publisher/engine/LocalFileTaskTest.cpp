@@ -136,6 +136,20 @@ TEST_F(LocalFileTaskTest, EndFromAnotherThreadDuringInput)
     task.thread.reset();
 }
 
+// A camera's recording with a key picture every eight seconds, published over HLS: the publisher
+// waits a whole group of pictures at a time, and the task's reading waits with it instead of
+// failing.
+TEST_F(LocalFileTaskTest, LongGroupsOfPicturesKeepPublishing)
+{
+    LocalTask task(testenv::Fixture("publish_h264_longgop.rec"), RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // Two whole groups, the second only once the first has been waited for.
+    EXPECT_EQ(PullFrames(RVH_PUBLISH_HLS, 0, task.name, 250).size(), 250U);
+    EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+    EXPECT_TRUE(task.End());
+}
+
 // A task deleted while it publishes, without an end request (the program closing): its publisher
 // stops before it goes, and its publish point with it.
 TEST_F(LocalFileTaskTest, TaskDeletedWhilePublishingTakesItsPublishPointAlong)
