@@ -211,7 +211,10 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
                             : true;
-    Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts);
+    std::optional<PictureOrder::Count> count;
+    if (codec == AV_CODEC_ID_H264)
+        count = m_pictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
+    Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts, count);
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)
@@ -253,7 +256,35 @@ int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
     return m_runOffsets[timing.run];
 }
 
-void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts)
+int64_t DemuxFrameSource::PresentationTime(int64_t pts,
+                                           const std::optional<PictureOrder::Count>& count,
+                                           const Timing& timing)
+{
+    if (!count)
+        return pts;
+    // Frames count two apart until the stream shows otherwise.
+    const int64_t perCount = m_ticksPerCount > 0 ? m_ticksPerCount : timing.step / 2;
+    const bool samePeriod = m_orderAnchor && m_orderAnchor->count.period == count->period;
+    if (pts == kNoTime && m_orderAnchor) {
+        // An IDR picture follows every picture before it: one frame after the latest of them.
+        pts = samePeriod
+                  ? m_orderAnchor->pts + (count->order - m_orderAnchor->count.order) * perCount
+                  : m_latestPts + 2 * perCount;
+    } else if (pts != kNoTime && samePeriod && count->order != m_orderAnchor->count.order) {
+        const int64_t measured =
+            (pts - m_orderAnchor->pts) / (count->order - m_orderAnchor->count.order);
+        if (measured > 0)
+            m_ticksPerCount = measured;
+    }
+    if (pts == kNoTime)
+        return pts;
+    m_orderAnchor = OrderAnchor{pts, *count};
+    m_latestPts = std::max(m_latestPts, pts);
+    return pts;
+}
+
+void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
+                            std::optional<PictureOrder::Count> count)
 {
     // Program streams stamp only some PES packets; the frames between get the pace of the last
     // stamped step.
@@ -271,8 +302,9 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
     }
     timing.known = true;
     timing.lastDts = dts;
+    pts = PresentationTime(pts, count, timing);
     frame.dts90k = dts;
-    frame.pts90k = pts != kNoTime ? pts : dts;
+    frame.pts90k = pts != kNoTime ? std::max(pts, dts) : dts;
     if (frame.video && m_videoAwaitsKey) {
         if (!frame.key)
             return;

@@ -410,3 +410,32 @@ TEST(MorvexTest, StreamThatStartsOverKeepsItsTimesGrowingAndStartsAtAKeyPicture)
         EXPECT_LE(last, static_cast<uint32_t>((c.inputFrames + 2) * 40));
     }
 }
+
+// A program stream stamps only some of its pictures: the others get their presentation times
+// from their picture order counts, as a stream that stamps every picture has them.
+TEST(MorvexTest, UnstampedPicturesGetTheirPresentationTimes)
+{
+    std::vector<int64_t> expected;
+    for (const pstest::Packet& packet :
+         pstest::DemuxFirst(testenv::Fixture("h264.ts"), true).packets)
+        expected.push_back(packet.pts);
+    ASSERT_GE(expected.size(), 50U);
+    const auto stamped = pstest::DemuxFirst(testenv::Fixture("h264.ps"), true).packets;
+    const auto unstamped = std::count_if(stamped.begin(), stamped.end(),
+                                         [](const pstest::Packet& p) { return p.pts < 0; });
+    ASSERT_GT(unstamped, 0) << "the fixture should leave some pictures unstamped";
+
+    Collector collector;
+    Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_RTP, 1440,
+              FileChunks(testenv::Fixture("h264.ps")), collector, FixtureFrames());
+    std::vector<int64_t> times;
+    for (const Delivered& packet : collector.Packets()) {
+        if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart == 1)
+            times.push_back(static_cast<int64_t>((uint32_t{packet.data[4]} << 24) |
+                                                 (uint32_t{packet.data[5]} << 16) |
+                                                 (uint32_t{packet.data[6]} << 8) | packet.data[7]));
+    }
+    ASSERT_EQ(times.size(), expected.size());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_EQ(times[i] - times[0], expected[i] - expected[0]) << "picture " << i;
+}
