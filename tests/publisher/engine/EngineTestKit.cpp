@@ -4,6 +4,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -171,6 +172,33 @@ std::vector<std::string> PullFrames(int publishType, int sourceType, const std::
                                     int frames)
 {
     return PullDecoded(publishType, sourceType, streamName, frames).crcs;
+}
+
+std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
+                                           const std::string& streamName, int count,
+                                           const std::string& inputOptions)
+{
+    const std::string command = "timeout 60 ffprobe -v error " + inputOptions +
+                                " -select_streams v:0 -show_entries packet=pts_time,dts_time -of "
+                                "csv=p=0 -read_intervals '%+#" +
+                                std::to_string(count) + "' '" +
+                                PullUrl(publishType, sourceType, streamName) + "' 2>/dev/null";
+    auto output =
+        std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+    WaitUntil([&] { return output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              std::chrono::seconds(90));
+    std::istringstream lines(output.get());
+    std::vector<PacketTimes> times;
+    std::string line;
+    const auto read = [](const std::string& text) {
+        return text.empty() || text == "N/A" ? std::nan("") : std::stod(text);
+    };
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        if (comma != std::string::npos)
+            times.push_back({read(line.substr(0, comma)), read(line.substr(comma + 1))});
+    }
+    return times;
 }
 
 int LongestReferenceRun(const std::vector<std::string>& pulled,

@@ -103,6 +103,16 @@ Decoded PullDecoded(int publishType, int sourceType, const std::string& streamNa
                     const std::string& inputOptions = "");
 std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
                                     int frames);
+// The presentation and decoding times (seconds) of the first `count` video packets that ffprobe
+// reads from a publish point, in their order; a time the stream does not give is NaN.
+struct PacketTimes {
+    double pts;
+    double dts;
+};
+std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
+                                           const std::string& streamName, int count,
+                                           const std::string& inputOptions);
+
 // The longest run of pulled pictures that are, exactly and in order, consecutive pictures of the
 // reference of a looping source (wrapping at its end).
 int LongestReferenceRun(const std::vector<std::string>& pulled,

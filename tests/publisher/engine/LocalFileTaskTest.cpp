@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -267,6 +268,34 @@ TEST_P(PublishedRecording, LateJoinerDecodesFromItsFirstKeyPicture)
     ASSERT_NE(first, ReferenceFrames().end());
     EXPECT_EQ(static_cast<std::size_t>(first - ReferenceFrames().begin()) % kGroup, 0U);
     EXPECT_FALSE(task.events->Has("state:1"));
+    EXPECT_TRUE(task.End());
+}
+
+// The player sees each picture at its own time, one frame apart, and never before it is decoded.
+TEST_P(PublishedRecording, PicturesKeepTheirTimes)
+{
+    constexpr double kFrame = 0.040;
+    constexpr int kPackets = 60;
+    LocalTask task(Recording(), GetParam().publishType);
+    ASSERT_TRUE(task.started);
+    ASSERT_EQ(Pull(task.name, 10).crcs.size(), 10U);
+    const auto times =
+        PulledPacketTimes(GetParam().publishType, 0, task.name, kPackets, GetParam().options);
+    ASSERT_GE(times.size(), static_cast<std::size_t>(kPackets) - 1);
+    std::vector<double> shown;
+    for (const PacketTimes& packet : times) {
+        // An RTSP player times the packets it got before the server's first report as it can.
+        if (std::isnan(packet.pts))
+            continue;
+        if (!std::isnan(packet.dts))
+            EXPECT_GE(packet.pts + 1e-6, packet.dts);
+        shown.push_back(packet.pts);
+    }
+    ASSERT_GE(shown.size(), static_cast<std::size_t>(kPackets) - 10);
+    std::sort(shown.begin(), shown.end());
+    // Away from the ends of the window, whose neighbours in presentation order lie outside it.
+    for (std::size_t i = 6; i + 6 < shown.size(); ++i)
+        EXPECT_NEAR(shown[i] - shown[i - 1], kFrame, 0.002) << "at " << shown[i];
     EXPECT_TRUE(task.End());
 }
 
