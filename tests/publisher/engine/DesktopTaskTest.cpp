@@ -2,12 +2,9 @@
 // a display that cannot be captured.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <memory>
 
 #include "EngineTestKit.h"
-#include "XvfbTestMain.h"
 #include "engine/CThreadDesktop.h"
 #include "probe/TaskHelpers.h"
 
@@ -31,10 +28,9 @@ protected:
 
 TEST_F(DesktopTaskTest, DesktopIsPublishedOverHlsPausedAndResumed)
 {
-    QProcess xvfb;
-    const QByteArray display = testenv::StartXvfb(xvfb, "1280x720");
-    ASSERT_FALSE(display.isEmpty());
-    qputenv("DISPLAY", display);
+    const XvfbDisplay xvfb("1280x720");
+    ASSERT_FALSE(xvfb.Name().empty());
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Name()));
     {
         DesktopTask task;
         ASSERT_TRUE(task.started);
@@ -47,8 +43,6 @@ TEST_F(DesktopTaskTest, DesktopIsPublishedOverHlsPausedAndResumed)
         EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
         EXPECT_TRUE(task.End());
     }
-    xvfb.terminate();
-    xvfb.waitForFinished(testenv::kXvfbWaitMs);
 }
 
 // No display to capture: the encoder cannot start; the task says so, never reports publishing,

@@ -28,6 +28,24 @@ bool WaitUntil(const std::function<bool()>& pred,
 // The URL a player on this machine uses for a publish point.
 std::string PullUrl(int publishType, int sourceType, const std::string& streamName);
 
+// An Xvfb server on a display it picks itself, for the desktop's capture; stopped with the object.
+// Spawned without Qt's process class, whose child shares the parent's memory in a way that the
+// race detector cannot follow.
+class XvfbDisplay {
+public:
+    explicit XvfbDisplay(const std::string& screenSize);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // ":<n>", or empty when the server did not start.
+    const std::string& Name() const { return m_name; }
+
+private:
+    int m_pid = -1;
+    std::string m_name;
+};
+
 // The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".
 class TaskEvents : public QObject {
     Q_OBJECT
