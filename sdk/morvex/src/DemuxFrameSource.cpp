@@ -233,27 +233,35 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
 int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
 {
     // A kind's first stamp belongs to the latest run.
-    if (!timing.known)
-        timing.run = m_runOffsets.size() - 1;
-    if (!timing.known || dts + m_runOffsets[timing.run] >= timing.lastDts)
-        return m_runOffsets[timing.run];
-    ++timing.run;
+    if (!timing.known) {
+        timing.run = m_latestRun;
+        timing.offset = m_latestOffset;
+    }
+    // The latest run's shift may still move; an earlier run's is the kind's own copy.
+    const int64_t current = timing.run == m_latestRun ? m_latestOffset : timing.offset;
+    if (!timing.known || dts + current >= timing.lastDts)
+        return current;
     if (&timing == &m_videoTiming)
         m_videoAwaitsKey = true;
-    if (timing.run == m_runOffsets.size()) {
+    if (timing.run == m_latestRun) {
         int64_t next = timing.lastDts + timing.step;
         for (const Timing* other : {&m_videoTiming, &m_audioTiming}) {
             if (other->known)
                 next = std::max(next, other->lastDts + other->step);
         }
-        m_runOffsets.push_back(next - dts);
+        // The other kind keeps the shift of the run it is still in.
+        for (Timing* other : {&m_videoTiming, &m_audioTiming})
+            other->offset = other->run == m_latestRun ? m_latestOffset : other->offset;
+        ++m_latestRun;
+        m_latestOffset = next - dts;
     }
-    const int64_t offset = m_runOffsets[timing.run];
+    timing.run = m_latestRun;
     // The other kind may have begun the run a little later on the time line; this kind does not
     // go back for it.
-    if (dts + offset < timing.lastDts)
-        m_runOffsets[timing.run] = timing.lastDts + timing.step - dts;
-    return m_runOffsets[timing.run];
+    if (dts + m_latestOffset < timing.lastDts)
+        m_latestOffset = timing.lastDts + timing.step - dts;
+    timing.offset = m_latestOffset;
+    return m_latestOffset;
 }
 
 int64_t DemuxFrameSource::PresentationTime(int64_t pts,

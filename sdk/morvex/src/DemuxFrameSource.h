@@ -42,7 +42,8 @@ private:
         bool known = false;
         int64_t lastDts = 0;  // on the output's time line
         int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
-        std::size_t run = 0;  // the index of the run of input times this kind is in
+        uint64_t run = 0;     // the number of the run of input times this kind is in
+        int64_t offset = 0;   // that run's shift, once a later run has begun
     };
 
     // Input state of a new demuxer: a fresh program stream tap.
@@ -72,9 +73,10 @@ private:
     MediaHeader m_header;
     Timing m_videoTiming;
     Timing m_audioTiming;
-    // Per run of input times, the shift of its stamps; both kinds use the same shift for a run,
-    // so they stay in step.
-    std::vector<int64_t> m_runOffsets{0};
+    // The latest run of input times and the shift of its stamps; both kinds use the same shift
+    // for a run, so they stay in step.
+    uint64_t m_latestRun = 0;
+    int64_t m_latestOffset = 0;
     bool m_videoAwaitsKey = false;
     PictureOrder m_pictureOrder;
     struct OrderAnchor {
