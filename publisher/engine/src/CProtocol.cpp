@@ -90,6 +90,12 @@ bool CProtocol::OnStopPublish()
     return StopPublish();
 }
 
+bool CProtocol::PacingCancelled()
+{
+    const std::lock_guard<std::mutex> guard(m_paceMutex);
+    return m_paceCancelled;
+}
+
 bool CProtocol::PaceSleep(uint32_t ms)
 {
     std::unique_lock<std::mutex> guard(m_paceMutex);

@@ -115,6 +115,11 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
     }
     if (input.data != nullptr && transform != nullptr && skipTransform == 0) {
         result = MORVEX_InputData(transform, 0, input.data, input.length);
+        // A local file is read ahead of its pace only as far as the transform holds: while the
+        // pacing waits (a whole group of pictures for HLS), the reading waits with it, until the
+        // task ends.
+        while (result == MORVEX_E_OVERFLOW && sourceType == 0 && !PacingCancelled())
+            result = MORVEX_InputData(transform, 0, input.data, input.length);
         if (result != kPublishOk && result != kPublishNoHeader)
             enabled = false;
     }

@@ -20,6 +20,10 @@ CThread::CThread() = default;
 
 CThread::~CThread()
 {
+    // The transform's callbacks end before the publisher goes, also for a task that was never
+    // ended.
+    if (publisher != nullptr)
+        publisher->StopPublish();
     delete publisher;
 }
 
@@ -106,4 +110,6 @@ void CThread::FinishRun()
         qWarning("task %d: its source thread is slow to end", taskId);
         wait();
     }
+    // What run did is now this thread's to see and free.
+    m_runEnded.load(std::memory_order_acquire);
 }

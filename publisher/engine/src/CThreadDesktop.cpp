@@ -70,6 +70,7 @@ void CThreadDesktop::HandleStream(const _ENCODED_STREAM_& stream)
 
 void CThreadDesktop::run()
 {
+    const RunScope scope(*this);
     if (publisher == nullptr)
         return;
     bool encoderOk = true;

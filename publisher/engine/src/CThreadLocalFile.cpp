@@ -119,11 +119,11 @@ bool CThreadLocalFile::Begin(std::FILE** file)
 bool CThreadLocalFile::Feed(std::FILE* file)
 {
     if (std::feof(file) != 0) {
-        publisher->ResetKeyFrame();
-        // The header went to the publisher once; a new pass starts with the data after it.
+        // The header went to the publisher once; a new pass starts with the data after it. The
+        // transform still holds the end of the last pass here: it keeps the time stamps growing
+        // and starts the new pass at its first key picture itself, in the stream's own order.
         std::clearerr(file);
         std::fseek(file, static_cast<long>(MEDIA_HEADER_SIZE), SEEK_SET);
-        publisher->ResetTimeBase();
     }
     const std::size_t got = std::fread(readBuffer.get(), 1, kChunkBytes, file);
     if (got == 0) {
@@ -138,6 +138,7 @@ bool CThreadLocalFile::Feed(std::FILE* file)
 
 void CThreadLocalFile::run()
 {
+    const RunScope scope(*this);
     if (publisher == nullptr)
         return;
     std::FILE* file = nullptr;

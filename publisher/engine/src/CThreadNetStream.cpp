@@ -105,6 +105,7 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
 
 void CThreadNetStream::run()
 {
+    const RunScope scope(*this);
     if (publisher == nullptr)
         return;
     netStream->SetDataCallback(&CThreadNetStream::OnStreamData, this);

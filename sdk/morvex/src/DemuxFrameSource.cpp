@@ -15,7 +15,9 @@ extern "C" {
 namespace morvex {
 
 namespace {
-constexpr std::size_t kQueueBytes = 8 * 1024 * 1024;
+// A host that feeds faster than the output goes (a recording paced by its time stamps) waits for
+// room: what is queued still goes out after the host stops feeding, so the queue stays short.
+constexpr std::size_t kQueueBytes = 512 * 1024;
 constexpr int kWriteWaitMs = 5000;
 // Bounds the demuxing of what a stop finds queued (at most kQueueBytes).
 constexpr std::chrono::seconds kFinishWait{5};
@@ -209,7 +211,10 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
                             : true;
-    Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts);
+    std::optional<PictureOrder::Count> count;
+    if (codec == AV_CODEC_ID_H264)
+        count = m_pictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
+    Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts, count);
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)
@@ -225,7 +230,69 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     Emit(frame, m_audioTiming, time, time);
 }
 
-void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts)
+int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
+{
+    // A kind's first stamp belongs to the latest run.
+    if (!timing.known) {
+        timing.run = m_latestRun;
+        timing.offset = m_latestOffset;
+    }
+    // The latest run's shift may still move; an earlier run's is the kind's own copy.
+    const int64_t current = timing.run == m_latestRun ? m_latestOffset : timing.offset;
+    if (!timing.known || dts + current >= timing.lastDts)
+        return current;
+    if (&timing == &m_videoTiming)
+        m_videoAwaitsKey = true;
+    if (timing.run == m_latestRun) {
+        int64_t next = timing.lastDts + timing.step;
+        for (const Timing* other : {&m_videoTiming, &m_audioTiming}) {
+            if (other->known)
+                next = std::max(next, other->lastDts + other->step);
+        }
+        // The other kind keeps the shift of the run it is still in.
+        for (Timing* other : {&m_videoTiming, &m_audioTiming})
+            other->offset = other->run == m_latestRun ? m_latestOffset : other->offset;
+        ++m_latestRun;
+        m_latestOffset = next - dts;
+    }
+    timing.run = m_latestRun;
+    // The other kind may have begun the run a little later on the time line; this kind does not
+    // go back for it.
+    if (dts + m_latestOffset < timing.lastDts)
+        m_latestOffset = timing.lastDts + timing.step - dts;
+    timing.offset = m_latestOffset;
+    return m_latestOffset;
+}
+
+int64_t DemuxFrameSource::PresentationTime(int64_t pts,
+                                           const std::optional<PictureOrder::Count>& count,
+                                           const Timing& timing)
+{
+    if (!count)
+        return pts;
+    // Frames count two apart until the stream shows otherwise.
+    const int64_t perCount = m_ticksPerCount > 0 ? m_ticksPerCount : timing.step / 2;
+    const bool samePeriod = m_orderAnchor && m_orderAnchor->count.period == count->period;
+    if (pts == kNoTime && m_orderAnchor) {
+        // An IDR picture follows every picture before it: one frame after the latest of them.
+        pts = samePeriod
+                  ? m_orderAnchor->pts + (count->order - m_orderAnchor->count.order) * perCount
+                  : m_latestPts + 2 * perCount;
+    } else if (pts != kNoTime && samePeriod && count->order != m_orderAnchor->count.order) {
+        const int64_t measured =
+            (pts - m_orderAnchor->pts) / (count->order - m_orderAnchor->count.order);
+        if (measured > 0)
+            m_ticksPerCount = measured;
+    }
+    if (pts == kNoTime)
+        return pts;
+    m_orderAnchor = OrderAnchor{pts, *count};
+    m_latestPts = std::max(m_latestPts, pts);
+    return pts;
+}
+
+void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
+                            std::optional<PictureOrder::Count> count)
 {
     // Program streams stamp only some PES packets; the frames between get the pace of the last
     // stamped step.
@@ -233,13 +300,24 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
         if (!timing.known)
             return;
         dts = timing.lastDts + timing.step;
-    } else if (timing.known && dts > timing.lastDts) {
-        timing.step = dts - timing.lastDts;
+    } else {
+        const int64_t offset = RunOffset(timing, dts);
+        dts += offset;
+        if (pts != kNoTime)
+            pts += offset;
+        if (timing.known && dts > timing.lastDts)
+            timing.step = dts - timing.lastDts;
     }
     timing.known = true;
     timing.lastDts = dts;
+    pts = PresentationTime(pts, count, timing);
     frame.dts90k = dts;
-    frame.pts90k = pts != kNoTime ? pts : dts;
+    frame.pts90k = pts != kNoTime ? std::max(pts, dts) : dts;
+    if (frame.video && m_videoAwaitsKey) {
+        if (!frame.key)
+            return;
+        m_videoAwaitsKey = false;
+    }
     m_sink.Put(frame);
 }
 

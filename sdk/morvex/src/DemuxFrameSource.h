@@ -9,10 +9,12 @@
 #include <thread>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ByteQueue.h"
 #include "MediaFrame.h"
+#include "PictureOrder.h"
 #include "PsAudioTap.h"
 #include "media/MediaHeader.h"
 
@@ -38,8 +40,10 @@ private:
 
     struct Timing {
         bool known = false;
-        int64_t lastDts = 0;
+        int64_t lastDts = 0;  // on the output's time line
         int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
+        uint64_t run = 0;     // the number of the run of input times this kind is in
+        int64_t offset = 0;   // that run's shift, once a later run has begun
     };
 
     // Input state of a new demuxer: a fresh program stream tap.
@@ -53,11 +57,35 @@ private:
     void ForwardTapped(PesAudio& audio);
     // Times the frame (kNoTime when a stamp is absent) and hands it to the sink; a frame before
     // the first stamp of its kind is dropped.
-    void Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts);
+    void Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
+              std::optional<PictureOrder::Count> count = std::nullopt);
+    // The presentation time of a picture stamped without one, from its picture order count and
+    // the previous counted picture of the same IDR period (an IDR picture: one frame after every
+    // picture before it); kNoTime when they do not tell. Stamped pictures show the time per count.
+    int64_t PresentationTime(int64_t pts, const std::optional<PictureOrder::Count>& count,
+                             const Timing& timing);
+    // The shift onto the output's time line of a stamp of `timing`'s kind: a stamp that goes back
+    // (a recording played again from its start, a clock that wrapped) begins a new run, which
+    // continues the time line after the latest frame of either kind. Pictures of a new run wait
+    // for its first key picture: the pictures they refer to are not those decoded before.
+    int64_t RunOffset(Timing& timing, int64_t dts);
 
     MediaHeader m_header;
     Timing m_videoTiming;
     Timing m_audioTiming;
+    // The latest run of input times and the shift of its stamps; both kinds use the same shift
+    // for a run, so they stay in step.
+    uint64_t m_latestRun = 0;
+    int64_t m_latestOffset = 0;
+    bool m_videoAwaitsKey = false;
+    PictureOrder m_pictureOrder;
+    struct OrderAnchor {
+        int64_t pts;
+        PictureOrder::Count count;
+    };
+    std::optional<OrderAnchor> m_orderAnchor;
+    int64_t m_ticksPerCount = 0;      // 0 until two stamped pictures of one period show it
+    int64_t m_latestPts = INT64_MIN;  // the latest presentation time of a counted picture
     FrameSink& m_sink;
     ByteQueue m_queue;
     std::unique_ptr<PsAudioTap> m_tap;  // program streams only

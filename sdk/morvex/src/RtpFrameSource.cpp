@@ -70,14 +70,21 @@ void RtpFrameSource::Drain(Track& track, bool video)
 
 int64_t RtpFrameSource::DecodingTime(int64_t pts90k)
 {
-    // RTP carries presentation times only. Reordered pictures step just past the previous one,
-    // so decoding times grow; a jump back of more than a second is a stream that starts over.
+    // RTP carries presentation times only, and a picture may come before pictures that are shown
+    // ahead of it (B-pictures). Decoding times lag the presentation times by up to kReorder and
+    // grow, so none comes after its picture's presentation; a jump back of more than a second is
+    // a stream that starts over.
     constexpr int64_t kRestartGap = 90000;
-    if (m_haveDts && pts90k <= m_lastDts && m_lastDts - pts90k <= kRestartGap)
-        pts90k = m_lastDts + 1;
+    constexpr int64_t kReorder = 18000;
+    int64_t dts = pts90k;
+    if (m_haveDts) {
+        dts = pts90k - kReorder;
+        if (dts <= m_lastDts && m_lastDts - dts <= kRestartGap + kReorder)
+            dts = m_lastDts + 1;
+    }
     m_haveDts = true;
-    m_lastDts = pts90k;
-    return pts90k;
+    m_lastDts = dts;
+    return dts;
 }
 
 void RtpFrameSource::Finish()

@@ -1,12 +1,10 @@
-// The desktop of an Xvfb display published over HLS and pulled by ffmpeg; pause and end.
+// The desktop of an Xvfb display published over HLS and pulled by ffmpeg; pause, resume and end;
+// a display that cannot be captured.
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 #include <memory>
 
 #include "EngineTestKit.h"
-#include "XvfbTestMain.h"
 #include "engine/CThreadDesktop.h"
 #include "probe/TaskHelpers.h"
 
@@ -14,31 +12,52 @@ using namespace enginetest;
 
 namespace {
 
-TEST(DesktopTaskTest, DesktopIsPublishedOverHls)
-{
-    EnsureApp();
-    UseFreePorts();
-    QProcess xvfb;
-    const QByteArray display = testenv::StartXvfb(xvfb, "1280x720");
-    ASSERT_FALSE(display.isEmpty());
-    qputenv("DISPLAY", display);
+// A desktop task names no source.
+struct DesktopTask : Task<CThreadDesktop> {
+    DesktopTask() : Task<CThreadDesktop>("", mediaprobe::RVH_PUBLISH_HLS) {}
+};
+
+class DesktopTaskTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
     {
-        auto thread = std::make_unique<CThreadDesktop>();
-        TaskEvents events(thread.get());
-        const std::string name = mediaprobe::MakeStreamName();
-        const int id = mediaprobe::NextTaskId();
-        ASSERT_TRUE(thread->SetTask("desk", "", QString::fromStdString(name),
-                                    mediaprobe::RVH_PUBLISH_HLS, id));
-        ASSERT_TRUE(events.WaitFor("state:0")) << events.Text();
-        const auto pulled = PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, name, 25);
-        EXPECT_EQ(pulled.size(), 25U);
-        EXPECT_FALSE(events.Has("state:1")) << events.Text();
-        ASSERT_TRUE(thread->StopTask(id, true));
-        EXPECT_TRUE(events.WaitFor("end:1")) << events.Text();
-        EXPECT_TRUE(WaitUntil([&] { return thread->isFinished(); }));
+        EnsureApp();
+        UseFreePorts();
     }
-    xvfb.terminate();
-    xvfb.waitForFinished(testenv::kXvfbWaitMs);
+};
+
+TEST_F(DesktopTaskTest, DesktopIsPublishedOverHlsPausedAndResumed)
+{
+    const XvfbDisplay xvfb("1280x720");
+    ASSERT_FALSE(xvfb.Name().empty());
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Name()));
+    {
+        DesktopTask task;
+        ASSERT_TRUE(task.started);
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+        EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, task.name, 25).size(), 25U);
+
+        ASSERT_TRUE(task.PauseAndResume()) << task.events->Text();
+        EXPECT_FALSE(task.thread->isFinished());
+        EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_HLS, 2, task.name, 25).size(), 25U);
+        EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+        EXPECT_TRUE(task.End());
+    }
+}
+
+// No display to capture: the encoder cannot start; the task says so, never reports publishing,
+// and still ends when asked.
+TEST_F(DesktopTaskTest, EncoderThatCannotStartReportsCode35)
+{
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":59999");
+    DesktopTask task;
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:1")) << task.events->Text();
+    EXPECT_EQ(task.events->Events().front(), "det:35") << task.events->Text();
+    EXPECT_TRUE(task.End()) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("state:0")) << task.events->Text();
+    qputenv("DISPLAY", saved);
 }
 
 }  // namespace

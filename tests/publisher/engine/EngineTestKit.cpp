@@ -1,8 +1,16 @@
 #include "EngineTestKit.h"
 
 #include <QCoreApplication>
+#include <QTemporaryFile>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -70,16 +78,74 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
     }
 }
 
+XvfbDisplay::XvfbDisplay(const std::string& screenSize)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string screen = screenSize + "x24";
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "1",         "-screen",
+                                     "0",    screen,       "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned == 0) {
+        m_pid = pid;
+        // The display number and a newline, once the server takes clients; its keymap may be slow
+        // to compile on a loaded machine.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (number.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{out[0], POLLIN, 0};
+            char bytes[16];
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t got = read(out[0], bytes, sizeof bytes);
+            if (got <= 0)
+                break;
+            number.append(bytes, static_cast<std::size_t>(got));
+        }
+        if (number.find('\n') != std::string::npos)
+            m_name = ":" + number.substr(0, number.find('\n'));
+    }
+    close(out[0]);
+}
+
+XvfbDisplay::~XvfbDisplay()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+}
+
 TaskEvents::TaskEvents(CThread* thread)
 {
-    connect(thread, &CThread::SigUpdateTask, this, [this](mediaprobe::STTASKINFO info) {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_events.push_back(StateEvent(info));
-    });
-    connect(thread, &CThread::SigDetRet, this, [this](int code) {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_events.push_back("det:" + std::to_string(code));
-    });
+    // Recorded on the emitting thread, in the order of emission.
+    connect(
+        thread, &CThread::SigUpdateTask, this,
+        [this](mediaprobe::STTASKINFO info) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_events.push_back(StateEvent(info));
+        },
+        Qt::DirectConnection);
+    connect(
+        thread, &CThread::SigDetRet, this,
+        [this](int code) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_events.push_back("det:" + std::to_string(code));
+        },
+        Qt::DirectConnection);
 }
 
 std::vector<std::string> TaskEvents::Events() const
@@ -112,41 +178,84 @@ bool TaskEvents::WaitFor(const std::string& event, std::chrono::seconds bound) c
     return WaitUntil([&] { return Has(event); }, bound);
 }
 
-std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
-                                       int frames)
+Decoded DecodeFrames(const std::string& inputOptions, const std::string& input, int frames)
 {
+    QTemporaryFile errorFile;
+    errorFile.open();
     const std::string command = "timeout 150 ffmpeg -v error -nostdin " + inputOptions + " -i '" +
                                 input + "' -map 0:v:0 -fps_mode passthrough -frames:v " +
-                                std::to_string(frames) + " -f framecrc - 2>/dev/null";
+                                std::to_string(frames) + " -f framecrc - 2>'" +
+                                errorFile.fileName().toStdString() + "'";
     auto output =
         std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
     WaitUntil([&] { return output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
               std::chrono::seconds(180));
+    Decoded decoded;
     std::istringstream lines(output.get());
-    std::vector<std::string> crcs;
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("0,", 0) == 0)
-            crcs.push_back(line.substr(line.rfind(',') + 1));
+            decoded.crcs.push_back(line.substr(line.rfind(',') + 1));
     }
-    return crcs;
+    decoded.errors = errorFile.readAll().toStdString();
+    return decoded;
+}
+
+std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
+                                       int frames)
+{
+    return DecodeFrames(inputOptions, input, frames).crcs;
+}
+
+Decoded PullDecoded(int publishType, int sourceType, const std::string& streamName, int frames,
+                    const std::string& inputOptions)
+{
+    std::string options = inputOptions;
+    if (options.empty() && publishType == mediaprobe::RVH_PUBLISH_RTSP)
+        options = "-rtsp_transport tcp";
+    const std::string url = PullUrl(publishType, sourceType, streamName);
+    Decoded decoded;
+    // A playlist appears only with its first segments; a player asking earlier is refused at once.
+    WaitUntil(
+        [&] {
+            decoded = DecodeFrames(options, url, frames);
+            return !decoded.crcs.empty();
+        },
+        std::chrono::seconds(120));
+    return decoded;
 }
 
 std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
                                     int frames)
 {
-    const std::string options =
-        publishType == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp" : "";
-    const std::string url = PullUrl(publishType, sourceType, streamName);
-    std::vector<std::string> pulled;
-    // A playlist appears only with its first segments; a player asking earlier is refused at once.
-    WaitUntil(
-        [&] {
-            pulled = DecodedFrames(options, url, frames);
-            return !pulled.empty();
-        },
-        std::chrono::seconds(120));
-    return pulled;
+    return PullDecoded(publishType, sourceType, streamName, frames).crcs;
+}
+
+std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
+                                           const std::string& streamName, int count,
+                                           const std::string& inputOptions)
+{
+    const std::string command = "timeout 60 ffprobe -v error " + inputOptions +
+                                " -select_streams v:0 -show_entries packet=pts_time,dts_time -of "
+                                "csv=p=0 -read_intervals '%+#" +
+                                std::to_string(count) + "' '" +
+                                PullUrl(publishType, sourceType, streamName) + "' 2>/dev/null";
+    auto output =
+        std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+    WaitUntil([&] { return output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              std::chrono::seconds(90));
+    std::istringstream lines(output.get());
+    std::vector<PacketTimes> times;
+    std::string line;
+    const auto read = [](const std::string& text) {
+        return text.empty() || text == "N/A" ? std::nan("") : std::stod(text);
+    };
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        if (comma != std::string::npos)
+            times.push_back({read(line.substr(0, comma)), read(line.substr(comma + 1))});
+    }
+    return times;
 }
 
 int LongestReferenceRun(const std::vector<std::string>& pulled,

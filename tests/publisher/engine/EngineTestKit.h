@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/CThread.h"
+#include "probe/TaskHelpers.h"
 
 namespace enginetest {
 
@@ -25,6 +27,24 @@ bool WaitUntil(const std::function<bool()>& pred,
 
 // The URL a player on this machine uses for a publish point.
 std::string PullUrl(int publishType, int sourceType, const std::string& streamName);
+
+// An Xvfb server on a display it picks itself, for the desktop's capture; stopped with the object.
+// Spawned without Qt's process class, whose child shares the parent's memory in a way that the
+// race detector cannot follow.
+class XvfbDisplay {
+public:
+    explicit XvfbDisplay(const std::string& screenSize);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // ":<n>", or empty when the server did not start.
+    const std::string& Name() const { return m_name; }
+
+private:
+    int m_pid = -1;
+    std::string m_name;
+};
 
 // The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".
 class TaskEvents : public QObject {
@@ -46,14 +66,71 @@ private:
     std::vector<std::string> m_events;
 };
 
-// The CRCs of the first `frames` video frames that ffmpeg decodes from `input` (with its input
-// options); fewer when the stream ends or fails. Runs ffmpeg while processing events.
+// One task as the main window drives it: its thread of kind ThreadType set up with a fresh stream
+// name and task id, and its reports.
+template <typename ThreadType>
+struct Task {
+    Task(const std::string& source, int publishType)
+        : thread(std::make_unique<ThreadType>()),
+          events(std::make_unique<TaskEvents>(thread.get())),
+          name(mediaprobe::MakeStreamName()),
+          id(mediaprobe::NextTaskId())
+    {
+        started = thread->SetTask("task", QString::fromStdString(source),
+                                  QString::fromStdString(name), publishType, id);
+    }
+    // Ends the task as the main window does before deleting it.
+    bool End()
+    {
+        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
+               WaitUntil([&] { return thread->isFinished(); });
+    }
+    // Pauses the task and resumes it as the main window does (with empty texts); true once it
+    // reported the pause and then publishing again.
+    bool PauseAndResume()
+    {
+        if (!thread->StopTask(id, false) || !events->WaitFor("end:0"))
+            return false;
+        const int published = events->Count("state:0");
+        return thread->SetTask("", "", "", mediaprobe::RVH_PUBLISH_HLS, id) &&
+               WaitUntil([&] { return events->Count("state:0") > published; });
+    }
+
+    std::unique_ptr<ThreadType> thread;
+    std::unique_ptr<TaskEvents> events;
+    std::string name;
+    int id = 0;
+    bool started = false;
+};
+
+// What ffmpeg decoded: the CRC of each picture in output order, and what it said on its error
+// output (empty when it decoded without complaint).
+struct Decoded {
+    std::vector<std::string> crcs;
+    std::string errors;
+};
+
+// The first `frames` video frames that ffmpeg decodes from `input` (with its input options); fewer
+// when the stream ends or fails. Runs ffmpeg while processing events.
+Decoded DecodeFrames(const std::string& inputOptions, const std::string& input, int frames);
 std::vector<std::string> DecodedFrames(const std::string& inputOptions, const std::string& input,
                                        int frames);
-// The CRCs of the first `frames` pictures that a player decodes from a publish point, asking again
-// while the point cannot be played yet.
+// The first `frames` pictures that a player decodes from a publish point, asking again while the
+// point cannot be played yet. `inputOptions` replaces the protocol's default player options.
+Decoded PullDecoded(int publishType, int sourceType, const std::string& streamName, int frames,
+                    const std::string& inputOptions = "");
 std::vector<std::string> PullFrames(int publishType, int sourceType, const std::string& streamName,
                                     int frames);
+// The presentation and decoding times (seconds) of the first `count` video packets that ffprobe
+// reads from a publish point, in their order; a time the stream does not give is NaN.
+struct PacketTimes {
+    double pts;
+    double dts;
+};
+std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
+                                           const std::string& streamName, int count,
+                                           const std::string& inputOptions);
+
 // The longest run of pulled pictures that are, exactly and in order, consecutive pictures of the
 // reference of a looping source (wrapping at its end).
 int LongestReferenceRun(const std::vector<std::string>& pulled,

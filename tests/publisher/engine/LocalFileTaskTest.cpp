@@ -2,9 +2,12 @@
 // task's reports when the file is refused, damaged or missing; pause, resume and end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "EngineTestKit.h"
@@ -20,29 +23,7 @@ namespace {
 
 constexpr int kPulledFrames = 100;
 
-struct LocalTask {
-    LocalTask(const std::string& path, int publishType)
-        : thread(std::make_unique<CThreadLocalFile>()),
-          events(std::make_unique<TaskEvents>(thread.get()))
-    {
-        name = mediaprobe::MakeStreamName();
-        id = mediaprobe::NextTaskId();
-        started = thread->SetTask("task", QString::fromStdString(path),
-                                  QString::fromStdString(name), publishType, id);
-    }
-    // Ends the task as the main window does before deleting it.
-    bool End()
-    {
-        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
-               WaitUntil([&] { return thread->isFinished(); });
-    }
-
-    std::unique_ptr<CThreadLocalFile> thread;
-    std::unique_ptr<TaskEvents> events;
-    std::string name;
-    int id = 0;
-    bool started = false;
-};
+using LocalTask = Task<CThreadLocalFile>;
 
 class LocalFileTaskTest : public ::testing::Test {
 protected:
@@ -134,12 +115,7 @@ TEST_F(LocalFileTaskTest, PauseKeepsThePublishPointAndResumeReportsPublishing)
     ASSERT_TRUE(task.started);
     ASSERT_TRUE(task.events->WaitFor("state:0"));
     EXPECT_FALSE(task.thread->StopTask(task.id + 1000, false));
-    ASSERT_TRUE(task.thread->StopTask(task.id, false));
-    ASSERT_TRUE(task.events->WaitFor("end:0")) << task.events->Text();
-    const int published = task.events->Count("state:0");
-    // The main window's resume passes empty texts.
-    ASSERT_TRUE(task.thread->SetTask("", "", "", RVH_PUBLISH_HLS, task.id));
-    ASSERT_TRUE(WaitUntil([&] { return task.events->Count("state:0") > published; }));
+    ASSERT_TRUE(task.PauseAndResume()) << task.events->Text();
     EXPECT_FALSE(task.thread->isFinished());
     const auto pulled = PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 25);
     EXPECT_EQ(pulled.size(), 25U);
@@ -159,6 +135,32 @@ TEST_F(LocalFileTaskTest, EndFromAnotherThreadDuringInput)
     EXPECT_TRUE(task.events->WaitFor("end:1")) << task.events->Text();
     EXPECT_TRUE(WaitUntil([&] { return task.thread->isFinished(); }));
     task.thread.reset();
+}
+
+// A camera's recording with a key picture every eight seconds, published over HLS: the publisher
+// waits a whole group of pictures at a time, and the task's reading waits with it instead of
+// failing.
+TEST_F(LocalFileTaskTest, LongGroupsOfPicturesKeepPublishing)
+{
+    LocalTask task(testenv::Fixture("publish_h264_longgop.rec"), RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // Two whole groups, the second only once the first has been waited for.
+    EXPECT_EQ(PullFrames(RVH_PUBLISH_HLS, 0, task.name, 250).size(), 250U);
+    EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
+    EXPECT_TRUE(task.End());
+}
+
+// A task deleted while it publishes, without an end request (the program closing): its publisher
+// stops before it goes, and its publish point with it.
+TEST_F(LocalFileTaskTest, TaskDeletedWhilePublishingTakesItsPublishPointAlong)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_EQ(PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 10).size(), 10U);
+    task.thread.reset();
+    EXPECT_TRUE(
+        DecodedFrames("-rtsp_transport tcp", PullUrl(RVH_PUBLISH_RTSP, 0, task.name), 1).empty());
 }
 
 TEST_F(LocalFileTaskTest, ThreeTasksAtOnce)
@@ -181,28 +183,128 @@ TEST_F(LocalFileTaskTest, ThreeTasksAtOnce)
     }
 }
 
-class PublishedRecording : public LocalFileTaskTest, public ::testing::WithParamInterface<int> {};
+struct Player {
+    const char* name;
+    int publishType;
+    const char* options;
+};
+
+class PublishedRecording : public LocalFileTaskTest, public ::testing::WithParamInterface<Player> {
+protected:
+    Decoded Pull(const std::string& name, int frames) const
+    {
+        return PullDecoded(GetParam().publishType, 0, name, frames, GetParam().options);
+    }
+};
+
+void PrintTo(const Player& player, std::ostream* out)
+{
+    *out << player.name;
+}
+
+// What the decoder says beyond the start of an RTSP player: the server sends a new player the
+// stream from wherever it is, so the decoder names the pictures of the group it joined in that
+// refer to ones it never got, and then does not show them.
+std::string ComplaintsBeyondTheJoin(const Decoded& pulled, int publishType)
+{
+    if (publishType != RVH_PUBLISH_RTSP)
+        return pulled.errors;
+    static const char* const kJoinComplaints[] = {
+        "co located POCs unavailable", "mmco: unref short failure",
+        "reference picture missing during reorder", "Missing reference picture",
+        "decode_slice_header error"};
+    std::istringstream lines(pulled.errors);
+    std::string rest;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (std::none_of(std::begin(kJoinComplaints), std::end(kJoinComplaints),
+                         [&](const char* text) { return line.find(text) != std::string::npos; }))
+            rest += line + "\n";
+    }
+    return rest;
+}
+
+// Every picture, bit for bit and in order (across the recording's loop), and not a complaint of
+// the decoder.
+void ExpectWholePictures(const Decoded& pulled, int count, int publishType)
+{
+    EXPECT_EQ(pulled.crcs.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(LongestReferenceRun(pulled.crcs, ReferenceFrames()), count) << Joined(pulled.crcs);
+    EXPECT_EQ(ComplaintsBeyondTheJoin(pulled, publishType), "");
+}
 
 TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
 {
     ASSERT_GE(ReferenceFrames().size(), 100U);
-    LocalTask task(Recording(), GetParam());
+    LocalTask task(Recording(), GetParam().publishType);
     ASSERT_TRUE(task.started);
     // The player asks from the start, as one waiting for the stream would.
-    const auto pulled = PullFrames(GetParam(), 0, task.name, kPulledFrames);
+    const Decoded pulled = Pull(task.name, kPulledFrames);
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
     // The recording has no audio: accepted, with nothing to leave out or without audio.
     EXPECT_TRUE(task.events->Events().front() == "det:0" ||
                 task.events->Events().front() == "det:1")
         << task.events->Text();
-    EXPECT_EQ(pulled.size(), static_cast<std::size_t>(kPulledFrames));
-    // A whole second of the source's pictures, bit for bit and in order.
-    EXPECT_GE(LongestReferenceRun(pulled, ReferenceFrames()), 25) << Joined(pulled);
+    ExpectWholePictures(pulled, kPulledFrames, GetParam().publishType);
     EXPECT_FALSE(task.events->Has("state:1"));
     EXPECT_TRUE(task.End());
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, PublishedRecording,
-                         ::testing::Values(RVH_PUBLISH_RTSP, RVH_PUBLISH_HLS));
+// A player that joins after the recording has played through once starts at a key picture that
+// carries no parameter sets of its own.
+TEST_P(PublishedRecording, LateJoinerDecodesFromItsFirstKeyPicture)
+{
+    // The fixture has a key picture every 25, the first of each group in output order.
+    constexpr std::size_t kGroup = 25;
+    ASSERT_GE(ReferenceFrames().size(), 100U);
+    LocalTask task(Recording(), GetParam().publishType);
+    ASSERT_TRUE(task.started);
+    const std::size_t once = ReferenceFrames().size() + 10;
+    ASSERT_EQ(Pull(task.name, static_cast<int>(once)).crcs.size(), once);
+    const Decoded late = Pull(task.name, 50);
+    ExpectWholePictures(late, 50, GetParam().publishType);
+    ASSERT_FALSE(late.crcs.empty());
+    const auto first = std::find(ReferenceFrames().begin(), ReferenceFrames().end(), late.crcs[0]);
+    ASSERT_NE(first, ReferenceFrames().end());
+    EXPECT_EQ(static_cast<std::size_t>(first - ReferenceFrames().begin()) % kGroup, 0U);
+    EXPECT_FALSE(task.events->Has("state:1"));
+    EXPECT_TRUE(task.End());
+}
+
+// The player sees each picture at its own time, one frame apart, and never before it is decoded.
+TEST_P(PublishedRecording, PicturesKeepTheirTimes)
+{
+    constexpr double kFrame = 0.040;
+    constexpr int kPackets = 60;
+    LocalTask task(Recording(), GetParam().publishType);
+    ASSERT_TRUE(task.started);
+    ASSERT_EQ(Pull(task.name, 10).crcs.size(), 10U);
+    const auto times =
+        PulledPacketTimes(GetParam().publishType, 0, task.name, kPackets, GetParam().options);
+    ASSERT_GE(times.size(), static_cast<std::size_t>(kPackets) - 1);
+    std::vector<double> shown;
+    for (const PacketTimes& packet : times) {
+        // An RTSP player times the packets it got before the server's first report as it can.
+        if (std::isnan(packet.pts))
+            continue;
+        if (!std::isnan(packet.dts))
+            EXPECT_GE(packet.pts + 1e-6, packet.dts);
+        shown.push_back(packet.pts);
+    }
+    ASSERT_GE(shown.size(), static_cast<std::size_t>(kPackets) - 10);
+    std::sort(shown.begin(), shown.end());
+    // Away from the ends of the window, whose neighbours in presentation order lie outside it.
+    for (std::size_t i = 6; i + 6 < shown.size(); ++i)
+        EXPECT_NEAR(shown[i] - shown[i - 1], kFrame, 0.002) << "at " << shown[i];
+    EXPECT_TRUE(task.End());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, PublishedRecording,
+    ::testing::Values(Player{"RtspTcp", RVH_PUBLISH_RTSP, "-rtsp_transport tcp"},
+                      Player{"RtspUdp", RVH_PUBLISH_RTSP, "-rtsp_transport udp"},
+                      Player{"Hls", RVH_PUBLISH_HLS, ""},
+                      Player{"Rtmp", mediaprobe::RVH_PUBLISH_RTMP, ""}),
+    [](const ::testing::TestParamInfo<Player>& info) { return std::string(info.param.name); });
 
 }  // namespace

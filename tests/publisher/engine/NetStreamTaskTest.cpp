@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
+#include "ScriptedRtspServer.h"
 #include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
 
@@ -27,28 +29,7 @@ protected:
     }
 };
 
-struct NetTask {
-    NetTask(const std::string& url, int publishType)
-        : thread(std::make_unique<CThreadNetStream>()),
-          events(std::make_unique<TaskEvents>(thread.get()))
-    {
-        name = mediaprobe::MakeStreamName();
-        id = mediaprobe::NextTaskId();
-        started = thread->SetTask("net", QString::fromStdString(url), QString::fromStdString(name),
-                                  publishType, id);
-    }
-    bool End()
-    {
-        return thread->StopTask(id, true) && events->WaitFor("end:1") &&
-               WaitUntil([&] { return thread->isFinished(); });
-    }
-
-    std::unique_ptr<CThreadNetStream> thread;
-    std::unique_ptr<TaskEvents> events;
-    std::string name;
-    int id = 0;
-    bool started = false;
-};
+using NetTask = Task<CThreadNetStream>;
 
 TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
 {
@@ -60,8 +41,51 @@ TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
     EXPECT_EQ(task.events->Events().front(), "det:0");
     const auto pulled = PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 50);
     EXPECT_EQ(pulled.size(), 50U);
+
+    // Paused, the stream stays pulled and published; resumed, it reports publishing again and
+    // its pictures flow on.
+    ASSERT_TRUE(task.PauseAndResume()) << task.events->Text();
+    EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 25).size(), 25U);
     EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
     EXPECT_TRUE(task.End());
+}
+
+// The peer's stream ends after a few seconds: the task says the stream is gone, and ending it
+// afterwards still reports the end.
+TEST_F(NetStreamTaskTest, StreamThatEndsReportsCode19)
+{
+    testpeer::GstRtspPeerProcess peer({"--seconds", "2"});
+    ASSERT_GT(peer.Port(), 0);
+    NetTask task(peer.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("det:19")) << task.events->Text();
+    ASSERT_TRUE(task.events->WaitFor("state:1")) << task.events->Text();
+    const std::vector<std::string> events = task.events->Events();
+    const auto closed = std::find(events.begin(), events.end(), "det:19");
+    EXPECT_EQ(std::find(events.begin(), closed, "state:1"), closed) << task.events->Text();
+    EXPECT_EQ(events.front(), "det:0");
+    EXPECT_TRUE(task.End()) << task.events->Text();
+    EXPECT_EQ(task.events->Count("det:19"), 1) << task.events->Text();
+}
+
+// A source that offers audio alone: there is no row for it, the task fails and never reports
+// publishing, whatever packets follow the description.
+TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
+{
+    testpeer::ScriptedRtspServer server;
+    server.SetSdp(
+        "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=mic\r\nt=0 0\r\n"
+        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:track1\r\n");
+    NetTask task(server.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:1")) << task.events->Text();
+    EXPECT_EQ(task.events->Events().front(), "det:2") << task.events->Text();
+    std::vector<uint8_t> packet = {0x80, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 1};
+    packet.resize(packet.size() + 160, 0xFF);
+    for (int i = 0; i < 20; ++i)
+        server.SendInterleaved(0, packet);
+    EXPECT_TRUE(task.End()) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("state:0")) << task.events->Text();
 }
 
 // A server that takes the connection and never answers: the source stalls.

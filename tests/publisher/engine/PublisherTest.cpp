@@ -13,6 +13,7 @@
 #include "engine/CRtmpPulisher.h"
 #include "engine/CRtspPulisher.h"
 #include "media/MediaHeader.h"
+#include "probe/PublishCapability.h"
 
 using namespace enginetest;
 
@@ -26,9 +27,6 @@ protected:
         UseFreePorts();
     }
 };
-
-// Any of the capability table's refusals.
-constexpr int kRefused = -1;
 
 constexpr char kH264Alaw[] =
     "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n"
@@ -51,7 +49,9 @@ TEST_F(PublisherTest, SessionDescriptionBecomesACheckedHeader)
     const Case cases[] = {
         {kH264Alaw, mediaprobe::RVH_PUBLISH_RTSP, SYSTEM_RTP, VIDEO_H264, AUDIO_G711_ALAW, 0},
         {kH264Alaw, mediaprobe::RVH_PUBLISH_HLS, SYSTEM_RTP, VIDEO_H264, AUDIO_G711_ALAW, 1},
-        {kAudioOnly, mediaprobe::RVH_PUBLISH_RTSP, 0, 0, AUDIO_G711_ULAW, kRefused},
+        // No video: no row of the table, whose system formats include the unknown one.
+        {kAudioOnly, mediaprobe::RVH_PUBLISH_RTSP, 0, 0, AUDIO_G711_ULAW,
+         mediaprobe::PUBLISH_CHECK_NO_ROW},
     };
     for (const Case& c : cases) {
         CRtspPulisher publisher;
@@ -60,10 +60,7 @@ TEST_F(PublisherTest, SessionDescriptionBecomesACheckedHeader)
         const int check =
             publisher.PrepareHeader({kInputData, static_cast<int>(std::strlen(c.sdp)), c.sdp},
                                     c.publishType, &out, &headerMade);
-        if (c.check == kRefused)
-            EXPECT_TRUE(check != 0 && check != 1) << check;
-        else
-            EXPECT_EQ(check, c.check) << c.sdp;
+        EXPECT_EQ(check, c.check) << c.sdp;
         ASSERT_TRUE(headerMade);
         ASSERT_EQ(out.dataType, kInputHeader);
         ASSERT_EQ(out.length, 40);
@@ -82,6 +79,36 @@ TEST_F(PublisherTest, SessionDescriptionBecomesACheckedHeader)
                   check);
         EXPECT_FALSE(headerMade);
         EXPECT_EQ(through.data, packet);
+    }
+}
+
+// A source that describes itself again: the new description is converted and checked again, and
+// the media after it pass with its result.
+TEST_F(PublisherTest, SecondDescriptionIsCheckedAgain)
+{
+    CRtspPulisher publisher;
+    PublishInput out;
+    bool headerMade = false;
+    const uint8_t packet[4] = {0x80, 0x60, 0, 1};
+    struct Step {
+        const char* sdp;
+        int check;
+        uint16_t video;
+    };
+    for (const Step& step :
+         {Step{kH264Alaw, 0, VIDEO_H264}, Step{kAudioOnly, mediaprobe::PUBLISH_CHECK_NO_ROW, 0},
+          Step{kH264Alaw, 0, VIDEO_H264}}) {
+        EXPECT_EQ(
+            publisher.PrepareHeader({kInputData, static_cast<int>(std::strlen(step.sdp)), step.sdp},
+                                    mediaprobe::RVH_PUBLISH_RTSP, &out, &headerMade),
+            step.check);
+        ASSERT_TRUE(headerMade);
+        MediaHeader header;
+        std::memcpy(&header, out.data, sizeof header);
+        EXPECT_EQ(header.videoCodec, step.video);
+        EXPECT_EQ(publisher.PrepareHeader({1, 4, packet}, mediaprobe::RVH_PUBLISH_RTSP, &out,
+                                          &headerMade),
+                  step.check);
     }
 }
 

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CompatCase{3, 0x100, 0x7262, RVH_PUBLISH_RTSP, PUBLISH_CHECK_VIDEO_ONLY},
                     CompatCase{4, 5, 0x7111, RVH_PUBLISH_RTMP, PUBLISH_CHECK_NO_ROW},
                     CompatCase{0, 0x100, 0x7111, RVH_PUBLISH_RTSP, PUBLISH_CHECK_NO_ROW},
+                    // A session description with audio alone: an unknown system format is one
+                    // of the accepted ones, and no row has no video.
+                    CompatCase{0, 0, 0x7110, RVH_PUBLISH_RTSP, PUBLISH_CHECK_NO_ROW},
+                    CompatCase{0, 0, 0, RVH_PUBLISH_HLS, PUBLISH_CHECK_NO_ROW},
                     CompatCase{2, 3, 0x7111, RVH_PUBLISH_RTSP, PUBLISH_CHECK_NO_ROW}));
 
 // Every combination of the codes the suite knows, counted per protocol and audio flag.

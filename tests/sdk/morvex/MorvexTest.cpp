@@ -170,6 +170,16 @@ TEST(MorvexTest, RtpPacketsUnpackIntoTheSameFramesAndFeedBackIntoTransportStream
     const std::string out = ::testing::TempDir() + "morvex_rtp_in.ts";
     WriteFile(out, ts);
     EXPECT_GE(FfprobeVideoFrames(out), frames - 3);
+    // RTP names presentation times only: the reordered pictures keep theirs, and none is decoded
+    // after it is shown.
+    const auto reference = pstest::DemuxFirst(testenv::Fixture("h264.ts"), true).packets;
+    const auto back = pstest::DemuxFirst(out, true).packets;
+    ASSERT_EQ(back.size(), reference.size());
+    for (std::size_t i = 1; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].pts - back[0].pts, reference[i].pts - reference[0].pts) << "frame " << i;
+        EXPECT_LE(back[i].dts, back[i].pts) << "frame " << i;
+        EXPECT_GT(back[i].dts, back[i - 1].dts) << "frame " << i;
+    }
 }
 
 // A header that names no system format: the container is told from the bytes, also when they
@@ -349,4 +359,93 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
     EXPECT_EQ(MORVEX_E_HANDLE, MORVEX_Start(handle, 0, 0));
     EXPECT_EQ(MORVEX_E_HANDLE, MORVEX_InputData(nullptr, 0, bytes, 4));
     EXPECT_EQ(MORVEX_E_PARAM, MORVEX_Create(nullptr, &param));
+}
+
+// A recording played in a loop reaches the transform as one stream whose clock goes back at each
+// new pass: the output's times keep growing, and a pass that begins inside a group of pictures
+// goes out from its first key picture, the pictures before it referring to ones never sent.
+TEST(MorvexTest, StreamThatStartsOverKeepsItsTimesGrowingAndStartsAtAKeyPicture)
+{
+    const std::string path = testenv::Fixture("h264.ps");
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    const int frames = FixtureFrames();
+    // A pack in the middle of the stream whose first picture is not a key picture.
+    std::vector<uint8_t> tail;
+    int tailFrames = 0;
+    int tailPictures = 0;
+    for (std::size_t at = bytes.size() / 2; at + 4 < bytes.size() && tailFrames == 0; ++at) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1 || bytes[at + 3] != 0xBA)
+            continue;
+        tail.assign(bytes.begin() + static_cast<long>(at), bytes.end());
+        const std::string tailPath = ::testing::TempDir() + "morvex_tail.ps";
+        WriteFile(tailPath, tail);
+        const auto packets = pstest::DemuxFirst(tailPath, true).packets;
+        const auto key = std::find_if(packets.begin(), packets.end(),
+                                      [](const pstest::Packet& p) { return p.keyFrame; });
+        if (!packets.empty() && !packets.front().keyFrame && key != packets.end()) {
+            tailFrames = static_cast<int>(packets.end() - key);
+            tailPictures = static_cast<int>(packets.size());
+        }
+    }
+    ASSERT_GT(tailFrames, 0);
+    ASSERT_LT(tailFrames, frames / 2);
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> second;
+        int expectedFrames;
+        int inputFrames;
+    } cases[] = {{"whole again", bytes, 2 * frames, 2 * frames},
+                 {"from a middle pack", tail, frames + tailFrames, frames + tailPictures}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> stream = bytes;
+        stream.insert(stream.end(), c.second.begin(), c.second.end());
+        const std::string streamPath = ::testing::TempDir() + "morvex_loop.ps";
+        WriteFile(streamPath, stream);
+        Collector collector;
+        Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_RTP, 1440, FileChunks(streamPath),
+                  collector, c.expectedFrames);
+        uint32_t last = 0;
+        int frame = 0;
+        for (const Delivered& packet : collector.Packets()) {
+            if (packet.packetType != MORVEX_PACKET_VIDEO)
+                continue;
+            EXPECT_GE(packet.timeStamp, last) << "frame " << frame;
+            last = packet.timeStamp;
+            if (packet.frameStart == 1 && frame++ == frames)
+                EXPECT_EQ(packet.frameType, MORVEX_FRAME_KEY);
+        }
+        // The second pass follows the first at the stream's pace (25 frames a second).
+        EXPECT_LE(last, static_cast<uint32_t>((c.inputFrames + 2) * 40));
+    }
+}
+
+// A program stream stamps only some of its pictures: the others get their presentation times
+// from their picture order counts, as a stream that stamps every picture has them.
+TEST(MorvexTest, UnstampedPicturesGetTheirPresentationTimes)
+{
+    std::vector<int64_t> expected;
+    for (const pstest::Packet& packet :
+         pstest::DemuxFirst(testenv::Fixture("h264.ts"), true).packets)
+        expected.push_back(packet.pts);
+    ASSERT_GE(expected.size(), 50U);
+    const auto stamped = pstest::DemuxFirst(testenv::Fixture("h264.ps"), true).packets;
+    const auto unstamped = std::count_if(stamped.begin(), stamped.end(),
+                                         [](const pstest::Packet& p) { return p.pts < 0; });
+    ASSERT_GT(unstamped, 0) << "the fixture should leave some pictures unstamped";
+
+    Collector collector;
+    Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_RTP, 1440,
+              FileChunks(testenv::Fixture("h264.ps")), collector, FixtureFrames());
+    std::vector<int64_t> times;
+    for (const Delivered& packet : collector.Packets()) {
+        if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart == 1)
+            times.push_back(static_cast<int64_t>((uint32_t{packet.data[4]} << 24) |
+                                                 (uint32_t{packet.data[5]} << 16) |
+                                                 (uint32_t{packet.data[6]} << 8) | packet.data[7]));
+    }
+    ASSERT_EQ(times.size(), expected.size());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_EQ(times[i] - times[0], expected[i] - expected[0]) << "picture " << i;
 }

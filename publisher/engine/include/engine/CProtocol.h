@@ -53,6 +53,7 @@ public slots:
 protected:
     // Sleeps `ms` unless pacing is cancelled; false when it was.
     bool PaceSleep(uint32_t ms);
+    bool PacingCancelled();
 
     std::atomic<uint32_t> lastTimeStamp{0};
     std::atomic<bool> keyFrameSeen{false};

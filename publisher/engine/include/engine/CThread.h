@@ -50,6 +50,19 @@ protected:
     // For the destructors: ends the loop and waits for run to return.
     void FinishRun();
 
+    // Held by each run for its whole length: its end is published to the thread that joins it.
+    // (QThread's join synchronises inside Qt, out of sight of the race detector.)
+    class RunScope {
+    public:
+        explicit RunScope(CThread& thread) : m_thread(thread) {}
+        ~RunScope() { m_thread.m_runEnded.store(true, std::memory_order_release); }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        CThread& m_thread;
+    };
+
     QString taskName;
     QString source;
     QString urlName;
@@ -65,6 +78,7 @@ protected:
     std::atomic<bool> feeding{false};
 
 private:
+    std::atomic<bool> m_runEnded{false};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     bool m_woken = false;
