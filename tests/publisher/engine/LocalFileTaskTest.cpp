@@ -211,6 +211,25 @@ void ExpectWholePictures(const Decoded& pulled, int count)
     EXPECT_EQ(pulled.errors, "");
 }
 
+// Paused, the task's pictures stop reaching players, though the transform has seconds of them
+// queued; resumed, the stream goes on whole from where it stopped.
+TEST_F(LocalFileTaskTest, PauseStopsThePicturesAndResumeGoesOnWhole)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    // By now the reading has filled the transform's queue.
+    ASSERT_EQ(PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 25).size(), 25U);
+    ASSERT_TRUE(task.Pause()) << task.events->Text();
+    // A player that gets no data for 3 s gives up; queued pictures (a key picture every second)
+    // would reach it well before.
+    const Decoded paused = DecodeFrames("-rtsp_transport tcp -timeout 3000000",
+                                        PullUrl(RVH_PUBLISH_RTSP, 0, task.name), 25);
+    EXPECT_TRUE(paused.crcs.empty()) << paused.crcs.size() << " pictures while paused";
+    ASSERT_TRUE(task.Resume()) << task.events->Text();
+    ExpectWholePictures(PullDecoded(RVH_PUBLISH_RTSP, 0, task.name, 50), 50);
+    EXPECT_TRUE(task.End());
+}
+
 TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
 {
     ASSERT_GE(ReferenceFrames().size(), 100U);
