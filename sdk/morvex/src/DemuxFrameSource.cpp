@@ -214,6 +214,8 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     std::optional<PictureOrder::Count> count;
     if (codec == AV_CODEC_ID_H264)
         count = m_pictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
+    else if (codec == AV_CODEC_ID_HEVC)
+        count = m_h265PictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
     Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts, count);
 }
 

@@ -12,6 +12,10 @@
 
 namespace morvex {
 
+// The most significant part of a count from its least significant part and those of the picture
+// it follows (H.264 8.2.1.1, H.265 8.3.1): it follows the least significant part's wraps.
+int64_t OrderMsb(uint32_t lsb, uint32_t prevLsb, int64_t prevMsb, uint32_t log2MaxLsb);
+
 class PictureOrder {
 public:
     struct Count {
