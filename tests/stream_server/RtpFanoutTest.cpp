@@ -277,8 +277,8 @@ TEST_F(FanoutStart, SetsInTheStreamOpenTheUnitAndAPausedTrackWaitsAgain)
     Video(true, 10800, kSlice);  // 105
     EXPECT_EQ(1, m_fanout.SetState(1, "S1", RTSP_CLIENT_PLAYING));
     Video(true, 14400, kSlice);     // 106: played again, the track waits for a key picture
-    Video(true, 18000, kIdrStart);  // 107
-    EXPECT_EQ((std::vector<Got>{{0, 106, 0x78}, {0, 107, 0x7c}}), Received(1));
+    Video(true, 18000, kIdrStart);  // 107, without sets: the player has them already
+    EXPECT_EQ((std::vector<Got>{{0, 107, 0x7c}}), Received(1));
 }
 
 TEST_F(FanoutStart, AnAudioOnlySessionStartsAtOnce)

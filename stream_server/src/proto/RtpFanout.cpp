@@ -190,14 +190,15 @@ void RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
     // What is gathered came before the key picture: it goes to the tracks that took it already.
     if (sharedStarting)
         FlushShared();
-    // A picture that came without its parameter sets in front gets the description's.
+    // A picture that came without its parameter sets in front gets the description's, unless
+    // the player has them from before a pause: the packet's number may be one it already got.
     const std::vector<uint8_t> sets = units.holdsPicture
                                           ? ParameterSetPacket(m_videoFormat, m_videoSets, rtp)
                                           : std::vector<uint8_t>();
     for (RtspClient* client : starting) {
-        if (!sets.empty())
+        if (!sets.empty() && !client->joined)
             SendToOne(*client, sets.data(), sets.size(), client->channel);
-        client->started = true;
+        client->started = client->joined = true;
     }
 }
 
