@@ -158,7 +158,7 @@ std::optional<PictureOrder::Count> H265PictureOrder::Next(const uint8_t* annexB,
             m_prevMsb = msb;
             m_prevLsb = lsb;
         }
-        return PictureOrder::Count{msb + lsb, m_period};
+        return PictureOrder::Count{msb + lsb, m_period, 1};
     }
     return std::nullopt;
 }

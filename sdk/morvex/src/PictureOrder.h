@@ -21,6 +21,9 @@ public:
     struct Count {
         int64_t order = 0;    // TopFieldOrderCnt of the frame
         uint64_t period = 0;  // grows at each IDR picture, where the counts start again
+        // How far apart successive frames usually count, until the stream's stamps show it:
+        // H.264 encoders count two a frame (one a field), H.265 ones one.
+        int64_t perFrame = 2;
     };
 
     // The count of one access unit (Annex B); none for units without a frame slice, for a stream
