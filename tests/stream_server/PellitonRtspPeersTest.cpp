@@ -113,7 +113,9 @@ TEST_P(PellitonRtspLateJoiners, DecodeFromTheNextKeyPicture)
     constexpr int kJoinFrame = 30;
     constexpr int kFirstShown = 50;
     const PeerCase& c = GetParam();
-    RtpTestStream stream = PackVideo(TenSecondProgramStream(), kVideoSsrc, c.codec);
+    RtpTestStream stream = PackVideo(
+        std::string(c.codec) == "H265" ? FourSecondH265Stream() : TenSecondProgramStream(),
+        kVideoSsrc, c.codec);
     AddAudio(stream, kAudioSsrc);
     Reports reports;
     const int32_t slot = Publish("live/late", stream, &reports);
@@ -141,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(Transports, PellitonRtspLateJoiners,
                          ::testing::Values(PeerCase{"gstreamer", "udp", false},
                                            PeerCase{"gstreamer", "tcp", false},
                                            PeerCase{"ffmpeg", "udp", true},
-                                           PeerCase{"ffmpeg", "tcp", true}),
+                                           PeerCase{"ffmpeg", "tcp", true},
+                                           PeerCase{"ffmpeg", "tcp", false, "H265"},
+                                           PeerCase{"gstreamer", "tcp", false, "H265"}),
                          Name);
 
 INSTANTIATE_TEST_SUITE_P(
