@@ -1,6 +1,10 @@
 #include "PellitonRtspFixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -32,11 +36,19 @@ SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed)
     return block;
 }
 
-int FfmpegDecodedFrames(const std::string& transport, const std::string& url)
+int FfmpegDecodedFrames(const std::string& transport, const std::string& url, std::string* errors)
 {
+    const std::string errorPath = ::testing::TempDir() + "pelliton_ffmpeg_" +
+                                  std::to_string(getpid()) + "_" + transport + ".log";
     const std::string out = RunCommand(
         "timeout 60 ffmpeg -v error -nostdin -buffer_size 4194304 -rtsp_transport " + transport +
-        " -i '" + url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>/dev/null");
+        " -i '" + url + "' -map 0:v -fps_mode passthrough -f framecrc - 2>'" +
+        (errors != nullptr ? errorPath : "/dev/null") + "'");
+    if (errors != nullptr) {
+        std::ifstream file(errorPath);
+        *errors = std::string(std::istreambuf_iterator<char>(file), {});
+        unlink(errorPath.c_str());
+    }
     std::istringstream lines(out);
     std::string line;
     int count = 0;
@@ -99,9 +111,9 @@ int32_t PellitonRtsp::Publish(const std::string& name, const RtpTestStream& stre
 }
 
 void PellitonRtsp::Push(int32_t slot, const RtpTestStream& stream,
-                        std::chrono::milliseconds perFrame)
+                        std::chrono::milliseconds perFrame, std::size_t first)
 {
-    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+    for (std::size_t i = first; i < stream.packets.size(); ++i) {
         if (stream.frameStart[i])
             std::this_thread::sleep_for(perFrame);
         EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),

@@ -27,8 +27,10 @@ int RecordMessage(int32_t slot, const char* text, void* user);
 // A key block of the offered suite whose key and salt hold zero bytes.
 SrtpKeyBlock KeyBlock(uint32_t ssrc, uint8_t seed);
 
-// The video frames ffmpeg decodes from the URL over "udp" or "tcp", once the stream has ended.
-int FfmpegDecodedFrames(const std::string& transport, const std::string& url);
+// The video frames ffmpeg decodes from the URL over "udp" or "tcp", once the stream has ended;
+// what it said on its error output goes to `errors` when given.
+int FfmpegDecodedFrames(const std::string& transport, const std::string& url,
+                        std::string* errors = nullptr);
 // The time between frames for a player over "udp" or "tcp": UDP has no flow control, so a player
 // on a loaded machine gets twice the real rate at most; TCP carries ten times the rate.
 std::chrono::milliseconds PeerPace(const std::string& transport);
@@ -45,8 +47,9 @@ protected:
     // block KeyBlock(0x5EC0A11, 7), its audio, when it has some, as A-law with KeyBlock(0xA0D10,
     // 9).
     int32_t Publish(const std::string& name, const RtpTestStream& stream, Reports* reports);
-    // Pushes the packets as a live source would, perFrame before each frame.
-    static void Push(int32_t slot, const RtpTestStream& stream, std::chrono::milliseconds perFrame);
+    // Pushes the packets from `first` on as a live source would, perFrame before each frame.
+    static void Push(int32_t slot, const RtpTestStream& stream, std::chrono::milliseconds perFrame,
+                     std::size_t first = 0);
     std::string Url(const std::string& path) const;
 
     int m_port = 0;

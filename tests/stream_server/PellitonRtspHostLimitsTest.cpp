@@ -3,6 +3,7 @@
 // cleared its callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <set>
@@ -236,17 +237,20 @@ TEST_F(PellitonRtsp, MediaPushedOnceTheHostHearsOfAPlayFollowsItsReply)
     auto played = std::async(std::launch::async,
                              [&] { return client.Request("PLAY", Url("live/o/"), session); });
     host.WaitUntilHeld();
-    // Pushed while the host's callback hears of the PLAY, and once it has.
-    EXPECT_EQ(PEL_OK,
-              HLS_RVH_InputData(slot, 0, audio[0].data(), static_cast<int32_t>(audio[0].size())));
+    // Pushed while the host's callback hears of the PLAY (the stream's first video packet,
+    // which begins its key picture with the parameter sets), and once it has.
+    const std::vector<uint8_t>& first = *std::find_if(
+        stream.packets.begin(), stream.packets.end(),
+        [&](const auto& packet) { return (packet[1] & 0x7f) != stream.audioPayloadType; });
+    EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, first.data(), static_cast<int32_t>(first.size())));
     host.Release();
     ASSERT_EQ(PEL_OK,
-              HLS_RVH_InputData(slot, 0, audio[1].data(), static_cast<int32_t>(audio[1].size())));
+              HLS_RVH_InputData(slot, 0, audio[0].data(), static_cast<int32_t>(audio[0].size())));
     ASSERT_EQ(200, played.get().status);
     EXPECT_EQ(0, client.framesBeforeReplies());
-    for (const std::vector<uint8_t>& sent : {audio[0], audio[1]}) {
+    for (const auto& [channel, sent] : {std::pair{0, first}, std::pair{2, audio[0]}}) {
         const InterleavedPacket got = client.ReadPacket();
-        EXPECT_EQ(2, got.channel);
+        EXPECT_EQ(channel, got.channel);
         EXPECT_EQ(sent, got.data);
     }
 

@@ -39,7 +39,8 @@ std::string Name(const ::testing::TestParamInfo<PeerCase>& info)
 
 struct PeerRun {
     int frames = 0;
-    std::string log;  // what GStreamer said, for a failure's message
+    std::string log;     // what GStreamer said, for a failure's message
+    std::string errors;  // what ffmpeg said on its error output
 };
 
 // GStreamer's depayloader, parser and decoder of the codec.
@@ -54,7 +55,7 @@ PeerRun DecodedFrames(const PeerCase& c, const std::string& url)
 {
     PeerRun run;
     if (std::string(c.peer) == "ffmpeg") {
-        run.frames = FfmpegDecodedFrames(c.transport, url);
+        run.frames = FfmpegDecodedFrames(c.transport, url, &run.errors);
         return run;
     }
     // Decoded pictures go to a file: its size counts them. The jitter buffer's latency is kept
@@ -101,6 +102,51 @@ TEST_P(PellitonRtspPeers, DecodeEveryFrame)
     const PeerRun run = frames.get();
     EXPECT_EQ(stream.frames, run.frames) << run.log;
 }
+
+// A player that joins mid-group starts at the next key picture and decodes every picture from
+// there.
+class PellitonRtspLateJoiners : public PellitonRtspPeers {};
+
+TEST_P(PellitonRtspLateJoiners, DecodeFromTheNextKeyPicture)
+{
+    // A key picture every 25 frames: a player that joins after frame 30 starts at frame 50.
+    constexpr int kJoinFrame = 30;
+    constexpr int kFirstShown = 50;
+    const PeerCase& c = GetParam();
+    RtpTestStream stream = PackVideo(
+        std::string(c.codec) == "H265" ? FourSecondH265Stream() : TenSecondProgramStream(),
+        kVideoSsrc, c.codec);
+    AddAudio(stream, kAudioSsrc);
+    Reports reports;
+    const int32_t slot = Publish("live/late", stream, &reports);
+    std::size_t join = 0;
+    for (int frames = 0; join < stream.packets.size(); ++join) {
+        frames += stream.frameStart[join] ? 1 : 0;
+        if (frames > kJoinFrame)
+            break;
+    }
+    for (std::size_t i = 0; i < join; ++i)
+        ASSERT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
+                                            static_cast<int32_t>(stream.packets[i].size())));
+    auto frames = std::async(std::launch::async, [&] {
+        return DecodedFrames(c, Url(c.encrypt ? "live/late?encrypt=yes" : "live/late"));
+    });
+    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
+    Push(slot, stream, PeerPace(c.transport), join);
+    EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
+    const PeerRun run = frames.get();
+    EXPECT_EQ(stream.frames - kFirstShown, run.frames) << run.log;
+    EXPECT_EQ("", run.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PellitonRtspLateJoiners,
+                         ::testing::Values(PeerCase{"gstreamer", "udp", false},
+                                           PeerCase{"gstreamer", "tcp", false},
+                                           PeerCase{"ffmpeg", "udp", true},
+                                           PeerCase{"ffmpeg", "tcp", true},
+                                           PeerCase{"ffmpeg", "tcp", false, "H265"},
+                                           PeerCase{"gstreamer", "tcp", false, "H265"}),
+                         Name);
 
 INSTANTIATE_TEST_SUITE_P(
     Transports, PellitonRtspPeers,

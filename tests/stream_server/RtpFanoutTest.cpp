@@ -1,8 +1,11 @@
 // The fan-out without sockets: which client track gets which packet on which channel, how clear
-// interleaved frames are gathered and shared, and that an SRTP client never gets clear RTP.
+// interleaved frames are gathered and shared, that an SRTP client never gets clear RTP, and that a
+// newly playing track waits for a key picture (with the parameter sets in front, its sequence
+// numbers unbroken from there) and its audio for its video.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "media/rtp/RtpPacket.h"
 #include "proto/RtpFanout.h"
@@ -15,11 +18,14 @@ struct Post {
     std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> Packet(int payloadType, bool marker, uint32_t timestamp, uint16_t sequence)
+// A packet of 100 bytes whose payload begins with `units`.
+std::vector<uint8_t> Packet(int payloadType, bool marker, uint32_t timestamp, uint16_t sequence,
+                            const std::vector<uint8_t>& units = {})
 {
     std::vector<uint8_t> packet;
     media::AppendRtpHeader(packet, static_cast<uint8_t>(payloadType), marker, sequence, timestamp,
                            7);
+    packet.insert(packet.end(), units.begin(), units.end());
     packet.resize(100, 0xAB);
     return packet;
 }
@@ -158,6 +164,128 @@ TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
     Deliver(Packet(112, false, 0, 2));  // never protected, so never sent
     Deliver(packet);                    // the same index again: refused by the replay check
     EXPECT_EQ(1u, m_posts.size());
+}
+
+const std::vector<uint8_t> kSlice = {0x41};
+const std::vector<uint8_t> kIdrStart = {0x7c, 0x85};
+const std::vector<uint8_t> kIdrEnd = {0x7c, 0x45};
+const std::vector<uint8_t> kSps = {0x67, 0x42};
+const std::vector<uint8_t> kPps = {0x68, 0xce};
+
+// A packet as a connection received it.
+struct Got {
+    int channel;
+    int sequence;
+    int firstByte;  // of the payload
+    bool operator==(const Got& other) const
+    {
+        return channel == other.channel && sequence == other.sequence &&
+               firstByte == other.firstByte;
+    }
+};
+
+void PrintTo(const Got& got, std::ostream* out)
+{
+    *out << "{" << got.channel << ", " << got.sequence << ", " << got.firstByte << "}";
+}
+
+class FanoutStart : public ::testing::Test {
+protected:
+    FanoutStart()
+        : m_fanout([this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                          std::size_t size) {
+              for (RVH_SessionId connection : connections)
+                  m_received[connection].insert(m_received[connection].end(), bytes, bytes + size);
+          })
+    {
+        VideoParameterSets sets;
+        sets.sps = {0x67, 0x42, 0x00, 0x1e};
+        sets.pps = {0x68, 0xce};
+        m_fanout.SetVideo(NalFormat::H264, sets);
+    }
+
+    void Video(bool marker, uint32_t timestamp, const std::vector<uint8_t>& units)
+    {
+        const auto packet = Packet(96, marker, timestamp, m_videoSequence++, units);
+        m_fanout.Deliver(packet.data(), packet.size(), 96, 0);
+    }
+
+    void Audio(uint32_t timestamp)
+    {
+        const auto packet = Packet(0, false, timestamp, m_audioSequence++);
+        m_fanout.Deliver(packet.data(), packet.size(), 96, 0);
+    }
+
+    std::vector<Got> Received(RVH_SessionId connection)
+    {
+        m_fanout.Flush();
+        std::vector<Got> got;
+        const std::vector<uint8_t>& bytes = m_received[connection];
+        for (std::size_t at = 0; at + 4 <= bytes.size();
+             at += 4 + (bytes[at + 2] << 8 | bytes[at + 3]))
+            got.push_back({bytes[at + 1], bytes[at + 6] << 8 | bytes[at + 7], bytes[at + 16]});
+        return got;
+    }
+
+    std::map<RVH_SessionId, std::vector<uint8_t>> m_received;
+    RtpFanout m_fanout;
+    uint16_t m_videoSequence = 100;
+    uint16_t m_audioSequence = 500;
+};
+
+TEST_F(FanoutStart, ALateTrackStartsAtTheNextKeyPictureWithTheSetsInFront)
+{
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    Video(true, 0, {0x65});  // 100: a whole key picture
+    m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(2, 1, RTSP_CLIENT_PLAYING, 2));
+    Video(false, 3600, kSlice);     // 101, gathered and not yet sent
+    Audio(0);                       // 500: audio waits for the session's video
+    Video(true, 3600, kIdrStart);   // 102: a second slice of the unit, not a start
+    Video(false, 7200, kIdrStart);  // 103: the key picture
+    Video(true, 7200, kIdrEnd);     // 104
+    Audio(160);                     // 501
+    Video(true, 10800, kSlice);     // 105
+
+    // The track that plays on meanwhile misses nothing.
+    std::vector<int> sequences;
+    for (const Got& got : Received(1))
+        sequences.push_back(got.sequence);
+    EXPECT_EQ((std::vector<int>{99, 100, 101, 102, 103, 104, 105}), sequences);
+    // Channels are separate streams: the order within each one is what counts.
+    std::vector<Got> late = Received(2);
+    std::stable_sort(late.begin(), late.end(),
+                     [](const Got& a, const Got& b) { return a.channel < b.channel; });
+    EXPECT_EQ((std::vector<Got>{
+                  {0, 102, 0x78}, {0, 103, 0x7c}, {0, 104, 0x7c}, {0, 105, 0x41}, {2, 501, 0xAB}}),
+              late);
+}
+
+TEST_F(FanoutStart, SetsInTheStreamOpenTheUnitAndAPausedTrackWaitsAgain)
+{
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    Video(true, 0, kSlice);        // 100
+    Video(false, 3600, kSps);      // 101: the unit starts with its own sets: nothing added
+    Video(false, 3600, kPps);      // 102
+    Video(true, 3600, kIdrStart);  // 103
+    Video(true, 7200, kSlice);     // 104
+    EXPECT_EQ((std::vector<Got>{{0, 101, 0x67}, {0, 102, 0x68}, {0, 103, 0x7c}, {0, 104, 0x41}}),
+              Received(1));
+
+    m_received.clear();
+    EXPECT_EQ(1, m_fanout.SetState(1, "S1", RTSP_CLIENT_PAUSED));
+    Video(true, 10800, kSlice);  // 105
+    EXPECT_EQ(1, m_fanout.SetState(1, "S1", RTSP_CLIENT_PLAYING));
+    Video(true, 14400, kSlice);     // 106: played again, the track waits for a key picture
+    Video(true, 18000, kIdrStart);  // 107, without sets: the player has them already
+    EXPECT_EQ((std::vector<Got>{{0, 107, 0x7c}}), Received(1));
+}
+
+TEST_F(FanoutStart, AnAudioOnlySessionStartsAtOnce)
+{
+    m_fanout.Put(Client(3, 1, RTSP_CLIENT_PLAYING, 2));  // a session without video
+    Audio(0);
+    EXPECT_EQ((std::vector<Got>{{2, 500, 0xAB}}), Received(3));
 }
 
 }  // namespace

@@ -85,6 +85,27 @@ void CProtocol::CancelPacing()
     m_paceWake.notify_all();
 }
 
+void CProtocol::HoldDelivery(bool held)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_paceMutex);
+        m_held = held;
+    }
+    m_paceWake.notify_all();
+}
+
+bool CProtocol::DeliveryHeld()
+{
+    const std::lock_guard<std::mutex> guard(m_paceMutex);
+    return m_held;
+}
+
+void CProtocol::WaitWhileHeld()
+{
+    std::unique_lock<std::mutex> guard(m_paceMutex);
+    m_paceWake.wait(guard, [this] { return !m_held || m_paceCancelled; });
+}
+
 bool CProtocol::OnStopPublish()
 {
     return StopPublish();

@@ -118,8 +118,12 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
         // A local file is read ahead of its pace only as far as the transform holds: while the
         // pacing waits (a whole group of pictures for HLS), the reading waits with it, until the
         // task ends.
-        while (result == MORVEX_E_OVERFLOW && sourceType == 0 && !PacingCancelled())
+        while (result == MORVEX_E_OVERFLOW && sourceType == 0 && !PacingCancelled() &&
+               !DeliveryHeld())
             result = MORVEX_InputData(transform, 0, input.data, input.length);
+        // Held, the transform makes no room: the reader keeps the input for later.
+        if (result == MORVEX_E_OVERFLOW && DeliveryHeld())
+            return kPublishHeld;
         if (result != kPublishOk && result != kPublishNoHeader)
             enabled = false;
     }
@@ -210,6 +214,9 @@ void CPublisher::Pace(const MorvexDetailData& packet)
     constexpr uint32_t kLongestWaitMs = 2000;
     const uint32_t previous = lastTimeStamp;
     const uint32_t gap = packet.timeStamp - previous;
+    // A new picture: a paused task's delivery stops here, between pictures.
+    if (packet.timeStamp != previous)
+        WaitWhileHeld();
     if (gap < kLongestWaitMs && packet.timeStamp != previous)
         PaceSleep(gap);
     lastTimeStamp = packet.timeStamp;

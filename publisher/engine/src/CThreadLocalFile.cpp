@@ -40,6 +40,7 @@ bool CThreadLocalFile::SetTask(QString name, QString src, QString url, int type,
     StoreValues(name, src, url, type, id);
     if (!CreatePublisher() || !publisher->StartServer())
         return false;
+    publisher->HoldDelivery(false);
     running = feeding = reportStarted = true;
     stopRequested = false;
     removeRequested = false;
@@ -54,8 +55,13 @@ bool CThreadLocalFile::StopTask(int id, bool remove)
     removeRequested = remove;
     feeding = false;
     stopRequested = true;
-    if (remove && publisher != nullptr)
-        publisher->CancelPacing();
+    if (publisher != nullptr) {
+        // Paused, the pictures the transform holds stop reaching players at once.
+        if (remove)
+            publisher->CancelPacing();
+        else
+            publisher->HoldDelivery(true);
+    }
     Wake();
     return true;
 }
@@ -118,21 +124,25 @@ bool CThreadLocalFile::Begin(std::FILE** file)
 
 bool CThreadLocalFile::Feed(std::FILE* file)
 {
-    if (std::feof(file) != 0) {
+    if (heldBytes == 0 && std::feof(file) != 0) {
         // The header went to the publisher once; a new pass starts with the data after it. The
         // transform still holds the end of the last pass here: it keeps the time stamps growing
         // and starts the new pass at its first key picture itself, in the stream's own order.
         std::clearerr(file);
         std::fseek(file, static_cast<long>(MEDIA_HEADER_SIZE), SEEK_SET);
     }
-    const std::size_t got = std::fread(readBuffer.get(), 1, kChunkBytes, file);
-    if (got == 0) {
+    if (heldBytes == 0)
+        heldBytes = std::fread(readBuffer.get(), 1, kChunkBytes, file);
+    if (heldBytes == 0) {
         // Nothing to pace: a file with no data after its header must not spin.
         Pause(kPausedPassMs);
         return true;
     }
     const int result =
-        publisher->InputData({kInputData, static_cast<int>(got), readBuffer.get()}, 0);
+        publisher->InputData({kInputData, static_cast<int>(heldBytes), readBuffer.get()}, 0);
+    if (result == kPublishHeld)
+        return true;
+    heldBytes = 0;
     return IsAccepted(result);
 }
 

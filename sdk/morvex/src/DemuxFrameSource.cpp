@@ -214,6 +214,8 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     std::optional<PictureOrder::Count> count;
     if (codec == AV_CODEC_ID_H264)
         count = m_pictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
+    else if (codec == AV_CODEC_ID_HEVC)
+        count = m_h265PictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
     Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts, count);
 }
 
@@ -270,14 +272,14 @@ int64_t DemuxFrameSource::PresentationTime(int64_t pts,
 {
     if (!count)
         return pts;
-    // Frames count two apart until the stream shows otherwise.
-    const int64_t perCount = m_ticksPerCount > 0 ? m_ticksPerCount : timing.step / 2;
+    // Frames count the codec's usual distance apart until the stream shows otherwise.
+    const int64_t perCount = m_ticksPerCount > 0 ? m_ticksPerCount : timing.step / count->perFrame;
     const bool samePeriod = m_orderAnchor && m_orderAnchor->count.period == count->period;
     if (pts == kNoTime && m_orderAnchor) {
         // An IDR picture follows every picture before it: one frame after the latest of them.
         pts = samePeriod
                   ? m_orderAnchor->pts + (count->order - m_orderAnchor->count.order) * perCount
-                  : m_latestPts + 2 * perCount;
+                  : m_latestPts + count->perFrame * perCount;
     } else if (pts != kNoTime && samePeriod && count->order != m_orderAnchor->count.order) {
         const int64_t measured =
             (pts - m_orderAnchor->pts) / (count->order - m_orderAnchor->count.order);

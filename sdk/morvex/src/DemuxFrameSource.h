@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ByteQueue.h"
+#include "H265PictureOrder.h"
 #include "MediaFrame.h"
 #include "PictureOrder.h"
 #include "PsAudioTap.h"
@@ -79,6 +80,7 @@ private:
     int64_t m_latestOffset = 0;
     bool m_videoAwaitsKey = false;
     PictureOrder m_pictureOrder;
+    H265PictureOrder m_h265PictureOrder;
     struct OrderAnchor {
         int64_t pts;
         PictureOrder::Count count;

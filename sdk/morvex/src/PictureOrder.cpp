@@ -30,6 +30,16 @@ bool ReadPpsSpsId(const uint8_t* nal, std::size_t size, uint32_t& ppsId, uint32_
 }
 }  // namespace
 
+int64_t OrderMsb(uint32_t lsb, uint32_t prevLsb, int64_t prevMsb, uint32_t log2MaxLsb)
+{
+    const int64_t maxLsb = int64_t{1} << log2MaxLsb;
+    if (lsb < prevLsb && prevLsb - lsb >= maxLsb / 2)
+        return prevMsb + maxLsb;
+    if (lsb > prevLsb && lsb - prevLsb > maxLsb / 2)
+        return prevMsb - maxLsb;
+    return prevMsb;
+}
+
 bool PictureOrder::ReadSlice(const uint8_t* nal, std::size_t size, uint32_t& lsb,
                              uint32_t& log2MaxLsb) const
 {
@@ -87,13 +97,7 @@ std::optional<PictureOrder::Count> PictureOrder::Next(const uint8_t* annexB, std
             m_prevLsb = 0;
             ++m_period;
         }
-        // H.264 8.2.1.1: the most significant part follows the least significant one's wraps.
-        const int64_t maxLsb = int64_t{1} << log2MaxLsb;
-        int64_t msb = m_prevMsb;
-        if (lsb < m_prevLsb && m_prevLsb - lsb >= maxLsb / 2)
-            msb += maxLsb;
-        else if (lsb > m_prevLsb && lsb - m_prevLsb > maxLsb / 2)
-            msb -= maxLsb;
+        const int64_t msb = OrderMsb(lsb, m_prevLsb, m_prevMsb, log2MaxLsb);
         // Only reference pictures carry the count on.
         if ((nal.data[0] & 0x60) != 0) {
             m_prevMsb = msb;

@@ -12,11 +12,18 @@
 
 namespace morvex {
 
+// The most significant part of a count from its least significant part and those of the picture
+// it follows (H.264 8.2.1.1, H.265 8.3.1): it follows the least significant part's wraps.
+int64_t OrderMsb(uint32_t lsb, uint32_t prevLsb, int64_t prevMsb, uint32_t log2MaxLsb);
+
 class PictureOrder {
 public:
     struct Count {
         int64_t order = 0;    // TopFieldOrderCnt of the frame
         uint64_t period = 0;  // grows at each IDR picture, where the counts start again
+        // How far apart successive frames usually count, until the stream's stamps show it:
+        // H.264 encoders count two a frame (one a field), H.265 ones one.
+        int64_t perFrame = 2;
     };
 
     // The count of one access unit (Annex B); none for units without a frame slice, for a stream

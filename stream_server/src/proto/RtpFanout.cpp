@@ -39,6 +39,8 @@ int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, 
     int count = 0;
     for (auto& client : m_clients) {
         if (client->connection == connection && client->sessionId == sessionId) {
+            if (client->state != state)
+                client->started = false;
             client->state = state;
             ++count;
         }
@@ -89,7 +91,8 @@ int RtpFanout::CountConnection(RVH_SessionId connection)
 
 int RtpFanout::ChannelOf(const RtspClient& client, PacketKind kind)
 {
-    if (client.state != RTSP_CLIENT_PLAYING || (client.track == 1) != (kind == KIND_AUDIO))
+    if (client.state != RTSP_CLIENT_PLAYING || !client.started ||
+        (client.track == 1) != (kind == KIND_AUDIO))
         return -1;
     return kind == KIND_OTHER ? kOtherChannel : client.channel;
 }
@@ -114,6 +117,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
     std::lock_guard<std::mutex> guard(m_lock);
+    if (kind == KIND_VIDEO)
+        StartVideoTracks(packet, size);
+    else if (kind == KIND_AUDIO)
+        StartAudioTracks();
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
     ++m_packetCount;
@@ -125,10 +132,8 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
         const int channel = ChannelOf(*client, kind);
         if (channel < 0)
             continue;
-        if (client->srtp != nullptr) {
-            SendProtected(*client, packet, size, channel);
-        } else if (client->socket != nullptr) {
-            client->socket->Send(packet, size);
+        if (client->srtp != nullptr || client->socket != nullptr) {
+            SendToOne(*client, packet, size, channel);
         } else {
             // Once per channel, whatever the number of clients that take it.
             SharedChannel& shared = Shared(kind, channel);
@@ -145,6 +150,82 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     if ((frameEnd && timestamp - m_sharedTimestamp >= kGatherTicks) || kind != KIND_VIDEO ||
         m_gathered >= kGatherBytes)
         FlushShared();
+}
+
+void RtpFanout::SetVideo(NalFormat format, VideoParameterSets sets)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_videoFormat = format;
+    m_videoSets = std::move(sets);
+}
+
+void RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
+{
+    media::RtpPacket rtp;
+    if (!media::ParseRtpPacket(packet, size, rtp))
+        return;
+    const bool unitStart = m_unitEnded || rtp.timestamp != m_unitTimestamp;
+    m_unitEnded = rtp.marker;
+    m_unitTimestamp = rtp.timestamp;
+    if (unitStart)
+        m_pictureInUnit = false;
+    const VideoPayloadUnits units = ReadVideoPayload(m_videoFormat, rtp.payload, rtp.payloadSize);
+    // Without units to look into, every access unit is a place to start.
+    const bool keyStart =
+        m_videoFormat == NalFormat::NONE ? unitStart : units.startsKey && !m_pictureInUnit;
+    m_pictureInUnit = m_pictureInUnit || units.holdsPicture;
+    if (!keyStart)
+        return;
+    std::vector<RtspClient*> starting;
+    bool sharedStarting = false;
+    for (auto& client : m_clients) {
+        if (client->track == 0 && client->state == RTSP_CLIENT_PLAYING && !client->started) {
+            starting.push_back(client.get());
+            sharedStarting =
+                sharedStarting || (client->srtp == nullptr && client->socket == nullptr);
+        }
+    }
+    if (starting.empty())
+        return;
+    // What is gathered came before the key picture: it goes to the tracks that took it already.
+    if (sharedStarting)
+        FlushShared();
+    // A picture that came without its parameter sets in front gets the description's, unless
+    // the player has them from before a pause: the packet's number may be one it already got.
+    const std::vector<uint8_t> sets = units.holdsPicture
+                                          ? ParameterSetPacket(m_videoFormat, m_videoSets, rtp)
+                                          : std::vector<uint8_t>();
+    for (RtspClient* client : starting) {
+        if (!sets.empty() && !client->joined)
+            SendToOne(*client, sets.data(), sets.size(), client->channel);
+        client->started = client->joined = true;
+    }
+}
+
+void RtpFanout::StartAudioTracks()
+{
+    for (auto& client : m_clients) {
+        if (client->track != 1 || client->state != RTSP_CLIENT_PLAYING || client->started)
+            continue;
+        client->started = std::none_of(m_clients.begin(), m_clients.end(), [&](const auto& video) {
+            return video->track == 0 && video->connection == client->connection &&
+                   video->sessionId == client->sessionId && !video->started;
+        });
+    }
+}
+
+void RtpFanout::SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel)
+{
+    if (client.srtp != nullptr) {
+        SendProtected(client, packet, size, channel);
+    } else if (client.socket != nullptr) {
+        client.socket->Send(packet, size);
+    } else {
+        std::vector<uint8_t> frame;
+        AppendFrame(frame, channel, packet, size);
+        if (!frame.empty())
+            m_post({client.connection}, frame.data(), frame.size());
+    }
 }
 
 void RtpFanout::Flush()

@@ -3,7 +3,9 @@
 // interleaved through the server's loop, each encrypting client with its own SRTP state. The
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
-// connection. When the server stops, each clear track gets an RTCP BYE after its media. The
+// connection. A track that starts playing waits for the next key picture of the video (with the
+// description's parameter sets just ahead of it); audio waits for its session's video. When the
+// server stops, each clear track gets an RTCP BYE after its media. The
 // host's thread delivers; the RTSP methods add, change and remove clients; one lock guards the
 // list.
 #pragma once
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <vector>
 
+#include "proto/RtpVideoStart.h"
 #include "proto/RtspClient.h"
 
 namespace pelliton {
@@ -45,6 +48,8 @@ public:
     // How many tracks the connection holds here.
     int CountConnection(RVH_SessionId connection);
 
+    // The video's unit format and the parameter sets of the stream's description.
+    void SetVideo(NalFormat format, VideoParameterSets sets);
     // One packet from the host; payload types as the stream's description gives them.
     void Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,
                  int audioPayloadType);
@@ -60,6 +65,13 @@ public:
     void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
 
 private:
+    // Starts the waiting video tracks when the packet begins a key picture, or the parameter
+    // sets in front of one, as the first unit of its access unit.
+    void StartVideoTracks(const uint8_t* packet, std::size_t size);
+    // Starts the waiting audio tracks whose session's video has started or has no video track.
+    void StartAudioTracks();
+    // One packet to one track alone, over its own transport (interleaved: on that channel).
+    void SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
     // An encrypting client's own protected copy, over UDP or interleaved.
     void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
     // Appends the "$" frame of a packet to the bytes of a channel.
@@ -95,6 +107,13 @@ private:
     uint64_t m_packetCount = 0;           // packets delivered, numbering them from 1
     uint32_t m_lastSsrc[2] = {};          // of the latest video and audio packet, or 0
     std::chrono::steady_clock::time_point m_lastPacketTime;
+    NalFormat m_videoFormat = NalFormat::NONE;
+    VideoParameterSets m_videoSets;
+    // Where the video stands within its access unit: a new one begins after a marker bit or at a
+    // new timestamp.
+    bool m_unitEnded = true;
+    uint32_t m_unitTimestamp = 0;
+    bool m_pictureInUnit = false;  // a slice of the current access unit has gone by
 };
 
 }  // namespace pelliton

@@ -20,6 +20,11 @@ struct RtspClient {
     std::string sessionId;         // the RTSP "Session" value
     int track = 0;                 // 0 video, 1 audio
     int state = RTSP_CLIENT_READY;
+    // Media reaches the track once it plays from a point a decoder can start at: video from a
+    // key picture, audio no earlier than its session's video. Reset whenever the state changes.
+    bool started = false;
+    // Its video has started once: its player holds the parameter sets from then on.
+    bool joined = false;
     std::unique_ptr<UdpRtpSocket> socket;  // none: interleaved
     int channel = 0;                       // interleaved RTP channel
     std::unique_ptr<SrtpProtector> srtp;   // none: clear RTP

@@ -130,7 +130,7 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
 {
     if (type != 2 || body == nullptr || size < static_cast<int32_t>(sizeof(RtspMediaDesc)))
         return PEL_ERR_BAD_ARGUMENT;
-    std::lock_guard<std::mutex> guard(m_describeLock);
+    std::unique_lock<std::mutex> guard(m_describeLock);
     memcpy(&m_desc, body, sizeof m_desc);
     // The parameter sets are copied now, so a later description replaces them and the host's
     // buffers need not outlive the call.
@@ -139,6 +139,10 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
     m_desc.pps = nullptr;
     m_desc.sessionName = nullptr;
     m_described = true;
+    const NalFormat format = NalFormatOf(m_desc.videoCodec);
+    VideoParameterSets sets = m_sets;
+    guard.unlock();
+    m_fanout.SetVideo(format, std::move(sets));
     return PEL_OK;
 }
 

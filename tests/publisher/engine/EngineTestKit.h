@@ -87,14 +87,14 @@ struct Task {
     }
     // Pauses the task and resumes it as the main window does (with empty texts); true once it
     // reported the pause and then publishing again.
-    bool PauseAndResume()
+    bool Pause() { return thread->StopTask(id, false) && events->WaitFor("end:0"); }
+    bool Resume()
     {
-        if (!thread->StopTask(id, false) || !events->WaitFor("end:0"))
-            return false;
         const int published = events->Count("state:0");
         return thread->SetTask("", "", "", mediaprobe::RVH_PUBLISH_HLS, id) &&
                WaitUntil([&] { return events->Count("state:0") > published; });
     }
+    bool PauseAndResume() { return Pause() && Resume(); }
 
     std::unique_ptr<ThreadType> thread;
     std::unique_ptr<TaskEvents> events;

@@ -202,35 +202,32 @@ void PrintTo(const Player& player, std::ostream* out)
     *out << player.name;
 }
 
-// What the decoder says beyond the start of an RTSP player: the server sends a new player the
-// stream from wherever it is, so the decoder names the pictures of the group it joined in that
-// refer to ones it never got, and then does not show them.
-std::string ComplaintsBeyondTheJoin(const Decoded& pulled, int publishType)
-{
-    if (publishType != RVH_PUBLISH_RTSP)
-        return pulled.errors;
-    static const char* const kJoinComplaints[] = {
-        "co located POCs unavailable", "mmco: unref short failure",
-        "reference picture missing during reorder", "Missing reference picture",
-        "decode_slice_header error"};
-    std::istringstream lines(pulled.errors);
-    std::string rest;
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (std::none_of(std::begin(kJoinComplaints), std::end(kJoinComplaints),
-                         [&](const char* text) { return line.find(text) != std::string::npos; }))
-            rest += line + "\n";
-    }
-    return rest;
-}
-
 // Every picture, bit for bit and in order (across the recording's loop), and not a complaint of
 // the decoder.
-void ExpectWholePictures(const Decoded& pulled, int count, int publishType)
+void ExpectWholePictures(const Decoded& pulled, int count)
 {
     EXPECT_EQ(pulled.crcs.size(), static_cast<std::size_t>(count));
     EXPECT_EQ(LongestReferenceRun(pulled.crcs, ReferenceFrames()), count) << Joined(pulled.crcs);
-    EXPECT_EQ(ComplaintsBeyondTheJoin(pulled, publishType), "");
+    EXPECT_EQ(pulled.errors, "");
+}
+
+// Paused, the task's pictures stop reaching players, though the transform has seconds of them
+// queued; resumed, the stream goes on whole from where it stopped.
+TEST_F(LocalFileTaskTest, PauseStopsThePicturesAndResumeGoesOnWhole)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    // By now the reading has filled the transform's queue.
+    ASSERT_EQ(PullFrames(RVH_PUBLISH_RTSP, 0, task.name, 25).size(), 25U);
+    ASSERT_TRUE(task.Pause()) << task.events->Text();
+    // A player that gets no data for 3 s gives up; queued pictures (a key picture every second)
+    // would reach it well before.
+    const Decoded paused = DecodeFrames("-rtsp_transport tcp -timeout 3000000",
+                                        PullUrl(RVH_PUBLISH_RTSP, 0, task.name), 25);
+    EXPECT_TRUE(paused.crcs.empty()) << paused.crcs.size() << " pictures while paused";
+    ASSERT_TRUE(task.Resume()) << task.events->Text();
+    ExpectWholePictures(PullDecoded(RVH_PUBLISH_RTSP, 0, task.name, 50), 50);
+    EXPECT_TRUE(task.End());
 }
 
 TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
@@ -245,13 +242,13 @@ TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
     EXPECT_TRUE(task.events->Events().front() == "det:0" ||
                 task.events->Events().front() == "det:1")
         << task.events->Text();
-    ExpectWholePictures(pulled, kPulledFrames, GetParam().publishType);
+    ExpectWholePictures(pulled, kPulledFrames);
     EXPECT_FALSE(task.events->Has("state:1"));
     EXPECT_TRUE(task.End());
 }
 
 // A player that joins after the recording has played through once starts at a key picture that
-// carries no parameter sets of its own.
+// carries no parameter sets of its own, and its decoder has nothing to complain of from there.
 TEST_P(PublishedRecording, LateJoinerDecodesFromItsFirstKeyPicture)
 {
     // The fixture has a key picture every 25, the first of each group in output order.
@@ -262,7 +259,7 @@ TEST_P(PublishedRecording, LateJoinerDecodesFromItsFirstKeyPicture)
     const std::size_t once = ReferenceFrames().size() + 10;
     ASSERT_EQ(Pull(task.name, static_cast<int>(once)).crcs.size(), once);
     const Decoded late = Pull(task.name, 50);
-    ExpectWholePictures(late, 50, GetParam().publishType);
+    ExpectWholePictures(late, 50);
     ASSERT_FALSE(late.crcs.empty());
     const auto first = std::find(ReferenceFrames().begin(), ReferenceFrames().end(), late.crcs[0]);
     ASSERT_NE(first, ReferenceFrames().end());

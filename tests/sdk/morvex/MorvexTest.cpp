@@ -449,3 +449,32 @@ TEST(MorvexTest, UnstampedPicturesGetTheirPresentationTimes)
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_EQ(times[i] - times[0], expected[i] - expected[0]) << "picture " << i;
 }
+
+// The same for H.265: in presentation order the pictures of the program stream, stamped or not,
+// follow each other one frame (40 ms) apart.
+TEST(MorvexTest, UnstampedH265PicturesGetTheirPresentationTimes)
+{
+    const std::string path = testenv::Fixture("h265.ps");
+    const auto packets = pstest::DemuxFirst(path, true).packets;
+    ASSERT_GE(packets.size(), 50U);
+    ASSERT_GT(std::count_if(packets.begin(), packets.end(),
+                            [](const pstest::Packet& p) { return p.pts < 0; }),
+              0)
+        << "the fixture should leave some pictures unstamped";
+
+    Collector collector;
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
+                             VIDEO_H265, 0, 0, 0, 0, 0);
+    Transform(header, MORVEX_TARGET_RTP, 1440, FileChunks(path), collector,
+              static_cast<int>(packets.size()));
+    std::vector<uint32_t> times;
+    for (const Delivered& packet : collector.Packets()) {
+        if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart == 1)
+            times.push_back((uint32_t{packet.data[4]} << 24) | (uint32_t{packet.data[5]} << 16) |
+                            (uint32_t{packet.data[6]} << 8) | packet.data[7]);
+    }
+    ASSERT_EQ(times.size(), packets.size());
+    std::sort(times.begin(), times.end());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_EQ(times[i] - times[i - 1], 3600U) << "picture " << i;
+}

@@ -42,6 +42,9 @@ public:
 
     // Wakes a pacing sleep at once and keeps later packets from waiting: for a task that ends.
     void CancelPacing();
+    // While held, paced delivery stops before the next picture, and what the transform has
+    // queued waits there for the release, so that the stream goes on unbroken; any thread.
+    void HoldDelivery(bool held);
 
 signals:
     void SigDetRet(int code);
@@ -54,6 +57,9 @@ protected:
     // Sleeps `ms` unless pacing is cancelled; false when it was.
     bool PaceSleep(uint32_t ms);
     bool PacingCancelled();
+    bool DeliveryHeld();
+    // Returns once delivery is released or pacing cancelled.
+    void WaitWhileHeld();
 
     std::atomic<uint32_t> lastTimeStamp{0};
     std::atomic<bool> keyFrameSeen{false};
@@ -62,4 +68,5 @@ private:
     std::mutex m_paceMutex;
     std::condition_variable m_paceWake;
     bool m_paceCancelled = false;
+    bool m_held = false;
 };

@@ -27,9 +27,11 @@ protected:
 private:
     // The set-up before the loop; false when the task failed.
     bool Begin(std::FILE** file);
-    // One chunk to the publisher; false when the publisher refused it.
+    // One chunk to the publisher (the held one first); false when the publisher refused it.
     bool Feed(std::FILE* file);
     void FailPublishing();
 
     std::unique_ptr<uint8_t[]> readBuffer;
+    // Bytes of the buffer the publisher has not taken yet (delivery was held), or 0.
+    std::size_t heldBytes = 0;
 };

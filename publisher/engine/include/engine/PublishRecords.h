@@ -10,6 +10,9 @@
 constexpr int kPublishOk = 0;
 constexpr int kPublishNoSession = static_cast<int>(0x80000001u);
 constexpr int kPublishDisabled = static_cast<int>(0x80000008u);
+// The transform is full while delivery is held: the input was not taken and is offered again
+// once delivery goes on.
+constexpr int kPublishHeld = static_cast<int>(0x80000009u);
 // A missing or short header; callers treat it as harmless.
 constexpr int kPublishNoHeader = static_cast<int>(0x800000FFu);
 
