@@ -284,8 +284,9 @@ TEST_P(PublishedRecording, PicturesKeepTheirTimes)
         // An RTSP player times the packets it got before the server's first report as it can.
         if (std::isnan(packet.pts))
             continue;
-        if (!std::isnan(packet.dts))
+        if (!std::isnan(packet.dts)) {
             EXPECT_GE(packet.pts + 1e-6, packet.dts);
+        }
         shown.push_back(packet.pts);
     }
     ASSERT_GE(shown.size(), static_cast<std::size_t>(kPackets) - 10);

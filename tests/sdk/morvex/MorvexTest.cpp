@@ -413,8 +413,9 @@ TEST(MorvexTest, StreamThatStartsOverKeepsItsTimesGrowingAndStartsAtAKeyPicture)
                 continue;
             EXPECT_GE(packet.timeStamp, last) << "frame " << frame;
             last = packet.timeStamp;
-            if (packet.frameStart == 1 && frame++ == frames)
+            if (packet.frameStart == 1 && frame++ == frames) {
                 EXPECT_EQ(packet.frameType, MORVEX_FRAME_KEY);
+            }
         }
         // The second pass follows the first at the stream's pace (25 frames a second).
         EXPECT_LE(last, static_cast<uint32_t>((c.inputFrames + 2) * 40));
