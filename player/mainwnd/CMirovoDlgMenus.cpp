@@ -61,8 +61,6 @@ bool CMirovoDlg::ConnectMenus()
 {
     connect(m_pBtnMainMenu, &QPushButton::clicked, this,
             [this] { PopUnder(m_pMainMenu, m_pBtnMainMenu); });
-    connect(m_pBtnOpenFiles, &QPushButton::clicked, this,
-            [this] { m_pOpenMenu->popup(QCursor::pos()); });
     connect(m_pBtnPlayMode, &QPushButton::clicked, this,
             [this] { PopUnder(m_pPlayModeMenu, m_pBtnPlayMode); });
     connect(m_pActOpenFile, &QAction::triggered, this, &CMirovoDlg::On_OpenFiles);
@@ -121,6 +119,7 @@ bool CMirovoDlg::On_ShowAboutDlg()
     AboutDlg dlg(this);
     if (!dlg.Init())
         return false;
+    dlg.resize(350, 200);
     dlg.exec();
     return true;
 }
