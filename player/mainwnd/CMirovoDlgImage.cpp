@@ -191,9 +191,9 @@ bool CMirovoDlg::On_ShowUserManual()
         CPlayHelper::LinkFolderAndFileName(QCoreApplication::applicationDirPath(), name);
     if (!QFile::exists(path))
         return Refuse("IDS_Global_NotFindUserManual", "No user manual found.");
-    // Opened by the desktop's viewer for PDF documents.
+    // Opened by the desktop's viewer for PDF documents; a desktop without one is told.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return Refuse("IDS_Global_NotFindUserManual", "No user manual found.");
+        return Refuse("IDS_Global_OpenUserManualFailed", "The user manual cannot be opened.");
     return true;
 }
 

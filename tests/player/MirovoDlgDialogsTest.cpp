@@ -175,6 +175,7 @@ private slots:
                 info.strCapPicFolder = shots;
                 info.nCapPicSaveType = 1;
                 info.nHotKeys[HOTKEY_STOP] = Qt::Key_F9;
+                info.nHotKeys[HOTKEY_VOLUME_UP] = Qt::Key_F8;
                 QVERIFY(settings->SetPlayerSetInfo(&info));
                 settings->On_OK();
             } else {
@@ -189,6 +190,8 @@ private slots:
         QVERIFY(cfg.KeepPlayProgress);
         QCOMPARE(cfg.CapPicFolder, shots);
         QCOMPARE(cfg.HotKeys[HOTKEY_STOP], int(Qt::Key_F9));
+        // The play area's hint names the volume key in force.
+        QCOMPARE(main.PlayArea()->GetVolumeUpHotKeyText(), QString("F8"));
         QCOMPARE(main.GetTopMode(), 2);
         QVERIFY(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
