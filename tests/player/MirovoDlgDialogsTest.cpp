@@ -137,6 +137,29 @@ private slots:
         QCOMPARE(values.value(what), expected);
     }
 
+    void CaptureCommandsNeedAPicture()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Fixture("h264.ts")});
+        CDlgShow* area = main.PlayArea();
+        // A second continuous-capture command stops the first; partial zoom switches likewise.
+        QVERIFY(main.On_ConCapPic());
+        QVERIFY(area->IsConCapturing());
+        QVERIFY(main.On_ConCapPic());
+        QVERIFY(!area->IsConCapturing());
+        QVERIFY(main.On_PartZoom());
+        QVERIFY(area->IsPartZoom());
+        QVERIFY(main.On_PartZoom());
+        QVERIFY(!area->IsPartZoom());
+        // A stopped window takes none of them.
+        QVERIFY(main.On_Stop());
+        QVERIFY(!main.On_CapPic());
+        QVERIFY(!main.On_ConCapPic());
+        QVERIFY(!area->IsConCapturing());
+        QVERIFY(!main.On_PartZoom());
+        QVERIFY(!main.On_ShowColorAdjustDlg());
+    }
+
     void WatermarkWindowSitsOnThePlayAreasCorner()
     {
         CMirovoDlg main;

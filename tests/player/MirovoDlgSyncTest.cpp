@@ -131,6 +131,21 @@ private slots:
         QVERIFY(!main.On_SyncPlayLocate(0.5, nullptr));
         QVERIFY(main.On_SyncPlayLocate(0.5, &at));
 
+        // Deleting a synchronized file's row leaves synchronized playback first.
+        main.Playlist()->clearSelection();
+        main.Playlist()->FindItemByPath(Media("late.mp4"))->setSelected(true);
+        QVERIFY(main.On_DelSelFiles());
+        QVERIFY(!area->IsSyncPlay());
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(area->GetWndPlayState(1), 0);
+        QCOMPARE(area->GetWndPlayState(0), 1);
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnSyncPlay"), Qt::LeftButton);
+        QVERIFY(!area->IsSyncPlay());  // one file left: nothing to play in step
+        QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(1), 1, kWaitMs);
+        QVERIFY(main.On_SyncPlay());
+        QVERIFY(panel->isVisible());
+
         QVERIFY(main.On_Stop());
         QVERIFY(!area->IsSyncPlay());
         QVERIFY(!panel->isVisible());
