@@ -89,6 +89,7 @@ bool CMirovoDlg::Init()
     // Play-list commands; image commands and dialogs.
     CreatePlaylistMenus();
     CreateDialogMenuEntries();
+    AddDialogEntriesToMainMenu();
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -175,36 +176,18 @@ bool CMirovoDlg::ConnectSignals()
 
     // Synchronized playback and A-B repeat.
     connect(m_pBtnSyncPlay, &QPushButton::clicked, this, &CMirovoDlg::On_SyncPlay);
-    connect(m_pActABRepeat, &QAction::triggered, this, &CMirovoDlg::On_ABRepeat);
     connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_ChangeRepeatValue, this,
             &CMirovoDlg::On_ChangeRepeatPointValue);
     connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MouseMoveValue, this,
             &CMirovoDlg::On_PlayProgressSliderMouseMoveValue);
 
-    // Locating.
-    connect(m_pActTimeStampLocate, &QAction::triggered, this,
-            &CMirovoDlg::On_ShowTimeStampLocateDlg);
-    connect(m_pActFrameLocate, &QAction::triggered, this, &CMirovoDlg::On_ShowFrameLocateDlg);
-    connect(m_pActGlobalTimeLocate, &QAction::triggered, this,
-            &CMirovoDlg::On_ShowGlobalTimeLocateDlg);
-
     // Image commands and dialogs.
-    connect(m_pActSetting, &QAction::triggered, this, &CMirovoDlg::On_ShowPlaySettingDlg);
     connect(m_pActUserManual, &QAction::triggered, this, &CMirovoDlg::On_ShowUserManual);
     connect(m_pBtnTopMode, &QPushButton::clicked, this, &CMirovoDlg::On_TopDisplay);
     connect(m_pBtnPartZoom, &QPushButton::clicked, this, &CMirovoDlg::On_PartZoom);
-    connect(m_pActPartZoom, &QAction::triggered, this, &CMirovoDlg::On_PartZoom);
     connect(m_pBtnCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_CapPic);
-    connect(m_pActCapPic, &QAction::triggered, this, &CMirovoDlg::On_CapPic);
     connect(m_pBtnConCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_ConCapPic);
-    connect(m_pActConCapPic, &QAction::triggered, this, &CMirovoDlg::On_ConCapPic);
-    connect(m_pActColorAdjust, &QAction::triggered, this, &CMirovoDlg::On_ShowColorAdjustDlg);
-    connect(m_pActWatermark, &QAction::triggered, this, &CMirovoDlg::On_ShowWatermarkDlg);
-    connect(m_pActFileInfo, &QAction::triggered, this, &CMirovoDlg::On_ShowFileInfoDlg);
-    connect(m_pIVSInfoGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_ShowIVSInfo);
-    connect(m_pThrowFrameGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_SwitchThrowFrame);
-    connect(m_pMotionFlowGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_SwitchMotionFlow);
-    connect(m_pImgTurnGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_SwitchImgRotate);
+    ConnectDialogMenuEntries();
     return true;
 }
 

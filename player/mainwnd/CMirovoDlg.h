@@ -239,6 +239,8 @@ private:
     bool ResumeBeforeLocate();
     // Image commands and dialogs.
     bool CreateDialogMenuEntries();
+    bool ConnectDialogMenuEntries();
+    bool AddDialogEntriesToMainMenu();
     bool RetranslateDialogMenuEntries();
     // The texts of the panels and dialogs the window keeps, after a change of language.
     bool RetranslateOwnedWindows();

@@ -1,6 +1,6 @@
-// The menu entries that open the main window's dialogs and run its image, repeat and locate
-// commands: "Setting" and "User Manual" in the main menu, and the image, frame-dropping,
-// motion-flow and overlay sub-menus with the single entries that the play-window menu shows.
+// The menu entries that open the main window's dialogs and run its image, capture, repeat and
+// locate commands: the image, frame-dropping, motion-flow and overlay sub-menus and the single
+// entries that the play-window menu shows, and the wiring of each to its slot.
 #include <QActionGroup>
 #include <QMenu>
 
@@ -28,23 +28,17 @@ void AddGroupEntries(QMenu* menu, QActionGroup* group, std::initializer_list<QAc
 
 bool CMirovoDlg::CreateDialogMenuEntries()
 {
-    for (QAction** entry : {&m_pActSetting,         &m_pActUserManual,      &m_pActTurn0,
-                            &m_pActTurnLeft90,      &m_pActTurnRight90,     &m_pActTurn180,
-                            &m_pActDonotThrow,      &m_pActThrowB1,         &m_pActThrowB2,
-                            &m_pActMotionFlowNo,    &m_pActMotionFlowCPU,   &m_pActMotionFlowGPU,
-                            &m_pActIVSIntelData,    &m_pActIVSMoveDetect,   &m_pActIVSPos,
-                            &m_pActIVSTemperature,  &m_pActIVSPicture,      &m_pActIVSFireDetect,
-                            &m_pActColorAdjust,     &m_pActWatermark,       &m_pActCapPic,
-                            &m_pActConCapPic,       &m_pActPartZoom,        &m_pActFileInfo,
-                            &m_pActABRepeat,        &m_pActTimeStampLocate, &m_pActFrameLocate,
-                            &m_pActGlobalTimeLocate})
+    for (QAction** entry :
+         {&m_pActSetting,         &m_pActTurn0,         &m_pActTurnLeft90,      &m_pActTurnRight90,
+          &m_pActTurn180,         &m_pActDonotThrow,    &m_pActThrowB1,         &m_pActThrowB2,
+          &m_pActMotionFlowNo,    &m_pActMotionFlowCPU, &m_pActMotionFlowGPU,   &m_pActIVSIntelData,
+          &m_pActIVSMoveDetect,   &m_pActIVSPos,        &m_pActIVSTemperature,  &m_pActIVSPicture,
+          &m_pActIVSFireDetect,   &m_pActColorAdjust,   &m_pActWatermark,       &m_pActCapPic,
+          &m_pActConCapPic,       &m_pActPartZoom,      &m_pActFileInfo,        &m_pActABRepeat,
+          &m_pActTimeStampLocate, &m_pActFrameLocate,   &m_pActGlobalTimeLocate})
         *entry = new QAction(this);
     for (QAction* checkable : {m_pActConCapPic, m_pActPartZoom, m_pActABRepeat})
         checkable->setCheckable(true);
-    // Between the language menu and "About".
-    m_pMainMenu->insertAction(m_pActAbout, m_pActSetting);
-    m_pMainMenu->insertAction(m_pActAbout, m_pActUserManual);
-
     // The skin's style sheet addresses the menus by their object names.
     const std::pair<QMenu * CMirovoDlg::*, const char*> menus[] = {
         {&CMirovoDlg::m_pImageCtrlMenu, "m_pImageCtrlMenu"},
@@ -83,7 +77,6 @@ bool CMirovoDlg::RetranslateDialogMenuEntries()
 {
     static const EntryText kEntries[] = {
         {&CMirovoDlg::m_pActSetting, "IDS_Global_Setting", "Setting"},
-        {&CMirovoDlg::m_pActUserManual, "IDS_Global_UserManual", "User Manual"},
         {&CMirovoDlg::m_pActTurn0, "IDS_MainWnd_Turn0", "Turn 0"},
         {&CMirovoDlg::m_pActTurnLeft90, "IDS_MainWnd_TurnLeft90", "Turn left 90"},
         {&CMirovoDlg::m_pActTurnRight90, "IDS_MainWnd_TurnRight90", "Turn right 90"},
@@ -119,5 +112,33 @@ bool CMirovoDlg::RetranslateDialogMenuEntries()
     m_pIVSInfoMenu->setTitle(LanguageText("IDS_Global_IVS", "VCA Info"));
     m_pThrowFrameMenu->setTitle(LanguageText("IDS_MainWnd_ThrowFrame", "Throw frame"));
     m_pMotionFlowMenu->setTitle(LanguageText("IDS_MainWnd_MotionFlow", "Motion flow"));
+    return true;
+}
+
+bool CMirovoDlg::ConnectDialogMenuEntries()
+{
+    const std::pair<QAction*, bool (CMirovoDlg::*)()> triggers[] = {
+        {m_pActCapPic, &CMirovoDlg::On_CapPic},
+        {m_pActConCapPic, &CMirovoDlg::On_ConCapPic},
+        {m_pActPartZoom, &CMirovoDlg::On_PartZoom},
+        {m_pActSetting, &CMirovoDlg::On_ShowPlaySettingDlg},
+        {m_pActFileInfo, &CMirovoDlg::On_ShowFileInfoDlg},
+        {m_pActABRepeat, &CMirovoDlg::On_ABRepeat},
+        {m_pActColorAdjust, &CMirovoDlg::On_ShowColorAdjustDlg},
+        {m_pActWatermark, &CMirovoDlg::On_ShowWatermarkDlg},
+        {m_pActTimeStampLocate, &CMirovoDlg::On_ShowTimeStampLocateDlg},
+        {m_pActFrameLocate, &CMirovoDlg::On_ShowFrameLocateDlg},
+        {m_pActGlobalTimeLocate, &CMirovoDlg::On_ShowGlobalTimeLocateDlg},
+    };
+    for (const auto& [action, slot] : triggers)
+        connect(action, &QAction::triggered, this, slot);
+    const std::pair<QActionGroup*, bool (CMirovoDlg::*)(QAction*)> groups[] = {
+        {m_pThrowFrameGroup, &CMirovoDlg::On_SwitchThrowFrame},
+        {m_pMotionFlowGroup, &CMirovoDlg::On_SwitchMotionFlow},
+        {m_pImgTurnGroup, &CMirovoDlg::On_SwitchImgRotate},
+        {m_pIVSInfoGroup, &CMirovoDlg::On_ShowIVSInfo},
+    };
+    for (const auto& [group, slot] : groups)
+        connect(group, &QActionGroup::triggered, this, slot);
     return true;
 }

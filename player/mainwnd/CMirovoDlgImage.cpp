@@ -1,7 +1,6 @@
 // Image commands on the selected play window (rotation, dropped frames, motion flow, analysis
 // overlays, colour, capture, continuous capture, partial zoom) and the dialogs that belong to the
-// main window: watermark, file information, settings, the user manual and the display-on-top
-// button.
+// main window: watermark, settings, the user manual and the display-on-top button.
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -10,7 +9,6 @@
 #include <QUrl>
 
 #include "CDlgShow.h"
-#include "CFileInfoDlg.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "CPlayerSetDlg.h"
@@ -18,7 +16,6 @@
 #include "CWatermarkDlg.h"
 #include "ColorAdjustDlg.h"
 #include "LanguageText.h"
-#include "PictureInfo.h"
 #include "PlayerSetInfo.h"
 #include "SliderTips.h"
 #include "SyncPlayProgressDlg.h"
@@ -28,7 +25,6 @@
 namespace {
 constexpr int kColorDlgWidth = 410, kColorDlgHeight = 260;
 constexpr int kWatermarkDlgWidth = 320, kWatermarkDlgHeight = 260;
-constexpr int kFileInfoDlgWidth = 400, kFileInfoDlgHeight = 320;
 constexpr int kSettingDlgWidth = 560, kSettingDlgHeight = 470;
 
 using MenuValues = std::initializer_list<std::pair<QAction*, int>>;
@@ -164,25 +160,6 @@ bool CMirovoDlg::On_WatermarkTimer()
     return m_pWatermarkDlg->ShowWatermarkInfo(&info);
 }
 
-bool CMirovoDlg::On_ShowFileInfoDlg()
-{
-    if (m_pDlgShow == nullptr)
-        return false;
-    if (!IsActiveState(m_pDlgShow->GetWndPlayState(m_pDlgShow->GetSelWndIndex())))
-        return true;
-    CFileInfoDlg dlg(this);
-    dlg.Init();
-    dlg.resize(kFileInfoDlgWidth, kFileInfoDlgHeight);
-    PictureInfo picture{};
-    m_pDlgShow->GetPictureInfo(&picture);
-    std::unique_ptr<QPixmap> thumbnail(
-        m_pPlaylist != nullptr ? m_pPlaylist->GetThumbnail(m_pDlgShow->GetSelWndFilePath())
-                               : nullptr);
-    dlg.ShowFileInfo(&picture, m_pDlgShow->GetFileTime(), thumbnail.get());
-    dlg.exec();
-    return true;
-}
-
 bool CMirovoDlg::On_ShowUserManual()
 {
     const QString name =
@@ -255,30 +232,6 @@ bool CMirovoDlg::On_TopDisplay()
     // Never -> Always -> Only When Playing -> Never.
     static constexpr int kNext[] = {2, 0, 1};
     return SetTopMode(kNext[m_nTopMode >= 0 && m_nTopMode <= 2 ? m_nTopMode : 0]);
-}
-
-bool CMirovoDlg::SetTopMode(int mode)
-{
-    if (mode < 0 || mode > 2)
-        return false;
-    bool onTop = mode == 2;
-    if (mode == 1) {
-        if (m_pDlgShow == nullptr)
-            return false;
-        for (int i = 0; i < kMaxPlayWnds && !onTop; ++i)
-            onTop = IsActiveState(m_pDlgShow->GetWndPlayState(i));
-    }
-    m_nTopMode = mode;
-    if (onTop != m_bOnTopApplied || onTop != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        // Changing the flag re-creates the native window, which hides it.
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (shown)
-            show();
-    }
-    m_bOnTopApplied = onTop;
-    On_UpdateCtrlsState();
-    return true;
 }
 
 bool CMirovoDlg::On_CapPic()

@@ -92,6 +92,17 @@ bool CMirovoDlg::RetranslateMenus()
     const QList<QAction*> actions = m_pPlayModeGroup->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setText(LanguageText(modes[i][0], modes[i][1]));
+    m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
+    return true;
+}
+
+// "Setting" and "User Manual", between the language menu and "About".
+bool CMirovoDlg::AddDialogEntriesToMainMenu()
+{
+    if (m_pActUserManual == nullptr)
+        m_pActUserManual = new QAction(this);
+    m_pMainMenu->insertAction(m_pActAbout, m_pActSetting);
+    m_pMainMenu->insertAction(m_pActAbout, m_pActUserManual);
     return true;
 }
 
