@@ -297,6 +297,26 @@ private slots:
         QCOMPARE(driver.Seen().size(), 2);
     }
 
+    void EntriesFollowTheLanguage()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        const QStringList english{"User Manual", "Clear the Playlist", "A-B repeat", "Turn 180",
+                                  "Set Secret"};
+        QList<QAction*> entries;
+        for (const QString& text : english) {
+            entries << Entry(main, text);
+            QVERIFY2(entries.back() != nullptr, qPrintable(text));
+        }
+        QVERIFY(main.On_ChangeLanguage(0));
+        const QStringList chinese{"用户手册", "清空播放列表", "A-B重复", "旋转180度", "设置密钥"};
+        for (int i = 0; i < entries.size(); ++i)
+            QCOMPARE(entries[i]->text(), chinese[i]);
+        QVERIFY(main.On_ChangeLanguage(1));
+        for (int i = 0; i < entries.size(); ++i)
+            QCOMPARE(entries[i]->text(), english[i]);
+    }
+
     void MissingUserManualIsReported()
     {
         CMirovoDlg main;
