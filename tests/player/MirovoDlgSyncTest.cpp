@@ -20,6 +20,7 @@
 #include "SliderTips.h"
 #include "StampedClip.h"
 #include "SyncPlayProgressDlg.h"
+#include "SyncPlayProgressFullScreenDlg.h"
 
 using mainwndtest::kWaitMs;
 using mainwndtest::Media;
@@ -152,6 +153,28 @@ private slots:
         QVERIFY(main.On_PopOpenMenu(QPoint(0, 0)));
         QVERIFY(openMenu->isEnabled());
         openMenu->hide();
+    }
+
+    void FullScreenPanelSlidesInAndOut()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Media("early.mp4"), Media("late.mp4")});
+        // The play area alone fills the screen, as the full-screen command leaves it.
+        CDlgShow* area = main.PlayArea();
+        area->setWindowFlags(Qt::Window);
+        area->showFullScreen();
+        QVERIFY(main.On_SyncPlay());
+        auto* panel = main.findChild<SyncPlayProgressFullScreenDlg*>();
+        QVERIFY(panel != nullptr && panel->isVisible());
+        QVERIFY(!main.SyncPanel()->isVisible());
+        const QRect screen = area->screen()->geometry();
+        const int h = panel->height();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(),
+                                  QRect(screen.left(), screen.bottom() + 1 - h, screen.width(), h),
+                                  kWaitMs);
+        QVERIFY(main.On_SyncPlay());
+        QVERIFY(!area->IsSyncPlay());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->y(), screen.bottom() + 1, kWaitMs);
     }
 
     void AStreamRefusesTheStart()
