@@ -1,5 +1,6 @@
 #include "CMirovoDlg.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -46,6 +47,9 @@ CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 
 CMirovoDlg::~CMirovoDlg()
 {
+    // The play list empties itself when the form is destroyed, after this window's own part.
+    if (m_pPlaylist != nullptr)
+        disconnect(m_pPlaylist, nullptr, this, nullptr);
     if (SkinManager* skin = SkinManager::PeekInstance())
         skin->DelObserver(this);
     if (s_pInstance == this)
@@ -82,6 +86,10 @@ bool CMirovoDlg::Init()
     setSizeGripEnabled(true);
 
     CreateMenus();
+    // Play-list commands; image commands and dialogs.
+    CreatePlaylistMenus();
+    CreateDialogMenuEntries();
+    AddDialogEntriesToMainMenu();
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -155,6 +163,31 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
             &CPlaylist::On_UpdateThumbnail);
     connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
+
+    // Play-list commands.
+    connect(m_pBtnOpenFiles, &QPushButton::clicked, this, &CMirovoDlg::On_ShowOpenMenu_OpenBtn);
+    connect(m_pActPlayOrPause, &QAction::triggered, this, &CMirovoDlg::On_PlayOrPause);
+    connect(m_pActDelSelFiles, &QAction::triggered, this, &CMirovoDlg::On_DelSelFiles);
+    connect(m_pActClearPlaylist, &QAction::triggered, this, &CMirovoDlg::On_ClearPlaylist);
+    connect(m_pActClearInvalidFiles, &QAction::triggered, this, &CMirovoDlg::On_ClearInvalidFiles);
+    connect(m_pActOpenFileFolder, &QAction::triggered, this, &CMirovoDlg::On_OpenCurFileFolder);
+    connect(m_pActInputKey, &QAction::triggered, this, &CMirovoDlg::On_ShowInputKeyDlg);
+    connect(m_pPlaylist, &CPlaylist::Sig_CloseFile, this, &CMirovoDlg::On_CloseByFilePath);
+
+    // Synchronized playback and A-B repeat.
+    connect(m_pBtnSyncPlay, &QPushButton::clicked, this, &CMirovoDlg::On_SyncPlay);
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_ChangeRepeatValue, this,
+            &CMirovoDlg::On_ChangeRepeatPointValue);
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MouseMoveValue, this,
+            &CMirovoDlg::On_PlayProgressSliderMouseMoveValue);
+
+    // Image commands and dialogs.
+    connect(m_pActUserManual, &QAction::triggered, this, &CMirovoDlg::On_ShowUserManual);
+    connect(m_pBtnTopMode, &QPushButton::clicked, this, &CMirovoDlg::On_TopDisplay);
+    connect(m_pBtnPartZoom, &QPushButton::clicked, this, &CMirovoDlg::On_PartZoom);
+    connect(m_pBtnCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_CapPic);
+    connect(m_pBtnConCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_ConCapPic);
+    ConnectDialogMenuEntries();
     return true;
 }
 
@@ -169,6 +202,10 @@ bool CMirovoDlg::RetranslateUi()
     m_pLabPlaylistTitle->setText(listTitle);
     m_pDlgShow->RetranslateUi();
     RetranslateMenus();
+    // Play-list commands; image commands and dialogs; the windows they open.
+    RetranslatePlaylistMenus();
+    RetranslateDialogMenuEntries();
+    RetranslateOwnedWindows();
     return UpdateCtrlTexts();
 }
 

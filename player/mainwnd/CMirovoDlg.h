@@ -10,8 +10,10 @@
 #include <map>
 
 #include "IObserverBase.h"
+#include "Kinetra.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
+#include "SyncPlayHost.h"
 
 class CDlgShow;
 class CPlaylist;
@@ -28,12 +30,19 @@ class QMenu;
 class QPushButton;
 class QTimer;
 struct OpenInfo;
+// Play-list commands, synchronized playback, A-B repeat, image commands and dialogs.
+class CPlayerSetDlg;
+class CWatermarkDlg;
+class PlaylistCtrlBar;
+class QPropertyAnimation;
+class SyncPlayProgressDlg;
+class SyncPlayProgressFullScreenDlg;
 
 // Writes the player's default settings into `cfg` and empties its saved play list; the URL
 // history, the tool's folders and the language list stay. False only for a null pointer.
 bool SetDefaultPlayerSetting(PlayerConfig* cfg);
 
-class CMirovoDlg : public QDialog, public IObserverBase {
+class CMirovoDlg : public QDialog, public IObserverBase, public SyncPlayHost {
     Q_OBJECT
 
 public:
@@ -80,6 +89,26 @@ public:
 
     void UpdateSkin() override;
 
+    // Synchronized playback and A-B repeat.
+    int GetSelWndIndex() override;
+    int GetPlayState() override;
+    bool IsSyncPlay() override;
+    // Shows the docked synchronized-play panel under the window (outside full screen), or hides
+    // both panels; creates them on first use.
+    bool ShowSyncProgressPanel(bool show);
+    // A-B points of the selected window as frame numbers; refused in synchronized playback.
+    bool SetRepeatPointA(uint32_t frame);
+    bool SetRepeatPointB(uint32_t frame);
+    // Puts the selected window's A-B points on the progress slider, or clears its marks.
+    bool UpdateRepeatMarks();
+    SyncPlayProgressDlg* SyncPanel() const { return m_pSyncPlayProgressDlg; }
+    CustomPlayerSlider* ProgressSlider() const { return m_pSliderPlayProgress; }
+    SliderTips* ProgressTip() const { return m_pSliderTips; }
+    // Image commands and dialogs.
+    int GetTopMode() const { return m_nTopMode; }
+    CWatermarkDlg* WatermarkDlg() const { return m_pWatermarkDlg; }
+    CPlayerSetDlg* PlayerSetDlg() const { return m_pPlayerSetDlg; }
+
 public slots:
     bool On_OpenFileInSelWnd(OpenInfo* info);
     bool On_AddFiles();
@@ -107,12 +136,58 @@ public slots:
     bool On_ChangeLanguage(int language);
     bool On_ShowAboutDlg();
 
+    // Play-list commands.
+    bool On_DelSelFiles();
+    bool On_ClearPlaylist();
+    bool On_ClearInvalidFiles();
+    bool On_CloseByFilePath(QString path);
+    bool On_OpenCurFileFolder();
+    bool On_ShowInputKeyDlg();
+    bool On_ShowOpenMenu_OpenBtn();
+    bool On_PopOpenMenu(QPoint pos);
+
+    // Synchronized playback and A-B repeat.
+    // Starts synchronized playback of the playing or paused windows, or leaves it; leaving is never
+    // refused, so stopping or closing a synchronized file cannot leave the mode stuck on.
+    bool On_SyncPlay();
+    bool On_SyncPlayLocate(double fraction, KNTR4_SYSTEM_TIME* time);
+    bool On_ABRepeat();
+    bool On_ChangeRepeatPointValue(bool isA, unsigned int value);
+    bool On_PlayProgressSliderMouseMoveValue(bool inside, QPoint pos, unsigned int value);
+
+    // Locating.
+    bool On_ShowTimeStampLocateDlg();
+    bool On_ShowFrameLocateDlg();
+    bool On_ShowGlobalTimeLocateDlg();
+    bool On_PlayLocate(int mode, int value);
+    bool On_PlayLocateByGlobalTime(KNTR4_SYSTEM_TIME* time);
+
+    // Image commands and the main window's dialogs.
+    bool On_SwitchImgRotate(QAction* action);
+    bool On_SwitchThrowFrame(QAction* action);
+    bool On_SwitchMotionFlow(QAction* action);
+    bool On_ShowIVSInfo(QAction* action);
+    bool On_ShowColorAdjustDlg();
+    bool On_AdjustSelWndColor(int brightness, int contrast, int saturation, int hue);
+    bool On_ShowWatermarkDlg();
+    bool On_WatermarkTimer();
+    bool On_ShowUserManual();
+    bool On_ShowPlaySettingDlg();
+    bool On_ApplyPlayerSetting();
+    bool On_TopDisplay();
+    bool On_CapPic();
+    bool On_ConCapPic();
+    bool On_PartZoom();
+    bool On_ShowFileInfoDlg();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Synchronized playback and A-B repeat: hides the slider tip when its timer fires.
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     bool SetupUi(QWidget* form);
@@ -142,6 +217,38 @@ private:
     int SavedProgress(const QString& path) const;
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
 
+    // Play-list commands.
+    bool CreatePlaylistMenus();
+    bool RetranslatePlaylistMenus();
+    // Synchronized playback and A-B repeat.
+    bool CreateSyncPanels();
+    bool SetRepeatPoint(bool isA, uint32_t frame);
+    // The progress slider's range, maximum less minimum.
+    uint32_t ProgressSliderSpan() const;
+    // The play position's recorder time on the visible panels, on every refresh.
+    bool UpdateSyncPanelsTime();
+    bool StartSync();
+    bool LeaveSync();
+    // Synchronized playback and A-B repeat: the full-screen panel's slide rectangles.
+    bool CreateSyncPanelAnimations();
+    // Whether the play area fills the screen on its own.
+    bool IsPlayAreaFullScreen() const;
+    // Locating: runs the locate dialog in `mode` (0 seconds, 1 frames) up to `maximum`.
+    bool RunLocateDlg(int mode, uint32_t maximum);
+    // Starts the selected window when nothing plays, so that a locate shows its picture.
+    bool ResumeBeforeLocate();
+    // Image commands and dialogs.
+    bool CreateDialogMenuEntries();
+    bool ConnectDialogMenuEntries();
+    bool AddDialogEntriesToMainMenu();
+    bool RetranslateDialogMenuEntries();
+    // The texts of the panels and dialogs the window keeps, after a change of language.
+    bool RetranslateOwnedWindows();
+    // Display on top: 0 never, 1 while something plays, 2 always.
+    bool SetTopMode(int mode);
+    // Sound of the selected window as the user set it.
+    bool RestoreSelWndSound();
+
     // Kept apart from the window's code, so the windows that only look the main window up link
     // without it.
     static CMirovoDlg* s_pInstance;
@@ -160,6 +267,19 @@ private:
     QTimer* m_pPlayerTimer = nullptr;
     SliderTips* m_pSliderTips = nullptr;
 
+    // Synchronized playback and A-B repeat.
+    SyncPlayProgressDlg* m_pSyncPlayProgressDlg = nullptr;
+    SyncPlayProgressFullScreenDlg* m_pSyncPlayProgressFullScreenDlg = nullptr;
+    QPropertyAnimation* m_pAnimFullScreenSyncPanelShow = nullptr;
+    QPropertyAnimation* m_pAnimFullScreenSyncPanelHide = nullptr;
+    int m_nSliderTipsTimerId = 0;
+
+    // Image commands and dialogs.
+    CWatermarkDlg* m_pWatermarkDlg = nullptr;
+    CPlayerSetDlg* m_pPlayerSetDlg = nullptr;
+    int m_nTopMode = 0;
+    bool m_bOnTopApplied = false;
+
     // The menus.
     QMenu* m_pMainMenu = nullptr;
     QMenu* m_pOpenMenu = nullptr;
@@ -171,6 +291,57 @@ private:
     QAction* m_pActAbout = nullptr;
     QActionGroup* m_pLanguageGroup = nullptr;
     QActionGroup* m_pPlayModeGroup = nullptr;
+
+    // Play-list commands: the play list's context and delete menus.
+    QMenu* m_pPlaylistRightMenu = nullptr;
+    QMenu* m_pPlaylistDelMenu = nullptr;
+    QAction* m_pActPlayOrPause = nullptr;
+    QAction* m_pActDelSelFiles = nullptr;
+    QAction* m_pActClearInvalidFiles = nullptr;
+    QAction* m_pActClearPlaylist = nullptr;
+    QAction* m_pActOpenFileFolder = nullptr;
+    QAction* m_pActInputKey = nullptr;
+
+    // Image commands and dialogs: the main menu's entries, and the entries and sub-menus of the
+    // play-window menu that run them.
+    QAction* m_pActSetting = nullptr;
+    QAction* m_pActUserManual = nullptr;
+    QMenu* m_pImageCtrlMenu = nullptr;
+    QMenu* m_pImgTurnMenu = nullptr;
+    QMenu* m_pIVSInfoMenu = nullptr;
+    QMenu* m_pThrowFrameMenu = nullptr;
+    QMenu* m_pMotionFlowMenu = nullptr;
+    QActionGroup* m_pThrowFrameGroup = nullptr;
+    QActionGroup* m_pMotionFlowGroup = nullptr;
+    QActionGroup* m_pImgTurnGroup = nullptr;
+    QActionGroup* m_pIVSInfoGroup = nullptr;
+    QAction* m_pActTurn0 = nullptr;
+    QAction* m_pActTurnLeft90 = nullptr;
+    QAction* m_pActTurnRight90 = nullptr;
+    QAction* m_pActTurn180 = nullptr;
+    QAction* m_pActDonotThrow = nullptr;
+    QAction* m_pActThrowB1 = nullptr;
+    QAction* m_pActThrowB2 = nullptr;
+    QAction* m_pActMotionFlowNo = nullptr;
+    QAction* m_pActMotionFlowCPU = nullptr;
+    QAction* m_pActMotionFlowGPU = nullptr;
+    QAction* m_pActIVSIntelData = nullptr;
+    QAction* m_pActIVSMoveDetect = nullptr;
+    QAction* m_pActIVSPos = nullptr;
+    QAction* m_pActIVSTemperature = nullptr;
+    QAction* m_pActIVSPicture = nullptr;
+    QAction* m_pActIVSFireDetect = nullptr;
+    QAction* m_pActColorAdjust = nullptr;
+    QAction* m_pActWatermark = nullptr;
+    QAction* m_pActCapPic = nullptr;
+    QAction* m_pActConCapPic = nullptr;
+    QAction* m_pActPartZoom = nullptr;
+    QAction* m_pActFileInfo = nullptr;
+    // Synchronized playback and A-B repeat; locating.
+    QAction* m_pActABRepeat = nullptr;
+    QAction* m_pActTimeStampLocate = nullptr;
+    QAction* m_pActFrameLocate = nullptr;
+    QAction* m_pActGlobalTimeLocate = nullptr;
 
     // The form.
     QWidget* m_pTitleBarContainer = nullptr;
@@ -223,4 +394,7 @@ private:
     CCustomSlider* m_pSliderSound = nullptr;
     QPushButton* m_pBtnLayout = nullptr;
     QPushButton* m_pBtnFullScreen = nullptr;
+
+    // The play-list handle beside the list column.
+    PlaylistCtrlBar* m_pPlaylistCtrlBar = nullptr;
 };

@@ -123,6 +123,7 @@ bool CMirovoDlg::On_PlayerTimer()
     }
     if (!progress.isEmpty())
         m_pPlaylist->UpdatePlayProgress(progress);
+    UpdateSyncPanelsTime();
     return true;
 }
 
@@ -146,6 +147,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     const bool selActive = IsActiveState(m_pDlgShow->GetWndPlayState(sel));
     const bool sync = m_pDlgShow->IsSyncPlay();
     m_pBtnSyncPlay->setEnabled(!stream && active >= 2);
+    m_pBtnSyncPlay->setDown(sync);
     m_pBtnLastFrame->setEnabled(!sync && !selStream && selActive);
     m_pBtnNextFrame->setEnabled(!sync && !selStream && selActive);
     m_pBtnSlow->setEnabled(sync || (!selStream && selActive));
@@ -164,11 +166,13 @@ bool CMirovoDlg::On_UpdateCtrlsState()
 
     switch (m_pDlgShow->GetPlayState()) {
         case 1:
+            m_pSliderPlayProgress->SetActive(true);
             ApplyStateSheet(m_pBtnPlayOrPause, kSheetPause);
             m_pBtnPlayOrPause->setEnabled(!selStream);
             m_pBtnStop->setEnabled(true);
             break;
         case 2:
+            m_pSliderPlayProgress->SetActive(true);
             ApplyStateSheet(m_pBtnPlayOrPause, kSheetPlay);
             m_pBtnPlayOrPause->setEnabled(true);
             m_pBtnStop->setEnabled(true);
@@ -180,6 +184,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
             m_pLabCurPlayTime->setText(Clock(0));
             m_pLabWholeTime->setText(Clock(0));
             m_pSliderPlayProgress->SetValue(0);
+            m_pSliderPlayProgress->SetActive(false);
             ApplyStateSheet(m_pBtnPlayOrPause, kSheetPlay);
             m_pBtnPlayOrPause->setEnabled(true);
             m_pBtnStop->setEnabled(false);
@@ -188,6 +193,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     UpdateCtrlTexts();
     UpdatePlayStatusText();
     m_pDlgShow->UpdateStartPageWnd();
+    UpdateRepeatMarks();
     return true;
 }
 
@@ -263,7 +269,10 @@ bool CMirovoDlg::On_Stop()
 {
     if (m_pDlgShow == nullptr || m_pDlgShow->GetPlayState() == 3)
         return false;
+    const bool sync = m_pDlgShow->IsSyncPlay();
     m_pDlgShow->SyncStop();
+    if (sync)
+        On_SyncPlay();
     On_UpdateCtrlsState();
     return true;
 }

@@ -61,8 +61,6 @@ bool CMirovoDlg::ConnectMenus()
 {
     connect(m_pBtnMainMenu, &QPushButton::clicked, this,
             [this] { PopUnder(m_pMainMenu, m_pBtnMainMenu); });
-    connect(m_pBtnOpenFiles, &QPushButton::clicked, this,
-            [this] { m_pOpenMenu->popup(QCursor::pos()); });
     connect(m_pBtnPlayMode, &QPushButton::clicked, this,
             [this] { PopUnder(m_pPlayModeMenu, m_pBtnPlayMode); });
     connect(m_pActOpenFile, &QAction::triggered, this, &CMirovoDlg::On_OpenFiles);
@@ -94,6 +92,17 @@ bool CMirovoDlg::RetranslateMenus()
     const QList<QAction*> actions = m_pPlayModeGroup->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setText(LanguageText(modes[i][0], modes[i][1]));
+    m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
+    return true;
+}
+
+// "Setting" and "User Manual", between the language menu and "About".
+bool CMirovoDlg::AddDialogEntriesToMainMenu()
+{
+    if (m_pActUserManual == nullptr)
+        m_pActUserManual = new QAction(this);
+    m_pMainMenu->insertAction(m_pActAbout, m_pActSetting);
+    m_pMainMenu->insertAction(m_pActAbout, m_pActUserManual);
     return true;
 }
 
@@ -121,6 +130,7 @@ bool CMirovoDlg::On_ShowAboutDlg()
     AboutDlg dlg(this);
     if (!dlg.Init())
         return false;
+    dlg.resize(350, 200);
     dlg.exec();
     return true;
 }
