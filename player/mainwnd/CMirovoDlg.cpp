@@ -15,6 +15,7 @@
 #include "CLanguageParser.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "EagleEyeCtrlBar.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
 #include "SkinManager.h"
@@ -82,6 +83,7 @@ bool CMirovoDlg::Init()
     setSizeGripEnabled(true);
 
     CreateMenus();
+    CreatePlayWndMenus();
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -116,11 +118,8 @@ bool CMirovoDlg::SetContainerObjectNames()
 bool CMirovoDlg::ConnectSignals()
 {
     connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
-    connect(m_pBtnMin, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(m_pBtnMax, &QPushButton::clicked, this, [this] {
-        isMaximized() ? showNormal() : showMaximized();
-        On_UpdateCtrlsState();
-    });
+    connect(m_pBtnMin, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMinimized);
+    connect(m_pBtnMax, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMaximized);
     ConnectMenus();
     connect(m_pBtnListAdd, &QPushButton::clicked, this, &CMirovoDlg::On_AddFiles);
     connect(m_pBtnPlayOrPause, &QPushButton::clicked, this, &CMirovoDlg::On_PlayOrPause);
@@ -141,7 +140,7 @@ bool CMirovoDlg::ConnectSignals()
             &CMirovoDlg::On_OpenFileInSelWnd);
     connect(m_pDlgShow, &CDlgShow::Sig_FileEnd, this, &CMirovoDlg::On_FilePlayEnd);
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateCtrlStatus, this, &CMirovoDlg::On_UpdateCtrlsState);
-    connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_UpdateCtrlsState);
+    connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_ChangeSelectWnd);
     connect(m_pDlgShow, &CDlgShow::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
     connect(m_pDlgShow, &CDlgShow::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
     // Queued: the dialog opens after the click that asked for it has finished.
@@ -155,6 +154,30 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
             &CPlaylist::On_UpdateThumbnail);
     connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
+
+    // Hot keys, mouse, drag and drop and full screen.
+    connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CMirovoDlg::On_FullScreen);
+    connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZBtn, this, &CMirovoDlg::On_SigPTZBtn);
+    connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZAutoSpeed, this,
+            &CMirovoDlg::On_SigAutoSpeed);
+    connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
+    connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
+    connect(m_pDlgShow, &CDlgShow::Sig_MouseMoveEvent, this, &CMirovoDlg::On_DlgShowMouseMoveEvent);
+    connect(m_pDlgShow, &CDlgShow::Sig_MousePressEvent, this,
+            &CMirovoDlg::On_DlgShowMousePressEvent);
+    connect(m_pDlgShow, &CDlgShow::Sig_TopLevelChanged, this, &CMirovoDlg::On_TopLevelChanged);
+    connect(m_pDlgShow, &CDlgShow::Sig_KeyPressEvent, this, &CMirovoDlg::On_KeyPressEvent);
+
+    // Tool launching and panorama window.
+    connect(m_pBtnTools, &QPushButton::clicked, this, &CMirovoDlg::On_ShowToolsDlg);
+
+    // Window modes, layouts and languages.
+    connect(m_pBtnLanguage, &QPushButton::clicked, this, &CMirovoDlg::On_ChangeLanguageCN_EN);
+    connect(m_pBtnLayout, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSelectMultiWndsDlg);
+    connect(m_pDlgShow, &CDlgShow::Sig_FileRefCreated, this, &CMirovoDlg::On_FileRefCreated);
+
+    // Play-window context menu.
+    ConnectPlayWndMenus();
     return true;
 }
 
@@ -261,39 +284,4 @@ void CMirovoDlg::closeEvent(QCloseEvent* event)
     // Closing the main window ends the program; the event loop's caller saves and tears down.
     event->accept();
     QDialog::closeEvent(event);
-}
-
-// Escape would reject the dialog and so end the program; the player is left only by its exit
-// command or by closing the window.
-void CMirovoDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-// The frameless window moves by its title bar.
-void CMirovoDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_pTitleBarContainer != nullptr &&
-        m_pTitleBarContainer->geometry().contains(event->position().toPoint())) {
-        m_bTitleBarDragging = true;
-        m_ptDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CMirovoDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bTitleBarDragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_ptDragOffset);
-    QDialog::mouseMoveEvent(event);
-}
-
-void CMirovoDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_bTitleBarDragging = false;
-    QDialog::mouseReleaseEvent(event);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -28,6 +29,15 @@ class QMenu;
 class QPushButton;
 class QTimer;
 struct OpenInfo;
+// Hot keys, mouse, drag and drop and full screen
+class AutoExpandWnd;
+class QPropertyAnimation;
+class QMimeData;
+// Tool launching and panorama window
+class CToolsMenu;
+class Velund;
+// Window modes, layouts and languages
+class CPlayWndLayoutMenu;
 
 // Writes the player's default settings into `cfg` and empties its saved play list; the URL
 // history, the tool's folders and the language list stay. False only for a null pointer.
@@ -80,6 +90,42 @@ public:
 
     void UpdateSkin() override;
 
+    // --- hot keys, mouse, drag and drop and full screen ---
+    // The hot-key slots in the order a pressed key is matched: the earlier of two equal keys wins.
+    static const int kHotKeyOrder[HOTKEY_COUNT];
+    // The volume one key step up or down from `volume`; the steps stop at 100 both ways, and only
+    // the keys reach the amplified range above it (to 200).
+    static int VolumeStepUp(int volume);
+    static int VolumeStepDown(int volume);
+    // Sets the selected window's volume with its on-screen text; the slider follows up to 100.
+    bool SetVolume(int volume);
+    int GetVolume() const { return m_nVolume; }
+    bool IsFullScreen() const { return m_bFullScreen; }
+
+    // --- tool launching and panorama window ---
+    // Starts the sibling program at `relativePath` below the program folder with the language,
+    // optionally the selected window's file, and the skin as separate arguments.
+    bool LaunchTool(const QString& relativePath, bool withFile);
+
+    // --- window modes, layouts and languages ---
+    bool SetTopMode(int mode);
+    int GetTopMode() const { return m_nTopMode; }
+    bool IsOnTopApplied() const { return m_bOnTopApplied; }
+    bool IsMaximizedByButton() const { return m_bMaximized; }
+    // The language menu's text for language `id`.
+    static QString LanguageName(int id);
+    bool RetranslateLanguageMenu();
+
+    // --- play-window context menu ---
+    // Sets the checks, enabled and visible states of the play-window menu from the selected
+    // window; false without a play area.
+    bool PreparePlayWndRightMenu();
+    bool ShowPlayWndRightMenu();
+
+signals:
+    // --- hot keys, mouse, drag and drop and full screen ---
+    bool Sig_ShowAutoExpandWnd(int count, bool over);
+
 public slots:
     bool On_OpenFileInSelWnd(OpenInfo* info);
     bool On_AddFiles();
@@ -107,12 +153,84 @@ public slots:
     bool On_ChangeLanguage(int language);
     bool On_ShowAboutDlg();
 
+    // --- hot keys, mouse, drag and drop and full screen ---
+    bool On_KeyPressEvent(QKeyEvent* event);
+    bool On_ShowAutoExpandWnd(int count, bool over);
+    bool On_ShowSearchBar();
+    bool On_ShowPlayModeMenu();
+    bool On_FullScreen();
+    bool On_DlgShowMousePressEvent(QMouseEvent* event);
+    bool On_DlgShowMouseMoveEvent(QMouseEvent* event);
+    bool On_FullScreenMouseDetectTimer();
+    bool On_FullScreenHideTimer();
+    bool On_TopLevelChanged();
+    void On_SigPTZBtn(int code);
+    void On_SigAutoSpeed(int speed);
+    void ChangeViewMode(int mode);
+
+    // --- play control the hot keys and the context menu reach ---
+    bool On_GoToBegin();
+    bool On_GoToEnd();
+    bool On_RestoreCommonSpeed();
+    bool On_ReversePlay();
+
+    // --- tool launching and panorama window ---
+    bool On_ShowTrimovaDlg(bool withFile);
+    bool On_ShowFileConvertDlg(bool withFile);
+    bool On_ShowFusendoDlg(bool withFile);
+    bool On_ShowSendaroDlg(bool withFile);
+    bool On_RightMenuTrimovaClick();
+    bool On_RightMenuFileConvertClick();
+    bool On_RightMenuFusendoClick();
+    bool On_RightMenuRvhStreamClick();
+    bool On_ShowToolsDlg();
+    bool On_DlgToolsMenuFocusOut();
+    bool On_ShowFileInfoDlg();
+    bool On_ShowPanoDlg(bool unused);
+
+    // --- window modes, layouts and languages ---
+    bool On_ShowMainMenu();
+    bool On_ShowMinimized();
+    bool On_ShowMaximized();
+    bool On_ChangeLanguageCN_EN();
+    bool On_SwitchLanguage(QAction* action);
+    bool On_SwitchPlayWndPrecentMode(QAction* action);
+    bool On_SwitchTopMode(QAction* action);
+    bool On_SwitchImageScaleMode(QAction* action);
+    bool On_SwitchLayoutMode(QAction* action);
+    bool On_ShowSelectMultiWndsDlg();
+    bool On_ChangePlayWndNum(int count);
+    bool On_ShowHidePlaylist();
+    bool On_FileRefCreated(int index);
+    bool On_ChangeSelectWnd(int index);
+
+    // --- slots built with the image commands ---
+    bool On_CapPic();
+    bool On_ConCapPic();
+    bool On_PartZoom();
+    bool On_OpenFEC();
+    bool On_ShowColorAdjustDlg();
+    bool On_ShowWatermarkDlg();
+    bool On_ShowPlaySettingDlg();
+    bool On_SwitchThrowFrame(QAction* action);
+    bool On_SwitchMotionFlow(QAction* action);
+    bool On_SwitchImgRotate(QAction* action);
+    bool On_ShowIVSInfo(QAction* action);
+    // --- slots built with synchronized playback and A-B repeat ---
+    bool On_ABRepeat();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // --- hot keys, mouse, drag and drop and full screen ---
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool SetupUi(QWidget* form);
@@ -141,6 +259,28 @@ private:
     // The progress saved at the last exit for `path`, in seconds; 0 when none.
     int SavedProgress(const QString& path) const;
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
+
+    // --- hot keys, mouse, drag and drop and full screen ---
+    // Dragged URLs that name an existing file or a play-list row.
+    int CountDroppableUrls(const QMimeData* data) const;
+    bool InitFullScreenAnimations();
+    bool SlideStatusBar(bool show);
+    bool SlideCtrlBar(bool show);
+    // The screen full screen runs on: the main window's own.
+    QRect FullScreenGeometry() const;
+    // `jump` on the play area unless a stream or nothing shown refuses it.
+    bool JumpInFile(bool (CDlgShow::*jump)());
+
+    // --- window modes, layouts and languages ---
+    // The available area of the screen the main window is on.
+    QRect AvailableGeometry() const;
+    // Places `popup` under `anchor` (above it when there is no room below) and toggles it.
+    void TogglePopupUnder(QWidget* popup, QWidget* anchor);
+
+    // --- play-window context menu ---
+    bool CreatePlayWndMenus();
+    bool ConnectPlayWndMenus();
+    bool RetranslatePlayWndMenus();
 
     // Kept apart from the window's code, so the windows that only look the main window up link
     // without it.
@@ -223,4 +363,107 @@ private:
     CCustomSlider* m_pSliderSound = nullptr;
     QPushButton* m_pBtnLayout = nullptr;
     QPushButton* m_pBtnFullScreen = nullptr;
+
+    // --- hot keys, mouse, drag and drop and full screen ---
+    bool m_bFullScreen = false;
+    bool m_bMouseOverFullScreenBars = false;
+    AutoExpandWnd* m_pAutoExpandWnd = nullptr;
+    QTimer* m_pFullScreenHideTimer = nullptr;
+    QTimer* m_pFullScreenMouseDetectTimer = nullptr;
+    QPropertyAnimation* m_pAnimStatusBarShow = nullptr;
+    QPropertyAnimation* m_pAnimStatusBarHide = nullptr;
+    QPropertyAnimation* m_pAnimCtrlBarShow = nullptr;
+    QPropertyAnimation* m_pAnimCtrlBarHide = nullptr;
+
+    // --- tool launching and panorama window ---
+    CToolsMenu* m_pToolsMenu = nullptr;
+    Velund* m_pVelundWnd = nullptr;
+
+    // --- window modes, layouts and languages ---
+    bool m_bMaximized = false;
+    QRect m_rcNormalGeometry;
+    int m_nTopMode = 0;
+    bool m_bOnTopApplied = false;
+    bool m_bPlaylistShown = true;
+    CPlayWndLayoutMenu* m_pPlayWndLayoutPopup = nullptr;
+
+    // --- play-window context menu ---
+    QMenu* m_pMainRightMenu = nullptr;
+    QMenu* m_pOnTopModeMenu = nullptr;
+    QMenu* m_pKinetraMenu = nullptr;
+    QMenu* m_pThrowFrameMenu = nullptr;
+    QMenu* m_pMotionFlowMenu = nullptr;
+    QMenu* m_pImageCtrlMenu = nullptr;
+    QMenu* m_pImgTurnMenu = nullptr;
+    QMenu* m_pIVSInfoMenu = nullptr;
+    QMenu* m_pImgScaleMenu = nullptr;
+    QMenu* m_pPlayWndPrecentMenu = nullptr;
+    QMenu* m_pPlayWndLayoutMenu = nullptr;
+    QAction* m_pActFullScreen = nullptr;
+    QAction* m_pActMute = nullptr;
+    QAction* m_pActCapPic = nullptr;
+    QAction* m_pActConCapPic = nullptr;
+    QAction* m_pActPartZoom = nullptr;
+    QAction* m_pActCut = nullptr;
+    QAction* m_pActConvert = nullptr;
+    QAction* m_pActMerge = nullptr;
+    QAction* m_pActStreaming = nullptr;
+    QAction* m_pActFisheyeExpansion = nullptr;
+    QAction* m_pActSetting = nullptr;
+    QAction* m_pActFileInfo = nullptr;
+    QAction* m_pActPlayTop = nullptr;
+    QAction* m_pActNeverTop = nullptr;
+    QAction* m_pActAlwaysTop = nullptr;
+    QAction* m_pActPlayOrPause = nullptr;
+    QAction* m_pActStop = nullptr;
+    QAction* m_pActBackPlay = nullptr;
+    QAction* m_pActTimeStampLocate = nullptr;
+    QAction* m_pActFrameLocate = nullptr;
+    QAction* m_pActGlobalTimeLocate = nullptr;
+    QAction* m_pActNextFrame = nullptr;
+    QAction* m_pActLastFrame = nullptr;
+    QAction* m_pActSpeedUp = nullptr;
+    QAction* m_pActSpeedDown = nullptr;
+    QAction* m_pActRestoreSpeed = nullptr;
+    QAction* m_pActGotoStart = nullptr;
+    QAction* m_pActGotoEnd = nullptr;
+    QAction* m_pActABRepeat = nullptr;
+    QAction* m_pActDonotThrow = nullptr;
+    QAction* m_pActThrowB1 = nullptr;
+    QAction* m_pActThrowB2 = nullptr;
+    QAction* m_pActMotionFlowNo = nullptr;
+    QAction* m_pActMotionFlowCPU = nullptr;
+    QAction* m_pActMotionFlowGPU = nullptr;
+    QAction* m_pActColorAdjust = nullptr;
+    QAction* m_pActWatermark = nullptr;
+    QAction* m_pActTurn0 = nullptr;
+    QAction* m_pActTurnLeft90 = nullptr;
+    QAction* m_pActTurnRight90 = nullptr;
+    QAction* m_pActTurn180 = nullptr;
+    QAction* m_pActIVSIntelData = nullptr;
+    QAction* m_pActIVSMoveDetect = nullptr;
+    QAction* m_pActIVSPos = nullptr;
+    QAction* m_pActIVSTemperature = nullptr;
+    QAction* m_pActIVSPicture = nullptr;
+    QAction* m_pActIVSFireDetect = nullptr;
+    QAction* m_pActRatioOriginal = nullptr;
+    QAction* m_pActRatio4_3 = nullptr;
+    QAction* m_pActRatio16_9 = nullptr;
+    QAction* m_pActRatioCovered = nullptr;
+    QAction* m_pActDoubleSize = nullptr;
+    QAction* m_pActNormalSize = nullptr;
+    QAction* m_pActHalfSize = nullptr;
+    QAction* m_pActQuarterSize = nullptr;
+    QAction* m_pAct1PlayWnd = nullptr;
+    QAction* m_pAct4PlayWnd = nullptr;
+    QAction* m_pAct9PlayWnd = nullptr;
+    QAction* m_pAct16PlayWnd = nullptr;
+    QActionGroup* m_pPlayWndPrecentGroup = nullptr;
+    QActionGroup* m_pTopModeGroup = nullptr;
+    QActionGroup* m_pImgScaleGroup = nullptr;
+    QActionGroup* m_pPlayWndLayoutGroup = nullptr;
+    QActionGroup* m_pThrowFrameGroup = nullptr;
+    QActionGroup* m_pMotionFlowGroup = nullptr;
+    QActionGroup* m_pImgTurnGroup = nullptr;
+    QActionGroup* m_pIVSInfoGroup = nullptr;
 };

@@ -16,12 +16,6 @@ QMenu* MakeMenu(QWidget* parent, const char* name)
     menu->setObjectName(name);
     return menu;
 }
-
-// Shows `menu` under `button`'s left edge.
-void PopUnder(QMenu* menu, QPushButton* button)
-{
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-}
 }  // namespace
 
 bool CMirovoDlg::CreateMenus()
@@ -59,12 +53,10 @@ bool CMirovoDlg::CreateMenus()
 
 bool CMirovoDlg::ConnectMenus()
 {
-    connect(m_pBtnMainMenu, &QPushButton::clicked, this,
-            [this] { PopUnder(m_pMainMenu, m_pBtnMainMenu); });
+    connect(m_pBtnMainMenu, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMainMenu);
     connect(m_pBtnOpenFiles, &QPushButton::clicked, this,
             [this] { m_pOpenMenu->popup(QCursor::pos()); });
-    connect(m_pBtnPlayMode, &QPushButton::clicked, this,
-            [this] { PopUnder(m_pPlayModeMenu, m_pBtnPlayMode); });
+    connect(m_pBtnPlayMode, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlayModeMenu);
     connect(m_pActOpenFile, &QAction::triggered, this, &CMirovoDlg::On_OpenFiles);
     connect(m_pActOpenFolder, &QAction::triggered, this, &CMirovoDlg::On_OpenFolder);
     // Queued: the dialog opens after the menu has closed.
@@ -73,8 +65,7 @@ bool CMirovoDlg::ConnectMenus()
     connect(m_pActAbout, &QAction::triggered, this, &CMirovoDlg::On_ShowAboutDlg);
     connect(m_pPlayModeGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { SetPlayMode(action->data().toInt()); });
-    connect(m_pLanguageGroup, &QActionGroup::triggered, this,
-            [this](QAction* action) { On_ChangeLanguage(action->data().toInt()); });
+    connect(m_pLanguageGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_SwitchLanguage);
     return true;
 }
 
@@ -94,6 +85,8 @@ bool CMirovoDlg::RetranslateMenus()
     const QList<QAction*> actions = m_pPlayModeGroup->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setText(LanguageText(modes[i][0], modes[i][1]));
+    RetranslateLanguageMenu();
+    RetranslatePlayWndMenus();
     return true;
 }
 
