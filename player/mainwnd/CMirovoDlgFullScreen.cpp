@@ -104,9 +104,10 @@ bool CMirovoDlg::On_FullScreen()
         const QRect s = FullScreenGeometry();
         Float(m_pStatusBarContainer, s);
         Float(m_pCtrlBarContainer, s);
-        const QPoint corner = mapToGlobal(QPoint(0, 0));
         m_pDlgShow->setWindowFlags(Qt::Window);
-        m_pDlgShow->move(corner);
+        // The screen's rectangle as well as the full-screen state: without a window manager the
+        // state alone changes nothing.
+        m_pDlgShow->setGeometry(s);
         m_pDlgShow->showFullScreen();
         m_pDlgShow->update();
         m_pFullScreenMouseDetectTimer->start(kMouseDetectMs);

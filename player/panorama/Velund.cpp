@@ -155,4 +155,6 @@ bool Velund::RetranslateUi()
 void Velund::UpdateSkin()
 {
     ApplySkinStyleSheet(this, kSkinGroup);
+    // Around the picture and the PTZ bar the window is as dark as the picture's own border.
+    setStyleSheet(styleSheet() + "\nQDialog#Velund { background-color: #000000; }");
 }
