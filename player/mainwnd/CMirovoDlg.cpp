@@ -1,5 +1,6 @@
 #include "CMirovoDlg.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -84,6 +85,7 @@ bool CMirovoDlg::Init()
 
     CreateMenus();
     CreatePlayWndMenus();
+    CreateEagleEyeModeMenu();
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -160,6 +162,8 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZBtn, this, &CMirovoDlg::On_SigPTZBtn);
     connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZAutoSpeed, this,
             &CMirovoDlg::On_SigAutoSpeed);
+    connect(m_pEagleEyeModeGroup, &QActionGroup::triggered, this,
+            &CMirovoDlg::OnChangeEagleEyeMode);
     connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
     connect(m_pDlgShow, &CDlgShow::Sig_MouseMoveEvent, this, &CMirovoDlg::On_DlgShowMouseMoveEvent);

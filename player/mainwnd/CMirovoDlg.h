@@ -11,6 +11,7 @@
 #include <map>
 
 #include "IObserverBase.h"
+#include "Kinetra.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 
@@ -99,6 +100,8 @@ public:
     static int VolumeStepDown(int volume);
     // Sets the selected window's volume with its on-screen text; the slider follows up to 100.
     bool SetVolume(int volume);
+    // The fisheye-view controls for the selected window.
+    void UpdateSRUI();
     int GetVolume() const { return m_nVolume; }
     bool IsFullScreen() const { return m_bFullScreen; }
 
@@ -167,12 +170,18 @@ public slots:
     void On_SigPTZBtn(int code);
     void On_SigAutoSpeed(int speed);
     void ChangeViewMode(int mode);
+    void OnChangeEagleEyeMode(QAction* action);
 
     // --- play control the hot keys and the context menu reach ---
     bool On_GoToBegin();
     bool On_GoToEnd();
     bool On_RestoreCommonSpeed();
     bool On_ReversePlay();
+    bool On_ShowTimeStampLocateDlg();
+    bool On_ShowFrameLocateDlg();
+    bool On_ShowGlobalTimeLocateDlg();
+    bool On_PlayLocate(int mode, int value);
+    bool On_PlayLocateByGlobalTime(KNTR4_SYSTEM_TIME* time);
 
     // --- tool launching and panorama window ---
     bool On_ShowTrimovaDlg(bool withFile);
@@ -266,10 +275,15 @@ private:
     bool InitFullScreenAnimations();
     bool SlideStatusBar(bool show);
     bool SlideCtrlBar(bool show);
+    bool CreateEagleEyeModeMenu();
     // The screen full screen runs on: the main window's own.
     QRect FullScreenGeometry() const;
     // `jump` on the play area unless a stream or nothing shown refuses it.
     bool JumpInFile(bool (CDlgShow::*jump)());
+    // Runs the locate dialog of `mode` (0 seconds, 1 frames) up to `maximum`.
+    bool RunLocateDlg(int mode, int maximum);
+    // A locate on a window that neither plays nor is paused starts it first, with its sound.
+    bool PlayBeforeLocating();
 
     // --- window modes, layouts and languages ---
     // The available area of the screen the main window is on.
@@ -374,6 +388,10 @@ private:
     QPropertyAnimation* m_pAnimStatusBarHide = nullptr;
     QPropertyAnimation* m_pAnimCtrlBarShow = nullptr;
     QPropertyAnimation* m_pAnimCtrlBarHide = nullptr;
+    QMenu* m_pEagleEyeModeMenu = nullptr;
+    QActionGroup* m_pEagleEyeModeGroup = nullptr;
+    QAction* m_pActOriginalMode = nullptr;
+    QAction* m_pActPTZMode = nullptr;
 
     // --- tool launching and panorama window ---
     CToolsMenu* m_pToolsMenu = nullptr;

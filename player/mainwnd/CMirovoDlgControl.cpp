@@ -160,6 +160,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     m_pBtnPartZoom->setEnabled(selActive);
     m_pBtnCapPic->setEnabled(selActive);
     m_pBtnConCapPic->setEnabled(selActive && !(selStream && m_pDlgShow->IsWndHardDecode(sel)));
+    UpdateSRUI();
     m_pBtnFullScreen->setEnabled(visible >= 1);
 
     switch (m_pDlgShow->GetPlayState()) {
@@ -265,6 +266,8 @@ bool CMirovoDlg::On_Stop()
         return false;
     m_pDlgShow->SyncStop();
     On_UpdateCtrlsState();
+    if (m_nTopMode == 1)
+        SetTopMode(1);
     return true;
 }
 
@@ -415,5 +418,7 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
         m_pDlgShow->StopWnd(index);
     }
     On_UpdateCtrlsState();
+    if (m_nTopMode == 1)
+        SetTopMode(1);
     return true;
 }

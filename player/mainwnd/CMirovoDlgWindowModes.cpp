@@ -294,6 +294,7 @@ bool CMirovoDlg::On_ChangeSelectWnd(int index)
         m_pDlgShow->SetWndVolume(i, false, 0, false);
     if (!m_bMute)
         m_pDlgShow->SetWndVolume(index, true, m_nVolume, false);
+    UpdateSRUI();
     On_UpdateCtrlsState();
     On_PlayerTimer();
     return true;

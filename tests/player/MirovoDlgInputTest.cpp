@@ -1,15 +1,19 @@
 // The main window's hot keys and drops over the fake playback layers: which command a key shared
 // by two commands runs, the volume steps that stop at 100, Escape, and dropped files, folders and
 // links with the hint that expands the layout.
+#include <QAction>
 #include <QDir>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
 
 #include "AutoExpandWnd.h"
 #include "CCustomSlider.h"
 #include "CPlaylist.h"
+#include "EagleEyeCtrlBar.h"
 #include "MainWndBench.h"
 #include "PlayerHotKey.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -188,6 +192,42 @@ private slots:
         QVERIFY(bench.main->On_FullScreen());
         QTest::keyClick(bench.area, Qt::Key_Escape);
         QVERIFY(!bench.main->IsFullScreen());
+    }
+
+    void FisheyeModeMenuSwitchesTheView()
+    {
+        MainWndBench bench;
+        auto* button = bench.main->findChild<QPushButton*>("m_pBtnEagleEyeCtrl");
+        auto* bar = bench.main->findChild<EagleEyeCtrlBar*>();
+        auto* ptz = bench.main->findChild<QAction*>("m_pActPTZMode");
+        auto* original = bench.main->findChild<QAction*>("m_pActOriginalMode");
+        QVERIFY(bench.PlayFile(0));
+        bench.main->On_UpdateCtrlsState();
+        QVERIFY(!button->isEnabled());
+        QVERIFY(bench.area->StopWnd(0));
+        const QString fisheye = QString::fromStdString(testenv::Fixture("recording_h264_ext.rec"));
+        QVERIFY(bench.PlayFile(0, fisheye));
+        bench.main->On_UpdateCtrlsState();
+        QVERIFY(button->isEnabled());
+        QVERIFY(!bench.main->findChild<QPushButton*>("m_pBtnReversePlay")->isEnabled());
+        original->trigger();
+        QCOMPARE(bench.area->GetViewMode(), 0);
+        QVERIFY(bar->isHidden());
+        QVERIFY(bench.main->findChild<QPushButton*>("m_pBtnCapPic")->isEnabled());
+        ptz->trigger();
+        QCOMPARE(bench.area->GetViewMode(), 1);
+        QVERIFY(!bar->isHidden());
+        QVERIFY(!bench.main->findChild<QPushButton*>("m_pBtnCapPic")->isEnabled());
+    }
+
+    void LocatingAStoppedFileStartsIt()
+    {
+        MainWndBench bench;
+        QVERIFY(bench.PlayFile(0));
+        QVERIFY(bench.area->StopWnd(0));
+        QVERIFY(bench.main->On_PlayLocate(1, 42));
+        QCOMPARE(bench.area->GetWndPlayState(0), 1);
+        QCOMPARE(FakeKinetra::Get().LastArgs("Kntr4_SetCurrentFrameNum").back(), 42);
     }
 
     void ThreeFilesOnTheHintExpandToFourWindows()

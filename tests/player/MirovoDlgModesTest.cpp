@@ -59,6 +59,14 @@ private slots:
             QCOMPARE(main.GetTopMode(), step.mode);
         };
         check({"only when playing, nothing plays", 1, false});
+        // Opening and stopping apply the mode again.
+        OpenInfo info;
+        info.nMediaType = 1;
+        info.strPath = "/media/clip.mp4";
+        QVERIFY(main.OpenInWindow(0, &info));
+        QVERIFY(main.IsOnTopApplied() && OnTop(main) && main.isVisible());
+        QVERIFY(main.On_Stop());
+        QVERIFY(!main.IsOnTopApplied() && !OnTop(main) && main.isVisible());
         QVERIFY(bench.PlayFile(0));
         check({"only when playing, a file plays", 1, true});
         QVERIFY(bench.area->StopWnd(0));
