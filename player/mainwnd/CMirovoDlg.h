@@ -288,6 +288,11 @@ private:
     // --- window modes, layouts and languages ---
     // The available area of the screen the main window is on.
     QRect AvailableGeometry() const;
+    // After windows opened, stopped or ended: full screen ends when nothing is shown any more, and
+    // "only when playing" is applied again.
+    bool FollowPlayState();
+    // Whether any of the play windows plays or is paused.
+    bool AnyWindowShown() const;
     // Places `popup` under `anchor` (above it when there is no room below) and toggles it.
     void TogglePopupUnder(QWidget* popup, QWidget* anchor);
 

@@ -266,8 +266,7 @@ bool CMirovoDlg::On_Stop()
         return false;
     m_pDlgShow->SyncStop();
     On_UpdateCtrlsState();
-    if (m_nTopMode == 1)
-        SetTopMode(1);
+    FollowPlayState();
     return true;
 }
 
@@ -418,7 +417,6 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
         m_pDlgShow->StopWnd(index);
     }
     On_UpdateCtrlsState();
-    if (m_nTopMode == 1)
-        SetTopMode(1);
+    FollowPlayState();
     return true;
 }

@@ -91,13 +91,8 @@ bool CMirovoDlg::On_FullScreen()
 {
     if (m_pDlgShow == nullptr || !m_pDlgShow->isVisible())
         return false;
-    if (!m_bFullScreen) {
-        bool shown = false;
-        for (int i = 0; i < kMaxPlayWnds; ++i)
-            shown = shown || IsActiveState(m_pDlgShow->GetWndPlayState(i));
-        if (!shown)
-            return false;
-    }
+    if (!m_bFullScreen && !AnyWindowShown())
+        return false;
     m_bFullScreen = !m_bFullScreen;
     InitFullScreenAnimations();
     if (m_bFullScreen) {

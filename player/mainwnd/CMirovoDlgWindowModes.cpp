@@ -157,15 +157,11 @@ bool CMirovoDlg::SetTopMode(int mode)
         case 0:
             onTop = false;
             break;
-        case 1: {
+        case 1:
             if (m_pDlgShow == nullptr)
                 return false;
-            bool playing = false;
-            for (int i = 0; i < kMaxPlayWnds; ++i)
-                playing = playing || IsActiveState(m_pDlgShow->GetWndPlayState(i));
-            onTop = playing;
+            onTop = AnyWindowShown();
             break;
-        }
         default:
             return false;
     }
@@ -180,6 +176,26 @@ bool CMirovoDlg::SetTopMode(int mode)
     }
     activateWindow();
     On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::AnyWindowShown() const
+{
+    for (int i = 0; i < kMaxPlayWnds; ++i) {
+        if (IsActiveState(m_pDlgShow->GetWndPlayState(i)))
+            return true;
+    }
+    return false;
+}
+
+bool CMirovoDlg::FollowPlayState()
+{
+    if (m_pDlgShow == nullptr)
+        return false;
+    if (!AnyWindowShown() && m_bFullScreen)
+        On_FullScreen();
+    if (m_nTopMode == 1)
+        SetTopMode(1);
     return true;
 }
 

@@ -192,6 +192,11 @@ private slots:
         QVERIFY(bench.main->On_FullScreen());
         QTest::keyClick(bench.area, Qt::Key_Escape);
         QVERIFY(!bench.main->IsFullScreen());
+        // Stopping the last window that shows something ends full screen.
+        QVERIFY(bench.main->On_FullScreen());
+        QVERIFY(bench.main->On_Stop());
+        QVERIFY(!bench.main->IsFullScreen());
+        QVERIFY(!bench.area->isWindow());
     }
 
     void FisheyeModeMenuSwitchesTheView()
