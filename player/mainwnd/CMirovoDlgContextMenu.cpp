@@ -65,7 +65,8 @@ void CheckOne(std::initializer_list<std::pair<int, QAction*>> actions, int value
         if (v == value)
             break;
     }
-    chosen->setChecked(true);
+    if (chosen != nullptr)
+        chosen->setChecked(true);
 }
 
 void EnableAll(std::initializer_list<QObject*> entries, bool enabled)

@@ -149,7 +149,7 @@ bool CMirovoDlg::On_SwitchPlayWndPrecentMode(QAction* action)
 
 bool CMirovoDlg::SetTopMode(int mode)
 {
-    bool onTop = m_bOnTopApplied;
+    bool onTop = false;
     switch (mode) {
         case 2:
             onTop = true;

@@ -46,7 +46,7 @@ private:
 
     QString MediaFile(const QString& name)
     {
-        const QString path = m_media.filePath(name);
+        QString path = m_media.filePath(name);
         QFile file(path);
         if (!file.exists() && file.open(QIODevice::WriteOnly))
             file.write("media");

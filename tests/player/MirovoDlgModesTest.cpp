@@ -126,7 +126,8 @@ private slots:
         CMirovoDlg& main = *bench.main;
         QVERIFY(main.On_ShowSelectMultiWndsDlg());
         auto* popup = main.findChild<CPlayWndLayoutMenu*>();
-        QVERIFY(popup != nullptr && popup->isVisible());
+        QVERIFY(popup != nullptr);
+        QVERIFY(popup->isVisible());
         QVERIFY(main.On_ChangePlayWndNum(9));
         QVERIFY(!popup->isVisible());
         QVERIFY(bench.area->SwitchSelWndMaximized());

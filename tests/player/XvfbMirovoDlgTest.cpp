@@ -30,7 +30,7 @@ bool PictureShown(QWidget* wnd)
 
 QImage GrabScreen(const QString& name)
 {
-    const QImage grab = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QImage grab = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QString folder = qEnvironmentVariable("PLAYWND_SCREENSHOT_DIR", QDir::currentPath());
     QDir().mkpath(folder);
     grab.save(folder + "/" + name);
