@@ -182,6 +182,7 @@ bool CMirovoDlg::ConnectSignals()
 
     // Play-window context menu.
     ConnectPlayWndMenus();
+    ConnectDialogMenuEntries();
     return true;
 }
 

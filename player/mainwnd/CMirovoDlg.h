@@ -11,7 +11,6 @@
 #include <map>
 
 #include "IObserverBase.h"
-#include "Kinetra.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 
@@ -177,11 +176,6 @@ public slots:
     bool On_GoToEnd();
     bool On_RestoreCommonSpeed();
     bool On_ReversePlay();
-    bool On_ShowTimeStampLocateDlg();
-    bool On_ShowFrameLocateDlg();
-    bool On_ShowGlobalTimeLocateDlg();
-    bool On_PlayLocate(int mode, int value);
-    bool On_PlayLocateByGlobalTime(KNTR4_SYSTEM_TIME* time);
 
     // --- tool launching and panorama window ---
     bool On_ShowTrimovaDlg(bool withFile);
@@ -227,6 +221,10 @@ public slots:
     bool On_ShowIVSInfo(QAction* action);
     // --- slots built with synchronized playback and A-B repeat ---
     bool On_ABRepeat();
+    // --- slots built with the locate dialogs ---
+    bool On_ShowTimeStampLocateDlg();
+    bool On_ShowFrameLocateDlg();
+    bool On_ShowGlobalTimeLocateDlg();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -280,10 +278,6 @@ private:
     QRect FullScreenGeometry() const;
     // `jump` on the play area unless a stream or nothing shown refuses it.
     bool JumpInFile(bool (CDlgShow::*jump)());
-    // Runs the locate dialog of `mode` (0 seconds, 1 frames) up to `maximum`.
-    bool RunLocateDlg(int mode, int maximum);
-    // A locate on a window that neither plays nor is paused starts it first, with its sound.
-    bool PlayBeforeLocating();
 
     // --- window modes, layouts and languages ---
     // The available area of the screen the main window is on.
@@ -298,6 +292,9 @@ private:
 
     // --- play-window context menu ---
     bool CreatePlayWndMenus();
+    // The entries that run the image, capture, repeat, locate and dialog commands.
+    bool CreateDialogMenuEntries();
+    bool ConnectDialogMenuEntries();
     bool ConnectPlayWndMenus();
     bool RetranslatePlayWndMenus();
 

@@ -8,54 +8,12 @@
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "LanguageText.h"
+#include "MenuEntries.h"
 #include "QMenuEx.h"
 
+using namespace menuentries;
+
 namespace {
-// Every entry and sub-menu keeps its language key and English default, so one routine re-labels
-// them all after a language change.
-constexpr const char* kTextKey = "languageKey";
-constexpr const char* kTextDefault = "englishText";
-
-void SetTextKey(QObject* object, const char* key, const char* english)
-{
-    object->setProperty(kTextKey, QByteArray(key));
-    object->setProperty(kTextDefault, QByteArray(english));
-}
-
-QAction* MakeAction(QObject* parent, const char* name, const char* key, const char* english,
-                    bool checkable)
-{
-    auto* action = new QAction(parent);
-    action->setObjectName(name);
-    action->setCheckable(checkable);
-    SetTextKey(action, key, english);
-    return action;
-}
-
-QMenu* MakeSubMenu(QWidget* parent, const char* name, const char* key, const char* english)
-{
-    auto* menu = new QMenuEx(parent);
-    menu->setObjectName(name);
-    SetTextKey(menu, key, english);
-    return menu;
-}
-
-QActionGroup* MakeGroup(QObject* parent, bool exclusive, std::initializer_list<QAction*> members)
-{
-    auto* group = new QActionGroup(parent);
-    group->setExclusionPolicy(exclusive ? QActionGroup::ExclusionPolicy::Exclusive
-                                        : QActionGroup::ExclusionPolicy::None);
-    for (QAction* action : members)
-        group->addAction(action);
-    return group;
-}
-
-void AddAll(QMenu* menu, std::initializer_list<QAction*> actions)
-{
-    for (QAction* action : actions)
-        menu->addAction(action);
-}
-
 // Checks entry `value`'s action of `actions`, the last one for any other value.
 void CheckOne(std::initializer_list<std::pair<int, QAction*>> actions, int value)
 {
@@ -82,20 +40,12 @@ void EnableAll(std::initializer_list<QObject*> entries, bool enabled)
 
 bool CMirovoDlg::CreatePlayWndMenus()
 {
+    CreateDialogMenuEntries();
     m_pMainRightMenu = new QMenuEx(this);
     m_pMainRightMenu->setObjectName("m_pMainRightMenu");
     m_pOnTopModeMenu =
         MakeSubMenu(this, "m_pOnTopModeMenu", "IDS_MainWnd_TopDiaplay", "Display on Top");
     m_pKinetraMenu = MakeSubMenu(this, "m_pKinetraMenu", "IDS_Global_PlayControl", "Play Control");
-    m_pThrowFrameMenu =
-        MakeSubMenu(this, "m_pThrowFrameMenu", "IDS_MainWnd_ThrowFrame", "Throw frame");
-    m_pMotionFlowMenu =
-        MakeSubMenu(this, "m_pMotionFlowMenu", "IDS_MainWnd_MotionFlow", "Motion flow");
-    m_pImageCtrlMenu =
-        MakeSubMenu(this, "m_pImageCtrlMenu", "IDS_PlaySetDlg_ImageControl", "Image Control");
-    m_pImgTurnMenu =
-        MakeSubMenu(this, "m_pImgTurnMenu", "IDS_MainWnd_ImgTurn", "Image rotate angle");
-    m_pIVSInfoMenu = MakeSubMenu(this, "m_pIVSInfoMenu", "IDS_Global_IVS", "VCA Info");
     m_pImgScaleMenu = MakeSubMenu(this, "m_pImgScaleMenu", "IDS_MainWnd_WHRatio", "Aspect ratio");
     m_pPlayWndPrecentMenu = MakeSubMenu(this, "m_pPlayWndPrecentMenu", "IDS_MainWnd_PlayWndPrecent",
                                         "Play windows precent");
@@ -105,19 +55,12 @@ bool CMirovoDlg::CreatePlayWndMenus()
     m_pActFullScreen =
         MakeAction(this, "m_pActFullScreen", "IDS_MainWnd_FullScreen", "Full Screen", true);
     m_pActMute = MakeAction(this, "m_pActMute", "IDS_Global_Mute", "Mute", true);
-    m_pActCapPic = MakeAction(this, "m_pActCapPic", "IDS_Global_Capture", "Capture", false);
-    m_pActConCapPic = MakeAction(this, "m_pActConCapPic", "IDS_Global_ContinuousCapture",
-                                 "Continuous Capture", true);
-    m_pActPartZoom = MakeAction(this, "m_pActPartZoom", "IDS_Global_Part", "Partial Zoom", true);
     m_pActCut = MakeAction(this, "m_pActCut", "IDS_Global_Cut", "Cut", false);
     m_pActConvert = MakeAction(this, "m_pActConvert", "IDS_Global_Convert", "Convert", false);
     m_pActMerge = MakeAction(this, "m_pActMerge", "IDS_Global_Merge", "Merge", false);
     m_pActStreaming = MakeAction(this, "m_pActStreaming", "IDS_Global_Sendaro", "Sendaro", false);
     m_pActFisheyeExpansion = MakeAction(this, "m_pActFisheyeExpansion", "IDS_FEC_FisheyeExpansion",
                                         "Circle Center Calibration", false);
-    m_pActSetting = MakeAction(this, "m_pActSetting", "IDS_Global_Setting", "Setting", false);
-    m_pActFileInfo =
-        MakeAction(this, "m_pActFileInfo", "IDS_Global_FileInfo", "File Information", false);
     m_pActPlayTop =
         MakeAction(this, "m_pActPlayTop", "IDS_MainWnd_PlayTop", "Only When Playing", true);
     m_pActNeverTop = MakeAction(this, "m_pActNeverTop", "IDS_MainWnd_NeverTop", "Never", true);
@@ -127,14 +70,6 @@ bool CMirovoDlg::CreatePlayWndMenus()
     m_pActStop = MakeAction(this, "m_pActStop", "IDS_Global_Stop", "Stop", false);
     m_pActBackPlay =
         MakeAction(this, "m_pActBackPlay", "IDS_Global_BackPlay", "Reverse Play", true);
-    m_pActTimeStampLocate =
-        MakeAction(this, "m_pActTimeStampLocate", "IDS_PlaySetDlg_TimeStampLocate",
-                   "Locate Time Stamp", false);
-    m_pActFrameLocate =
-        MakeAction(this, "m_pActFrameLocate", "IDS_PlaySetDlg_FrameLocate", "Locate Frame", false);
-    m_pActGlobalTimeLocate =
-        MakeAction(this, "m_pActGlobalTimeLocate", "IDS_PlaySetDlg_GlobalTimeLocate",
-                   "Locate Global Time", false);
     m_pActNextFrame =
         MakeAction(this, "m_pActNextFrame", "IDS_Global_NextFrame", "Forward One Frame", false);
     m_pActLastFrame =
@@ -147,39 +82,6 @@ bool CMirovoDlg::CreatePlayWndMenus()
     m_pActGotoStart =
         MakeAction(this, "m_pActGotoStart", "IDS_Global_GotoStart", "Back to the Opening", false);
     m_pActGotoEnd = MakeAction(this, "m_pActGotoEnd", "IDS_Global_GotoEnd", "Go to End", false);
-    m_pActABRepeat = MakeAction(this, "m_pActABRepeat", "IDS_MainWnd_ABRepeat", "A-B repeat", true);
-    m_pActDonotThrow = MakeAction(this, "m_pActDonotThrow", "IDS_PlaySetDlg_DonotThrowB",
-                                  "Don't drop frame", true);
-    m_pActThrowB1 =
-        MakeAction(this, "m_pActThrowB1", "IDS_PlaySetDlg_ThrowB1", "Drop 1 frame", true);
-    m_pActThrowB2 =
-        MakeAction(this, "m_pActThrowB2", "IDS_PlaySetDlg_ThrowB2", "Drop 2 frame", true);
-    m_pActMotionFlowNo =
-        MakeAction(this, "m_pActMotionFlowNo", "IDS_MainWnd_MotionFlow_No", "No motion flow", true);
-    m_pActMotionFlowCPU = MakeAction(this, "m_pActMotionFlowCPU", "IDS_MainWnd_MotionFlow_CPU",
-                                     "CPU motion flow", true);
-    m_pActMotionFlowGPU = MakeAction(this, "m_pActMotionFlowGPU", "IDS_MainWnd_MotionFlow_GPU",
-                                     "GPU motion flow", true);
-    m_pActColorAdjust = MakeAction(this, "m_pActColorAdjust", "IDS_PlaySetDlg_ColorAdjust",
-                                   "Color Adjustment", false);
-    m_pActWatermark =
-        MakeAction(this, "m_pActWatermark", "IDS_Global_Watermark", "Watermark", false);
-    m_pActTurn0 = MakeAction(this, "m_pActTurn0", "IDS_MainWnd_Turn0", "Turn 0", true);
-    m_pActTurnLeft90 =
-        MakeAction(this, "m_pActTurnLeft90", "IDS_MainWnd_TurnLeft90", "Turn left 90", true);
-    m_pActTurnRight90 =
-        MakeAction(this, "m_pActTurnRight90", "IDS_MainWnd_TurnRight90", "Turn right 90", true);
-    m_pActTurn180 = MakeAction(this, "m_pActTurn180", "IDS_MainWnd_Turn180", "Turn 180", true);
-    m_pActIVSIntelData = MakeAction(this, "m_pActIVSIntelData", "IDS_IVS_AnaIntelData",
-                                    "Intelligent Analysis", true);
-    m_pActIVSMoveDetect =
-        MakeAction(this, "m_pActIVSMoveDetect", "IDS_IVS_MD", "Move Detect", true);
-    m_pActIVSPos = MakeAction(this, "m_pActIVSPos", "IDS_IVS_AddPos", "POS Add", true);
-    m_pActIVSTemperature =
-        MakeAction(this, "m_pActIVSTemperature", "IDS_IVS_TEM", "Temperature Info", true);
-    m_pActIVSPicture = MakeAction(this, "m_pActIVSPicture", "IDS_IVS_AddPic", "Picture Add", true);
-    m_pActIVSFireDetect =
-        MakeAction(this, "m_pActIVSFireDetect", "IDS_IVS_FireDetec", "Fire Detect Info", true);
     m_pActRatioOriginal = MakeAction(this, "m_pActRatioOriginal", "IDS_MainWnd_WHRatio_Original",
                                      "Original size", true);
     m_pActRatio4_3 = MakeAction(this, "m_pActRatio4_3", "IDS_MainWnd_WHRatio_4_3", "4:3", true);
@@ -205,14 +107,6 @@ bool CMirovoDlg::CreatePlayWndMenus()
         this, true, {m_pActRatioOriginal, m_pActRatio4_3, m_pActRatio16_9, m_pActRatioCovered});
     m_pPlayWndLayoutGroup =
         MakeGroup(this, true, {m_pAct1PlayWnd, m_pAct4PlayWnd, m_pAct9PlayWnd, m_pAct16PlayWnd});
-    m_pThrowFrameGroup = MakeGroup(this, true, {m_pActDonotThrow, m_pActThrowB1, m_pActThrowB2});
-    m_pMotionFlowGroup =
-        MakeGroup(this, true, {m_pActMotionFlowNo, m_pActMotionFlowCPU, m_pActMotionFlowGPU});
-    m_pImgTurnGroup =
-        MakeGroup(this, true, {m_pActTurn0, m_pActTurnLeft90, m_pActTurnRight90, m_pActTurn180});
-    m_pIVSInfoGroup = MakeGroup(this, false,
-                                {m_pActIVSIntelData, m_pActIVSMoveDetect, m_pActIVSPos,
-                                 m_pActIVSTemperature, m_pActIVSPicture, m_pActIVSFireDetect});
 
     QMenu* menu = m_pMainRightMenu;
     menu->addSeparator();
@@ -244,17 +138,6 @@ bool CMirovoDlg::CreatePlayWndMenus()
     m_pKinetraMenu->addMenu(m_pMotionFlowMenu);
     m_pKinetraMenu->addSeparator();
     m_pKinetraMenu->addAction(m_pActABRepeat);
-    AddAll(m_pThrowFrameMenu, {m_pActDonotThrow, m_pActThrowB1, m_pActThrowB2});
-    AddAll(m_pMotionFlowMenu, {m_pActMotionFlowNo, m_pActMotionFlowCPU, m_pActMotionFlowGPU});
-    m_pImageCtrlMenu->addMenu(m_pImgTurnMenu);
-    m_pImageCtrlMenu->addSeparator();
-    m_pImageCtrlMenu->addAction(m_pActColorAdjust);
-    m_pImageCtrlMenu->addSeparator();
-    m_pImageCtrlMenu->addAction(m_pActWatermark);
-    m_pImageCtrlMenu->addMenu(m_pIVSInfoMenu);
-    AddAll(m_pImgTurnMenu, {m_pActTurn0, m_pActTurnLeft90, m_pActTurnRight90, m_pActTurn180});
-    AddAll(m_pIVSInfoMenu, {m_pActIVSIntelData, m_pActIVSMoveDetect, m_pActIVSPos,
-                            m_pActIVSTemperature, m_pActIVSPicture, m_pActIVSFireDetect});
     AddAll(m_pImgScaleMenu,
            {m_pActRatioOriginal, m_pActRatio4_3, m_pActRatio16_9, m_pActRatioCovered});
     m_pImgScaleMenu->addMenu(m_pPlayWndPrecentMenu);
@@ -269,16 +152,11 @@ bool CMirovoDlg::ConnectPlayWndMenus()
     const std::pair<QAction*, bool (CMirovoDlg::*)()> triggers[] = {
         {m_pActFullScreen, &CMirovoDlg::On_FullScreen},
         {m_pActMute, &CMirovoDlg::On_Mute},
-        {m_pActCapPic, &CMirovoDlg::On_CapPic},
-        {m_pActConCapPic, &CMirovoDlg::On_ConCapPic},
-        {m_pActPartZoom, &CMirovoDlg::On_PartZoom},
         {m_pActCut, &CMirovoDlg::On_RightMenuTrimovaClick},
         {m_pActConvert, &CMirovoDlg::On_RightMenuFileConvertClick},
         {m_pActMerge, &CMirovoDlg::On_RightMenuFusendoClick},
         {m_pActStreaming, &CMirovoDlg::On_RightMenuRvhStreamClick},
         {m_pActFisheyeExpansion, &CMirovoDlg::On_OpenFEC},
-        {m_pActSetting, &CMirovoDlg::On_ShowPlaySettingDlg},
-        {m_pActFileInfo, &CMirovoDlg::On_ShowFileInfoDlg},
         {m_pActPlayOrPause, &CMirovoDlg::On_PlayOrPause},
         {m_pActStop, &CMirovoDlg::On_Stop},
         {m_pActBackPlay, &CMirovoDlg::On_ReversePlay},
@@ -289,12 +167,6 @@ bool CMirovoDlg::ConnectPlayWndMenus()
         {m_pActRestoreSpeed, &CMirovoDlg::On_RestoreCommonSpeed},
         {m_pActGotoStart, &CMirovoDlg::On_GoToBegin},
         {m_pActGotoEnd, &CMirovoDlg::On_GoToEnd},
-        {m_pActTimeStampLocate, &CMirovoDlg::On_ShowTimeStampLocateDlg},
-        {m_pActFrameLocate, &CMirovoDlg::On_ShowFrameLocateDlg},
-        {m_pActGlobalTimeLocate, &CMirovoDlg::On_ShowGlobalTimeLocateDlg},
-        {m_pActABRepeat, &CMirovoDlg::On_ABRepeat},
-        {m_pActColorAdjust, &CMirovoDlg::On_ShowColorAdjustDlg},
-        {m_pActWatermark, &CMirovoDlg::On_ShowWatermarkDlg},
     };
     for (const auto& [action, slot] : triggers)
         connect(action, &QAction::triggered, this, slot);
@@ -303,10 +175,6 @@ bool CMirovoDlg::ConnectPlayWndMenus()
         {m_pTopModeGroup, &CMirovoDlg::On_SwitchTopMode},
         {m_pImgScaleGroup, &CMirovoDlg::On_SwitchImageScaleMode},
         {m_pPlayWndLayoutGroup, &CMirovoDlg::On_SwitchLayoutMode},
-        {m_pThrowFrameGroup, &CMirovoDlg::On_SwitchThrowFrame},
-        {m_pMotionFlowGroup, &CMirovoDlg::On_SwitchMotionFlow},
-        {m_pImgTurnGroup, &CMirovoDlg::On_SwitchImgRotate},
-        {m_pIVSInfoGroup, &CMirovoDlg::On_ShowIVSInfo},
     };
     for (const auto& [group, slot] : groups)
         connect(group, &QActionGroup::triggered, this, slot);

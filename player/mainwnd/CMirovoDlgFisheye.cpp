@@ -9,6 +9,7 @@
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "EagleEyeCtrlBar.h"
+#include "MenuEntries.h"
 #include "QMenuEx.h"
 
 namespace {
@@ -22,16 +23,11 @@ bool CMirovoDlg::CreateEagleEyeModeMenu()
     // The skin styles it like the main menu.
     m_pEagleEyeModeMenu = new QMenuEx(this);
     m_pEagleEyeModeMenu->setObjectName("m_pMainMenu");
-    m_pActOriginalMode = new QAction(this);
-    m_pActOriginalMode->setObjectName("m_pActOriginalMode");
-    m_pActOriginalMode->setProperty("languageKey", QByteArray("IDS_SRCtrl_OriginalMode"));
-    m_pActOriginalMode->setProperty("englishText", QByteArray("Original Mode"));
-    m_pActPTZMode = new QAction(this);
-    m_pActPTZMode->setObjectName("m_pActPTZMode");
-    m_pActPTZMode->setProperty("languageKey", QByteArray("IDS_SRCtrl_PTZMode"));
-    m_pActPTZMode->setProperty("englishText", QByteArray("PTZ Mode"));
+    m_pActOriginalMode = menuentries::MakeAction(this, "m_pActOriginalMode",
+                                                 "IDS_SRCtrl_OriginalMode", "Original Mode", true);
+    m_pActPTZMode =
+        menuentries::MakeAction(this, "m_pActPTZMode", "IDS_SRCtrl_PTZMode", "PTZ Mode", true);
     for (QAction* action : {m_pActOriginalMode, m_pActPTZMode}) {
-        action->setCheckable(true);
         m_pEagleEyeModeGroup->addAction(action);
         m_pEagleEyeModeMenu->addAction(action);
     }

@@ -1,4 +1,5 @@
-// Slots built with the image commands, and the A-B repeat slot built with synchronized playback.
+// Slots built with the image commands, the A-B repeat slot built with synchronized playback and
+// the locate dialogs' slots.
 // Each is reached from the play-window menu or a hot key; until they are built they do nothing.
 #include "CMirovoDlg.h"
 
@@ -58,6 +59,21 @@ bool CMirovoDlg::On_ShowIVSInfo(QAction* /*action*/)
 }
 
 bool CMirovoDlg::On_ABRepeat()
+{
+    return false;
+}
+
+bool CMirovoDlg::On_ShowTimeStampLocateDlg()
+{
+    return false;
+}
+
+bool CMirovoDlg::On_ShowFrameLocateDlg()
+{
+    return false;
+}
+
+bool CMirovoDlg::On_ShowGlobalTimeLocateDlg()
 {
     return false;
 }

@@ -225,16 +225,6 @@ private slots:
         QVERIFY(!bench.main->findChild<QPushButton*>("m_pBtnCapPic")->isEnabled());
     }
 
-    void LocatingAStoppedFileStartsIt()
-    {
-        MainWndBench bench;
-        QVERIFY(bench.PlayFile(0));
-        QVERIFY(bench.area->StopWnd(0));
-        QVERIFY(bench.main->On_PlayLocate(1, 42));
-        QCOMPARE(bench.area->GetWndPlayState(0), 1);
-        QCOMPARE(FakeKinetra::Get().LastArgs("Kntr4_SetCurrentFrameNum").back(), 42);
-    }
-
     void ThreeFilesOnTheHintExpandToFourWindows()
     {
         MainWndBench bench;
