@@ -275,6 +275,47 @@ private slots:
                                   MainWndBench::kWaitMs);
     }
 
+    void FullPlaylistRefusesNewFilesButOpensListedOnes()
+    {
+        MainWndBench bench;
+        CPlaylist* list = bench.main->Playlist();
+        const QString listed = MediaFile("listed.mp4");
+        for (int i = 0; list->count() < CMirovoDlg::kMaxPlaylistRows; ++i) {
+            OpenInfo row;
+            row.nMediaType = 1;
+            row.strPath = i == 0 ? listed : QString("/media/row%1.mp4").arg(i);
+            QVERIFY(list->AddFile(&row));
+        }
+        const QPoint at = InPlayArea(bench, QPoint(50, 50));
+        DragAndDrop(bench, {QUrl::fromLocalFile(listed)}, at, false);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.area->GetWndFilePath(0), listed, MainWndBench::kWaitMs);
+        QVERIFY(MainWndBench::OpenBoxTexts().isEmpty());
+        QVERIFY(bench.area->StopWnd(0));
+        DragAndDrop(bench, LocalUrls({listed, MediaFile("new.mp4")}), at, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            MainWndBench::OpenBoxTexts().contains("Playlist is Maximum, can not add!"),
+            MainWndBench::kWaitMs);
+        QCOMPARE(list->count(), CMirovoDlg::kMaxPlaylistRows);
+        QCOMPARE(list->FindRowByPath(MediaFile("new.mp4")), -1);
+        QCOMPARE(bench.area->GetWndPlayState(0), 3);
+    }
+
+    void TitleBarDragKeepsTheTopOnTheScreen()
+    {
+        MainWndBench bench;
+        auto* title = bench.main->findChild<QWidget*>("m_pTitleBarContainer");
+        const QPoint grip = title->geometry().center();
+        const QRect area = bench.main->screen()->availableGeometry();
+        QTest::mousePress(bench.main.get(), Qt::LeftButton, Qt::NoModifier, grip);
+        QMouseEvent move(QEvent::MouseMove, QPointF(grip), QPointF(grip.x(), area.top() - 200),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bench.main.get(), &move);
+        QVERIFY(bench.main->geometry().top() < area.top());
+        QTest::mouseRelease(bench.main.get(), Qt::LeftButton, Qt::NoModifier,
+                            bench.main->mapFromGlobal(QPoint(grip.x(), area.top() - 200)));
+        QCOMPARE(bench.main->geometry().top(), area.top() + 1);
+    }
+
     void FoldersLinksAndUnlistedAddressesArePassedOver()
     {
         MainWndBench bench;
