@@ -166,6 +166,9 @@ bool CMirovoDlg::ConnectSignals()
             &CMirovoDlg::OnChangeEagleEyeMode);
     connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
+    connect(m_pBtnListDelete, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlaylistDelMenu);
+    connect(m_pPlaylist, &CPlaylist::Sig_ListRButtonDown, this,
+            &CMirovoDlg::On_ShowPlaylistRightMenu);
     connect(m_pDlgShow, &CDlgShow::Sig_MouseMoveEvent, this, &CMirovoDlg::On_DlgShowMouseMoveEvent);
     connect(m_pDlgShow, &CDlgShow::Sig_MousePressEvent, this,
             &CMirovoDlg::On_DlgShowMousePressEvent);

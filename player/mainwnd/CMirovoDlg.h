@@ -159,6 +159,8 @@ public slots:
     bool On_KeyPressEvent(QKeyEvent* event);
     bool On_ShowAutoExpandWnd(int count, bool over);
     bool On_ShowSearchBar();
+    bool On_ShowPlaylistRightMenu(QPoint globalPos);
+    bool On_ShowPlaylistDelMenu();
     bool On_ShowPlayModeMenu();
     bool On_FullScreen();
     bool On_DlgShowMousePressEvent(QMouseEvent* event);
@@ -394,6 +396,13 @@ private:
     QActionGroup* m_pEagleEyeModeGroup = nullptr;
     QAction* m_pActOriginalMode = nullptr;
     QAction* m_pActPTZMode = nullptr;
+
+    // --- members built with the play-list menus ---
+    QMenu* m_pPlaylistRightMenu = nullptr;
+    QMenu* m_pPlaylistDelMenu = nullptr;
+    QAction* m_pActDelSelFiles = nullptr;
+    QAction* m_pActOpenFileFolder = nullptr;
+    QAction* m_pActInputKey = nullptr;
 
     // --- tool launching and panorama window ---
     CToolsMenu* m_pToolsMenu = nullptr;

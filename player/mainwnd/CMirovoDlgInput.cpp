@@ -403,6 +403,37 @@ bool CMirovoDlg::On_ShowSearchBar()
     return true;
 }
 
+bool CMirovoDlg::On_ShowPlaylistRightMenu(QPoint globalPos)
+{
+    if (m_pPlaylistRightMenu == nullptr || m_pPlaylist == nullptr)
+        return false;
+    const QList<QListWidgetItem*> rows = m_pPlaylist->selectedItems();
+    OpenInfo single;
+    const bool oneFile = rows.size() == 1 &&
+                         m_pPlaylist->GetOpenInfoByItem(rows.front(), &single) &&
+                         single.nMediaType != 2;
+    bool encrypted = false;
+    for (QListWidgetItem* row : rows) {
+        OpenInfo info;
+        encrypted = encrypted || (m_pPlaylist->GetOpenInfoByItem(row, &info) && info.bEncrypted);
+    }
+    m_pActDelSelFiles->setVisible(!rows.isEmpty());
+    m_pActPlayOrPause->setVisible(oneFile);
+    m_pActOpenFileFolder->setVisible(oneFile);
+    m_pActInputKey->setVisible(encrypted);
+    m_pPlaylistRightMenu->popup(globalPos);
+    return true;
+}
+
+bool CMirovoDlg::On_ShowPlaylistDelMenu()
+{
+    if (m_pBtnListDelete == nullptr || m_pPlaylistDelMenu == nullptr || m_pPlaylist == nullptr)
+        return false;
+    m_pActDelSelFiles->setVisible(!m_pPlaylist->selectedItems().isEmpty());
+    m_pPlaylistDelMenu->popup(m_pBtnListDelete->mapToGlobal(QPoint(0, m_pBtnListDelete->height())));
+    return true;
+}
+
 bool CMirovoDlg::On_ShowPlayModeMenu()
 {
     if (m_pBtnPlayMode == nullptr || m_pPlayModeMenu == nullptr)
