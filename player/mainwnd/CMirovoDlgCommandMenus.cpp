@@ -26,20 +26,48 @@ void AddGroupEntries(QMenu* menu, QActionGroup* group, std::initializer_list<QAc
 }
 }  // namespace
 
+void CMirovoDlg::CreateNamedActions(std::initializer_list<NamedAction> entries)
+{
+    for (const auto& [member, name] : entries) {
+        this->*member = new QAction(this);
+        (this->*member)->setObjectName(name);
+    }
+}
+
 bool CMirovoDlg::CreateDialogMenuEntries()
 {
-    for (QAction** entry :
-         {&m_pActSetting,         &m_pActTurn0,         &m_pActTurnLeft90,      &m_pActTurnRight90,
-          &m_pActTurn180,         &m_pActDonotThrow,    &m_pActThrowB1,         &m_pActThrowB2,
-          &m_pActMotionFlowNo,    &m_pActMotionFlowCPU, &m_pActMotionFlowGPU,   &m_pActIVSIntelData,
-          &m_pActIVSMoveDetect,   &m_pActIVSPos,        &m_pActIVSTemperature,  &m_pActIVSPicture,
-          &m_pActIVSFireDetect,   &m_pActColorAdjust,   &m_pActWatermark,       &m_pActCapPic,
-          &m_pActConCapPic,       &m_pActPartZoom,      &m_pActFileInfo,        &m_pActABRepeat,
-          &m_pActTimeStampLocate, &m_pActFrameLocate,   &m_pActGlobalTimeLocate})
-        *entry = new QAction(this);
+    // The skin's style sheet and the window's users address the entries by their object names.
+    CreateNamedActions({
+        {&CMirovoDlg::m_pActSetting, "m_pActSetting"},
+        {&CMirovoDlg::m_pActTurn0, "m_pActTurn0"},
+        {&CMirovoDlg::m_pActTurnLeft90, "m_pActTurnLeft90"},
+        {&CMirovoDlg::m_pActTurnRight90, "m_pActTurnRight90"},
+        {&CMirovoDlg::m_pActTurn180, "m_pActTurn180"},
+        {&CMirovoDlg::m_pActDonotThrow, "m_pActDonotThrow"},
+        {&CMirovoDlg::m_pActThrowB1, "m_pActThrowB1"},
+        {&CMirovoDlg::m_pActThrowB2, "m_pActThrowB2"},
+        {&CMirovoDlg::m_pActMotionFlowNo, "m_pActMotionFlowNo"},
+        {&CMirovoDlg::m_pActMotionFlowCPU, "m_pActMotionFlowCPU"},
+        {&CMirovoDlg::m_pActMotionFlowGPU, "m_pActMotionFlowGPU"},
+        {&CMirovoDlg::m_pActIVSIntelData, "m_pActIVSIntelData"},
+        {&CMirovoDlg::m_pActIVSMoveDetect, "m_pActIVSMoveDetect"},
+        {&CMirovoDlg::m_pActIVSPos, "m_pActIVSPos"},
+        {&CMirovoDlg::m_pActIVSTemperature, "m_pActIVSTemperature"},
+        {&CMirovoDlg::m_pActIVSPicture, "m_pActIVSPicture"},
+        {&CMirovoDlg::m_pActIVSFireDetect, "m_pActIVSFireDetect"},
+        {&CMirovoDlg::m_pActColorAdjust, "m_pActColorAdjust"},
+        {&CMirovoDlg::m_pActWatermark, "m_pActWatermark"},
+        {&CMirovoDlg::m_pActCapPic, "m_pActCapPic"},
+        {&CMirovoDlg::m_pActConCapPic, "m_pActConCapPic"},
+        {&CMirovoDlg::m_pActPartZoom, "m_pActPartZoom"},
+        {&CMirovoDlg::m_pActFileInfo, "m_pActFileInfo"},
+        {&CMirovoDlg::m_pActABRepeat, "m_pActABRepeat"},
+        {&CMirovoDlg::m_pActTimeStampLocate, "m_pActTimeStampLocate"},
+        {&CMirovoDlg::m_pActFrameLocate, "m_pActFrameLocate"},
+        {&CMirovoDlg::m_pActGlobalTimeLocate, "m_pActGlobalTimeLocate"},
+    });
     for (QAction* checkable : {m_pActConCapPic, m_pActPartZoom, m_pActABRepeat})
         checkable->setCheckable(true);
-    // The skin's style sheet addresses the menus by their object names.
     const std::pair<QMenu * CMirovoDlg::*, const char*> menus[] = {
         {&CMirovoDlg::m_pImageCtrlMenu, "m_pImageCtrlMenu"},
         {&CMirovoDlg::m_pImgTurnMenu, "m_pImgTurnMenu"},

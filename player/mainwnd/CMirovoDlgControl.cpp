@@ -162,6 +162,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     m_pBtnPartZoom->setEnabled(selActive);
     m_pBtnCapPic->setEnabled(selActive);
     m_pBtnConCapPic->setEnabled(selActive && !(selStream && m_pDlgShow->IsWndHardDecode(sel)));
+    UpdateSRUI();
     m_pBtnFullScreen->setEnabled(visible >= 1);
 
     switch (m_pDlgShow->GetPlayState()) {
@@ -194,6 +195,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     UpdatePlayStatusText();
     m_pDlgShow->UpdateStartPageWnd();
     UpdateRepeatMarks();
+    ChangePlaylistCtrlPos();
     return true;
 }
 
@@ -274,6 +276,7 @@ bool CMirovoDlg::On_Stop()
     if (sync)
         On_SyncPlay();
     On_UpdateCtrlsState();
+    FollowPlayState();
     return true;
 }
 
@@ -424,5 +427,6 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
         m_pDlgShow->StopWnd(index);
     }
     On_UpdateCtrlsState();
+    FollowPlayState();
     return true;
 }

@@ -63,6 +63,8 @@ bool CMirovoDlg::RetranslateOwnedWindows()
         m_pSyncPlayProgressFullScreenDlg->RetranslateUi();
     if (m_pSliderTips != nullptr)
         m_pSliderTips->RetranslateUi();
+    if (m_pWatermarkDlg != nullptr)
+        m_pWatermarkDlg->RetranslateUi();
     return true;
 }
 

@@ -16,12 +16,6 @@ QMenu* MakeMenu(QWidget* parent, const char* name)
     menu->setObjectName(name);
     return menu;
 }
-
-// Shows `menu` under `button`'s left edge.
-void PopUnder(QMenu* menu, QPushButton* button)
-{
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-}
 }  // namespace
 
 bool CMirovoDlg::CreateMenus()
@@ -59,10 +53,8 @@ bool CMirovoDlg::CreateMenus()
 
 bool CMirovoDlg::ConnectMenus()
 {
-    connect(m_pBtnMainMenu, &QPushButton::clicked, this,
-            [this] { PopUnder(m_pMainMenu, m_pBtnMainMenu); });
-    connect(m_pBtnPlayMode, &QPushButton::clicked, this,
-            [this] { PopUnder(m_pPlayModeMenu, m_pBtnPlayMode); });
+    connect(m_pBtnMainMenu, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMainMenu);
+    connect(m_pBtnPlayMode, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlayModeMenu);
     connect(m_pActOpenFile, &QAction::triggered, this, &CMirovoDlg::On_OpenFiles);
     connect(m_pActOpenFolder, &QAction::triggered, this, &CMirovoDlg::On_OpenFolder);
     // Queued: the dialog opens after the menu has closed.
@@ -71,8 +63,7 @@ bool CMirovoDlg::ConnectMenus()
     connect(m_pActAbout, &QAction::triggered, this, &CMirovoDlg::On_ShowAboutDlg);
     connect(m_pPlayModeGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { SetPlayMode(action->data().toInt()); });
-    connect(m_pLanguageGroup, &QActionGroup::triggered, this,
-            [this](QAction* action) { On_ChangeLanguage(action->data().toInt()); });
+    connect(m_pLanguageGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_SwitchLanguage);
     return true;
 }
 
@@ -93,6 +84,8 @@ bool CMirovoDlg::RetranslateMenus()
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setText(LanguageText(modes[i][0], modes[i][1]));
     m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
+    RetranslateLanguageMenu();
+    RetranslatePlayWndMenus();
     return true;
 }
 

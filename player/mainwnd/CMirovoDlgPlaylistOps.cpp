@@ -52,12 +52,14 @@ bool CMirovoDlg::CreatePlaylistMenus()
 {
     m_pPlaylistRightMenu = new QMenuEx(this);
     m_pPlaylistDelMenu = new QMenuEx(this);
-    m_pActPlayOrPause = new QAction(this);
-    m_pActDelSelFiles = new QAction(this);
-    m_pActClearInvalidFiles = new QAction(this);
-    m_pActClearPlaylist = new QAction(this);
-    m_pActOpenFileFolder = new QAction(this);
-    m_pActInputKey = new QAction(this);
+    CreateNamedActions({
+        {&CMirovoDlg::m_pActPlayOrPause, "m_pActPlayOrPause"},
+        {&CMirovoDlg::m_pActDelSelFiles, "m_pActDelSelFiles"},
+        {&CMirovoDlg::m_pActClearInvalidFiles, "m_pActClearInvalidFiles"},
+        {&CMirovoDlg::m_pActClearPlaylist, "m_pActClearPlaylist"},
+        {&CMirovoDlg::m_pActOpenFileFolder, "m_pActOpenFileFolder"},
+        {&CMirovoDlg::m_pActInputKey, "m_pActInputKey"},
+    });
     m_pPlaylistRightMenu->addAction(m_pActPlayOrPause);
     m_pPlaylistRightMenu->addSeparator();
     m_pPlaylistRightMenu->addAction(m_pActDelSelFiles);
@@ -72,6 +74,37 @@ bool CMirovoDlg::CreatePlaylistMenus()
     m_pPlaylistDelMenu->addAction(m_pActClearPlaylist);
     m_pPlaylistRightMenu->setObjectName("m_pPlaylistRightMenu");
     m_pPlaylistDelMenu->setObjectName("m_pPlaylistDelMenu");
+    return true;
+}
+
+bool CMirovoDlg::On_ShowPlaylistRightMenu(QPoint globalPos)
+{
+    if (m_pPlaylistRightMenu == nullptr || m_pPlaylist == nullptr)
+        return false;
+    const QList<QListWidgetItem*> rows = m_pPlaylist->selectedItems();
+    OpenInfo single;
+    const bool oneFile = rows.size() == 1 &&
+                         m_pPlaylist->GetOpenInfoByItem(rows.front(), &single) &&
+                         single.nMediaType != 2;
+    bool encrypted = false;
+    for (QListWidgetItem* row : rows) {
+        OpenInfo info;
+        encrypted = encrypted || (m_pPlaylist->GetOpenInfoByItem(row, &info) && info.bEncrypted);
+    }
+    m_pActDelSelFiles->setVisible(!rows.isEmpty());
+    m_pActPlayOrPause->setVisible(oneFile);
+    m_pActOpenFileFolder->setVisible(oneFile);
+    m_pActInputKey->setVisible(encrypted);
+    m_pPlaylistRightMenu->popup(globalPos);
+    return true;
+}
+
+bool CMirovoDlg::On_ShowPlaylistDelMenu()
+{
+    if (m_pBtnListDelete == nullptr || m_pPlaylistDelMenu == nullptr || m_pPlaylist == nullptr)
+        return false;
+    m_pActDelSelFiles->setVisible(!m_pPlaylist->selectedItems().isEmpty());
+    m_pPlaylistDelMenu->popup(m_pBtnListDelete->mapToGlobal(QPoint(0, m_pBtnListDelete->height())));
     return true;
 }
 

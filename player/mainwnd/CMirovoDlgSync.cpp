@@ -82,8 +82,7 @@ bool CMirovoDlg::IsSyncPlay()
 
 bool CMirovoDlg::IsPlayAreaFullScreen() const
 {
-    // In full screen the play area leaves the form and becomes a window of its own.
-    return m_pDlgShow != nullptr && m_pDlgShow->isWindow();
+    return m_bFullScreen;
 }
 
 bool CMirovoDlg::RestoreSelWndSound()
@@ -103,14 +102,17 @@ bool CMirovoDlg::LeaveSync()
 {
     // Never refused: a stream opened meanwhile must not keep the synchronized set alive.
     m_pDlgShow->StartSyncPlay();
-    if (IsPlayAreaFullScreen() && m_pAnimFullScreenSyncPanelHide != nullptr)
-        m_pAnimFullScreenSyncPanelHide->start();
-    else
+    if (IsPlayAreaFullScreen()) {
+        SlideFullScreenSyncPanel(false);
+        SlideCtrlBar(true);
+    } else {
         ShowSyncProgressPanel(false);
+    }
     if (m_pSyncPlayProgressDlg != nullptr)
         m_pSyncPlayProgressDlg->ResetSyncInfo();
     if (m_pSyncPlayProgressFullScreenDlg != nullptr)
         m_pSyncPlayProgressFullScreenDlg->ResetSyncInfo();
+    RefitMaximized();
     On_UpdateCtrlsState();
     return true;
 }
@@ -131,12 +133,8 @@ bool CMirovoDlg::StartSync()
     RestoreSelWndSound();
     if (IsPlayAreaFullScreen()) {
         ShowSyncProgressPanel(false);
-        if (m_pSyncPlayProgressFullScreenDlg != nullptr &&
-            m_pAnimFullScreenSyncPanelShow != nullptr) {
-            m_pSyncPlayProgressFullScreenDlg->show();
-            m_pSyncPlayProgressFullScreenDlg->raise();
-            m_pAnimFullScreenSyncPanelShow->start();
-        }
+        SlideCtrlBar(false);
+        SlideFullScreenSyncPanel(true);
     } else {
         ShowSyncProgressPanel(true);
     }
@@ -149,7 +147,17 @@ bool CMirovoDlg::StartSync()
         m_pSyncPlayProgressDlg->SetSyncInfo(&files, &first, &second);
     if (m_pSyncPlayProgressFullScreenDlg != nullptr)
         m_pSyncPlayProgressFullScreenDlg->SetSyncInfo(&files, &first, &second);
+    RefitMaximized();
     On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::RefitMaximized()
+{
+    if (!m_bMaximized)
+        return false;
+    On_ShowMaximized();
+    On_ShowMaximized();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include "SkinManager.h"
@@ -56,11 +57,31 @@ void PlaylistCtrlBar::SetPlaylistShown(bool shown)
 void PlaylistCtrlBar::ShowButton()
 {
     m_pBtnShowOrHide->show();
+    UpdateInputRegion();
 }
 
 void PlaylistCtrlBar::HideButton()
 {
     m_pBtnShowOrHide->hide();
+    UpdateInputRegion();
+}
+
+void PlaylistCtrlBar::UpdateInputRegion()
+{
+    // Transparent pixels still take the pointer here, so the handle only takes it over its
+    // button and the play area under the rest of the strip keeps its clicks.
+    if (m_pBtnShowOrHide->isHidden()) {
+        setMask(QRegion(0, 0, 1, 1));
+        return;
+    }
+    layout()->activate();
+    setMask(QRegion(m_pBtnShowOrHide->geometry()));
+}
+
+void PlaylistCtrlBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateInputRegion();
 }
 
 void PlaylistCtrlBar::leaveEvent(QEvent* event)

@@ -34,9 +34,11 @@ signals:
 
 protected:
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupUi();
+    void UpdateInputRegion();
 
     QPushButton* m_pBtnShowOrHide = nullptr;
     QString m_strHiddenSheet;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -37,6 +38,29 @@ QAction* Entry(CMirovoDlg& main, const QString& text)
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+// The entries reachable from `menu` through its sub-menus, by their texts.
+void CollectEntries(const QMenu* menu, QMap<QString, QAction*>* entries)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr)
+            CollectEntries(action->menu(), entries);
+        else if (!action->isSeparator())
+            entries->insert(action->text(), action);
+    }
+}
+
+// Waits until the play list's worker has found the recording's recorder-time range, which the
+// recorder-time locate needs.
+bool RecorderRangeKnown(CMirovoDlg& main, const QString& path)
+{
+    return QTest::qWaitFor(
+        [&] {
+            KNTR4_SYSTEM_TIME range[2]{};
+            return main.Playlist()->GetGlobalTimeRange(path, range);
+        },
+        kWaitMs);
 }
 
 }  // namespace
@@ -84,18 +108,62 @@ private slots:
         QFETCH(QString, dialog);
         CMirovoDlg main;
         PlayInWindows(main, {Media("stamped.mp4")});
-        // The recorder-time locate needs the row's range, which the list's worker finds.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                KNTR4_SYSTEM_TIME range[2]{};
-                return main.Playlist()->GetGlobalTimeRange(Media("stamped.mp4"), range);
-            }(),
-            kWaitMs);
+        QVERIFY(RecorderRangeKnown(main, Media("stamped.mp4")));
         QAction* action = Entry(main, entry);
         QVERIFY(action != nullptr);
         ModalDriver driver;
         action->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(driver.Seen(), QStringList{dialog}, kWaitMs);
+        QVERIFY(dialogtest::TakeRefusals().isEmpty());
+    }
+
+    // Walks the main menu and the play-window menu as a user would find them: every entry that
+    // opens a dialog is there, enabled, and opens its dialog exactly once per click.
+    void MenusOpenEachDialogOnce()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Media("stamped.mp4")});
+        QVERIFY(RecorderRangeKnown(main, Media("stamped.mp4")));
+        QVERIFY(main.PreparePlayWndRightMenu());
+        QMap<QString, QAction*> mainMenu;
+        QMap<QString, QAction*> playWndMenu;
+        CollectEntries(main.findChild<QMenu*>("m_pMainMenu"), &mainMenu);
+        CollectEntries(main.findChild<QMenu*>("m_pMainRightMenu"), &playWndMenu);
+        struct Row {
+            const QMap<QString, QAction*>* menu;
+            const char* entry;
+            const char* dialog;
+        };
+        const Row rows[] = {
+            {&mainMenu, "Open File", "QFileDialog"},
+            {&mainMenu, "Open Folder", "QFileDialog"},
+            {&mainMenu, "Open URL", "InputURLDlg"},
+            {&mainMenu, "Setting", "CPlayerSetDlg"},
+            {&mainMenu, "About", "AboutDlg"},
+            {&playWndMenu, "Color Adjust", "ColorAdjustDlg"},
+            {&playWndMenu, "Locate Time Stamp", "CLocateDlg"},
+            {&playWndMenu, "Locate Frame", "CLocateDlg"},
+            {&playWndMenu, "Locate Global Time", "LocateGlobalTimeDlg"},
+            {&playWndMenu, "Setting", "CPlayerSetDlg"},
+            {&playWndMenu, "File Info", "CFileInfoDlg"},
+        };
+        ModalDriver driver;
+        for (const Row& row : rows) {
+            QAction* action = row.menu->value(row.entry);
+            QVERIFY2(action != nullptr && action->isEnabled(), row.entry);
+            driver.Clear();
+            action->trigger();
+            // Queued openings run once the menu has closed.
+            QTRY_VERIFY_WITH_TIMEOUT(!driver.Seen().isEmpty(), kWaitMs);
+            QCoreApplication::processEvents();
+            QCOMPARE(driver.Seen(), QStringList{row.dialog});
+        }
+        // The watermark window is no modal dialog: it shows once and stays.
+        QAction* watermark = playWndMenu.value("Watermark");
+        QVERIFY(watermark != nullptr && watermark->isEnabled());
+        watermark->trigger();
+        QCOMPARE(main.findChildren<CWatermarkDlg*>().size(), 1);
+        QVERIFY(main.WatermarkDlg()->isVisible());
         QVERIFY(dialogtest::TakeRefusals().isEmpty());
     }
 

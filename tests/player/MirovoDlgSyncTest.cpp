@@ -159,22 +159,53 @@ private slots:
     {
         CMirovoDlg main;
         PlayInWindows(main, {Media("early.mp4"), Media("late.mp4")});
-        // The play area alone fills the screen, as the full-screen command leaves it.
         CDlgShow* area = main.PlayArea();
-        area->setWindowFlags(Qt::Window);
-        area->showFullScreen();
+        auto* ctrlBar = main.findChild<QWidget*>("m_pCtrlBarContainer");
+        QVERIFY(ctrlBar != nullptr);
+        QVERIFY(main.On_FullScreen());
         QVERIFY(main.On_SyncPlay());
         auto* panel = main.findChild<SyncPlayProgressFullScreenDlg*>();
         QVERIFY(panel != nullptr && panel->isVisible());
         QVERIFY(!main.SyncPanel()->isVisible());
         const QRect screen = area->screen()->geometry();
         const int h = panel->height();
+        // The panel takes the control bar's place at the bottom of the screen.
         QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(),
                                   QRect(screen.left(), screen.bottom() + 1 - h, screen.width(), h),
                                   kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ctrlBar->y(), screen.bottom() + 1, kWaitMs);
+
+        // Out of full screen the docked panel hangs under the window again, and back in it hides.
+        QVERIFY(main.On_FullScreen());
+        QVERIFY(main.SyncPanel()->isVisible());
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(main.SyncPanel()->geometry().top(),
+                 main.mapToGlobal(QPoint(0, main.height())).y());
+        QVERIFY(main.On_FullScreen());
+        QVERIFY(!main.SyncPanel()->isVisible());
+
+        // Leaving synchronized playback slides the panel out and the control bar back in.
+        panel->show();
         QVERIFY(main.On_SyncPlay());
         QVERIFY(!area->IsSyncPlay());
         QTRY_COMPARE_WITH_TIMEOUT(panel->y(), screen.bottom() + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ctrlBar->y(), screen.bottom() + 1 - ctrlBar->height(), kWaitMs);
+        QVERIFY(main.On_FullScreen());
+    }
+
+    void MaximisedWindowLeavesRoomForTheDockedPanel()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Media("early.mp4"), Media("late.mp4")});
+        QVERIFY(main.On_ShowMaximized());
+        const QRect available = main.screen()->availableGeometry();
+        QCOMPARE(main.geometry().height(), available.height());
+        QVERIFY(main.On_SyncPlay());
+        QCOMPARE(main.geometry().height(), available.height() - main.SyncPanel()->height());
+        QVERIFY(main.IsMaximizedByButton());
+        QVERIFY(main.On_SyncPlay());
+        QCOMPARE(main.geometry().height(), available.height());
+        QVERIFY(main.IsMaximizedByButton());
     }
 
     void AStreamRefusesTheStart()

@@ -38,14 +38,15 @@ private slots:
     {
         PlaylistCtrlBar bar(nullptr);
         auto* button = bar.findChild<QPushButton*>("m_pBtnShowOrHide");
-        QVERIFY(button->styleSheet().contains("arrowright"));
-        bar.SetPlaylistShown(false);
+        // The arrow points where a click sends the list: left folds it away, right brings it back.
         QVERIFY(button->styleSheet().contains("arrowleft"));
+        bar.SetPlaylistShown(false);
+        QVERIFY(button->styleSheet().contains("arrowright"));
         // A skin reload keeps the state's picture.
         bar.UpdateSkin();
-        QVERIFY(button->styleSheet().contains("arrowleft"));
-        bar.SetPlaylistShown(true);
         QVERIFY(button->styleSheet().contains("arrowright"));
+        bar.SetPlaylistShown(true);
+        QVERIFY(button->styleSheet().contains("arrowleft"));
     }
 };
 
