@@ -3,6 +3,7 @@
 // hardware decoding), in synchronized playback, in full screen and for a fisheye recording.
 #include <QAction>
 #include <QMenu>
+#include <functional>
 
 #include "CPlayHelper.h"
 #include "MainWndBench.h"
@@ -149,6 +150,39 @@ private slots:
         QVERIFY(bench.area->SetRepeatPointB(50));
         QVERIFY(bench.main->PreparePlayWndRightMenu());
         QVERIFY(Checked(*bench.main, "m_pActABRepeat"));
+    }
+
+    // Each entry runs its command once a click: connected twice, a toggle would undo itself.
+    void TogglesActOnceAClick()
+    {
+        MainWndBench bench;
+        QVERIFY(bench.PlayFile(0));
+        CMirovoDlg& main = *bench.main;
+        const auto repeatSet = [&] {
+            bool a = false, b = false;
+            int pos = 0;
+            bench.area->GetRepeatPointA(&a, &pos);
+            bench.area->GetRepeatPointB(&b, &pos);
+            return a && b;
+        };
+        struct Toggle {
+            const char* entry;
+            std::function<bool()> on;
+        };
+        const Toggle toggles[] = {
+            {"m_pActABRepeat", repeatSet},
+            {"m_pActFullScreen", [&] { return main.IsFullScreen(); }},
+            {"m_pActPlayOrPause", [&] { return bench.area->GetWndPlayState(0) == 2; }},
+        };
+        for (const Toggle& toggle : toggles) {
+            auto* action = main.findChild<QAction*>(toggle.entry);
+            QVERIFY2(action != nullptr, toggle.entry);
+            QVERIFY2(!toggle.on(), toggle.entry);
+            action->trigger();
+            QVERIFY2(toggle.on(), toggle.entry);
+            action->trigger();
+            QVERIFY2(!toggle.on(), toggle.entry);
+        }
     }
 
     void SizeEntriesOnlyForAWindowShownAlone()
