@@ -1,12 +1,12 @@
 # Each outside dependency is found once, here, and used through these imported targets:
-#   Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Test Qt6::Multimedia
+#   Qt6::Widgets Qt6::Network Qt6::Xml Qt6::Test Qt6::Multimedia Qt6::DBus
 #   ffmpeg::avformat ffmpeg::avcodec ffmpeg::avutil ffmpeg::swscale ffmpeg::swresample
 #   ffmpeg::avfilter ffmpeg::avdevice
 #   gst::rtsp gst::sdp gst::rtspserver   srtp2::srtp2   tinyxml2::tinyxml2   spdlog::spdlog
 #   openssl::crypto   GTest::gtest_main
 find_package(PkgConfig REQUIRED)
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test Multimedia)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test Multimedia DBus)
 
 function(_suite_pkg alias module)
   string(MAKE_C_IDENTIFIER "SUITE_PKG_${alias}" _var)

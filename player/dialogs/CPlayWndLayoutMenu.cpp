@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr int kCaptionHeight = 8;
 constexpr int kSkinGroup = 16;
 constexpr int kCounts[] = {1, 4, 9, 16};
 
@@ -79,7 +80,10 @@ std::vector<CSkinButton*> CPlayWndLayoutMenu::Buttons() const
 
 void CPlayWndLayoutMenu::RetranslateUi(QWidget* /*popup*/)
 {
-    const QFont font = dialogs::CaptionFont(8);
+    // The caption has the 8 pixels under the picture: a font of that pixel height fits there
+    // whatever the screen's resolution.
+    QFont font = dialogs::CaptionFont(8);
+    font.setPixelSize(kCaptionHeight);
     const char* keys[] = {"IDS_PlayWnd_1PlayWnd", "IDS_PlayWnd_4PlayWnd", "IDS_PlayWnd_9PlayWnd",
                           "IDS_PlayWnd_16PlayWnd"};
     const char* defaults[] = {"1 window", "4 window", "9 window", "16 window"};
@@ -87,7 +91,9 @@ void CPlayWndLayoutMenu::RetranslateUi(QWidget* /*popup*/)
     const std::vector<CSkinButton*> buttons = Buttons();
     for (int k = 0; k < 4; ++k) {
         buttons[k]->SetToolTipText(dialogs::Text(keys[k], defaults[k]));
-        buttons[k]->SetCustomText(captions[k], buttons[k]->rect().adjusted(0, 25, 0, 0), font);
+        const QRect button = buttons[k]->rect();
+        buttons[k]->SetCustomText(
+            captions[k], button.adjusted(0, button.height() - kCaptionHeight - 1, 0, 0), font);
     }
 }
 

@@ -44,6 +44,8 @@ public:
 
     bool InitBkgs() override;
     void UpdateSkin() override;
+    // The title in the present language, after a change of language.
+    void RetranslateUi();
 
 signals:
     void Sig_WatermarkTimer();
@@ -53,7 +55,6 @@ public slots:
 
 private:
     void SetupUi(QWidget* area);
-    void RetranslateUi();
 
     QTimer* m_pTimer = nullptr;
     QGridLayout* gridLayout = nullptr;

@@ -61,6 +61,10 @@ bool StartPageWnd::Init()
 
 void StartPageWnd::SetupUi()
 {
+    // The skin paints the page's own opaque background by this name; without it the last picture
+    // of the play window shows through.
+    if (objectName().isEmpty())
+        setObjectName("StartPageWnd");
     if (m_pLabelLeftTop == nullptr) {
         m_pLabelLeftTop = Named(new QLabel(this), "m_pLabelLeftTop");
         m_pLabelLeftTop->setFixedSize(kLeftTopSize);

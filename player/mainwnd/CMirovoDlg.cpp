@@ -1,5 +1,7 @@
 #include "CMirovoDlg.h"
+#include "PlaylistCtrlBar.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include "CLanguageParser.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "EagleEyeCtrlBar.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
 #include "SkinManager.h"
@@ -46,6 +49,9 @@ CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 
 CMirovoDlg::~CMirovoDlg()
 {
+    // The play list empties itself when the form is destroyed, after this window's own part.
+    if (m_pPlaylist != nullptr)
+        disconnect(m_pPlaylist, nullptr, this, nullptr);
     if (SkinManager* skin = SkinManager::PeekInstance())
         skin->DelObserver(this);
     if (s_pInstance == this)
@@ -82,6 +88,11 @@ bool CMirovoDlg::Init()
     setSizeGripEnabled(true);
 
     CreateMenus();
+    CreatePlaylistMenus();
+    // Builds the entries the main menu shares with the play-window menu.
+    CreatePlayWndMenus();
+    AddDialogEntriesToMainMenu();
+    CreateEagleEyeModeMenu();
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -116,11 +127,8 @@ bool CMirovoDlg::SetContainerObjectNames()
 bool CMirovoDlg::ConnectSignals()
 {
     connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
-    connect(m_pBtnMin, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(m_pBtnMax, &QPushButton::clicked, this, [this] {
-        isMaximized() ? showNormal() : showMaximized();
-        On_UpdateCtrlsState();
-    });
+    connect(m_pBtnMin, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMinimized);
+    connect(m_pBtnMax, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMaximized);
     ConnectMenus();
     connect(m_pBtnListAdd, &QPushButton::clicked, this, &CMirovoDlg::On_AddFiles);
     connect(m_pBtnPlayOrPause, &QPushButton::clicked, this, &CMirovoDlg::On_PlayOrPause);
@@ -141,7 +149,7 @@ bool CMirovoDlg::ConnectSignals()
             &CMirovoDlg::On_OpenFileInSelWnd);
     connect(m_pDlgShow, &CDlgShow::Sig_FileEnd, this, &CMirovoDlg::On_FilePlayEnd);
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateCtrlStatus, this, &CMirovoDlg::On_UpdateCtrlsState);
-    connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_UpdateCtrlsState);
+    connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_ChangeSelectWnd);
     connect(m_pDlgShow, &CDlgShow::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
     connect(m_pDlgShow, &CDlgShow::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
     // Queued: the dialog opens after the click that asked for it has finished.
@@ -155,6 +163,67 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
             &CPlaylist::On_UpdateThumbnail);
     connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
+
+    // Play-list commands.
+    connect(m_pBtnOpenFiles, &QPushButton::clicked, this, &CMirovoDlg::On_ShowOpenMenu_OpenBtn);
+    connect(m_pActPlayOrPause, &QAction::triggered, this, &CMirovoDlg::On_PlayOrPause);
+    connect(m_pActDelSelFiles, &QAction::triggered, this, &CMirovoDlg::On_DelSelFiles);
+    connect(m_pActClearPlaylist, &QAction::triggered, this, &CMirovoDlg::On_ClearPlaylist);
+    connect(m_pActClearInvalidFiles, &QAction::triggered, this, &CMirovoDlg::On_ClearInvalidFiles);
+    connect(m_pActOpenFileFolder, &QAction::triggered, this, &CMirovoDlg::On_OpenCurFileFolder);
+    connect(m_pActInputKey, &QAction::triggered, this, &CMirovoDlg::On_ShowInputKeyDlg);
+    connect(m_pPlaylist, &CPlaylist::Sig_CloseFile, this, &CMirovoDlg::On_CloseByFilePath);
+
+    // Synchronized playback and A-B repeat.
+    connect(m_pBtnSyncPlay, &QPushButton::clicked, this, &CMirovoDlg::On_SyncPlay);
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_ChangeRepeatValue, this,
+            &CMirovoDlg::On_ChangeRepeatPointValue);
+    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MouseMoveValue, this,
+            &CMirovoDlg::On_PlayProgressSliderMouseMoveValue);
+
+    // Image commands and dialogs.
+    connect(m_pActUserManual, &QAction::triggered, this, &CMirovoDlg::On_ShowUserManual);
+    connect(m_pBtnTopMode, &QPushButton::clicked, this, &CMirovoDlg::On_TopDisplay);
+    connect(m_pBtnPartZoom, &QPushButton::clicked, this, &CMirovoDlg::On_PartZoom);
+    connect(m_pBtnCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_CapPic);
+    connect(m_pBtnConCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_ConCapPic);
+    connect(m_pBtnVelund, &QPushButton::clicked, this, &CMirovoDlg::On_OpenFEC);
+
+    // Hot keys, mouse, drag and drop and full screen.
+    connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CMirovoDlg::On_FullScreen);
+    connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZBtn, this, &CMirovoDlg::On_SigPTZBtn);
+    connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZAutoSpeed, this,
+            &CMirovoDlg::On_SigAutoSpeed);
+    connect(m_pEagleEyeModeGroup, &QActionGroup::triggered, this,
+            &CMirovoDlg::OnChangeEagleEyeMode);
+    connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
+    connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
+    connect(m_pBtnListDelete, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlaylistDelMenu);
+    connect(m_pPlaylist, &CPlaylist::Sig_ListRButtonDown, this,
+            &CMirovoDlg::On_ShowPlaylistRightMenu);
+    connect(m_pDlgShow, &CDlgShow::Sig_MouseMoveEvent, this, &CMirovoDlg::On_DlgShowMouseMoveEvent);
+    connect(m_pDlgShow, &CDlgShow::Sig_MousePressEvent, this,
+            &CMirovoDlg::On_DlgShowMousePressEvent);
+    connect(m_pDlgShow, &CDlgShow::Sig_TopLevelChanged, this, &CMirovoDlg::On_TopLevelChanged);
+    connect(m_pDlgShow, &CDlgShow::Sig_KeyPressEvent, this, &CMirovoDlg::On_KeyPressEvent);
+
+    // The play-list handle.
+    connect(m_pPlaylistCtrlBar, &PlaylistCtrlBar::SigPlaylistShowOrHide, this,
+            &CMirovoDlg::On_ShowHidePlaylist);
+    connect(m_pPlaylistCtrlBar, &PlaylistCtrlBar::SigMouseLease, this,
+            &CMirovoDlg::OnMouseLeavePlaylistCtrlBar);
+
+    // Tool launching and panorama window.
+    connect(m_pBtnTools, &QPushButton::clicked, this, &CMirovoDlg::On_ShowToolsDlg);
+
+    // Window modes, layouts and languages.
+    connect(m_pBtnLanguage, &QPushButton::clicked, this, &CMirovoDlg::On_ChangeLanguageCN_EN);
+    connect(m_pBtnLayout, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSelectMultiWndsDlg);
+    connect(m_pDlgShow, &CDlgShow::Sig_FileRefCreated, this, &CMirovoDlg::On_FileRefCreated);
+
+    // Play-window context menu.
+    ConnectPlayWndMenus();
+    ConnectDialogMenuEntries();
     return true;
 }
 
@@ -169,6 +238,10 @@ bool CMirovoDlg::RetranslateUi()
     m_pLabPlaylistTitle->setText(listTitle);
     m_pDlgShow->RetranslateUi();
     RetranslateMenus();
+    // Play-list commands; image commands and dialogs; the windows they open.
+    RetranslatePlaylistMenus();
+    RetranslateDialogMenuEntries();
+    RetranslateOwnedWindows();
     return UpdateCtrlTexts();
 }
 
@@ -261,39 +334,4 @@ void CMirovoDlg::closeEvent(QCloseEvent* event)
     // Closing the main window ends the program; the event loop's caller saves and tears down.
     event->accept();
     QDialog::closeEvent(event);
-}
-
-// Escape would reject the dialog and so end the program; the player is left only by its exit
-// command or by closing the window.
-void CMirovoDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-// The frameless window moves by its title bar.
-void CMirovoDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_pTitleBarContainer != nullptr &&
-        m_pTitleBarContainer->geometry().contains(event->position().toPoint())) {
-        m_bTitleBarDragging = true;
-        m_ptDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CMirovoDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bTitleBarDragging && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_ptDragOffset);
-    QDialog::mouseMoveEvent(event);
-}
-
-void CMirovoDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_bTitleBarDragging = false;
-    QDialog::mouseReleaseEvent(event);
 }

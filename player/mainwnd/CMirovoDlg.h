@@ -5,13 +5,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 #include "IObserverBase.h"
+#include "Kinetra.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
+#include "SyncPlayHost.h"
 
 class CDlgShow;
 class CPlaylist;
@@ -28,12 +33,27 @@ class QMenu;
 class QPushButton;
 class QTimer;
 struct OpenInfo;
+// Play-list commands, synchronized playback, A-B repeat, image commands and dialogs.
+class CPlayerSetDlg;
+class CWatermarkDlg;
+class PlaylistCtrlBar;
+class QPropertyAnimation;
+class SyncPlayProgressDlg;
+class SyncPlayProgressFullScreenDlg;
+// Hot keys, mouse, drag and drop and full screen
+class AutoExpandWnd;
+class QMimeData;
+// Tool launching and panorama window
+class CToolsMenu;
+class Velund;
+// Window modes, layouts and languages
+class CPlayWndLayoutMenu;
 
 // Writes the player's default settings into `cfg` and empties its saved play list; the URL
 // history, the tool's folders and the language list stay. False only for a null pointer.
 bool SetDefaultPlayerSetting(PlayerConfig* cfg);
 
-class CMirovoDlg : public QDialog, public IObserverBase {
+class CMirovoDlg : public QDialog, public IObserverBase, public SyncPlayHost {
     Q_OBJECT
 
 public:
@@ -80,6 +100,62 @@ public:
 
     void UpdateSkin() override;
 
+    // Synchronized playback and A-B repeat.
+    int GetSelWndIndex() override;
+    int GetPlayState() override;
+    bool IsSyncPlay() override;
+    // Shows the docked synchronized-play panel under the window (outside full screen), or hides
+    // both panels; creates them on first use.
+    bool ShowSyncProgressPanel(bool show);
+    // A-B points of the selected window as frame numbers; refused in synchronized playback.
+    bool SetRepeatPointA(uint32_t frame);
+    bool SetRepeatPointB(uint32_t frame);
+    // Puts the selected window's A-B points on the progress slider, or clears its marks.
+    bool UpdateRepeatMarks();
+    SyncPlayProgressDlg* SyncPanel() const { return m_pSyncPlayProgressDlg; }
+    CustomPlayerSlider* ProgressSlider() const { return m_pSliderPlayProgress; }
+    SliderTips* ProgressTip() const { return m_pSliderTips; }
+    // Image commands and dialogs.
+    int GetTopMode() const { return m_nTopMode; }
+    CWatermarkDlg* WatermarkDlg() const { return m_pWatermarkDlg; }
+    CPlayerSetDlg* PlayerSetDlg() const { return m_pPlayerSetDlg; }
+    // --- hot keys, mouse, drag and drop and full screen ---
+    // The hot-key slots in the order a pressed key is matched: the earlier of two equal keys wins.
+    static const int kHotKeyOrder[HOTKEY_COUNT];
+    // The volume one key step up or down from `volume`; the steps stop at 100 both ways, and only
+    // the keys reach the amplified range above it (to 200).
+    static int VolumeStepUp(int volume);
+    static int VolumeStepDown(int volume);
+    // Sets the selected window's volume with its on-screen text; the slider follows up to 100.
+    bool SetVolume(int volume);
+    // The fisheye-view controls for the selected window.
+    void UpdateSRUI();
+    int GetVolume() const { return m_nVolume; }
+    bool IsFullScreen() const { return m_bFullScreen; }
+
+    // --- tool launching and panorama window ---
+    // Starts the sibling program at `relativePath` below the program folder with the language,
+    // optionally the selected window's file, and the skin as separate arguments.
+    bool LaunchTool(const QString& relativePath, bool withFile);
+
+    // --- window modes, layouts and languages ---
+    bool SetTopMode(int mode);
+    bool IsOnTopApplied() const { return m_bOnTopApplied; }
+    bool IsMaximizedByButton() const { return m_bMaximized; }
+    // The language menu's text for language `id`.
+    static QString LanguageName(int id);
+    bool RetranslateLanguageMenu();
+
+    // --- play-window context menu ---
+    // Sets the checks, enabled and visible states of the play-window menu from the selected
+    // window; false without a play area.
+    bool PreparePlayWndRightMenu();
+    bool ShowPlayWndRightMenu();
+
+signals:
+    // --- hot keys, mouse, drag and drop and full screen ---
+    bool Sig_ShowAutoExpandWnd(int count, bool over);
+
 public slots:
     bool On_OpenFileInSelWnd(OpenInfo* info);
     bool On_AddFiles();
@@ -107,12 +183,131 @@ public slots:
     bool On_ChangeLanguage(int language);
     bool On_ShowAboutDlg();
 
+    // Play-list commands.
+    bool On_ShowPlaylistRightMenu(QPoint globalPos);
+    bool On_ShowPlaylistDelMenu();
+    bool On_DelSelFiles();
+    bool On_ClearPlaylist();
+    bool On_ClearInvalidFiles();
+    bool On_CloseByFilePath(QString path);
+    bool On_OpenCurFileFolder();
+    bool On_ShowInputKeyDlg();
+    bool On_ShowOpenMenu_OpenBtn();
+    bool On_PopOpenMenu(QPoint pos);
+
+    // Synchronized playback and A-B repeat.
+    // Starts synchronized playback of the playing or paused windows, or leaves it; leaving is never
+    // refused, so stopping or closing a synchronized file cannot leave the mode stuck on.
+    bool On_SyncPlay();
+    bool On_SyncPlayLocate(double fraction, KNTR4_SYSTEM_TIME* time);
+    bool On_ABRepeat();
+    bool On_ChangeRepeatPointValue(bool isA, unsigned int value);
+    bool On_PlayProgressSliderMouseMoveValue(bool inside, QPoint pos, unsigned int value);
+
+    // Locating.
+    bool On_ShowTimeStampLocateDlg();
+    bool On_ShowFrameLocateDlg();
+    bool On_ShowGlobalTimeLocateDlg();
+    bool On_PlayLocate(int mode, int value);
+    bool On_PlayLocateByGlobalTime(KNTR4_SYSTEM_TIME* time);
+
+    // Image commands and the main window's dialogs.
+    bool On_SwitchImgRotate(QAction* action);
+    bool On_SwitchThrowFrame(QAction* action);
+    bool On_SwitchMotionFlow(QAction* action);
+    bool On_ShowIVSInfo(QAction* action);
+    bool On_ShowColorAdjustDlg();
+    bool On_AdjustSelWndColor(int brightness, int contrast, int saturation, int hue);
+    bool On_ShowWatermarkDlg();
+    bool On_WatermarkTimer();
+    bool On_ShowUserManual();
+    bool On_ShowPlaySettingDlg();
+    bool On_ApplyPlayerSetting();
+    bool On_TopDisplay();
+    bool On_CapPic();
+    bool On_ConCapPic();
+    bool On_PartZoom();
+    bool On_ShowFileInfoDlg();
+    // --- hot keys, mouse, drag and drop and full screen ---
+    bool On_KeyPressEvent(QKeyEvent* event);
+    bool On_ShowAutoExpandWnd(int count, bool over);
+    bool On_ShowSearchBar();
+    bool On_ShowPlayModeMenu();
+    bool On_FullScreen();
+    bool On_DlgShowMousePressEvent(QMouseEvent* event);
+    bool On_DlgShowMouseMoveEvent(QMouseEvent* event);
+    bool On_FullScreenMouseDetectTimer();
+    bool On_FullScreenHideTimer();
+    bool On_TopLevelChanged();
+    void On_SigPTZBtn(int code);
+    void On_SigAutoSpeed(int speed);
+    void ChangeViewMode(int mode);
+    void OnChangeEagleEyeMode(QAction* action);
+
+    // --- play control the hot keys and the context menu reach ---
+    bool On_GoToBegin();
+    bool On_GoToEnd();
+    bool On_RestoreCommonSpeed();
+    bool On_ReversePlay();
+
+    // --- tool launching and panorama window ---
+    bool On_ShowTrimovaDlg(bool withFile);
+    bool On_ShowFileConvertDlg(bool withFile);
+    bool On_ShowFusendoDlg(bool withFile);
+    bool On_ShowSendaroDlg(bool withFile);
+    bool On_RightMenuTrimovaClick();
+    bool On_RightMenuFileConvertClick();
+    bool On_RightMenuFusendoClick();
+    bool On_RightMenuRvhStreamClick();
+    bool On_ShowToolsDlg();
+    bool On_DlgToolsMenuFocusOut();
+    bool On_ShowPanoDlg(bool unused);
+
+    // --- window modes, layouts and languages ---
+    bool On_ShowMainMenu();
+    bool On_ShowMinimized();
+    bool On_ShowMaximized();
+    bool On_ChangeLanguageCN_EN();
+    bool On_SwitchLanguage(QAction* action);
+    bool On_SwitchPlayWndPrecentMode(QAction* action);
+    bool On_SwitchTopMode(QAction* action);
+    bool On_SwitchImageScaleMode(QAction* action);
+    bool On_SwitchLayoutMode(QAction* action);
+    bool On_ShowSelectMultiWndsDlg();
+    bool On_ChangePlayWndNum(int count);
+    bool On_ShowHidePlaylist();
+    bool On_FileRefCreated(int index);
+    bool On_ChangeSelectWnd(int index);
+
+    // --- panorama window ---
+    bool On_OpenFEC();
+
+    // --- window edges: the play-list handle ---
+    bool On_ClosePlaylist();
+    void ChangePlaylistCtrlPos();
+    void OnMouseLeavePlaylistCtrlBar(QEvent* event);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Synchronized playback and A-B repeat: hides the slider tip when its timer fires.
+    void timerEvent(QTimerEvent* event) override;
+    // --- hot keys, mouse, drag and drop and full screen ---
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // --- window edges: the docked sync panel and the play-list handle follow the window ---
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     bool SetupUi(QWidget* form);
@@ -142,6 +337,76 @@ private:
     int SavedProgress(const QString& path) const;
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
 
+    // Play-list commands.
+    bool CreatePlaylistMenus();
+    bool RetranslatePlaylistMenus();
+    // Synchronized playback and A-B repeat.
+    bool CreateSyncPanels();
+    bool SetRepeatPoint(bool isA, uint32_t frame);
+    // The progress slider's range, maximum less minimum.
+    uint32_t ProgressSliderSpan() const;
+    // The play position's recorder time on the visible panels, on every refresh.
+    bool UpdateSyncPanelsTime();
+    bool StartSync();
+    bool LeaveSync();
+    // Synchronized playback and A-B repeat: the full-screen panel's slide rectangles.
+    bool CreateSyncPanelAnimations();
+    // Whether the play area fills the screen on its own.
+    bool IsPlayAreaFullScreen() const;
+    // Locating: runs the locate dialog in `mode` (0 seconds, 1 frames) up to `maximum`.
+    bool RunLocateDlg(int mode, uint32_t maximum);
+    // Starts the selected window when nothing plays, so that a locate shows its picture.
+    bool ResumeBeforeLocate();
+    // Image commands and dialogs.
+    // An entry's member and its object name, by which the skin and the window's users find it.
+    using NamedAction = std::pair<QAction * CMirovoDlg::*, const char*>;
+    void CreateNamedActions(std::initializer_list<NamedAction> entries);
+    bool CreateDialogMenuEntries();
+    bool ConnectDialogMenuEntries();
+    bool AddDialogEntriesToMainMenu();
+    bool RetranslateDialogMenuEntries();
+    // The texts of the panels and dialogs the window keeps, after a change of language.
+    bool RetranslateOwnedWindows();
+    // Sound of the selected window as the user set it.
+    bool RestoreSelWndSound();
+    // The full-screen sync panel slides in or out like the control bar.
+    bool SlideFullScreenSyncPanel(bool show);
+    // In full screen during synchronized playback, the sync panel slides where the control bar
+    // would.
+    bool SyncPanelStandsIn() const;
+    // Maximised by its own button, the window is maximised again for the docked panel's height.
+    bool RefitMaximized();
+    // Places the docked sync panel and the play-list handle after a move or resize.
+    void FollowWindowGeometry();
+
+    // --- hot keys, mouse, drag and drop and full screen ---
+    // Dragged URLs that name an existing file or a play-list row.
+    int CountDroppableUrls(const QMimeData* data) const;
+    bool InitFullScreenAnimations();
+    bool SlideStatusBar(bool show);
+    bool SlideCtrlBar(bool show);
+    bool CreateEagleEyeModeMenu();
+    // The screen full screen runs on: the main window's own.
+    QRect FullScreenGeometry() const;
+    // `jump` on the play area unless a stream or nothing shown refuses it.
+    bool JumpInFile(bool (CDlgShow::*jump)());
+
+    // --- window modes, layouts and languages ---
+    // The available area of the screen the main window is on.
+    QRect AvailableGeometry() const;
+    // After windows opened, stopped or ended: full screen ends when nothing is shown any more, and
+    // "only when playing" is applied again.
+    bool FollowPlayState();
+    // Whether any of the play windows plays or is paused.
+    bool AnyWindowShown() const;
+    // Places `popup` under `anchor` (above it when there is no room below) and toggles it.
+    void TogglePopupUnder(QWidget* popup, QWidget* anchor);
+
+    // --- play-window context menu ---
+    bool CreatePlayWndMenus();
+    bool ConnectPlayWndMenus();
+    bool RetranslatePlayWndMenus();
+
     // Kept apart from the window's code, so the windows that only look the main window up link
     // without it.
     static CMirovoDlg* s_pInstance;
@@ -160,6 +425,19 @@ private:
     QTimer* m_pPlayerTimer = nullptr;
     SliderTips* m_pSliderTips = nullptr;
 
+    // Synchronized playback and A-B repeat.
+    SyncPlayProgressDlg* m_pSyncPlayProgressDlg = nullptr;
+    SyncPlayProgressFullScreenDlg* m_pSyncPlayProgressFullScreenDlg = nullptr;
+    QPropertyAnimation* m_pAnimFullScreenSyncPanelShow = nullptr;
+    QPropertyAnimation* m_pAnimFullScreenSyncPanelHide = nullptr;
+    int m_nSliderTipsTimerId = 0;
+
+    // Image commands and dialogs.
+    CWatermarkDlg* m_pWatermarkDlg = nullptr;
+    CPlayerSetDlg* m_pPlayerSetDlg = nullptr;
+    int m_nTopMode = 0;
+    bool m_bOnTopApplied = false;
+
     // The menus.
     QMenu* m_pMainMenu = nullptr;
     QMenu* m_pOpenMenu = nullptr;
@@ -171,6 +449,57 @@ private:
     QAction* m_pActAbout = nullptr;
     QActionGroup* m_pLanguageGroup = nullptr;
     QActionGroup* m_pPlayModeGroup = nullptr;
+
+    // Play-list commands: the play list's context and delete menus.
+    QMenu* m_pPlaylistRightMenu = nullptr;
+    QMenu* m_pPlaylistDelMenu = nullptr;
+    QAction* m_pActPlayOrPause = nullptr;
+    QAction* m_pActDelSelFiles = nullptr;
+    QAction* m_pActClearInvalidFiles = nullptr;
+    QAction* m_pActClearPlaylist = nullptr;
+    QAction* m_pActOpenFileFolder = nullptr;
+    QAction* m_pActInputKey = nullptr;
+
+    // Image commands and dialogs: the main menu's entries, and the entries and sub-menus of the
+    // play-window menu that run them.
+    QAction* m_pActSetting = nullptr;
+    QAction* m_pActUserManual = nullptr;
+    QMenu* m_pImageCtrlMenu = nullptr;
+    QMenu* m_pImgTurnMenu = nullptr;
+    QMenu* m_pIVSInfoMenu = nullptr;
+    QMenu* m_pThrowFrameMenu = nullptr;
+    QMenu* m_pMotionFlowMenu = nullptr;
+    QActionGroup* m_pThrowFrameGroup = nullptr;
+    QActionGroup* m_pMotionFlowGroup = nullptr;
+    QActionGroup* m_pImgTurnGroup = nullptr;
+    QActionGroup* m_pIVSInfoGroup = nullptr;
+    QAction* m_pActTurn0 = nullptr;
+    QAction* m_pActTurnLeft90 = nullptr;
+    QAction* m_pActTurnRight90 = nullptr;
+    QAction* m_pActTurn180 = nullptr;
+    QAction* m_pActDonotThrow = nullptr;
+    QAction* m_pActThrowB1 = nullptr;
+    QAction* m_pActThrowB2 = nullptr;
+    QAction* m_pActMotionFlowNo = nullptr;
+    QAction* m_pActMotionFlowCPU = nullptr;
+    QAction* m_pActMotionFlowGPU = nullptr;
+    QAction* m_pActIVSIntelData = nullptr;
+    QAction* m_pActIVSMoveDetect = nullptr;
+    QAction* m_pActIVSPos = nullptr;
+    QAction* m_pActIVSTemperature = nullptr;
+    QAction* m_pActIVSPicture = nullptr;
+    QAction* m_pActIVSFireDetect = nullptr;
+    QAction* m_pActColorAdjust = nullptr;
+    QAction* m_pActWatermark = nullptr;
+    QAction* m_pActCapPic = nullptr;
+    QAction* m_pActConCapPic = nullptr;
+    QAction* m_pActPartZoom = nullptr;
+    QAction* m_pActFileInfo = nullptr;
+    // Synchronized playback and A-B repeat; locating.
+    QAction* m_pActABRepeat = nullptr;
+    QAction* m_pActTimeStampLocate = nullptr;
+    QAction* m_pActFrameLocate = nullptr;
+    QAction* m_pActGlobalTimeLocate = nullptr;
 
     // The form.
     QWidget* m_pTitleBarContainer = nullptr;
@@ -223,4 +552,74 @@ private:
     CCustomSlider* m_pSliderSound = nullptr;
     QPushButton* m_pBtnLayout = nullptr;
     QPushButton* m_pBtnFullScreen = nullptr;
+
+    // The play-list handle beside the list column.
+    PlaylistCtrlBar* m_pPlaylistCtrlBar = nullptr;
+    // --- hot keys, mouse, drag and drop and full screen ---
+    bool m_bFullScreen = false;
+    bool m_bMouseOverFullScreenBars = false;
+    AutoExpandWnd* m_pAutoExpandWnd = nullptr;
+    QTimer* m_pFullScreenHideTimer = nullptr;
+    QTimer* m_pFullScreenMouseDetectTimer = nullptr;
+    QPropertyAnimation* m_pAnimStatusBarShow = nullptr;
+    QPropertyAnimation* m_pAnimStatusBarHide = nullptr;
+    QPropertyAnimation* m_pAnimCtrlBarShow = nullptr;
+    QPropertyAnimation* m_pAnimCtrlBarHide = nullptr;
+    QMenu* m_pEagleEyeModeMenu = nullptr;
+    QActionGroup* m_pEagleEyeModeGroup = nullptr;
+    QAction* m_pActOriginalMode = nullptr;
+    QAction* m_pActPTZMode = nullptr;
+
+    // --- tool launching and panorama window ---
+    CToolsMenu* m_pToolsMenu = nullptr;
+    Velund* m_pVelundWnd = nullptr;
+
+    // --- window modes, layouts and languages ---
+    bool m_bMaximized = false;
+    QRect m_rcNormalGeometry;
+    bool m_bPlaylistShown = true;
+    CPlayWndLayoutMenu* m_pPlayWndLayoutPopup = nullptr;
+
+    // --- play-window context menu ---
+    QMenu* m_pMainRightMenu = nullptr;
+    QMenu* m_pOnTopModeMenu = nullptr;
+    QMenu* m_pKinetraMenu = nullptr;
+    QMenu* m_pImgScaleMenu = nullptr;
+    QMenu* m_pPlayWndPrecentMenu = nullptr;
+    QMenu* m_pPlayWndLayoutMenu = nullptr;
+    QAction* m_pActFullScreen = nullptr;
+    QAction* m_pActMute = nullptr;
+    QAction* m_pActCut = nullptr;
+    QAction* m_pActConvert = nullptr;
+    QAction* m_pActMerge = nullptr;
+    QAction* m_pActStreaming = nullptr;
+    QAction* m_pActFisheyeExpansion = nullptr;
+    QAction* m_pActPlayTop = nullptr;
+    QAction* m_pActNeverTop = nullptr;
+    QAction* m_pActAlwaysTop = nullptr;
+    QAction* m_pActStop = nullptr;
+    QAction* m_pActBackPlay = nullptr;
+    QAction* m_pActNextFrame = nullptr;
+    QAction* m_pActLastFrame = nullptr;
+    QAction* m_pActSpeedUp = nullptr;
+    QAction* m_pActSpeedDown = nullptr;
+    QAction* m_pActRestoreSpeed = nullptr;
+    QAction* m_pActGotoStart = nullptr;
+    QAction* m_pActGotoEnd = nullptr;
+    QAction* m_pActRatioOriginal = nullptr;
+    QAction* m_pActRatio4_3 = nullptr;
+    QAction* m_pActRatio16_9 = nullptr;
+    QAction* m_pActRatioCovered = nullptr;
+    QAction* m_pActDoubleSize = nullptr;
+    QAction* m_pActNormalSize = nullptr;
+    QAction* m_pActHalfSize = nullptr;
+    QAction* m_pActQuarterSize = nullptr;
+    QAction* m_pAct1PlayWnd = nullptr;
+    QAction* m_pAct4PlayWnd = nullptr;
+    QAction* m_pAct9PlayWnd = nullptr;
+    QAction* m_pAct16PlayWnd = nullptr;
+    QActionGroup* m_pPlayWndPrecentGroup = nullptr;
+    QActionGroup* m_pTopModeGroup = nullptr;
+    QActionGroup* m_pImgScaleGroup = nullptr;
+    QActionGroup* m_pPlayWndLayoutGroup = nullptr;
 };

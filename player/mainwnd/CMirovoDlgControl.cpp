@@ -123,6 +123,7 @@ bool CMirovoDlg::On_PlayerTimer()
     }
     if (!progress.isEmpty())
         m_pPlaylist->UpdatePlayProgress(progress);
+    UpdateSyncPanelsTime();
     return true;
 }
 
@@ -146,6 +147,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     const bool selActive = IsActiveState(m_pDlgShow->GetWndPlayState(sel));
     const bool sync = m_pDlgShow->IsSyncPlay();
     m_pBtnSyncPlay->setEnabled(!stream && active >= 2);
+    m_pBtnSyncPlay->setDown(sync);
     m_pBtnLastFrame->setEnabled(!sync && !selStream && selActive);
     m_pBtnNextFrame->setEnabled(!sync && !selStream && selActive);
     m_pBtnSlow->setEnabled(sync || (!selStream && selActive));
@@ -160,15 +162,18 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     m_pBtnPartZoom->setEnabled(selActive);
     m_pBtnCapPic->setEnabled(selActive);
     m_pBtnConCapPic->setEnabled(selActive && !(selStream && m_pDlgShow->IsWndHardDecode(sel)));
+    UpdateSRUI();
     m_pBtnFullScreen->setEnabled(visible >= 1);
 
     switch (m_pDlgShow->GetPlayState()) {
         case 1:
+            m_pSliderPlayProgress->SetActive(true);
             ApplyStateSheet(m_pBtnPlayOrPause, kSheetPause);
             m_pBtnPlayOrPause->setEnabled(!selStream);
             m_pBtnStop->setEnabled(true);
             break;
         case 2:
+            m_pSliderPlayProgress->SetActive(true);
             ApplyStateSheet(m_pBtnPlayOrPause, kSheetPlay);
             m_pBtnPlayOrPause->setEnabled(true);
             m_pBtnStop->setEnabled(true);
@@ -180,6 +185,7 @@ bool CMirovoDlg::On_UpdateCtrlsState()
             m_pLabCurPlayTime->setText(Clock(0));
             m_pLabWholeTime->setText(Clock(0));
             m_pSliderPlayProgress->SetValue(0);
+            m_pSliderPlayProgress->SetActive(false);
             ApplyStateSheet(m_pBtnPlayOrPause, kSheetPlay);
             m_pBtnPlayOrPause->setEnabled(true);
             m_pBtnStop->setEnabled(false);
@@ -188,6 +194,8 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     UpdateCtrlTexts();
     UpdatePlayStatusText();
     m_pDlgShow->UpdateStartPageWnd();
+    UpdateRepeatMarks();
+    ChangePlaylistCtrlPos();
     return true;
 }
 
@@ -263,8 +271,12 @@ bool CMirovoDlg::On_Stop()
 {
     if (m_pDlgShow == nullptr || m_pDlgShow->GetPlayState() == 3)
         return false;
+    const bool sync = m_pDlgShow->IsSyncPlay();
     m_pDlgShow->SyncStop();
+    if (sync)
+        On_SyncPlay();
     On_UpdateCtrlsState();
+    FollowPlayState();
     return true;
 }
 
@@ -415,5 +427,6 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
         m_pDlgShow->StopWnd(index);
     }
     On_UpdateCtrlsState();
+    FollowPlayState();
     return true;
 }

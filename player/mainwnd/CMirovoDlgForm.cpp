@@ -15,6 +15,7 @@
 #include "EagleEyeCtrlBar.h"
 #include "LanguageText.h"
 #include "PlayListSearchBar.h"
+#include "PlaylistCtrlBar.h"
 
 namespace {
 QWidget* MakeBar(QWidget* parent, const char* name, int height)
@@ -195,6 +196,10 @@ bool CMirovoDlg::SetupUi(QWidget* form)
 
     client->addWidget(m_pMainWndContainer);
     main->addLayout(client);
+
+    // The play-list handle stands in no layout: the window's mouse handling places and shows it.
+    if (m_pPlaylistCtrlBar == nullptr)
+        m_pPlaylistCtrlBar = new PlaylistCtrlBar(form);
     return true;
 }
 

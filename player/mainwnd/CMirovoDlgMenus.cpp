@@ -16,12 +16,6 @@ QMenu* MakeMenu(QWidget* parent, const char* name)
     menu->setObjectName(name);
     return menu;
 }
-
-// Shows `menu` under `button`'s left edge.
-void PopUnder(QMenu* menu, QPushButton* button)
-{
-    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-}
 }  // namespace
 
 bool CMirovoDlg::CreateMenus()
@@ -59,12 +53,8 @@ bool CMirovoDlg::CreateMenus()
 
 bool CMirovoDlg::ConnectMenus()
 {
-    connect(m_pBtnMainMenu, &QPushButton::clicked, this,
-            [this] { PopUnder(m_pMainMenu, m_pBtnMainMenu); });
-    connect(m_pBtnOpenFiles, &QPushButton::clicked, this,
-            [this] { m_pOpenMenu->popup(QCursor::pos()); });
-    connect(m_pBtnPlayMode, &QPushButton::clicked, this,
-            [this] { PopUnder(m_pPlayModeMenu, m_pBtnPlayMode); });
+    connect(m_pBtnMainMenu, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMainMenu);
+    connect(m_pBtnPlayMode, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlayModeMenu);
     connect(m_pActOpenFile, &QAction::triggered, this, &CMirovoDlg::On_OpenFiles);
     connect(m_pActOpenFolder, &QAction::triggered, this, &CMirovoDlg::On_OpenFolder);
     // Queued: the dialog opens after the menu has closed.
@@ -73,8 +63,7 @@ bool CMirovoDlg::ConnectMenus()
     connect(m_pActAbout, &QAction::triggered, this, &CMirovoDlg::On_ShowAboutDlg);
     connect(m_pPlayModeGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { SetPlayMode(action->data().toInt()); });
-    connect(m_pLanguageGroup, &QActionGroup::triggered, this,
-            [this](QAction* action) { On_ChangeLanguage(action->data().toInt()); });
+    connect(m_pLanguageGroup, &QActionGroup::triggered, this, &CMirovoDlg::On_SwitchLanguage);
     return true;
 }
 
@@ -94,6 +83,19 @@ bool CMirovoDlg::RetranslateMenus()
     const QList<QAction*> actions = m_pPlayModeGroup->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setText(LanguageText(modes[i][0], modes[i][1]));
+    m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
+    RetranslateLanguageMenu();
+    RetranslatePlayWndMenus();
+    return true;
+}
+
+// "Setting" and "User Manual", between the language menu and "About".
+bool CMirovoDlg::AddDialogEntriesToMainMenu()
+{
+    if (m_pActUserManual == nullptr)
+        m_pActUserManual = new QAction(this);
+    m_pMainMenu->insertAction(m_pActAbout, m_pActSetting);
+    m_pMainMenu->insertAction(m_pActAbout, m_pActUserManual);
     return true;
 }
 
@@ -121,6 +123,7 @@ bool CMirovoDlg::On_ShowAboutDlg()
     AboutDlg dlg(this);
     if (!dlg.Init())
         return false;
+    dlg.resize(350, 200);
     dlg.exec();
     return true;
 }

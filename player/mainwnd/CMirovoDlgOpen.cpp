@@ -283,6 +283,7 @@ bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
         On_PlayerTimer();
     }
     m_pDlgShow->SetColor(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
+    FollowPlayState();
     return StartPlayerTimer();
 }
 

@@ -210,6 +210,8 @@ bool CDlgShow::SetPlayWndNum(int n)
     }
     m_nPlayWndNum = n;
     LayoutPlayWnds();
+    // The start page only stands over a single idle window; it must not hide the grid.
+    UpdateStartPageWnd();
     return EmitUpdateCtrlStatus();
 }
 

@@ -33,6 +33,7 @@ private slots:
     void openFileKeepsTheListOpenAndEntriesCloseIt();
     void listClosesWhenTheMouseLeaves();
     void textsFollowTheLanguage();
+    void coversThePictureUnderIt();
 };
 
 void StartPageWndTest::initTestCase()
@@ -157,3 +158,20 @@ void StartPageWndTest::textsFollowTheLanguage()
 
 QTEST_MAIN(StartPageWndTest)
 #include "StartPageWndTest.moc"
+
+// Shown over a play window that still holds its last picture, the page paints its own background.
+void StartPageWndTest::coversThePictureUnderIt()
+{
+    QWidget picture;
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    picture.setPalette(red);
+    picture.setAutoFillBackground(true);
+    picture.resize(600, 400);
+    auto* wnd = new StartPageWnd(&picture);
+    QVERIFY(wnd->Init());
+    wnd->resize(picture.size());
+    picture.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picture));
+    QCOMPARE(picture.grab().toImage().pixelColor(10, 200), QColor(0, 28, 39));
+}

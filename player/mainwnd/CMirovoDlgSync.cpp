@@ -1,0 +1,386 @@
+// Synchronized playback from the main window's side: starting and leaving it, the docked and the
+// full-screen time-ruler panels, locating from the panel. Also A-B repeat with the progress
+// slider's marks, and the recorder-time tip that follows the pointer over the progress slider.
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimerEvent>
+
+#include "CDlgShow.h"
+#include "CMirovoDlg.h"
+#include "CPlayHelper.h"
+#include "CPlaylist.h"
+#include "CustomPlayerSlider.h"
+#include "PlayProgressMath.h"
+#include "SliderTips.h"
+#include "SyncPlayProgressDlg.h"
+#include "SyncPlayProgressFullScreenDlg.h"
+#include "SyncRulerFile.h"
+
+namespace {
+constexpr int kSyncPanelSlideMs = 250;
+constexpr int kSliderTipHideMs = 1000;
+// The tip's lower edge overlaps the slider by this much.
+constexpr int kSliderTipOverlap = 15;
+
+std::vector<SyncRulerFile> RulerFilesOf(const std::vector<SyncWndInfo>& windows)
+{
+    std::vector<SyncRulerFile> files;
+    files.reserve(windows.size());
+    for (const SyncWndInfo& wnd : windows) {
+        SyncRulerFile file;
+        file.nWndIndex = wnd.nWndIndex;
+        file.strFilePath = wnd.strFilePath;
+        file.stBeginTime = wnd.stFileTime.stBeginTime;
+        file.stEndTime = wnd.stFileTime.stEndTime;
+        files.push_back(file);
+    }
+    return files;
+}
+
+// Creates a hidden ruler panel of `main` into `*member` on first use, its `signal` wired to `slot`.
+template <class Panel, class Signal, class Slot>
+bool CreatePanel(CMirovoDlg* main, Panel** member, Signal signal, Slot slot)
+{
+    if (*member != nullptr)
+        return true;
+    auto* panel = new Panel(main);
+    panel->hide();
+    panel->SetMainWnd(main);
+    if (!panel->Init()) {
+        delete panel;
+        return false;
+    }
+    QObject::connect(panel, signal, main, slot);
+    *member = panel;
+    return true;
+}
+
+QString TipText(const KNTR4_SYSTEM_TIME& t)
+{
+    return QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", static_cast<int>(t.dwYear),
+                             static_cast<int>(t.dwMon), static_cast<int>(t.dwDay),
+                             static_cast<int>(t.dwHour), static_cast<int>(t.dwMin),
+                             static_cast<int>(t.dwSec));
+}
+}  // namespace
+
+int CMirovoDlg::GetSelWndIndex()
+{
+    return m_pDlgShow != nullptr ? m_pDlgShow->GetSelWndIndex() : 0;
+}
+
+int CMirovoDlg::GetPlayState()
+{
+    return m_pDlgShow != nullptr ? m_pDlgShow->GetPlayState() : 0;
+}
+
+bool CMirovoDlg::IsSyncPlay()
+{
+    return m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay();
+}
+
+bool CMirovoDlg::IsPlayAreaFullScreen() const
+{
+    return m_bFullScreen;
+}
+
+bool CMirovoDlg::RestoreSelWndSound()
+{
+    return m_pDlgShow->SetWndVolume(m_pDlgShow->GetSelWndIndex(), !m_bMute, m_bMute ? 0 : m_nVolume,
+                                    false);
+}
+
+bool CMirovoDlg::On_SyncPlay()
+{
+    if (m_pDlgShow == nullptr)
+        return false;
+    return m_pDlgShow->IsSyncPlay() ? LeaveSync() : StartSync();
+}
+
+bool CMirovoDlg::LeaveSync()
+{
+    // Never refused: a stream opened meanwhile must not keep the synchronized set alive.
+    m_pDlgShow->StartSyncPlay();
+    if (IsPlayAreaFullScreen()) {
+        SlideFullScreenSyncPanel(false);
+        SlideCtrlBar(true);
+    } else {
+        ShowSyncProgressPanel(false);
+    }
+    if (m_pSyncPlayProgressDlg != nullptr)
+        m_pSyncPlayProgressDlg->ResetSyncInfo();
+    if (m_pSyncPlayProgressFullScreenDlg != nullptr)
+        m_pSyncPlayProgressFullScreenDlg->ResetSyncInfo();
+    RefitMaximized();
+    On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::StartSync()
+{
+    int active = 0;
+    for (int i = 0; i < kMaxPlayWnds; ++i) {
+        if (!IsActiveState(m_pDlgShow->GetWndPlayState(i)))
+            continue;
+        ++active;
+        if (m_pDlgShow->GetWndMediaType(i) == 2)
+            return Refuse("IDS_MainWnd_UnSupportInOpenNetStream",
+                          "The operation is not supported in open net stream.");
+    }
+    if (active < 2 || !m_pDlgShow->StartSyncPlay())
+        return false;
+    RestoreSelWndSound();
+    if (IsPlayAreaFullScreen()) {
+        ShowSyncProgressPanel(false);
+        SlideCtrlBar(false);
+        SlideFullScreenSyncPanel(true);
+    } else {
+        ShowSyncProgressPanel(true);
+    }
+    std::vector<SyncWndInfo> windows;
+    FILE_INFO_SYNC first{};
+    FILE_INFO_SYNC second{};
+    m_pDlgShow->GetSyncPlayInfo(windows, &first, &second);
+    const std::vector<SyncRulerFile> files = RulerFilesOf(windows);
+    if (m_pSyncPlayProgressDlg != nullptr)
+        m_pSyncPlayProgressDlg->SetSyncInfo(&files, &first, &second);
+    if (m_pSyncPlayProgressFullScreenDlg != nullptr)
+        m_pSyncPlayProgressFullScreenDlg->SetSyncInfo(&files, &first, &second);
+    RefitMaximized();
+    On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::RefitMaximized()
+{
+    if (!m_bMaximized)
+        return false;
+    On_ShowMaximized();
+    On_ShowMaximized();
+    return true;
+}
+
+bool CMirovoDlg::UpdateSyncPanelsTime()
+{
+    if (m_pDlgShow == nullptr || !m_pDlgShow->IsSyncPlay())
+        return false;
+    double fraction = 0;
+    KNTR4_SYSTEM_TIME now{};
+    m_pDlgShow->GetSyncPlayPrecent(&fraction, &now);
+    if (m_pSyncPlayProgressDlg != nullptr && m_pSyncPlayProgressDlg->isVisible())
+        m_pSyncPlayProgressDlg->SetCurPlayTime(&now);
+    if (m_pSyncPlayProgressFullScreenDlg != nullptr &&
+        m_pSyncPlayProgressFullScreenDlg->isVisible())
+        m_pSyncPlayProgressFullScreenDlg->SetCurPlayTime(&now);
+    m_pDlgShow->On_Update();
+    return true;
+}
+
+bool CMirovoDlg::CreateSyncPanels()
+{
+    return CreatePanel(this, &m_pSyncPlayProgressDlg, &SyncPlayProgressDlg::Sig_SyncPlayLocate,
+                       &CMirovoDlg::On_SyncPlayLocate) &&
+           CreatePanel(this, &m_pSyncPlayProgressFullScreenDlg,
+                       &SyncPlayProgressFullScreenDlg::Sig_CancelSyncPlay,
+                       &CMirovoDlg::On_SyncPlay);
+}
+
+bool CMirovoDlg::CreateSyncPanelAnimations()
+{
+    if (m_pAnimFullScreenSyncPanelShow != nullptr && m_pAnimFullScreenSyncPanelHide != nullptr)
+        return true;
+    // The play area fills the screen it stands on.
+    const QScreen* screen = m_pDlgShow->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    const QRect s = screen->geometry();
+    const int h = m_pSyncPlayProgressFullScreenDlg->height();
+    const QRect shown(s.left(), s.bottom() + 1 - h, s.width(), h);
+    const QRect hidden(s.left(), s.bottom() + 1, s.width(), h);
+    auto makeSlide = [&](const QRect& from, const QRect& to) {
+        auto* anim = new QPropertyAnimation(m_pSyncPlayProgressFullScreenDlg, "geometry", this);
+        anim->setDuration(kSyncPanelSlideMs);
+        anim->setStartValue(from);
+        anim->setEndValue(to);
+        return anim;
+    };
+    if (m_pAnimFullScreenSyncPanelShow == nullptr)
+        m_pAnimFullScreenSyncPanelShow = makeSlide(hidden, shown);
+    if (m_pAnimFullScreenSyncPanelHide == nullptr)
+        m_pAnimFullScreenSyncPanelHide = makeSlide(shown, hidden);
+    return true;
+}
+
+bool CMirovoDlg::ShowSyncProgressPanel(bool show)
+{
+    if (m_pCtrlBarContainer == nullptr || !CreateSyncPanels())
+        return false;
+    if (IsPlayAreaFullScreen() && !CreateSyncPanelAnimations())
+        return false;
+    if (!show) {
+        m_pSyncPlayProgressDlg->hide();
+        m_pSyncPlayProgressFullScreenDlg->hide();
+        return true;
+    }
+    if (IsPlayAreaFullScreen())
+        return true;
+    // The docked panel is a window of its own that hangs directly under the main window.
+    m_pSyncPlayProgressDlg->resize(width(), m_pSyncPlayProgressDlg->height());
+    m_pSyncPlayProgressDlg->move(mapToGlobal(QPoint(0, height())));
+    m_pSyncPlayProgressFullScreenDlg->hide();
+    m_pSyncPlayProgressDlg->show();
+    return true;
+}
+
+bool CMirovoDlg::On_SyncPlayLocate(double fraction, KNTR4_SYSTEM_TIME* time)
+{
+    if (time == nullptr || m_pDlgShow == nullptr || !(fraction >= 0.0 && fraction <= 1.0))
+        return false;
+    m_pDlgShow->SetSyncPlayPrecent(fraction);
+    return true;
+}
+
+bool CMirovoDlg::On_ABRepeat()
+{
+    if (m_pDlgShow == nullptr || m_pDlgShow->IsSyncPlay())
+        return false;
+    bool setA = false, setB = false;
+    int a = 0, b = 0;
+    m_pDlgShow->GetRepeatPointA(&setA, &a);
+    m_pDlgShow->GetRepeatPointB(&setB, &b);
+    if (setA && setB) {
+        m_pDlgShow->CancelRepeatAB();
+        UpdateRepeatMarks();
+        return true;
+    }
+    const uint32_t current = m_pDlgShow->GetCurrentFrameNum();
+    const bool reverse = m_pDlgShow->IsBackPlay();
+    if (!SetRepeatPointA(reverse ? 0 : current))
+        return false;
+    return SetRepeatPointB(reverse ? current : m_pDlgShow->GetFileTotalFrames());
+}
+
+bool CMirovoDlg::SetRepeatPointA(uint32_t frame)
+{
+    return SetRepeatPoint(true, frame);
+}
+
+bool CMirovoDlg::SetRepeatPointB(uint32_t frame)
+{
+    return SetRepeatPoint(false, frame);
+}
+
+bool CMirovoDlg::SetRepeatPoint(bool isA, uint32_t frame)
+{
+    if (m_pDlgShow == nullptr || m_pDlgShow->IsSyncPlay())
+        return false;
+    // The play area's own refusal (a frame past the end) leaves the marks as they are.
+    if (isA)
+        m_pDlgShow->SetRepeatPointA(static_cast<int>(frame));
+    else
+        m_pDlgShow->SetRepeatPointB(static_cast<int>(frame));
+    UpdateRepeatMarks();
+    return true;
+}
+
+uint32_t CMirovoDlg::ProgressSliderSpan() const
+{
+    return static_cast<uint32_t>(m_pSliderPlayProgress->GetMaximum() -
+                                 m_pSliderPlayProgress->GetMinimum());
+}
+
+bool CMirovoDlg::On_ChangeRepeatPointValue(bool isA, unsigned int value)
+{
+    if (m_pDlgShow == nullptr || m_pSliderPlayProgress == nullptr)
+        return false;
+    const uint32_t frames = m_pDlgShow->GetFileTotalFrames();
+    if (frames == 0)
+        return false;
+    const uint32_t span = ProgressSliderSpan();
+    const uint32_t frame = playprogress::FrameOfValue(frames, value, span);
+    bool setOther = false;
+    int other = 0;
+    if (isA) {
+        m_pDlgShow->GetRepeatPointB(&setOther, &other);
+        if (setOther && frame >= static_cast<uint32_t>(other))
+            return true;
+        SetRepeatPointA(frame);
+    } else {
+        m_pDlgShow->GetRepeatPointA(&setOther, &other);
+        if (setOther && frame <= static_cast<uint32_t>(other))
+            return true;
+        SetRepeatPointB(frame);
+    }
+    return true;
+}
+
+bool CMirovoDlg::UpdateRepeatMarks()
+{
+    if (m_pDlgShow == nullptr || m_pSliderPlayProgress == nullptr || m_pDlgShow->IsSyncPlay())
+        return false;
+    const uint32_t frames = m_pDlgShow->GetFileTotalFrames();
+    if (frames == 0)
+        return false;
+    const uint32_t span = ProgressSliderSpan();
+    bool setA = false, setB = false;
+    int a = 0, b = 0;
+    m_pDlgShow->GetRepeatPointA(&setA, &a);
+    m_pDlgShow->GetRepeatPointB(&setB, &b);
+    if (!setA && !setB) {
+        m_pSliderPlayProgress->ClearRepeatPoints();
+        return true;
+    }
+    if (setA)
+        m_pSliderPlayProgress->SetRepeatPointA(
+            playprogress::MarkOfFrame(static_cast<uint32_t>(a), frames, span));
+    if (setB)
+        m_pSliderPlayProgress->SetRepeatPointB(
+            playprogress::MarkOfFrame(static_cast<uint32_t>(b), frames, span));
+    return true;
+}
+
+bool CMirovoDlg::On_PlayProgressSliderMouseMoveValue(bool inside, QPoint pos, unsigned int value)
+{
+    if (m_pSliderTips == nullptr || m_pDlgShow == nullptr ||
+        !IsActiveState(m_pDlgShow->GetPlayState()))
+        return false;
+    if (!inside) {
+        m_pSliderTips->hide();
+        return true;
+    }
+    KNTR4_SYSTEM_TIME range[2]{};
+    if (m_pPlaylist == nullptr ||
+        !m_pPlaylist->GetGlobalTimeRange(m_pDlgShow->GetSelWndFilePath(), range))
+        return false;
+    const uint32_t span = ProgressSliderSpan();
+    if (span == 0)
+        return false;
+    const float fraction = static_cast<float>(value) / static_cast<float>(span);
+    KNTR4_SYSTEM_TIME at{};
+    if (!CPlayHelper::GetGlobalTimeByPrecent(fraction, &at, &range[0], &range[1]))
+        return false;
+    m_pSliderTips->SetTipText(TipText(at));
+    const int top = m_pSliderPlayProgress->mapToGlobal(QPoint(0, 0)).y();
+    m_pSliderTips->move(pos.x() - m_pSliderTips->width() / 2,
+                        top - m_pSliderTips->height() + kSliderTipOverlap);
+    m_pSliderTips->show();
+    if (m_nSliderTipsTimerId != 0)
+        killTimer(m_nSliderTipsTimerId);
+    m_nSliderTipsTimerId = startTimer(kSliderTipHideMs);
+    return true;
+}
+
+void CMirovoDlg::timerEvent(QTimerEvent* event)
+{
+    if (m_nSliderTipsTimerId != 0 && event->timerId() == m_nSliderTipsTimerId &&
+        m_pSliderTips != nullptr) {
+        m_pSliderTips->hide();
+        killTimer(m_nSliderTipsTimerId);
+        m_nSliderTipsTimerId = 0;
+        return;
+    }
+    QDialog::timerEvent(event);
+}

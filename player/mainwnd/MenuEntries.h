@@ -1,0 +1,58 @@
+// Building blocks of the main window's menus: entries and sub-menus that carry their language key
+// and English default, so one routine re-labels them all after a language change.
+#pragma once
+
+#include <QAction>
+#include <QActionGroup>
+#include <QByteArray>
+#include <initializer_list>
+
+#include "QMenuEx.h"
+
+namespace menuentries {
+
+inline constexpr const char* kTextKey = "languageKey";
+inline constexpr const char* kTextDefault = "englishText";
+
+inline void SetTextKey(QObject* object, const char* key, const char* english)
+{
+    object->setProperty(kTextKey, QByteArray(key));
+    object->setProperty(kTextDefault, QByteArray(english));
+}
+
+inline QAction* MakeAction(QObject* parent, const char* name, const char* key, const char* english,
+                           bool checkable)
+{
+    auto* action = new QAction(parent);
+    action->setObjectName(name);
+    action->setCheckable(checkable);
+    SetTextKey(action, key, english);
+    return action;
+}
+
+inline QMenu* MakeSubMenu(QWidget* parent, const char* name, const char* key, const char* english)
+{
+    auto* menu = new QMenuEx(parent);
+    menu->setObjectName(name);
+    SetTextKey(menu, key, english);
+    return menu;
+}
+
+inline QActionGroup* MakeGroup(QObject* parent, bool exclusive,
+                               std::initializer_list<QAction*> members)
+{
+    auto* group = new QActionGroup(parent);
+    group->setExclusionPolicy(exclusive ? QActionGroup::ExclusionPolicy::Exclusive
+                                        : QActionGroup::ExclusionPolicy::None);
+    for (QAction* action : members)
+        group->addAction(action);
+    return group;
+}
+
+inline void AddAll(QMenu* menu, std::initializer_list<QAction*> actions)
+{
+    for (QAction* action : actions)
+        menu->addAction(action);
+}
+
+}  // namespace menuentries
