@@ -1,5 +1,6 @@
-// The layer's two buffers on the decoding path, reached directly: the stream bytes between the
-// host and the demuxer, and the pooled pixel bytes that decoded pictures are made of.
+// The layer's buffers on the decoding path, reached directly: the stream bytes between the host
+// and the demuxer, the pooled pixel bytes that decoded pictures are made of, and the pooled
+// images that the pictures are shown as.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@ extern "C" {
 #include "decode/PictureConverter.h"
 #include "decode/PixelPool.h"
 #include "input/StreamBuffer.h"
+#include "output/ImageConverter.h"
 
 using namespace std::chrono_literals;
 using kinetra::PixelPool;
@@ -189,6 +191,40 @@ TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
         EXPECT_EQ(expected, Pixels(*third));
         av_frame_free(&frame);
     }
+}
+
+TEST(KinetraImageConverter, ShownImagesReuseTheBytesOfImagesNobodyHolds)
+{
+    const std::vector<uint8_t> grey(kinetra::Picture::I420Size(64, 48), 128);
+    const QRect whole(0, 0, 64, 48);
+    const QSize shown(32, 24);
+    QImage kept;
+    QImage copy;
+    {
+        kinetra::ImageConverter converter;
+        const auto convert = [&] {
+            return converter.ToImage(grey.data(), grey.size(), 64, 48, whole, shown);
+        };
+        QImage first = convert();
+        ASSERT_EQ(first.size(), shown);
+        const uchar* freed = first.constBits();
+        const QImage held = convert();
+        EXPECT_NE(held.constBits(), freed) << "an image still held keeps its bytes";
+        first = QImage();
+        kept = convert();
+        EXPECT_EQ(kept.constBits(), freed);
+        copy = kept.copy();
+
+        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size(), 64, 48, QRect(40, 0, 32, 48), shown)
+                        .isNull())
+            << "a part beyond the picture";
+        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size() - 1, 64, 48, whole, shown).isNull())
+            << "too few bytes";
+        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size(), 64, 48, whole, QSize()).isNull());
+    }
+    // The image outlives its converter and its pool with its pixels intact.
+    EXPECT_EQ(kept, copy);
+    EXPECT_NEAR(qGray(kept.pixel(16, 12)), 130, 4);
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ TEST_F(KinetraPicture, SurfaceGetsThePictureWithTheDrawingAndRefreshRedraws)
     EXPECT_EQ(Kntr4_RefreshPlayEx(port.get(), 1), 0) << "the overview region is not built";
 }
 
+TEST_F(KinetraPicture, ASurfaceShowingPicturesSmallerGetsThemAtItsSizeWithTheDrawingScaled)
+{
+    surface.SetDisplaySize(QSize(160, 120));
+    ASSERT_NE(Kntr4_RefreshPlay(port.get()), 0);
+    const QImage shown = surface.Picture();
+    ASSERT_EQ(shown.size(), QSize(160, 120));
+    // The callback's 16-pixel square covers 8 pixels of the half-size picture.
+    EXPECT_EQ(shown.pixelColor(6, 6), QColor(Qt::white));
+    EXPECT_NE(shown.pixelColor(10, 10), QColor(Qt::white));
+}
+
 TEST_F(KinetraPicture, ShownPictureAsBmpAndJpeg)
 {
     struct Case {

@@ -1,38 +1,18 @@
 #include "output/FramePresenter.h"
 
 #include <QPainter>
-#include <QTransform>
 
 #include "media/VideoSurface.h"
 #include "output/FilterChains.h"
+#include "output/RegionGeometry.h"
 
 namespace kinetra {
 namespace {
 
-QImage Rotated(const QImage& image, int32_t angle)
+QImage Turned(const QImage& image, int32_t angle)
 {
-    switch (angle) {
-        case ROTATE_LEFT:
-            return image.transformed(QTransform().rotate(-90));
-        case ROTATE_RIGHT:
-            return image.transformed(QTransform().rotate(90));
-        case ROTATE_HALF:
-            return image.transformed(QTransform().rotate(180));
-        default:
-            return image;
-    }
-}
-
-// The region's rectangle clipped to the image; the whole image when nothing of it is left.
-QImage Cut(const QImage& image, const RegionSetting& region)
-{
-    if (!region.enabled) {
-        return image;
-    }
-    const QRect wanted(QPoint(region.rect.left, region.rect.top),
-                       QPoint(region.rect.right - 1, region.rect.bottom - 1));
-    const QRect part = wanted.intersected(image.rect());
-    return part.isEmpty() || part == image.rect() ? image : image.copy(part);
+    const QTransform turn = RegionGeometry::Turn(angle);
+    return turn.isIdentity() ? image : image.transformed(turn);
 }
 
 }  // namespace
@@ -149,18 +129,34 @@ bool FramePresenter::Render(int region, const PicturePtr& picture, const Callbac
     if (surface == nullptr) {
         return false;
     }
-    QImage image =
-        m_converter.ToImage(view->i420.data(), view->i420.size(), view->width, view->height);
+    const RegionSetting& shown = settings.regions[region];
+    const RegionGeometry geometry =
+        RegionGeometry::Of(QSize(view->width, view->height), shown.angle,
+                           region == 0 ? &shown : nullptr, surface->DisplaySize());
+    ImageConverter& converter = m_converters[region];
+    QImage image;
+    if (geometry.Scaled()) {
+        image = Turned(converter.ToImage(view->i420.data(), view->i420.size(), view->width,
+                                         view->height, geometry.source, geometry.converted),
+                       shown.angle);
+    } else {
+        // At its own size the part is cut from the whole turned picture, so that it shows
+        // exactly the pixels the whole picture shows there.
+        image = Turned(
+            converter.ToImage(view->i420.data(), view->i420.size(), view->width, view->height),
+            shown.angle);
+        if (!image.isNull() && geometry.part != image.rect()) {
+            image = image.copy(geometry.part);
+        }
+    }
     if (image.isNull()) {
         return false;
     }
-    const RegionSetting& shown = settings.regions[region];
-    image = Rotated(image, shown.angle);
-    if (region == 0) {
-        image = Cut(image, shown);
-    }
     if (callbacks.draw[region].fn != nullptr) {
+        // The callback draws in the pixels of the part it is shown, whatever size it is shown at.
         QPainter painter(&image);
+        painter.scale(static_cast<qreal>(image.width()) / geometry.part.width(),
+                      static_cast<qreal>(image.height()) / geometry.part.height());
         callbacks.draw[region].fn(m_port, &painter, callbacks.draw[region].user);
     }
     surface->PresentFrame(image);

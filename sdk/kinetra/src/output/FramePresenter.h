@@ -1,8 +1,9 @@
 // Shows a port's pictures: the decode and display callbacks with the decoded 4:2:0 data, then
 // each display region: region 0, the main picture on the play surface, and region 1, the
 // overview on its own surface. A region's picture goes through the port's filters (fisheye
-// dewarp, colour, enhancement), is turned by the region's rotation and cut to the region's
-// rectangle, and the region's draw callback paints on it. Keeps the shown picture for capture
+// dewarp, colour, enhancement), is cut to the region's rectangle, converted to the size its
+// surface shows it at and turned by the region's rotation, and the region's draw callback paints
+// on it. Keeps the shown picture for capture
 // and refresh. Present runs on the play thread; the rest is thread-safe, and a refresh renders
 // on the caller's thread, so that a paused stream whose thread waits for data still repaints at
 // once.
@@ -49,9 +50,9 @@ private:
     const int32_t m_port;
     const std::shared_ptr<PortCallbacks> m_callbacks;
     const std::shared_ptr<const PortSettings> m_settings;
-    std::mutex m_renderMutex;           // one rendering at a time
-    ImageConverter m_converter;         // under m_renderMutex
-    PictureFilter m_filters[kRegions];  // under m_renderMutex
+    std::mutex m_renderMutex;               // one rendering at a time
+    ImageConverter m_converters[kRegions];  // under m_renderMutex
+    PictureFilter m_filters[kRegions];      // under m_renderMutex
     mutable std::mutex m_mutex;
     media::VideoSurface* m_surface = nullptr;
     PicturePtr m_shown;
