@@ -2,8 +2,13 @@
 // paused, BMP and JPEG of the shown picture and of caller's pictures; the decode engine choice.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -27,6 +32,17 @@ void DrawMark(int32_t, void* dc, void* user)
     auto* painter = static_cast<QPainter*>(dc);
     painter->fillRect(0, 0, 16, 16, Qt::white);
     ++*static_cast<std::atomic<int>*>(user);
+}
+
+int ThreadNiceness()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+// Keeps the niceness of the thread that draws.
+void RecordNiceness(int32_t, void*, void* user)
+{
+    static_cast<std::atomic<int>*>(user)->store(ThreadNiceness());
 }
 
 class KinetraPicture : public ::testing::Test {
@@ -74,6 +90,18 @@ TEST_F(KinetraPicture, ASurfaceShowingPicturesSmallerGetsThemAtItsSizeWithTheDra
     // The callback's 16-pixel square covers 8 pixels of the half-size picture.
     EXPECT_EQ(shown.pixelColor(6, 6), QColor(Qt::white));
     EXPECT_NE(shown.pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST_F(KinetraPicture, DecodingGivesWayToTheThreadsThatShowThePictures)
+{
+    constexpr int kUnset = -100;
+    std::atomic<int> niceness{kUnset};
+    const int callers = ThreadNiceness();
+    ASSERT_EQ(Kntr4_RegisterDrawFunEx(port.get(), 0, &RecordNiceness, &niceness), 1);
+    ASSERT_NE(Kntr4_Pause(port.get(), 0), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return niceness != kUnset; }));
+    EXPECT_GE(niceness, std::max(callers, 5));
+    EXPECT_EQ(ThreadNiceness(), callers) << "the caller's thread keeps its priority";
 }
 
 TEST_F(KinetraPicture, ShownPictureAsBmpAndJpeg)
