@@ -3,6 +3,7 @@
 // images that the pictures are shown as.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <numeric>
@@ -14,9 +15,11 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "TestSurface.h"
 #include "decode/PictureConverter.h"
 #include "decode/PixelPool.h"
 #include "input/StreamBuffer.h"
+#include "output/FramePresenter.h"
 #include "output/ImageConverter.h"
 
 using namespace std::chrono_literals;
@@ -225,6 +228,36 @@ TEST(KinetraImageConverter, ShownImagesReuseTheBytesOfImagesNobodyHolds)
     // The image outlives its converter and its pool with its pixels intact.
     EXPECT_EQ(kept, copy);
     EXPECT_NEAR(qGray(kept.pixel(16, 12)), 130, 4);
+}
+
+TEST(KinetraFramePresenter, APictureConvertedInAdvanceFollowsTheSurfacesSizeWhenShown)
+{
+    auto picture = std::make_shared<kinetra::Picture>();
+    picture->width = 64;
+    picture->height = 48;
+    picture->i420.resize(kinetra::Picture::I420Size(64, 48));
+    std::fill_n(picture->i420.data(), picture->i420.size(), uint8_t{128});
+    kinetra_test::TestSurface surface;
+    kinetra::FramePresenter presenter(0, std::make_shared<kinetra::PortCallbacks>(),
+                                      std::make_shared<kinetra::PortSettings>());
+    presenter.SetSurface(&surface);
+    const struct {
+        const char* what;
+        QSize prepared;
+        QSize shown;
+    } cases[] = {
+        {"the size it was converted for", QSize(32, 24), QSize(32, 24)},
+        {"a size changed meanwhile", QSize(32, 24), QSize(16, 12)},
+        {"the picture's own size again", QSize(16, 12), QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface.SetDisplaySize(c.prepared);
+        presenter.Prepare(picture);
+        surface.SetDisplaySize(c.shown);
+        presenter.Present(picture, 25);
+        EXPECT_EQ(surface.Picture().size(), c.shown.isEmpty() ? QSize(64, 48) : c.shown);
+    }
 }
 
 }  // namespace

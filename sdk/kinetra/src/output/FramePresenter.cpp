@@ -1,5 +1,7 @@
 #include "output/FramePresenter.h"
 
+#include <utility>
+
 #include <QPainter>
 
 #include "media/VideoSurface.h"
@@ -82,21 +84,66 @@ PicturePtr FramePresenter::ShownView() const
     return m_shownView;
 }
 
-PicturePtr FramePresenter::Filtered(int region, const PicturePtr& picture,
-                                    const DisplaySettings& settings)
+std::string FramePresenter::Chain(int region, const Picture& picture,
+                                  const DisplaySettings& settings)
 {
     const RegionSetting& shown = settings.regions[region];
     // The overview shows the whole picture as recorded, coloured like its region.
-    const std::string chain =
-        region == 0 ? FilterChains::Join(
-                          {FilterChains::Dewarp(settings.fisheye, picture->width, picture->height),
-                           FilterChains::Colour(shown.colour),
-                           FilterChains::Enhancement(settings.enhancement, picture->width,
-                                                     picture->height)})
-                    : FilterChains::Colour(shown.colour);
+    return region == 0 ? FilterChains::Join(
+                             {FilterChains::Dewarp(settings.fisheye, picture.width, picture.height),
+                              FilterChains::Colour(shown.colour),
+                              FilterChains::Enhancement(settings.enhancement, picture.width,
+                                                        picture.height)})
+                       : FilterChains::Colour(shown.colour);
+}
+
+PicturePtr FramePresenter::Filtered(int region, const PicturePtr& picture,
+                                    const DisplaySettings& settings)
+{
     // A chain the filters refuse leaves the picture as decoded rather than showing nothing.
-    PicturePtr filtered = m_filters[region].Apply(picture, chain);
+    PicturePtr filtered = m_filters[region].Apply(picture, Chain(region, *picture, settings));
     return filtered ? filtered : picture;
+}
+
+QImage FramePresenter::Convert(int region, const Picture& view, int32_t angle,
+                               const RegionGeometry& geometry)
+{
+    ImageConverter& converter = m_converters[region];
+    if (geometry.Scaled()) {
+        return Turned(converter.ToImage(view.i420.data(), view.i420.size(), view.width, view.height,
+                                        geometry.source, geometry.converted),
+                      angle);
+    }
+    // At its own size the part is cut from the whole turned picture, so that it shows exactly
+    // the pixels the whole picture shows there.
+    QImage image = Turned(
+        converter.ToImage(view.i420.data(), view.i420.size(), view.width, view.height), angle);
+    if (!image.isNull() && geometry.part != image.rect()) {
+        image = image.copy(geometry.part);
+    }
+    return image;
+}
+
+void FramePresenter::Prepare(const PicturePtr& picture)
+{
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    m_prepared = Prepared{};
+    const DisplaySettings settings = m_settings->Display();
+    media::VideoSurface* surface = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        surface = m_surface;
+    }
+    // A filtered picture is converted when it is shown: the filters take the pictures in order.
+    if (surface == nullptr || !Chain(0, *picture, settings).empty()) {
+        return;
+    }
+    const RegionSetting& shown = settings.regions[0];
+    m_prepared.picture = picture;
+    m_prepared.angle = shown.angle;
+    m_prepared.geometry = RegionGeometry::Of(QSize(picture->width, picture->height), shown.angle,
+                                             &shown, surface->DisplaySize());
+    m_prepared.image = Convert(0, *picture, shown.angle, m_prepared.geometry);
 }
 
 void FramePresenter::Settle()
@@ -133,21 +180,14 @@ bool FramePresenter::Render(int region, const PicturePtr& picture, const Callbac
     const RegionGeometry geometry =
         RegionGeometry::Of(QSize(view->width, view->height), shown.angle,
                            region == 0 ? &shown : nullptr, surface->DisplaySize());
-    ImageConverter& converter = m_converters[region];
+    // The image converted in advance serves once, for the picture and the display it was made for.
     QImage image;
-    if (geometry.Scaled()) {
-        image = Turned(converter.ToImage(view->i420.data(), view->i420.size(), view->width,
-                                         view->height, geometry.source, geometry.converted),
-                       shown.angle);
-    } else {
-        // At its own size the part is cut from the whole turned picture, so that it shows
-        // exactly the pixels the whole picture shows there.
-        image = Turned(
-            converter.ToImage(view->i420.data(), view->i420.size(), view->width, view->height),
-            shown.angle);
-        if (!image.isNull() && geometry.part != image.rect()) {
-            image = image.copy(geometry.part);
-        }
+    if (region == 0 && m_prepared.picture == view && m_prepared.angle == shown.angle &&
+        m_prepared.geometry == geometry) {
+        image = std::exchange(m_prepared, Prepared{}).image;
+    }
+    if (image.isNull()) {
+        image = Convert(region, *view, shown.angle, geometry);
     }
     if (image.isNull()) {
         return false;

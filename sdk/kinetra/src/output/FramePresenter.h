@@ -10,10 +10,12 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include "decode/Picture.h"
 #include "output/ImageConverter.h"
 #include "output/PictureFilter.h"
+#include "output/RegionGeometry.h"
 #include "port/PortCallbacks.h"
 #include "port/PortSettings.h"
 
@@ -31,6 +33,10 @@ public:
                    std::shared_ptr<const PortSettings> settings);
 
     void SetSurface(media::VideoSurface* surface);
+    // A picture about to be presented is converted for region 0 at once, while its pixels are
+    // still in the processor's caches; Present uses the result unless the picture, the region's
+    // settings or the surface's size changed meanwhile.
+    void Prepare(const PicturePtr& picture);
     // A new picture: every callback, then the regions.
     void Present(const PicturePtr& picture, int frameRate);
     // The shown picture again in `region`, draw callback included (a paused port's refresh);
@@ -44,8 +50,17 @@ public:
     void Settle();
 
 private:
+    struct Prepared {
+        PicturePtr picture;
+        int32_t angle = ROTATE_NONE;
+        RegionGeometry geometry;
+        QImage image;
+    };
+
     bool Render(int region, const PicturePtr& picture, const CallbackSet& callbacks);
+    static std::string Chain(int region, const Picture& picture, const DisplaySettings& settings);
     PicturePtr Filtered(int region, const PicturePtr& picture, const DisplaySettings& settings);
+    QImage Convert(int region, const Picture& view, int32_t angle, const RegionGeometry& geometry);
 
     const int32_t m_port;
     const std::shared_ptr<PortCallbacks> m_callbacks;
@@ -53,6 +68,7 @@ private:
     std::mutex m_renderMutex;               // one rendering at a time
     ImageConverter m_converters[kRegions];  // under m_renderMutex
     PictureFilter m_filters[kRegions];      // under m_renderMutex
+    Prepared m_prepared;                    // under m_renderMutex
     mutable std::mutex m_mutex;
     media::VideoSurface* m_surface = nullptr;
     PicturePtr m_shown;

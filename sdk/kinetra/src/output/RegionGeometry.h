@@ -27,6 +27,10 @@ struct RegionGeometry {
     static QTransform Turn(int32_t angle);
 
     bool Scaled() const { return converted != source.size(); }
+    bool operator==(const RegionGeometry& other) const
+    {
+        return part == other.part && source == other.source && converted == other.converted;
+    }
 };
 
 }  // namespace kinetra

@@ -269,6 +269,7 @@ void Player::PlayStep()
             ReachEnd();
             return;
         }
+        m_presenter.Prepare(m_pending);
     }
     if (pace && !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset))) {
         return;
