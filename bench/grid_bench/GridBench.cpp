@@ -28,7 +28,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
@@ -41,7 +41,8 @@
 namespace {
 
 constexpr int kGridWindows = 16;
-constexpr int kPollUs = 500;
+// Wakes the event loop for conditions that change without an event of their own.
+constexpr int kPollMs = 2;
 
 double CpuSeconds(int who)
 {
@@ -77,17 +78,19 @@ bool MakeClip(const QString& path, const QString& size, int seconds, const QStri
                   30 * 60 * 1000);
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` passes; whether it held.
+// Runs the event loop until `done` holds or `timeoutMs` passes; whether it held. The thread sleeps
+// in the event loop as a player's GUI thread does, so that our CPU time holds no polling.
 template <typename Condition>
 bool Until(Condition done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.start(kPollMs);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(kPollUs);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

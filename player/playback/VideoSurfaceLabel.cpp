@@ -24,11 +24,7 @@ VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
 
 void VideoSurfaceLabel::PresentFrame(const QImage& picture)
 {
-    QSize target;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        target = m_targetSize;
-    }
+    const QSize target = DisplaySize();
     const QImage fitted = picture.isNull() || target.isEmpty() || picture.size() == target
                               ? picture
                               : Fitted(picture, target);
@@ -40,6 +36,12 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
     // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
     QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
         this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+QSize VideoSurfaceLabel::DisplaySize() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_targetSize;
 }
 
 QImage VideoSurfaceLabel::CurrentFrame() const

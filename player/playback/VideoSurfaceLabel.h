@@ -24,9 +24,12 @@ public:
 
     explicit VideoSurfaceLabel(QWidget* parent);
 
-    // Any thread. The picture is scaled to the label's size here, on the caller's thread (the
-    // playback layer's), so that the GUI thread only copies it to the screen.
+    // Any thread. A picture of another size than the label's (one converted before a resize) is
+    // scaled to the label's size here, on the caller's thread (the playback layer's), so that the
+    // GUI thread only copies it to the screen.
     void PresentFrame(const QImage& picture) override;
+    // Any thread: the label's size, which a layer converts each picture to.
+    QSize DisplaySize() const override;
     // The picture shown last, at the label's size; null before the first.
     QImage CurrentFrame() const;
     // GUI thread: painted after the picture at every repaint; an empty function paints nothing.

@@ -46,9 +46,11 @@ void VideoSurfaceLabelTest::picturesArriveAtTheLabelsSize()
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     surface.PresentFrame(picture);
+    QCOMPARE(surface.DisplaySize(), QSize(64, 48));
     QCOMPARE(surface.CurrentFrame().size(), QSize(64, 48));
     QCOMPARE(QColor(surface.CurrentFrame().pixel(10, 10)), QColor(Qt::blue));
     surface.resize(100, 50);
+    QCOMPARE(surface.DisplaySize(), QSize(100, 50));
     surface.PresentFrame(picture);
     QCOMPARE(surface.CurrentFrame().size(), QSize(100, 50));
     surface.PresentFrame(QImage());

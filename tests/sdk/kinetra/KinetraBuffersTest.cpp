@@ -1,7 +1,9 @@
-// The layer's two buffers on the decoding path, reached directly: the stream bytes between the
-// host and the demuxer, and the pooled pixel bytes that decoded pictures are made of.
+// The layer's buffers on the decoding path, reached directly: the stream bytes between the host
+// and the demuxer, the pooled pixel bytes that decoded pictures are made of, and the pooled
+// images that the pictures are shown as.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <numeric>
@@ -13,9 +15,12 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "TestSurface.h"
 #include "decode/PictureConverter.h"
 #include "decode/PixelPool.h"
 #include "input/StreamBuffer.h"
+#include "output/FramePresenter.h"
+#include "output/ImageConverter.h"
 
 using namespace std::chrono_literals;
 using kinetra::PixelPool;
@@ -188,6 +193,70 @@ TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
         EXPECT_EQ(freed, third->i420.data());
         EXPECT_EQ(expected, Pixels(*third));
         av_frame_free(&frame);
+    }
+}
+
+TEST(KinetraImageConverter, ShownImagesReuseTheBytesOfImagesNobodyHolds)
+{
+    const std::vector<uint8_t> grey(kinetra::Picture::I420Size(64, 48), 128);
+    const QRect whole(0, 0, 64, 48);
+    const QSize shown(32, 24);
+    QImage kept;
+    QImage copy;
+    {
+        kinetra::ImageConverter converter;
+        const auto convert = [&] {
+            return converter.ToImage(grey.data(), grey.size(), 64, 48, whole, shown);
+        };
+        QImage first = convert();
+        ASSERT_EQ(first.size(), shown);
+        const uchar* freed = first.constBits();
+        const QImage held = convert();
+        EXPECT_NE(held.constBits(), freed) << "an image still held keeps its bytes";
+        first = QImage();
+        kept = convert();
+        EXPECT_EQ(kept.constBits(), freed);
+        copy = kept.copy();
+
+        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size(), 64, 48, QRect(40, 0, 32, 48), shown)
+                        .isNull())
+            << "a part beyond the picture";
+        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size() - 1, 64, 48, whole, shown).isNull())
+            << "too few bytes";
+        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size(), 64, 48, whole, QSize()).isNull());
+    }
+    // The image outlives its converter and its pool with its pixels intact.
+    EXPECT_EQ(kept, copy);
+    EXPECT_NEAR(qGray(kept.pixel(16, 12)), 130, 4);
+}
+
+TEST(KinetraFramePresenter, APictureConvertedInAdvanceFollowsTheSurfacesSizeWhenShown)
+{
+    auto picture = std::make_shared<kinetra::Picture>();
+    picture->width = 64;
+    picture->height = 48;
+    picture->i420.resize(kinetra::Picture::I420Size(64, 48));
+    std::fill_n(picture->i420.data(), picture->i420.size(), uint8_t{128});
+    kinetra_test::TestSurface surface;
+    kinetra::FramePresenter presenter(0, std::make_shared<kinetra::PortCallbacks>(),
+                                      std::make_shared<kinetra::PortSettings>());
+    presenter.SetSurface(&surface);
+    const struct {
+        const char* what;
+        QSize prepared;
+        QSize shown;
+    } cases[] = {
+        {"the size it was converted for", QSize(32, 24), QSize(32, 24)},
+        {"a size changed meanwhile", QSize(32, 24), QSize(16, 12)},
+        {"the picture's own size again", QSize(16, 12), QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        surface.SetDisplaySize(c.prepared);
+        presenter.Prepare(picture);
+        surface.SetDisplaySize(c.shown);
+        presenter.Present(picture, 25);
+        EXPECT_EQ(surface.Picture().size(), c.shown.isEmpty() ? QSize(64, 48) : c.shown);
     }
 }
 

@@ -119,6 +119,51 @@ TEST_F(KinetraDisplay, RegionZeroShowsItsRectangleOfTheTurnedPicture)
     EXPECT_EQ(Kntr4_SetDisplayRegion(port.get(), 2, &part, nullptr, 1), 0);
 }
 
+TEST_F(KinetraDisplay, ASurfaceOfAnotherSizeGetsTheRegionScaledToIt)
+{
+    // Each case converts only the region's pixels straight to the surface's size; the result must
+    // look like the region cut from the whole picture and scaled afterwards.
+    const struct {
+        const char* name;
+        int angle;
+        bool cut;
+        KNTR4_RECT rect;
+        QSize display;
+    } cases[] = {
+        {"whole, halved", -1, false, {}, QSize(160, 120)},
+        {"whole, enlarged", -1, false, {}, QSize(480, 360)},
+        {"part, doubled", -1, true, {40, 20, 200, 140}, QSize(320, 240)},
+        {"part on odd pixels", -1, true, {41, 21, 201, 141}, QSize(80, 60)},
+        {"turned right, whole", 1, false, {}, QSize(120, 160)},
+        {"turned left, part", 0, true, {10, 200, 230, 310}, QSize(110, 55)},
+        {"turned half, part", 2, true, {40, 20, 200, 140}, QSize(80, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Kntr4_SetRotateAngle(port.get(), 0, c.angle), 1);
+        ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, c.cut ? &c.rect : nullptr, nullptr,
+                                         c.cut ? 1 : 0),
+                  1);
+        surface.SetDisplaySize(c.display);
+        const QImage shown = Shown(0);
+        ASSERT_EQ(shown.size(), c.display);
+        QImage expected = plain.transformed(QTransform().rotate(c.angle == 0   ? -90
+                                                                : c.angle == 1 ? 90
+                                                                : c.angle == 2 ? 180
+                                                                               : 0));
+        if (c.cut) {
+            expected = expected.copy(c.rect.left, c.rect.top, c.rect.right - c.rect.left,
+                                     c.rect.bottom - c.rect.top);
+        }
+        expected = expected.scaled(c.display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(Difference(shown, expected), 6.0);
+    }
+    surface.SetDisplaySize(plain.size());
+    ASSERT_EQ(Kntr4_SetRotateAngle(port.get(), 0, -1), 1);
+    ASSERT_EQ(Kntr4_SetDisplayRegion(port.get(), 0, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Shown(0), plain) << "at the picture's own size, exactly the picture";
+}
+
 TEST_F(KinetraDisplay, OverviewShowsTheWholePictureTurnedByItsOwnAngle)
 {
     EXPECT_EQ(Kntr4_RefreshPlayEx(port.get(), 1), 0) << "no overview yet";

@@ -2,8 +2,13 @@
 // paused, BMP and JPEG of the shown picture and of caller's pictures; the decode engine choice.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -27,6 +32,17 @@ void DrawMark(int32_t, void* dc, void* user)
     auto* painter = static_cast<QPainter*>(dc);
     painter->fillRect(0, 0, 16, 16, Qt::white);
     ++*static_cast<std::atomic<int>*>(user);
+}
+
+int ThreadNiceness()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+// Keeps the niceness of the thread that draws.
+void RecordNiceness(int32_t, void*, void* user)
+{
+    static_cast<std::atomic<int>*>(user)->store(ThreadNiceness());
 }
 
 class KinetraPicture : public ::testing::Test {
@@ -63,6 +79,29 @@ TEST_F(KinetraPicture, SurfaceGetsThePictureWithTheDrawingAndRefreshRedraws)
     ASSERT_NE(Kntr4_RefreshPlayEx(port.get(), 0), 0);
     EXPECT_EQ(surface.Count(), before + 2);
     EXPECT_EQ(Kntr4_RefreshPlayEx(port.get(), 1), 0) << "the overview region is not built";
+}
+
+TEST_F(KinetraPicture, ASurfaceShowingPicturesSmallerGetsThemAtItsSizeWithTheDrawingScaled)
+{
+    surface.SetDisplaySize(QSize(160, 120));
+    ASSERT_NE(Kntr4_RefreshPlay(port.get()), 0);
+    const QImage shown = surface.Picture();
+    ASSERT_EQ(shown.size(), QSize(160, 120));
+    // The callback's 16-pixel square covers 8 pixels of the half-size picture.
+    EXPECT_EQ(shown.pixelColor(6, 6), QColor(Qt::white));
+    EXPECT_NE(shown.pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST_F(KinetraPicture, DecodingGivesWayToTheThreadsThatShowThePictures)
+{
+    constexpr int kUnset = -100;
+    std::atomic<int> niceness{kUnset};
+    const int callers = ThreadNiceness();
+    ASSERT_EQ(Kntr4_RegisterDrawFunEx(port.get(), 0, &RecordNiceness, &niceness), 1);
+    ASSERT_NE(Kntr4_Pause(port.get(), 0), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return niceness != kUnset; }));
+    EXPECT_GE(niceness, std::max(callers, 5));
+    EXPECT_EQ(ThreadNiceness(), callers) << "the caller's thread keeps its priority";
 }
 
 TEST_F(KinetraPicture, ShownPictureAsBmpAndJpeg)

@@ -1,4 +1,5 @@
-// Test helper: a video surface that keeps the newest picture, as a widget would.
+// Test helper: a video surface that keeps the newest picture, as a widget would, and reports the
+// size it shows pictures at when a test sets one.
 #pragma once
 
 #include <QImage>
@@ -16,6 +17,16 @@ public:
         m_picture = picture;
         ++m_count;
     }
+    QSize DisplaySize() const override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_displaySize;
+    }
+    void SetDisplaySize(QSize size)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_displaySize = size;
+    }
     QImage Picture()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -28,8 +39,9 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     QImage m_picture;
+    QSize m_displaySize;
     int m_count = 0;
 };
 

@@ -1,8 +1,5 @@
 #include "decode/VideoDecoder.h"
 
-#include <algorithm>
-#include <thread>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -44,11 +41,6 @@ bool VideoDecoder::HardwareAvailable()
     return available;
 }
 
-int VideoDecoder::ThreadCount()
-{
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
-
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -62,7 +54,10 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
         return nullptr;
     }
     decoder->m_context->pkt_timebase = stream->time_base;
-    decoder->m_context->thread_count = ThreadCount();
+    // As many threads as the cores this process may run on, plus one: libavcodec's own choice,
+    // which counts the cores of the process's affinity rather than the machine's, so that many
+    // ports on a few cores do not crowd them with threads.
+    decoder->m_context->thread_count = 0;
     if (hardware) {
         decoder->m_hardwareDevice = OpenVaapiDevice();
         if (decoder->m_hardwareDevice != nullptr) {

@@ -19,8 +19,6 @@ public:
     static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware);
     // Whether a VAAPI device can be opened on this machine (checked once).
     static bool HardwareAvailable();
-    // The decoder thread count used for every port.
-    static int ThreadCount();
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;

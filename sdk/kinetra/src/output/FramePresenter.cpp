@@ -1,38 +1,20 @@
 #include "output/FramePresenter.h"
 
+#include <utility>
+
 #include <QPainter>
-#include <QTransform>
 
 #include "media/VideoSurface.h"
 #include "output/FilterChains.h"
+#include "output/RegionGeometry.h"
 
 namespace kinetra {
 namespace {
 
-QImage Rotated(const QImage& image, int32_t angle)
+QImage Turned(const QImage& image, int32_t angle)
 {
-    switch (angle) {
-        case ROTATE_LEFT:
-            return image.transformed(QTransform().rotate(-90));
-        case ROTATE_RIGHT:
-            return image.transformed(QTransform().rotate(90));
-        case ROTATE_HALF:
-            return image.transformed(QTransform().rotate(180));
-        default:
-            return image;
-    }
-}
-
-// The region's rectangle clipped to the image; the whole image when nothing of it is left.
-QImage Cut(const QImage& image, const RegionSetting& region)
-{
-    if (!region.enabled) {
-        return image;
-    }
-    const QRect wanted(QPoint(region.rect.left, region.rect.top),
-                       QPoint(region.rect.right - 1, region.rect.bottom - 1));
-    const QRect part = wanted.intersected(image.rect());
-    return part.isEmpty() || part == image.rect() ? image : image.copy(part);
+    const QTransform turn = RegionGeometry::Turn(angle);
+    return turn.isIdentity() ? image : image.transformed(turn);
 }
 
 }  // namespace
@@ -102,21 +84,66 @@ PicturePtr FramePresenter::ShownView() const
     return m_shownView;
 }
 
-PicturePtr FramePresenter::Filtered(int region, const PicturePtr& picture,
-                                    const DisplaySettings& settings)
+std::string FramePresenter::Chain(int region, const Picture& picture,
+                                  const DisplaySettings& settings)
 {
     const RegionSetting& shown = settings.regions[region];
     // The overview shows the whole picture as recorded, coloured like its region.
-    const std::string chain =
-        region == 0 ? FilterChains::Join(
-                          {FilterChains::Dewarp(settings.fisheye, picture->width, picture->height),
-                           FilterChains::Colour(shown.colour),
-                           FilterChains::Enhancement(settings.enhancement, picture->width,
-                                                     picture->height)})
-                    : FilterChains::Colour(shown.colour);
+    return region == 0 ? FilterChains::Join(
+                             {FilterChains::Dewarp(settings.fisheye, picture.width, picture.height),
+                              FilterChains::Colour(shown.colour),
+                              FilterChains::Enhancement(settings.enhancement, picture.width,
+                                                        picture.height)})
+                       : FilterChains::Colour(shown.colour);
+}
+
+PicturePtr FramePresenter::Filtered(int region, const PicturePtr& picture,
+                                    const DisplaySettings& settings)
+{
     // A chain the filters refuse leaves the picture as decoded rather than showing nothing.
-    PicturePtr filtered = m_filters[region].Apply(picture, chain);
+    PicturePtr filtered = m_filters[region].Apply(picture, Chain(region, *picture, settings));
     return filtered ? filtered : picture;
+}
+
+QImage FramePresenter::Convert(int region, const Picture& view, int32_t angle,
+                               const RegionGeometry& geometry)
+{
+    ImageConverter& converter = m_converters[region];
+    if (geometry.Scaled()) {
+        return Turned(converter.ToImage(view.i420.data(), view.i420.size(), view.width, view.height,
+                                        geometry.source, geometry.converted),
+                      angle);
+    }
+    // At its own size the part is cut from the whole turned picture, so that it shows exactly
+    // the pixels the whole picture shows there.
+    QImage image = Turned(
+        converter.ToImage(view.i420.data(), view.i420.size(), view.width, view.height), angle);
+    if (!image.isNull() && geometry.part != image.rect()) {
+        image = image.copy(geometry.part);
+    }
+    return image;
+}
+
+void FramePresenter::Prepare(const PicturePtr& picture)
+{
+    std::lock_guard<std::mutex> render(m_renderMutex);
+    m_prepared = Prepared{};
+    const DisplaySettings settings = m_settings->Display();
+    media::VideoSurface* surface = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        surface = m_surface;
+    }
+    // A filtered picture is converted when it is shown: the filters take the pictures in order.
+    if (surface == nullptr || !Chain(0, *picture, settings).empty()) {
+        return;
+    }
+    const RegionSetting& shown = settings.regions[0];
+    m_prepared.picture = picture;
+    m_prepared.angle = shown.angle;
+    m_prepared.geometry = RegionGeometry::Of(QSize(picture->width, picture->height), shown.angle,
+                                             &shown, surface->DisplaySize());
+    m_prepared.image = Convert(0, *picture, shown.angle, m_prepared.geometry);
 }
 
 void FramePresenter::Settle()
@@ -149,18 +176,27 @@ bool FramePresenter::Render(int region, const PicturePtr& picture, const Callbac
     if (surface == nullptr) {
         return false;
     }
-    QImage image =
-        m_converter.ToImage(view->i420.data(), view->i420.size(), view->width, view->height);
+    const RegionSetting& shown = settings.regions[region];
+    const RegionGeometry geometry =
+        RegionGeometry::Of(QSize(view->width, view->height), shown.angle,
+                           region == 0 ? &shown : nullptr, surface->DisplaySize());
+    // The image converted in advance serves once, for the picture and the display it was made for.
+    QImage image;
+    if (region == 0 && m_prepared.picture == view && m_prepared.angle == shown.angle &&
+        m_prepared.geometry == geometry) {
+        image = std::exchange(m_prepared, Prepared{}).image;
+    }
+    if (image.isNull()) {
+        image = Convert(region, *view, shown.angle, geometry);
+    }
     if (image.isNull()) {
         return false;
     }
-    const RegionSetting& shown = settings.regions[region];
-    image = Rotated(image, shown.angle);
-    if (region == 0) {
-        image = Cut(image, shown);
-    }
     if (callbacks.draw[region].fn != nullptr) {
+        // The callback draws in the pixels of the part it is shown, whatever size it is shown at.
         QPainter painter(&image);
+        painter.scale(static_cast<qreal>(image.width()) / geometry.part.width(),
+                      static_cast<qreal>(image.height()) / geometry.part.height());
         callbacks.draw[region].fn(m_port, &painter, callbacks.draw[region].user);
     }
     surface->PresentFrame(image);

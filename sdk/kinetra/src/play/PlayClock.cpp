@@ -1,10 +1,17 @@
 #include "play/PlayClock.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace kinetra {
 namespace {
 
-// A picture this late is shown at once and the schedule restarts from it, so one slow picture
-// does not make the next ones race to catch up.
+// A picture later than half the time between it and the one before is shown at once and the
+// schedule restarts from it: racing to catch up would hand the surface pictures faster than it
+// shows them, and it would show only the last of each race. The bounds
+// keep the usual jitter of waking up from restarting a fast play, and cap the wait for a picture
+// after a gap in the time stamps.
+constexpr auto kMinLate = std::chrono::milliseconds(20);
 constexpr auto kMaxLate = std::chrono::milliseconds(300);
 // A picture due this far ahead means the time stamps jumped; waiting for it would freeze the play.
 constexpr auto kMaxEarly = std::chrono::seconds(2);
@@ -14,11 +21,16 @@ constexpr auto kMaxEarly = std::chrono::seconds(2);
 PlayClock::Clock::time_point PlayClock::Due(int64_t stampMs, double speed, bool reverse)
 {
     const Clock::time_point now = Clock::now();
+    const int64_t stepMs = std::abs(stampMs - m_lastStamp);
+    m_lastStamp = stampMs;
     if (m_anchored) {
         const int64_t elapsedMs = reverse ? m_anchorStamp - stampMs : stampMs - m_anchorStamp;
         const auto due = m_anchorTime + std::chrono::microseconds(
                                             static_cast<int64_t>(elapsedMs * 1000.0 / speed));
-        if (due + kMaxLate >= now && due <= now + kMaxEarly) {
+        const auto maxLate = std::clamp<Clock::duration>(
+            std::chrono::microseconds(static_cast<int64_t>(stepMs * 500.0 / speed)), kMinLate,
+            kMaxLate);
+        if (due + maxLate >= now && due <= now + kMaxEarly) {
             return due;
         }
     }

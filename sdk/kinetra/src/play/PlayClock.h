@@ -1,6 +1,7 @@
 // When a picture is due: the wall clock anchored at one picture's time stamp, run at the play
-// speed, forward or backward. Re-anchors after Reset and when a picture is far off the schedule
-// (a slow decoder, a jump in a stream's time stamps). Play thread only.
+// speed, forward or backward. Re-anchors after Reset and when a picture is off the schedule (later
+// than the step from the picture before it: a slow decoder or a busy machine; or a jump in a
+// stream's time stamps). Play thread only.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,7 @@ private:
     bool m_anchored = false;
     Clock::time_point m_anchorTime;
     int64_t m_anchorStamp = 0;
+    int64_t m_lastStamp = 0;  // of the picture asked about before
 };
 
 }  // namespace kinetra

@@ -1,5 +1,10 @@
 #include "play/Player.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -13,6 +18,22 @@ namespace {
 
 // How long a caller waits for a step or seek; a medium that takes longer is broken.
 constexpr auto kCommandTimeout = std::chrono::seconds(10);
+// The niceness of the play thread and of the decoder threads it starts (they inherit it). A grid
+// of ports can keep every core busy decoding; the GUI thread that paints the pictures and the
+// display server that shows them must still run at once, or decoded pictures are replaced before
+// anyone sees them. With cores to spare the niceness changes nothing.
+constexpr int kPlayNiceness = 5;
+
+void GiveWayToTheDisplay()
+{
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    // Only ever lower the priority: a host that runs niced already keeps its own setting.
+    if (errno == 0 && current < kPlayNiceness) {
+        setpriority(PRIO_PROCESS, thread, kPlayNiceness);
+    }
+}
 
 }  // namespace
 
@@ -133,6 +154,7 @@ uint32_t Player::Execute(Command command, int64_t value)
 void Player::Run()
 {
     m_threadId = std::this_thread::get_id();
+    GiveWayToTheDisplay();
     if (m_setup.started) {
         m_setup.started();
     }
@@ -247,6 +269,7 @@ void Player::PlayStep()
             ReachEnd();
             return;
         }
+        m_presenter.Prepare(m_pending);
     }
     if (pace && !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset))) {
         return;

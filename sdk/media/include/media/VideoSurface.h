@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 namespace media {
 
@@ -13,6 +14,9 @@ public:
     // Any thread; must not block for long. `picture` replaces the one held (implicitly shared,
     // so keeping it costs no copy); a null image clears the surface.
     virtual void PresentFrame(const QImage& picture) = 0;
+    // Any thread: the size the surface shows a picture at, so that a library can convert each
+    // picture straight to it; empty when the surface shows pictures at their own size.
+    virtual QSize DisplaySize() const { return QSize(); }
 };
 
 }  // namespace media
