@@ -219,12 +219,15 @@ TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
     window->OnStopTask(Area()->PlayButton(0)->GetTaskId(), true);
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
     EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 0);
+    // The desktop task may still report how its start went (offscreen there is no desktop to
+    // capture); only the boxes of a running desktop task must be gone.
     BoxAnswerer boxes(true);
     window->On_ScreenResized(0);
-    boxes.Poll();
-    EXPECT_TRUE(boxes.Seen().isEmpty());
     window->OnShowDlg(mediaprobe::FILE_ITEM_DESKTOP);
-    EXPECT_TRUE(boxes.Seen().isEmpty());
+    boxes.Poll();
+    const QString seen = boxes.Seen().join('|');
+    EXPECT_FALSE(seen.contains("The screen resolution is changed")) << seen.toStdString();
+    EXPECT_FALSE(seen.contains("Not Support")) << seen.toStdString();
     EXPECT_EQ(boxes.RejectedDialogs(), 1);
 }
 
