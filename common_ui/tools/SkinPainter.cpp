@@ -1,8 +1,10 @@
 // Draws the skin's images at build time from a list: one line per image,
-//   <file> <width> <height> <layout> <glyph>
+//   <file> <width> <height> <layout> <glyph> [light]
 // layout n, h, p or d draws one state; s3 and s4 stack normal, hover, pressed (and disabled)
-// slices from top to bottom. Every picture is vector drawing in code, so the tree carries no
-// binary images. Usage: pendula_skin_painter <list> <output folder>
+// slices from top to bottom. "light" marks an image shown on a white or light ground: its glyphs
+// are drawn dark, since the usual light strokes (white on hover) vanish there. Every picture is
+// vector drawing in code, so the tree carries no binary images. Usage: pendula_skin_painter <list>
+// <output folder>
 #include <cmath>
 #include <cstdio>
 
@@ -22,19 +24,24 @@ struct Palette {
     QColor accent;  // checked marks, progress
 };
 
-// The look of one state: normal, hover, pressed, disabled.
-Palette StatePalette(char state)
+// The look of one state: normal, hover, pressed, disabled. Glyphs on a dark ground are drawn
+// light; on a light ground dark, the hover one in the accent blue.
+Palette StatePalette(char state, bool lightGround)
 {
-    switch (state) {
-        case 'h':
-            return {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255)};
-        case 'p':
-            return {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220)};
-        case 'd':
-            return {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120)};
-        default:
-            return {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240)};
-    }
+    static const Palette kDarkGround[4] = {
+        {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240)},
+        {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255)},
+        {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220)},
+        {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120)},
+    };
+    static const Palette kLightGround[4] = {
+        {QColor(8, 70, 94), QColor(85, 91, 94), QColor(48, 180, 240)},
+        {QColor(22, 96, 124), QColor(22, 120, 160), QColor(64, 200, 255)},
+        {QColor(0, 62, 86), QColor(0, 62, 86), QColor(30, 160, 220)},
+        {QColor(70, 76, 80), QColor(190, 194, 198), QColor(110, 116, 120)},
+    };
+    const int index = state == 'h' ? 1 : state == 'p' ? 2 : state == 'd' ? 3 : 0;
+    return lightGround ? kLightGround[index] : kDarkGround[index];
 }
 
 void Stroke(QPainter& p, const Palette& c, qreal width)
@@ -371,7 +378,7 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
 }
 
 bool DrawImage(const QString& file, int width, int height, const QString& layout,
-               const QString& glyph, const QString& outputFolder)
+               const QString& glyph, bool lightGround, const QString& outputFolder)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -381,7 +388,7 @@ bool DrawImage(const QString& file, int width, int height, const QString& layout
     const int sliceHeight = height / static_cast<int>(states.size());
     for (int i = 0; i < states.size(); ++i) {
         const QRectF slice(0, i * sliceHeight, width, sliceHeight);
-        const Palette palette = StatePalette(states[i].toLatin1());
+        const Palette palette = StatePalette(states[i].toLatin1(), lightGround);
         if (glyph.contains('+')) {  // "button+play": a glyph on a button face
             for (const QString& part : glyph.split('+'))
                 DrawGlyph(painter, part, slice, palette);
@@ -417,12 +424,14 @@ int main(int argc, char** argv)
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
-        if (f.size() != 5 || f[1].toInt() <= 0 || f[2].toInt() <= 0) {
-            std::fprintf(stderr, "%s:%d: expected <file> <width> <height> <layout> <glyph>\n",
+        const bool lightGround = f.size() == 6 && f[5] == "light";
+        if ((f.size() != 5 && !lightGround) || f[1].toInt() <= 0 || f[2].toInt() <= 0) {
+            std::fprintf(stderr,
+                         "%s:%d: expected <file> <width> <height> <layout> <glyph> [light]\n",
                          argv[1], lineNumber);
             return 1;
         }
-        if (!DrawImage(f[0], f[1].toInt(), f[2].toInt(), f[3], f[4], output)) {
+        if (!DrawImage(f[0], f[1].toInt(), f[2].toInt(), f[3], f[4], lightGround, output)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(f[0]));
             return 1;
         }
