@@ -22,6 +22,8 @@ struct Palette {
     QColor face;    // button face
     QColor line;    // glyph strokes
     QColor accent;  // checked marks, progress
+    QColor ground;  // panels and boxes: top of their gradient
+    QColor groundBottom;
 };
 
 // The look of one state: normal, hover, pressed, disabled. Glyphs on a dark ground are drawn
@@ -29,19 +31,33 @@ struct Palette {
 Palette StatePalette(char state, bool lightGround)
 {
     static const Palette kDarkGround[4] = {
-        {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240)},
-        {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255)},
-        {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220)},
-        {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120)},
+        {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240), QColor(0, 28, 39),
+         QColor(0, 40, 55)},
+        {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255), QColor(0, 28, 39),
+         QColor(0, 40, 55)},
+        {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220), QColor(0, 28, 39),
+         QColor(0, 40, 55)},
+        {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120), QColor(0, 28, 39),
+         QColor(0, 40, 55)},
     };
     static const Palette kLightGround[4] = {
-        {QColor(8, 70, 94), QColor(85, 91, 94), QColor(48, 180, 240)},
-        {QColor(22, 96, 124), QColor(22, 120, 160), QColor(64, 200, 255)},
-        {QColor(0, 62, 86), QColor(0, 62, 86), QColor(30, 160, 220)},
-        {QColor(70, 76, 80), QColor(190, 194, 198), QColor(110, 116, 120)},
+        {QColor(8, 70, 94), QColor(85, 91, 94), QColor(48, 180, 240), QColor(250, 251, 252),
+         QColor(226, 230, 233)},
+        {QColor(22, 96, 124), QColor(22, 120, 160), QColor(64, 200, 255), QColor(250, 251, 252),
+         QColor(226, 230, 233)},
+        {QColor(0, 62, 86), QColor(0, 62, 86), QColor(30, 160, 220), QColor(250, 251, 252),
+         QColor(226, 230, 233)},
+        {QColor(70, 76, 80), QColor(190, 194, 198), QColor(110, 116, 120), QColor(250, 251, 252),
+         QColor(226, 230, 233)},
     };
     const int index = state == 'h' ? 1 : state == 'p' ? 2 : state == 'd' ? 3 : 0;
     return lightGround ? kLightGround[index] : kDarkGround[index];
+}
+
+QColor Alpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
 }
 
 void Stroke(QPainter& p, const Palette& c, qreal width)
@@ -113,8 +129,8 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
         const bool button = glyph == "button";
         QLinearGradient g(slice.topLeft(), slice.bottomLeft());
         g.setColorAt(0,
-                     button ? c.face.lighter(130) : QColor(0, 28, 39, glyph == "mask" ? 160 : 255));
-        g.setColorAt(1, button ? c.face : QColor(0, 40, 55, glyph == "mask" ? 160 : 255));
+                     button ? c.face.lighter(130) : Alpha(c.ground, glyph == "mask" ? 160 : 255));
+        g.setColorAt(1, button ? c.face : Alpha(c.groundBottom, glyph == "mask" ? 160 : 255));
         p.setPen(QPen(glyph == "input" ? c.line.darker(160) : c.face.lighter(150), 1));
         p.setBrush(g);
         p.drawRoundedRect(slice.adjusted(0.5, 0.5, -0.5, -0.5), button ? 3 : 2, button ? 3 : 2);
@@ -293,7 +309,7 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
         const bool radio = glyph.startsWith("radio");
         const QRectF box = slice.adjusted(1, 1, -1, -1);
         p.setPen(QPen(c.line.darker(130), 1));
-        p.setBrush(QColor(0, 28, 39));
+        p.setBrush(c.ground);
         if (radio)
             p.drawEllipse(box);
         else

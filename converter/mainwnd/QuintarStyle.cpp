@@ -57,7 +57,13 @@ QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
 #CheckConvertTime::indicator:checked { image: url(:/Quintar/Resources/checkbox_act.png); }
 #LabelConvertTime { color: rgb(33,33,33); }
 #SpinConvertTime { border: 1px solid rgb(195,195,195); padding: 0px 1px; }
-#SpinConvertTime::up-button, #SpinConvertTime::down-button { width: 10px; }
+#SpinConvertTime::up-button, #SpinConvertTime::down-button { width: 10px; border: none; }
+#SpinConvertTime::up-button { subcontrol-position: top right;
+  image: url(:/Quintar/Resources/time_set_add1.png); }
+#SpinConvertTime::up-button:pressed { image: url(:/Quintar/Resources/time_set_add2.png); }
+#SpinConvertTime::down-button { subcontrol-position: bottom right;
+  image: url(:/Quintar/Resources/time_set_min1.png); }
+#SpinConvertTime::down-button:pressed { image: url(:/Quintar/Resources/time_set_min2.png); }
 #SpinConvertTime:hover { border: 1px solid rgb(71,123,164); }
 #BtnStart, #BtnStop { color: rgb(85,91,94); }
 #LabelDivide, #LabelDivideRight, #LabelLineTop, #LabelLineBottom { background: rgb(214,214,214);
