@@ -30,28 +30,20 @@ struct Palette {
 // light; on a light ground dark, the hover one in the accent blue.
 Palette StatePalette(char state, bool lightGround)
 {
-    static const Palette kDarkGround[4] = {
-        {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240), QColor(0, 28, 39),
-         QColor(0, 40, 55)},
-        {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255), QColor(0, 28, 39),
-         QColor(0, 40, 55)},
-        {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220), QColor(0, 28, 39),
-         QColor(0, 40, 55)},
-        {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120), QColor(0, 28, 39),
-         QColor(0, 40, 55)},
+    // face, line and accent per state
+    static const QColor kDarkGround[4][3] = {
+        {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240)},
+        {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255)},
+        {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220)},
+        {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120)},
     };
-    static const Palette kLightGround[4] = {
-        {QColor(8, 70, 94), QColor(85, 91, 94), QColor(48, 180, 240), QColor(250, 251, 252),
-         QColor(226, 230, 233)},
-        {QColor(22, 96, 124), QColor(22, 120, 160), QColor(64, 200, 255), QColor(250, 251, 252),
-         QColor(226, 230, 233)},
-        {QColor(0, 62, 86), QColor(0, 62, 86), QColor(30, 160, 220), QColor(250, 251, 252),
-         QColor(226, 230, 233)},
-        {QColor(70, 76, 80), QColor(190, 194, 198), QColor(110, 116, 120), QColor(250, 251, 252),
-         QColor(226, 230, 233)},
-    };
+    static const QColor kLightLines[4] = {QColor(85, 91, 94), QColor(22, 120, 160),
+                                          QColor(0, 62, 86), QColor(190, 194, 198)};
     const int index = state == 'h' ? 1 : state == 'p' ? 2 : state == 'd' ? 3 : 0;
-    return lightGround ? kLightGround[index] : kDarkGround[index];
+    const QColor* c = kDarkGround[index];
+    if (lightGround)
+        return {c[0], kLightLines[index], c[2], QColor(250, 251, 252), QColor(226, 230, 233)};
+    return {c[0], c[1], c[2], QColor(0, 28, 39), QColor(0, 40, 55)};
 }
 
 QColor Alpha(QColor color, int alpha)
