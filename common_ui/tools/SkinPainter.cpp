@@ -338,6 +338,17 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
             Triangle(p, a.topLeft(), a.bottomLeft(), QPointF(a.right(), a.center().y()));
         else
             Triangle(p, a.topLeft(), a.topRight(), QPointF(a.center().x(), a.bottom()));
+    } else if (glyph == "pointerleft" || glyph == "pointerright") {
+        // A rule across the panel with a notch pointing up at the left or the right button
+        // above it.
+        p.setPen(QPen(QColor(214, 214, 214), 1));
+        p.drawLine(QPointF(slice.left(), slice.bottom() - 0.5),
+                   QPointF(slice.right(), slice.bottom() - 0.5));
+        const qreal x = slice.left() + slice.width() * (glyph == "pointerleft" ? 0.28 : 0.72);
+        const qreal half = slice.height() * 0.7;
+        Fill(p, c.face);
+        Triangle(p, QPointF(x - half, slice.bottom()), QPointF(x + half, slice.bottom()),
+                 QPointF(x, slice.top() + 1));
     } else if (glyph == "prompt") {
         Fill(p, QColor(33, 150, 214));
         p.drawEllipse(slice.adjusted(1, 1, -1, -1));
