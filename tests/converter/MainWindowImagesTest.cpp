@@ -1,4 +1,4 @@
-// The main window's skin-button strips that sit on its white panels: every state of the glyph
+// The converter's skin-button strips that sit on its white panels: every state of the glyph
 // must stand out from white, hover included, and an enabled button must not look fainter than a
 // disabled one.
 #include <QImage>
@@ -49,7 +49,8 @@ private slots:
              {"bendi/bendiwenjian_video_play.png", "bendi/bendiwenjian_video_pause.png",
               "bendi/bendiwenjian_video_stop.png", "infor/video_play.png", "infor/video_stop.png",
               "bendi/bendiwenjian_add.png", "bendi/bendiwenjian_up.png",
-              "realstream/shishiliu_edit.png", "realstream/shishiliu_remove.png"})
+              "realstream/shishiliu_edit.png", "realstream/shishiliu_remove.png",
+              "realadd/file_search_btn.png"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
