@@ -111,8 +111,6 @@ bool WidgetDataArea::SetupTable()
     table->setFrameShape(QFrame::NoFrame);
     table->setShowGrid(true);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The columns fit the window: the URL column stretches over the rest and never scrolls.
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int column = 0; column < COL_COUNT; ++column) {
         auto* item = new (std::nothrow)
             QTableWidgetItem(PublisherText(kColumns[column].key, kColumns[column].english));
@@ -123,8 +121,8 @@ bool WidgetDataArea::SetupTable()
         table->setHorizontalHeaderItem(column, item);
         table->setColumnWidth(column, kColumns[column].width);
     }
-    // The stretched last section never shrinks below the width it was given: from its least
-    // width it takes exactly the room the other columns leave.
+    // The columns fit the window: the URL column takes the room the others leave. A stretched
+    // last section never shrinks below the width it was given, so it starts from its least.
     table->setColumnWidth(COL_URL, table->horizontalHeader()->minimumSectionSize());
     return true;
 }
