@@ -1,8 +1,10 @@
 // Draws the skin's images at build time from a list: one line per image,
-//   <file> <width> <height> <layout> <glyph>
+//   <file> <width> <height> <layout> <glyph> [light]
 // layout n, h, p or d draws one state; s3 and s4 stack normal, hover, pressed (and disabled)
-// slices from top to bottom. Every picture is vector drawing in code, so the tree carries no
-// binary images. Usage: pendula_skin_painter <list> <output folder>
+// slices from top to bottom. "light" marks an image shown on a white or light ground: its glyphs
+// are drawn dark, since the usual light strokes (white on hover) vanish there. Every picture is
+// vector drawing in code, so the tree carries no binary images. Usage: pendula_skin_painter <list>
+// <output folder>
 #include <cmath>
 #include <cstdio>
 
@@ -20,21 +22,34 @@ struct Palette {
     QColor face;    // button face
     QColor line;    // glyph strokes
     QColor accent;  // checked marks, progress
+    QColor ground;  // panels and boxes: top of their gradient
+    QColor groundBottom;
 };
 
-// The look of one state: normal, hover, pressed, disabled.
-Palette StatePalette(char state)
+// The look of one state: normal, hover, pressed, disabled. Glyphs on a dark ground are drawn
+// light; on a light ground dark, the hover one in the accent blue.
+Palette StatePalette(char state, bool lightGround)
 {
-    switch (state) {
-        case 'h':
-            return {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255)};
-        case 'p':
-            return {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220)};
-        case 'd':
-            return {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120)};
-        default:
-            return {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240)};
-    }
+    // face, line and accent per state
+    static const QColor kDarkGround[4][3] = {
+        {QColor(8, 70, 94), QColor(220, 226, 230), QColor(48, 180, 240)},
+        {QColor(22, 96, 124), QColor(255, 255, 255), QColor(64, 200, 255)},
+        {QColor(0, 62, 86), QColor(200, 230, 240), QColor(30, 160, 220)},
+        {QColor(70, 76, 80), QColor(130, 134, 138), QColor(110, 116, 120)},
+    };
+    static const QColor kLightLines[4] = {QColor(85, 91, 94), QColor(22, 120, 160),
+                                          QColor(0, 62, 86), QColor(190, 194, 198)};
+    const int index = state == 'h' ? 1 : state == 'p' ? 2 : state == 'd' ? 3 : 0;
+    const QColor* c = kDarkGround[index];
+    if (lightGround)
+        return {c[0], kLightLines[index], c[2], QColor(250, 251, 252), QColor(226, 230, 233)};
+    return {c[0], c[1], c[2], QColor(0, 28, 39), QColor(0, 40, 55)};
+}
+
+QColor Alpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
 }
 
 void Stroke(QPainter& p, const Palette& c, qreal width)
@@ -106,8 +121,8 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
         const bool button = glyph == "button";
         QLinearGradient g(slice.topLeft(), slice.bottomLeft());
         g.setColorAt(0,
-                     button ? c.face.lighter(130) : QColor(0, 28, 39, glyph == "mask" ? 160 : 255));
-        g.setColorAt(1, button ? c.face : QColor(0, 40, 55, glyph == "mask" ? 160 : 255));
+                     button ? c.face.lighter(130) : Alpha(c.ground, glyph == "mask" ? 160 : 255));
+        g.setColorAt(1, button ? c.face : Alpha(c.groundBottom, glyph == "mask" ? 160 : 255));
         p.setPen(QPen(glyph == "input" ? c.line.darker(160) : c.face.lighter(150), 1));
         p.setBrush(g);
         p.drawRoundedRect(slice.adjusted(0.5, 0.5, -0.5, -0.5), button ? 3 : 2, button ? 3 : 2);
@@ -286,7 +301,7 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
         const bool radio = glyph.startsWith("radio");
         const QRectF box = slice.adjusted(1, 1, -1, -1);
         p.setPen(QPen(c.line.darker(130), 1));
-        p.setBrush(QColor(0, 28, 39));
+        p.setBrush(c.ground);
         if (radio)
             p.drawEllipse(box);
         else
@@ -323,6 +338,17 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
             Triangle(p, a.topLeft(), a.bottomLeft(), QPointF(a.right(), a.center().y()));
         else
             Triangle(p, a.topLeft(), a.topRight(), QPointF(a.center().x(), a.bottom()));
+    } else if (glyph == "pointerleft" || glyph == "pointerright") {
+        // A rule across the panel with a notch pointing up at the left or the right button
+        // above it.
+        p.setPen(QPen(QColor(214, 214, 214), 1));
+        p.drawLine(QPointF(slice.left(), slice.bottom() - 0.5),
+                   QPointF(slice.right(), slice.bottom() - 0.5));
+        const qreal x = slice.left() + slice.width() * (glyph == "pointerleft" ? 0.28 : 0.72);
+        const qreal half = slice.height() * 0.7;
+        Fill(p, c.face);
+        Triangle(p, QPointF(x - half, slice.bottom()), QPointF(x + half, slice.bottom()),
+                 QPointF(x, slice.top() + 1));
     } else if (glyph == "prompt") {
         Fill(p, QColor(33, 150, 214));
         p.drawEllipse(slice.adjusted(1, 1, -1, -1));
@@ -371,7 +397,7 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
 }
 
 bool DrawImage(const QString& file, int width, int height, const QString& layout,
-               const QString& glyph, const QString& outputFolder)
+               const QString& glyph, bool lightGround, const QString& outputFolder)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -381,7 +407,7 @@ bool DrawImage(const QString& file, int width, int height, const QString& layout
     const int sliceHeight = height / static_cast<int>(states.size());
     for (int i = 0; i < states.size(); ++i) {
         const QRectF slice(0, i * sliceHeight, width, sliceHeight);
-        const Palette palette = StatePalette(states[i].toLatin1());
+        const Palette palette = StatePalette(states[i].toLatin1(), lightGround);
         if (glyph.contains('+')) {  // "button+play": a glyph on a button face
             for (const QString& part : glyph.split('+'))
                 DrawGlyph(painter, part, slice, palette);
@@ -417,12 +443,14 @@ int main(int argc, char** argv)
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QStringList f = line.split(' ', Qt::SkipEmptyParts);
-        if (f.size() != 5 || f[1].toInt() <= 0 || f[2].toInt() <= 0) {
-            std::fprintf(stderr, "%s:%d: expected <file> <width> <height> <layout> <glyph>\n",
+        const bool lightGround = f.size() == 6 && f[5] == "light";
+        if ((f.size() != 5 && !lightGround) || f[1].toInt() <= 0 || f[2].toInt() <= 0) {
+            std::fprintf(stderr,
+                         "%s:%d: expected <file> <width> <height> <layout> <glyph> [light]\n",
                          argv[1], lineNumber);
             return 1;
         }
-        if (!DrawImage(f[0], f[1].toInt(), f[2].toInt(), f[3], f[4], output)) {
+        if (!DrawImage(f[0], f[1].toInt(), f[2].toInt(), f[3], f[4], lightGround, output)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(f[0]));
             return 1;
         }

@@ -19,6 +19,7 @@
 #include "CPUDetectThread.h"
 #include "CSkinButton.h"
 #include "DeviceStreamSession.h"
+#include "ElidedLabel.h"
 #include "FileConvertProcess.h"
 #include "FileCvtTableWidget.h"
 #include "ImportFolderAdapter.h"
@@ -247,9 +248,13 @@ void QuintarDlg::SetupOutputPanel()
     formatRow->addWidget(m_pComboOutFormat);
     formatRow->addStretch();
 
+    // The labels' left margins part the columns. A long value ("Video Bitrate:Unknown") is
+    // shortened with its whole text as tool tip instead of pushing the grid past the panel.
     auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(0);
     for (int i = 0; i < 7; ++i) {
-        m_pParaLabels[i] = MakeLabel(m_pBodyWidget, i < 4 ? "ParaRow0" : "ParaRow1");
+        m_pParaLabels[i] = new ElidedLabel(Qt::ElideRight, m_pBodyWidget);
+        m_pParaLabels[i]->setObjectName(QString::fromLatin1(i < 4 ? "ParaRow0" : "ParaRow1"));
         grid->addWidget(m_pParaLabels[i], i / 4, i % 4);
     }
 

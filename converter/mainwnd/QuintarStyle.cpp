@@ -21,7 +21,11 @@ QComboBox { font: normal 12px "@FONT@"; border: 1px solid rgb(193,193,193); colo
 QComboBox:hover { border: 1px solid rgb(173,173,173); }
 QComboBox QAbstractItemView { selection-background-color: rgb(57,72,88); selection-color: white;
   border: 1px solid rgb(193,193,193); }
-QComboBox::drop-down { width: 20px; border: none; }
+QComboBox::drop-down { width: 24px; border: none;
+  border-image: url(:/Quintar/Resources/realadd/btns_4_1.png); }
+QComboBox::drop-down:hover { border-image: url(:/Quintar/Resources/realadd/btns_4_2.png); }
+QComboBox::drop-down:pressed { border-image: url(:/Quintar/Resources/realadd/btns_4_3.png); }
+QComboBox::drop-down:disabled { border-image: url(:/Quintar/Resources/realadd/btns_4_4.png); }
 QPushButton { background: white; border: 1px solid rgb(197,197,197); font: normal 12px "@FONT@";
   color: rgb(73,73,73); }
 QPushButton:hover { border: 1px solid rgb(173,173,173); }
@@ -37,6 +41,10 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QSlider::groove:horizontal { border: 1px solid #c1c1c1; height: 3px; left: 3px; right: 4px;
   border-radius: 2px; }
+QSlider::handle:horizontal { width: 7px; height: 13px; margin: -5px -4px -5px -3px;
+  image: url(:/Quintar/Resources/realadd/btns_7_3.png); }
+QSlider::handle:horizontal:hover { image: url(:/Quintar/Resources/realadd/btns_7_2.png); }
+QSlider::handle:horizontal:pressed { image: url(:/Quintar/Resources/realadd/btns_7_1.png); }
 QRadioButton { color: rgb(73,73,73); font: 12px "@FONT@"; }
 QTableWidget { background: #ffffff; alternate-background-color: #f8f8f8; border: none;
   border-bottom: 1px solid #d6d6d6; selection-background-color: #d2d2d2;
@@ -57,7 +65,13 @@ QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
 #CheckConvertTime::indicator:checked { image: url(:/Quintar/Resources/checkbox_act.png); }
 #LabelConvertTime { color: rgb(33,33,33); }
 #SpinConvertTime { border: 1px solid rgb(195,195,195); padding: 0px 1px; }
-#SpinConvertTime::up-button, #SpinConvertTime::down-button { width: 10px; }
+#SpinConvertTime::up-button, #SpinConvertTime::down-button { width: 10px; border: none; }
+#SpinConvertTime::up-button { subcontrol-position: top right;
+  image: url(:/Quintar/Resources/time_set_add1.png); }
+#SpinConvertTime::up-button:pressed { image: url(:/Quintar/Resources/time_set_add2.png); }
+#SpinConvertTime::down-button { subcontrol-position: bottom right;
+  image: url(:/Quintar/Resources/time_set_min1.png); }
+#SpinConvertTime::down-button:pressed { image: url(:/Quintar/Resources/time_set_min2.png); }
 #SpinConvertTime:hover { border: 1px solid rgb(71,123,164); }
 #BtnStart, #BtnStop { color: rgb(85,91,94); }
 #LabelDivide, #LabelDivideRight, #LabelLineTop, #LabelLineBottom { background: rgb(214,214,214);

@@ -13,6 +13,7 @@
 
 #include "CreateIfMissing.h"
 #include "CustomMessageBox.h"
+#include "ElidedLabel.h"
 #include "PublisherText.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
@@ -120,6 +121,9 @@ bool WidgetDataArea::SetupTable()
         table->setHorizontalHeaderItem(column, item);
         table->setColumnWidth(column, kColumns[column].width);
     }
+    // The columns fit the window: the URL column takes the room the others leave. A stretched
+    // last section never shrinks below the width it was given, so it starts from its least.
+    table->setColumnWidth(COL_URL, table->horizontalHeader()->minimumSectionSize());
     return true;
 }
 
@@ -202,8 +206,14 @@ void WidgetDataArea::OnAddItem(int sourceKind, int taskId, QString taskName, int
         m_pTableWidget->setCellWidget(row, COL_PROTOCOL, CenteredLabel(protocol));
     m_pTableWidget->setCellWidget(
         row, COL_TIME, CenteredLabel(QDateTime::currentDateTime().toString("yyyy.MM.dd hh:mm:ss")));
-    m_pTableWidget->setCellWidget(row, COL_URL,
-                                  CenteredLabel(TaskUrl(publishType, sourceKind, urlName)));
+    // The URL column takes what the others leave; a long URL keeps its scheme and its stream
+    // name in sight, and its tool tip holds it whole.
+    const QString url = TaskUrl(publishType, sourceKind, urlName);
+    auto* urlLabel = new ElidedLabel(Qt::ElideMiddle);
+    urlLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    urlLabel->setText(url);
+    urlLabel->setToolTip(url);
+    m_pTableWidget->setCellWidget(row, COL_URL, urlLabel);
 }
 
 void WidgetDataArea::SetStateCell(int row, QPlayButton* toggle, int state)

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "ElidedLabel.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskKit.h"
 #include "LanguageTables.h"
@@ -229,6 +230,41 @@ private slots:
         QCOMPARE(
             SourceNames(*m_dlg->FileTable()),
             (QStringList{"row0.mp4", "row1.mp4", "row3.mp4", "row4.mp4", "row6.mp4", "row8.mp4"}));
+    }
+
+    void longSummaryValuesStayInsideTheOutputPanel()
+    {
+        // Unknown values in English make the four summary columns wider than the panel.
+        const QStringList texts = {"Video Encoding:Unknown", "Resolution:Unknown",
+                                   "Video Bitrate:Unknown",  "Frame Rate:Unknown",
+                                   "Audio Encoding:G711A",   "Sampling Rate:Unknown",
+                                   "Audio Bitrate:Unknown"};
+        QList<ElidedLabel*> grid;
+        for (ElidedLabel* label : m_dlg->findChildren<ElidedLabel*>()) {
+            if (label->objectName().startsWith(QStringLiteral("ParaRow")))
+                grid << label;
+        }
+        QCOMPARE(grid.size(), texts.size());
+        for (int i = 0; i < grid.size(); ++i)
+            grid[i]->setText(texts[i]);
+        const auto* divide = m_dlg->findChild<QWidget*>(QStringLiteral("LabelDivide"));
+        QVERIFY(divide != nullptr);
+        const int panelRight = divide->mapTo(m_dlg.get(), QPoint(0, 0)).x();
+        const auto right = [this](const QWidget* w) {
+            return w->mapTo(m_dlg.get(), QPoint(w->width(), 0)).x();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(right(grid[3]) <= panelRight, 10000);
+        for (int i = 0; i < grid.size(); ++i) {
+            const ElidedLabel* label = grid[i];
+            QCOMPARE(label->text(), texts[i]);
+            QVERIFY2(right(label) <= panelRight, qPrintable(texts[i]));
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->ShownText()) <=
+                         label->contentsRect().width(),
+                     qPrintable(label->ShownText()));
+        }
+        // Neighbours do not overlap: each column starts where the one before ends.
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(grid[i]->geometry().left() >= grid[i - 1]->geometry().right());
     }
 
     void pickingAFormatAppliesItsPresetToTheSelectedTask()

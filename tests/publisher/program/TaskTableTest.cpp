@@ -5,15 +5,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <string>
 
+#include "ElidedLabel.h"
 #include "ProgramTestKit.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
@@ -108,6 +111,43 @@ TEST_F(TaskTableTest, NewRowShowsItsTaskWithTheUrlOfItsProtocol)
     EXPECT_TRUE(area->UrlField()->text().isEmpty());
     EXPECT_FALSE(area->CopyButton()->isEnabled());
     EXPECT_EQ(count.count(), 0);
+}
+
+TEST_F(TaskTableTest, ColumnsFitTheAreaAndTheUrlColumnTakesTheRest)
+{
+    const QString name = "entrance-hall-camera-number-twelve";
+    area->OnAddItem(1, 7, "Task", 2, name);
+    const auto* url = qobject_cast<ElidedLabel*>(Table()->cellWidget(0, WidgetDataArea::COL_URL));
+    ASSERT_NE(url, nullptr);
+    const QString whole = url->text();
+    EXPECT_EQ(url->toolTip(), whole);
+
+    const int fixed[] = {70, 152, 77, 93, 131};
+    for (const int width : {700, 1400}) {
+        area->resize(width, 300);
+        QCoreApplication::processEvents();
+        const int viewport = Table()->viewport()->width();
+        int used = 0;
+        for (int column = 0; column < WidgetDataArea::COL_URL; ++column) {
+            EXPECT_EQ(Table()->columnWidth(column), fixed[column]) << column;
+            used += fixed[column];
+        }
+        // No sideways scrolling: the URL column ends at the table's right edge.
+        EXPECT_EQ(Table()->horizontalHeader()->length(), viewport) << width;
+        EXPECT_EQ(Table()->columnWidth(WidgetDataArea::COL_URL), viewport - used) << width;
+        EXPECT_EQ(Table()->horizontalScrollBar()->maximum(), 0) << width;
+        QTRY_COMPARE_WITH_TIMEOUT(url->width(), viewport - used - 1, 10000);
+        const QString shown = url->ShownText();
+        if (width == 700) {
+            // Shortened in the middle: scheme and stream name stay in sight.
+            EXPECT_TRUE(url->IsElided());
+            EXPECT_TRUE(shown.startsWith("rtsp://")) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(name.right(6))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, whole);
+        }
+        EXPECT_LE(url->fontMetrics().horizontalAdvance(shown), url->contentsRect().width());
+    }
 }
 
 TEST_F(TaskTableTest, ToggleAsksForTheOtherStateOnALeftPressOnly)
