@@ -2,6 +2,7 @@
 // synchronized playback of two recordings (joining the group, the list in window order, seeking by
 // fraction, a recording past its end dropped, the end of the run), and a 16-window area driven
 // through open, play, sync, seek, stop and close.
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,6 +39,11 @@ QTemporaryDir& StampedDir()
 // four seconds each, the late one starting two seconds after the early one.
 const char* const kEarly = "early.mp4";
 const char* const kLate = "late.mp4";
+// Twelve seconds each, the late one starting five seconds after the early one.
+const char* const kLongEarly = "long_early.mp4";
+const char* const kLongLate = "long_late.mp4";
+// How far apart two windows in step may show recorder time: a couple of pictures.
+constexpr uint64_t kInStepMs = 250;
 
 // A stamped copy by name, else a generated fixture.
 QString MediaPath(const char* name)
@@ -119,6 +125,7 @@ class PlayAreaSyncTest : public QObject {
 private slots:
     void initTestCase();
     void twoRecordingsPlayInStep();
+    void laterRecordingWaitsForTheCommonTime();
     void seekPastOneRecordingsEndDropsIt();
     void sixteenWindowsThroughOpenPlaySyncSeekClose();
 
@@ -132,6 +139,10 @@ void PlayAreaSyncTest::initTestCase()
     QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kEarly), "2024-03-04T05:06:07.000000Z"));
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kLate), "2024-03-04T05:06:09.000000Z"));
+    QVERIFY(
+        testenv::StampedCopy(StampedDir().filePath(kLongEarly), "2024-03-04T05:06:07.000000Z", 3));
+    QVERIFY(
+        testenv::StampedCopy(StampedDir().filePath(kLongLate), "2024-03-04T05:06:12.000000Z", 3));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kEarly), &m_early));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLate), &m_late));
     // The test relies on two recordings that overlap and end apart.
@@ -167,11 +178,13 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
     QCOMPARE(list[1].nBeginStamp, CPlayHelper::GetGlobalTimeStamp(&m_late.stBeginTime));
     QCOMPARE(list[1].nEndStamp, CPlayHelper::GetGlobalTimeStamp(&m_late.stEndTime));
     QCOMPARE(CPlayHelper::GetGlobalTimeStamp(&r2.stEndTime), list[1].nEndStamp);
-    for (int i : {0, 2}) {
+    for (int i : {0, 2})
         QVERIFY(a.area->GetPlayWnd(i)->IsSyncGroup());
-        QVERIFY(a.area->IsSyncWndActive(i));
-        QCOMPARE(a.area->GetWndPlayState(i), 1);
-    }
+    QVERIFY(a.area->IsSyncWndActive(0));
+    QCOMPARE(a.area->GetWndPlayState(0), 1);
+    // The later recording waits at its begin, then joins when the common time reaches it.
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(2) && a.area->GetWndPlayState(2) == 1,
+                             kWaitMs);
     QCOMPARE(a.area->GetWndPlayState(1), 4);
     QVERIFY(!a.area->GetPlayWnd(1)->IsSyncGroup());
     QCOMPARE(a.area->GetWndPlayState(3), 0);
@@ -218,6 +231,38 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
     list.clear();
     QVERIFY(a.area->GetSyncPlayInfo(list, &r1, &r2));
     QCOMPARE(list.size(), size_t(2));
+}
+
+void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
+{
+    Area a;
+    QVERIFY(a.area->SetPlayWndNum(4));
+    QVERIFY(a.Play(0, kLongEarly));
+    QVERIFY(a.Play(1, kLongLate));
+    FILE_INFO_SYNC late{};
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLongLate), &late));
+    const uint64_t lateBegin = CPlayHelper::GetGlobalTimeStamp(&late.stBeginTime);
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY(a.area->StartSyncPlay());
+    // Once the later recording plays, both windows show the same recorder time.
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 1000,
+                             kWaitMs);
+    QVERIFY2(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs,
+             qPrintable(QString("early %1, late %2").arg(a.WndStamp(0)).arg(a.WndStamp(1))));
+    // The early recording played its first five seconds rather than skipping them.
+    QVERIFY(sinceStart.elapsed() >= 5000);
+
+    // A seek before the later recording's begin sends it back to wait; it joins in step again.
+    FILE_INFO_SYNC early{};
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLongEarly), &early));
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(Plus(early.stBeginTime, 2000))));
+    QVERIFY(!a.area->IsSyncWndActive(1));
+    QCOMPARE(a.area->GetWndPlayState(0), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 500,
+                             kWaitMs);
+    QVERIFY(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs);
 }
 
 void PlayAreaSyncTest::seekPastOneRecordingsEndDropsIt()
