@@ -228,6 +228,8 @@ private:
     void HoldSyncWnd(int i);
     // Starts following the common time from `stamp` for the waiting windows.
     void RestartSyncHoldClock(uint64_t stamp, bool bRunning);
+    // The common time as the waiting windows see it.
+    uint64_t SyncHoldNow() const;
     // Timer tick: moves the common time on and lets in every waiting window it has reached.
     void ReleaseDueSyncWnds();
 

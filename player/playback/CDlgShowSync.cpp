@@ -205,6 +205,17 @@ bool CDlgShow::GetSyncPlayPrecent(double* pFraction, KNTR4_SYSTEM_TIME* pTime) c
     }
     if (*pFraction == 1.0) {
         *pTime = m_stSyncRange2.stEndTime;
+        // In a gap before a waiting recording the position is the common time, not the end.
+        const bool waiting = std::any_of(std::begin(m_bSyncWndHeld), std::end(m_bSyncWndHeld),
+                                         [](bool held) { return held; });
+        const double scaleMs = static_cast<double>(CPlayHelper::GetGlobalTimeStamp(&end) -
+                                                   CPlayHelper::GetGlobalTimeStamp(&begin));
+        const double holdFraction =
+            static_cast<double>(SyncHoldNow() - CPlayHelper::GetGlobalTimeStamp(&begin)) / scaleMs;
+        if (waiting && CPlayHelper::GetGlobalTimeByPrecent(holdFraction, pTime, &begin, &end)) {
+            *pFraction = holdFraction;
+            return true;
+        }
         CPlayHelper::GetPrecentByGlobalTime(pTime, *pFraction, &begin, &end);
     }
     return true;
@@ -288,6 +299,12 @@ void CDlgShow::RestartSyncHoldClock(uint64_t stamp, bool bRunning)
     m_pSyncHoldTimer->start();
 }
 
+uint64_t CDlgShow::SyncHoldNow() const
+{
+    return m_nSyncHoldStamp +
+           (m_bSyncHoldRunning ? static_cast<uint64_t>(m_syncHoldClock.elapsed()) : 0);
+}
+
 void CDlgShow::ReleaseDueSyncWnds()
 {
     // The common time: the earliest shown by a playing window; while none plays, the last one
@@ -309,7 +326,7 @@ void CDlgShow::ReleaseDueSyncWnds()
     else if (anyPaused)
         RestartSyncHoldClock(m_nSyncHoldStamp, false);
     else if (m_bSyncHoldRunning)
-        now = m_nSyncHoldStamp + static_cast<uint64_t>(m_syncHoldClock.elapsed());
+        now = SyncHoldNow();
     bool anyHeld = false;
     for (const SyncWndInfo& info : m_vecSyncWndInfo) {
         const int i = info.nWndIndex;

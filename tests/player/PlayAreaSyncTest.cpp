@@ -42,6 +42,8 @@ const char* const kLate = "late.mp4";
 // Twelve seconds each, the late one starting five seconds after the early one.
 const char* const kLongEarly = "long_early.mp4";
 const char* const kLongLate = "long_late.mp4";
+// Four seconds, starting four seconds after the early one ends.
+const char* const kAfterGap = "after_gap.mp4";
 // How far apart two windows in step may show recorder time: a couple of pictures.
 constexpr uint64_t kInStepMs = 250;
 
@@ -66,6 +68,12 @@ struct Area {
         info.nMediaType = 1;
         info.strPath = MediaPath(name);
         return area->OpenInWnd(i, &info);
+    }
+
+    // Four windows, the two recordings playing in the first two.
+    bool PlayPair(const char* first, const char* second)
+    {
+        return area->SetPlayWndNum(4) && Play(0, first) && Play(1, second);
     }
 
     // The fraction of the area's time scale at `t`.
@@ -112,6 +120,15 @@ KNTR4_SYSTEM_TIME Plus(const KNTR4_SYSTEM_TIME& t, int ms)
     return out;
 }
 
+// The recorder time stamp at which a stamped copy begins.
+uint64_t BeginStamp(const char* name)
+{
+    FILE_INFO_SYNC range{};
+    return CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(name), &range)
+               ? CPlayHelper::GetGlobalTimeStamp(&range.stBeginTime)
+               : 0;
+}
+
 uint64_t Distance(uint64_t a, uint64_t b)
 {
     return a > b ? a - b : b - a;
@@ -126,6 +143,7 @@ private slots:
     void initTestCase();
     void twoRecordingsPlayInStep();
     void laterRecordingWaitsForTheCommonTime();
+    void recordingAfterAGapWaitsForTheClock();
     void seekPastOneRecordingsEndDropsIt();
     void sixteenWindowsThroughOpenPlaySyncSeekClose();
 
@@ -143,6 +161,7 @@ void PlayAreaSyncTest::initTestCase()
         testenv::StampedCopy(StampedDir().filePath(kLongEarly), "2024-03-04T05:06:07.000000Z", 3));
     QVERIFY(
         testenv::StampedCopy(StampedDir().filePath(kLongLate), "2024-03-04T05:06:12.000000Z", 3));
+    QVERIFY(testenv::StampedCopy(StampedDir().filePath(kAfterGap), "2024-03-04T05:06:15.000000Z"));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kEarly), &m_early));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLate), &m_late));
     // The test relies on two recordings that overlap and end apart.
@@ -236,12 +255,8 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
 void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
 {
     Area a;
-    QVERIFY(a.area->SetPlayWndNum(4));
-    QVERIFY(a.Play(0, kLongEarly));
-    QVERIFY(a.Play(1, kLongLate));
-    FILE_INFO_SYNC late{};
-    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLongLate), &late));
-    const uint64_t lateBegin = CPlayHelper::GetGlobalTimeStamp(&late.stBeginTime);
+    QVERIFY(a.PlayPair(kLongEarly, kLongLate));
+    const uint64_t lateBegin = BeginStamp(kLongLate);
 
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -265,12 +280,37 @@ void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
     QVERIFY(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs);
 }
 
+void PlayAreaSyncTest::recordingAfterAGapWaitsForTheClock()
+{
+    Area a;
+    QVERIFY(a.PlayPair(kEarly, kAfterGap));
+    const uint64_t afterBegin = BeginStamp(kAfterGap);
+    const uint64_t earlyEnd = CPlayHelper::GetGlobalTimeStamp(&m_early.stEndTime);
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY(a.area->StartSyncPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.area->IsSyncWndActive(0), kWaitMs);
+    if (!a.area->IsSyncWndActive(1)) {
+        // In the gap the position is the common time, on its way to the waiting recording.
+        double fraction = 0;
+        KNTR4_SYSTEM_TIME now{};
+        QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
+        const uint64_t at = CPlayHelper::GetGlobalTimeStamp(&now);
+        QVERIFY2(
+            at + kSeekToleranceMs >= earlyEnd && at <= afterBegin,
+            qPrintable(QString("position %1, gap %2 to %3").arg(at).arg(earlyEnd).arg(afterBegin)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(1) && a.area->GetWndPlayState(1) == 1,
+                             kWaitMs);
+    // It started when the clock reached its begin, eight seconds after the early one's.
+    QVERIFY(sinceStart.elapsed() >= 7000);
+}
+
 void PlayAreaSyncTest::seekPastOneRecordingsEndDropsIt()
 {
     Area a;
-    QVERIFY(a.area->SetPlayWndNum(4));
-    QVERIFY(a.Play(0, kEarly));
-    QVERIFY(a.Play(1, kLate));
+    QVERIFY(a.PlayPair(kEarly, kLate));
     QVERIFY(a.area->StartSyncPlay());
     QVERIFY(a.area->PausePlay());
     QCOMPARE(a.area->GetPlayState(), 2);
