@@ -5,10 +5,12 @@
 // through it. GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +22,7 @@
 #include "SyncWndInfo.h"
 #include "WatermarkInfo.h"
 
+class QTimer;
 class CPlayWnd;
 class QGridLayout;
 class QImage;
@@ -220,12 +223,28 @@ private:
     KNTR4_SYSTEM_TIME SyncScaleEnd() const;
     void ShowNoSyncTimeBox();
     void ShowSyncReopenFailBox(const QStringList& paths);
+    // A synchronized window whose recording begins after the common time waits, paused on its
+    // first picture and out of the active set, until the common time reaches its begin.
+    void HoldSyncWnd(int i);
+    // Starts following the common time from `stamp` for the waiting windows.
+    void RestartSyncHoldClock(uint64_t stamp, bool bRunning);
+    // The common time as the waiting windows see it.
+    uint64_t SyncHoldNow() const;
+    // Timer tick: moves the common time on and lets in every waiting window it has reached.
+    void ReleaseDueSyncWnds();
 
     StartPageWnd* m_pStartPageWnd = nullptr;
     FILE_INFO_SYNC m_stSyncRange1;
     FILE_INFO_SYNC m_stSyncRange2;
     std::vector<SyncWndInfo> m_vecSyncWndInfo;
     bool m_bSyncWndActive[kMaxPlayWnd] = {};
+    bool m_bSyncWndHeld[kMaxPlayWnd] = {};
+    // The common time the waiting windows are measured against: the last time seen on a playing
+    // window, moved on by the wall clock while no window plays (a gap between recordings).
+    QTimer* m_pSyncHoldTimer = nullptr;
+    QElapsedTimer m_syncHoldClock;
+    uint64_t m_nSyncHoldStamp = 0;
+    bool m_bSyncHoldRunning = false;
     CPlayWnd* m_pPlayWnd[kMaxPlayWnd] = {};
     int m_nPlayWndNum = 1;
     int m_nSelWndIndex = 0;

@@ -1,7 +1,12 @@
 // Synchronized playback: the local recordings of the play area play in step by recorder time, on
 // one time scale from the first recording's day to the last one's.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 #include <QDebug>
 #include <QStringList>
+#include <QTimer>
 
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
@@ -106,9 +111,22 @@ bool CDlgShow::StartSyncPlay()
         info.nEndStamp = CPlayHelper::GetGlobalTimeStamp(&range.stEndTime);
         m_vecSyncWndInfo.push_back(info);
     }
-    // Only the synchronized set starts; a window opened outside it keeps waiting.
-    for (const SyncWndInfo& info : m_vecSyncWndInfo)
-        m_pPlayWnd[info.nWndIndex]->Play(false);
+    // Only the synchronized set starts; a window opened outside it keeps waiting. Every window
+    // starts at its recording's begin, so one that begins after the earliest waits until the
+    // common time reaches it; the waiting ones start first, so the earliest start last and set
+    // the pace.
+    const uint64_t start = CPlayHelper::GetGlobalTimeStamp(&m_stSyncRange1.stBeginTime);
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        if (info.nBeginStamp > start) {
+            m_pPlayWnd[info.nWndIndex]->Play(false);
+            HoldSyncWnd(info.nWndIndex);
+        }
+    }
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        if (!m_bSyncWndHeld[info.nWndIndex])
+            m_pPlayWnd[info.nWndIndex]->Play(false);
+    }
+    RestartSyncHoldClock(start, true);
     if (!reopenFailed.isEmpty())
         ShowSyncReopenFailBox(reopenFailed);
     return EmitUpdateCtrlStatus();
@@ -120,7 +138,10 @@ bool CDlgShow::SetSyncPlay(bool bOn)
         return true;
     m_bSyncPlay = bOn;
     if (!bOn) {
+        if (m_pSyncHoldTimer != nullptr)
+            m_pSyncHoldTimer->stop();
         for (int i = 0; i < kMaxPlayWnd; ++i) {
+            m_bSyncWndHeld[i] = false;
             CPlayWnd* w = m_pPlayWnd[i];
             if (w == nullptr)
                 continue;
@@ -184,6 +205,17 @@ bool CDlgShow::GetSyncPlayPrecent(double* pFraction, KNTR4_SYSTEM_TIME* pTime) c
     }
     if (*pFraction == 1.0) {
         *pTime = m_stSyncRange2.stEndTime;
+        // In a gap before a waiting recording the position is the common time, not the end.
+        const bool waiting = std::any_of(std::begin(m_bSyncWndHeld), std::end(m_bSyncWndHeld),
+                                         [](bool held) { return held; });
+        const double scaleMs = static_cast<double>(CPlayHelper::GetGlobalTimeStamp(&end) -
+                                                   CPlayHelper::GetGlobalTimeStamp(&begin));
+        const double holdFraction =
+            static_cast<double>(SyncHoldNow() - CPlayHelper::GetGlobalTimeStamp(&begin)) / scaleMs;
+        if (waiting && CPlayHelper::GetGlobalTimeByPrecent(holdFraction, pTime, &begin, &end)) {
+            *pFraction = holdFraction;
+            return true;
+        }
         CPlayHelper::GetPrecentByGlobalTime(pTime, *pFraction, &begin, &end);
     }
     return true;
@@ -216,6 +248,7 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
         const KNTR4_SYSTEM_TIME& fileEnd = info.stFileTime.stEndTime;
         // A time right on the recording's begin is inside it.
         const bool fromBegin = !CPlayHelper::IsOneTimeEarly(&t, &fileBegin);
+        m_bSyncWndHeld[i] = false;
         if (fromBegin && CPlayHelper::IsOneTimeEarly(&t, &fileEnd)) {
             w->SetPlayedTimeMs(static_cast<int>(CPlayHelper::GetTimeSpanMS(&fileBegin, &t)));
             m_bSyncWndActive[i] = true;
@@ -223,7 +256,7 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
             qDebug().nospace() << "CDlgShow::SetSyncPlayPrecent() GoToStart() nSubIndex=" << i
                                << ", lPort=" << info.lPort;
             w->GoToStart();
-            m_bSyncWndActive[i] = true;
+            HoldSyncWnd(i);
         } else {
             qDebug().nospace() << "CDlgShow::SetSyncPlayPrecent() GoToEnd() nSubIndex=" << i
                                << ", lPort=" << info.lPort;
@@ -238,7 +271,83 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
                 w->Resume();
         }
     }
+    RestartSyncHoldClock(CPlayHelper::GetGlobalTimeStamp(&t), areaState == CPlayWnd::STATE_PLAYING);
     return true;
+}
+
+void CDlgShow::HoldSyncWnd(int i)
+{
+    m_pPlayWnd[i]->Pause();
+    m_bSyncWndHeld[i] = true;
+    m_bSyncWndActive[i] = false;
+}
+
+void CDlgShow::RestartSyncHoldClock(uint64_t stamp, bool bRunning)
+{
+    m_nSyncHoldStamp = stamp;
+    m_bSyncHoldRunning = bRunning;
+    m_syncHoldClock.start();
+    if (std::none_of(std::begin(m_bSyncWndHeld), std::end(m_bSyncWndHeld),
+                     [](bool held) { return held; }))
+        return;
+    if (m_pSyncHoldTimer == nullptr) {
+        m_pSyncHoldTimer = new QTimer(this);
+        // Well under a picture's time, so a window joins within a picture of its begin.
+        m_pSyncHoldTimer->setInterval(10);
+        connect(m_pSyncHoldTimer, &QTimer::timeout, this, &CDlgShow::ReleaseDueSyncWnds);
+    }
+    m_pSyncHoldTimer->start();
+}
+
+uint64_t CDlgShow::SyncHoldNow() const
+{
+    return m_nSyncHoldStamp +
+           (m_bSyncHoldRunning ? static_cast<uint64_t>(m_syncHoldClock.elapsed()) : 0);
+}
+
+void CDlgShow::ReleaseDueSyncWnds()
+{
+    // The common time: the earliest shown by a playing window; while none plays, the last one
+    // seen moves on with the wall clock unless the windows were paused.
+    uint64_t now = UINT64_MAX;
+    bool anyPaused = false;
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        const int i = info.nWndIndex;
+        CPlayWnd* w = m_pPlayWnd[i];
+        if (w == nullptr || !m_bSyncWndActive[i])
+            continue;
+        KNTR4_SYSTEM_TIME t{};
+        if (w->GetPlayState() == CPlayWnd::STATE_PLAYING && w->GetCurGlobalTime(&t))
+            now = std::min(now, CPlayHelper::GetGlobalTimeStamp(&t));
+        anyPaused = anyPaused || w->GetPlayState() == CPlayWnd::STATE_PAUSED;
+    }
+    if (now != UINT64_MAX)
+        RestartSyncHoldClock(now, true);
+    else if (anyPaused)
+        RestartSyncHoldClock(m_nSyncHoldStamp, false);
+    else if (m_bSyncHoldRunning)
+        now = SyncHoldNow();
+    bool anyHeld = false;
+    for (const SyncWndInfo& info : m_vecSyncWndInfo) {
+        const int i = info.nWndIndex;
+        CPlayWnd* w = m_pPlayWnd[i];
+        if (!m_bSyncWndHeld[i])
+            continue;
+        // Stopped or closed meanwhile: nothing to wait for.
+        if (w == nullptr || w->GetPlayState() != CPlayWnd::STATE_PAUSED) {
+            m_bSyncWndHeld[i] = false;
+            continue;
+        }
+        if (now == UINT64_MAX || now < info.nBeginStamp) {
+            anyHeld = true;
+            continue;
+        }
+        m_bSyncWndHeld[i] = false;
+        m_bSyncWndActive[i] = true;
+        w->Resume();
+    }
+    if (!anyHeld && m_pSyncHoldTimer != nullptr)
+        m_pSyncHoldTimer->stop();
 }
 
 bool CDlgShow::SyncStop()

@@ -2,6 +2,7 @@
 // synchronized playback of two recordings (joining the group, the list in window order, seeking by
 // fraction, a recording past its end dropped, the end of the run), and a 16-window area driven
 // through open, play, sync, seek, stop and close.
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,6 +39,13 @@ QTemporaryDir& StampedDir()
 // four seconds each, the late one starting two seconds after the early one.
 const char* const kEarly = "early.mp4";
 const char* const kLate = "late.mp4";
+// Twelve seconds each, the late one starting five seconds after the early one.
+const char* const kLongEarly = "long_early.mp4";
+const char* const kLongLate = "long_late.mp4";
+// Four seconds, starting four seconds after the early one ends.
+const char* const kAfterGap = "after_gap.mp4";
+// How far apart two windows in step may show recorder time: a couple of pictures.
+constexpr uint64_t kInStepMs = 250;
 
 // A stamped copy by name, else a generated fixture.
 QString MediaPath(const char* name)
@@ -60,6 +68,12 @@ struct Area {
         info.nMediaType = 1;
         info.strPath = MediaPath(name);
         return area->OpenInWnd(i, &info);
+    }
+
+    // Four windows, the two recordings playing in the first two.
+    bool PlayPair(const char* first, const char* second)
+    {
+        return area->SetPlayWndNum(4) && Play(0, first) && Play(1, second);
     }
 
     // The fraction of the area's time scale at `t`.
@@ -106,6 +120,15 @@ KNTR4_SYSTEM_TIME Plus(const KNTR4_SYSTEM_TIME& t, int ms)
     return out;
 }
 
+// The recorder time stamp at which a stamped copy begins.
+uint64_t BeginStamp(const char* name)
+{
+    FILE_INFO_SYNC range{};
+    return CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(name), &range)
+               ? CPlayHelper::GetGlobalTimeStamp(&range.stBeginTime)
+               : 0;
+}
+
 uint64_t Distance(uint64_t a, uint64_t b)
 {
     return a > b ? a - b : b - a;
@@ -119,6 +142,8 @@ class PlayAreaSyncTest : public QObject {
 private slots:
     void initTestCase();
     void twoRecordingsPlayInStep();
+    void laterRecordingWaitsForTheCommonTime();
+    void recordingAfterAGapWaitsForTheClock();
     void seekPastOneRecordingsEndDropsIt();
     void sixteenWindowsThroughOpenPlaySyncSeekClose();
 
@@ -132,6 +157,11 @@ void PlayAreaSyncTest::initTestCase()
     QVERIFY(CLanguageParser::GetInstance()->LoadStringFile(1));
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kEarly), "2024-03-04T05:06:07.000000Z"));
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kLate), "2024-03-04T05:06:09.000000Z"));
+    QVERIFY(
+        testenv::StampedCopy(StampedDir().filePath(kLongEarly), "2024-03-04T05:06:07.000000Z", 3));
+    QVERIFY(
+        testenv::StampedCopy(StampedDir().filePath(kLongLate), "2024-03-04T05:06:12.000000Z", 3));
+    QVERIFY(testenv::StampedCopy(StampedDir().filePath(kAfterGap), "2024-03-04T05:06:15.000000Z"));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kEarly), &m_early));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLate), &m_late));
     // The test relies on two recordings that overlap and end apart.
@@ -167,11 +197,13 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
     QCOMPARE(list[1].nBeginStamp, CPlayHelper::GetGlobalTimeStamp(&m_late.stBeginTime));
     QCOMPARE(list[1].nEndStamp, CPlayHelper::GetGlobalTimeStamp(&m_late.stEndTime));
     QCOMPARE(CPlayHelper::GetGlobalTimeStamp(&r2.stEndTime), list[1].nEndStamp);
-    for (int i : {0, 2}) {
+    for (int i : {0, 2})
         QVERIFY(a.area->GetPlayWnd(i)->IsSyncGroup());
-        QVERIFY(a.area->IsSyncWndActive(i));
-        QCOMPARE(a.area->GetWndPlayState(i), 1);
-    }
+    QVERIFY(a.area->IsSyncWndActive(0));
+    QCOMPARE(a.area->GetWndPlayState(0), 1);
+    // The later recording waits at its begin, then joins when the common time reaches it.
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(2) && a.area->GetWndPlayState(2) == 1,
+                             kWaitMs);
     QCOMPARE(a.area->GetWndPlayState(1), 4);
     QVERIFY(!a.area->GetPlayWnd(1)->IsSyncGroup());
     QCOMPARE(a.area->GetWndPlayState(3), 0);
@@ -220,12 +252,65 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
     QCOMPARE(list.size(), size_t(2));
 }
 
+void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
+{
+    Area a;
+    QVERIFY(a.PlayPair(kLongEarly, kLongLate));
+    const uint64_t lateBegin = BeginStamp(kLongLate);
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY(a.area->StartSyncPlay());
+    // Once the later recording plays, both windows show the same recorder time.
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 1000,
+                             kWaitMs);
+    QVERIFY2(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs,
+             qPrintable(QString("early %1, late %2").arg(a.WndStamp(0)).arg(a.WndStamp(1))));
+    // The early recording played its first five seconds rather than skipping them.
+    QVERIFY(sinceStart.elapsed() >= 5000);
+
+    // A seek before the later recording's begin sends it back to wait; it joins in step again.
+    FILE_INFO_SYNC early{};
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLongEarly), &early));
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(Plus(early.stBeginTime, 2000))));
+    QVERIFY(!a.area->IsSyncWndActive(1));
+    QCOMPARE(a.area->GetWndPlayState(0), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 500,
+                             kWaitMs);
+    QVERIFY(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs);
+}
+
+void PlayAreaSyncTest::recordingAfterAGapWaitsForTheClock()
+{
+    Area a;
+    QVERIFY(a.PlayPair(kEarly, kAfterGap));
+    const uint64_t afterBegin = BeginStamp(kAfterGap);
+    const uint64_t earlyEnd = CPlayHelper::GetGlobalTimeStamp(&m_early.stEndTime);
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY(a.area->StartSyncPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.area->IsSyncWndActive(0), kWaitMs);
+    if (!a.area->IsSyncWndActive(1)) {
+        // In the gap the position is the common time, on its way to the waiting recording.
+        double fraction = 0;
+        KNTR4_SYSTEM_TIME now{};
+        QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
+        const uint64_t at = CPlayHelper::GetGlobalTimeStamp(&now);
+        QVERIFY2(
+            at + kSeekToleranceMs >= earlyEnd && at <= afterBegin,
+            qPrintable(QString("position %1, gap %2 to %3").arg(at).arg(earlyEnd).arg(afterBegin)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(1) && a.area->GetWndPlayState(1) == 1,
+                             kWaitMs);
+    // It started when the clock reached its begin, eight seconds after the early one's.
+    QVERIFY(sinceStart.elapsed() >= 7000);
+}
+
 void PlayAreaSyncTest::seekPastOneRecordingsEndDropsIt()
 {
     Area a;
-    QVERIFY(a.area->SetPlayWndNum(4));
-    QVERIFY(a.Play(0, kEarly));
-    QVERIFY(a.Play(1, kLate));
+    QVERIFY(a.PlayPair(kEarly, kLate));
     QVERIFY(a.area->StartSyncPlay());
     QVERIFY(a.area->PausePlay());
     QCOMPARE(a.area->GetPlayState(), 2);
