@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,13 +14,18 @@
 #include "AboutDlg.h"
 #include "AddFolderItemDlg.h"
 #include "AddSingleItemDlg.h"
+#include "AddStreamItemDlg.h"
 #include "AddTaskDlg.h"
+#include "CSkinButton.h"
+#include "DevicePeer.h"
+#include "DeviceStreamSession.h"
 #include "FakeAddSources.h"
 #include "LanguageTables.h"
 #include "LocalConfig.h"
 #include "ParaSetWidget.h"
 #include "ProgramFolder.h"
 #include "SecrytKeyDlg.h"
+#include "StreamPageFactory.h"
 #include "SystemSettingDlg.h"
 #include "TestEnv.h"
 #include "XvfbTestMain.h"
@@ -129,12 +135,28 @@ private slots:
         ShowAndGrab(&dlg, "wizard_folder_page");
     }
 
-    void streamSlot()
+    // The real device page after a Test against a device: the state and the stream's codecs are
+    // on the page before it is grabbed.
+    void streamPageAfterTest()
     {
-        FakeStreamPage device;
+        devicetest::DevicePeer device;
+        QVERIFY(device.Started());
         AddTaskDlg dlg(AddTaskDlg::MODE_STREAM);
-        dlg.SetStreamPage(device.Slot());
+        dlg.SetStreamPage(MakeStreamPage());
         QVERIFY(dlg.InitDialog());
+        auto* page = dlg.findChild<AddStreamItemDlg*>();
+        QVERIFY(page != nullptr);
+        const std::pair<const char*, QString> form[] = {
+            {"EditIpAddress", QStringLiteral("127.0.0.1")},
+            {"EditPort", QString::number(device.Port())},
+            {"EditUsername", QString::fromLatin1(devicetest::kUser)},
+            {"EditPassword", QString::fromLatin1(devicetest::kPassword)}};
+        for (const auto& [name, text] : form)
+            page->findChild<QLineEdit*>(name)->setText(text);
+        page->findChild<CSkinButton*>("BtnDetect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->GetSession()->IsBusy(), devicetest::kBoundMs);
+        QCOMPARE(page->findChild<QLabel*>("LabelStateText")->text(), GetLanguageText("FMT_OnLine"));
+        QVERIFY(!page->findChild<QLabel*>("LabelVideoValue")->text().isEmpty());
         ShowAndGrab(&dlg, "wizard_stream_mode");
     }
 
