@@ -64,13 +64,25 @@ void ShowAndGrab(QWidget* window, const QString& name)
     QVERIFY2(CountColour(shot, kTitleBar) >= 2000, qPrintable(name));
 }
 
-QPushButton* ButtonWithText(QWidget* in, const QString& text)
+template <typename T>
+T* WithText(QWidget* in, const QString& text)
 {
-    for (QPushButton* b : in->findChildren<QPushButton*>()) {
-        if (b->text() == text)
-            return b;
+    for (T* widget : in->findChildren<T*>()) {
+        if (widget->text() == text)
+            return widget;
     }
     return nullptr;
+}
+
+// Where the labels of `keys` start on `page`, left to right in page coordinates.
+QList<int> LabelLefts(QWidget* page, std::initializer_list<const char*> keys)
+{
+    QList<int> lefts;
+    for (const char* key : keys) {
+        const QLabel* label = WithText<QLabel>(page, GetLanguageText(key));
+        lefts << (label != nullptr ? label->mapTo(page, QPoint(0, 0)).x() : -1);
+    }
+    return lefts;
 }
 
 }  // namespace
@@ -104,6 +116,13 @@ private slots:
         dlg.OnBtnNextClicked();
         QCOMPARE(dlg.GetStep(), 1);
         ShowAndGrab(&dlg, "wizard_parameter_panel");
+        // The format row starts where the prompt box does, clear of the page's edge, and its
+        // label shows the whole text.
+        QWidget* panel = dlg.ParameterPanel();
+        QCOMPARE(LabelLefts(panel, {"FMT_TargetFormat"}).front(),
+                 panel->findChild<QWidget*>("PromptContainer")->mapTo(panel, QPoint(0, 0)).x());
+        const QLabel* format = WithText<QLabel>(panel, GetLanguageText("FMT_TargetFormat"));
+        QVERIFY(format->width() >= format->fontMetrics().horizontalAdvance(format->text()));
     }
 
     void copyListOnThePanel()
@@ -119,7 +138,7 @@ private slots:
         dlg.SetExistingTasks(&files, &streams);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg, 30000));
-        ButtonWithText(dlg.ParameterPanel(), GetLanguageText("FMT_Copy"))->click();
+        WithText<QPushButton>(dlg.ParameterPanel(), GetLanguageText("FMT_Copy"))->click();
         QVERIFY(dlg.ParameterPanel()->findChild<QListWidget*>()->isVisible());
         ShowAndGrab(&dlg, "wizard_edit_mode_copy_list");
     }
@@ -158,6 +177,11 @@ private slots:
         QCOMPARE(page->findChild<QLabel*>("LabelStateText")->text(), GetLanguageText("FMT_OnLine"));
         QVERIFY(!page->findChild<QLabel*>("LabelVideoValue")->text().isEmpty());
         ShowAndGrab(&dlg, "wizard_stream_mode");
+        // The device box's labels stand in one column.
+        const QList<int> lefts =
+            LabelLefts(page, {"FMT_State", "FMT_SystemType", "FMT_VideoType", "FMT_AudioType"});
+        QVERIFY(lefts.front() >= 0);
+        QCOMPARE(lefts, QList<int>(lefts.size(), lefts.front()));
     }
 
     void keyDialog()
