@@ -1,5 +1,7 @@
 // On a real X server (an Xvfb this test starts): every converter dialog and wizard page shown in
 // its skin and grabbed from the screen into the test's output folder, to be looked at.
+#include <algorithm>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -176,6 +178,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->GetSession()->IsBusy(), devicetest::kBoundMs);
         QCOMPARE(page->findChild<QLabel*>("LabelStateText")->text(), GetLanguageText("FMT_OnLine"));
         QVERIFY(!page->findChild<QLabel*>("LabelVideoValue")->text().isEmpty());
+        const QList<QLabel*> info =
+            page->findChild<QWidget*>("DeviceInfoContainer")->findChildren<QLabel*>();
+        QVERIFY2(std::any_of(info.begin(), info.end(),
+                             [](const QLabel* label) { return !label->pixmap().isNull(); }),
+                 "the Online state shows its mark");
         ShowAndGrab(&dlg, "wizard_stream_mode");
         // The device box's labels stand in one column.
         const QList<int> lefts =
