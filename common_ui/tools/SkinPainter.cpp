@@ -1,8 +1,10 @@
 // Draws the skin's images at build time from a list: one line per image,
-//   <file> <width> <height> <layout> <glyph> [light]
+//   <file> <width> <height> <layout> <glyph> [light] [caption=<rows>]
 // layout n, h, p or d draws one state; s3 and s4 stack normal, hover, pressed (and disabled)
 // slices from top to bottom. "light" marks an image shown on a white or light ground: its glyphs
-// are drawn dark, since the usual light strokes (white on hover) vanish there. Every picture is
+// are drawn dark, since the usual light strokes (white on hover) vanish there. "caption=<rows>"
+// keeps the bottom rows of each slice empty for a caption that the button draws itself there; the
+// glyph is centred in the rows above, so the two never overlap. Every picture is
 // vector drawing in code, so the tree carries no binary images. Usage: pendula_skin_painter <list>
 // <output folder>
 #include <cmath>
@@ -396,27 +398,62 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& slice, const Pal
     }
 }
 
-bool DrawImage(const QString& file, int width, int height, const QString& layout,
-               const QString& glyph, bool lightGround, const QString& outputFolder)
+struct ImageLine {
+    QString file;
+    int width = 0;
+    int height = 0;
+    QString layout;
+    QString glyph;
+    bool lightGround = false;
+    int captionRows = 0;
+};
+
+// Reads one line of the list; false when a field is missing or unknown.
+bool ParseLine(const QString& line, ImageLine* out)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+    if (f.size() < 5)
+        return false;
+    *out = {f[0], f[1].toInt(), f[2].toInt(), f[3], f[4]};
+    for (int i = 5; i < f.size(); ++i) {
+        bool ok = true;
+        if (f[i] == "light")
+            out->lightGround = true;
+        else if (f[i].startsWith("caption="))
+            out->captionRows = f[i].mid(8).toInt(&ok);
+        else
+            ok = false;
+        if (!ok)
+            return false;
+    }
+    return out->width > 0 && out->height > 0 && out->captionRows >= 0;
+}
+
+bool DrawImage(const ImageLine& entry, const QString& outputFolder)
+{
+    const QString& layout = entry.layout;
+    const QString states = layout == "s3" ? "nhp" : layout == "s4" ? "nhpd" : layout.left(1);
+    const int sliceHeight = entry.height / static_cast<int>(states.size());
+    if (entry.captionRows >= sliceHeight) {
+        std::fprintf(stderr, "%s: the caption takes the whole picture\n", qPrintable(entry.file));
+        return false;
+    }
+    QImage image(entry.width, entry.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QString states = layout == "s3" ? "nhp" : layout == "s4" ? "nhpd" : layout.left(1);
-    const int sliceHeight = height / static_cast<int>(states.size());
     for (int i = 0; i < states.size(); ++i) {
-        const QRectF slice(0, i * sliceHeight, width, sliceHeight);
-        const Palette palette = StatePalette(states[i].toLatin1(), lightGround);
-        if (glyph.contains('+')) {  // "button+play": a glyph on a button face
-            for (const QString& part : glyph.split('+'))
+        const QRectF slice(0, i * sliceHeight, entry.width, sliceHeight - entry.captionRows);
+        const Palette palette = StatePalette(states[i].toLatin1(), entry.lightGround);
+        if (entry.glyph.contains('+')) {  // "button+play": a glyph on a button face
+            for (const QString& part : entry.glyph.split('+'))
                 DrawGlyph(painter, part, slice, palette);
         } else {
-            DrawGlyph(painter, glyph, slice, palette);
+            DrawGlyph(painter, entry.glyph, slice, palette);
         }
     }
     painter.end();
-    const QString path = outputFolder + "/" + file;
+    const QString path = outputFolder + "/" + entry.file;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path, "PNG");
 }
@@ -442,16 +479,16 @@ int main(int argc, char** argv)
         ++lineNumber;
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
-        const bool lightGround = f.size() == 6 && f[5] == "light";
-        if ((f.size() != 5 && !lightGround) || f[1].toInt() <= 0 || f[2].toInt() <= 0) {
+        ImageLine image;
+        if (!ParseLine(line, &image)) {
             std::fprintf(stderr,
-                         "%s:%d: expected <file> <width> <height> <layout> <glyph> [light]\n",
+                         "%s:%d: expected <file> <width> <height> <layout> <glyph> [light] "
+                         "[caption=<rows>]\n",
                          argv[1], lineNumber);
             return 1;
         }
-        if (!DrawImage(f[0], f[1].toInt(), f[2].toInt(), f[3], f[4], lightGround, output)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(f[0]));
+        if (!DrawImage(image, output)) {
+            std::fprintf(stderr, "cannot draw %s\n", qPrintable(image.file));
             return 1;
         }
     }

@@ -176,8 +176,10 @@ void AddStreamItemDlg::SetupDeviceInfoBox()
     auto* rows = new QVBoxLayout(m_pDeviceInfoContainer);
     rows->setSpacing(10);
 
+    // Every row is inset alike, so the four labels stand in one column.
+    constexpr int kRowInset = 5;
     auto* stateRow = new QHBoxLayout;
-    stateRow->setContentsMargins(5, 5, 5, 5);
+    stateRow->setContentsMargins(kRowInset, kRowInset, kRowInset, kRowInset);
     m_pLabelState = KeyLabel(m_pDeviceInfoContainer, "FMT_State");
     m_pLabelStateIcon = new QLabel(m_pDeviceInfoContainer);
     m_pLabelStateText = new QLabel(m_pDeviceInfoContainer);
@@ -190,6 +192,7 @@ void AddStreamItemDlg::SetupDeviceInfoBox()
 
     const auto valueRow = [&](const char* key, QLabel*& label, QLabel*& value) {
         auto* row = new QHBoxLayout;
+        row->setContentsMargins(kRowInset, 0, kRowInset, 0);
         label = KeyLabel(m_pDeviceInfoContainer, key);
         value = new QLabel(m_pDeviceInfoContainer);
         row->addWidget(label);

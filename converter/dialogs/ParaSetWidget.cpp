@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kLabelWidth = 160;
 constexpr int kListHeight = 23;
+// Left inset of the prompt box; the format row starts there too, clear of the page's edge.
+constexpr int kPageInset = 13;
 constexpr int kCopyListWidth = 150;
 constexpr int kCopyItemHeight = 21;
 constexpr int kFrameRateCustomItem = 6;
@@ -213,7 +215,7 @@ bool ParaSetWidget::InitStyleSheets()
     f.m_pContentLayout->setContentsMargins(0, 0, 0, 0);
     f.m_pContentLayout->setSpacing(0);
 
-    f.m_pPromptLayout->setContentsMargins(13, 11, 13, 12);
+    f.m_pPromptLayout->setContentsMargins(kPageInset, 11, kPageInset, 12);
     f.m_pPromptContainer->setObjectName("PromptContainer");
     f.m_pPromptContainer->setFixedHeight(60);
     f.m_pPromptContainer->setStyleSheet("#PromptContainer{background: rgb(226,242,255);}");
@@ -225,9 +227,10 @@ bool ParaSetWidget::InitStyleSheets()
     f.m_pLabelPrompt->setWordWrap(true);
     f.m_pLabelPrompt->setFixedHeight(30);
 
-    f.m_pFormatLayout->setContentsMargins(0, 9, 9, 10);
+    f.m_pFormatLayout->setContentsMargins(kPageInset, 9, 9, 10);
     f.m_pLabelFormat->setText(GetLanguageText("FMT_TargetFormat"));
-    f.m_pLabelFormat->setFixedWidth(85);
+    // At least as wide as its text in the font on screen, so no letter is cut off.
+    f.m_pLabelFormat->setFixedWidth(std::max(85, f.m_pLabelFormat->sizeHint().width()));
     f.m_pLabelFormat->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     f.m_pLabelFormat->setFixedHeight(kListHeight);
     f.m_pLabelFormat->setMaximumWidth(58);

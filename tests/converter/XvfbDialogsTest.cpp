@@ -1,8 +1,11 @@
 // On a real X server (an Xvfb this test starts): every converter dialog and wizard page shown in
 // its skin and grabbed from the screen into the test's output folder, to be looked at.
+#include <algorithm>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,13 +16,18 @@
 #include "AboutDlg.h"
 #include "AddFolderItemDlg.h"
 #include "AddSingleItemDlg.h"
+#include "AddStreamItemDlg.h"
 #include "AddTaskDlg.h"
+#include "CSkinButton.h"
+#include "DevicePeer.h"
+#include "DeviceStreamSession.h"
 #include "FakeAddSources.h"
 #include "LanguageTables.h"
 #include "LocalConfig.h"
 #include "ParaSetWidget.h"
 #include "ProgramFolder.h"
 #include "SecrytKeyDlg.h"
+#include "StreamPageFactory.h"
 #include "SystemSettingDlg.h"
 #include "TestEnv.h"
 #include "XvfbTestMain.h"
@@ -58,13 +66,25 @@ void ShowAndGrab(QWidget* window, const QString& name)
     QVERIFY2(CountColour(shot, kTitleBar) >= 2000, qPrintable(name));
 }
 
-QPushButton* ButtonWithText(QWidget* in, const QString& text)
+template <typename T>
+T* WithText(QWidget* in, const QString& text)
 {
-    for (QPushButton* b : in->findChildren<QPushButton*>()) {
-        if (b->text() == text)
-            return b;
+    for (T* widget : in->findChildren<T*>()) {
+        if (widget->text() == text)
+            return widget;
     }
     return nullptr;
+}
+
+// Where the labels of `keys` start on `page`, left to right in page coordinates.
+QList<int> LabelLefts(QWidget* page, std::initializer_list<const char*> keys)
+{
+    QList<int> lefts;
+    for (const char* key : keys) {
+        const QLabel* label = WithText<QLabel>(page, GetLanguageText(key));
+        lefts << (label != nullptr ? label->mapTo(page, QPoint(0, 0)).x() : -1);
+    }
+    return lefts;
 }
 
 }  // namespace
@@ -98,6 +118,13 @@ private slots:
         dlg.OnBtnNextClicked();
         QCOMPARE(dlg.GetStep(), 1);
         ShowAndGrab(&dlg, "wizard_parameter_panel");
+        // The format row starts where the prompt box does, clear of the page's edge, and its
+        // label shows the whole text.
+        QWidget* panel = dlg.ParameterPanel();
+        QCOMPARE(LabelLefts(panel, {"FMT_TargetFormat"}).front(),
+                 panel->findChild<QWidget*>("PromptContainer")->mapTo(panel, QPoint(0, 0)).x());
+        const QLabel* format = WithText<QLabel>(panel, GetLanguageText("FMT_TargetFormat"));
+        QVERIFY(format->width() >= format->fontMetrics().horizontalAdvance(format->text()));
     }
 
     void copyListOnThePanel()
@@ -113,7 +140,7 @@ private slots:
         dlg.SetExistingTasks(&files, &streams);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg, 30000));
-        ButtonWithText(dlg.ParameterPanel(), GetLanguageText("FMT_Copy"))->click();
+        WithText<QPushButton>(dlg.ParameterPanel(), GetLanguageText("FMT_Copy"))->click();
         QVERIFY(dlg.ParameterPanel()->findChild<QListWidget*>()->isVisible());
         ShowAndGrab(&dlg, "wizard_edit_mode_copy_list");
     }
@@ -129,13 +156,39 @@ private slots:
         ShowAndGrab(&dlg, "wizard_folder_page");
     }
 
-    void streamSlot()
+    // The real device page after a Test against a device: the state and the stream's codecs are
+    // on the page before it is grabbed.
+    void streamPageAfterTest()
     {
-        FakeStreamPage device;
+        devicetest::DevicePeer device;
+        QVERIFY(device.Started());
         AddTaskDlg dlg(AddTaskDlg::MODE_STREAM);
-        dlg.SetStreamPage(device.Slot());
+        dlg.SetStreamPage(MakeStreamPage());
         QVERIFY(dlg.InitDialog());
+        auto* page = dlg.findChild<AddStreamItemDlg*>();
+        QVERIFY(page != nullptr);
+        const std::pair<const char*, QString> form[] = {
+            {"EditIpAddress", QStringLiteral("127.0.0.1")},
+            {"EditPort", QString::number(device.Port())},
+            {"EditUsername", QString::fromLatin1(devicetest::kUser)},
+            {"EditPassword", QString::fromLatin1(devicetest::kPassword)}};
+        for (const auto& [name, text] : form)
+            page->findChild<QLineEdit*>(name)->setText(text);
+        page->findChild<CSkinButton*>("BtnDetect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->GetSession()->IsBusy(), devicetest::kBoundMs);
+        QCOMPARE(page->findChild<QLabel*>("LabelStateText")->text(), GetLanguageText("FMT_OnLine"));
+        QVERIFY(!page->findChild<QLabel*>("LabelVideoValue")->text().isEmpty());
+        const QList<QLabel*> info =
+            page->findChild<QWidget*>("DeviceInfoContainer")->findChildren<QLabel*>();
+        QVERIFY2(std::any_of(info.begin(), info.end(),
+                             [](const QLabel* label) { return !label->pixmap().isNull(); }),
+                 "the Online state shows its mark");
         ShowAndGrab(&dlg, "wizard_stream_mode");
+        // The device box's labels stand in one column.
+        const QList<int> lefts =
+            LabelLefts(page, {"FMT_State", "FMT_SystemType", "FMT_VideoType", "FMT_AudioType"});
+        QVERIFY(lefts.front() >= 0);
+        QCOMPARE(lefts, QList<int>(lefts.size(), lefts.front()));
     }
 
     void keyDialog()

@@ -36,6 +36,7 @@ private slots:
     void toolsReportWithoutFile();
     void toolsTexts();
     void toolsPicturesFollowTheSkinOrder();
+    void toolsPicturesLeaveTheCaptionClear();
     void toolsHideOnFocusLoss();
     void languageChangeRenewsTheTexts();
 };
@@ -141,6 +142,30 @@ void PopupMenusTest::toolsPicturesFollowTheSkinOrder()
     for (const auto& [name, picture] : firstPicture)
         QCOMPARE(Button(tools, name)->CurrentStatePixmap().toImage(),
                  QPixmap(skin->GetOtherResPath(17, picture)).toImage());
+}
+
+// The toolbox draws each caption in its buttons' rows from 49 down; the icon of every state ends a
+// few rows above it, so caption and icon never touch.
+void PopupMenusTest::toolsPicturesLeaveTheCaptionClear()
+{
+    constexpr int kCaptionTop = 49;
+    constexpr int kGap = 4;
+    CToolsMenu tools(nullptr);
+    tools.Init();
+    const QSize button = Button(tools, "m_pBtnCut")->size();
+    for (int k = 0; k < 12; ++k) {
+        const QString path = SkinManager::GetInstance()->GetOtherResPath(17, k);
+        const QImage picture = QImage(path).scaled(button).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!picture.isNull(), qPrintable(path));
+        int lastDrawnRow = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) != 0)
+                    lastDrawnRow = y;
+        QVERIFY2(lastDrawnRow > kCaptionTop / 2, qPrintable(path));
+        QVERIFY2(lastDrawnRow < kCaptionTop - kGap,
+                 qPrintable(path + ": drawn down to row " + QString::number(lastDrawnRow)));
+    }
 }
 
 void PopupMenusTest::toolsHideOnFocusLoss()
