@@ -2,6 +2,8 @@
 // synchronized playback of two recordings (joining the group, the list in window order, seeking by
 // fraction, a recording past its end dropped, the end of the run), and a 16-window area driven
 // through open, play, sync, seek, stop and close.
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -44,8 +46,16 @@ const char* const kLongEarly = "long_early.mp4";
 const char* const kLongLate = "long_late.mp4";
 // Four seconds, starting four seconds after the early one ends.
 const char* const kAfterGap = "after_gap.mp4";
-// How far apart two windows in step may show recorder time: a couple of pictures.
-constexpr uint64_t kInStepMs = 250;
+// How far apart two windows in step may show recorder time: a few pictures of 40 ms, read one
+// window after the other.
+constexpr uint64_t kInStepMs = 120;
+// How long two windows in step are watched.
+constexpr int kWatchMs = 3000;
+
+uint64_t Distance(uint64_t a, uint64_t b)
+{
+    return a > b ? a - b : b - a;
+}
 
 // A stamped copy by name, else a generated fixture.
 QString MediaPath(const char* name)
@@ -102,6 +112,30 @@ struct Area {
                                                            : 0;
     }
 
+    // Watches the first two windows while both play: their recorder times stay in step. A loaded
+    // machine may hold a window's play thread back now and then, so a few samples may lag by more,
+    // though never by a second.
+    void ExpectInStep() const
+    {
+        QElapsedTimer watch;
+        watch.start();
+        int samples = 0;
+        int inStep = 0;
+        uint64_t worst = 0;
+        while (watch.elapsed() < kWatchMs && area->GetWndPlayState(0) == 1 &&
+               area->GetWndPlayState(1) == 1) {
+            const uint64_t apart = Distance(WndStamp(0), WndStamp(1));
+            worst = std::max(worst, apart);
+            inStep += apart <= kInStepMs ? 1 : 0;
+            ++samples;
+            QTest::qWait(20);
+        }
+        QVERIFY2(samples > 20, qPrintable(QString("%1 samples").arg(samples)));
+        QVERIFY2(inStep * 10 >= samples * 9,
+                 qPrintable(QString("%1 of %2 in step").arg(inStep).arg(samples)));
+        QVERIFY2(worst < 1000, qPrintable(QString("%1 ms apart").arg(worst)));
+    }
+
     CMirovoDlg main;
     CDlgShow* area;
 };
@@ -127,11 +161,6 @@ uint64_t BeginStamp(const char* name)
     return CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(name), &range)
                ? CPlayHelper::GetGlobalTimeStamp(&range.stBeginTime)
                : 0;
-}
-
-uint64_t Distance(uint64_t a, uint64_t b)
-{
-    return a > b ? a - b : b - a;
 }
 
 }  // namespace
@@ -264,8 +293,9 @@ void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
     // Once the later recording plays, both windows show the same recorder time.
     QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 1000,
                              kWaitMs);
-    QVERIFY2(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs,
-             qPrintable(QString("early %1, late %2").arg(a.WndStamp(0)).arg(a.WndStamp(1))));
+    a.ExpectInStep();
+    if (QTest::currentTestFailed())
+        return;
     // The early recording played its first five seconds rather than skipping them.
     QVERIFY(sinceStart.elapsed() >= 5000);
 
@@ -277,7 +307,7 @@ void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
     QCOMPARE(a.area->GetWndPlayState(0), 1);
     QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 500,
                              kWaitMs);
-    QVERIFY(Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs);
+    a.ExpectInStep();
 }
 
 void PlayAreaSyncTest::recordingAfterAGapWaitsForTheClock()

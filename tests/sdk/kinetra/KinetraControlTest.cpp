@@ -1,11 +1,9 @@
 // Play control on a file: pause, seek by frame and by time, stepping both ways, speed levels,
 // backward play, the recorder time of the shown picture.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -16,12 +14,14 @@
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
+#include "StampedClip.h"
 #include "TestEnv.h"
 
 namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
+using kinetra_test::StampedCopy;
 
 // A port with a fixture open, its index built and play started paced, decode only.
 class KinetraControl : public ::testing::TestWithParam<const char*> {
@@ -161,26 +161,6 @@ INSTANTIATE_TEST_SUITE_P(Files, KinetraControl,
                                     name.substr(name.find('.') + 1);
                          });
 
-// Runs a program found on the path with `args` (the program first) and returns its exit status, -1
-// when it could not run. posix_spawn rather than a fork of a threaded test process.
-int RunProgram(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 // Opens `path` on `port` with `recorder` attached, waits for its index, starts play and pauses it.
 void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& path)
 {
@@ -194,31 +174,34 @@ void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& pat
 // The recorder time is the container's creation time plus the picture's time stamp.
 TEST(KinetraRecorderTime, CreationTimePlusStamp)
 {
+    // A zone half an hour off the hour, so that the local time shown is not the stored one.
+    ASSERT_EQ(setenv("TZ", "XST-5:30", 1), 0);
+    tzset();
     const std::string dir = ::testing::TempDir() + "/kinetra_time";
     std::filesystem::create_directories(dir);
     const std::string stamped = dir + "/stamped.mp4";
-    ASSERT_EQ(RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i",
-                          testenv::Fixture("h264_aac.mp4"), "-c", "copy", "-metadata",
-                          "creation_time=2024-05-06T07:08:09Z", stamped}),
-              0);
+    ASSERT_TRUE(StampedCopy(stamped, "2024-05-06T07:08:09Z"));
 
     CallbackRecorder recorder;
     ScopedPort port;
     ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, stamped));
-    ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), 55), 0);
     KNTR4_SYSTEM_TIME time{};
-    ASSERT_NE(Kntr4_GetSystemTime(port.get(), &time), 0);
-    // 2024-05-06 07:08:09 UTC plus 55 pictures of 40 ms, in local time.
-    const std::time_t expected = 1714979289 + 2;
-    std::tm local{};
-    ASSERT_NE(localtime_r(&expected, &local), nullptr);
-    EXPECT_EQ(time.dwYear, local.tm_year + 1900);
-    EXPECT_EQ(time.dwMon, local.tm_mon + 1);
-    EXPECT_EQ(time.dwDay, local.tm_mday);
-    EXPECT_EQ(time.dwHour, local.tm_hour);
-    EXPECT_EQ(time.dwMin, local.tm_min);
-    EXPECT_EQ(time.dwSec, local.tm_sec);
-    EXPECT_EQ(time.dwMs, 200);
+    // 2024-05-06 07:08:09 UTC plus the picture's 40 ms steps, in local time.
+    for (uint32_t frame : {0u, 30u, 55u, 99u}) {
+        ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), frame), 0) << frame;
+        ASSERT_NE(Kntr4_GetSystemTime(port.get(), &time), 0) << frame;
+        const int64_t expectedMs = int64_t{1714979289000} + frame * 40;
+        const std::time_t expected = static_cast<std::time_t>(expectedMs / 1000);
+        std::tm local{};
+        ASSERT_NE(localtime_r(&expected, &local), nullptr);
+        EXPECT_EQ(time.dwYear, local.tm_year + 1900) << frame;
+        EXPECT_EQ(time.dwMon, local.tm_mon + 1) << frame;
+        EXPECT_EQ(time.dwDay, local.tm_mday) << frame;
+        EXPECT_EQ(time.dwHour, local.tm_hour) << frame;
+        EXPECT_EQ(time.dwMin, local.tm_min) << frame;
+        EXPECT_EQ(time.dwSec, local.tm_sec) << frame;
+        EXPECT_EQ(time.dwMs, expectedMs % 1000) << frame;
+    }
 
     // Without a creation time there is no recorder time.
     ScopedPort plain;

@@ -51,6 +51,7 @@ bool PictureSource::Open()
     }
     m_frameRate = m_demuxer->FrameRate();
     m_startPts = m_demuxer->StartPts();
+    m_startRecorderMs = StartRecorderMs(m_demuxer->CreationTimeUs());
     if (m_demuxer->AudioStream() != nullptr) {
         m_audio = AudioDecoder::Open(m_demuxer->AudioStream());
     }
@@ -308,7 +309,7 @@ bool PictureSource::FeedPacket()
 }
 
 // Our recordings carry the recorder time in the key pictures' metadata (docs/formats.md). Other
-// media have none; their key pictures queue "unknown".
+// media have none; their key pictures queue "unknown", and the container's start time serves.
 void PictureSource::ReadRecorderTime(const AVPacket* packet,
                                      const media::RecordingMetadata& metadata)
 {
@@ -330,6 +331,23 @@ void PictureSource::ReadRecorderTime(const AVPacket* packet,
     m_keyTimes.push_back(recorderMs);
 }
 
+// A container's creation time is a moment (UTC) and is shown in local time; the recorder times of
+// the pictures are calendar times without a zone, so the start is taken as its local calendar
+// time. One offset serves the whole medium, so that its pictures stay evenly spaced.
+int64_t PictureSource::StartRecorderMs(int64_t creationUs)
+{
+    if (creationUs <= 0) {
+        return -1;
+    }
+    const int64_t creationMs = creationUs / 1000;
+    const auto seconds = static_cast<std::time_t>(creationMs / 1000);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        return -1;
+    }
+    return static_cast<int64_t>(timegm(&local)) * 1000 + creationMs % 1000;
+}
+
 void PictureSource::StampRecorderTime(Picture& picture)
 {
     if (picture.keyFrame && !m_keyTimes.empty()) {
@@ -339,6 +357,8 @@ void PictureSource::StampRecorderTime(Picture& picture)
     }
     if (m_markRecorderMs >= 0) {
         picture.recorderMs = m_markRecorderMs + picture.stampMs - m_markStampMs;
+    } else if (m_startRecorderMs >= 0) {
+        picture.recorderMs = m_startRecorderMs + picture.stampMs;
     }
 }
 

@@ -69,6 +69,7 @@ private:
     void SkipBPictures();
     void ReadRecorderTime(const AVPacket* packet, const media::RecordingMetadata& metadata);
     void StampRecorderTime(Picture& picture);
+    static int64_t StartRecorderMs(int64_t creationUs);
     uint32_t NumberFor(int64_t pts) const;
     void Remember(const PicturePtr& picture);
     void FallBackToSoftware();
@@ -99,6 +100,7 @@ private:
     std::deque<int64_t> m_keyTimes;  // recorder times of key pictures sent, not yet decoded
     int64_t m_markRecorderMs = -1;   // the last key picture's recorder time
     int64_t m_markStampMs = 0;       // and its time stamp
+    int64_t m_startRecorderMs = -1;  // the container's start time, -1 when it has none
     std::map<uint32_t, PicturePtr>
         m_recent;  // a run of consecutive pictures ending at the last decoded
     size_t m_recentBytes = 0;
