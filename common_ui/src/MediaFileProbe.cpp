@@ -302,7 +302,13 @@ bool ReadRecorderTimeRange(const QString&, const MediaFileFacts& facts, uint64_t
     }
     if (!facts.creationTime.isValid() || facts.creationTime.toMSecsSinceEpoch() < 0)
         return false;
-    *beginMs = static_cast<uint64_t>(facts.creationTime.toMSecsSinceEpoch());
+    // Recorder times are a recorder's wall clock; the container's creation time is UTC, so it is
+    // taken at the local wall clock, as the playback layer shows the same file's pictures.
+    const QDateTime local = facts.creationTime.toLocalTime();
+    const qint64 wallMs = local.toMSecsSinceEpoch() + qint64{local.offsetFromUtc()} * 1000;
+    if (wallMs < 0)
+        return false;
+    *beginMs = static_cast<uint64_t>(wallMs);
     *endMs = *beginMs + static_cast<uint64_t>(std::max<int64_t>(facts.streams.nDurationMs, 0));
     return true;
 }

@@ -1,5 +1,7 @@
 // CPlayHelper's questions to media files, on the generated fixtures and on copies stamped with a
 // creation time by the ffmpeg program.
+#include <ctime>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,12 +105,23 @@ void MediaProbeTest::recordingsAreNeitherEncryptedNorFisheyeYet()
 
 void MediaProbeTest::timeRangeFromTheContainer()
 {
+    // A zone half an hour off the hour: the range is the local wall clock of the UTC creation time,
+    // as the playback layer shows the pictures.
+    const QByteArray zone = qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : QByteArray();
+    qputenv("TZ", "XST-5:30");
+    tzset();
     QTemporaryDir dir;
     const QString stamped = StampedCopy(dir, "a.mp4", "2024-03-04T05:06:07.000000Z");
     QVERIFY(!stamped.isEmpty());
     FILE_INFO_SYNC range{};
-    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(stamped, &range));
-    const KNTR4_SYSTEM_TIME begin{2024, 3, 4, 5, 6, 7, 0};
+    const bool found = CPlayHelper::GetFileGlobalTimeRange(stamped, &range);
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    QVERIFY(found);
+    const KNTR4_SYSTEM_TIME begin{2024, 3, 4, 10, 36, 7, 0};
     QCOMPARE(CPlayHelper::GetTimeSpanMS(&begin, &range.stBeginTime), uint64_t(0));
     QVERIFY(!CPlayHelper::IsOneTimeEarly(&range.stBeginTime, &begin));
     const uint64_t length = CPlayHelper::GetTimeSpanMS(&range.stBeginTime, &range.stEndTime);
