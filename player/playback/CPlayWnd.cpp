@@ -329,6 +329,11 @@ QString CPlayWnd::GetFilePath() const
     return m_strFilePath;
 }
 
+bool CPlayWnd::IsFisheyeFile() const
+{
+    return !m_strFilePath.isEmpty() && m_bFisheyeFile;
+}
+
 int CPlayWnd::GetPlayState() const
 {
     return m_nPlayState;

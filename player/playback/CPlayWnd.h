@@ -66,6 +66,8 @@ public:
     int GetPort() const;
     int GetMediaType() const;
     QString GetFilePath() const;
+    // Whether the file the window holds was recorded through a fisheye lens; streams never are.
+    bool IsFisheyeFile() const;
     int GetPlayState() const;
     bool IsHardDecode() const;
     bool SetHardDecode(bool bHard);
