@@ -43,6 +43,7 @@ private slots:
     void continuousCaptureWritesPictures();
     void fisheyeDecisionOfEachFixture_data();
     void fisheyeDecisionOfEachFixture();
+    void fisheyeDecisionFollowsAReplacedFile();
 
 private:
     QTemporaryDir m_folder;
@@ -217,6 +218,24 @@ void PlayWndFileTest::fisheyeDecisionOfEachFixture()
     QCOMPARE(wnd.IsFisheyeFile(), fisheye);
     QVERIFY(wnd.Close());
     QVERIFY(!wnd.IsFisheyeFile());
+}
+
+// A file replaced under the same path is read again on its next open.
+void PlayWndFileTest::fisheyeDecisionFollowsAReplacedFile()
+{
+    const QString path = m_folder.filePath("replaced.rec");
+    CPlayWnd wnd(0, nullptr);
+    OpenInfo info;
+    info.strPath = path;
+    for (const auto& [fixture, fisheye] :
+         {std::pair{"recording_h264_ext.rec", true}, std::pair{"recording_h264.rec", false},
+          std::pair{"recording_h265_ext.rec", true}}) {
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QString::fromStdString(testenv::Fixture(fixture)), path));
+        QVERIFY(wnd.Open(&info));
+        QCOMPARE(wnd.IsFisheyeFile(), fisheye);
+        QVERIFY(wnd.Close());
+    }
 }
 
 QTEST_MAIN(PlayWndFileTest)
