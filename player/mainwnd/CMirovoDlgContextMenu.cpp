@@ -6,7 +6,6 @@
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
-#include "CPlayHelper.h"
 #include "LanguageText.h"
 #include "MenuEntries.h"
 #include "QMenuEx.h"
@@ -272,9 +271,7 @@ bool CMirovoDlg::PreparePlayWndRightMenu()
     m_pActABRepeat->setEnabled(repeatAllowed);
     m_pActABRepeat->setChecked(repeatAllowed && aSet && bSet);
 
-    bool fisheye = false;
-    CPlayHelper::IsSRFile(area->GetSelWndFilePath(), &fisheye);
-    if (fisheye) {
+    if (area->IsSelWndFisheyeFile()) {
         EnableAll({m_pActBackPlay, m_pActGlobalTimeLocate, m_pActLastFrame, m_pMotionFlowMenu,
                    m_pImgTurnMenu, m_pActConCapPic, m_pActPartZoom, m_pActFisheyeExpansion},
                   false);

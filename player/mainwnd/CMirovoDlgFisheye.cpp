@@ -7,7 +7,6 @@
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
-#include "CPlayHelper.h"
 #include "EagleEyeCtrlBar.h"
 #include "MenuEntries.h"
 #include "QMenuEx.h"
@@ -51,8 +50,7 @@ void CMirovoDlg::UpdateSRUI()
 {
     if (m_pDlgShow == nullptr || m_pEagleEyeCtrlBar == nullptr)
         return;
-    bool fisheye = false;
-    CPlayHelper::IsSRFile(m_pDlgShow->GetSelWndFilePath(), &fisheye);
+    const bool fisheye = m_pDlgShow->IsSelWndFisheyeFile();
     const bool active = IsActiveState(m_pDlgShow->GetWndPlayState(m_pDlgShow->GetSelWndIndex()));
     if (!fisheye) {
         m_pEagleEyeCtrlBar->hide();

@@ -189,7 +189,6 @@ bool CMirovoDlg::On_ShowPanoDlg(bool /*unused*/)
                                 HOTKEY_COUNT, encrypted, row.strKey, overlays)) {
         if (m_pDlgShow != nullptr)
             m_pDlgShow->PlayOrPauseAll();
-        qDebug() << "StartPlay Succ";
         m_pVelundWnd->exec();
         if (m_pDlgShow != nullptr)
             m_pDlgShow->PlayOrPauseAll();

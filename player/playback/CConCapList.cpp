@@ -57,7 +57,6 @@ bool CConCapList::DelNodeByWndIndex(int wndIndex)
             ++it;
             continue;
         }
-        qDebug() << "CConCapList::DelNodeByWndIndex nWndIndex=" << wndIndex;
         m_nBytes -= (*it)->frame.size();
         it = m_listNode.erase(it);
     }

@@ -62,14 +62,11 @@ bool CConCapThread::Stop()
 
 void CConCapThread::run()
 {
-    qDebug() << "CConCapThread Start";
     while (!m_bStop) {
         std::unique_ptr<ConCapNode> node;
         if (m_conCapList.Pop(&node, kIdleWaitMs))
             WriteNode(*node);
     }
-    qDebug() << "CConCapThread break";
-    qDebug() << "CConCapThread stop";
 }
 
 void CConCapThread::WriteNode(const ConCapNode& node)

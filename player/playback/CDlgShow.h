@@ -81,6 +81,7 @@ public:
     bool IsWndHardDecode(int i) const;
     QString GetWndFilePath(int i) const;
     QString GetSelWndFilePath() const;
+    bool IsSelWndFisheyeFile() const;
     bool GetWatermarkInfo(WatermarkInfo* pInfo) const;
     bool GetPictureInfo(PictureInfo* pInfo) const;
     bool IsFileRefCreated() const;

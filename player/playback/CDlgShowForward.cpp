@@ -118,6 +118,12 @@ QString CDlgShow::GetSelWndFilePath() const
     return GetWndFilePath(m_nSelWndIndex);
 }
 
+// What the window learnt when it opened the file, so the controls never probe the file again.
+bool CDlgShow::IsSelWndFisheyeFile() const
+{
+    return Forward(SelWnd(), false, [](CPlayWnd* w) { return w->IsFisheyeFile(); });
+}
+
 bool CDlgShow::GetWatermarkInfo(WatermarkInfo* pInfo) const
 {
     return pInfo != nullptr &&

@@ -253,13 +253,9 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
             w->SetPlayedTimeMs(static_cast<int>(CPlayHelper::GetTimeSpanMS(&fileBegin, &t)));
             m_bSyncWndActive[i] = true;
         } else if (!fromBegin) {
-            qDebug().nospace() << "CDlgShow::SetSyncPlayPrecent() GoToStart() nSubIndex=" << i
-                               << ", lPort=" << info.lPort;
             w->GoToStart();
             HoldSyncWnd(i);
         } else {
-            qDebug().nospace() << "CDlgShow::SetSyncPlayPrecent() GoToEnd() nSubIndex=" << i
-                               << ", lPort=" << info.lPort;
             w->GoToEnd();
             m_bSyncWndActive[i] = false;
         }
@@ -357,15 +353,11 @@ bool CDlgShow::SyncStop()
         return EmitUpdateCtrlStatus();
     }
     for (CPlayWnd* w : m_pPlayWnd) {
-        if (w == nullptr) {
-            qDebug() << "CDlgShow::SyncStop() return 1";
+        if (w == nullptr)
             continue;
-        }
         const int state = w->GetPlayState();
-        if (state == CPlayWnd::STATE_NONE || state == CPlayWnd::STATE_STOPPED) {
-            qDebug() << "CDlgShow::SyncStop() return 3";
+        if (state == CPlayWnd::STATE_NONE || state == CPlayWnd::STATE_STOPPED)
             continue;
-        }
         w->Stop();
     }
     return EmitUpdateCtrlStatus();

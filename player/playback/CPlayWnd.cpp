@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -211,10 +212,7 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
         return false;
     SetDisplayCallBack(true);
     m_strFilePath = QDir::toNativeSeparators(path);
-    // A probe that cannot read the file says nothing about it: the file is taken as plain video.
-    bool fisheye = false;
-    CPlayHelper::IsSRFile(path, &fisheye);
-    m_bFisheyeFile = fisheye;
+    m_bFisheyeFile = IsFisheyeRecording(path);
     SetFileRefCallBack(!m_bFisheyeFile);
     SetWatermarkCallBack(true);
     SetDecCallBack(true);
@@ -239,6 +237,26 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
     m_nMediaType = MEDIA_FILE;
     ApplyVieAfterOpen();
     return true;
+}
+
+// Reading the marking means probing the file, so the answer is kept: reopening the same unchanged
+// file (a synchronized start, playing it again) does not read it a second time.
+bool CPlayWnd::IsFisheyeRecording(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path == m_strProbedPath && file.size() == m_nProbedSize &&
+        file.lastModified() == m_probedModified)
+        return m_bProbedFisheye;
+    bool fisheye = false;
+    // A probe that cannot read the file says nothing about it: the file is taken as plain video,
+    // and asked again next time.
+    if (!CPlayHelper::IsSRFile(path, &fisheye))
+        return false;
+    m_strProbedPath = path;
+    m_nProbedSize = file.size();
+    m_probedModified = file.lastModified();
+    m_bProbedFisheye = fisheye;
+    return fisheye;
 }
 
 bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPort,
@@ -327,6 +345,11 @@ int CPlayWnd::GetMediaType() const
 QString CPlayWnd::GetFilePath() const
 {
     return m_strFilePath;
+}
+
+bool CPlayWnd::IsFisheyeFile() const
+{
+    return !m_strFilePath.isEmpty() && m_bFisheyeFile;
 }
 
 int CPlayWnd::GetPlayState() const

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include <QColor>
+#include <QDateTime>
 #include <QImage>
 #include <QMetaType>
 #include <QMouseEvent>
@@ -66,6 +67,8 @@ public:
     int GetPort() const;
     int GetMediaType() const;
     QString GetFilePath() const;
+    // Whether the file the window holds was recorded through a fisheye lens; streams never are.
+    bool IsFisheyeFile() const;
     int GetPlayState() const;
     bool IsHardDecode() const;
     bool SetHardDecode(bool bHard);
@@ -287,6 +290,7 @@ private:
     void ShowConCapTextFromLibrary(const char* key, const QString& defaultText);
     void ShowInformation(const char* key, const QString& defaultText);
     bool TakePort();
+    bool IsFisheyeRecording(const QString& path);
     bool ReplaceTimer(int& timerId, int nMilliseconds);
     void KillTimerId(int& timerId);
     void ResetPlayParams();
@@ -333,6 +337,11 @@ private:
     int m_nZoomRefreshTimer;
     bool m_bZoomRegionSet;
     bool m_bFisheyeFile;
+    // The last file the window read the fisheye marking of, as it was then, and the answer.
+    QString m_strProbedPath;
+    qint64 m_nProbedSize = -1;
+    QDateTime m_probedModified;
+    bool m_bProbedFisheye = false;
     bool m_bFisheyePTZ;
     bool m_bFisheyeDragging;
     int m_nViewMode;

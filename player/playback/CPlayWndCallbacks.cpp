@@ -2,7 +2,6 @@
 // timers, and its mouse, paint and resize handling.
 #include "CPlayWnd.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
@@ -64,8 +63,8 @@ bool CPlayWnd::SetFileRefCallBack(bool bOn)
         return false;
     const bool done = Kntr4_SetFileRefCallBack(m_lPort, bOn ? &FileRefCallBack : nullptr,
                                                bOn ? this : nullptr) != 0;
-    qDebug() << "CPlayWnd::SetFileRefCallBack" << bOn << (done ? "OK" : "Fail")
-             << "m_lPort=" << m_lPort.load();
+    if (!done)
+        LogPortFailure("Kntr4_SetFileRefCallBack()");
     return done;
 }
 
@@ -228,7 +227,6 @@ bool CPlayWnd::On_DelayDisplayInfoTimer(bool bStart)
 
 bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
 {
-    qDebug() << "CPlayWnd::On_FileDecLowFrameRate() " << bLow;
     KillTimerId(m_nLowFrameRateTimer);
     if (bLow)
         m_nLowFrameRateTimer = startTimer(kLowFrameRateMilliseconds);

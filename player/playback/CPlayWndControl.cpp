@@ -376,7 +376,6 @@ bool CPlayWnd::SetFramePos(unsigned nFrame)
 {
     if (m_lPort < 0)
         return false;
-    qDebug() << "Kntr4_SetCurrentFrameNum:" << nFrame;
     if (Kntr4_SetCurrentFrameNum(m_lPort, nFrame) == 0) {
         qDebug().noquote() << QString::asprintf(
             "CPlayWnd::SetFramePos() Kntr4_SetCurrentFrameNum Fail dwErr=%u",

@@ -109,7 +109,6 @@ void CPlayWnd::SetAutoSpeed(int nSpeed)
         return;
     m_nAutoSpeed = nSpeed;
     const int interval = PTZScanSpeedInterval(nSpeed);
-    qDebug() << "Auto Speed " << interval;
     if (m_pAutoScanTimer->isActive())
         m_pAutoScanTimer->setInterval(interval);
 }

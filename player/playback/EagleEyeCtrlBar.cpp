@@ -1,6 +1,5 @@
 #include "EagleEyeCtrlBar.h"
 
-#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -140,7 +139,6 @@ bool EagleEyeCtrlBar::SetupUi()
     if (skin == nullptr || !skin->AddObserver(this))
         return false;
     setMaximumHeight(kMaxHeight);
-    qDebug() << "EagleEyeCtrlBar" << width();
     return true;
 }
 

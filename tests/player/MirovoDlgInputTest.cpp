@@ -225,6 +225,30 @@ private slots:
         QVERIFY(!bench.main->findChild<QPushButton*>("m_pBtnCapPic")->isEnabled());
     }
 
+    // The fisheye controls follow what the selected window holds now, never a file it held before.
+    void FisheyeControlsFollowTheSelectedWindow()
+    {
+        MainWndBench bench;
+        auto* button = bench.main->findChild<QPushButton*>("m_pBtnEagleEyeCtrl");
+        QVERIFY(bench.area->SetPlayWndNum(4));
+        QVERIFY(
+            bench.PlayFile(0, QString::fromStdString(testenv::Fixture("recording_h265_ext.rec"))));
+        QVERIFY(bench.PlayFile(1, QString::fromStdString(testenv::Fixture("recording_h264.rec"))));
+        QCOMPARE(bench.area->GetSelWndIndex(), 0);
+        bench.main->On_UpdateCtrlsState();
+        QVERIFY(button->isEnabled());
+        QVERIFY(bench.area->On_ChangeSelWnd(1));
+        bench.main->On_UpdateCtrlsState();
+        QVERIFY(!button->isEnabled());
+        QVERIFY(bench.area->On_ChangeSelWnd(0));
+        bench.main->On_UpdateCtrlsState();
+        QVERIFY(button->isEnabled());
+        // A stream replacing the fisheye file in the selected window is plain video.
+        QVERIFY(bench.PlayStream(0, false));
+        bench.main->On_UpdateCtrlsState();
+        QVERIFY(!button->isEnabled());
+    }
+
     void ThreeFilesOnTheHintExpandToFourWindows()
     {
         MainWndBench bench;

@@ -41,6 +41,9 @@ private slots:
     void snapshotOfEachFixture_data();
     void snapshotOfEachFixture();
     void continuousCaptureWritesPictures();
+    void fisheyeDecisionOfEachFixture_data();
+    void fisheyeDecisionOfEachFixture();
+    void fisheyeDecisionFollowsAReplacedFile();
 
 private:
     QTemporaryDir m_folder;
@@ -190,6 +193,49 @@ void PlayWndFileTest::continuousCaptureWritesPictures()
         QCOMPARE(reader.size(), QSize(320, 240));
     }
     QVERIFY(wnd.Close());
+}
+
+void PlayWndFileTest::fisheyeDecisionOfEachFixture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fisheye");
+    QTest::newRow("h264 marked") << "recording_h264_ext.rec" << true;
+    QTest::newRow("h265 marked") << "recording_h265_ext.rec" << true;
+    QTest::newRow("h264 encrypted") << "recording_h264_enc.rec" << false;
+    QTest::newRow("plain recording") << "recording_h264.rec" << false;
+    QTest::newRow("plain mp4") << "h264_aac.mp4" << false;
+}
+
+// The window decides once, when it opens the file, and forgets it when the file closes.
+void PlayWndFileTest::fisheyeDecisionOfEachFixture()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fisheye);
+    CPlayWnd wnd(0, nullptr);
+    OpenInfo info;
+    info.strPath = QString::fromStdString(testenv::Fixture(name.toStdString()));
+    QVERIFY(wnd.Open(&info));
+    QCOMPARE(wnd.IsFisheyeFile(), fisheye);
+    QVERIFY(wnd.Close());
+    QVERIFY(!wnd.IsFisheyeFile());
+}
+
+// A file replaced under the same path is read again on its next open.
+void PlayWndFileTest::fisheyeDecisionFollowsAReplacedFile()
+{
+    const QString path = m_folder.filePath("replaced.rec");
+    CPlayWnd wnd(0, nullptr);
+    OpenInfo info;
+    info.strPath = path;
+    for (const auto& [fixture, fisheye] :
+         {std::pair{"recording_h264_ext.rec", true}, std::pair{"recording_h264.rec", false},
+          std::pair{"recording_h265_ext.rec", true}}) {
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QString::fromStdString(testenv::Fixture(fixture)), path));
+        QVERIFY(wnd.Open(&info));
+        QCOMPARE(wnd.IsFisheyeFile(), fisheye);
+        QVERIFY(wnd.Close());
+    }
 }
 
 QTEST_MAIN(PlayWndFileTest)
