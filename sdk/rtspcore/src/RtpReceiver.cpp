@@ -145,8 +145,30 @@ void RtpReceiver::OnRtpBytes(const uint8_t* data, size_t size)
 void RtpReceiver::OnRtcpBytes(const uint8_t* data, size_t size)
 {
     if (m_rtcp.OnRtcp(data, size, WallClockUs()) && m_onBye) {
+        DrainUdpRtp();
         auto onBye = m_onBye;
-        onBye();
+        if (onBye) {
+            onBye();
+        }
+    }
+}
+
+// Over UDP the sender's BYE comes on the RTCP socket and can be read before its last packets, which
+// already wait in the RTP socket: they are handed on before the end is.
+void RtpReceiver::DrainUdpRtp()
+{
+    if (m_interleaved || !m_udp || !m_buffer) {
+        return;
+    }
+    for (int i = 0; i < 4096 && m_started; ++i) {
+        const long n = m_udp->Receive(m_udp->RtpFd(), m_buffer.get(), kMaxDatagram);
+        if (n == UdpChannel::kSkipped) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        OnRtpBytes(m_buffer.get(), static_cast<size_t>(n));
     }
 }
 

@@ -45,6 +45,7 @@ private:
     void OnRtpBytes(const uint8_t* data, size_t size);
     void OnRtcpBytes(const uint8_t* data, size_t size);
     void ReadUdp(int fd, bool rtcp);
+    void DrainUdpRtp();
     void SendReport();
     void ScheduleReport();
 
