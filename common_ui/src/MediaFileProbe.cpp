@@ -14,6 +14,7 @@ extern "C" {
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 #include "media/rec/SeiMetadata.h"
+#include "media/rec/WallClock.h"
 
 namespace pendula {
 namespace {
@@ -304,8 +305,7 @@ bool ReadRecorderTimeRange(const QString&, const MediaFileFacts& facts, uint64_t
         return false;
     // Recorder times are a recorder's wall clock; the container's creation time is UTC, so it is
     // taken at the local wall clock, as the playback layer shows the same file's pictures.
-    const QDateTime local = facts.creationTime.toLocalTime();
-    const qint64 wallMs = local.toMSecsSinceEpoch() + qint64{local.offsetFromUtc()} * 1000;
+    const int64_t wallMs = media::LocalWallClockMs(facts.creationTime.toMSecsSinceEpoch());
     if (wallMs < 0)
         return false;
     *beginMs = static_cast<uint64_t>(wallMs);

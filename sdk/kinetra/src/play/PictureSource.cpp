@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "input/Demuxer.h"
+#include "media/rec/WallClock.h"
 #include "port/PortSettings.h"
 
 namespace kinetra {
@@ -339,13 +340,7 @@ int64_t PictureSource::StartRecorderMs(int64_t creationUs)
     if (creationUs <= 0) {
         return -1;
     }
-    const int64_t creationMs = creationUs / 1000;
-    const auto seconds = static_cast<std::time_t>(creationMs / 1000);
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) {
-        return -1;
-    }
-    return static_cast<int64_t>(timegm(&local)) * 1000 + creationMs % 1000;
+    return media::LocalWallClockMs(creationUs / 1000);
 }
 
 void PictureSource::StampRecorderTime(Picture& picture)
