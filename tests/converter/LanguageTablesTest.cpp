@@ -105,7 +105,8 @@ private slots:
         const struct {
             const char* file;
             int index;
-        } tables[] = {{"zh_chs", 0}, {"French", 2}, {"Russian", 8}, {"German", 13}};
+        } tables[] = {{"zh_chs", 0},  {"French", 2},  {"Portuguese", 3}, {"Spanish", 4},
+                      {"Italian", 5}, {"Russian", 8}, {"German", 13}};
         for (const auto& table : tables) {
             QTest::newRow(table.file)
                 << QString(":/Quintar/LanguageXML/Language_%1.xml").arg(table.file) << table.index;
