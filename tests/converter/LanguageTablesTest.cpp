@@ -106,7 +106,8 @@ private slots:
             const char* file;
             int index;
         } tables[] = {{"zh_chs", 0},  {"French", 2},  {"Portuguese", 3}, {"Spanish", 4},
-                      {"Italian", 5}, {"Russian", 8}, {"German", 13}};
+                      {"Italian", 5}, {"Russian", 8}, {"Polish", 10},  {"Dutch", 12},
+                      {"German", 13}, {"Czech", 14},  {"Danish", 18}};
         for (const auto& table : tables) {
             QTest::newRow(table.file)
                 << QString(":/Quintar/LanguageXML/Language_%1.xml").arg(table.file) << table.index;
