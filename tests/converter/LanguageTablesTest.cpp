@@ -107,7 +107,8 @@ private slots:
             int index;
         } tables[] = {{"zh_chs", 0},  {"French", 2},  {"Portuguese", 3}, {"Spanish", 4},
                       {"Italian", 5}, {"Russian", 8}, {"Polish", 10},  {"Dutch", 12},
-                      {"German", 13}, {"Czech", 14},  {"Danish", 18}};
+                      {"Turkish", 11}, {"German", 13}, {"Czech", 14},  {"Bulgarian", 15},
+                      {"Hungarian", 16}, {"Danish", 18}};
         for (const auto& table : tables) {
             QTest::newRow(table.file)
                 << QString(":/Quintar/LanguageXML/Language_%1.xml").arg(table.file) << table.index;
