@@ -102,16 +102,17 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("index");
-        const struct {
-            const char* file;
-            int index;
-        } tables[] = {{"zh_chs", 0},  {"French", 2},  {"Portuguese", 3}, {"Spanish", 4},
-                      {"Italian", 5}, {"Russian", 8}, {"Polish", 10},  {"Dutch", 12},
-                      {"Turkish", 11}, {"German", 13}, {"Czech", 14},  {"Bulgarian", 15},
-                      {"Hungarian", 16}, {"Danish", 18}};
-        for (const auto& table : tables) {
-            QTest::newRow(table.file)
-                << QString(":/Quintar/LanguageXML/Language_%1.xml").arg(table.file) << table.index;
+        // The resource file of each language index.
+        const char* files[LANGUAGE_COUNT] = {
+            "zh_chs",          "en",     "French",  "Portuguese", "Spanish",   "Italian",
+            "traditional_chs", "jp",     "Russian", "Korean",     "Polish",    "Turkish",
+            "Dutch",           "German", "Czech",   "Bulgarian",  "Hungarian", "Thai",
+            "Danish"};
+        for (int index = 0; index < LANGUAGE_COUNT; ++index) {
+            if (index != LANGUAGE_ENGLISH) {
+                QTest::newRow(files[index])
+                    << QString(":/Quintar/LanguageXML/Language_%1.xml").arg(files[index]) << index;
+            }
         }
     }
 
@@ -128,8 +129,10 @@ private slots:
         }
         const QList<Entry> table = ReadTable(file);
         QStringList englishKeys, keys;
-        for (const Entry& e : english) englishKeys << e.key;
-        for (const Entry& e : table) keys << e.key;
+        for (const Entry& e : english)
+            englishKeys << e.key;
+        for (const Entry& e : table)
+            keys << e.key;
         QCOMPARE(keys, englishKeys);
 
         SetCurrentLanguage(index);
@@ -155,7 +158,8 @@ private slots:
     void englishHoldsEveryKeyTheConverterNames()
     {
         QSet<QString> english;
-        for (const Entry& entry : ReadTable(kEnglish)) english.insert(entry.key);
+        for (const Entry& entry : ReadTable(kEnglish))
+            english.insert(entry.key);
         const QRegularExpression literal("\"(FMT_[A-Za-z0-9_]+)\"");
         QSet<QString> named;
         QDirIterator it(QString::fromStdString(testenv::SourceDir()) + "/converter",
@@ -171,7 +175,8 @@ private slots:
         QVERIFY2(named.size() > 100, qPrintable(QString::number(named.size())));
         QStringList missing;
         for (const QString& key : named) {
-            if (!english.contains(key)) missing << key;
+            if (!english.contains(key))
+                missing << key;
         }
         missing.sort();
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
@@ -180,8 +185,9 @@ private slots:
     void missingKeyFallsBackToEnglish()
     {
         QTemporaryDir dir;
-        LoadLanguageXml_French(WriteXml(
-            dir, "partial.xml", "<Language><String Key=\"FMT_Cancel\">Annuler</String></Language>"));
+        LoadLanguageXml_French(
+            WriteXml(dir, "partial.xml",
+                     "<Language><String Key=\"FMT_Cancel\">Annuler</String></Language>"));
         SetCurrentLanguage(2);
         QCOMPARE(GetLanguageText("FMT_Cancel"), QString("Annuler"));
         QCOMPARE(GetLanguageText("FMT_InputPassword"), QString("Input Secret Key"));
