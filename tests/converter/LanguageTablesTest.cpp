@@ -1,12 +1,18 @@
-// The 19 embedded tables and the look-up: first entry of a key wins, English stands in for a key a
+// The 19 embedded tables and the look-up: every table translates every English key and English
+// holds every key the converter names; first entry of a key wins, English stands in for a key a
 // translation lacks and for an index outside the tables, and the reader's rules for odd files.
 #include <QApplication>
+#include <QDirIterator>
 #include <QDomDocument>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "LanguageTables.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -20,6 +26,45 @@ QString WriteXml(const QTemporaryDir& dir, const QString& name, const QByteArray
 }
 
 const QString kEnglish = ":/Quintar/LanguageXML/Language_en.xml";
+
+struct Entry {
+    QString key;
+    QString text;
+};
+
+QList<Entry> ReadTable(const QString& path)
+{
+    QList<Entry> entries;
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
+        return entries;
+    }
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        entries.append({e.attribute("Key"), e.text()});
+    }
+    return entries;
+}
+
+// What a translation must keep of a text: its numbers and placeholders, its line breaks, and
+// whether it closes with a colon (label before a field) or an ellipsis (work under way).
+QString Shape(const QString& text)
+{
+    QStringList numbers;
+    const QRegularExpression number("%?\\d+");
+    for (auto match = number.globalMatch(text); match.hasNext();) {
+        numbers << match.next().captured();
+    }
+    numbers.sort();
+    const bool colon = text.endsWith(':') || text.endsWith(QChar(0xFF1A));
+    const bool ellipsis = text.endsWith("...") || text.endsWith(QChar(0x2026));
+    return QString("%1|%2|%3|%4")
+        .arg(numbers.join(','))
+        .arg(text.count('\n'))
+        .arg(colon)
+        .arg(ellipsis);
+}
 
 }  // namespace
 
@@ -50,33 +95,99 @@ private slots:
         QCOMPARE(GetLanguageText("FMT_Cancel"), QString::fromUtf8("\xe5\x8f\x96\xe6\xb6\x88"));
     }
 
-    // Simplified Chinese, the system default of the recorders' home market, is complete.
-    void chineseHasEveryEnglishKey()
+    // Every table carries each English key once, in the English order, with a text that keeps the
+    // English one's numbers, placeholders, line breaks, closing colon and closing ellipsis, and the
+    // loader of its index serves exactly that text.
+    void everyTableTranslatesEveryEnglishKey_data()
     {
-        QFile file(kEnglish);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QDomDocument english;
-        QVERIFY(english.setContent(&file));
-        QFile chineseFile(":/Quintar/LanguageXML/Language_zh_chs.xml");
-        QVERIFY(chineseFile.open(QIODevice::ReadOnly));
-        QDomDocument chinese;
-        QVERIFY(chinese.setContent(&chineseFile));
-        QSet<QString> chineseKeys;
-        for (QDomElement e = chinese.documentElement().firstChildElement(); !e.isNull();
-             e = e.nextSiblingElement()) {
-            chineseKeys.insert(e.attribute("Key"));
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("index");
+        // The resource file of each language index.
+        const char* files[LANGUAGE_COUNT] = {
+            "zh_chs",          "en",     "French",  "Portuguese", "Spanish",   "Italian",
+            "traditional_chs", "jp",     "Russian", "Korean",     "Polish",    "Turkish",
+            "Dutch",           "German", "Czech",   "Bulgarian",  "Hungarian", "Thai",
+            "Danish"};
+        for (int index = 0; index < LANGUAGE_COUNT; ++index) {
+            if (index != LANGUAGE_ENGLISH) {
+                QTest::newRow(files[index])
+                    << QString(":/Quintar/LanguageXML/Language_%1.xml").arg(files[index]) << index;
+            }
         }
-        int keys = 0;
-        for (QDomElement e = english.documentElement().firstChildElement(); !e.isNull();
-             e = e.nextSiblingElement()) {
-            QVERIFY2(chineseKeys.contains(e.attribute("Key")), qPrintable(e.attribute("Key")));
-            ++keys;
+    }
+
+    void everyTableTranslatesEveryEnglishKey()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, index);
+        QList<Entry> english;
+        for (const Entry& entry : ReadTable(kEnglish)) {
+            if (std::none_of(english.begin(), english.end(),
+                             [&](const Entry& e) { return e.key == entry.key; })) {
+                english.append(entry);
+            }
         }
-        QCOMPARE(keys, 159);  // 158 keys, "FMT_FileSize" twice
+        const QList<Entry> table = ReadTable(file);
+        QStringList englishKeys, keys;
+        for (const Entry& e : english)
+            englishKeys << e.key;
+        for (const Entry& e : table)
+            keys << e.key;
+        QCOMPARE(keys, englishKeys);
+
+        SetCurrentLanguage(index);
+        QStringList faults;
+        for (int i = 0; i < table.size(); ++i) {
+            const QString& text = table[i].text;
+            if (text.trimmed().isEmpty()) {
+                faults << table[i].key + ": empty";
+            } else if (Shape(text) != Shape(english[i].text)) {
+                faults << table[i].key + ": \"" + text + "\" does not keep the shape of \"" +
+                              english[i].text + "\"";
+            }
+            if (GetLanguageText(table[i].key) != text) {
+                faults << table[i].key + ": the loader of index " + QString::number(index) +
+                              " serves another text";
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A key the code names but English lacks would reach the user only through a built-in text,
+    // never translated.
+    void englishHoldsEveryKeyTheConverterNames()
+    {
+        QSet<QString> english;
+        for (const Entry& entry : ReadTable(kEnglish))
+            english.insert(entry.key);
+        const QRegularExpression literal("\"(FMT_[A-Za-z0-9_]+)\"");
+        QSet<QString> named;
+        QDirIterator it(QString::fromStdString(testenv::SourceDir()) + "/converter",
+                        {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile source(it.next());
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(source.readAll());
+            for (auto match = literal.globalMatch(code); match.hasNext();) {
+                named.insert(match.next().captured(1));
+            }
+        }
+        QVERIFY2(named.size() > 100, qPrintable(QString::number(named.size())));
+        QStringList missing;
+        for (const QString& key : named) {
+            if (!english.contains(key))
+                missing << key;
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 
     void missingKeyFallsBackToEnglish()
     {
+        QTemporaryDir dir;
+        LoadLanguageXml_French(
+            WriteXml(dir, "partial.xml",
+                     "<Language><String Key=\"FMT_Cancel\">Annuler</String></Language>"));
         SetCurrentLanguage(2);
         QCOMPARE(GetLanguageText("FMT_Cancel"), QString("Annuler"));
         QCOMPARE(GetLanguageText("FMT_InputPassword"), QString("Input Secret Key"));
