@@ -109,6 +109,15 @@ void RtmpServer::Stop()
     m_listener = -1;
 }
 
+void RtmpServer::SetLimits(const RtmpLimits& limits)
+{
+    std::lock_guard<std::mutex> guard(m_runLock);
+    if (m_running)
+        m_reactor.post([this, limits]() { m_limits = limits; });
+    else
+        m_limits = limits;
+}
+
 void RtmpServer::Run()
 {
     while (!m_stop) {
@@ -187,7 +196,8 @@ void RtmpServer::Accept()
             },
             [this, id](const std::vector<std::string>& names) {
                 return Play(m_connections.at(id), names);
-            });
+            },
+            m_limits);
         if (m_reactor.add(fd, EPOLLIN | EPOLLRDHUP, id) != 0)
             Close(id, "cannot watch the connection");
     }
@@ -208,7 +218,7 @@ void RtmpServer::Read(Connection& connection)
         if (connection.closing)
             continue;  // what a refused peer still sends is dropped
         const bool keep = connection.protocol->Feed(buffer, static_cast<std::size_t>(got));
-        if (connection.fd < 0)
+        if (connection.fd < 0 || !TrackUnfinished(connection))
             return;
         if (connection.stream != nullptr && !connection.configSent)
             SendConfig(connection);
@@ -220,6 +230,22 @@ void RtmpServer::Read(Connection& connection)
         if (connection.fd < 0)
             return;
     }
+}
+
+bool RtmpServer::TrackUnfinished(Connection& connection)
+{
+    const std::size_t unfinished = connection.protocol->Unfinished();
+    const uint64_t messages = connection.protocol->Messages();
+    // The deadline runs from the moment bytes started to wait, and again from each whole message.
+    if (unfinished > 0 && (connection.unfinished == 0 || messages != connection.messages))
+        connection.waitingSince = std::chrono::steady_clock::now();
+    m_unfinishedTotal = m_unfinishedTotal - connection.unfinished + unfinished;
+    connection.unfinished = unfinished;
+    connection.messages = messages;
+    if (m_unfinishedTotal <= m_limits.totalUnfinishedBytes)
+        return true;
+    Close(connection.id, "unfinished messages of all connections past the server's bound");
+    return false;
 }
 
 std::shared_ptr<RtmpServer::Stream> RtmpServer::FindStream(const std::vector<std::string>& names)
@@ -351,7 +377,7 @@ void RtmpServer::Enqueue(Connection& connection, Bytes bytes)
         return;
     connection.queued += bytes->size();
     connection.output.push_back(std::move(bytes));
-    if (connection.queued > m_outputLimit) {
+    if (connection.queued > m_limits.outputBytes) {
         RVH_Log(pelliton::RVH_LOG_WARNING,
                 "rtmp %s: dropped, %zu bytes wait for a player that does not read",
                 connection.protocol->Peer().c_str(), connection.queued);
@@ -429,6 +455,8 @@ void RtmpServer::Close(uint64_t id, const char* why)
                 connection.protocol->Peer().c_str(), why);
     if (connection.stream != nullptr)
         --connection.stream->players;
+    m_unfinishedTotal -= connection.unfinished;
+    connection.unfinished = 0;
     m_reactor.remove(connection.fd);
     close(connection.fd);
     connection.fd = -1;
@@ -439,16 +467,24 @@ void RtmpServer::Close(uint64_t id, const char* why)
 void RtmpServer::CloseExpired()
 {
     const auto now = std::chrono::steady_clock::now();
-    std::vector<uint64_t> expired;
+    std::vector<std::pair<uint64_t, const char*>> expired;
     for (auto& entry : m_connections) {
         const Connection& connection = entry.second;
-        const auto limit = connection.closing ? kCloseDeadline : kPlayDeadline;
-        if (connection.fd >= 0 && (!connection.protocol->Playing() || connection.closing) &&
-            now - connection.since > limit)
-            expired.push_back(entry.first);
+        if (connection.fd < 0)
+            continue;
+        if (connection.closing) {
+            if (now - connection.since > m_limits.closeDeadline)
+                expired.emplace_back(entry.first, "did not take its last bytes in time");
+        } else if (connection.unfinished > 0 &&
+                   now - connection.waitingSince > m_limits.messageDeadline) {
+            expired.emplace_back(entry.first, "sent no whole message in time");
+        } else if (!connection.protocol->Playing() &&
+                   now - connection.since > m_limits.playDeadline) {
+            expired.emplace_back(entry.first, "did not start to play in time");
+        }
     }
-    for (uint64_t id : expired)
-        Close(id, "did not start to play in time");
+    for (const auto& each : expired)
+        Close(each.first, each.second);
 }
 
 }  // namespace ravhost

@@ -2,7 +2,8 @@
 // every player connection. Publish points are registered by name from any thread; their tags are
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
 // stream. A player whose queue passes the output bound is dropped, so a stalled player costs a
-// bounded amount of memory and never holds up the others.
+// bounded amount of memory and never holds up the others; what peers may hold unfinished and how
+// long they may take are bounded as RtmpLimits says.
 #pragma once
 
 #include <atomic>
@@ -21,17 +22,12 @@
 #include "net/EpollReactor.h"
 #include "rtmp/FlvTagMaker.h"
 #include "rtmp/RtmpConnection.h"
+#include "rtmp/RtmpLimits.h"
 
 namespace ravhost {
 
 class RtmpServer {
 public:
-    static constexpr std::size_t kDefaultOutputLimit = 8 * 1024 * 1024;
-    // A connection that has not started to play by then is closed.
-    static constexpr std::chrono::seconds kPlayDeadline{30};
-    // A connection being closed gets this long to take its last bytes.
-    static constexpr std::chrono::seconds kCloseDeadline{10};
-
     // One publish point as the publishers see it.
     struct Stream {
         std::string name;
@@ -54,7 +50,8 @@ public:
     int Start(int maxConnections);
     // Ends the loop and closes every connection; harmless when not running.
     void Stop();
-    void SetOutputLimit(std::size_t bytes) { m_outputLimit = bytes; }
+    // Any thread: the bounds of the connections accepted from now on and of the loop's checks.
+    void SetLimits(const RtmpLimits& limits);
 
     // Registers a publish point; null when the name is taken.
     std::shared_ptr<Stream> AddStream(const std::string& name, const MediaHeader& header);
@@ -88,12 +85,19 @@ private:
         bool closing = false;
         bool writeArmed = false;
         std::chrono::steady_clock::time_point since;  // accepted, or closing since
+        std::size_t unfinished = 0;                   // what the protocol held after the last read
+        uint64_t messages = 0;  // whole messages the protocol had taken by then
+        std::chrono::steady_clock::time_point
+            waitingSince;  // for a whole message, while unfinished
     };
 
     void Run();
     void Accept();
     void OnEvent(uint64_t key, uint32_t events);
     void Read(Connection& connection);
+    // Accounts what the connection holds unfinished after a read; false when that passed the
+    // server's total and the connection was closed.
+    bool TrackUnfinished(Connection& connection);
     bool Play(Connection& connection, const std::vector<std::string>& names);
     void SendConfig(Connection& connection);
     void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
@@ -108,7 +112,8 @@ private:
 
     int m_port;
     std::string m_bindAddress;
-    std::atomic<std::size_t> m_outputLimit{kDefaultOutputLimit};
+    RtmpLimits m_limits;                // loop thread once running
+    std::size_t m_unfinishedTotal = 0;  // loop thread
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;
