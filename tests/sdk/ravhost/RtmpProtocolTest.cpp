@@ -217,6 +217,32 @@ TEST(Amf0, MalformedValuesAreRefused)
     }
 }
 
+TEST(Amf0, DecodedValuesAreBounded)
+{
+    // Each input byte here is a value of its own, which costs far more decoded than read.
+    const std::vector<uint8_t> nulls(1024 * 1024, 0x05);
+    std::vector<uint8_t> array = {0x0A, 0x00, 0x01, 0x86, 0xA0};  // 100 000 items
+    array.resize(array.size() + 100000, 0x05);
+    std::vector<uint8_t> object = {0x03};
+    for (int i = 0; i < 100000; ++i) {
+        const uint8_t property[] = {0x00, 0x01, 'k', 0x05};
+        object.insert(object.end(), property, property + sizeof property);
+    }
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } cases[] = {{"a megabyte of nulls", nulls}, {"a strict array", array}, {"an object", object}};
+    for (const auto& c : cases) {
+        Amf0Reader reader(c.bytes.data(), c.bytes.size());
+        Amf0Value value;
+        std::size_t decoded = 0;
+        while (reader.Read(value))
+            decoded += 1 + value.properties.size();
+        EXPECT_LE(decoded, Amf0Reader::kMaxValues) << c.name;
+        EXPECT_FALSE(reader.AtEnd()) << c.name;
+    }
+}
+
 namespace {
 
 // A connection under test: what it sends and which names it asked to play.
