@@ -2,10 +2,15 @@
 // held peers cost stays bounded, and a real player is still served next to them.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "RavhostRtmpFixture.h"
 #include "RtmpClientKit.h"
@@ -62,6 +67,44 @@ std::vector<uint8_t> PartialMessagesOnEveryChunkStream()
     }
     return bytes;
 }
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Lowers the process's descriptor limit and takes every descriptor under it but `spare`; all is
+// given back when it goes.
+class DescriptorsTaken {
+public:
+    explicit DescriptorsTaken(int spare)
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = 256;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = dup(0); fd >= 0; fd = dup(0))
+            m_taken.push_back(fd);
+        for (int i = 0; i < spare && !m_taken.empty(); ++i) {
+            close(m_taken.back());
+            m_taken.pop_back();
+        }
+    }
+    ~DescriptorsTaken()
+    {
+        for (int fd : m_taken)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorsTaken(const DescriptorsTaken&) = delete;
+    DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_taken;
+};
 
 class RavhostRtmpBounds : public RavhostRtmp {
 protected:
@@ -167,6 +210,28 @@ TEST_F(RavhostRtmpBounds, UnfinishedBytesOfAllConnectionsAreBounded)
         return closed == 2;
     }));
     EXPECT_EQ(2, capture.Count("past the server's bound"));
+}
+
+TEST_F(RavhostRtmpBounds, OutOfDescriptorsTheLoopRestsAndServesOnceSomeAreFree)
+{
+    LogCapture capture;
+    std::unique_ptr<LoopbackClient> player;
+    double spent = 0;
+    {
+        // One descriptor left: the player's socket takes it, the server cannot accept the player.
+        DescriptorsTaken taken(1);
+        player = std::make_unique<LoopbackClient>(m_config.rtmpPort);
+        ASSERT_TRUE(player->connected());
+        ASSERT_TRUE(WaitFor([&] { return capture.Count("cannot take a connection") > 0; }));
+        // A loop that spins on the pending connection burns a core; a resting one almost nothing.
+        // This is a measuring window, not a wait for a condition.
+        const double cpuBefore = ProcessCpuSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        spent = ProcessCpuSeconds() - cpuBefore;
+    }
+    EXPECT_LT(spent, 0.5) << "CPU seconds in 2 s";
+    EXPECT_TRUE(Handshake(*player));
+    EXPECT_EQ(1, capture.Count("cannot take a connection"));
 }
 
 }  // namespace ravhosttest

@@ -22,6 +22,8 @@ using pelliton::RVH_Log;
 namespace {
 constexpr uint64_t kListenKey = 1;
 constexpr int kTickMs = 1000;
+// How long accepting rests after the process ran out of descriptors, unless a connection closes.
+constexpr std::chrono::milliseconds kAcceptBackoff{kTickMs};
 constexpr int kMaxPieces = 16;
 constexpr std::size_t kReadChunk = 65536;
 // The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
@@ -78,6 +80,8 @@ int RtmpServer::Start(int maxConnections)
         return -1;
     }
     m_listener = fd;
+    m_acceptPaused = false;
+    m_acceptFailureLogged = false;
     if (maxConnections > 0)
         m_maxConnections = maxConnections;
     m_stop = false;
@@ -125,6 +129,7 @@ void RtmpServer::Run()
                            [this](uint64_t key, uint32_t events) { OnEvent(key, events); });
         CloseExpired();
         Reap();
+        ResumeAcceptWhenDue();
     }
     for (auto& entry : m_connections)
         Close(entry.first, nullptr);
@@ -171,8 +176,14 @@ void RtmpServer::Accept()
         socklen_t length = sizeof address;
         const int fd = accept4(m_listener, reinterpret_cast<sockaddr*>(&address), &length,
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccept(errno);
             return;
+        }
+        m_acceptFailureLogged = false;
         const std::string peer = PeerText(address);
         if (m_connections.size() >= static_cast<std::size_t>(m_maxConnections)) {
             RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: refused, %d connections already",
@@ -201,6 +212,28 @@ void RtmpServer::Accept()
         if (m_reactor.add(fd, EPOLLIN | EPOLLRDHUP, id) != 0)
             Close(id, "cannot watch the connection");
     }
+}
+
+void RtmpServer::PauseAccept(int error)
+{
+    if (m_reactor.modify(m_listener, 0, kListenKey) != 0)
+        return;
+    m_acceptPaused = true;
+    m_acceptRetry = std::chrono::steady_clock::now() + kAcceptBackoff;
+    if (m_acceptFailureLogged)
+        return;
+    m_acceptFailureLogged = true;
+    RVH_Log(pelliton::RVH_LOG_ERROR,
+            "rtmp: cannot take a connection: %s; new players wait until a connection closes",
+            strerror(error));
+}
+
+void RtmpServer::ResumeAcceptWhenDue()
+{
+    if (!m_acceptPaused || std::chrono::steady_clock::now() < m_acceptRetry)
+        return;
+    if (m_reactor.modify(m_listener, EPOLLIN, kListenKey) == 0)
+        m_acceptPaused = false;
 }
 
 void RtmpServer::Read(Connection& connection)
@@ -459,6 +492,8 @@ void RtmpServer::Close(uint64_t id, const char* why)
     connection.unfinished = 0;
     m_reactor.remove(connection.fd);
     close(connection.fd);
+    // A descriptor came free: a paused listener tries again at once.
+    m_acceptRetry = std::chrono::steady_clock::now();
     connection.fd = -1;
     connection.output.clear();
     connection.queued = 0;

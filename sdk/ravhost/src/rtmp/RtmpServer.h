@@ -93,6 +93,10 @@ private:
 
     void Run();
     void Accept();
+    // Out of descriptors: the listener is not watched until a connection closes or a tick passes,
+    // so a connection the loop cannot take does not wake it again and again.
+    void PauseAccept(int error);
+    void ResumeAcceptWhenDue();
     void OnEvent(uint64_t key, uint32_t events);
     void Read(Connection& connection);
     // Accounts what the connection holds unfinished after a read; false when that passed the
@@ -117,6 +121,9 @@ private:
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;
+    bool m_acceptPaused = false;                          // loop thread
+    bool m_acceptFailureLogged = false;                   // since the last connection taken
+    std::chrono::steady_clock::time_point m_acceptRetry;  // loop thread
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_runLock;  // guards m_running against posts racing the end of the loop
