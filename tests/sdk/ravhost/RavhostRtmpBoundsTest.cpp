@@ -234,4 +234,28 @@ TEST_F(RavhostRtmpBounds, OutOfDescriptorsTheLoopRestsAndServesOnceSomeAreFree)
     EXPECT_EQ(1, capture.Count("cannot take a connection"));
 }
 
+TEST_F(RavhostRtmpBounds, IdleConnectionsAtTheBoundMakeRoomForPlayers)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(stream, "busy");
+    auto first = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("busy")); });
+    ASSERT_TRUE(WaitFor([] { return Players("busy") == 1; }));
+    LogCapture capture;
+    // As many connections as the server admits, none of them saying a word.
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        idle.push_back(std::make_unique<LoopbackClient>(m_config.rtmpPort));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    auto second = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("busy")); });
+    ASSERT_TRUE(WaitFor([] { return Players("busy") == 2; }));
+    EXPECT_TRUE(Push(publish, stream, 2.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    // The player that was there first is never the one that makes room.
+    EXPECT_EQ(stream.videoFrames, first.get().video);
+    EXPECT_EQ(stream.videoFrames, second.get().video);
+    EXPECT_GE(capture.Count("idle longest"), 2);
+    EXPECT_TRUE(idle.front()->ClosedByPeer(kReadBoundMs));
+}
+
 }  // namespace ravhosttest

@@ -185,7 +185,7 @@ void RtmpServer::Accept()
         }
         m_acceptFailureLogged = false;
         const std::string peer = PeerText(address);
-        if (m_connections.size() >= static_cast<std::size_t>(m_maxConnections)) {
+        if (m_open >= static_cast<std::size_t>(m_maxConnections) && !EvictIdle()) {
             RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: refused, %d connections already",
                     peer.c_str(), m_maxConnections);
             close(fd);
@@ -199,6 +199,8 @@ void RtmpServer::Accept()
         connection.id = id;
         connection.fd = fd;
         connection.since = std::chrono::steady_clock::now();
+        connection.lastMessage = connection.since;
+        ++m_open;
         connection.protocol = std::make_unique<RtmpConnection>(
             peer,
             [this, id](std::vector<uint8_t>&& bytes) {
@@ -212,6 +214,22 @@ void RtmpServer::Accept()
         if (m_reactor.add(fd, EPOLLIN | EPOLLRDHUP, id) != 0)
             Close(id, "cannot watch the connection");
     }
+}
+
+bool RtmpServer::EvictIdle()
+{
+    Connection* idlest = nullptr;
+    for (auto& entry : m_connections) {
+        Connection& connection = entry.second;
+        if (connection.fd < 0 || connection.closing || connection.protocol->Playing())
+            continue;
+        if (idlest == nullptr || connection.lastMessage < idlest->lastMessage)
+            idlest = &connection;
+    }
+    if (idlest == nullptr)
+        return false;
+    Close(idlest->id, "idle longest while the server is full, closed for a new connection");
+    return true;
 }
 
 void RtmpServer::PauseAccept(int error)
@@ -270,8 +288,11 @@ bool RtmpServer::TrackUnfinished(Connection& connection)
     const std::size_t unfinished = connection.protocol->Unfinished();
     const uint64_t messages = connection.protocol->Messages();
     // The deadline runs from the moment bytes started to wait, and again from each whole message.
+    const auto now = std::chrono::steady_clock::now();
+    if (messages != connection.messages)
+        connection.lastMessage = now;
     if (unfinished > 0 && (connection.unfinished == 0 || messages != connection.messages))
-        connection.waitingSince = std::chrono::steady_clock::now();
+        connection.waitingSince = now;
     m_unfinishedTotal = m_unfinishedTotal - connection.unfinished + unfinished;
     connection.unfinished = unfinished;
     connection.messages = messages;
@@ -490,6 +511,7 @@ void RtmpServer::Close(uint64_t id, const char* why)
         --connection.stream->players;
     m_unfinishedTotal -= connection.unfinished;
     connection.unfinished = 0;
+    --m_open;
     m_reactor.remove(connection.fd);
     close(connection.fd);
     // A descriptor came free: a paused listener tries again at once.

@@ -85,14 +85,19 @@ private:
         bool closing = false;
         bool writeArmed = false;
         std::chrono::steady_clock::time_point since;  // accepted, or closing since
-        std::size_t unfinished = 0;                   // what the protocol held after the last read
-        uint64_t messages = 0;  // whole messages the protocol had taken by then
-        std::chrono::steady_clock::time_point
-            waitingSince;  // for a whole message, while unfinished
+        // What the protocol held unfinished and the whole messages it had taken, at the last read.
+        std::size_t unfinished = 0;
+        uint64_t messages = 0;
+        // Since when a whole message is awaited (while unfinished), and the last one came.
+        std::chrono::steady_clock::time_point waitingSince;
+        std::chrono::steady_clock::time_point lastMessage;  // or the connection was accepted
     };
 
     void Run();
     void Accept();
+    // At the connection bound: closes the connection that has not started to play and sent no
+    // whole message for longest; false when every connection plays or is closing.
+    bool EvictIdle();
     // Out of descriptors: the listener is not watched until a connection closes or a tick passes,
     // so a connection the loop cannot take does not wake it again and again.
     void PauseAccept(int error);
@@ -130,6 +135,7 @@ private:
     bool m_running = false;
     uint64_t m_nextId = 16;
     std::map<uint64_t, Connection> m_connections;  // loop thread only
+    std::size_t m_open = 0;                        // connections whose socket is open; loop thread
     std::mutex m_streamsLock;
     std::map<std::string, std::shared_ptr<Stream>> m_streams;
 };
