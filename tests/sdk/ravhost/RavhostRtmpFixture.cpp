@@ -41,12 +41,13 @@ std::size_t RavhostRtmp::Players(const std::string& name)
     return ravhost::RavhostServer::Instance().RtmpPlayerCount(name);
 }
 
-int RavhostRtmp::GstreamerFrames(const std::string& url)
+int RavhostRtmp::GstreamerFrames(const std::string& url, const std::string& element)
 {
-    return testnet::GstreamerFrames("rtmpsrc location='" + url +
-                                        " live=1' ! flvdemux name=d d.video ! h264parse ! "
-                                        "avdec_h264",
-                                    60);
+    // rtmpsrc takes its options after the URL.
+    const std::string location = element == "rtmpsrc" ? url + " live=1" : url;
+    return testnet::GstreamerFrames(
+        element + " location='" + location + "' ! flvdemux name=d d.video ! h264parse ! avdec_h264",
+        60);
 }
 
 bool RavhostRtmp::Handshake(testnet::LoopbackClient& client)

@@ -21,8 +21,9 @@ protected:
     // Creates, describes and starts an RTMP publish of `stream` under `name`.
     RVH_PUBLISH Publish(const TestStream& stream, const std::string& name);
     static std::size_t Players(const std::string& name);
-    // Video frames that GStreamer's RTMP source decodes; -1 when the pipeline failed.
-    static int GstreamerFrames(const std::string& url);
+    // Video frames that GStreamer decodes through an RTMP source element ("rtmpsrc",
+    // "rtmp2src"); -1 when the pipeline failed.
+    static int GstreamerFrames(const std::string& url, const std::string& element = "rtmpsrc");
     // Connects, sends C0 and C1, reads S0 to S2: the client is ready for C2 and chunks.
     static bool Handshake(testnet::LoopbackClient& client);
     static void SetLimits(const ravhost::RtmpLimits& limits);

@@ -70,6 +70,38 @@ INSTANTIATE_TEST_SUITE_P(Codecs, RavhostRtmpAudio,
                              return std::string(info.param.codecName);
                          });
 
+TEST_F(RavhostRtmp, EveryCommonPlayerIsServedUnderLiveAndUnderTheBareName)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(stream, "cam2");
+    // GStreamer's RTMP sources need an application in the URL; ffmpeg takes either form.
+    // rtmp2src hands on every tag but the last one before the stream's end, whichever end message
+    // comes (status or stream EOF): one frame less is that peer's, not the server's.
+    const struct {
+        const char* player;
+        std::string path;
+        int framesLost;
+    } cases[] = {{"ffmpeg", "live/cam2", 0},
+                 {"ffmpeg", "cam2", 0},
+                 {"rtmpsrc", "live/cam2", 0},
+                 {"rtmp2src", "live/cam2", 1}};
+    std::vector<std::future<int>> players;
+    for (const auto& c : cases) {
+        const std::string url = RtmpUrl(c.path);
+        const std::string player = c.player;
+        players.push_back(std::async(std::launch::async, [url, player] {
+            return player == "ffmpeg" ? FfmpegDecode(url).video : GstreamerFrames(url, player);
+        }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Players("cam2") == std::size(cases); }));
+    EXPECT_TRUE(Push(publish, stream, 2.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    for (std::size_t i = 0; i < players.size(); ++i)
+        EXPECT_EQ(stream.videoFrames - cases[i].framesLost, players[i].get())
+            << cases[i].player << " " << cases[i].path;
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
 TEST_F(RavhostRtmp, TwoPublishesReachOnlyTheirOwnPlayers)
 {
     const TestStream alaw = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
