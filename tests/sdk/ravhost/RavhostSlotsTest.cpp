@@ -2,7 +2,10 @@
 // playlist of one stream pulled at the same time by ffmpeg.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 
 #include "LoopbackClient.h"
@@ -12,6 +15,12 @@
 
 namespace ravhosttest {
 namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 class RavhostSlots : public RavhostServerTest {
 protected:
@@ -24,7 +33,7 @@ protected:
         param.type = type;
         if (type == RVH_PUBLISH_HLS) {
             param.body.hls = HlsPublishParam{1, 2};
-        } else {
+        } else if (type == RVH_PUBLISH_RTSP) {
             RtspMediaDesc& desc = param.body.rtsp;
             desc.videoCodec = stream.header.videoCodec;
             desc.videoPayloadType = 96;
@@ -45,6 +54,18 @@ protected:
         testnet::LoopbackClient client(m_config.rtspPort);
         client.Send("DESCRIBE " + RtspUrl(path) + " RTSP/1.0\r\nCSeq: 2\r\n\r\n");
         return client.ReceiveReply(30000);
+    }
+
+    int ListedSegments(const std::string& name) const
+    {
+        testnet::LoopbackClient client(m_config.httpPort);
+        client.Send("GET /" + name + ".m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const std::string playlist = client.ReceiveReply(30000);
+        int count = 0;
+        for (std::size_t at = playlist.find("#EXTINF"); at != std::string::npos;
+             at = playlist.find("#EXTINF", at + 1))
+            ++count;
+        return count;
     }
 };
 
@@ -85,6 +106,71 @@ TEST_F(RavhostSlots, RtspAndHlsOfOneStreamArePulledAtOnce)
     // a second.
     EXPECT_GE(fromRtsp.video, stream.videoFrames - 2 * 25);
     EXPECT_GT(fromRtsp.audio, 0);
+}
+
+TEST_F(RavhostSlots, AnEndedPublishEndsItsPlayersAtOnce)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    const struct {
+        const char* name;
+        int32_t type;
+        const char* options;
+    } cases[] = {
+        {"rtspudp", RVH_PUBLISH_RTSP, "-rtsp_transport udp"},
+        {"rtsptcp", RVH_PUBLISH_RTSP, "-rtsp_transport tcp"},
+        {"rtmp", RVH_PUBLISH_RTMP, ""},
+        {"hls", RVH_PUBLISH_HLS, ""},
+    };
+    auto& server = ravhost::RavhostServer::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const bool hls = c.type == RVH_PUBLISH_HLS;
+        RVH_PUBLISH publish = Publish(c.type, stream, hls ? name + ".m3u8" : name);
+        // Half speed: the source is still going when the publish ends.
+        auto pusher = std::async(std::launch::async, [&] { Push(publish, stream, 0.5); });
+        const std::string url = c.type == RVH_PUBLISH_RTSP   ? RtspUrl("live/" + name)
+                                : c.type == RVH_PUBLISH_RTMP ? RtmpUrl("live/" + name)
+                                                             : HlsUrl(name);
+        if (hls) {
+            ASSERT_TRUE(WaitFor([&] { return ListedSegments(name) >= 1; }));
+        }
+        const std::string log = testing::TempDir() + name + "_player.log";
+        std::remove(log.c_str());
+        auto player = std::async(std::launch::async, [&] {
+            return RunCommand("timeout 60 ffmpeg -v verbose -nostdin " + std::string(c.options) +
+                              " -i '" + url + "' -f null - 2>" + log + "; echo exit=$?");
+        });
+        ASSERT_TRUE(WaitFor([&] {
+            return c.type == RVH_PUBLISH_RTSP ? server.RtspPlayRequests(name) >= 1
+                   : c.type == RVH_PUBLISH_RTMP
+                       ? server.RtmpPlayerCount(name) == 1
+                       : ReadText(log).find(".ts' for reading") != std::string::npos;
+        }));
+        // As the publisher ends a task whose source ended or that the user deleted.
+        EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+        EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+        // Bounded generously for a loaded machine: a player that is not told waits a minute.
+        EXPECT_EQ(std::future_status::ready, player.wait_for(std::chrono::seconds(10)));
+        pusher.get();
+        player.get();
+        if (c.type == RVH_PUBLISH_RTSP) {
+            EXPECT_EQ(0u, Describe("live/" + name).find("RTSP/1.0 404"));
+        }
+    }
+}
+
+TEST_F(RavhostSlots, AStoppedRtspPointAnswersNotFoundUntilItStartsAgain)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "cam");
+    EXPECT_EQ(0u, Describe("vod/cam").find("RTSP/1.0 200"));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    for (const char* path : {"vod/cam", "live/cam"})
+        EXPECT_EQ(0u, Describe(path).find("RTSP/1.0 404")) << path;
+    EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
+    EXPECT_EQ(0u, Describe("live/cam").find("RTSP/1.0 200"));
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
 }  // namespace ravhosttest
