@@ -58,7 +58,9 @@ QString TaskUrl(int publishType, int sourceKind, const QString& streamName)
                 .arg(path, streamName);
         }
         case mediaprobe::RVH_PUBLISH_RTMP:
-            return QStringLiteral("rtmp://%1:%2/%3")
+            // Players that need an application in the URL (GStreamer's RTMP sources) get one;
+            // the server still serves the bare name too.
+            return QStringLiteral("rtmp://%1:%2/live/%3")
                 .arg(host)
                 .arg(ports->GetRtmpPort())
                 .arg(streamName);

@@ -12,7 +12,7 @@ int PublishTypeOfIndex(int index);
 QString ProtocolName(int publishType);
 
 // RTSP: "rtsp://" address ":" port "/vod/" (local file) or "/live/" (desktop, network stream)
-// name; HLS: "http://" address ":" port "/" name ".m3u8"; RTMP: "rtmp://" address ":" port "/"
-// name. Any other publish type gives the address followed by the name. The ports are the ones
-// picked at start-up; the address is empty while none is known.
+// name; HLS: "http://" address ":" port "/" name ".m3u8"; RTMP: "rtmp://" address ":" port
+// "/live/" name. Any other publish type gives the address followed by the name. The ports are the
+// ones picked at start-up; the address is empty while none is known.
 QString TaskUrl(int publishType, int sourceKind, const QString& streamName);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 
 #include "GstreamerFrames.h"
 #include "PellitonHostKit.h"
@@ -32,6 +33,21 @@ int FfprobeFrames(const std::string& url)
         "stream=nb_read_frames -of csv=p=0 '" +
         url + "'");
     return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
+// The decoding time stamps (90 kHz) of the video packets of one segment.
+std::vector<long> VideoDts(const std::string& url)
+{
+    const std::string out = RunCommand(
+        "timeout 20 ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 '" +
+        url + "'");
+    std::vector<long> dts;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            dts.push_back(std::stol(line));
+    }
+    return dts;
 }
 
 // Video frames that GStreamer decodes from the playlist; -1 when the pipeline did not end.
@@ -114,6 +130,19 @@ TEST_F(PellitonHls, FfprobeReadsTheLivePlaylistAndEverySegment)
 
     for (const std::string& uri : uris)
         EXPECT_NEAR(25, FfprobeFrames(Url("/" + uri)), 1) << uri;
+    // One frame every 40 ms within each segment and from one listed segment to the next.
+    std::vector<long> dts;
+    for (const std::string& uri : uris) {
+        const std::vector<long> more = VideoDts(Url("/" + uri));
+        dts.insert(dts.end(), more.begin(), more.end());
+    }
+    ASSERT_GT(dts.size(), 70u);
+    for (std::size_t i = 1; i < dts.size(); ++i)
+        EXPECT_EQ(3600, dts[i] - dts[i - 1]) << "frame " << i;
+    // Each segment is served as a transport stream (RFC 8216 4.3.2: video/MP2T).
+    const HttpReply segment = HttpGet(m_port, "/" + uris[0]);
+    EXPECT_NE(std::string::npos, segment.head.find("\r\nContent-Type: video/mp2t\r\n"))
+        << segment.head;
     const std::string streams =
         RunCommand("timeout 20 ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
                    Url("/cam1.m3u8") + "'");
@@ -228,7 +257,7 @@ TEST_F(PellitonHls, TwoPublishesServeTheirOwnSegments)
     for (const std::string& uri : doorUris) {
         const HttpReply reply = HttpGet(m_port, "/" + uri);
         EXPECT_EQ(200, reply.status) << uri;
-        EXPECT_NE(std::string::npos, reply.head.find("application/octet-stream"));
+        EXPECT_NE(std::string::npos, reply.head.find("video/mp2t"));
     }
     // Same segment number, other stream: not served from the first publish.
     EXPECT_EQ(404, HttpGet(m_port, "/cam1.m3u8/segdoor0.ts").status);

@@ -88,4 +88,9 @@ void LoopGroup::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_
     m_loops.front()->postToSessions(ids, first, second);
 }
 
+void LoopGroup::closeWhenWritten(const std::vector<RVH_SessionId>& ids)
+{
+    m_loops.front()->closeWhenWritten(ids);
+}
+
 }  // namespace pelliton

@@ -45,6 +45,8 @@ public:
     int postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second);
     void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
                         const RVH_Piece& second);
+    // Any thread: closes each connection once what was posted to it before is written.
+    void closeWhenWritten(const std::vector<RVH_SessionId>& ids);
 
     // The loop owning the id's connection, or none when the id is dead.
     RVH_IocpMsgQueue* ownerOf(RVH_SessionId id);

@@ -62,6 +62,9 @@ public:
     // (a dead id fails its copy when the loop routes it).
     void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
                         const RVH_Piece& second);
+    // Any thread: closes each connection of the list once what was posted to it before is
+    // written (a dead id is skipped).
+    void closeWhenWritten(const std::vector<RVH_SessionId>& ids);
 
     // transmit: the connection sent the whole message.
     void finishSend(RVH_Session& session, RVH_Message* message);
@@ -111,6 +114,8 @@ private:
     // Queues the message to one addressee of this loop, or fails it there.
     void Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from);
     void CloseWhenWritten(RVH_SessionId id);
+    // CloseWhenWritten on the loop that owns the connection.
+    void CloseOnOwner(RVH_SessionId id);
     void CompleteMessage(RVH_Message* message);
     // Queues the messages completed in this step on the "act" executor as one task.
     void FlushCompleted();

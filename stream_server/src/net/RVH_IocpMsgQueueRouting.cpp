@@ -68,6 +68,19 @@ void RVH_IocpMsgQueue::postToSessions(const std::vector<RVH_SessionId>& ids, con
     });
 }
 
+void RVH_IocpMsgQueue::closeWhenWritten(const std::vector<RVH_SessionId>& ids)
+{
+    if (ids.empty())
+        return;
+    // Through this loop, as postToSessions goes: what was posted before reaches each owner first.
+    m_reactor.post([this, ids] {
+        if (m_stopping)
+            return;
+        for (RVH_SessionId id : ids)
+            CloseOnOwner(id);
+    });
+}
+
 void RVH_IocpMsgQueue::finishSend(RVH_Session& session, RVH_Message* message)
 {
     if (message->markSent(session.m_id))
@@ -110,14 +123,18 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
             LogId(RVH_LOG_NOTICE, "session(%d.%d) busy, terminate session later", from);
     }
 
-    for (RVH_SessionId id : response->closeList()) {
-        RVH_IocpMsgQueue* owner = m_group.ownerOf(id);
-        if (owner != nullptr && owner != this)
-            owner->m_reactor.post([owner, id] { owner->CloseWhenWritten(id); });
-        else
-            CloseWhenWritten(id);
-    }
+    for (RVH_SessionId id : response->closeList())
+        CloseOnOwner(id);
     delete response;
+}
+
+void RVH_IocpMsgQueue::CloseOnOwner(RVH_SessionId id)
+{
+    RVH_IocpMsgQueue* owner = m_group.ownerOf(id);
+    if (owner != nullptr && owner != this)
+        owner->m_reactor.post([owner, id] { owner->CloseWhenWritten(id); });
+    else
+        CloseWhenWritten(id);
 }
 
 void RVH_IocpMsgQueue::CloseWhenWritten(RVH_SessionId id)

@@ -197,4 +197,11 @@ void RVH_TcpServer::postToSessions(const std::vector<RVH_SessionId>& ids, const 
         m_group->postToSessions(ids, first, second);
 }
 
+void RVH_TcpServer::closeWhenWritten(const std::vector<RVH_SessionId>& ids)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_group != nullptr)
+        m_group->closeWhenWritten(ids);
+}
+
 }  // namespace pelliton

@@ -54,6 +54,9 @@ public:
     // loop runs.
     void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
                         const RVH_Piece& second);
+    // Any thread: closes each connection of the list once what was posted to it before is
+    // written; nothing when no loop runs.
+    void closeWhenWritten(const std::vector<RVH_SessionId>& ids);
 
 private:
     int OpenListener();

@@ -38,7 +38,8 @@ int RVH_HlsHandler::handle(RVH_HttpRequest& request, RVH_HttpResponse& response)
     } else {
         std::string segment;
         if (session->CopySegment(path, segment)) {
-            response.addHeader("Content-Type", "application/octet-stream");
+            // RFC 8216 4.3.2: players pick the segment parser by this type.
+            response.addHeader("Content-Type", "video/mp2t");
             response.appendContent(segment.data(), static_cast<int>(segment.size()));
         } else {
             response.setStatus(404);

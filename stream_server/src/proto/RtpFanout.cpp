@@ -72,6 +72,21 @@ void RtpFanout::RemoveConnection(RVH_SessionId connection)
     m_removed.notify_all();
 }
 
+std::vector<RVH_SessionId> RtpFanout::RemoveAll()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<RVH_SessionId> connections;
+    for (const auto& client : m_clients) {
+        if (std::find(connections.begin(), connections.end(), client->connection) ==
+            connections.end())
+            connections.push_back(client->connection);
+    }
+    m_clients.clear();
+    m_shared.clear();
+    m_removed.notify_all();
+    return connections;
+}
+
 bool RtpFanout::HasSession(RVH_SessionId connection, const std::string& sessionId, int track)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -63,6 +63,8 @@ public:
     std::chrono::steady_clock::time_point LastPacketTime();
     // Waits until those tracks have left (their players close) or the deadline passes.
     void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
+    // Removes every track; the connections that held one, each once.
+    std::vector<RVH_SessionId> RemoveAll();
 
 private:
     // Starts the waiting video tracks when the packet begins a key picture, or the parameter

@@ -57,6 +57,13 @@ public:
     }
     // Tells the clear tracks that the stream ends.
     void SayBye() { m_fanout.SayBye(); }
+    // The publish has ended: every clear track gets its BYE after its media, then every track
+    // goes. The connections that held tracks, for the caller to close once that is written.
+    std::vector<RVH_SessionId> EndPlayers()
+    {
+        m_fanout.SayBye();
+        return m_fanout.RemoveAll();
+    }
     int CountByeTracks() { return m_fanout.CountByeTracks(); }
     std::chrono::steady_clock::time_point LastPacketTime() { return m_fanout.LastPacketTime(); }
     // Waits until their peers have closed their connections, or the deadline passes.

@@ -128,9 +128,9 @@ TEST_F(NewTaskDlgTest, ProtocolChangesOnlyThePreviewAndTheNameStaysForTheUse)
     combo->setCurrentIndex(1);
     EXPECT_EQ(dialog->UrlPreview()->text(), "http://" + Address() + ":8702/" + name + ".m3u8");
     combo->setCurrentIndex(2);
-    EXPECT_EQ(dialog->UrlPreview()->text(), "rtmp://" + Address() + ":8703/" + name);
+    EXPECT_EQ(dialog->UrlPreview()->text(), "rtmp://" + Address() + ":8703/live/" + name);
     dialog->TaskNameEdit()->setText("typed");
-    EXPECT_EQ(dialog->UrlPreview()->text(), "rtmp://" + Address() + ":8703/" + name);
+    EXPECT_EQ(dialog->UrlPreview()->text(), "rtmp://" + Address() + ":8703/live/" + name);
     combo->setCurrentIndex(0);
     EXPECT_EQ(dialog->UrlPreview()->text(), "rtsp://" + Address() + ":8701/vod/" + name);
     EXPECT_EQ(dialog->StreamName(), name);

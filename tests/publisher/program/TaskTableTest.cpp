@@ -86,7 +86,7 @@ TEST_F(TaskTableTest, NewRowShowsItsTaskWithTheUrlOfItsProtocol)
         {1, 2, "n1", "RTSP", "rtsp://" + host + ":8601/live/n1"},
         {2, 2, "d2", "RTSP", "rtsp://" + host + ":8601/live/d2"},
         {2, 1, "d1", "HLS", "http://" + host + ":8602/d1.m3u8"},
-        {0, 8, "r1", "RTMP", "rtmp://" + host + ":8603/r1"},
+        {0, 8, "r1", "RTMP", "rtmp://" + host + ":8603/live/r1"},
         {0, 5, "x1", "", host + "x1"},
     };
     const QRegularExpression time(R"(^\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d$)");

@@ -39,8 +39,11 @@ std::string PlainName(std::string name)
 }
 }  // namespace
 
-RtmpConnection::RtmpConnection(std::string peer, SendFn send, PlayFn play)
-    : m_peer(std::move(peer)), m_send(std::move(send)), m_play(std::move(play))
+RtmpConnection::RtmpConnection(std::string peer, SendFn send, PlayFn play, const RtmpLimits& limits)
+    : m_peer(std::move(peer)),
+      m_send(std::move(send)),
+      m_play(std::move(play)),
+      m_reader(limits.messageBytes, limits.unfinishedBytes)
 {
 }
 
@@ -63,6 +66,10 @@ bool RtmpConnection::End(const char* why)
     if (why != nullptr)
         RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: %s, closing", m_peer.c_str(), why);
     m_state = ENDED;
+    // An ended connection takes nothing more: what it held unfinished is freed now, not when the
+    // socket goes.
+    m_reader = RtmpChunkReader();
+    std::vector<uint8_t>().swap(m_handshake);
     return false;
 }
 
@@ -81,7 +88,7 @@ bool RtmpConnection::Feed(const uint8_t* data, std::size_t size)
         size = m_handshake.size();
     }
     m_reader.Feed(data, size);
-    m_handshake.clear();
+    std::vector<uint8_t>().swap(m_handshake);
     RtmpMessage message;
     for (;;) {
         const RtmpChunkReader::Result result = m_reader.Next(message);
@@ -89,6 +96,7 @@ bool RtmpConnection::Feed(const uint8_t* data, std::size_t size)
             return true;
         if (result == RtmpChunkReader::FAILED)
             return End(("broke the chunk rules: " + m_reader.Error()).c_str());
+        ++m_messages;
         if (!OnMessage(message))
             return false;
     }
@@ -119,6 +127,7 @@ bool RtmpConnection::Handshake()
     if (m_state == WAIT_C2 && m_handshake.size() >= kHandshakeSize) {
         m_handshake.erase(m_handshake.begin(), m_handshake.begin() + kHandshakeSize);
         m_state = CHUNKS;
+        ++m_messages;
     }
     return true;
 }

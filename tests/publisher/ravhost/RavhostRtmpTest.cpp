@@ -11,21 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "GstreamerFrames.h"
-#include "LoopbackClient.h"
-#include "RavhostServerFixture.h"
+#include "RavhostRtmpFixture.h"
 #include "RtmpClientKit.h"
 #include "TestEnv.h"
-#include "api/RavhostServer.h"
-#include "util/RVH_Log.h"
 
 namespace ravhosttest {
 namespace {
 
 using testnet::LoopbackClient;
-
-// How long a raw client waits for the server's bytes or its closing.
-constexpr int kReadBoundMs = 30000;
 
 struct AudioCase {
     const char* fixture;
@@ -36,54 +29,6 @@ struct AudioCase {
 void PrintTo(const AudioCase& audio, std::ostream* out)
 {
     *out << audio.codecName;
-}
-
-class RavhostRtmp : public RavhostServerTest {
-protected:
-    RVH_PUBLISH Publish(const TestStream& stream, const std::string& name)
-    {
-        const RvhPublishInfo info = PublishInfo(RVH_PUBLISH_RTMP, stream, name);
-        RVH_PUBLISH publish = RVH_CreatePublish(&info);
-        EXPECT_NE(nullptr, publish);
-        RvhPublishParam param{};
-        param.type = RVH_PUBLISH_RTMP;
-        EXPECT_EQ(RVH_OK, RVH_SetPublishParam(publish, &param));
-        EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
-        return publish;
-    }
-
-    static std::size_t Players(const std::string& name)
-    {
-        return ravhost::RavhostServer::Instance().RtmpPlayerCount(name);
-    }
-
-    // Video frames that GStreamer's RTMP source decodes; -1 when the pipeline failed.
-    static int GstreamerFrames(const std::string& url)
-    {
-        return testnet::GstreamerFrames("rtmpsrc location='" + url +
-                                            " live=1' ! flvdemux name=d d.video ! h264parse ! "
-                                            "avdec_h264",
-                                        60);
-    }
-};
-
-// The server's log lines, for the tests that check what a refusal says.
-std::mutex g_logLock;
-std::string g_log;
-
-void CaptureLog(int, const char* text)
-{
-    std::lock_guard<std::mutex> guard(g_logLock);
-    g_log += text;
-    g_log += '\n';
-}
-
-std::string TakeLog()
-{
-    std::lock_guard<std::mutex> guard(g_logLock);
-    std::string taken;
-    taken.swap(g_log);
-    return taken;
 }
 
 class RavhostRtmpAudio : public RavhostRtmp, public ::testing::WithParamInterface<AudioCase> {};
@@ -124,6 +69,38 @@ INSTANTIATE_TEST_SUITE_P(Codecs, RavhostRtmpAudio,
                          [](const ::testing::TestParamInfo<AudioCase>& info) {
                              return std::string(info.param.codecName);
                          });
+
+TEST_F(RavhostRtmp, EveryCommonPlayerIsServedUnderLiveAndUnderTheBareName)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(stream, "cam2");
+    // GStreamer's RTMP sources need an application in the URL; ffmpeg takes either form.
+    // rtmp2src hands on every tag but the last one before the stream's end, whichever end message
+    // comes (status or stream EOF): one frame less is that peer's, not the server's.
+    const struct {
+        const char* player;
+        std::string path;
+        int framesLost;
+    } cases[] = {{"ffmpeg", "live/cam2", 0},
+                 {"ffmpeg", "cam2", 0},
+                 {"rtmpsrc", "live/cam2", 0},
+                 {"rtmp2src", "live/cam2", 1}};
+    std::vector<std::future<int>> players;
+    for (const auto& c : cases) {
+        const std::string url = RtmpUrl(c.path);
+        const std::string player = c.player;
+        players.push_back(std::async(std::launch::async, [url, player] {
+            return player == "ffmpeg" ? FfmpegDecode(url).video : GstreamerFrames(url, player);
+        }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Players("cam2") == std::size(cases); }));
+    EXPECT_TRUE(Push(publish, stream, 2.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    for (std::size_t i = 0; i < players.size(); ++i)
+        EXPECT_EQ(stream.videoFrames - cases[i].framesLost, players[i].get())
+            << cases[i].player << " " << cases[i].path;
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
 
 TEST_F(RavhostRtmp, TwoPublishesReachOnlyTheirOwnPlayers)
 {
@@ -167,15 +144,16 @@ TEST_F(RavhostRtmp, UnknownStreamIsRefused)
 
 TEST_F(RavhostRtmp, PlayerThatStopsReadingIsDroppedWhileOthersGoOn)
 {
-    ravhost::RavhostServer::Instance().SetRtmpOutputLimit(1024 * 1024);
+    ravhost::RtmpLimits limits;
+    limits.outputBytes = 1024 * 1024;
+    SetLimits(limits);
     const TestStream stream = MakeStream(NoisyProgramStream(), 0);
     ASSERT_EQ(100, stream.videoFrames);
     RVH_PUBLISH publish = Publish(stream, "noisy");
 
     // The stalled player asks to play with a tiny receive window and then reads nothing.
     LoopbackClient stalled(m_config.rtmpPort, 4096);
-    ASSERT_TRUE(stalled.Send(ClientHello()));
-    ASSERT_EQ(1u + 2 * 1536, stalled.Receive(1 + 2 * 1536, kReadBoundMs).size());
+    ASSERT_TRUE(Handshake(stalled));
     std::vector<uint8_t> rest(1536, 0);
     const std::vector<uint8_t> commands = PlayCommands("noisy", "");
     rest.insert(rest.end(), commands.begin(), commands.end());
@@ -203,19 +181,17 @@ TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
         {"unknown stream", PlayCommands("nosuch", ""), "not served: \"\" in \"nosuch\""},
         {"publishing", Command("publish", 2, "cam"), "tried to publish"},
     };
-    const pelliton::RVH_LogSink previous = pelliton::RVH_SetLogSink(&CaptureLog);
+    LogCapture capture;
     for (const auto& c : cases) {
         LoopbackClient client(m_config.rtmpPort);
-        ASSERT_TRUE(client.Send(ClientHello())) << c.name;
-        ASSERT_EQ(1u + 2 * 1536, client.Receive(1 + 2 * 1536, kReadBoundMs).size()) << c.name;
+        ASSERT_TRUE(Handshake(client)) << c.name;
         std::vector<uint8_t> rest(1536, 0);
         rest.insert(rest.end(), c.afterHandshake.begin(), c.afterHandshake.end());
         ASSERT_TRUE(client.Send(rest)) << c.name;
         EXPECT_TRUE(client.ClosedByPeer(kReadBoundMs)) << c.name;
-        const std::string log = TakeLog();
+        const std::string log = capture.Take();
         EXPECT_NE(std::string::npos, log.find(c.logged)) << c.name << ": " << log;
     }
-    pelliton::RVH_SetLogSink(previous);
     LoopbackClient wrongVersion(m_config.rtmpPort);
     ASSERT_TRUE(wrongVersion.Send(std::vector<uint8_t>{6}));
     EXPECT_TRUE(wrongVersion.ClosedByPeer(kReadBoundMs));

@@ -1,5 +1,6 @@
-// AMF0, the value encoding of RTMP commands: the reader takes untrusted bytes (nesting and sizes
-// bounded), the writer builds the server's replies. Pure functions, any thread.
+// AMF0, the value encoding of RTMP commands: the reader takes untrusted bytes (nesting, sizes and
+// the number of values bounded, since a one-byte value costs far more decoded), the writer builds
+// the server's replies. Pure functions, any thread.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,9 @@ struct Amf0Value {
 
 class Amf0Reader {
 public:
+    // Values (nested ones included) one reader decodes at most; a command holds a few dozen.
+    static constexpr std::size_t kMaxValues = 1024;
+
     Amf0Reader(const uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
     // Reads the next value; false at the end or on malformed input (the reader then stays failed).
     bool Read(Amf0Value& value);
@@ -39,6 +43,7 @@ private:
     const uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_pos = 0;
+    std::size_t m_values = 0;
     bool m_failed = false;
 };
 

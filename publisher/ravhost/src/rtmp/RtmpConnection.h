@@ -13,6 +13,7 @@
 
 #include "rtmp/Amf0.h"
 #include "rtmp/RtmpChunkReader.h"
+#include "rtmp/RtmpLimits.h"
 
 namespace ravhost {
 
@@ -30,13 +31,18 @@ public:
     // none is.
     using PlayFn = std::function<bool(const std::vector<std::string>& names)>;
 
-    RtmpConnection(std::string peer, SendFn send, PlayFn play);
+    RtmpConnection(std::string peer, SendFn send, PlayFn play,
+                   const RtmpLimits& limits = RtmpLimits());
 
     // Takes bytes from the peer. False when the connection must end (after what was sent): a
     // broken handshake or chunk rule, a refused stream or publish, or the player's end; the reason
     // is logged.
     bool Feed(const uint8_t* data, std::size_t size);
     bool Playing() const { return m_playing; }
+    // Bytes held that are not a whole message yet (the handshake included).
+    std::size_t Unfinished() const { return m_handshake.size() + m_reader.Unfinished(); }
+    // Whole messages taken so far (the handshake counts as one).
+    uint64_t Messages() const { return m_messages; }
     const std::string& Peer() const { return m_peer; }
 
     // The status message that tells a player its stream ended.
@@ -69,6 +75,7 @@ private:
     RtmpChunkReader m_reader;
     std::string m_app;
     bool m_playing = false;
+    uint64_t m_messages = 0;
 };
 
 }  // namespace ravhost

@@ -80,7 +80,7 @@ bool Amf0Reader::ReadProperties(Amf0Value& value, int depth)
 
 bool Amf0Reader::ReadValue(Amf0Value& value, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth || ++m_values > kMaxValues)
         return false;
     const uint8_t* at = nullptr;
     if (!Take(1, at))

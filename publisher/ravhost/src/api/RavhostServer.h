@@ -36,10 +36,10 @@ public:
     int32_t DestroyPublish(RVH_PUBLISH handle);
 
     // For tests and benchmarks: the players of an RTMP stream, the PLAY requests of an RTSP
-    // stream, and the slow-player bound.
+    // stream, and the RTMP server's bounds.
     std::size_t RtmpPlayerCount(const std::string& name);
     int RtspPlayRequests(const std::string& name);
-    void SetRtmpOutputLimit(std::size_t bytes);
+    void SetRtmpLimits(const RtmpLimits& limits);
 
 private:
     struct Publish {

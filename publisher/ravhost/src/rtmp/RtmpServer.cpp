@@ -22,6 +22,8 @@ using pelliton::RVH_Log;
 namespace {
 constexpr uint64_t kListenKey = 1;
 constexpr int kTickMs = 1000;
+// How long accepting rests after the process ran out of descriptors, unless a connection closes.
+constexpr std::chrono::milliseconds kAcceptBackoff{kTickMs};
 constexpr int kMaxPieces = 16;
 constexpr std::size_t kReadChunk = 65536;
 // The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
@@ -78,6 +80,8 @@ int RtmpServer::Start(int maxConnections)
         return -1;
     }
     m_listener = fd;
+    m_acceptPaused = false;
+    m_acceptFailureLogged = false;
     if (maxConnections > 0)
         m_maxConnections = maxConnections;
     m_stop = false;
@@ -109,6 +113,15 @@ void RtmpServer::Stop()
     m_listener = -1;
 }
 
+void RtmpServer::SetLimits(const RtmpLimits& limits)
+{
+    std::lock_guard<std::mutex> guard(m_runLock);
+    if (m_running)
+        m_reactor.post([this, limits]() { m_limits = limits; });
+    else
+        m_limits = limits;
+}
+
 void RtmpServer::Run()
 {
     while (!m_stop) {
@@ -116,6 +129,7 @@ void RtmpServer::Run()
                            [this](uint64_t key, uint32_t events) { OnEvent(key, events); });
         CloseExpired();
         Reap();
+        ResumeAcceptWhenDue();
     }
     for (auto& entry : m_connections)
         Close(entry.first, nullptr);
@@ -162,10 +176,16 @@ void RtmpServer::Accept()
         socklen_t length = sizeof address;
         const int fd = accept4(m_listener, reinterpret_cast<sockaddr*>(&address), &length,
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccept(errno);
             return;
+        }
+        m_acceptFailureLogged = false;
         const std::string peer = PeerText(address);
-        if (m_connections.size() >= static_cast<std::size_t>(m_maxConnections)) {
+        if (m_open >= static_cast<std::size_t>(m_maxConnections) && !EvictIdle()) {
             RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: refused, %d connections already",
                     peer.c_str(), m_maxConnections);
             close(fd);
@@ -179,6 +199,8 @@ void RtmpServer::Accept()
         connection.id = id;
         connection.fd = fd;
         connection.since = std::chrono::steady_clock::now();
+        connection.lastMessage = connection.since;
+        ++m_open;
         connection.protocol = std::make_unique<RtmpConnection>(
             peer,
             [this, id](std::vector<uint8_t>&& bytes) {
@@ -187,10 +209,49 @@ void RtmpServer::Accept()
             },
             [this, id](const std::vector<std::string>& names) {
                 return Play(m_connections.at(id), names);
-            });
+            },
+            m_limits);
         if (m_reactor.add(fd, EPOLLIN | EPOLLRDHUP, id) != 0)
             Close(id, "cannot watch the connection");
     }
+}
+
+bool RtmpServer::EvictIdle()
+{
+    Connection* idlest = nullptr;
+    for (auto& entry : m_connections) {
+        Connection& connection = entry.second;
+        if (connection.fd < 0 || connection.closing || connection.protocol->Playing())
+            continue;
+        if (idlest == nullptr || connection.lastMessage < idlest->lastMessage)
+            idlest = &connection;
+    }
+    if (idlest == nullptr)
+        return false;
+    Close(idlest->id, "idle longest while the server is full, closed for a new connection");
+    return true;
+}
+
+void RtmpServer::PauseAccept(int error)
+{
+    if (m_reactor.modify(m_listener, 0, kListenKey) != 0)
+        return;
+    m_acceptPaused = true;
+    m_acceptRetry = std::chrono::steady_clock::now() + kAcceptBackoff;
+    if (m_acceptFailureLogged)
+        return;
+    m_acceptFailureLogged = true;
+    RVH_Log(pelliton::RVH_LOG_ERROR,
+            "rtmp: cannot take a connection: %s; new players wait until a connection closes",
+            strerror(error));
+}
+
+void RtmpServer::ResumeAcceptWhenDue()
+{
+    if (!m_acceptPaused || std::chrono::steady_clock::now() < m_acceptRetry)
+        return;
+    if (m_reactor.modify(m_listener, EPOLLIN, kListenKey) == 0)
+        m_acceptPaused = false;
 }
 
 void RtmpServer::Read(Connection& connection)
@@ -208,7 +269,7 @@ void RtmpServer::Read(Connection& connection)
         if (connection.closing)
             continue;  // what a refused peer still sends is dropped
         const bool keep = connection.protocol->Feed(buffer, static_cast<std::size_t>(got));
-        if (connection.fd < 0)
+        if (connection.fd < 0 || !TrackUnfinished(connection))
             return;
         if (connection.stream != nullptr && !connection.configSent)
             SendConfig(connection);
@@ -220,6 +281,25 @@ void RtmpServer::Read(Connection& connection)
         if (connection.fd < 0)
             return;
     }
+}
+
+bool RtmpServer::TrackUnfinished(Connection& connection)
+{
+    const std::size_t unfinished = connection.protocol->Unfinished();
+    const uint64_t messages = connection.protocol->Messages();
+    // The deadline runs from the moment bytes started to wait, and again from each whole message.
+    const auto now = std::chrono::steady_clock::now();
+    if (messages != connection.messages)
+        connection.lastMessage = now;
+    if (unfinished > 0 && (connection.unfinished == 0 || messages != connection.messages))
+        connection.waitingSince = now;
+    m_unfinishedTotal = m_unfinishedTotal - connection.unfinished + unfinished;
+    connection.unfinished = unfinished;
+    connection.messages = messages;
+    if (m_unfinishedTotal <= m_limits.totalUnfinishedBytes)
+        return true;
+    Close(connection.id, "unfinished messages of all connections past the server's bound");
+    return false;
 }
 
 std::shared_ptr<RtmpServer::Stream> RtmpServer::FindStream(const std::vector<std::string>& names)
@@ -351,7 +431,7 @@ void RtmpServer::Enqueue(Connection& connection, Bytes bytes)
         return;
     connection.queued += bytes->size();
     connection.output.push_back(std::move(bytes));
-    if (connection.queued > m_outputLimit) {
+    if (connection.queued > m_limits.outputBytes) {
         RVH_Log(pelliton::RVH_LOG_WARNING,
                 "rtmp %s: dropped, %zu bytes wait for a player that does not read",
                 connection.protocol->Peer().c_str(), connection.queued);
@@ -429,8 +509,13 @@ void RtmpServer::Close(uint64_t id, const char* why)
                 connection.protocol->Peer().c_str(), why);
     if (connection.stream != nullptr)
         --connection.stream->players;
+    m_unfinishedTotal -= connection.unfinished;
+    connection.unfinished = 0;
+    --m_open;
     m_reactor.remove(connection.fd);
     close(connection.fd);
+    // A descriptor came free: a paused listener tries again at once.
+    m_acceptRetry = std::chrono::steady_clock::now();
     connection.fd = -1;
     connection.output.clear();
     connection.queued = 0;
@@ -439,16 +524,24 @@ void RtmpServer::Close(uint64_t id, const char* why)
 void RtmpServer::CloseExpired()
 {
     const auto now = std::chrono::steady_clock::now();
-    std::vector<uint64_t> expired;
+    std::vector<std::pair<uint64_t, const char*>> expired;
     for (auto& entry : m_connections) {
         const Connection& connection = entry.second;
-        const auto limit = connection.closing ? kCloseDeadline : kPlayDeadline;
-        if (connection.fd >= 0 && (!connection.protocol->Playing() || connection.closing) &&
-            now - connection.since > limit)
-            expired.push_back(entry.first);
+        if (connection.fd < 0)
+            continue;
+        if (connection.closing) {
+            if (now - connection.since > m_limits.closeDeadline)
+                expired.emplace_back(entry.first, "did not take its last bytes in time");
+        } else if (connection.unfinished > 0 &&
+                   now - connection.waitingSince > m_limits.messageDeadline) {
+            expired.emplace_back(entry.first, "sent no whole message in time");
+        } else if (!connection.protocol->Playing() &&
+                   now - connection.since > m_limits.playDeadline) {
+            expired.emplace_back(entry.first, "did not start to play in time");
+        }
     }
-    for (uint64_t id : expired)
-        Close(id, "did not start to play in time");
+    for (const auto& each : expired)
+        Close(each.first, each.second);
 }
 
 }  // namespace ravhost

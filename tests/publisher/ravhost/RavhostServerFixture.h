@@ -13,6 +13,9 @@ namespace ravhosttest {
 
 class RavhostServerTest : public ::testing::Test {
 protected:
+    // The most connections each listener admits.
+    static constexpr int kMaxConnections = 500;
+
     void SetUp() override
     {
         m_config = RvhServerConfig{};
@@ -21,7 +24,7 @@ protected:
         m_config.rtmpPort = testenv::FreeTcpPort();
         ASSERT_EQ(RVH_OK,
                   RVH_Create(RVH_PUBLISH_HLS | RVH_PUBLISH_RTSP | RVH_PUBLISH_RTMP, m_config));
-        ASSERT_EQ(RVH_OK, RVH_Start(500));
+        ASSERT_EQ(RVH_OK, RVH_Start(kMaxConnections));
     }
     void TearDown() override
     {

@@ -2,7 +2,8 @@
 // every player connection. Publish points are registered by name from any thread; their tags are
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
 // stream. A player whose queue passes the output bound is dropped, so a stalled player costs a
-// bounded amount of memory and never holds up the others.
+// bounded amount of memory and never holds up the others; what peers may hold unfinished and how
+// long they may take are bounded as RtmpLimits says.
 #pragma once
 
 #include <atomic>
@@ -21,17 +22,12 @@
 #include "net/EpollReactor.h"
 #include "rtmp/FlvTagMaker.h"
 #include "rtmp/RtmpConnection.h"
+#include "rtmp/RtmpLimits.h"
 
 namespace ravhost {
 
 class RtmpServer {
 public:
-    static constexpr std::size_t kDefaultOutputLimit = 8 * 1024 * 1024;
-    // A connection that has not started to play by then is closed.
-    static constexpr std::chrono::seconds kPlayDeadline{30};
-    // A connection being closed gets this long to take its last bytes.
-    static constexpr std::chrono::seconds kCloseDeadline{10};
-
     // One publish point as the publishers see it.
     struct Stream {
         std::string name;
@@ -54,7 +50,8 @@ public:
     int Start(int maxConnections);
     // Ends the loop and closes every connection; harmless when not running.
     void Stop();
-    void SetOutputLimit(std::size_t bytes) { m_outputLimit = bytes; }
+    // Any thread: the bounds of the connections accepted from now on and of the loop's checks.
+    void SetLimits(const RtmpLimits& limits);
 
     // Registers a publish point; null when the name is taken.
     std::shared_ptr<Stream> AddStream(const std::string& name, const MediaHeader& header);
@@ -88,12 +85,28 @@ private:
         bool closing = false;
         bool writeArmed = false;
         std::chrono::steady_clock::time_point since;  // accepted, or closing since
+        // What the protocol held unfinished and the whole messages it had taken, at the last read.
+        std::size_t unfinished = 0;
+        uint64_t messages = 0;
+        // Since when a whole message is awaited (while unfinished), and the last one came.
+        std::chrono::steady_clock::time_point waitingSince;
+        std::chrono::steady_clock::time_point lastMessage;  // or the connection was accepted
     };
 
     void Run();
     void Accept();
+    // At the connection bound: closes the connection that has not started to play and sent no
+    // whole message for longest; false when every connection plays or is closing.
+    bool EvictIdle();
+    // Out of descriptors: the listener is not watched until a connection closes or a tick passes,
+    // so a connection the loop cannot take does not wake it again and again.
+    void PauseAccept(int error);
+    void ResumeAcceptWhenDue();
     void OnEvent(uint64_t key, uint32_t events);
     void Read(Connection& connection);
+    // Accounts what the connection holds unfinished after a read; false when that passed the
+    // server's total and the connection was closed.
+    bool TrackUnfinished(Connection& connection);
     bool Play(Connection& connection, const std::vector<std::string>& names);
     void SendConfig(Connection& connection);
     void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
@@ -108,16 +121,21 @@ private:
 
     int m_port;
     std::string m_bindAddress;
-    std::atomic<std::size_t> m_outputLimit{kDefaultOutputLimit};
+    RtmpLimits m_limits;                // loop thread once running
+    std::size_t m_unfinishedTotal = 0;  // loop thread
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;
+    bool m_acceptPaused = false;                          // loop thread
+    bool m_acceptFailureLogged = false;                   // since the last connection taken
+    std::chrono::steady_clock::time_point m_acceptRetry;  // loop thread
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_runLock;  // guards m_running against posts racing the end of the loop
     bool m_running = false;
     uint64_t m_nextId = 16;
     std::map<uint64_t, Connection> m_connections;  // loop thread only
+    std::size_t m_open = 0;                        // connections whose socket is open; loop thread
     std::mutex m_streamsLock;
     std::map<std::string, std::shared_ptr<Stream>> m_streams;
 };

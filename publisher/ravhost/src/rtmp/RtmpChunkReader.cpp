@@ -35,7 +35,7 @@ RtmpChunkReader::Result RtmpChunkReader::Fail(const char* why)
 
 bool RtmpChunkReader::SetChunkSize(uint32_t size)
 {
-    if (size == 0 || size > 0x7FFFFFFFu) {
+    if (size == 0 || size > kMaxChunkSize) {
         Fail("chunk size out of range");
         return false;
     }
@@ -46,8 +46,10 @@ bool RtmpChunkReader::SetChunkSize(uint32_t size)
 void RtmpChunkReader::Abort(uint32_t chunkStream)
 {
     auto found = m_streams.find(chunkStream);
-    if (found != m_streams.end())
+    if (found != m_streams.end()) {
+        m_partialBytes -= found->second.partial.size();
         found->second.partial.clear();
+    }
 }
 
 RtmpChunkReader::Result RtmpChunkReader::Next(RtmpMessage& message)
@@ -57,9 +59,12 @@ RtmpChunkReader::Result RtmpChunkReader::Next(RtmpMessage& message)
             return FAILED;
         const std::size_t before = m_pos;
         const Result result = ParseChunk(message);
-        // Stop at a message, a failure, or a chunk that is not whole yet.
-        if (result != NEED_MORE || m_pos == before)
+        if (result != NEED_MORE)
             return result;
+        // A chunk that is not whole yet: what waits for the peer's next bytes is bounded.
+        if (m_pos == before)
+            return Unfinished() > m_maxUnfinished ? Fail("held too many unfinished bytes")
+                                                  : NEED_MORE;
     }
 }
 
@@ -147,9 +152,11 @@ RtmpChunkReader::Result RtmpChunkReader::ParseChunk(RtmpMessage& message)
     stream.type = type;
     stream.streamId = streamId;
     stream.partial.insert(stream.partial.end(), p + used, p + used + take);
+    m_partialBytes += take;
     m_pos += used + take;
     if (stream.partial.size() != stream.length)
         return NEED_MORE;
+    m_partialBytes -= stream.length;
     message.chunkStream = chunkStream;
     message.type = stream.type;
     message.streamId = stream.streamId;

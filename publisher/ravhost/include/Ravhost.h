@@ -54,7 +54,8 @@ typedef struct RvhPublishInfo {
     int32_t nameLength;   /* bytes of the name, without a terminating zero */
     /* HLS: "<stream>.m3u8"; RTSP and RTMP: "<stream>". 1 to 127 bytes without '/', '\\', '?',
      * '#', '%', blanks or control bytes. RTSP clients find the point at /vod/<stream> and
-     * /live/<stream>, RTMP clients at rtmp://host:port/<stream>. */
+     * /live/<stream>, RTMP clients at rtmp://host:port/live/<stream> (any application, or
+     * none: rtmp://host:port/<stream>). */
     const char* name;
 } RvhPublishInfo;
 

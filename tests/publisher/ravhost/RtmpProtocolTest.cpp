@@ -18,9 +18,9 @@ namespace {
 using namespace ravhost;
 
 std::vector<RtmpMessage> ReadAll(const std::vector<uint8_t>& bytes, std::size_t step,
-                                 RtmpChunkReader::Result* last = nullptr)
+                                 RtmpChunkReader::Result* last = nullptr,
+                                 RtmpChunkReader reader = RtmpChunkReader())
 {
-    RtmpChunkReader reader;
     std::vector<RtmpMessage> messages;
     RtmpChunkReader::Result result = RtmpChunkReader::NEED_MORE;
     for (std::size_t at = 0; at < bytes.size() && result != RtmpChunkReader::FAILED; at += step) {
@@ -135,6 +135,36 @@ TEST(RtmpChunks, BrokenRulesFailTheReader)
     }
     RtmpChunkReader reader;
     EXPECT_FALSE(reader.SetChunkSize(0));
+    EXPECT_FALSE(RtmpChunkReader().SetChunkSize(RtmpChunkReader::kMaxChunkSize + 1));
+    EXPECT_TRUE(RtmpChunkReader().SetChunkSize(RtmpChunkReader::kMaxChunkSize));
+}
+
+TEST(RtmpChunks, UnfinishedBytesAreBoundedAcrossChunkStreams)
+{
+    // Three 200-byte messages on three chunk streams, each cut after its first 128-byte chunk.
+    std::vector<uint8_t> firstChunks;
+    std::vector<uint8_t> lastChunks;
+    for (uint8_t chunkStream = 3; chunkStream < 6; ++chunkStream) {
+        std::vector<uint8_t> bytes;
+        WriteRtmpMessage(Message(chunkStream, RTMP_DATA_AMF0, 0, 200), 128, bytes);
+        firstChunks.insert(firstChunks.end(), bytes.begin(), bytes.begin() + 12 + 128);
+        lastChunks.insert(lastChunks.end(), bytes.begin() + 12 + 128, bytes.end());
+    }
+    std::vector<uint8_t> all = firstChunks;
+    all.insert(all.end(), lastChunks.begin(), lastChunks.end());
+    RtmpChunkReader::Result last;
+    // 384 partial bytes and the chunk still to come fit in 500: every message comes whole and
+    // nothing stays held.
+    RtmpChunkReader roomy(1000, 500);
+    EXPECT_EQ(3u, ReadAll(all, 1, &last, roomy).size());
+    roomy.Feed(all.data(), all.size());
+    RtmpMessage message;
+    while (roomy.Next(message) == RtmpChunkReader::MESSAGE) {
+    }
+    EXPECT_EQ(0u, roomy.Unfinished());
+    // In 300 the third partial message is refused.
+    EXPECT_EQ(0u, ReadAll(all, 1, &last, RtmpChunkReader(1000, 300)).size());
+    EXPECT_EQ(RtmpChunkReader::FAILED, last);
 }
 
 TEST(Amf0, CommandValuesRoundTrip)
@@ -184,6 +214,32 @@ TEST(Amf0, MalformedValuesAreRefused)
         Amf0Reader reader(c.bytes.data(), c.bytes.size());
         Amf0Value value;
         EXPECT_FALSE(reader.Read(value)) << c.name;
+    }
+}
+
+TEST(Amf0, DecodedValuesAreBounded)
+{
+    // Each input byte here is a value of its own, which costs far more decoded than read.
+    const std::vector<uint8_t> nulls(1024 * 1024, 0x05);
+    std::vector<uint8_t> array = {0x0A, 0x00, 0x01, 0x86, 0xA0};  // 100 000 items
+    array.resize(array.size() + 100000, 0x05);
+    std::vector<uint8_t> object = {0x03};
+    for (int i = 0; i < 100000; ++i) {
+        const uint8_t property[] = {0x00, 0x01, 'k', 0x05};
+        object.insert(object.end(), property, property + sizeof property);
+    }
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } cases[] = {{"a megabyte of nulls", nulls}, {"a strict array", array}, {"an object", object}};
+    for (const auto& c : cases) {
+        Amf0Reader reader(c.bytes.data(), c.bytes.size());
+        Amf0Value value;
+        std::size_t decoded = 0;
+        while (reader.Read(value))
+            decoded += 1 + value.properties.size();
+        EXPECT_LE(decoded, Amf0Reader::kMaxValues) << c.name;
+        EXPECT_FALSE(reader.AtEnd()) << c.name;
     }
 }
 

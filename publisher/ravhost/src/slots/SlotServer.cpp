@@ -99,13 +99,10 @@ int32_t SlotServer::Create(const std::string& name, const void* header, int32_t 
         const PelError init = session->Init(&info);
         if (init != PEL_OK)
             return init;
-        for (const std::string& each : names) {
-            const PelError registered = m_table.RegisterPublishName(each.c_str(), slot);
-            if (registered != PEL_OK) {
-                m_table.RemovePublishNames(slot);
-                return registered;
-            }
-        }
+        m_names[static_cast<std::size_t>(slot)] = names;
+        const PelError registered = RegisterNames(slot);
+        if (registered != PEL_OK)
+            return registered;
         session->SetIndex(slot);
         m_plays[static_cast<std::size_t>(slot)] = 0;
         if (m_kind == RTSP)
@@ -126,16 +123,47 @@ PelError SlotServer::SetParam(int32_t slot, const void* body, int32_t size)
                   [&](PublishSlot& entry) { return entry.session->SetParam(type, body, size); });
 }
 
+PelError SlotServer::RegisterNames(int32_t slot)
+{
+    for (const std::string& each : m_names[static_cast<std::size_t>(slot)]) {
+        const PelError registered = m_table.RegisterPublishName(each.c_str(), slot);
+        if (registered != PEL_OK) {
+            m_table.RemovePublishNames(slot);
+            return registered;
+        }
+    }
+    return PEL_OK;
+}
+
+void SlotServer::EndPlayers(int32_t slot, PublishSlot& entry)
+{
+    if (m_kind != RTSP)
+        return;
+    m_table.RemovePublishNames(slot);
+    m_server.closeWhenWritten(static_cast<RtspSession&>(*entry.session).EndPlayers());
+}
+
 PelError SlotServer::Move(int32_t slot, int state)
 {
-    return InSlot(slot, [state](PublishSlot& entry) {
+    return InSlot(slot, [this, slot, state](PublishSlot& entry) {
         if (entry.state == state)
             return PEL_OK;
-        const PelError result =
-            state == PUBLISH_SLOT_STARTED ? entry.session->Start() : entry.session->Stop();
-        if (result == PEL_OK)
-            entry.state = state;
-        return result;
+        const bool start = state == PUBLISH_SLOT_STARTED;
+        // A stopped RTSP point answered 404; started again it answers under its names.
+        if (start && m_kind == RTSP &&
+            m_table.LookupPublishName(m_names[static_cast<std::size_t>(slot)].front().c_str()) !=
+                slot) {
+            const PelError registered = RegisterNames(slot);
+            if (registered != PEL_OK)
+                return registered;
+        }
+        const PelError result = start ? entry.session->Start() : entry.session->Stop();
+        if (result != PEL_OK)
+            return result;
+        entry.state = state;
+        if (!start)
+            EndPlayers(slot, entry);
+        return PEL_OK;
     });
 }
 
@@ -165,6 +193,7 @@ PelError SlotServer::Destroy(int32_t slot)
         // A started session stops before it goes: its transform's callbacks end first.
         if (entry.state == PUBLISH_SLOT_STARTED)
             entry.session->Stop();
+        EndPlayers(slot, entry);
         std::unique_ptr<IPublishSession> doomed;
         std::lock_guard<std::mutex> sessionGuard(entry.sessionLock);
         doomed = std::move(entry.session);

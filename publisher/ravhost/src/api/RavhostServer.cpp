@@ -358,11 +358,11 @@ int RavhostServer::RtspPlayRequests(const std::string& name)
     return m_rtsp != nullptr ? m_rtsp->PlayRequests(name) : 0;
 }
 
-void RavhostServer::SetRtmpOutputLimit(std::size_t bytes)
+void RavhostServer::SetRtmpLimits(const RtmpLimits& limits)
 {
     std::shared_lock<std::shared_mutex> guard(m_lock);
     if (m_rtmp != nullptr)
-        m_rtmp->SetOutputLimit(bytes);
+        m_rtmp->SetLimits(limits);
 }
 
 }  // namespace ravhost

@@ -1,8 +1,10 @@
 // The HLS or the RTSP side of the server: the framework's TCP server with that protocol's
 // handlers, over a table of publish slots that holds the framework's HLS or RTSP publish
 // sessions. RTSP publish points answer at "vod/<name>" and "live/<name>", the two forms of URL the
-// publisher hands out; HLS points at "<name>.m3u8". Export calls on one slot are serialised by its
-// slot lock; the handlers read a session under its session lock.
+// publisher hands out; HLS points at "<name>.m3u8". An RTSP point that stops ends its players at
+// once (an RTCP BYE, then their connections close) and answers 404 until it starts again; an HLS
+// point that stops ends its playlist. Export calls on one slot are serialised by its slot lock;
+// the handlers read a session under its session lock.
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Pelliton.h"
 #include "net/RVH_TcpServer.h"
@@ -43,6 +46,10 @@ private:
     template <typename Call>
     PelError InSlot(int32_t slot, Call call);
     PelError Move(int32_t slot, int state);
+    // Registers the slot's names; on failure none stays registered.
+    PelError RegisterNames(int32_t slot);
+    // RTSP: the slot's names go and its players are ended.
+    void EndPlayers(int32_t slot, pelliton::PublishSlot& entry);
     // The sessions' report of each request they answered; the user value is the server.
     static int OnSessionMessage(int32_t slot, const char* text, void* user);
 
@@ -50,6 +57,7 @@ private:
     pelliton::PublishSlotTable m_table;
     pelliton::RVH_TcpServer m_server;
     std::array<std::atomic<int>, PEL_MAX_PUBLISH_SLOTS> m_plays{};
+    std::array<std::vector<std::string>, PEL_MAX_PUBLISH_SLOTS> m_names;  // under the slot lock
 };
 
 }  // namespace ravhost

@@ -1,0 +1,31 @@
+// What the RTMP server lets its peers cost: the bytes one connection and all of them together may
+// hold before a message is whole, the largest message a player may send, and how long a peer may
+// take. Players only send small commands, so the input bounds are far below what a publishing
+// peer would need; the server takes no streams. Read on the server's loop thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace ravhost {
+
+struct RtmpLimits {
+    // The largest message (command, control, acknowledgement) a player may send.
+    uint32_t messageBytes = 64 * 1024;
+    // What one connection may hold unfinished: partial messages of all its chunk streams together,
+    // the part of a chunk still to come and the handshake.
+    std::size_t unfinishedBytes = 128 * 1024;
+    // The same across every connection of the server.
+    std::size_t totalUnfinishedBytes = 16 * 1024 * 1024;
+    // What may wait for a player that reads too slowly; past it the player is dropped.
+    std::size_t outputBytes = 8 * 1024 * 1024;
+    // A connection holding unfinished bytes must complete a message within this.
+    std::chrono::milliseconds messageDeadline{10000};
+    // A connection that has not started to play by then is closed.
+    std::chrono::milliseconds playDeadline{30000};
+    // A connection being closed gets this long to take its last bytes.
+    std::chrono::milliseconds closeDeadline{10000};
+};
+
+}  // namespace ravhost

@@ -1,0 +1,104 @@
+#include "RavhostRtmpFixture.h"
+
+#include <fstream>
+#include <mutex>
+
+#include "GstreamerFrames.h"
+#include "RtmpClientKit.h"
+#include "util/RVH_Log.h"
+
+namespace ravhosttest {
+
+namespace {
+constexpr std::size_t kHelloReply = 1 + 2 * 1536;
+
+std::mutex g_logLock;
+std::string g_log;
+pelliton::RVH_LogSink g_previousSink = nullptr;
+
+void CaptureLine(int, const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    g_log += text;
+    g_log += '\n';
+}
+}  // namespace
+
+RVH_PUBLISH RavhostRtmp::Publish(const TestStream& stream, const std::string& name)
+{
+    const RvhPublishInfo info = PublishInfo(RVH_PUBLISH_RTMP, stream, name);
+    RVH_PUBLISH publish = RVH_CreatePublish(&info);
+    EXPECT_NE(nullptr, publish);
+    RvhPublishParam param{};
+    param.type = RVH_PUBLISH_RTMP;
+    EXPECT_EQ(RVH_OK, RVH_SetPublishParam(publish, &param));
+    EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
+    return publish;
+}
+
+std::size_t RavhostRtmp::Players(const std::string& name)
+{
+    return ravhost::RavhostServer::Instance().RtmpPlayerCount(name);
+}
+
+int RavhostRtmp::GstreamerFrames(const std::string& url, const std::string& element)
+{
+    // rtmpsrc takes its options after the URL.
+    const std::string location = element == "rtmpsrc" ? url + " live=1" : url;
+    return testnet::GstreamerFrames(
+        element + " location='" + location + "' ! flvdemux name=d d.video ! h264parse ! avdec_h264",
+        60);
+}
+
+bool RavhostRtmp::Handshake(testnet::LoopbackClient& client)
+{
+    return client.connected() && client.Send(ClientHello()) &&
+           client.Receive(kHelloReply, kReadBoundMs).size() == kHelloReply;
+}
+
+void RavhostRtmp::SetLimits(const ravhost::RtmpLimits& limits)
+{
+    ravhost::RavhostServer::Instance().SetRtmpLimits(limits);
+}
+
+LogCapture::LogCapture()
+{
+    Take();
+    g_previousSink = pelliton::RVH_SetLogSink(&CaptureLine);
+}
+
+LogCapture::~LogCapture()
+{
+    pelliton::RVH_SetLogSink(g_previousSink);
+}
+
+std::string LogCapture::Take()
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    std::string taken;
+    taken.swap(g_log);
+    return taken;
+}
+
+int LogCapture::Count(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(g_logLock);
+    int count = 0;
+    for (std::size_t at = g_log.find(text); at != std::string::npos;
+         at = g_log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+long ProcessStatusKiB(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+}  // namespace ravhosttest

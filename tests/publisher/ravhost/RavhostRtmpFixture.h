@@ -1,0 +1,48 @@
+// The RTMP tests' server: the three-protocol server of RavhostServerTest with helpers to publish a
+// stream over RTMP, count its players, capture the server's log lines and drive a raw client
+// through the handshake.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "LoopbackClient.h"
+#include "RavhostServerFixture.h"
+#include "api/RavhostServer.h"
+#include "rtmp/RtmpLimits.h"
+
+namespace ravhosttest {
+
+// How long a raw client waits for the server's bytes or its closing.
+constexpr int kReadBoundMs = 30000;
+
+class RavhostRtmp : public RavhostServerTest {
+protected:
+    // Creates, describes and starts an RTMP publish of `stream` under `name`.
+    RVH_PUBLISH Publish(const TestStream& stream, const std::string& name);
+    static std::size_t Players(const std::string& name);
+    // Video frames that GStreamer decodes through an RTMP source element ("rtmpsrc",
+    // "rtmp2src"); -1 when the pipeline failed.
+    static int GstreamerFrames(const std::string& url, const std::string& element = "rtmpsrc");
+    // Connects, sends C0 and C1, reads S0 to S2: the client is ready for C2 and chunks.
+    static bool Handshake(testnet::LoopbackClient& client);
+    static void SetLimits(const ravhost::RtmpLimits& limits);
+};
+
+// The server's log lines from Start until Take or the end of the capture.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // The lines logged so far, taken out of the capture.
+    std::string Take();
+    // How many lines so far hold `text`.
+    int Count(const std::string& text);
+};
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM); -1 when it cannot be read.
+long ProcessStatusKiB(const std::string& field);
+
+}  // namespace ravhosttest

@@ -1,0 +1,176 @@
+// RTSP and HLS through the server's C interface: the publisher's two RTSP paths and the HLS
+// playlist of one stream pulled at the same time by ffmpeg.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include "LoopbackClient.h"
+#include "RavhostServerFixture.h"
+#include "TestEnv.h"
+#include "api/RavhostServer.h"
+
+namespace ravhosttest {
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class RavhostSlots : public RavhostServerTest {
+protected:
+    RVH_PUBLISH Publish(int32_t type, const TestStream& stream, const std::string& name)
+    {
+        const RvhPublishInfo info = PublishInfo(type, stream, name);
+        RVH_PUBLISH publish = RVH_CreatePublish(&info);
+        EXPECT_NE(nullptr, publish);
+        RvhPublishParam param{};
+        param.type = type;
+        if (type == RVH_PUBLISH_HLS) {
+            param.body.hls = HlsPublishParam{1, 2};
+        } else if (type == RVH_PUBLISH_RTSP) {
+            RtspMediaDesc& desc = param.body.rtsp;
+            desc.videoCodec = stream.header.videoCodec;
+            desc.videoPayloadType = 96;
+            desc.sps = stream.sps.data();
+            desc.spsLength = static_cast<int32_t>(stream.sps.size());
+            desc.pps = stream.pps.data();
+            desc.ppsLength = static_cast<int32_t>(stream.pps.size());
+            desc.audioCodec = stream.header.audioCodec;
+            desc.audioPayloadType = 8;
+        }
+        EXPECT_EQ(RVH_OK, RVH_SetPublishParam(publish, &param));
+        EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
+        return publish;
+    }
+
+    std::string Describe(const std::string& path) const
+    {
+        testnet::LoopbackClient client(m_config.rtspPort);
+        client.Send("DESCRIBE " + RtspUrl(path) + " RTSP/1.0\r\nCSeq: 2\r\n\r\n");
+        return client.ReceiveReply(30000);
+    }
+
+    int ListedSegments(const std::string& name) const
+    {
+        testnet::LoopbackClient client(m_config.httpPort);
+        client.Send("GET /" + name + ".m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const std::string playlist = client.ReceiveReply(30000);
+        int count = 0;
+        for (std::size_t at = playlist.find("#EXTINF"); at != std::string::npos;
+             at = playlist.find("#EXTINF", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(RavhostSlots, RtspAndHlsOfOneStreamArePulledAtOnce)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH rtsp = Publish(RVH_PUBLISH_RTSP, stream, "cam");
+    RVH_PUBLISH hls = Publish(RVH_PUBLISH_HLS, stream, "cam.m3u8");
+
+    // Both forms of the publisher's RTSP URL describe the same stream; the bare name does not.
+    for (const char* path : {"vod/cam", "live/cam"}) {
+        const std::string reply = Describe(path);
+        EXPECT_EQ(0u, reply.find("RTSP/1.0 200")) << reply;
+        EXPECT_NE(std::string::npos, reply.find("H264/90000")) << reply;
+        EXPECT_NE(std::string::npos, reply.find("PCMA/8000")) << reply;
+    }
+    EXPECT_EQ(0u, Describe("cam").find("RTSP/1.0 404")) << Describe("cam");
+
+    auto rtspPlayer = std::async(std::launch::async, [&] {
+        return FfmpegDecode(RtspUrl("live/cam"), "-rtsp_transport tcp");
+    });
+    ASSERT_TRUE(
+        WaitFor([] { return ravhost::RavhostServer::Instance().RtspPlayRequests("cam") >= 1; }));
+    auto pushRtsp = std::async(std::launch::async, [&] { return Push(rtsp, stream, 2.0); });
+    EXPECT_TRUE(Push(hls, stream, 2.0));
+    EXPECT_TRUE(pushRtsp.get());
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(hls));
+    // HLS: the ended playlist decodes while the RTSP player still reads.
+    const Decoded fromHls = FfmpegDecode(HlsUrl("cam"));
+    EXPECT_GT(fromHls.video, 25);
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(rtsp));
+    // The end of the server ends the RTSP player's stream.
+    EXPECT_EQ(RVH_OK, RVH_Stop());
+    const Decoded fromRtsp = rtspPlayer.get();
+    // The player starts at a key frame that reaches it after its PLAY reply; the stream has one
+    // a second.
+    EXPECT_GE(fromRtsp.video, stream.videoFrames - 2 * 25);
+    EXPECT_GT(fromRtsp.audio, 0);
+}
+
+TEST_F(RavhostSlots, AnEndedPublishEndsItsPlayersAtOnce)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    const struct {
+        const char* name;
+        int32_t type;
+        const char* options;
+    } cases[] = {
+        {"rtspudp", RVH_PUBLISH_RTSP, "-rtsp_transport udp"},
+        {"rtsptcp", RVH_PUBLISH_RTSP, "-rtsp_transport tcp"},
+        {"rtmp", RVH_PUBLISH_RTMP, ""},
+        {"hls", RVH_PUBLISH_HLS, ""},
+    };
+    auto& server = ravhost::RavhostServer::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const bool hls = c.type == RVH_PUBLISH_HLS;
+        RVH_PUBLISH publish = Publish(c.type, stream, hls ? name + ".m3u8" : name);
+        // Half speed: the source is still going when the publish ends.
+        auto pusher = std::async(std::launch::async, [&] { Push(publish, stream, 0.5); });
+        const std::string url = c.type == RVH_PUBLISH_RTSP   ? RtspUrl("live/" + name)
+                                : c.type == RVH_PUBLISH_RTMP ? RtmpUrl("live/" + name)
+                                                             : HlsUrl(name);
+        if (hls) {
+            ASSERT_TRUE(WaitFor([&] { return ListedSegments(name) >= 1; }));
+        }
+        const std::string log = testing::TempDir() + name + "_player.log";
+        std::remove(log.c_str());
+        auto player = std::async(std::launch::async, [&] {
+            return RunCommand("timeout 60 ffmpeg -v verbose -nostdin " + std::string(c.options) +
+                              " -i '" + url + "' -f null - 2>" + log + "; echo exit=$?");
+        });
+        ASSERT_TRUE(WaitFor([&] {
+            return c.type == RVH_PUBLISH_RTSP ? server.RtspPlayRequests(name) >= 1
+                   : c.type == RVH_PUBLISH_RTMP
+                       ? server.RtmpPlayerCount(name) == 1
+                       : ReadText(log).find(".ts' for reading") != std::string::npos;
+        }));
+        // As the publisher ends a task whose source ended or that the user deleted.
+        EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+        EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+        // Bounded generously for a loaded machine: a player that is not told waits a minute.
+        EXPECT_EQ(std::future_status::ready, player.wait_for(std::chrono::seconds(10)));
+        pusher.get();
+        player.get();
+        if (c.type == RVH_PUBLISH_RTSP) {
+            EXPECT_EQ(0u, Describe("live/" + name).find("RTSP/1.0 404"));
+        }
+    }
+}
+
+TEST_F(RavhostSlots, AStoppedRtspPointAnswersNotFoundUntilItStartsAgain)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "cam");
+    EXPECT_EQ(0u, Describe("vod/cam").find("RTSP/1.0 200"));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    for (const char* path : {"vod/cam", "live/cam"})
+        EXPECT_EQ(0u, Describe(path).find("RTSP/1.0 404")) << path;
+    EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
+    EXPECT_EQ(0u, Describe("live/cam").find("RTSP/1.0 200"));
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+}  // namespace ravhosttest
