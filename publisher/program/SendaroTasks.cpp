@@ -1,7 +1,6 @@
 // The main window's tasks: new tasks from the dialogs, start, pause and removal from the table,
 // the threads' reports and result codes, and the end of every task when the window closes.
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
@@ -17,9 +16,6 @@
 #include "probe/TaskHelpers.h"
 
 namespace {
-
-// How long closing a task may hold the window before its thread is ended without waiting.
-constexpr int kEndBoundMs = 10000;
 
 struct ResultText {
     int code;
@@ -119,42 +115,55 @@ void Sendaro::OnStartTask(int taskId)
 void Sendaro::OnStopTask(int taskId, bool remove)
 {
     const auto it = m_mapTask.find(taskId);
-    if (it == m_mapTask.end()) {
-        // A row whose task never started has no thread to report its end: it goes at once.
-        if (remove)
-            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
-        return;
+    if (it != m_mapTask.end()) {
+        it->second.thread->StopTask(taskId, remove);
+        if (!remove)
+            return;
+        Task task = std::move(it->second);
+        m_mapTask.erase(it);
+        EndInBackground(taskId, std::move(task));
     }
-    if (!it->second.thread)
-        return;
-    CThread* thread = it->second.thread.get();
-    thread->StopTask(taskId, remove);
-    if (!remove)
-        return;
-    // The thread ends its run after its removal report; deleting it before would cut that short.
-    thread->wait(QDeadlineTimer(kEndBoundMs));
-    it->second.thread.reset();
-    // A thread that ended without its report still leaves the table: this one comes after any
-    // report it queued and changes nothing when that one has removed the row already.
-    QMetaObject::invokeMethod(
-        this,
-        [this, taskId] {
-            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
-        },
+    // The row goes at once: the task ends in the background and says nothing more.
+    if (remove)
+        OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
+}
+
+void Sendaro::EndInBackground(int taskId, Task task)
+{
+    CThread* thread = task.thread.get();
+    disconnect(thread, nullptr, this, nullptr);
+    connect(
+        thread, &QThread::finished, this, [this, taskId] { ForgetEndedTask(taskId); },
         Qt::QueuedConnection);
+    m_endingTasks[taskId] = std::move(task);
+    // A thread that never started, or has returned already, sends no finish any more.
+    if (!thread->isRunning())
+        ForgetEndedTask(taskId);
+}
+
+void Sendaro::ForgetEndedTask(int taskId)
+{
+    const auto it = m_endingTasks.find(taskId);
+    if (it == m_endingTasks.end())
+        return;
+    const bool desktop = it->second.kind == mediaprobe::FILE_ITEM_DESKTOP;
+    m_endingTasks.erase(it);
+    if (desktop)
+        emit SigDelDeskTask();
+    StopServerAfterTasks();
+}
+
+void Sendaro::StopServerAfterTasks()
+{
+    if (!m_closing || !m_mapTask.empty() || !m_endingTasks.empty())
+        return;
+    m_closing = false;
+    CProtocol::StopServer();
 }
 
 void Sendaro::OnUpdateTaskTable(STTASKINFO info)
 {
     emit SigUpdateTaskState(info);
-    if (!info.remove)
-        return;
-    const auto it = m_mapTask.find(info.taskId);
-    if (it == m_mapTask.end())
-        return;
-    if (it->second.kind == mediaprobe::FILE_ITEM_DESKTOP)
-        emit SigDelDeskTask();
-    m_mapTask.erase(it);
 }
 
 void Sendaro::OnDetRet(int code)
@@ -181,7 +190,8 @@ void Sendaro::On_ScreenResized(int)
 void Sendaro::closeEvent(QCloseEvent* event)
 {
     CustomDialog::closeEvent(event);
+    m_closing = true;
     if (m_pDataArea != nullptr)
         m_pDataArea->StopAllTasks();
-    CProtocol::StopServer();
+    StopServerAfterTasks();
 }

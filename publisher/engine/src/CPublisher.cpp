@@ -54,12 +54,7 @@ bool IsAudioCode(uint32_t codec)
 
 }  // namespace
 
-CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType)
-{
-    // Queued: the stop must not run inside the input that failed, which holds the input lock.
-    connect(this, &CPublisher::SigStopPublish, this, &CPublisher::OnStopPublish,
-            Qt::QueuedConnection);
-}
+CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType) {}
 
 CPublisher::~CPublisher()
 {
@@ -92,9 +87,10 @@ bool CPublisher::IsDataPacket(uint16_t packetType) const
 
 void CPublisher::Fail()
 {
-    enabled = false;
-    emit SigStopPublish();
-    emit SigDetRet(kDetPublishFailed);
+    // Reported once; the task's thread stops the publisher (not this callback, which runs inside
+    // the transform that the stop ends).
+    if (enabled.exchange(false))
+        emit SigDetRet(kDetPublishFailed);
 }
 
 int CPublisher::InputData(PublishInput input, int skipTransform)

@@ -40,30 +40,15 @@ bool CThreadLocalFile::SetTask(QString name, QString src, QString url, int type,
     StoreValues(name, src, url, type, id);
     if (!CreatePublisher() || !publisher->StartServer())
         return false;
-    publisher->HoldDelivery(false);
-    running = feeding = reportStarted = true;
-    stopRequested = false;
-    removeRequested = false;
-    start();
+    BeginPublishing();
     return true;
 }
 
 bool CThreadLocalFile::StopTask(int id, bool remove)
 {
-    if (id != taskId)
-        return false;
-    removeRequested = remove;
-    feeding = false;
-    stopRequested = true;
-    if (publisher != nullptr) {
-        // Paused, the pictures the transform holds stop reaching players at once.
-        if (remove)
-            publisher->CancelPacing();
-        else
-            publisher->HoldDelivery(true);
-    }
-    Wake();
-    return true;
+    // Paused, the pictures the transform holds stop reaching players at once: the publisher's
+    // pacing waits on the same control.
+    return RequestStop(id, remove);
 }
 
 void CThreadLocalFile::FailPublishing()
@@ -122,7 +107,7 @@ bool CThreadLocalFile::Begin(std::FILE** file)
     return true;
 }
 
-bool CThreadLocalFile::Feed(std::FILE* file)
+int CThreadLocalFile::Feed(std::FILE* file)
 {
     if (heldBytes == 0 && std::feof(file) != 0) {
         // The header went to the publisher once; a new pass starts with the data after it. The
@@ -135,15 +120,15 @@ bool CThreadLocalFile::Feed(std::FILE* file)
         heldBytes = std::fread(readBuffer.get(), 1, kChunkBytes, file);
     if (heldBytes == 0) {
         // Nothing to pace: a file with no data after its header must not spin.
-        Pause(kPausedPassMs);
-        return true;
+        control->Sleep(kPausedPassMs);
+        return kPublishOk;
     }
     const int result =
         publisher->InputData({kInputData, static_cast<int>(heldBytes), readBuffer.get()}, 0);
     if (result == kPublishHeld)
-        return true;
+        return kPublishOk;
     heldBytes = 0;
-    return IsAccepted(result);
+    return result;
 }
 
 void CThreadLocalFile::run()
@@ -153,28 +138,29 @@ void CThreadLocalFile::run()
         return;
     std::FILE* file = nullptr;
     bool ok = Begin(&file);
-    while (running) {
-        if (!ok)
-            Pause(kFailedPassMs);
-        else if (!feeding && !removeRequested)
-            Pause(kPausedPassMs);
-        if (reportStarted && ok) {
-            Report(mediaprobe::PUBLISH_SUCCESS);
-            reportStarted = false;
-        }
-        if (stopRequested) {
-            const bool remove = removeRequested;
-            running = !remove;
-            stopRequested = false;
-            if (remove && ok)
-                publisher->StopPublish();
-            ReportEnd(remove);
-        }
-        if (feeding && ok && !Feed(file)) {
-            ok = false;
+    for (;;) {
+        // Publishing, the pacing inside the publisher sets the speed; otherwise the loop idles.
+        const int waitMs = !ok                                                     ? kFailedPassMs
+                           : control->Current() == TaskControl::Command::Publish ? 0
+                                                                                  : kPausedPassMs;
+        const TaskControl::Command command = NextPass(waitMs);
+        if (command == TaskControl::Command::End)
+            break;
+        ReportPublishingWhen(ok);
+        if (command != TaskControl::Command::Publish || !ok)
+            continue;
+        const int result = Feed(file);
+        if (IsAccepted(result))
+            continue;
+        ok = false;
+        // A publisher that failed inside its transform has reported that once already.
+        if (result == kPublishDisabled)
+            publisher->StopPublish();
+        else
             FailPublishing();
-        }
     }
+    publisher->StopPublish();
     if (file != nullptr)
         std::fclose(file);
+    ReportEnd(true);
 }

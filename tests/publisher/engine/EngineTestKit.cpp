@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QTemporaryFile>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +79,40 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
             return "rtmp://127.0.0.1:" + std::to_string(ports->GetRtmpPort()) + "/live/" +
                    streamName;
     }
+}
+
+SilentServer::SilentServer()
+{
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // The kernel completes the connections in the backlog; nobody reads them.
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(m_fd, 64) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    for (const int fd : m_connections)
+        close(fd);
+    close(m_fd);
+}
+
+int SilentServer::Accepted()
+{
+    for (int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0;
+         fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC))
+        m_connections.push_back(fd);
+    return static_cast<int>(m_connections.size());
+}
+
+std::string SilentServer::Url(const std::string& scheme, const std::string& path) const
+{
+    return scheme + "://127.0.0.1:" + std::to_string(m_port) + "/" + path;
 }
 
 XvfbDisplay::XvfbDisplay(const std::string& screenSize)

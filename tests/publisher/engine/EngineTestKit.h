@@ -46,6 +46,25 @@ private:
     std::string m_name;
 };
 
+// A server on 127.0.0.1 that takes connections and never answers: a source that stalls.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& scheme, const std::string& path) const;
+    // Takes the connections waiting now and keeps them open; how many it holds.
+    int Accepted();
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::vector<int> m_connections;
+};
+
 // The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".
 class TaskEvents : public QObject {
     Q_OBJECT

@@ -2,11 +2,6 @@
 // ffmpeg; the reports of a network task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -88,36 +83,13 @@ TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
     EXPECT_FALSE(task.events->Has("state:0")) << task.events->Text();
 }
 
-// A server that takes the connection and never answers: the source stalls.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            listen(m_fd, 4) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(m_fd); }
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportCode19)
 {
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
     const std::string urls[] = {
         "rtsp://127.0.0.1:1/none",
-        "rtsp://127.0.0.1:" + std::to_string(silent.Port()) + "/stalled",
+        silent.Url("rtsp", "stalled"),
         // Only the stream client's own schemes are opened.
         "file:///etc/hostname",
     };

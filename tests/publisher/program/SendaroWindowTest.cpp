@@ -174,9 +174,10 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
     // Delete from the toolbar acts on the row last pressed.
     PressRow(0);
     QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 0);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
+    EXPECT_TRUE(
+        WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
 }
 
 TEST_F(SendaroWindowTest, RowOfATaskThatNeverStartedCanBeRemoved)
@@ -217,8 +218,8 @@ TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
         EXPECT_TRUE(boxes.SawOnly("The screen resolution is changed"));
     }
     window->OnStopTask(Area()->PlayButton(0)->GetTaskId(), true);
-    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 0);
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0; }));
     // The desktop task may still report how its start went (offscreen there is no desktop to
     // capture); only the boxes of a running desktop task must be gone.
     BoxAnswerer boxes(true);
@@ -241,9 +242,10 @@ TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)
         ASSERT_TRUE(WaitForState(row, "Successed")) << row;
     const int rtspPort = mediaprobe::PortConfig::instance()->GetRtspPort();
     window->close();
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 3);
-    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 0);
+    EXPECT_EQ(Rows(), 0);
+    // The tasks end in the background; the server goes after the last of them.
+    ASSERT_TRUE(
+        WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", static_cast<quint16>(rtspPort));
     EXPECT_FALSE(probe.waitForConnected(5000));

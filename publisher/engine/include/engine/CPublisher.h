@@ -44,7 +44,7 @@ protected:
     // The pacing of a local file, before the packet goes out.
     virtual void Pace(const MorvexDetailData& packet);
 
-    // Disables the publisher for good and asks for its stop.
+    // Disables the publisher for good and reports it once; its task stops it.
     void Fail();
 
     const MediaHeader& HeaderBuffer() const { return header; }

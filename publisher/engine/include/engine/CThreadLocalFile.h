@@ -27,8 +27,8 @@ protected:
 private:
     // The set-up before the loop; false when the task failed.
     bool Begin(std::FILE** file);
-    // One chunk to the publisher (the held one first); false when the publisher refused it.
-    bool Feed(std::FILE* file);
+    // One chunk to the publisher (the held one first); the publisher's result.
+    int Feed(std::FILE* file);
     void FailPublishing();
 
     std::unique_ptr<uint8_t[]> readBuffer;
