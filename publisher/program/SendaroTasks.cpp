@@ -10,6 +10,7 @@
 #include "Sendaro.h"
 #include "WidgetDataArea.h"
 #include "engine/CProtocol.h"
+#include "engine/PublishRecords.h"
 #include "engine/CThreadDesktop.h"
 #include "engine/CThreadLocalFile.h"
 #include "engine/CThreadNetStream.h"
@@ -33,6 +34,8 @@ constexpr ResultText kResultTexts[] = {
     {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
     {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},
+    {kDetNoTransform, false, "IDS_RVH_PUB_D_NO_TRANSFORM",
+     "The file's stream format cannot be published"},
     {131, false, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
     {259, false, "IDS_RVH_PUB_D_SYS_NSUPPORT", "Error"},
 };
@@ -117,8 +120,11 @@ void Sendaro::OnStopTask(int taskId, bool remove)
     const auto it = m_mapTask.find(taskId);
     if (it != m_mapTask.end()) {
         it->second.thread->StopTask(taskId, remove);
-        if (!remove)
+        if (!remove) {
+            // The row says so at once; the thread's own report follows and changes nothing.
+            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, false});
             return;
+        }
         Task task = std::move(it->second);
         m_mapTask.erase(it);
         EndInBackground(taskId, std::move(task));

@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "CPlayHelper.h"
-#include "media/MediaHeader.h"
+#include "LocalFileStart.h"
+#include "engine/LocalFileCheck.h"
 #include "probe/PublishCapability.h"
 
 namespace {
@@ -16,9 +16,8 @@ constexpr int kDetCannotOpen = 131;
 
 bool IsRefusal(int code)
 {
-    return code == mediaprobe::PUBLISH_CHECK_NO_ROW || code == mediaprobe::PUBLISH_CHECK_BAD_TYPE ||
-           code == mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED ||
-           code == mediaprobe::PUBLISH_CHECK_AUDIO || code == mediaprobe::PUBLISH_CHECK_SYSTEM;
+    return code != mediaprobe::PUBLISH_CHECK_WITH_AUDIO &&
+           code != mediaprobe::PUBLISH_CHECK_VIDEO_ONLY;
 }
 
 }  // namespace
@@ -60,12 +59,8 @@ void CThreadLocalFile::FailPublishing()
 
 bool CThreadLocalFile::Begin(std::FILE** file)
 {
-    const QByteArray path = QFile::encodeName(source);
-    int code = mediaprobe::DetectLocalFile(source.toUtf8().constData(), publishType);
-    bool flagged = false;
-    // A file the shared library cannot read as media, or one it flags, is not published.
-    if (!CPlayHelper::IsSRFile(source, &flagged) || flagged)
-        code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
+    // One code, with its reason, for every file that cannot be published.
+    const int code = CheckLocalFile(source, publishType);
     emit SigDetRet(code);
     bool ok = true;
     if (IsRefusal(code)) {
@@ -87,19 +82,21 @@ bool CThreadLocalFile::Begin(std::FILE** file)
     if (!ok)
         return false;
     // Publishing only reads the recording.
-    *file = std::fopen(path.constData(), "rb");
+    *file = std::fopen(QFile::encodeName(source).constData(), "rb");
     if (*file == nullptr) {
         Report(mediaprobe::PUBLISH_FAIL);
         emit SigDetRet(kDetCannotOpen);
         return false;
     }
-    if (std::fread(readBuffer.get(), 1, MEDIA_HEADER_SIZE, *file) < MEDIA_HEADER_SIZE) {
-        emit SigDetRet(kDetPublishFailed);
+    LocalFileStart start;
+    if (!ReadLocalFileStart(*file, source, &start)) {
+        emit SigDetRet(kDetNoTransform);
         Report(mediaprobe::PUBLISH_FAIL);
         return false;
     }
+    dataOffset = start.dataOffset;
     if (!IsAccepted(publisher->InputData(
-            {kInputHeader, static_cast<int>(MEDIA_HEADER_SIZE), readBuffer.get()}, 0))) {
+            {kInputHeader, static_cast<int>(MEDIA_HEADER_SIZE), &start.header}, 0))) {
         FailPublishing();
         return false;
     }
@@ -114,7 +111,7 @@ int CThreadLocalFile::Feed(std::FILE* file)
         // transform still holds the end of the last pass here: it keeps the time stamps growing
         // and starts the new pass at its first key picture itself, in the stream's own order.
         std::clearerr(file);
-        std::fseek(file, static_cast<long>(MEDIA_HEADER_SIZE), SEEK_SET);
+        std::fseek(file, dataOffset, SEEK_SET);
     }
     if (heldBytes == 0)
         heldBytes = std::fread(readBuffer.get(), 1, kChunkBytes, file);

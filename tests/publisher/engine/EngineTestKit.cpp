@@ -1,7 +1,9 @@
 #include "EngineTestKit.h"
 
 #include <QCoreApplication>
+#include <QTcpSocket>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -79,6 +81,23 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
             return "rtmp://127.0.0.1:" + std::to_string(ports->GetRtmpPort()) + "/live/" +
                    streamName;
     }
+}
+
+std::string HttpBody(const std::string& url)
+{
+    const QUrl parsed(QString::fromStdString(url));
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", static_cast<quint16>(parsed.port()));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET " + parsed.path().toUtf8() +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const int body = reply.indexOf("\r\n\r\n");
+    return body < 0 ? std::string() : reply.mid(body + 4).toStdString();
 }
 
 SilentServer::SilentServer()

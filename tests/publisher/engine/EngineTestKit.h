@@ -28,6 +28,9 @@ bool WaitUntil(const std::function<bool()>& pred,
 // The URL a player on this machine uses for a publish point.
 std::string PullUrl(int publishType, int sourceType, const std::string& streamName);
 
+// The body of a plain HTTP GET of `url` on 127.0.0.1, or empty.
+std::string HttpBody(const std::string& url);
+
 // An Xvfb server on a display it picks itself, for the desktop's capture; stopped with the object.
 // Spawned without Qt's process class, whose child shares the parent's memory in a way that the
 // race detector cannot follow.

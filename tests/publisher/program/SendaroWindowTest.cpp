@@ -166,7 +166,7 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 
     // Pause and resume from the row's toggle.
     QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
-    ASSERT_TRUE(WaitForState(0, "Pause"));
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Pause");
     QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
     ASSERT_TRUE(WaitForState(0, "Successed"));
     EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
@@ -178,6 +178,38 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
     EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
     EXPECT_TRUE(
         WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
+}
+
+// A file that cannot be published is refused in the dialog with the reason; no task is made.
+TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
+{
+    const QString notMedia = "The file is not a recording that can be published";
+    struct Case {
+        std::string path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {testenv::Fixture("missing.rec"), notMedia},
+        // A program stream without a stream map: nothing names its streams.
+        {testenv::Fixture("h264.ps"), notMedia},
+    };
+    for (const Case& c : cases) {
+        // A fresh window: its dialog ignores a press that follows the last one too closely.
+        window = std::make_unique<Sendaro>();
+        ASSERT_TRUE(window->Init(true, 1, 0));
+        window->show();
+        CLocalFileDlg* dialog = window->LocalFileDlg();
+        BoxAnswerer boxes(true);
+        QTimer::singleShot(0, dialog, [dialog, &c] {
+            dialog->findChild<QLineEdit*>("m_pLiEdFilePath")->setText(QString::fromStdString(c.path));
+            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+        });
+        window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+        EXPECT_TRUE(boxes.SawOnly(c.reason)) << c.path << ": " << boxes.Seen().join('|').toStdString();
+        // The box's answer leaves the dialog open for another file; the user cancels it.
+        EXPECT_EQ(boxes.RejectedDialogs(), 1) << c.path;
+        EXPECT_EQ(Rows(), 0) << c.path;
+    }
 }
 
 TEST_F(SendaroWindowTest, RowOfATaskThatNeverStartedCanBeRemoved)
