@@ -32,6 +32,7 @@ constexpr ResultText kResultTexts[] = {
     {4, false, "IDS_RVH_PUB_D_DET_FAILED", "Error"},
     {5, false, "IDS_RVH_PUB_D_AUDIO_NSUPPORT_FAIL", "Audio not Support"},
     {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
+    {kDetSourceEnded, false, "IDS_RVH_PUB_D_SOURCE_ENDED", "The source stream has ended"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
     {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},
     {kDetNoTransform, false, "IDS_RVH_PUB_D_NO_TRANSFORM",

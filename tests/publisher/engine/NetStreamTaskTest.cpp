@@ -45,22 +45,23 @@ TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
     EXPECT_TRUE(task.End());
 }
 
-// The peer's stream ends after a few seconds: the task says the stream is gone, and ending it
-// afterwards still reports the end.
-TEST_F(NetStreamTaskTest, StreamThatEndsReportsCode19)
+// The peer's stream ends after a few seconds: the task says the source ended (not that its URL is
+// invalid), once, and ending it afterwards still reports the end.
+TEST_F(NetStreamTaskTest, StreamThatEndsSaysTheSourceEnded)
 {
     testpeer::GstRtspPeerProcess peer({"--seconds", "2"});
     ASSERT_GT(peer.Port(), 0);
     NetTask task(peer.Url(), mediaprobe::RVH_PUBLISH_RTSP);
     ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("det:19")) << task.events->Text();
+    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
     ASSERT_TRUE(task.events->WaitFor("state:1")) << task.events->Text();
     const std::vector<std::string> events = task.events->Events();
-    const auto closed = std::find(events.begin(), events.end(), "det:19");
+    const auto closed = std::find(events.begin(), events.end(), "det:20");
     EXPECT_EQ(std::find(events.begin(), closed, "state:1"), closed) << task.events->Text();
     EXPECT_EQ(events.front(), "det:0");
     EXPECT_TRUE(task.End()) << task.events->Text();
-    EXPECT_EQ(task.events->Count("det:19"), 1) << task.events->Text();
+    EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19")) << task.events->Text();
 }
 
 // A source that offers audio alone: there is no row for it, the task fails and never reports

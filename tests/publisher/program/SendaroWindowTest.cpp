@@ -116,6 +116,7 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
         {5, "Failed", "Audio not Support"},
         {6, "", ""},
         {19, "Failed", "Url Invalid"},
+        {20, "Failed", "The source stream has ended"},
         {35, "Failed", "Desktop Invalid"},
         {67, "Failed", "Error"},
         {131, "Failed", "File Invalid"},

@@ -24,6 +24,8 @@ inline bool IsAccepted(int inputResult)
 
 // The task-level code of every publishing failure after set-up.
 constexpr int kDetPublishFailed = 67;
+// A pulled source that was open has ended or was lost.
+constexpr int kDetSourceEnded = 20;
 // A local file the probe accepts but whose stream the transform cannot start from.
 constexpr int kDetNoTransform = 68;
 
