@@ -48,10 +48,16 @@ void EnsureApp()
 
 void UseFreePorts()
 {
-    mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
-    ports->SetHttpPort(testenv::FreeTcpPort());
-    ports->SetRtspPort(testenv::FreeTcpPort());
-    ports->SetRtmpPort(testenv::FreeTcpPort());
+    // Once per process: the server is process-wide and keeps the ports it started on, so a
+    // later suite that picked new ones would pull from ports nobody serves.
+    static const bool picked = [] {
+        mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
+        ports->SetHttpPort(testenv::FreeTcpPort());
+        ports->SetRtspPort(testenv::FreeTcpPort());
+        ports->SetRtmpPort(testenv::FreeTcpPort());
+        return true;
+    }();
+    static_cast<void>(picked);
 }
 
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds bound)

@@ -19,7 +19,7 @@ namespace enginetest {
 
 // The application the queued signals need; made once per process.
 void EnsureApp();
-// Points the server at free ports; before the first task of the process.
+// Points the server at free ports, picked once per process; every suite calls it first.
 void UseFreePorts();
 // Processes events until pred holds, up to `bound`.
 bool WaitUntil(const std::function<bool()>& pred,
