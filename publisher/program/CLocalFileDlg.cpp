@@ -12,6 +12,10 @@
 #include "CreateIfMissing.h"
 #include "CustomMessageBox.h"
 #include "PublisherText.h"
+#include "TaskUrl.h"
+#include "engine/LocalFileCheck.h"
+#include "engine/PublishRecords.h"
+#include "probe/PublishCapability.h"
 
 namespace {
 
@@ -74,6 +78,45 @@ bool CLocalFileDlg::ConnectControls()
                    &CLocalFileDlg::OnChangedFilePath) &&
            connect(&m_timerTip, &QTimer::timeout, this, &CLocalFileDlg::OnTimerFilePath) &&
            connect(&m_timerExist, &QTimer::timeout, this, &CLocalFileDlg::OnExistTimer);
+}
+
+namespace {
+
+struct Refusal {
+    int code;
+    const char* key;
+    const char* english;
+};
+
+// Each reason a file cannot be published, said in the words of the file rather than "Error".
+constexpr Refusal kRefusals[] = {
+    {mediaprobe::PUBLISH_CHECK_NO_ROW, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
+    {mediaprobe::PUBLISH_CHECK_BAD_TYPE, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
+    {mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED, "IDS_RVH_PUB_D_FILE_NOT_MEDIA",
+     "The file is not a recording that can be published"},
+    {mediaprobe::PUBLISH_CHECK_AUDIO, "IDS_RVH_PUB_D_AUDIO_NSUPPORT_FAIL", "Audio not Support"},
+    {mediaprobe::PUBLISH_CHECK_SYSTEM, "IDS_RVH_PUB_D_SYSTEM_NSUPPORT",
+     "The file's stream format cannot be published"},
+    {131, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
+    {kDetNoTransform, "IDS_RVH_PUB_D_NO_TRANSFORM",
+     "The file's stream format cannot be published"},
+};
+
+}  // namespace
+
+bool CLocalFileDlg::ConfirmPublish()
+{
+    const int code = CheckLocalFile(m_pLiEdFilePath->text(),
+                                    PublishTypeOfIndex(ProtocolCombo()->currentIndex()));
+    for (const Refusal& refusal : kRefusals) {
+        if (refusal.code != code)
+            continue;
+        CustomMessageBox::MsgBox(this, PublisherText("IDS_RVH_PUB_FAILED", "Failed"),
+                                 PublisherText(refusal.key, refusal.english),
+                                 CustomMessageBox::MSGBOX_CONFIRM);
+        return false;
+    }
+    return true;
 }
 
 void CLocalFileDlg::Release()

@@ -39,6 +39,8 @@ protected:
     bool ConnectControls() override;
     QLineEdit* SourceEdit() const override { return m_pLiEdFilePath; }
     QLabel* SourceTip() const override { return m_pLabelFilePathTip; }
+    // A file that cannot be published is refused here, with the reason, before a task exists.
+    bool ConfirmPublish() override;
     void Release() override;
 
 private:

@@ -190,8 +190,11 @@ void Sendaro::Release()
 {
     DeleteAndNull(m_pCtrlArea, m_pDataArea, m_pLocalFileDlg, m_pStreamFileDlg, m_pDeskTopFileDlg,
                   m_pWindowLayout);
-    // A task still running when the window goes without closing is ended by its thread's owner.
+    // A task still running when the window goes is ended by its thread's destructor; every wait
+    // of a task ends with its end request, so this is short.
     m_mapTask.clear();
+    m_endingTasks.clear();
+    StopServerAfterTasks();
     ForgetSkin(this);
 }
 
@@ -210,7 +213,8 @@ void Sendaro::UpdateSkin()
 int Sendaro::TaskCount(int kind) const
 {
     int count = 0;
-    for (const auto& [id, task] : m_mapTask)
-        count += task.kind == kind ? 1 : 0;
+    for (const auto* tasks : {&m_mapTask, &m_endingTasks})
+        for (const auto& [id, task] : *tasks)
+            count += task.kind == kind ? 1 : 0;
     return count;
 }

@@ -42,7 +42,7 @@ public:
     CStreamFileDlg* StreamFileDlg() const { return m_pStreamFileDlg; }
     CDeskTopFileDlg* DeskTopFileDlg() const { return m_pDeskTopFileDlg; }
     const AllGlobalConfig& GlobalConfig() const { return m_globalCfg; }
-    // How many tasks of a kind are in the map (until their removal reports arrive).
+    // How many tasks of a kind run or are still ending.
     int TaskCount(int kind) const;
 
 signals:
@@ -65,7 +65,7 @@ protected:
 
 private:
     struct Task {
-        std::unique_ptr<CThread> thread;  // null once the user removed the task
+        std::unique_ptr<CThread> thread;
         int kind = 0;
     };
 
@@ -74,6 +74,11 @@ private:
     bool CreateLayout();
     bool ConnectSignals() override;
     void Release();
+    // A removed task's thread ends in the background, silent; it is deleted once it has finished.
+    void EndInBackground(int taskId, Task task);
+    void ForgetEndedTask(int taskId);
+    // Once the window is closed and the last task has ended, the server goes.
+    void StopServerAfterTasks();
     // Runs the new-task dialog unless it is already shown.
     template <typename Dialog>
     void RunDialog(Dialog* dialog);
@@ -86,4 +91,7 @@ private:
     CStreamFileDlg* m_pStreamFileDlg = nullptr;
     CDeskTopFileDlg* m_pDeskTopFileDlg = nullptr;
     std::map<int, Task> m_mapTask;
+    // Removed tasks whose threads have not finished yet, by task id.
+    std::map<int, Task> m_endingTasks;
+    bool m_closing = false;
 };

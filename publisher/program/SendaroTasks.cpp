@@ -1,7 +1,6 @@
 // The main window's tasks: new tasks from the dialogs, start, pause and removal from the table,
 // the threads' reports and result codes, and the end of every task when the window closes.
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
@@ -11,15 +10,13 @@
 #include "Sendaro.h"
 #include "WidgetDataArea.h"
 #include "engine/CProtocol.h"
+#include "engine/PublishRecords.h"
 #include "engine/CThreadDesktop.h"
 #include "engine/CThreadLocalFile.h"
 #include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
 
 namespace {
-
-// How long closing a task may hold the window before its thread is ended without waiting.
-constexpr int kEndBoundMs = 10000;
 
 struct ResultText {
     int code;
@@ -35,8 +32,11 @@ constexpr ResultText kResultTexts[] = {
     {4, false, "IDS_RVH_PUB_D_DET_FAILED", "Error"},
     {5, false, "IDS_RVH_PUB_D_AUDIO_NSUPPORT_FAIL", "Audio not Support"},
     {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
+    {kDetSourceEnded, false, "IDS_RVH_PUB_D_SOURCE_ENDED", "The source stream has ended"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
     {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},
+    {kDetNoTransform, false, "IDS_RVH_PUB_D_NO_TRANSFORM",
+     "The file's stream format cannot be published"},
     {131, false, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
     {259, false, "IDS_RVH_PUB_D_SYS_NSUPPORT", "Error"},
 };
@@ -119,42 +119,58 @@ void Sendaro::OnStartTask(int taskId)
 void Sendaro::OnStopTask(int taskId, bool remove)
 {
     const auto it = m_mapTask.find(taskId);
-    if (it == m_mapTask.end()) {
-        // A row whose task never started has no thread to report its end: it goes at once.
-        if (remove)
-            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
-        return;
+    if (it != m_mapTask.end()) {
+        it->second.thread->StopTask(taskId, remove);
+        if (!remove) {
+            // The row says so at once; the thread's own report follows and changes nothing.
+            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, false});
+            return;
+        }
+        Task task = std::move(it->second);
+        m_mapTask.erase(it);
+        EndInBackground(taskId, std::move(task));
     }
-    if (!it->second.thread)
-        return;
-    CThread* thread = it->second.thread.get();
-    thread->StopTask(taskId, remove);
-    if (!remove)
-        return;
-    // The thread ends its run after its removal report; deleting it before would cut that short.
-    thread->wait(QDeadlineTimer(kEndBoundMs));
-    it->second.thread.reset();
-    // A thread that ended without its report still leaves the table: this one comes after any
-    // report it queued and changes nothing when that one has removed the row already.
-    QMetaObject::invokeMethod(
-        this,
-        [this, taskId] {
-            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
-        },
+    // The row goes at once: the task ends in the background and says nothing more.
+    if (remove)
+        OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
+}
+
+void Sendaro::EndInBackground(int taskId, Task task)
+{
+    CThread* thread = task.thread.get();
+    disconnect(thread, nullptr, this, nullptr);
+    connect(
+        thread, &QThread::finished, this, [this, taskId] { ForgetEndedTask(taskId); },
         Qt::QueuedConnection);
+    m_endingTasks[taskId] = std::move(task);
+    // A thread that never started, or has returned already, sends no finish any more.
+    if (!thread->isRunning())
+        ForgetEndedTask(taskId);
+}
+
+void Sendaro::ForgetEndedTask(int taskId)
+{
+    const auto it = m_endingTasks.find(taskId);
+    if (it == m_endingTasks.end())
+        return;
+    const bool desktop = it->second.kind == mediaprobe::FILE_ITEM_DESKTOP;
+    m_endingTasks.erase(it);
+    if (desktop)
+        emit SigDelDeskTask();
+    StopServerAfterTasks();
+}
+
+void Sendaro::StopServerAfterTasks()
+{
+    if (!m_closing || !m_mapTask.empty() || !m_endingTasks.empty())
+        return;
+    m_closing = false;
+    CProtocol::StopServer();
 }
 
 void Sendaro::OnUpdateTaskTable(STTASKINFO info)
 {
     emit SigUpdateTaskState(info);
-    if (!info.remove)
-        return;
-    const auto it = m_mapTask.find(info.taskId);
-    if (it == m_mapTask.end())
-        return;
-    if (it->second.kind == mediaprobe::FILE_ITEM_DESKTOP)
-        emit SigDelDeskTask();
-    m_mapTask.erase(it);
 }
 
 void Sendaro::OnDetRet(int code)
@@ -181,7 +197,8 @@ void Sendaro::On_ScreenResized(int)
 void Sendaro::closeEvent(QCloseEvent* event)
 {
     CustomDialog::closeEvent(event);
+    m_closing = true;
     if (m_pDataArea != nullptr)
         m_pDataArea->StopAllTasks();
-    CProtocol::StopServer();
+    StopServerAfterTasks();
 }

@@ -157,7 +157,7 @@ bool WidgetDataArea::ConnectSignals()
     return connect(m_pTableWidget, &QTableWidgetEx::SigDelItem, this, &WidgetDataArea::OnDelItem) &&
            connect(m_pTableWidget, &QTableWidgetEx::SigClear, this, &WidgetDataArea::OnClear) &&
            connect(m_pTableWidget, &QTableWidgetEx::SigCopy, this,
-                   &WidgetDataArea::OnCopyClicpBroad) &&
+                   &WidgetDataArea::OnCopyMenuRow) &&
            connect(m_pBtnSelTaskUrl, &QPushButton::pressed, this,
                    &WidgetDataArea::OnCopyClicpBroad) &&
            connect(m_pTableWidget, &QTableWidget::cellClicked, this,
@@ -306,6 +306,14 @@ void WidgetDataArea::OnCopyClicpBroad()
 {
     if (m_pLiEdSelTaskUrl != nullptr)
         QApplication::clipboard()->setText(m_pLiEdSelTaskUrl->text(), QClipboard::Clipboard);
+}
+
+void WidgetDataArea::OnCopyMenuRow()
+{
+    // The row the menu was opened on, whichever row was clicked before.
+    const int row = m_pTableWidget != nullptr ? m_pTableWidget->GetCurRow() : -1;
+    if (row >= 0)
+        QApplication::clipboard()->setText(CellText(row, COL_URL), QClipboard::Clipboard);
 }
 
 void WidgetDataArea::OnTableItemChanged(int row, int)

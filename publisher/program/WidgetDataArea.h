@@ -53,6 +53,8 @@ public slots:
     void OnClear();
     void OnStateChange(int taskId, EPublishState requested);
     void OnCopyClicpBroad();
+    // The context menu's Copy: the URL of the row under the menu.
+    void OnCopyMenuRow();
     void OnTableItemChanged(int row, int column);
 
 private:

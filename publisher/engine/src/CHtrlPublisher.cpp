@@ -30,6 +30,8 @@ void CHtrlPublisher::FillPublishParam(RvhPublishParam& param)
 
 void CHtrlPublisher::Pace(const MorvexDetailData& packet)
 {
+    // Paused, no new picture reaches the segmenter, so no segment is cut.
+    HoldBetweenPictures(packet);
     if (packet.packetType != MORVEX_PACKET_VIDEO || packet.frameType != MORVEX_FRAME_KEY ||
         packet.frameStart != 1)
         return;

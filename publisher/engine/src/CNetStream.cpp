@@ -29,30 +29,59 @@ bool CNetStream::Open(const QString& url)
 {
     if (!IsPullUrl(url))
         return false;
-    const std::lock_guard<std::mutex> guard(m_mutex);
     // The stream client takes UTF-8.
     const int32_t id = RVL_Create(url.toUtf8().constData(), 0);
     if (id < 0)
         return false;
-    if (RVL_Open(id, &CNetStream::OnData, this) != RVL_OK ||
-        RVL_SetMsgCallBack(id, &CNetStream::OnMessage, this) != RVL_OK) {
-        RVL_Destroy(id);
-        return false;
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_cancelled) {
+            RVL_Destroy(id);
+            return false;
+        }
+        m_id = id;
+        m_opening = true;
     }
-    m_id = id;
-    return true;
+    const bool opened = RVL_SetMsgCallBack(id, &CNetStream::OnMessage, this) == RVL_OK &&
+                        RVL_Open(id, &CNetStream::OnData, this) == RVL_OK;
+    bool cancelled = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_opening = false;
+        cancelled = m_cancelled;
+    }
+    if (opened && !cancelled)
+        return true;
+    Close();
+    return false;
+}
+
+void CNetStream::CancelOpen()
+{
+    int32_t id = -1;
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_cancelled = true;
+        if (!m_opening)
+            return;
+        id = m_id;
+    }
+    // Still connecting, the stream client gives the open up without waiting for the peer.
+    RVL_Close(id);
 }
 
 bool CNetStream::Close()
 {
-    const std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_id < 0)
+    int32_t id = -1;
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        id = m_id;
+        m_id = -1;
+    }
+    if (id < 0)
         return false;
-    const int32_t id = m_id;
-    if (RVL_Close(id) != RVL_OK)
-        return false;
-    m_id = -1;
-    return RVL_Destroy(id) == RVL_OK;
+    const bool closed = RVL_Close(id) == RVL_OK;
+    return RVL_Destroy(id) == RVL_OK && closed;
 }
 
 void CNetStream::OnData(int32_t id, int32_t dataType, void* data, int32_t length, void* user)

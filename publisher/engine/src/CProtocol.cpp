@@ -76,50 +76,33 @@ int CProtocol::StopServer()
     return result;
 }
 
-void CProtocol::CancelPacing()
+void CProtocol::AttachControl(std::shared_ptr<TaskControl> control)
 {
-    {
-        const std::lock_guard<std::mutex> guard(m_paceMutex);
-        m_paceCancelled = true;
-    }
-    m_paceWake.notify_all();
+    if (control)
+        m_control = std::move(control);
 }
 
-void CProtocol::HoldDelivery(bool held)
+void CProtocol::CancelPacing()
 {
-    {
-        const std::lock_guard<std::mutex> guard(m_paceMutex);
-        m_held = held;
-    }
-    m_paceWake.notify_all();
+    m_control->CancelPacing();
 }
 
 bool CProtocol::DeliveryHeld()
 {
-    const std::lock_guard<std::mutex> guard(m_paceMutex);
-    return m_held;
+    return m_control->Current() == TaskControl::Command::Pause;
 }
 
 void CProtocol::WaitWhileHeld()
 {
-    std::unique_lock<std::mutex> guard(m_paceMutex);
-    m_paceWake.wait(guard, [this] { return !m_held || m_paceCancelled; });
-}
-
-bool CProtocol::OnStopPublish()
-{
-    return StopPublish();
+    m_control->WaitWhilePaused();
 }
 
 bool CProtocol::PacingCancelled()
 {
-    const std::lock_guard<std::mutex> guard(m_paceMutex);
-    return m_paceCancelled;
+    return m_control->PacingCancelled();
 }
 
 bool CProtocol::PaceSleep(uint32_t ms)
 {
-    std::unique_lock<std::mutex> guard(m_paceMutex);
-    return !m_paceWake.wait_for(guard, std::chrono::milliseconds(ms),
-                                [this] { return m_paceCancelled; });
+    return m_control->Sleep(ms);
 }

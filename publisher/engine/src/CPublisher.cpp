@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kTransformPacketSize = 1440;
-
 bool IsVideoCode(uint32_t codec)
 {
     switch (codec) {
@@ -52,14 +50,16 @@ bool IsAudioCode(uint32_t codec)
     }
 }
 
+// The transform takes the media header fed again as data (a rewound file, a repeated
+// description) and makes nothing of it: the input was taken.
+int TakenInput(int transformResult)
+{
+    return transformResult == MORVEX_E_NO_OUTPUT ? kPublishOk : transformResult;
+}
+
 }  // namespace
 
-CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType)
-{
-    // Queued: the stop must not run inside the input that failed, which holds the input lock.
-    connect(this, &CPublisher::SigStopPublish, this, &CPublisher::OnStopPublish,
-            Qt::QueuedConnection);
-}
+CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType) {}
 
 CPublisher::~CPublisher()
 {
@@ -92,9 +92,10 @@ bool CPublisher::IsDataPacket(uint16_t packetType) const
 
 void CPublisher::Fail()
 {
-    enabled = false;
-    emit SigStopPublish();
-    emit SigDetRet(kDetPublishFailed);
+    // Reported once; the task's thread stops the publisher (not this callback, which runs inside
+    // the transform that the stop ends).
+    if (enabled.exchange(false))
+        emit SigDetRet(kDetPublishFailed);
 }
 
 int CPublisher::InputData(PublishInput input, int skipTransform)
@@ -109,22 +110,22 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
             // A header that cannot start a transform leaves nothing to publish.
             enabled = false;
             ReleaseTransform();
-            return kPublishNoHeader;
+            return result;
         }
         transformCreated = true;
     }
     if (input.data != nullptr && transform != nullptr && skipTransform == 0) {
-        result = MORVEX_InputData(transform, 0, input.data, input.length);
+        result = TakenInput(MORVEX_InputData(transform, 0, input.data, input.length));
         // A local file is read ahead of its pace only as far as the transform holds: while the
         // pacing waits (a whole group of pictures for HLS), the reading waits with it, until the
         // task ends.
         while (result == MORVEX_E_OVERFLOW && sourceType == 0 && !PacingCancelled() &&
                !DeliveryHeld())
-            result = MORVEX_InputData(transform, 0, input.data, input.length);
+            result = TakenInput(MORVEX_InputData(transform, 0, input.data, input.length));
         // Held, the transform makes no room: the reader keeps the input for later.
         if (result == MORVEX_E_OVERFLOW && DeliveryHeld())
             return kPublishHeld;
-        if (result != kPublishOk && result != kPublishNoHeader)
+        if (result != kPublishOk)
             enabled = false;
     }
     return result;
@@ -214,12 +215,19 @@ void CPublisher::Pace(const MorvexDetailData& packet)
     constexpr uint32_t kLongestWaitMs = 2000;
     const uint32_t previous = lastTimeStamp;
     const uint32_t gap = packet.timeStamp - previous;
-    // A new picture: a paused task's delivery stops here, between pictures.
-    if (packet.timeStamp != previous)
-        WaitWhileHeld();
+    HoldBetweenPictures(packet);
     if (gap < kLongestWaitMs && packet.timeStamp != previous)
         PaceSleep(gap);
     lastTimeStamp = packet.timeStamp;
+}
+
+void CPublisher::HoldBetweenPictures(const MorvexDetailData& packet)
+{
+    if (packet.packetType != MORVEX_PACKET_VIDEO || packet.timeStamp == m_heldPictureStamp)
+        return;
+    // A new picture: a paused task's delivery stops here, between pictures.
+    WaitWhileHeld();
+    m_heldPictureStamp = packet.timeStamp;
 }
 
 int CPublisher::CreatePublishSession()

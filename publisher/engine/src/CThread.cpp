@@ -2,16 +2,16 @@
 
 #include <QDeadlineTimer>
 
-#include <chrono>
 
 #include "engine/CHtrlPublisher.h"
+#include "engine/CPublisher.h"
 #include "engine/CRtmpPulisher.h"
 #include "engine/CRtspPulisher.h"
 
 namespace {
 
-// Pacing is cancelled and every wait is woken before the join, so run returns within one short
-// pass; the bound only tells a wedged source apart in the log.
+// Every wait of the task ends with its end request and its owner deletes it once it has finished,
+// so this wait is short; the bound only tells a wedged source apart in the log.
 constexpr int kJoinBoundMs = 10000;
 
 }  // namespace
@@ -63,6 +63,7 @@ bool CThread::CreatePublisher()
         default:
             return false;
     }
+    publisher->AttachControl(control);
     return static_cast<bool>(
         connect(publisher, &CProtocol::SigDetRet, this, &CThread::OnProtoError));
 }
@@ -84,28 +85,50 @@ void CThread::ReportEnd(bool remove)
     emit SigUpdateTask(info);
 }
 
-void CThread::Pause(int ms)
+void CThread::BeginPublishing()
 {
-    std::unique_lock<std::mutex> guard(m_wakeMutex);
-    m_wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_woken; });
-    m_woken = false;
+    control->Request(TaskControl::Command::Publish);
+    start();
 }
 
-void CThread::Wake()
+bool CThread::RequestStop(int id, bool remove)
 {
-    {
-        const std::lock_guard<std::mutex> guard(m_wakeMutex);
-        m_woken = true;
-    }
-    m_wake.notify_all();
+    if (id != taskId)
+        return false;
+    control->Request(remove ? TaskControl::Command::End : TaskControl::Command::Pause);
+    return true;
+}
+
+TaskControl::Command CThread::NextPass(int ms)
+{
+    bool fresh = false;
+    const TaskControl::Command command = control->Next(ms, &fresh);
+    if (fresh && command == TaskControl::Command::Pause)
+        ReportEnd(false);
+    m_publishReportDue |= fresh && command == TaskControl::Command::Publish;
+    return command;
+}
+
+void CThread::ReportPublishingWhen(bool ready)
+{
+    if (!m_publishReportDue || !ready)
+        return;
+    m_publishReportDue = false;
+    Report(mediaprobe::PUBLISH_SUCCESS);
+}
+
+void CThread::StopFailedPublisher()
+{
+    auto* failed = qobject_cast<CPublisher*>(publisher);
+    if (m_failedPublisherStopped || failed == nullptr || failed->IsEnabled())
+        return;
+    m_failedPublisherStopped = true;
+    failed->StopPublish();
 }
 
 void CThread::FinishRun()
 {
-    running = false;
-    if (publisher != nullptr)
-        publisher->CancelPacing();
-    Wake();
+    control->Request(TaskControl::Command::End);
     if (!wait(QDeadlineTimer(kJoinBoundMs))) {
         qWarning("task %d: its source thread is slow to end", taskId);
         wait();

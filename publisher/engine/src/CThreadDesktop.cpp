@@ -18,11 +18,6 @@ CThreadDesktop::CThreadDesktop()
 CThreadDesktop::~CThreadDesktop()
 {
     FinishRun();
-    DesktopEncoder* encoder = DesktopEncoder::instance();
-    if (encoder != nullptr && encoderStarted) {
-        encoder->SetStreamCallback(nullptr, nullptr);
-        encoder->Stop();
-    }
 }
 
 bool CThreadDesktop::SetTask(QString name, QString src, QString url, int type, int id)
@@ -30,22 +25,13 @@ bool CThreadDesktop::SetTask(QString name, QString src, QString url, int type, i
     StoreValues(name, src, url, type, id);
     if (!CreatePublisher())
         return false;
-    reportStarted = feeding = true;
-    stopRequested = false;
-    running = true;
-    removeRequested = false;
-    start();
+    BeginPublishing();
     return true;
 }
 
 bool CThreadDesktop::StopTask(int id, bool remove)
 {
-    if (id != taskId)
-        return false;
-    removeRequested = remove;
-    stopRequested = true;
-    Wake();
-    return true;
+    return RequestStop(id, remove);
 }
 
 void CThreadDesktop::OnStream(_ENCODED_STREAM_* stream, void* user)
@@ -57,14 +43,14 @@ void CThreadDesktop::OnStream(_ENCODED_STREAM_* stream, void* user)
 
 void CThreadDesktop::HandleStream(const _ENCODED_STREAM_& stream)
 {
-    if (removeRequested || !feeding || !encoderStarted)
+    if (!encoderStarted || control->Current() != TaskControl::Command::Publish)
         return;
     const int result =
         publisher->InputData({kInputData, static_cast<int>(stream.length), stream.data}, 0);
     if (!IsAccepted(result)) {
         Report(mediaprobe::PUBLISH_FAIL);
         encoderStarted = false;
-        StopTask(taskId, false);
+        RequestStop(taskId, false);
     }
 }
 
@@ -104,29 +90,21 @@ void CThreadDesktop::run()
         }
         encoderStarted = encoderOk;
     }
-    while (running) {
-        Pause(kPassMs);
-        if (reportStarted && encoderOk && publisherOk) {
-            Report(mediaprobe::PUBLISH_SUCCESS);
-            reportStarted = false;
-        }
-        if (stopRequested) {
-            feeding = false;
-            const bool remove = removeRequested;
-            running = !remove;
-            if (remove) {
-                if (encoderOk && encoder != nullptr && !encoder->Stop()) {
-                    emit SigDetRet(kDetPublishFailed);
-                    Report(mediaprobe::PUBLISH_FAIL);
-                }
-                encoderStarted = false;
-                if (publisherOk && !publisher->StopPublish()) {
-                    emit SigDetRet(kDetPublishFailed);
-                    Report(mediaprobe::PUBLISH_FAIL);
-                }
-            }
-            ReportEnd(remove);
-            stopRequested = false;
-        }
+    while (NextPass(kPassMs) != TaskControl::Command::End) {
+        ReportPublishingWhen(encoderOk && publisherOk);
+        StopFailedPublisher();
     }
+    encoderStarted = false;
+    if (encoder != nullptr) {
+        if (encoderOk && !encoder->Stop()) {
+            emit SigDetRet(kDetPublishFailed);
+            Report(mediaprobe::PUBLISH_FAIL);
+        }
+        encoder->SetStreamCallback(nullptr, nullptr);
+    }
+    if (!publisher->StopPublish() && publisherOk) {
+        emit SigDetRet(kDetPublishFailed);
+        Report(mediaprobe::PUBLISH_FAIL);
+    }
+    ReportEnd(true);
 }

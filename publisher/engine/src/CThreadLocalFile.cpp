@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "CPlayHelper.h"
-#include "media/MediaHeader.h"
+#include "LocalFileStart.h"
+#include "engine/LocalFileCheck.h"
 #include "probe/PublishCapability.h"
 
 namespace {
@@ -16,9 +16,8 @@ constexpr int kDetCannotOpen = 131;
 
 bool IsRefusal(int code)
 {
-    return code == mediaprobe::PUBLISH_CHECK_NO_ROW || code == mediaprobe::PUBLISH_CHECK_BAD_TYPE ||
-           code == mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED ||
-           code == mediaprobe::PUBLISH_CHECK_AUDIO || code == mediaprobe::PUBLISH_CHECK_SYSTEM;
+    return code != mediaprobe::PUBLISH_CHECK_WITH_AUDIO &&
+           code != mediaprobe::PUBLISH_CHECK_VIDEO_ONLY;
 }
 
 }  // namespace
@@ -40,30 +39,15 @@ bool CThreadLocalFile::SetTask(QString name, QString src, QString url, int type,
     StoreValues(name, src, url, type, id);
     if (!CreatePublisher() || !publisher->StartServer())
         return false;
-    publisher->HoldDelivery(false);
-    running = feeding = reportStarted = true;
-    stopRequested = false;
-    removeRequested = false;
-    start();
+    BeginPublishing();
     return true;
 }
 
 bool CThreadLocalFile::StopTask(int id, bool remove)
 {
-    if (id != taskId)
-        return false;
-    removeRequested = remove;
-    feeding = false;
-    stopRequested = true;
-    if (publisher != nullptr) {
-        // Paused, the pictures the transform holds stop reaching players at once.
-        if (remove)
-            publisher->CancelPacing();
-        else
-            publisher->HoldDelivery(true);
-    }
-    Wake();
-    return true;
+    // Paused, the pictures the transform holds stop reaching players at once: the publisher's
+    // pacing waits on the same control.
+    return RequestStop(id, remove);
 }
 
 void CThreadLocalFile::FailPublishing()
@@ -75,12 +59,8 @@ void CThreadLocalFile::FailPublishing()
 
 bool CThreadLocalFile::Begin(std::FILE** file)
 {
-    const QByteArray path = QFile::encodeName(source);
-    int code = mediaprobe::DetectLocalFile(source.toUtf8().constData(), publishType);
-    bool flagged = false;
-    // A file the shared library cannot read as media, or one it flags, is not published.
-    if (!CPlayHelper::IsSRFile(source, &flagged) || flagged)
-        code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
+    // One code, with its reason, for every file that cannot be published.
+    const int code = CheckLocalFile(source, publishType);
     emit SigDetRet(code);
     bool ok = true;
     if (IsRefusal(code)) {
@@ -102,19 +82,21 @@ bool CThreadLocalFile::Begin(std::FILE** file)
     if (!ok)
         return false;
     // Publishing only reads the recording.
-    *file = std::fopen(path.constData(), "rb");
+    *file = std::fopen(QFile::encodeName(source).constData(), "rb");
     if (*file == nullptr) {
         Report(mediaprobe::PUBLISH_FAIL);
         emit SigDetRet(kDetCannotOpen);
         return false;
     }
-    if (std::fread(readBuffer.get(), 1, MEDIA_HEADER_SIZE, *file) < MEDIA_HEADER_SIZE) {
-        emit SigDetRet(kDetPublishFailed);
+    LocalFileStart start;
+    if (!ReadLocalFileStart(*file, source, &start)) {
+        emit SigDetRet(kDetNoTransform);
         Report(mediaprobe::PUBLISH_FAIL);
         return false;
     }
+    dataOffset = start.dataOffset;
     if (!IsAccepted(publisher->InputData(
-            {kInputHeader, static_cast<int>(MEDIA_HEADER_SIZE), readBuffer.get()}, 0))) {
+            {kInputHeader, static_cast<int>(MEDIA_HEADER_SIZE), &start.header}, 0))) {
         FailPublishing();
         return false;
     }
@@ -122,28 +104,28 @@ bool CThreadLocalFile::Begin(std::FILE** file)
     return true;
 }
 
-bool CThreadLocalFile::Feed(std::FILE* file)
+int CThreadLocalFile::Feed(std::FILE* file)
 {
     if (heldBytes == 0 && std::feof(file) != 0) {
         // The header went to the publisher once; a new pass starts with the data after it. The
         // transform still holds the end of the last pass here: it keeps the time stamps growing
         // and starts the new pass at its first key picture itself, in the stream's own order.
         std::clearerr(file);
-        std::fseek(file, static_cast<long>(MEDIA_HEADER_SIZE), SEEK_SET);
+        std::fseek(file, dataOffset, SEEK_SET);
     }
     if (heldBytes == 0)
         heldBytes = std::fread(readBuffer.get(), 1, kChunkBytes, file);
     if (heldBytes == 0) {
         // Nothing to pace: a file with no data after its header must not spin.
-        Pause(kPausedPassMs);
-        return true;
+        control->Sleep(kPausedPassMs);
+        return kPublishOk;
     }
     const int result =
         publisher->InputData({kInputData, static_cast<int>(heldBytes), readBuffer.get()}, 0);
     if (result == kPublishHeld)
-        return true;
+        return kPublishOk;
     heldBytes = 0;
-    return IsAccepted(result);
+    return result;
 }
 
 void CThreadLocalFile::run()
@@ -153,28 +135,29 @@ void CThreadLocalFile::run()
         return;
     std::FILE* file = nullptr;
     bool ok = Begin(&file);
-    while (running) {
-        if (!ok)
-            Pause(kFailedPassMs);
-        else if (!feeding && !removeRequested)
-            Pause(kPausedPassMs);
-        if (reportStarted && ok) {
-            Report(mediaprobe::PUBLISH_SUCCESS);
-            reportStarted = false;
-        }
-        if (stopRequested) {
-            const bool remove = removeRequested;
-            running = !remove;
-            stopRequested = false;
-            if (remove && ok)
-                publisher->StopPublish();
-            ReportEnd(remove);
-        }
-        if (feeding && ok && !Feed(file)) {
-            ok = false;
+    for (;;) {
+        // Publishing, the pacing inside the publisher sets the speed; otherwise the loop idles.
+        const int waitMs = !ok                                                     ? kFailedPassMs
+                           : control->Current() == TaskControl::Command::Publish ? 0
+                                                                                  : kPausedPassMs;
+        const TaskControl::Command command = NextPass(waitMs);
+        if (command == TaskControl::Command::End)
+            break;
+        ReportPublishingWhen(ok);
+        if (command != TaskControl::Command::Publish || !ok)
+            continue;
+        const int result = Feed(file);
+        if (IsAccepted(result))
+            continue;
+        ok = false;
+        // A publisher that failed inside its transform has reported that once already.
+        if (result == kPublishDisabled)
+            publisher->StopPublish();
+        else
             FailPublishing();
-        }
     }
+    publisher->StopPublish();
     if (file != nullptr)
         std::fclose(file);
+    ReportEnd(true);
 }

@@ -18,8 +18,10 @@ CThreadNetStream::CThreadNetStream() = default;
 
 CThreadNetStream::~CThreadNetStream()
 {
+    if (netStream != nullptr)
+        netStream->CancelOpen();
     FinishRun();
-    // Closing the session ends its callbacks before the publisher goes.
+    // The run closed the session before it returned; this ends nothing that could still call.
     delete netStream;
 }
 
@@ -28,39 +30,31 @@ bool CThreadNetStream::SetTask(QString name, QString src, QString url, int type,
     StoreValues(name, src, url, type, id);
     if (netStream == nullptr) {
         netStream = new CNetStream;
-        if (!connect(netStream, &CNetStream::SigNetStreamMsg, this, &CThreadNetStream::OnNetMsg))
+        // Direct: the stream client's thread only marks the end; the task's loop acts on it.
+        if (!connect(netStream, &CNetStream::SigNetStreamMsg, this, &CThreadNetStream::OnNetMsg,
+                     Qt::DirectConnection))
             return false;
     }
     if (!CreatePublisher())
         return false;
-    removeRequested = false;
-    stopRequested = false;
-    feeding = running = reportStarted = true;
-    start();
+    BeginPublishing();
     return true;
 }
 
 bool CThreadNetStream::StopTask(int id, bool remove)
 {
-    if (id != taskId)
+    if (!RequestStop(id, remove))
         return false;
-    stopRequested = true;
-    removeRequested = remove;
-    feeding = false;
-    Wake();
+    // A source that does not answer must not hold the end back.
+    if (remove && netStream != nullptr)
+        netStream->CancelOpen();
     return true;
 }
 
 void CThreadNetStream::OnNetMsg(int type)
 {
-    if (type != kMsgStreamEnded && type != kMsgSessionLost)
-        return;
-    emit SigDetRet(kDetCannotPull);
-    Report(mediaprobe::PUBLISH_FAIL);
-    if (netStream != nullptr)
-        netStream->Close();
-    connected = false;
-    feeding = false;
+    if (type == kMsgStreamEnded || type == kMsgSessionLost)
+        sourceEnded = true;
 }
 
 void CThreadNetStream::OnStreamData(int32_t, int32_t dataType, void* data, int32_t length,
@@ -73,7 +67,7 @@ void CThreadNetStream::OnStreamData(int32_t, int32_t dataType, void* data, int32
 
 void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
 {
-    if (removeRequested || !feeding)
+    if (!feeding || control->Current() != TaskControl::Command::Publish)
         return;
     PublishInput out;
     bool headerMade = false;
@@ -94,7 +88,7 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
     if (!IsAcceptedCheck(check) || (!headerMade && sdpReports == 0))
         return;
     formatAccepted = true;
-    if (removeRequested || !feeding)
+    if (!feeding)
         return;
     if (!IsAccepted(publisher->InputData(out, 0))) {
         emit SigDetRet(kDetPublishFailed);
@@ -115,30 +109,29 @@ void CThreadNetStream::run()
     param.source = source;
     param.urlName = urlName;
     param.taskId = taskId;
-    if (!publisher->SetTaskParam(param)) {
+    bool publisherOk = publisher->SetTaskParam(param);
+    if (!publisherOk)
         Report(mediaprobe::PUBLISH_FAIL);
-        publisherOk = false;
-    }
-    if (publisherOk && !netStream->Open(source)) {
+    bool connected = publisherOk && netStream->Open(source);
+    // An open given up for the task's end reports nothing: the task is gone.
+    if (publisherOk && !connected && control->Current() != TaskControl::Command::End) {
         emit SigDetRet(kDetCannotPull);
-        connected = false;
         Report(mediaprobe::PUBLISH_FAIL);
     }
-    while (running) {
-        Pause(kPassMs);
-        if (reportStarted && publisherOk && connected && formatAccepted) {
-            Report(mediaprobe::PUBLISH_SUCCESS);
-            reportStarted = false;
+    while (NextPass(kPassMs) != TaskControl::Command::End) {
+        ReportPublishingWhen(publisherOk && connected && formatAccepted);
+        if (connected && sourceEnded) {
+            // The players of a source that has ended are ended with it, not left waiting.
+            connected = false;
+            feeding = false;
+            netStream->Close();
+            publisher->StopPublish();
+            emit SigDetRet(kDetSourceEnded);
+            Report(mediaprobe::PUBLISH_FAIL);
         }
-        if (stopRequested) {
-            stopRequested = false;
-            const bool remove = removeRequested;
-            running = !remove;
-            if (connected && remove)
-                netStream->Close();
-            if (publisherOk && remove)
-                publisher->StopPublish();
-            ReportEnd(remove);
-        }
+        StopFailedPublisher();
     }
+    netStream->Close();
+    publisher->StopPublish();
+    ReportEnd(true);
 }

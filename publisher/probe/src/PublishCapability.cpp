@@ -170,14 +170,17 @@ int CheckPublishCompat(uint16_t systemFormat, uint16_t videoCodec, uint16_t audi
     }
 }
 
+bool ProbeLocalFile(const char* path, ProbeResult* result)
+{
+    const std::lock_guard<std::mutex> lock(g_probeMutex);
+    return ProbeFile(path, result, GetProbeBuffer(), PROBE_BUFFER_SIZE) == PROBE_OK;
+}
+
 int DetectLocalFile(const char* path, int publishType)
 {
     ProbeResult result{};
-    {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        if (ProbeFile(path, &result, GetProbeBuffer(), PROBE_BUFFER_SIZE) != PROBE_OK)
-            return PUBLISH_CHECK_NOT_RECOGNISED;
-    }
+    if (!ProbeLocalFile(path, &result))
+        return PUBLISH_CHECK_NOT_RECOGNISED;
     return CheckPublishCompat(result.systemFormat, result.videoCodec, result.audioCodec,
                               publishType);
 }

@@ -1,11 +1,16 @@
 #include "EngineTestKit.h"
 
 #include <QCoreApplication>
+#include <QTcpSocket>
 #include <QTemporaryFile>
+#include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,10 +48,16 @@ void EnsureApp()
 
 void UseFreePorts()
 {
-    mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
-    ports->SetHttpPort(testenv::FreeTcpPort());
-    ports->SetRtspPort(testenv::FreeTcpPort());
-    ports->SetRtmpPort(testenv::FreeTcpPort());
+    // Once per process: the server is process-wide and keeps the ports it started on, so a
+    // later suite that picked new ones would pull from ports nobody serves.
+    static const bool picked = [] {
+        mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
+        ports->SetHttpPort(testenv::FreeTcpPort());
+        ports->SetRtspPort(testenv::FreeTcpPort());
+        ports->SetRtmpPort(testenv::FreeTcpPort());
+        return true;
+    }();
+    static_cast<void>(picked);
 }
 
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::seconds bound)
@@ -76,6 +87,57 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
             return "rtmp://127.0.0.1:" + std::to_string(ports->GetRtmpPort()) + "/live/" +
                    streamName;
     }
+}
+
+std::string HttpBody(const std::string& url)
+{
+    const QUrl parsed(QString::fromStdString(url));
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", static_cast<quint16>(parsed.port()));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET " + parsed.path().toUtf8() +
+                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const int body = reply.indexOf("\r\n\r\n");
+    return body < 0 ? std::string() : reply.mid(body + 4).toStdString();
+}
+
+SilentServer::SilentServer()
+{
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // The kernel completes the connections in the backlog; nobody reads them.
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(m_fd, 64) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    for (const int fd : m_connections)
+        close(fd);
+    close(m_fd);
+}
+
+int SilentServer::Accepted()
+{
+    for (int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0;
+         fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC))
+        m_connections.push_back(fd);
+    return static_cast<int>(m_connections.size());
+}
+
+std::string SilentServer::Url(const std::string& scheme, const std::string& path) const
+{
+    return scheme + "://127.0.0.1:" + std::to_string(m_port) + "/" + path;
 }
 
 XvfbDisplay::XvfbDisplay(const std::string& screenSize)

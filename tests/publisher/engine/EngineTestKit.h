@@ -19,7 +19,7 @@ namespace enginetest {
 
 // The application the queued signals need; made once per process.
 void EnsureApp();
-// Points the server at free ports; before the first task of the process.
+// Points the server at free ports, picked once per process; every suite calls it first.
 void UseFreePorts();
 // Processes events until pred holds, up to `bound`.
 bool WaitUntil(const std::function<bool()>& pred,
@@ -27,6 +27,9 @@ bool WaitUntil(const std::function<bool()>& pred,
 
 // The URL a player on this machine uses for a publish point.
 std::string PullUrl(int publishType, int sourceType, const std::string& streamName);
+
+// The body of a plain HTTP GET of `url` on 127.0.0.1, or empty.
+std::string HttpBody(const std::string& url);
 
 // An Xvfb server on a display it picks itself, for the desktop's capture; stopped with the object.
 // Spawned without Qt's process class, whose child shares the parent's memory in a way that the
@@ -44,6 +47,25 @@ public:
 private:
     int m_pid = -1;
     std::string m_name;
+};
+
+// A server on 127.0.0.1 that takes connections and never answers: a source that stalls.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& scheme, const std::string& path) const;
+    // Takes the connections waiting now and keeps them open; how many it holds.
+    int Accepted();
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::vector<int> m_connections;
 };
 
 // The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".

@@ -230,6 +230,38 @@ TEST_F(LocalFileTaskTest, PauseStopsThePicturesAndResumeGoesOnWhole)
     EXPECT_TRUE(task.End());
 }
 
+// The number after the last segment an HLS playlist lists: its media sequence plus its segments.
+int SegmentsCut(const std::string& playlist)
+{
+    const std::string tag = "#EXT-X-MEDIA-SEQUENCE:";
+    const std::size_t at = playlist.find(tag);
+    if (at == std::string::npos)
+        return 0;
+    int segments = 0;
+    for (std::size_t found = playlist.find("#EXTINF"); found != std::string::npos;
+         found = playlist.find("#EXTINF", found + 1))
+        ++segments;
+    return std::stoi(playlist.substr(at + tag.size())) + segments;
+}
+
+// Paused, an HLS task cuts no new segments (one under way may still close); resumed, it goes on.
+TEST_F(LocalFileTaskTest, PausedHlsTaskCutsNoNewSegments)
+{
+    LocalTask task(Recording(), RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    ASSERT_EQ(PullFrames(RVH_PUBLISH_HLS, 0, task.name, 25).size(), 25U);
+    const std::string playlist = PullUrl(RVH_PUBLISH_HLS, 0, task.name);
+    ASSERT_TRUE(task.Pause()) << task.events->Text();
+    const int atPause = SegmentsCut(HttpBody(playlist));
+    ASSERT_GT(atPause, 0);
+    // Two-second segments: a running task would cut three or four in this time.
+    EXPECT_FALSE(WaitUntil([&] { return SegmentsCut(HttpBody(playlist)) > atPause + 1; },
+                           std::chrono::seconds(8)));
+    ASSERT_TRUE(task.Resume()) << task.events->Text();
+    EXPECT_TRUE(WaitUntil([&] { return SegmentsCut(HttpBody(playlist)) > atPause + 1; }));
+    EXPECT_TRUE(task.End());
+}
+
 TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
 {
     ASSERT_GE(ReferenceFrames().size(), 100U);
@@ -295,6 +327,22 @@ TEST_P(PublishedRecording, PicturesKeepTheirTimes)
     for (std::size_t i = 6; i + 6 < shown.size(); ++i)
         EXPECT_NEAR(shown[i] - shown[i - 1], kFrame, 0.002) << "at " << shown[i];
     EXPECT_TRUE(task.End());
+}
+
+// A recording with our media header and a plain transport stream without one publish over each
+// protocol; the task reports no failure.
+TEST_P(PublishedRecording, RecordingsWithAndWithoutAHeaderPublish)
+{
+    const std::string files[] = {"publish_h264.rec", "h264.ts"};
+    for (const std::string& file : files) {
+        LocalTask task(testenv::Fixture(file), GetParam().publishType);
+        ASSERT_TRUE(task.started) << file;
+        const Decoded pulled = Pull(task.name, 30);
+        EXPECT_EQ(pulled.crcs.size(), 30U) << file << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->Has("state:1")) << file << ": " << task.events->Text();
+        EXPECT_EQ(task.events->Count("det:67"), 0) << file << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

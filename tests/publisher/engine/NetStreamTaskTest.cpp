@@ -2,11 +2,6 @@
 // ffmpeg; the reports of a network task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -50,22 +45,23 @@ TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
     EXPECT_TRUE(task.End());
 }
 
-// The peer's stream ends after a few seconds: the task says the stream is gone, and ending it
-// afterwards still reports the end.
-TEST_F(NetStreamTaskTest, StreamThatEndsReportsCode19)
+// The peer's stream ends after a few seconds: the task says the source ended (not that its URL is
+// invalid), once, and ending it afterwards still reports the end.
+TEST_F(NetStreamTaskTest, StreamThatEndsSaysTheSourceEnded)
 {
     testpeer::GstRtspPeerProcess peer({"--seconds", "2"});
     ASSERT_GT(peer.Port(), 0);
     NetTask task(peer.Url(), mediaprobe::RVH_PUBLISH_RTSP);
     ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("det:19")) << task.events->Text();
+    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
     ASSERT_TRUE(task.events->WaitFor("state:1")) << task.events->Text();
     const std::vector<std::string> events = task.events->Events();
-    const auto closed = std::find(events.begin(), events.end(), "det:19");
+    const auto closed = std::find(events.begin(), events.end(), "det:20");
     EXPECT_EQ(std::find(events.begin(), closed, "state:1"), closed) << task.events->Text();
     EXPECT_EQ(events.front(), "det:0");
     EXPECT_TRUE(task.End()) << task.events->Text();
-    EXPECT_EQ(task.events->Count("det:19"), 1) << task.events->Text();
+    EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19")) << task.events->Text();
 }
 
 // A source that offers audio alone: there is no row for it, the task fails and never reports
@@ -88,36 +84,13 @@ TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
     EXPECT_FALSE(task.events->Has("state:0")) << task.events->Text();
 }
 
-// A server that takes the connection and never answers: the source stalls.
-class SilentServer {
-public:
-    SilentServer()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            listen(m_fd, 4) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(m_fd); }
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportCode19)
 {
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
     const std::string urls[] = {
         "rtsp://127.0.0.1:1/none",
-        "rtsp://127.0.0.1:" + std::to_string(silent.Port()) + "/stalled",
+        silent.Url("rtsp", "stalled"),
         // Only the stream client's own schemes are opened.
         "file:///etc/hostname",
     };

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,12 +22,24 @@
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
 #include "ProgramTestKit.h"
+#include "TestEnv.h"
 #include "probe/LocalIpv4.h"
 #include "probe/PortConfig.h"
 
 using namespace programtest;
 
 namespace {
+
+// A recording the local-file dialog lets through, copied to `relative` under the fixtures'
+// folder (folders made as needed): the dialog refuses files that cannot be published.
+QString PublishableCopy(const QString& relative)
+{
+    const QString path = QString::fromStdString(testenv::Fixture("dialogs")) + "/" + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    QFile::copy(QString::fromStdString(testenv::Fixture("publish_h264.rec")), path);
+    return path;
+}
 
 QString Address()
 {
@@ -153,7 +167,7 @@ TEST_F(NewTaskDlgTest, EachUseDrawsANewNameAndOnlyPublishedUsesCount)
         EXPECT_EQ(dialog->ProtocolCombo()->currentIndex(), c.kind == 2 ? 0 : 1) << c.label;
 
         if (QLineEdit* source = c.source(dialog.get()))
-            source->setText("/some/source");
+            source->setText(c.kind == 0 ? PublishableCopy("some.rec") : "/some/source");
         QSignalSpy published(dialog.get(), &NewTaskDlg::SigPublic);
         ASSERT_TRUE(PublishWhenTaken(dialog.get(), published)) << c.label;
         ASSERT_EQ(published.count(), 1);
@@ -173,9 +187,11 @@ TEST_F(NewTaskDlgTest, PublishSendsTheFieldsAsTypedWithThePublishTypeOfTheProtoc
         int publishType;
         QString sentSource;
     };
+    const QString spaced = PublishableCopy("data/cam 1.rec");
+    const QString plain = PublishableCopy("data/b.rec");
     const Case cases[] = {
-        {0, 0, "cam", "/data/cam 1.rec", 2, "/data/cam 1.rec"},
-        {0, 1, "   ", "/data/b.rec", 1, "/data/b.rec"},
+        {0, 0, "cam", spaced, 2, spaced},
+        {0, 1, "   ", plain, 1, plain},
         {1, 2, "net", "rtsp://10.0.0.9/stream", 8, "rtsp://10.0.0.9/stream"},
         {1, 0, "any", "not a url", 2, "not a url"},
         {2, 1, "desk", "", 1, "Desktop"},
@@ -232,7 +248,7 @@ TEST_F(NewTaskDlgTest, EmptyFieldsShowTheirTipAndAQuickSecondPressIsIgnored)
             EXPECT_EQ(sourceTip->text(), "Path is empty") << c.label;
             EXPECT_TRUE(dialog->TaskNameTip()->text().isEmpty());
             EXPECT_EQ(published.count(), 0);
-            source->setText("/x");
+            source->setText(c.kind == 0 ? PublishableCopy("x.rec") : "/x");
         }
         BoxAnswerer boxes(true);
         ASSERT_TRUE(PublishWhenTaken(dialog.get(), published)) << c.label;
@@ -290,10 +306,12 @@ TEST_F(NewTaskDlgTest, PickedFileFillsThePathUnlessItIsTooLong)
     EXPECT_EQ(path->text(), exact);
     EXPECT_TRUE(boxes.SawOnly("The path is too long, more than 256"));
     // A typed path is not measured.
-    path->setText("/" + QString(400, 't'));
+    const QString typed = PublishableCopy(QString(200, 't') + "/" + QString(200, 'u') + ".rec");
+    ASSERT_GT(typed.size(), 400);
+    path->setText(typed);
     QSignalSpy published(dialog.get(), &NewTaskDlg::SigPublic);
     ASSERT_TRUE(PublishWhenTaken(dialog.get(), published));
-    EXPECT_EQ(published.front().at(3).toString().size(), 401);
+    EXPECT_EQ(published.front().at(3).toString(), typed);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ void BoxAnswerer::Poll()
                 if (!label->text().isEmpty())
                     text += label->text() + '\n';
             m_seen << text;
+            m_lastAnswer.start();
             if (m_accept)
                 box->OnBtnOKClicked();
             else

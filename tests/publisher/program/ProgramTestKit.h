@@ -4,6 +4,7 @@
 // player come from the engine's test kit.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -34,6 +35,10 @@ public:
     // Dialogs other than message boxes that were shown modally, closed with result 0.
     int RejectedDialogs() const { return m_rejectedDialogs; }
 
+    // Milliseconds since the last box was answered: how long the code that showed it took after
+    // the answer.
+    qint64 MsSinceLastAnswer() const { return m_lastAnswer.elapsed(); }
+
     // Answers the boxes shown at this moment, without waiting for the next round.
     void Poll();
 
@@ -42,6 +47,7 @@ private:
     bool m_accept;
     QStringList m_seen;
     int m_rejectedDialogs = 0;
+    QElapsedTimer m_lastAnswer;
 };
 
 }  // namespace programtest

@@ -116,6 +116,7 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
         {5, "Failed", "Audio not Support"},
         {6, "", ""},
         {19, "Failed", "Url Invalid"},
+        {20, "Failed", "The source stream has ended"},
         {35, "Failed", "Desktop Invalid"},
         {67, "Failed", "Error"},
         {131, "Failed", "File Invalid"},
@@ -166,7 +167,7 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 
     // Pause and resume from the row's toggle.
     QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
-    ASSERT_TRUE(WaitForState(0, "Pause"));
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Pause");
     QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
     ASSERT_TRUE(WaitForState(0, "Successed"));
     EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
@@ -174,9 +175,42 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
     // Delete from the toolbar acts on the row last pressed.
     PressRow(0);
     QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 0);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
+    EXPECT_TRUE(
+        WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
+}
+
+// A file that cannot be published is refused in the dialog with the reason; no task is made.
+TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
+{
+    const QString notMedia = "The file is not a recording that can be published";
+    struct Case {
+        std::string path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {testenv::Fixture("missing.rec"), notMedia},
+        // A program stream without a stream map: nothing names its streams.
+        {testenv::Fixture("h264.ps"), notMedia},
+    };
+    for (const Case& c : cases) {
+        // A fresh window: its dialog ignores a press that follows the last one too closely.
+        window = std::make_unique<Sendaro>();
+        ASSERT_TRUE(window->Init(true, 1, 0));
+        window->show();
+        CLocalFileDlg* dialog = window->LocalFileDlg();
+        BoxAnswerer boxes(true);
+        QTimer::singleShot(0, dialog, [dialog, &c] {
+            dialog->findChild<QLineEdit*>("m_pLiEdFilePath")->setText(QString::fromStdString(c.path));
+            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+        });
+        window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+        EXPECT_TRUE(boxes.SawOnly(c.reason)) << c.path << ": " << boxes.Seen().join('|').toStdString();
+        // The box's answer leaves the dialog open for another file; the user cancels it.
+        EXPECT_EQ(boxes.RejectedDialogs(), 1) << c.path;
+        EXPECT_EQ(Rows(), 0) << c.path;
+    }
 }
 
 TEST_F(SendaroWindowTest, RowOfATaskThatNeverStartedCanBeRemoved)
@@ -217,8 +251,8 @@ TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
         EXPECT_TRUE(boxes.SawOnly("The screen resolution is changed"));
     }
     window->OnStopTask(Area()->PlayButton(0)->GetTaskId(), true);
-    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 0);
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0; }));
     // The desktop task may still report how its start went (offscreen there is no desktop to
     // capture); only the boxes of a running desktop task must be gone.
     BoxAnswerer boxes(true);
@@ -241,9 +275,10 @@ TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)
         ASSERT_TRUE(WaitForState(row, "Successed")) << row;
     const int rtspPort = mediaprobe::PortConfig::instance()->GetRtspPort();
     window->close();
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 3);
-    ASSERT_TRUE(WaitUntil([&] { return Rows() == 0; }));
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE), 0);
+    EXPECT_EQ(Rows(), 0);
+    // The tasks end in the background; the server goes after the last of them.
+    ASSERT_TRUE(
+        WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", static_cast<quint16>(rtspPort));
     EXPECT_FALSE(probe.waitForConnected(5000));

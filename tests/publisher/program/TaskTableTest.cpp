@@ -321,4 +321,19 @@ TEST_F(TaskTableTest, CopyPutsTheShownUrlOnTheClipboard)
     EXPECT_TRUE(QApplication::clipboard()->text().endsWith("/copied.m3u8"));
 }
 
+// The menu's Copy takes the row the menu was opened on, not the row clicked before.
+TEST_F(TaskTableTest, MenuCopyTakesTheRowUnderTheMenu)
+{
+    area->OnAddItem(1, 60, "first", 1, "first");
+    area->OnAddItem(1, 61, "second", 2, "second");
+    PressCell(0, WidgetDataArea::COL_NAME, Qt::LeftButton);
+    PressCell(1, WidgetDataArea::COL_NAME, Qt::RightButton);
+    QMenu* menu = Table()->Menu();
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+    QAction* copy = menu->actions().at(2);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+    EXPECT_EQ(QApplication::clipboard()->text(), area->CellText(1, WidgetDataArea::COL_URL));
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith("/second"));
+}
+
 }  // namespace

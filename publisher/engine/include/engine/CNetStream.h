@@ -19,9 +19,13 @@ public:
     ~CNetStream() override;
 
     void SetDataCallback(DataCallback callback, void* user);
-    // Only the stream client's own schemes are opened; false when the stream cannot be opened.
+    // Only the stream client's own schemes are opened; false when the stream cannot be opened or
+    // the open was cancelled. Blocks until then; the task's thread.
     bool Open(const QString& url);
-    // False when there is no session or it cannot be closed.
+    // An open in progress fails at once, and no later one starts; never waits for the network,
+    // any thread.
+    void CancelOpen();
+    // False when there is no session or it cannot be closed. The task's thread.
     bool Close();
 
     // Whether the stream client takes the URL's scheme.
@@ -36,7 +40,10 @@ private:
 
     DataCallback m_callback = nullptr;
     void* m_user = nullptr;
-    // Open and Close come from the task's thread and from the GUI thread.
+    // Guards the id and the states below, never held while the stream client works: a cancel
+    // from the GUI thread must not wait for an open on the task's thread.
     std::mutex m_mutex;
     int32_t m_id = -1;
+    bool m_opening = false;
+    bool m_cancelled = false;
 };

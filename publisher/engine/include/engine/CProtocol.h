@@ -6,11 +6,11 @@
 #include <QObject>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 
 #include "engine/PublishRecords.h"
+#include "engine/TaskControl.h"
 
 class CProtocol : public QObject {
     Q_OBJECT
@@ -40,18 +40,15 @@ public:
     // Stops and destroys the server when the program closes; the last result.
     static int StopServer();
 
-    // Wakes a pacing sleep at once and keeps later packets from waiting: for a task that ends.
+    // The task's control, before any input: its pause holds paced delivery before the next
+    // picture (what the transform has queued waits there, so the stream goes on unbroken) and
+    // its end cuts every pacing wait short.
+    void AttachControl(std::shared_ptr<TaskControl> control);
+    // Wakes a pacing sleep at once and keeps later packets from waiting.
     void CancelPacing();
-    // While held, paced delivery stops before the next picture, and what the transform has
-    // queued waits there for the release, so that the stream goes on unbroken; any thread.
-    void HoldDelivery(bool held);
 
 signals:
     void SigDetRet(int code);
-    void SigStopPublish();
-
-public slots:
-    bool OnStopPublish();
 
 protected:
     // Sleeps `ms` unless pacing is cancelled; false when it was.
@@ -65,8 +62,5 @@ protected:
     std::atomic<bool> keyFrameSeen{false};
 
 private:
-    std::mutex m_paceMutex;
-    std::condition_variable m_paceWake;
-    bool m_paceCancelled = false;
-    bool m_held = false;
+    std::shared_ptr<TaskControl> m_control = std::make_shared<TaskControl>();
 };

@@ -43,8 +43,10 @@ protected:
     virtual void FillPublishParam(RvhPublishParam& param) = 0;
     // The pacing of a local file, before the packet goes out.
     virtual void Pace(const MorvexDetailData& packet);
+    // Before the first packet of each new picture, waits while the task is paused.
+    void HoldBetweenPictures(const MorvexDetailData& packet);
 
-    // Disables the publisher for good and asks for its stop.
+    // Disables the publisher for good and reports it once; its task stops it.
     void Fail();
 
     const MediaHeader& HeaderBuffer() const { return header; }
@@ -73,4 +75,5 @@ private:
     char nameBuffer[128] = {};
     int checkResult = 0;
     MediaHeader sdpHeader;
+    uint32_t m_heldPictureStamp = 0;
 };

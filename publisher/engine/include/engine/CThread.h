@@ -1,16 +1,18 @@
 // A task's source thread: reads one source and hands its media header and data to the task's
-// publisher. The GUI thread sets the task up, pauses, resumes and ends it; the thread reports its
-// states (SigUpdateTask) and its detection and error codes (SigDetRet) through queued signals.
+// publisher. The GUI thread sets the task up, pauses, resumes and ends it through the task's one
+// control, and never waits for it: the thread does every slow step of an end itself (closing its
+// source, stopping its publisher) and then returns. It reports its states (SigUpdateTask) and its
+// detection and error codes (SigDetRet) through queued signals.
 #pragma once
 
 #include <QString>
 #include <QThread>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 
 #include "engine/CProtocol.h"
+#include "engine/TaskControl.h"
 #include "probe/PublishTypes.h"
 
 class CThread : public QThread {
@@ -24,7 +26,8 @@ public:
     // and (re)starts the task; false when it cannot start.
     virtual bool SetTask(QString taskName, QString source, QString urlName, int publishType,
                          int taskId) = 0;
-    // For this task's id: pauses (remove false) or ends (remove true) on the next pass; true.
+    // For this task's id: pauses (remove false) or ends (remove true) at once, without waiting
+    // for the thread; true. An end cannot be taken back.
     virtual bool StopTask(int taskId, bool remove) = 0;
 
     int TaskId() const { return taskId; }
@@ -39,15 +42,24 @@ protected slots:
 
 protected:
     void StoreValues(const QString& name, const QString& src, const QString& url, int type, int id);
-    // Creates the publisher for the publish type when there is none; false without one.
+    // Creates the publisher for the publish type when there is none, attached to the task's
+    // control; false without one.
     bool CreatePublisher();
+    // Asks the loop to publish and starts the thread unless it runs (a resume).
+    void BeginPublishing();
+    // Asks for a pause or the end; false for another task's id.
+    bool RequestStop(int id, bool remove);
     void Report(int state);
     void ReportEnd(bool remove);
-    // Waits up to `ms`, or less when the task is stopped or ended meanwhile.
-    void Pause(int ms);
-    // Wakes the loop's wait: a stop request takes effect at once.
-    void Wake();
-    // For the destructors: ends the loop and waits for run to return.
+    // One pass of a task's loop: waits up to `ms` for a request and reports a new pause; the
+    // command in force.
+    TaskControl::Command NextPass(int ms);
+    // Reports publishing once after each request to publish, as soon as the source is `ready`.
+    void ReportPublishingWhen(bool ready);
+    // A publisher that failed inside the transform is stopped here, on the task's own thread.
+    void StopFailedPublisher();
+    // For the destructors: asks for the end and waits for run to return (at once for a thread
+    // its owner deletes only once it has finished).
     void FinishRun();
 
     // Held by each run for its whole length: its end is published to the thread that joins it.
@@ -70,16 +82,11 @@ protected:
     int publishType = 0;
     bool paramsStored = false;
     CProtocol* publisher = nullptr;
-
-    std::atomic<bool> running{false};
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> removeRequested{false};
-    std::atomic<bool> reportStarted{false};
-    std::atomic<bool> feeding{false};
+    // The one way the window's requests reach the loop and the publisher's waits.
+    const std::shared_ptr<TaskControl> control = std::make_shared<TaskControl>();
 
 private:
     std::atomic<bool> m_runEnded{false};
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
-    bool m_woken = false;
+    bool m_failedPublisherStopped = false;
+    bool m_publishReportDue = false;
 };

@@ -19,6 +19,7 @@ public:
     bool StopTask(int taskId, bool remove) override;
 
 public slots:
+    // On the stream client's thread: a stream that ended or was lost is closed by the loop.
     void OnNetMsg(int type);
 
 protected:
@@ -30,7 +31,9 @@ private:
 
     CNetStream* netStream = nullptr;
     int sdpReports = 0;
-    std::atomic<bool> connected{true};
-    std::atomic<bool> publisherOk{true};
+    // The source's own state, apart from what the window asks: its input goes on to the
+    // publisher, its description was accepted, it has ended.
+    std::atomic<bool> feeding{true};
     std::atomic<bool> formatAccepted{false};
+    std::atomic<bool> sourceEnded{false};
 };

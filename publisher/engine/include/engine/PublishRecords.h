@@ -13,18 +13,21 @@ constexpr int kPublishDisabled = static_cast<int>(0x80000008u);
 // The transform is full while delivery is held: the input was not taken and is offered again
 // once delivery goes on.
 constexpr int kPublishHeld = static_cast<int>(0x80000009u);
-// A missing or short header; callers treat it as harmless.
+// A missing or short header.
 constexpr int kPublishNoHeader = static_cast<int>(0x800000FFu);
 
-// Whether an input result lets the task go on: the transform reports a header fed to it as
-// input that yields nothing, which is harmless.
+// Whether an input result lets the task go on: anything but 0 is a failure.
 inline bool IsAccepted(int inputResult)
 {
-    return inputResult == kPublishOk || inputResult == kPublishNoHeader;
+    return inputResult == kPublishOk;
 }
 
 // The task-level code of every publishing failure after set-up.
 constexpr int kDetPublishFailed = 67;
+// A pulled source that was open has ended or was lost.
+constexpr int kDetSourceEnded = 20;
+// A local file the probe accepts but whose stream the transform cannot start from.
+constexpr int kDetNoTransform = 68;
 
 struct TaskParam {
     int sourceType = 0;  // an EFILEITEMTYPE
@@ -35,6 +38,9 @@ struct TaskParam {
     // The task's detection code; bit 0 set: publish without audio.
     int detectResult = 0;
 };
+
+// The largest RTP packet the transform makes for a publisher, RTP header included.
+constexpr int32_t kTransformPacketSize = 1440;
 
 // Data types of PublishInput.
 constexpr int kInputData = 0;    // plain stream data, or the SDP text handed to PrepareHeader

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "probe/ProbeRecords.h"
+
 namespace mediaprobe {
 
 // Check results.
@@ -24,5 +26,8 @@ int CheckPublishCompat(uint16_t systemFormat, uint16_t videoCodec, uint16_t audi
 
 // Probes the file at `path` (UTF-8) and checks its media. Any thread: probes are serialised.
 int DetectLocalFile(const char* path, int publishType);
+// What the probe finds in the file at `path` (UTF-8); false when it recognises nothing. Any
+// thread: probes are serialised.
+bool ProbeLocalFile(const char* path, ProbeResult* result);
 
 }  // namespace mediaprobe
