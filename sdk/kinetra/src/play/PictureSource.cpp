@@ -84,8 +84,11 @@ PicturePtr PictureSource::Next(int64_t current)
             return it->second;
         }
         // A gap between the shown picture and the decoder's position (pictures evicted after a
-        // long step back): decode from the key picture again.
-        if (m_nextNumber >= 0 && current + 1 != m_nextNumber && m_index && m_index()) {
+        // long step back, or B pictures dropped in fast play before a step): decode from the key
+        // picture again.
+        const bool unknownNext = m_nextNumber < 0 && m_exact;
+        if ((unknownNext || (m_nextNumber >= 0 && current + 1 != m_nextNumber)) && m_index &&
+            m_index()) {
             return DecodeRange(static_cast<uint32_t>(current + 1));
         }
     }
@@ -357,9 +360,15 @@ void PictureSource::StampRecorderTime(Picture& picture)
     }
 }
 
+void PictureSource::SetExact(bool exact)
+{
+    m_exact = exact;
+    SkipBPictures();
+}
+
 void PictureSource::SkipBPictures()
 {
-    const bool skip = m_settings && m_settings->Display().throwBFrames > 0;
+    const bool skip = !m_exact && m_settings && m_settings->Display().throwBFrames > 0;
     if (skip == m_skippingB || !m_video) {
         return;
     }
