@@ -46,8 +46,9 @@ public:
     int64_t StampMsOf(int64_t pts) const;
     // Audio is handed on only while this is set (normal forward play).
     void SetAudioEnabled(bool enabled) { m_audioEnabled = enabled; }
-    // While set, every picture is decoded whatever the B-picture setting, and Next gives exactly
-    // the picture after the current one: steps and seeks must land on the picture they name.
+    // While set, every picture is decoded whatever the B-picture setting, Next gives exactly the
+    // picture after the current one, and the recent pictures are kept for stepping back: steps,
+    // seeks and backward play must land on the picture they name.
     void SetExact(bool exact);
 
     // The picture after `current` (the first one when `current` is negative); null at the end.

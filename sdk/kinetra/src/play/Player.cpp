@@ -262,7 +262,8 @@ void Player::PlayStep()
         m_pending.reset();
     }
     if (!m_pending) {
-        m_source->SetExact(false);
+        // Backward play steps back picture by picture: it needs every picture and their cache.
+        m_source->SetExact(reverse);
         m_source->SetAudioEnabled(!reverse);
         m_pending = reverse ? m_source->Previous(m_current) : NextForward();
         m_pendingReverse = reverse;
