@@ -302,8 +302,9 @@ uint64_t CDlgShow::SyncHoldNow() const
 {
     if (!m_bSyncHoldRunning)
         return m_nSyncHoldStamp;
-    return m_nSyncHoldStamp + static_cast<uint64_t>(std::ldexp(
-                                  static_cast<double>(m_syncHoldClock.elapsed()), m_nSyncHoldLevel));
+    return m_nSyncHoldStamp +
+           static_cast<uint64_t>(
+               std::ldexp(static_cast<double>(m_syncHoldClock.elapsed()), m_nSyncHoldLevel));
 }
 
 void CDlgShow::ReleaseDueSyncWnds()

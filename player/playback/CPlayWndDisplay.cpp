@@ -32,8 +32,8 @@ bool CPlayWnd::SetImageScaleMode(int nMode)
     if (m_pDisplayWnd == nullptr)
         return false;
     const QSize shown = TurnedPictureSize(QSize(m_nPicWidth, m_nPicHeight));
-    PlaceDisplayWnd(DisplayLayout::AspectTarget(size(), nMode, shown.width(), shown.height(),
-                                                m_nWidthScale));
+    PlaceDisplayWnd(
+        DisplayLayout::AspectTarget(size(), nMode, shown.width(), shown.height(), m_nWidthScale));
     m_nImageScaleMode = nMode;
     return true;
 }

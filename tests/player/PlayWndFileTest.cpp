@@ -281,7 +281,8 @@ void PlayWndFileTest::rotationKeepsTheAspectAndShowsAtOnce()
 
     QVERIFY(wnd.SetRotateAngle(angle));
     const bool quarter = angle == 0 || angle == 1;
-    QTRY_COMPARE_WITH_TIMEOUT(surface->size(), quarter ? QSize(180, 240) : QSize(320, 240), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(surface->size(), quarter ? QSize(180, 240) : QSize(320, 240),
+                              kWaitMs);
     auto upright = [&] { return surface->CurrentFrame().transformed(QTransform().rotate(back)); };
     QTRY_COMPARE_WITH_TIMEOUT(upright().size(), quarter ? QSize(240, 180) : QSize(320, 240),
                               kWaitMs);

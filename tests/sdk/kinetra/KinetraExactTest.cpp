@@ -68,9 +68,9 @@ protected:
         if (current == number && decoded == number && shown == static_cast<int>(number)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "wanted " << number << ", current " << current
-                                             << ", decode callback " << decoded << ", shown "
-                                             << shown;
+        return ::testing::AssertionFailure()
+               << "wanted " << number << ", current " << current << ", decode callback " << decoded
+               << ", shown " << shown;
     }
 
     TestSurface surface;

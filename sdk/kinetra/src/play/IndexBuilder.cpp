@@ -15,7 +15,8 @@ namespace kinetra {
 
 namespace {
 
-// H.265 7.4.2.2: the NAL unit types of pictures that may refer to the group before their key picture.
+// H.265 7.4.2.2: the NAL unit types of pictures that may refer to the group before their key
+// picture.
 constexpr int kHevcRaslN = 8;
 constexpr int kHevcRaslR = 9;
 constexpr int kHevcFirstNonVcl = 32;
