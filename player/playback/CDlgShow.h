@@ -241,11 +241,13 @@ private:
     bool m_bSyncWndActive[kMaxPlayWnd] = {};
     bool m_bSyncWndHeld[kMaxPlayWnd] = {};
     // The common time the waiting windows are measured against: the last time seen on a playing
-    // window, moved on by the wall clock while no window plays (a gap between recordings).
+    // window, moved on by the wall clock at the area's speed while no window plays (a gap between
+    // recordings). It runs while the area plays and stands while the area is paused.
     QTimer* m_pSyncHoldTimer = nullptr;
     QElapsedTimer m_syncHoldClock;
     uint64_t m_nSyncHoldStamp = 0;
     bool m_bSyncHoldRunning = false;
+    int m_nSyncHoldLevel = 0;  // the area's speed level: the clock runs 2^level times as fast
     CPlayWnd* m_pPlayWnd[kMaxPlayWnd] = {};
     int m_nPlayWndNum = 1;
     int m_nSelWndIndex = 0;

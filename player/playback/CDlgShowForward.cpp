@@ -1,5 +1,8 @@
 // The play area's operations that pass a call to the selected window or to window i, each with the
 // value it answers when there is no window to ask or the call is refused.
+#include <algorithm>
+#include <iterator>
+
 #include <QDir>
 
 #include "CDlgShow.h"
@@ -43,6 +46,11 @@ int CDlgShow::GetPlayState() const
             return CPlayWnd::STATE_PLAYING;
         paused = paused || w->GetPlayState() == CPlayWnd::STATE_PAUSED;
     }
+    // In a gap between recordings the area plays on its clock while every window waits.
+    const bool waiting = std::any_of(std::begin(m_bSyncWndHeld), std::end(m_bSyncWndHeld),
+                                     [](bool held) { return held; });
+    if (waiting && m_bSyncHoldRunning)
+        return CPlayWnd::STATE_PLAYING;
     return paused ? CPlayWnd::STATE_PAUSED : CPlayWnd::STATE_STOPPED;
 }
 

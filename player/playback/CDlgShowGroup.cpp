@@ -23,9 +23,14 @@ bool CDlgShow::StepAreaSpeed(bool bFaster)
             bFaster ? w->Fast() : w->Slow();
     };
     if (m_bSyncPlay) {
+        const uint64_t now = SyncHoldNow();
         for (CPlayWnd* w : m_pPlayWnd)
             if (w != nullptr)
                 step(w);
+        // The common clock follows the windows' new speed from the time reached so far.
+        if (!m_vecSyncWndInfo.empty() && GetPlayWnd(m_vecSyncWndInfo.front().nWndIndex) != nullptr)
+            m_nSyncHoldLevel = GetPlayWnd(m_vecSyncWndInfo.front().nWndIndex)->GetPlaySpeed();
+        RestartSyncHoldClock(now, m_bSyncHoldRunning);
     } else {
         if (SelWnd() == nullptr)
             return false;
@@ -67,6 +72,8 @@ bool CDlgShow::ResumePlay()
             if (state != CPlayWnd::STATE_NONE && state != CPlayWnd::STATE_PLAYING)
                 w->Play(false);
         }
+        // The windows still waiting for their recording's begin go on waiting with the clock.
+        RestartSyncHoldClock(SyncHoldNow(), true);
     } else {
         PlayWnd(m_nSelWndIndex);
     }
@@ -79,6 +86,8 @@ bool CDlgShow::PausePlay()
         for (CPlayWnd* w : m_pPlayWnd)
             if (w != nullptr && w->GetPlayState() == CPlayWnd::STATE_PLAYING)
                 w->Pause();
+        // A window waiting for its recording's begin waits on while the area is paused.
+        RestartSyncHoldClock(SyncHoldNow(), false);
     } else {
         if (SelWnd() == nullptr)
             return false;

@@ -1,6 +1,7 @@
 // Synchronized playback: the local recordings of the play area play in step by recorder time, on
 // one time scale from the first recording's day to the last one's.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -126,6 +127,7 @@ bool CDlgShow::StartSyncPlay()
         if (!m_bSyncWndHeld[info.nWndIndex])
             m_pPlayWnd[info.nWndIndex]->Play(false);
     }
+    m_nSyncHoldLevel = 0;
     RestartSyncHoldClock(start, true);
     if (!reopenFailed.isEmpty())
         ShowSyncReopenFailBox(reopenFailed);
@@ -233,7 +235,8 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
     if (!CPlayHelper::IsOneTimeEarly(&m_stSyncRange1.stBeginTime, &t) ||
         !CPlayHelper::IsOneTimeEarly(&t, &m_stSyncRange2.stEndTime))
         return false;
-    const int areaState = GetPlayState();
+    // Whether the area plays is the common clock's state: in a gap every window may be paused.
+    const bool running = m_bSyncHoldRunning;
     for (const SyncWndInfo& info : m_vecSyncWndInfo) {
         CPlayWnd* w = GetPlayWnd(info.nWndIndex);
         if (w != nullptr && w->GetPlayState() == CPlayWnd::STATE_PLAYING)
@@ -260,14 +263,14 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
             m_bSyncWndActive[i] = false;
         }
     }
-    if (areaState == CPlayWnd::STATE_PLAYING) {
+    if (running) {
         for (const SyncWndInfo& info : m_vecSyncWndInfo) {
             CPlayWnd* w = GetPlayWnd(info.nWndIndex);
             if (w != nullptr && m_bSyncWndActive[info.nWndIndex])
                 w->Resume();
         }
     }
-    RestartSyncHoldClock(CPlayHelper::GetGlobalTimeStamp(&t), areaState == CPlayWnd::STATE_PLAYING);
+    RestartSyncHoldClock(CPlayHelper::GetGlobalTimeStamp(&t), running);
     return true;
 }
 
@@ -297,16 +300,18 @@ void CDlgShow::RestartSyncHoldClock(uint64_t stamp, bool bRunning)
 
 uint64_t CDlgShow::SyncHoldNow() const
 {
+    if (!m_bSyncHoldRunning)
+        return m_nSyncHoldStamp;
     return m_nSyncHoldStamp +
-           (m_bSyncHoldRunning ? static_cast<uint64_t>(m_syncHoldClock.elapsed()) : 0);
+           static_cast<uint64_t>(
+               std::ldexp(static_cast<double>(m_syncHoldClock.elapsed()), m_nSyncHoldLevel));
 }
 
 void CDlgShow::ReleaseDueSyncWnds()
 {
     // The common time: the earliest shown by a playing window; while none plays, the last one
-    // seen moves on with the wall clock unless the windows were paused.
+    // seen moves on with the clock while the area plays, and stands while it is paused.
     uint64_t now = UINT64_MAX;
-    bool anyPaused = false;
     for (const SyncWndInfo& info : m_vecSyncWndInfo) {
         const int i = info.nWndIndex;
         CPlayWnd* w = m_pPlayWnd[i];
@@ -315,13 +320,12 @@ void CDlgShow::ReleaseDueSyncWnds()
         KNTR4_SYSTEM_TIME t{};
         if (w->GetPlayState() == CPlayWnd::STATE_PLAYING && w->GetCurGlobalTime(&t))
             now = std::min(now, CPlayHelper::GetGlobalTimeStamp(&t));
-        anyPaused = anyPaused || w->GetPlayState() == CPlayWnd::STATE_PAUSED;
     }
-    if (now != UINT64_MAX)
+    if (!m_bSyncHoldRunning)
+        now = UINT64_MAX;
+    else if (now != UINT64_MAX)
         RestartSyncHoldClock(now, true);
-    else if (anyPaused)
-        RestartSyncHoldClock(m_nSyncHoldStamp, false);
-    else if (m_bSyncHoldRunning)
+    else
         now = SyncHoldNow();
     bool anyHeld = false;
     for (const SyncWndInfo& info : m_vecSyncWndInfo) {
@@ -340,7 +344,8 @@ void CDlgShow::ReleaseDueSyncWnds()
         }
         m_bSyncWndHeld[i] = false;
         m_bSyncWndActive[i] = true;
-        w->Resume();
+        // Play rather than resume: it applies the speed level the area set while it waited.
+        w->Play(false);
     }
     if (!anyHeld && m_pSyncHoldTimer != nullptr)
         m_pSyncHoldTimer->stop();

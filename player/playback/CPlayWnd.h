@@ -235,6 +235,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // `picture` as the window shows it: sides swapped under a quarter turn.
+    QSize TurnedPictureSize(QSize picture) const;
     static constexpr int kOSDMargin = 5;
 
     // Logs "<call> Fail GetLastError()=<code>" with the playback layer's last error on our port.
@@ -317,6 +319,10 @@ private:
     void OnZoomDragMove(QPoint point);
     void OnZoomDragRelease(QPoint point);
     bool StepSpeed(int nDirection);
+    // Follows the repeat points and the direction into the edge the decode callback watches.
+    void UpdateRepeatEdge();
+    // Play was held at the repeat edge: goes back to the segment's start and plays on.
+    void TurnAtRepeatEdge();
     QString SpeedText(int nLevel) const;
     QString VolumeText(int nVolume) const;
 
@@ -327,6 +333,11 @@ private:
     int m_nRepeatB;
     bool m_bRepeatB;
     QTimer* m_pRepeatABTimer;
+    // Where play turns back in A-B repeat, read by the decode callback so that play is held at
+    // the edge picture itself: its number (-1 when off) and whether play meets it going backward.
+    std::atomic<int> m_nRepeatEdge{-1};
+    std::atomic<bool> m_bRepeatEdgeBackward{false};
+    std::atomic<bool> m_bRepeatTurning{false};  // held at the edge, the turn not yet made
     bool m_bPartZoom;
     ZoomRegion m_stZoomRegion;
     bool m_bZoomDragging;

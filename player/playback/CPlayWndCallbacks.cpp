@@ -148,6 +148,17 @@ void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO*
         const bool low = pInfo->nFrameRate <= 1;
         wnd->PostFromLibrary([wnd, low] { emit wnd->Sig_FileDecLowFrameRate(low); });
     }
+    const int edge = wnd->m_nRepeatEdge;
+    if (edge >= 0) {
+        const auto number = static_cast<int64_t>(pInfo->dwFrameNum);
+        const bool reached = wnd->m_bRepeatEdgeBackward ? number <= edge : number >= edge;
+        // Held here, at the edge picture itself; a timer on the GUI thread would let several
+        // pictures past it before turning.
+        if (reached && !wnd->m_bRepeatTurning.exchange(true)) {
+            Kntr4_Pause(wnd->m_lPort, 1);
+            wnd->PostFromLibrary([wnd] { wnd->TurnAtRepeatEdge(); });
+        }
+    }
     wnd->MakeStreamThumbnail(reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
 }
 

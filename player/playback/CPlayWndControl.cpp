@@ -2,6 +2,8 @@
 // play, sound, overlays, sync group and A-B repeat. GUI thread.
 #include "CPlayWnd.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QTimer>
 
@@ -432,6 +434,7 @@ bool CPlayWnd::BackPlay(bool bReverse)
     SetThrowBFrameNum(0);
     m_bBackPlay = bReverse;
     m_nPlaySpeed = 0;
+    UpdateRepeatEdge();
     return true;
 }
 
@@ -602,6 +605,7 @@ bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
         return false;
     m_bRepeatA = true;
     m_nRepeatA = static_cast<int>(nFrame);
+    UpdateRepeatEdge();
     return true;
 }
 
@@ -617,6 +621,7 @@ bool CPlayWnd::SetRepeatPointB(unsigned nFrame)
         m_bRepeatA = true;
         m_nRepeatA = 0;
     }
+    UpdateRepeatEdge();
     if (m_pRepeatABTimer == nullptr) {
         m_pRepeatABTimer = new QTimer(this);
         if (!connect(m_pRepeatABTimer, &QTimer::timeout, this, &CPlayWnd::On_RepeatABTimer))
@@ -650,6 +655,7 @@ bool CPlayWnd::CancelRepeatAB()
     m_bRepeatB = false;
     m_nRepeatA = 0;
     m_nRepeatB = 0;
+    UpdateRepeatEdge();
     if (m_pRepeatABTimer != nullptr)
         m_pRepeatABTimer->stop();
     return true;
@@ -670,6 +676,35 @@ bool CPlayWnd::On_RepeatABTimer()
         SetFramePos(b == total ? total - 1 : b);
     }
     return true;
+}
+
+void CPlayWnd::UpdateRepeatEdge()
+{
+    if (!(m_bRepeatA && m_bRepeatB)) {
+        m_nRepeatEdge = -1;
+        return;
+    }
+    m_bRepeatEdgeBackward = m_bBackPlay;
+    if (m_bBackPlay) {
+        m_nRepeatEdge = m_nRepeatA;
+        return;
+    }
+    // B may name the end itself, past the last picture.
+    const unsigned total = GetFileTotalFrames();
+    m_nRepeatEdge = total > 0 ? std::min(m_nRepeatB, static_cast<int>(total) - 1) : m_nRepeatB;
+}
+
+void CPlayWnd::TurnAtRepeatEdge()
+{
+    m_bRepeatTurning = false;
+    if (m_bRepeatA && m_bRepeatB) {
+        const unsigned total = GetFileTotalFrames();
+        const auto b = static_cast<unsigned>(m_nRepeatB);
+        SetFramePos(m_bBackPlay ? (b == total ? total - 1 : b) : static_cast<unsigned>(m_nRepeatA));
+    }
+    // A pause the user made meanwhile stays.
+    if (m_nPlayState == STATE_PLAYING && Kntr4_Pause(m_lPort, 0) == 0)
+        LogPortFailure("CPlayWnd::TurnAtRepeatEdge Kntr4_Pause");
 }
 
 // ---- accessors ----------------------------------------------------------------------------------

@@ -31,8 +31,9 @@ bool CPlayWnd::SetImageScaleMode(int nMode)
 {
     if (m_pDisplayWnd == nullptr)
         return false;
+    const QSize shown = TurnedPictureSize(QSize(m_nPicWidth, m_nPicHeight));
     PlaceDisplayWnd(
-        DisplayLayout::AspectTarget(size(), nMode, m_nPicWidth, m_nPicHeight, m_nWidthScale));
+        DisplayLayout::AspectTarget(size(), nMode, shown.width(), shown.height(), m_nWidthScale));
     m_nImageScaleMode = nMode;
     return true;
 }
@@ -50,7 +51,8 @@ bool CPlayWnd::SetPrecentMode(int nMode)
     int width = 0;
     int height = 0;
     GetScaledPictureSize(&width, &height);
-    PlaceDisplayWnd(DisplayLayout::PrecentTarget(size(), nMode, width, height));
+    const QSize shown = TurnedPictureSize(QSize(width, height));
+    PlaceDisplayWnd(DisplayLayout::PrecentTarget(size(), nMode, shown.width(), shown.height()));
     return true;
 }
 
@@ -76,9 +78,20 @@ bool CPlayWnd::SetRotateAngle(int nAngle)
         return false;
     }
     m_nRotateAngle = nAngle;
+    // A quarter turn swaps the picture's sides: the surface takes the turned shape, so that the
+    // picture keeps its aspect, and a paused picture is shown turned at once.
+    SetImageScaleMode(m_nImageScaleMode);
     if (m_bPartZoom)
         On_PartZoomReset();
+    if (m_nPlayState == STATE_PAUSED)
+        RefreshPlayEx(0);
     return true;
+}
+
+QSize CPlayWnd::TurnedPictureSize(QSize picture) const
+{
+    const bool quarter = m_nRotateAngle == 0 || m_nRotateAngle == 1;
+    return quarter ? picture.transposed() : picture;
 }
 
 int CPlayWnd::GetRotateAngle() const

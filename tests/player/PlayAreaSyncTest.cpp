@@ -3,6 +3,7 @@
 // fraction, a recording past its end dropped, the end of the run), and a 16-window area driven
 // through open, play, sync, seek, stop and close.
 #include <algorithm>
+#include <cstdlib>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -175,6 +176,9 @@ private slots:
     void recordingAfterAGapWaitsForTheClock();
     void seekPastOneRecordingsEndDropsIt();
     void sixteenWindowsThroughOpenPlaySyncSeekClose();
+    void controlsAroundAGapReachTheWaitingWindow_data();
+    void controlsAroundAGapReachTheWaitingWindow();
+    void pauseInAGapHoldsTheWaitingWindow();
 
 private:
     FILE_INFO_SYNC m_early{};
@@ -427,3 +431,78 @@ void PlayAreaSyncTest::sixteenWindowsThroughOpenPlaySyncSeekClose()
 
 QTEST_MAIN(PlayAreaSyncTest)
 #include "PlayAreaSyncTest.moc"
+
+void PlayAreaSyncTest::controlsAroundAGapReachTheWaitingWindow_data()
+{
+    QTest::addColumn<bool>("fromEarlyEnd");  // the seek target counts from the early one's end,
+    QTest::addColumn<int>("offsetMs");       // else from the later one's begin
+    QTest::addColumn<bool>("playing");       // the area plays while it seeks
+    QTest::addColumn<int>("speed");          // speed steps made before play
+    QTest::newRow("paused, seek before the gap, play") << true << -300 << false << 0;
+    QTest::newRow("paused, seek into the gap, play") << false << -600 << false << 0;
+    QTest::newRow("playing, seek into the gap") << false << -600 << true << 0;
+    QTest::newRow("paused, seek after the gap, play") << false << 1000 << false << 0;
+    QTest::newRow("paused in the gap, faster, play") << false << -1500 << false << 1;
+    QTest::newRow("playing in the gap, slower") << false << -300 << true << -1;
+}
+
+// Two recordings with a gap between them: whatever the area was told before, in or after the
+// gap, play reaches the later recording, which then plays at the area's speed.
+void PlayAreaSyncTest::controlsAroundAGapReachTheWaitingWindow()
+{
+    QFETCH(bool, fromEarlyEnd);
+    QFETCH(int, offsetMs);
+    QFETCH(bool, playing);
+    QFETCH(int, speed);
+    FILE_INFO_SYNC after{};
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kAfterGap), &after));
+    Area a;
+    QVERIFY(a.PlayPair(kEarly, kAfterGap));
+    QVERIFY(a.area->StartSyncPlay());
+    if (!playing)
+        QVERIFY(a.area->PausePlay());
+    const KNTR4_SYSTEM_TIME target =
+        Plus(fromEarlyEnd ? m_early.stEndTime : after.stBeginTime, offsetMs);
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
+    for (int i = 0; i < std::abs(speed); ++i)
+        QVERIFY(speed > 0 ? a.area->Fast() : a.area->Slow());
+    if (!playing) {
+        QCOMPARE(a.area->GetPlayState(), 2);
+        QVERIFY(a.area->PlayOrPause());
+    }
+    QCOMPARE(a.area->GetPlayState(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(1) && a.area->GetWndPlayState(1) == 1,
+                             kWaitMs);
+    QCOMPARE(a.area->GetPlayWnd(1)->GetPlaySpeed(), speed);
+    const uint64_t begin = CPlayHelper::GetGlobalTimeStamp(&after.stBeginTime);
+    QTRY_VERIFY_WITH_TIMEOUT(a.WndStamp(1) > begin, kWaitMs);
+}
+
+// Paused in the gap, the common time stands: the later recording does not start by itself, and
+// starts once the area plays again.
+void PlayAreaSyncTest::pauseInAGapHoldsTheWaitingWindow()
+{
+    FILE_INFO_SYNC after{};
+    QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kAfterGap), &after));
+    Area a;
+    QVERIFY(a.PlayPair(kEarly, kAfterGap));
+    QVERIFY(a.area->StartSyncPlay());
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(Plus(after.stBeginTime, -400))));
+    QVERIFY(!a.area->IsSyncWndActive(1));
+    QCOMPARE(a.area->GetPlayState(), 1);
+    QVERIFY(a.area->PlayOrPause());
+    QCOMPARE(a.area->GetPlayState(), 2);
+    double paused = 0;
+    KNTR4_SYSTEM_TIME at{};
+    QVERIFY(a.area->GetSyncPlayPrecent(&paused, &at));
+    // Well past the later begin on the wall clock, nothing has moved.
+    QTest::qWait(1500);
+    QVERIFY(!a.area->IsSyncWndActive(1));
+    QCOMPARE(a.area->GetWndPlayState(1), 2);
+    double still = 0;
+    QVERIFY(a.area->GetSyncPlayPrecent(&still, &at));
+    QCOMPARE(still, paused);
+    QVERIFY(a.area->PlayOrPause());
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(1) && a.area->GetWndPlayState(1) == 1,
+                             kWaitMs);
+}

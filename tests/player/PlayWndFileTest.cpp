@@ -1,12 +1,17 @@
 // The play window over the real playback layer on the generated fixtures: each container opens,
 // plays and shows pictures; pause, step, seek, speed and the file's end behave as the window says.
+#include <algorithm>
+#include <climits>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BurnedNumber.h"
 #include "CConCapThread.h"
 #include "CLanguageParser.h"
 #include "CPlayWnd.h"
@@ -44,6 +49,10 @@ private slots:
     void fisheyeDecisionOfEachFixture_data();
     void fisheyeDecisionOfEachFixture();
     void fisheyeDecisionFollowsAReplacedFile();
+    void rotationKeepsTheAspectAndShowsAtOnce_data();
+    void rotationKeepsTheAspectAndShowsAtOnce();
+    void repeatTurnsBackAtTheEdge_data();
+    void repeatTurnsBackAtTheEdge();
 
 private:
     QTemporaryDir m_folder;
@@ -240,3 +249,106 @@ void PlayWndFileTest::fisheyeDecisionFollowsAReplacedFile()
 
 QTEST_MAIN(PlayWndFileTest)
 #include "PlayWndFileTest.moc"
+
+void PlayWndFileTest::rotationKeepsTheAspectAndShowsAtOnce_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<qreal>("back");  // the turn that brings the shown picture upright again
+    QTest::newRow("left") << 0 << qreal(90);
+    QTest::newRow("right") << 1 << qreal(-90);
+    QTest::newRow("half") << 2 << qreal(180);
+    QTest::newRow("none") << -1 << qreal(0);
+}
+
+// Paused on a numbered picture, a turn shows at once, the whole picture with its own aspect: the
+// surface takes the turned picture's shape and the picture turned back reads as the paused one.
+void PlayWndFileTest::rotationKeepsTheAspectAndShowsAtOnce()
+{
+    QFETCH(int, angle);
+    QFETCH(qreal, back);
+    CPlayWnd wnd(0, nullptr);
+    wnd.resize(480, 240);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QVERIFY(wnd.OpenFile(QString::fromStdString(testenv::Fixture("numbered_h264.mp4")), QString()));
+    QVERIFY(wnd.Play(false));
+    auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
+    QVERIFY(wnd.Pause());
+    const int paused = static_cast<int>(wnd.GetCurrentFrameNum());
+    QTRY_COMPARE_WITH_TIMEOUT(kinetra_test::BurnedNumber(surface->CurrentFrame()), paused, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(surface->size(), QSize(320, 240), kWaitMs);
+
+    QVERIFY(wnd.SetRotateAngle(angle));
+    const bool quarter = angle == 0 || angle == 1;
+    QTRY_COMPARE_WITH_TIMEOUT(surface->size(), quarter ? QSize(180, 240) : QSize(320, 240),
+                              kWaitMs);
+    auto upright = [&] { return surface->CurrentFrame().transformed(QTransform().rotate(back)); };
+    QTRY_COMPARE_WITH_TIMEOUT(upright().size(), quarter ? QSize(240, 180) : QSize(320, 240),
+                              kWaitMs);
+    QCOMPARE(kinetra_test::BurnedNumber(upright()), paused);
+    // The grey ramp below the number still runs dark to light from left to right.
+    const QImage picture = upright();
+    const int rampY = picture.height() * 100 / 120;
+    QVERIFY(kinetra_test::PatchLuma(picture, picture.width() / 16, rampY) + 100 <
+            kinetra_test::PatchLuma(picture, picture.width() * 15 / 16, rampY));
+    QCOMPARE(static_cast<int>(wnd.GetCurrentFrameNum()), paused);
+    QVERIFY(wnd.Close());
+}
+
+void PlayWndFileTest::repeatTurnsBackAtTheEdge_data()
+{
+    QTest::addColumn<bool>("reverse");
+    QTest::newRow("forward") << false;
+    QTest::newRow("backward") << true;
+}
+
+// Played from inside the segment, each picture number met lies within A..B, and play turns back
+// at the edge: forward after B to A, backward after A to B.
+void PlayWndFileTest::repeatTurnsBackAtTheEdge()
+{
+    QFETCH(bool, reverse);
+    constexpr unsigned kA = 10;
+    constexpr unsigned kB = 30;
+    CPlayWnd wnd(0, nullptr);
+    QSignalSpy indexed(&wnd, &CPlayWnd::Sig_FileRefCreated);
+    QVERIFY(wnd.OpenFile(QString::fromStdString(testenv::Fixture("numbered_h264.mp4")), QString()));
+    QVERIFY(wnd.Play(false));
+    QTRY_COMPARE_WITH_TIMEOUT(indexed.count(), 1, kWaitMs);
+    QVERIFY(wnd.Pause());
+    QVERIFY(wnd.SetFramePos(reverse ? kB - 2 : kA + 2));
+    QVERIFY(wnd.SetRepeatPointA(kA));
+    QVERIFY(wnd.SetRepeatPointB(kB));
+    if (reverse)
+        QVERIFY(wnd.BackPlay(true));
+    QVERIFY(wnd.Resume());
+    // Every picture shown is watched: the edge is met once, then play goes on from the other end.
+    unsigned lowest = UINT_MAX;
+    unsigned highest = 0;
+    unsigned last = wnd.GetCurrentFrameNum();
+    bool turned = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!turned && clock.elapsed() < kWaitMs) {
+        QTest::qWait(2);
+        const unsigned current = wnd.GetCurrentFrameNum();
+        turned = reverse ? current > last + 1 : current + 1 < last;
+        if (!turned) {
+            lowest = std::min(lowest, current);
+            highest = std::max(highest, current);
+        }
+        last = current;
+    }
+    QVERIFY(turned);
+    if (reverse) {
+        QCOMPARE(lowest, kA);
+        QVERIFY(last <= kB);
+        QVERIFY(last >= kB - 5);
+    } else {
+        QCOMPARE(highest, kB);
+        QVERIFY(last >= kA);
+        QVERIFY(last <= kA + 5);
+    }
+    QCOMPARE(wnd.GetPlayState(), 1);
+    QVERIFY(wnd.Close());
+}

@@ -9,8 +9,49 @@ extern "C" {
 
 #include "input/Demuxer.h"
 #include "input/FileByteSource.h"
+#include "media/nal/NalSyntax.h"
 
 namespace kinetra {
+
+namespace {
+
+// H.265 7.4.2.2: the NAL unit types of pictures that may refer to the group before their key
+// picture.
+constexpr int kHevcRaslN = 8;
+constexpr int kHevcRaslR = 9;
+constexpr int kHevcFirstNonVcl = 32;
+
+bool IsAnnexB(const AVPacket& packet)
+{
+    const uint8_t* d = packet.data;
+    return packet.size >= 4 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || (d[2] == 0 && d[3] == 1));
+}
+
+// An open group's leading pictures follow its key picture in decoding order but are shown before
+// it, with the pictures of the group before: a decoder that starts at the key picture drops them,
+// so the first picture it gives is the key picture itself. An H.265 stream names them by their
+// NAL unit type (program streams leave most pictures without a time stamp); elsewhere a time
+// stamp before the key picture's tells.
+bool IsLeading(const AVPacket& packet, const FrameIndex::Group& group, AVCodecID codec)
+{
+    if (!group.key) {
+        return false;
+    }
+    if (codec == AV_CODEC_ID_HEVC && IsAnnexB(packet)) {
+        for (const media::NalSpan& nal :
+             media::SplitAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
+            const int type = (nal.data[0] >> 1) & 0x3f;
+            if (type < kHevcFirstNonVcl) {
+                return type == kHevcRaslN || type == kHevcRaslR;
+            }
+        }
+        return false;
+    }
+    return group.keyPts != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
+           packet.pts < group.keyPts;
+}
+
+}  // namespace
 
 IndexBuilder::IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
                            std::function<void()> done)
@@ -60,24 +101,32 @@ void IndexBuilder::Run()
         return;
     }
     const int videoIndex = demuxer->VideoStream()->index;
+    const AVCodecID codec = demuxer->VideoStream()->codecpar->codec_id;
     std::vector<FrameIndex::Group> groups;
     uint32_t count = 0;
-    int64_t lastPos = -1;  // the last byte position a packet carried
-    uint32_t keysSincePos = 0;
+    // Where a seek by byte starts for the pictures from here on: the position of the first picture
+    // or of the last key picture that carried one. A position inside a picture would not do: after
+    // a seek there, the parser hands the rest of that picture on as a picture of its own, which
+    // some parsers mark as a key picture, and the count of key pictures to pass over goes wrong.
+    int64_t anchorPos = -1;
+    uint32_t keysSinceAnchor = 0;
     uint32_t keys = 0;
     AVPacket* packet = av_packet_alloc();
     while (!m_cancel && demuxer->ReadPacket(packet)) {
         if (packet->stream_index == videoIndex) {
-            if (packet->pos >= 0) {
-                lastPos = packet->pos;
-                keysSincePos = 0;
-            }
             const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            if (packet->pos >= 0 && (key || count == 0)) {
+                anchorPos = packet->pos;
+                keysSinceAnchor = 0;
+            }
             if (key || count == 0) {
-                groups.push_back({count, packet->pts, lastPos, keysSincePos, keys, key});
+                groups.push_back({count, packet->pts, anchorPos, keysSinceAnchor, keys, key});
+            } else if (IsLeading(*packet, groups.back(), codec)) {
+                // Shown before its key picture: the group's shown pictures start one later.
+                ++groups.back().first;
             }
             if (key) {
-                ++keysSincePos;
+                ++keysSinceAnchor;
                 ++keys;
             }
             ++count;

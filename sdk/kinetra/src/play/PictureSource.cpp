@@ -15,9 +15,13 @@ extern "C" {
 namespace kinetra {
 namespace {
 
-// Memory for the pictures kept for stepping back: a whole group of pictures at small sizes, about
-// twenty at 1080p.
+// Memory for the pictures kept for stepping back once the user steps, seeks or plays backward: a
+// whole group of pictures at small sizes, about twenty at 1080p.
 constexpr size_t kRecentBudget = size_t{64} * 1024 * 1024;
+// Pictures kept while playing forward: the shown one and the one after it. A grid of windows
+// playing on would otherwise hold a step-back cache each that nobody uses; the first step back
+// decodes its group once and fills the cache from there.
+constexpr size_t kPlayingRecentPictures = 2;
 // Attempts to land on a target picture, each starting one key picture earlier.
 constexpr int kSeekAttempts = 3;
 
@@ -84,8 +88,11 @@ PicturePtr PictureSource::Next(int64_t current)
             return it->second;
         }
         // A gap between the shown picture and the decoder's position (pictures evicted after a
-        // long step back): decode from the key picture again.
-        if (m_nextNumber >= 0 && current + 1 != m_nextNumber && m_index && m_index()) {
+        // long step back, or B pictures dropped in fast play before a step): decode from the key
+        // picture again.
+        const bool unknownNext = m_nextNumber < 0 && m_exact;
+        if ((unknownNext || (m_nextNumber >= 0 && current + 1 != m_nextNumber)) && m_index &&
+            m_index()) {
             return DecodeRange(static_cast<uint32_t>(current + 1));
         }
     }
@@ -357,9 +364,15 @@ void PictureSource::StampRecorderTime(Picture& picture)
     }
 }
 
+void PictureSource::SetExact(bool exact)
+{
+    m_exact = exact;
+    SkipBPictures();
+}
+
 void PictureSource::SkipBPictures()
 {
-    const bool skip = m_settings && m_settings->Display().throwBFrames > 0;
+    const bool skip = !m_exact && m_settings && m_settings->Display().throwBFrames > 0;
     if (skip == m_skippingB || !m_video) {
         return;
     }
@@ -402,7 +415,8 @@ void PictureSource::Remember(const PicturePtr& picture)
     }
     m_recentBytes += picture->i420.size();
     m_recent[picture->number] = picture;
-    while (m_recentBytes > kRecentBudget && m_recent.size() > 1) {
+    while ((m_recentBytes > kRecentBudget && m_recent.size() > 1) ||
+           (!m_exact && m_recent.size() > kPlayingRecentPictures)) {
         m_recentBytes -= m_recent.begin()->second->i420.size();
         m_recent.erase(m_recent.begin());
     }

@@ -46,6 +46,10 @@ public:
     int64_t StampMsOf(int64_t pts) const;
     // Audio is handed on only while this is set (normal forward play).
     void SetAudioEnabled(bool enabled) { m_audioEnabled = enabled; }
+    // While set, every picture is decoded whatever the B-picture setting, Next gives exactly the
+    // picture after the current one, and the recent pictures are kept for stepping back: steps,
+    // seeks and backward play must land on the picture they name.
+    void SetExact(bool exact);
 
     // The picture after `current` (the first one when `current` is negative); null at the end.
     PicturePtr Next(int64_t current);
@@ -96,6 +100,7 @@ private:
     uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
     int m_decodeFailures = 0;
     bool m_skippingB = false;
+    bool m_exact = false;
     int64_t m_lastNumber = -1;       // number of the last decoded picture
     std::deque<int64_t> m_keyTimes;  // recorder times of key pictures sent, not yet decoded
     int64_t m_markRecorderMs = -1;   // the last key picture's recorder time

@@ -262,6 +262,8 @@ void Player::PlayStep()
         m_pending.reset();
     }
     if (!m_pending) {
+        // Backward play steps back picture by picture: it needs every picture and their cache.
+        m_source->SetExact(reverse);
         m_source->SetAudioEnabled(!reverse);
         m_pending = reverse ? m_source->Previous(m_current) : NextForward();
         m_pendingReverse = reverse;
@@ -324,6 +326,7 @@ bool Player::WaitUntil(PlayClock::Clock::time_point due)
 uint32_t Player::Perform(const Request& request)
 {
     m_source->SetAudioEnabled(false);
+    m_source->SetExact(true);
     // Steps and seeks show decoded pictures only: an interpolated one waiting gives way to the
     // decoded picture after it.
     if (m_flowNext) {
@@ -336,7 +339,10 @@ uint32_t Player::Perform(const Request& request)
             return KNTR4_ERR_NONE;
         case Command::StepForward:
             Pause(true);
-            picture = m_pending && !m_pendingReverse ? m_pending : m_source->Next(m_current);
+            // A picture fetched in fast play may lie past dropped B pictures.
+            picture = m_pending && !m_pendingReverse && m_pending->number == m_current + 1
+                          ? m_pending
+                          : m_source->Next(m_current);
             m_pending.reset();
             if (!picture) {
                 return KNTR4_ERR_ORDER;
