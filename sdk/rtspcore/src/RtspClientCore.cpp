@@ -292,6 +292,11 @@ void RtspClientCore::OnReadable()
             }
             return;
         }
+        // A short read emptied the socket: the loop wakes again when more comes, so no further
+        // read only to be told there is nothing.
+        if (static_cast<size_t>(n) < kReadBytes) {
+            return;
+        }
     }
 }
 
