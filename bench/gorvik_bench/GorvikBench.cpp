@@ -1,15 +1,18 @@
 // CPU time of a host pulling a 4 Mbit/s H.264 + PCMA stream over interleaved TCP through the
-// plug-in, against ffmpeg copying the same stream to nowhere; both are child processes timed by
-// their rusage, each pulling its own run of one generated file from the gst-rtsp-server peer,
-// the host and ffmpeg taking turns three times each.
+// plug-in, against ffmpeg copying the same stream to nowhere; both are child processes, each
+// pulling its own run of one generated file from the gst-rtsp-server peer, the host and ffmpeg
+// taking turns three times each. Each side's CPU time is read from /proc over the same window of
+// the stream (from kWarmUpSeconds after the start to kTailSeconds before its end), so process
+// start-up, the session set-up and the end weigh on neither side and both count the same pictures.
+// The window covers threads that live through it: both sides receive on threads that do.
 // Run it from a Release tree (sanitizers distort the figure):
 //   gorvik_bench [--seconds 60]          prints cpu_ratio_vs_ffmpeg=<gorvik/ffmpeg, medians>
-#include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <signal.h>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +29,37 @@
 #include "PeerComparison.h"
 
 namespace {
+
+constexpr int kWarmUpSeconds = 5;
+constexpr int kTailSeconds = 3;
+
+// The time every thread of process pid has run so far, in seconds, from the scheduler's
+// nanosecond counts (the clock-tick counts of /proc/PID/stat are too coarse for a receiver that
+// spends a tenth of a second a minute); 0 when the process is gone.
+double RunSeconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    unsigned long long totalNs = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        FILE* file = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
+        unsigned long long ns = 0;
+        if (file != nullptr && std::fscanf(file, "%llu", &ns) == 1) {
+            totalNs += ns;
+        }
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    closedir(dir);
+    return static_cast<double>(totalNs) / 1e9;
+}
 
 std::string ProgramFolder()
 {
@@ -67,12 +101,14 @@ std::vector<std::string> Words(const std::string& text)
 }
 
 struct ChildRun {
-    bool ok = false;         // ended by itself with status 0
-    double cpuSeconds = -1;  // user + system
+    bool ok = false;               // ended by itself with status 0
+    double windowCpuSeconds = -1;  // user + system within the window, -1 when not reached
 };
 
-// Runs args as a child (interrupted after limitSeconds) and measures it.
-ChildRun RunChild(std::vector<std::string> args, int limitSeconds)
+// Runs args as a child (interrupted after limitSeconds); measures the CPU time it spends between
+// windowFrom and windowTo seconds after its start when windowTo > windowFrom.
+ChildRun RunChild(std::vector<std::string> args, int limitSeconds, int windowFrom = 0,
+                  int windowTo = 0)
 {
     ChildRun run;
     const pid_t pid = fork();
@@ -89,29 +125,43 @@ ChildRun RunChild(std::vector<std::string> args, int limitSeconds)
     if (pid < 0) {
         return run;
     }
-    rusage usage{};
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(limitSeconds);
+    double cpuAtFrom = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (windowTo > windowFrom) {
+            if (cpuAtFrom < 0 && now >= start + std::chrono::seconds(windowFrom)) {
+                cpuAtFrom = RunSeconds(pid);
+            } else if (cpuAtFrom >= 0 && run.windowCpuSeconds < 0 &&
+                       now >= start + std::chrono::seconds(windowTo)) {
+                run.windowCpuSeconds = RunSeconds(pid) - cpuAtFrom;
+            }
+        }
+        if (now > deadline) {
             kill(pid, SIGINT);  // ffmpeg finishes its output on SIGINT
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!run.ok) {
         std::fprintf(stderr, "gorvik_bench: %s ended with status %d\n", args[0].c_str(), status);
     }
-    auto seconds = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
 }
 
-// The CPU seconds of a child run that ended well, or -1.
-double CpuOfRun(const std::vector<std::string>& args, int limitSeconds)
+// The CPU seconds a child spent in the measuring window of the stream, or -1 when it failed or
+// ended before the window closed.
+double CpuOfRun(const std::vector<std::string>& args, int streamSeconds)
 {
-    const ChildRun run = RunChild(args, limitSeconds);
-    return run.ok ? run.cpuSeconds : -1;
+    const ChildRun run =
+        RunChild(args, streamSeconds + 30, kWarmUpSeconds, streamSeconds - kTailSeconds);
+    if (run.ok && run.windowCpuSeconds < 0) {
+        std::fprintf(stderr, "gorvik_bench: %s ended before the measuring window closed\n",
+                     args[0].c_str());
+    }
+    return run.ok ? run.windowCpuSeconds : -1;
 }
 
 }  // namespace
@@ -126,6 +176,11 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--host") == 0) {
             hostUrl = argv[i + 1];
         }
+    }
+    if (seconds <= kWarmUpSeconds + kTailSeconds) {
+        std::fprintf(stderr, "gorvik_bench: --seconds must be over %d\n",
+                     kWarmUpSeconds + kTailSeconds);
+        return 1;
     }
     // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread runs yet
     setenv("SUITE_BIN_DIR", ProgramFolder().c_str(), 0);
@@ -166,8 +221,8 @@ int main(int argc, char** argv)
                                                std::to_string(seconds)};
         bench::PeerComparison cpu(
             {"gorvik_cpu_seconds", "ffmpeg_cpu_seconds", "cpu_ratio_vs_ffmpeg"});
-        status = cpu.Run([&] { return CpuOfRun(host, seconds + 30); },
-                         [&] { return CpuOfRun(copy, seconds + 30); })
+        status = cpu.Run([&] { return CpuOfRun(host, seconds); },
+                         [&] { return CpuOfRun(copy, seconds); })
                      ? 0
                      : 1;
     }

@@ -1,12 +1,15 @@
 // Requests per second of our HTTP server against nginx on 127.0.0.1: both answer a fixed 1 KiB
-// body over kept-alive connections, with the same number of worker threads (nginx worker
-// processes), loaded by the same wrk command; the two servers take turns, three runs each. Usage:
+// body from memory (nginx through "return 200", opening no file) with the same header fields (ours
+// is two bytes longer: the server's name), over kept-alive connections, with the same number of worker threads (nginx worker processes),
+// loaded by the same wrk command; the two servers take turns, three runs each. Each side's answer
+// is read once first and its header bytes printed, so a difference in what they send shows. Usage:
 //   http_bench [--workers N] [--connections C] [--wrk-threads T] [--seconds S]
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +73,43 @@ bool Accepts(int port)
     return ok;
 }
 
+// The header bytes of the answer to one kept-alive GET of /reply.bin, printed as
+// "<side>_header_bytes=N" with the body's size; -1 when no whole answer came.
+int PrintAnswerShape(const char* side, int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET /reply.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n";
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        timeval wait{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[4096];
+        while (answer.size() < kReply.size() + 512) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<size_t>(n));
+            const size_t end = answer.find("\r\n\r\n");
+            if (end != std::string::npos && answer.size() >= end + 4 + kReply.size())
+                break;
+        }
+    }
+    close(fd);
+    const size_t end = answer.find("\r\n\r\n");
+    if (end == std::string::npos || answer.size() != end + 4 + kReply.size()) {
+        std::printf("%s_header_bytes=unavailable\n", side);
+        return -1;
+    }
+    std::printf("%s_header_bytes=%zu body_bytes=%zu\n", side, end + 4, kReply.size());
+    return static_cast<int>(end + 4);
+}
+
 // wrk's requests per second for the URL, or -1 (its output goes to stderr for the record).
 double RunWrk(const Options& options, const std::string& url)
 {
@@ -97,8 +137,10 @@ double MeasureOurs(const Options& options)
     server.settings().requestQueueLimit = options.connections + 16;
     if (server.start() != 0)
         return -1;
-    const double rate =
-        RunWrk(options, "http://127.0.0.1:" + std::to_string(server.boundPort()) + "/reply.bin");
+    const int port = server.boundPort();
+    const double rate = PrintAnswerShape("ours", port) > 0
+                            ? RunWrk(options, "http://127.0.0.1:" + std::to_string(port) + "/reply.bin")
+                            : -1;
     server.shutdown();
     return rate;
 }
@@ -111,8 +153,6 @@ std::string WriteNginxTree(const Options& options, int port)
         return "";
     const std::string root = dir;
     chmod(dir, 0755);
-    mkdir((root + "/www").c_str(), 0755);
-    std::ofstream(root + "/www/reply.bin", std::ios::binary) << kReply;
     std::ofstream conf(root + "/nginx.conf");
     conf << "worker_processes " << options.workers << ";\n"
          << "daemon off;\npid " << root << "/nginx.pid;\nerror_log " << root << "/error.log;\n"
@@ -121,9 +161,9 @@ std::string WriteNginxTree(const Options& options, int port)
          << "  client_body_temp_path " << root << "/body;\n  proxy_temp_path " << root
          << "/proxy;\n  fastcgi_temp_path " << root << "/fastcgi;\n  uwsgi_temp_path " << root
          << "/uwsgi;\n  scgi_temp_path " << root << "/scgi;\n"
-         << "  default_type application/octet-stream;\n"
-         << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << root
-         << "/www;\n  }\n}\n";
+         << "  default_type application/octet-stream;\n  server_tokens off;\n"
+         << "  server {\n    listen 127.0.0.1:" << port << ";\n"
+         << "    location = /reply.bin { return 200 \"" << kReply << "\"; }\n  }\n}\n";
     return root;
 }
 
@@ -142,7 +182,7 @@ double MeasureNginx(const Options& options)
     double rate = -1;
     for (int i = 0; i < 200 && !Accepts(port); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (Accepts(port))
+    if (Accepts(port) && PrintAnswerShape("nginx", port) > 0)
         rate = RunWrk(options, "http://127.0.0.1:" + std::to_string(port) + "/reply.bin");
     kill(child, SIGQUIT);
     waitpid(child, nullptr, 0);

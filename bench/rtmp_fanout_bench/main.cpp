@@ -2,15 +2,15 @@
 // (2 Mbit/s, made by ffmpeg) is published on our server by rtmp_fanout_host through the C
 // interface, and on nginx by ffmpeg; rtmp_fanout_load then plays it with many players from each
 // server in turn while the server process's CPU time is counted over the same window. The two
-// sides alternate, three runs each; prints the medians and rtmp_cpu_ratio_vs_nginx= (ours over
-// theirs).
+// sides alternate, three runs each; a run in which not every player received media fails (fewer
+// players would cost less). Prints the medians, spreads, load and rtmp_cpu_ratio_vs_nginx= (ours
+// over theirs); exits non-zero when a run failed.
 // Usage: rtmp_fanout_bench [--players N] [--seconds S]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "FreePort.h"
+#include "PeerComparison.h"
 #include "ProcessCpu.h"
 
 namespace {
 
-constexpr int kRuns = 3;
 constexpr int kWarmSeconds = 4;
 
 std::string g_binDir;
@@ -77,7 +77,8 @@ int Run(const std::string& command)
     return std::system(command.c_str());
 }
 
-// The server's CPU seconds while `players` play for `seconds` after the warm-up.
+// The server's CPU seconds while `players` play for `seconds` after the warm-up, or -1 when not
+// every player received media.
 double Measure(pid_t server, int port, const char* app, int players, int seconds)
 {
     int output = -1;
@@ -92,6 +93,13 @@ double Measure(pid_t server, int port, const char* app, int players, int seconds
     close(output);
     waitpid(load, nullptr, 0);
     std::printf("  %s: %.2f s CPU, %s\n", app, after - before, result.c_str());
+    int fed = 0;
+    unsigned long long bytes = 0;
+    if (std::sscanf(result.c_str(), "fed=%d bytes=%llu", &fed, &bytes) != 2 || fed != players ||
+        bytes == 0) {
+        std::fprintf(stderr, "rtmp_fanout_bench: %s fed %d of %d players\n", app, fed, players);
+        return -1;
+    }
     return after - before;
 }
 
@@ -135,12 +143,6 @@ double Nginx(int players, int seconds)
     return cpu;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,17 +174,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rtmp_fanout_bench: cannot make the stream\n");
         return 1;
     }
-    std::vector<double> ours;
-    std::vector<double> nginx;
-    for (int run = 0; run < kRuns; ++run) {
-        std::printf("run %d of %d, %d players, %d s\n", run + 1, kRuns, players, seconds);
-        ours.push_back(Ours(players, seconds));
-        nginx.push_back(Nginx(players, seconds));
-    }
-    const double ourMedian = Median(ours);
-    const double nginxMedian = Median(nginx);
-    std::printf("ours_cpu_seconds=%.2f nginx_cpu_seconds=%.2f\n", ourMedian, nginxMedian);
-    std::printf("rtmp_cpu_ratio_vs_nginx=%.3f\n", nginxMedian > 0 ? ourMedian / nginxMedian : -1.0);
+    std::printf("%d players, %d s\n", players, seconds);
+    bench::PeerComparison cpu({"ours_cpu_seconds", "nginx_cpu_seconds", "rtmp_cpu_ratio_vs_nginx"});
+    const bool done = cpu.Run([&] { return Ours(players, seconds); },
+                              [&] { return Nginx(players, seconds); });
     Run("rm -rf " + g_workDir);
-    return 0;
+    return done ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // The load of the fan-out benchmark: opens <clients> RTSP connections to one URL, sets each up
-// with interleaved TCP transport and PLAY, then reads and drops the media for <seconds> in one
-// thread. Prints "clients=<set up> bytes=<received> slowest=<bytes of the slowest client>".
+// with interleaved TCP transport and PLAY, waits until every client receives media (a server may
+// start each client at the next key picture), prints "ready", then reads and drops the media for
+// <seconds> in one thread. Prints "clients=<set up> bytes=<received in the window>
+// per_client=<bytes> slowest=<bytes of the slowest client>".
 // Usage: rtsp_fanout_load <url> <clients> <seconds>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -125,26 +127,34 @@ int main(int argc, char** argv)
         epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
         received.push_back(0);
     }
-    // The caller starts its measurement at this line.
-    printf("ready\n");
-    fflush(stdout);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
     static char buffer[256 * 1024];
     epoll_event events[64];
-    while (std::chrono::steady_clock::now() < end) {
-        const int count = epoll_wait(epoll, events, 64, 100);
-        for (int i = 0; i < count; ++i) {
-            const int fd = static_cast<int>(events[i].data.u64 & 0xffffffffu);
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n > 0)
-                received[events[i].data.u64 >> 32] += n;
+    auto readFor = [&](std::chrono::steady_clock::time_point end, bool untilAllReceive) {
+        while (std::chrono::steady_clock::now() < end) {
+            if (untilAllReceive &&
+                std::find(received.begin(), received.end(), 0) == received.end())
+                return;
+            const int count = epoll_wait(epoll, events, 64, 100);
+            for (int i = 0; i < count; ++i) {
+                const int fd = static_cast<int>(events[i].data.u64 & 0xffffffffu);
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    received[events[i].data.u64 >> 32] += n;
+            }
         }
-    }
+    };
+    readFor(std::chrono::steady_clock::now() + std::chrono::seconds(10), true);
+    std::fill(received.begin(), received.end(), 0);
+    // The caller starts its measurement at this line: both servers then feed every client.
+    printf("ready\n");
+    fflush(stdout);
+    readFor(std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3])), false);
     long long total = 0;
     for (long long bytes : received)
         total += bytes;
     const long long slowest =
         received.empty() ? 0 : *std::min_element(received.begin(), received.end());
-    printf("clients=%zu bytes=%lld slowest=%lld\n", received.size(), total, slowest);
+    printf("clients=%zu bytes=%lld per_client=%lld slowest=%lld\n", received.size(), total,
+           received.empty() ? 0 : total / static_cast<long long>(received.size()), slowest);
     return 0;
 }

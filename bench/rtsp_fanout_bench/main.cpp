@@ -3,8 +3,10 @@
 // both servers' UDP inputs; rtsp_fanout_host feeds our module through its C interface,
 // rtsp_fanout_gst serves one shared media from udpsrc. rtsp_fanout_load then pulls the stream
 // with many interleaved TCP clients from each server in turn, three runs each, while the server
-// process's CPU time is counted. Prints cpu_ratio_vs_gst= (the medians of CPU seconds per
-// client-minute, ours over theirs).
+// process's CPU time is counted from the moment every client receives media. Each run prints the
+// bytes per client; the figure is the server's CPU seconds per gigabyte delivered, so a server
+// that sends less in the window is not counted cheaper for it. Prints cpu_ratio_vs_gst= (the
+// medians, ours over theirs).
 // Usage: rtsp_fanout_bench [--clients N] [--seconds S]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -182,8 +184,7 @@ int main(int argc, char** argv)
                        std::cref(stop));
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    const double clientMinutes = clients * seconds / 60.0;
-    // One load run against one server: its CPU seconds per client-minute, or -1 when not every
+    // One load run against one server: its CPU seconds per gigabyte delivered, or -1 when not every
     // client was served (fewer clients would cost less and tilt the ratio).
     auto measure = [&](const char* name, int port, pid_t server) {
         return [=, &bin] {
@@ -192,16 +193,20 @@ int main(int argc, char** argv)
                      clients, seconds);
             printf("%s: %s cpu_s=%.2f\n", name, load.summary.c_str(), load.cpuSeconds);
             int served = 0;
-            if (sscanf(load.summary.c_str(), "clients=%d", &served) != 1 || served != clients) {
+            long long bytes = 0;
+            long long slowest = 0;
+            if (sscanf(load.summary.c_str(), "clients=%d bytes=%lld per_client=%*[0-9] slowest=%lld",
+                       &served, &bytes, &slowest) != 3 ||
+                served != clients || slowest <= 0) {
                 fprintf(stderr, "rtsp_fanout_bench: %s served %d of %d clients\n", name, served,
                         clients);
                 return -1.0;
             }
-            return load.cpuSeconds / clientMinutes;
+            return load.cpuSeconds / (static_cast<double>(bytes) / 1e9);
         };
     };
     bench::PeerComparison cpu(
-        {"ours_cpu_s_per_client_minute", "gst_cpu_s_per_client_minute", "cpu_ratio_vs_gst"});
+        {"ours_cpu_s_per_gb", "gst_cpu_s_per_gb", "cpu_ratio_vs_gst"});
     const bool done =
         cpu.Run(measure("ours", ourPort, ours), measure("gst-rtsp-server", gstPort, gst));
     stop = true;

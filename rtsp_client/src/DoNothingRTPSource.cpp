@@ -37,11 +37,12 @@ void DoNothingRTPSource::setPacketReorderingThresholdTime(unsigned microseconds)
 }
 
 void DoNothingRTPSource::doGetNextFrame(uint8_t* to, unsigned maxSize,
-                                        AfterGettingFunc afterGetting)
+                                        AfterGettingFunc afterGetting, void* clientData)
 {
     m_to = m_savedTo = to;
     m_maxSize = m_savedMaxSize = maxSize;
-    m_afterGetting = std::move(afterGetting);
+    m_afterGetting = afterGetting;
+    m_clientData = clientData;
     m_frameSize = 0;
     m_droppedSize = 0;
     m_needDelivery = true;
@@ -54,6 +55,7 @@ void DoNothingRTPSource::stopGettingFrames()
     m_buffer.reset();
     m_needDelivery = false;
     m_afterGetting = nullptr;
+    m_clientData = nullptr;
     m_haveLastSsrc = false;
 }
 
@@ -68,10 +70,8 @@ void DoNothingRTPSource::OnPacket(const uint8_t* data, size_t size)
                                 payloadType != ReorderingPacketBuffer::kBypassPayloadType)) {
         return;
     }
-    BufferedPacket* packet = m_buffer.getFreePacket();
-    if (!packet->Fill(data, size)) {
+    if (size > BufferedPacket::kCapacity) {
         // Larger than any packet we hand on: never delivered in pieces.
-        m_buffer.freePacket(packet);
         if (m_needDelivery && m_afterGetting) {
             m_droppedSize = static_cast<unsigned>(size);
             Deliver();
@@ -84,7 +84,17 @@ void DoNothingRTPSource::OnPacket(const uint8_t* data, size_t size)
         m_lastReceivedSsrc = ssrc;
         m_buffer.resetHaveSeenFirstPacket();
     }
-    packet->seqNo = static_cast<uint16_t>(header & 0xFFFF);
+    const auto seqNo = static_cast<uint16_t>(header & 0xFFFF);
+    bool packetLossPreceded = false;
+    if (m_needDelivery && m_buffer.takeInOrder(seqNo, payloadType, packetLossPreceded)) {
+        m_needDelivery = false;
+        TakePacket(data, size, packetLossPreceded);
+        Deliver();
+        return;
+    }
+    BufferedPacket* packet = m_buffer.getFreePacket();
+    packet->Fill(data, size);
+    packet->seqNo = seqNo;
     packet->rtpTimestamp = rtspcore::ReadBig32(data + 4);
     packet->marker = ((header >> 23) & 1) != 0;
     packet->payloadType = payloadType;
@@ -104,18 +114,7 @@ void DoNothingRTPSource::doGetNextFrame1()
             return;
         }
         m_needDelivery = false;
-        if (packetLossPreceded) {
-            m_to = m_savedTo;
-            m_maxSize = m_savedMaxSize;
-            m_frameSize = 0;
-        }
-        if (packet->Size() <= m_maxSize) {
-            std::memcpy(m_to, packet->Data(), packet->Size());
-            m_frameSize += static_cast<unsigned>(packet->Size());
-        } else {
-            // A cut RTP packet is corrupt for every depacketiser: drop it whole and say so.
-            m_droppedSize = static_cast<unsigned>(packet->Size());
-        }
+        TakePacket(packet->Data(), packet->Size(), packetLossPreceded);
         ++packet->useCount;
         m_buffer.releaseUsedPacket(packet);
         if (m_buffer.isEmpty()) {
@@ -130,12 +129,27 @@ void DoNothingRTPSource::doGetNextFrame1()
     }
 }
 
+void DoNothingRTPSource::TakePacket(const uint8_t* data, size_t size, bool packetLossPreceded)
+{
+    if (packetLossPreceded) {
+        m_to = m_savedTo;
+        m_maxSize = m_savedMaxSize;
+        m_frameSize = 0;
+    }
+    if (size <= m_maxSize) {
+        std::memcpy(m_to, data, size);
+        m_frameSize += static_cast<unsigned>(size);
+    } else {
+        // A cut RTP packet is corrupt for every depacketiser: drop it whole and say so.
+        m_droppedSize = static_cast<unsigned>(size);
+    }
+}
+
 void DoNothingRTPSource::Deliver()
 {
     m_needDelivery = false;
-    auto afterGetting = m_afterGetting;
-    if (afterGetting) {
-        afterGetting(m_frameSize, m_droppedSize);
+    if (m_afterGetting != nullptr) {
+        m_afterGetting(m_clientData, m_frameSize, m_droppedSize);
     }
 }
 

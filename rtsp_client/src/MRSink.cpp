@@ -24,6 +24,8 @@ std::unique_ptr<MRSink> MRSink::createNew(std::string mediumName, std::string st
 MRSink::MRSink(std::string mediumName, std::string streamId, std::unique_ptr<uint8_t[]> buffer)
     : m_mediumName(std::move(mediumName)),
       m_streamId(std::move(streamId)),
+      m_dataType(m_mediumName == "audio" ? RVL_DATA_AUDIO : RVL_DATA_VIDEO),
+      m_knownMedium(m_mediumName == "audio" || m_mediumName == "video"),
       m_buffer(std::move(buffer))
 {
 }
@@ -58,18 +60,18 @@ bool MRSink::continuePlaying()
     if (m_source == nullptr) {
         return false;
     }
-    m_source->doGetNextFrame(m_buffer.get(), kBufferSize, [this](unsigned size, unsigned dropped) {
-        AfterGettingFrame(size, dropped);
-    });
+    m_source->doGetNextFrame(m_buffer.get(), kBufferSize, &MRSink::AfterGettingFrame, this);
     return true;
+}
+
+void MRSink::AfterGettingFrame(void* clientData, unsigned frameSize, unsigned droppedSize)
+{
+    static_cast<MRSink*>(clientData)->AfterGettingFrame(frameSize, droppedSize);
 }
 
 void MRSink::AfterGettingFrame(unsigned frameSize, unsigned droppedSize)
 {
-    int32_t type = RVL_DATA_VIDEO;
-    if (m_mediumName == "audio") {
-        type = RVL_DATA_AUDIO;
-    } else if (m_mediumName != "video") {
+    if (!m_knownMedium) {
         GORVIK_LOG(2, "MRSink::AfterGettingFrame", "Receive no support data type[%s],Url[%s]",
                    m_mediumName.c_str(), rtspcore::MaskUrlCredentials(m_streamId).c_str());
     }
@@ -80,7 +82,7 @@ void MRSink::AfterGettingFrame(unsigned frameSize, unsigned droppedSize)
                    rtspcore::MaskUrlCredentials(m_streamId).c_str());
     }
     if (frameSize > 0 && m_callback != nullptr && m_callbackUser != nullptr) {
-        m_callback(type, m_buffer.get(), static_cast<int32_t>(frameSize), m_callbackUser);
+        m_callback(m_dataType, m_buffer.get(), static_cast<int32_t>(frameSize), m_callbackUser);
     }
     continuePlaying();
 }

@@ -29,10 +29,13 @@ public:
 private:
     MRSink(std::string mediumName, std::string streamId, std::unique_ptr<uint8_t[]> buffer);
     bool continuePlaying();
+    static void AfterGettingFrame(void* clientData, unsigned frameSize, unsigned droppedSize);
     void AfterGettingFrame(unsigned frameSize, unsigned droppedSize);
 
     std::string m_mediumName;
     std::string m_streamId;
+    int32_t m_dataType;  // what the host is told each packet is, from the medium's name
+    bool m_knownMedium;  // audio or video; another medium is handed on as video, and logged
     std::unique_ptr<uint8_t[]> m_buffer;
     DoNothingRTPSource* m_source = nullptr;
     DataCallback m_callback = nullptr;

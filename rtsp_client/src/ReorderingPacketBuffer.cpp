@@ -149,6 +149,28 @@ BufferedPacket* ReorderingPacketBuffer::getNextCompletedPacket(bool& packetLossP
     return m_headPacket;
 }
 
+bool ReorderingPacketBuffer::takeInOrder(uint16_t seqNo, uint8_t payloadType,
+                                         bool& packetLossPreceded)
+{
+    if (m_headPacket != nullptr) {
+        return false;
+    }
+    if (payloadType == kBypassPayloadType) {
+        packetLossPreceded = false;
+        return true;
+    }
+    if (!m_haveSeenFirstPacket) {
+        m_haveSeenFirstPacket = true;
+        packetLossPreceded = true;  // as for a first packet that was stored
+    } else if (seqNo != m_nextExpectedSeqNo) {
+        return false;
+    } else {
+        packetLossPreceded = false;
+    }
+    m_nextExpectedSeqNo = static_cast<uint16_t>(seqNo + 1);
+    return true;
+}
+
 void ReorderingPacketBuffer::releaseUsedPacket(BufferedPacket* packet)
 {
     if (packet->payloadType != kBypassPayloadType) {

@@ -30,6 +30,10 @@ public:
     // Takes ownership when accepted; a refused packet stays the caller's to free.
     bool storePacket(BufferedPacket* packet);
     BufferedPacket* getNextCompletedPacket(bool& packetLossPreceded);
+    // The common case without a copy into a buffered packet: when the buffer is empty and the
+    // packet is the one expected next (or the first, or one that bypasses ordering), it is taken
+    // as stored, handed out and released in one step; false leaves it to storePacket.
+    bool takeInOrder(uint16_t seqNo, uint8_t payloadType, bool& packetLossPreceded);
     void releaseUsedPacket(BufferedPacket* packet);
     void freePacket(BufferedPacket* packet);
     void reset();

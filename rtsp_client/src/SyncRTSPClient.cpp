@@ -1,7 +1,5 @@
 #include "SyncRTSPClient.h"
 
-#include <sys/time.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -504,10 +502,10 @@ void SyncRTSPClient::DataHander(int32_t type, uint8_t* data, int32_t length, voi
         return;
     }
     StreamParam* param = self->m_param;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    param->tvLastData[0] = static_cast<int32_t>(now.tv_sec);
-    param->tvLastData[1] = static_cast<int32_t>(now.tv_usec);
+    // The loop's wake-up time: one clock read serves every packet read at that wake-up.
+    const int64_t nowUs = self->m_loop.PassWallTimeUs();
+    param->tvLastData[0] = static_cast<int32_t>(nowUs / 1000000);
+    param->tvLastData[1] = static_cast<int32_t>(nowUs % 1000000);
     if (param->pfnData == nullptr) {
         GORVIK_LOG(3, "SyncRTSPClient::DataHander",
                    "Find no cbf,data discard id[%d],type[%d],len[%d]", param->nId, type, length);

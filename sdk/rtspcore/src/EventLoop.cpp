@@ -2,6 +2,7 @@
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,16 +14,25 @@ EventLoop::EventLoop()
 {
     m_epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_epollFd >= 0 && m_wakeFd >= 0) {
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.fd = m_wakeFd;
-        epoll_ctl(m_epollFd, EPOLL_CTL_ADD, m_wakeFd, &ev);
+    // CLOCK_MONOTONIC is the clock of std::chrono::steady_clock on Linux, which NowUs reads.
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_epollFd >= 0) {
+        for (const int fd : {m_wakeFd, m_timerFd}) {
+            if (fd >= 0) {
+                epoll_event ev{};
+                ev.events = EPOLLIN;
+                ev.data.fd = fd;
+                epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &ev);
+            }
+        }
     }
 }
 
 EventLoop::~EventLoop()
 {
+    if (m_timerFd >= 0) {
+        close(m_timerFd);
+    }
     if (m_wakeFd >= 0) {
         close(m_wakeFd);
     }
@@ -40,7 +50,9 @@ int64_t EventLoop::NowUs()
 EventLoop::TaskToken EventLoop::ScheduleDelayedTask(int64_t delayUs, Task task)
 {
     const TaskToken token = m_nextToken++;
-    const int64_t due = NowUs() + (delayUs > 0 ? delayUs : 0);
+    // A task for the next pass is due at this pass's time: no clock read, and no wake-up of its
+    // own when it is scheduled from a handler.
+    const int64_t due = delayUs > 0 ? NowUs() + delayUs : m_passUs;
     m_tasks.emplace(std::make_pair(due, token), std::move(task));
     m_taskDue.emplace(token, due);
     return token;
@@ -92,26 +104,35 @@ void EventLoop::Wake()
     }
 }
 
-int EventLoop::NextWaitMs() const
+int EventLoop::ArmTimer()
 {
     if (m_tasks.empty()) {
+        if (m_armedDueUs >= 0) {
+            const itimerspec off{};
+            timerfd_settime(m_timerFd, 0, &off, nullptr);
+            m_armedDueUs = -1;
+        }
         return -1;
     }
-    const int64_t waitUs = m_tasks.begin()->first.first - NowUs();
-    if (waitUs <= 0) {
+    const int64_t due = m_tasks.begin()->first.first;
+    if (due <= m_passUs) {
         return 0;
     }
-    // Round up so that a task is never woken for a millisecond too early and spun on.
-    const int64_t ms = (waitUs + 999) / 1000;
-    return ms > 1000000 ? 1000000 : static_cast<int>(ms);
+    if (due != m_armedDueUs) {
+        itimerspec at{};
+        at.it_value.tv_sec = static_cast<time_t>(due / 1000000);
+        at.it_value.tv_nsec = static_cast<long>(due % 1000000) * 1000;
+        timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &at, nullptr);
+        m_armedDueUs = due;
+    }
+    return -1;
 }
 
 void EventLoop::RunDueTasks(const std::atomic<bool>& watch)
 {
-    const int64_t now = NowUs();
-    // Only tasks due now: a task scheduled with zero delay by a running task waits for the next
-    // pass.
-    while (!watch.load() && !m_tasks.empty() && m_tasks.begin()->first.first < now + 1 &&
+    // Only tasks due at this pass's time: a task scheduled with zero delay by a running task waits
+    // for the next pass.
+    while (!watch.load() && !m_tasks.empty() && m_tasks.begin()->first.first <= m_passUs &&
            m_tasks.begin()->first.second < m_nextTokenAtPass) {
         auto node = m_tasks.extract(m_tasks.begin());
         m_taskDue.erase(node.key().second);
@@ -134,6 +155,11 @@ void EventLoop::RunTriggered()
 void EventLoop::Run(const std::atomic<bool>& watch)
 {
     epoll_event events[16];
+    m_passUs = NowUs();
+    m_wallOffsetUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count() -
+                     m_passUs;
     while (!watch.load()) {
         // Tasks first: a task due now (a zero time-out) runs before any socket is read.
         RunTriggered();
@@ -142,12 +168,16 @@ void EventLoop::Run(const std::atomic<bool>& watch)
         if (watch.load()) {
             break;
         }
-        const int n = epoll_wait(m_epollFd, events, 16, NextWaitMs());
+        const int n = epoll_wait(m_epollFd, events, 16, ArmTimer());
+        m_passUs = NowUs();
         for (int i = 0; i < n && !watch.load(); ++i) {
             const int fd = events[i].data.fd;
-            if (fd == m_wakeFd) {
+            if (fd == m_wakeFd || fd == m_timerFd) {
                 uint64_t count = 0;
-                while (read(m_wakeFd, &count, sizeof(count)) > 0) {
+                while (read(fd, &count, sizeof(count)) > 0) {
+                }
+                if (fd == m_timerFd) {
+                    m_armedDueUs = -1;  // a one-shot timer that fired is disarmed
                 }
                 continue;
             }

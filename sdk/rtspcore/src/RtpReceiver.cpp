@@ -1,7 +1,5 @@
 #include "rtspcore/RtpReceiver.h"
 
-#include <sys/time.h>
-
 #include <random>
 
 #include "rtspcore/RtspClientCore.h"
@@ -29,13 +27,6 @@ RtpReceiver::RtpReceiver(EventLoop& loop, RtspClientCore& client, int clockRate)
 RtpReceiver::~RtpReceiver()
 {
     Stop();
-}
-
-int64_t RtpReceiver::WallClockUs()
-{
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    return static_cast<int64_t>(tv.tv_sec) * 1000000 + tv.tv_usec;
 }
 
 bool RtpReceiver::Prepare(bool interleaved, int rtpChannel)
@@ -136,7 +127,7 @@ void RtpReceiver::ReadUdp(int fd, bool rtcp)
 
 void RtpReceiver::OnRtpBytes(const uint8_t* data, size_t size)
 {
-    m_rtcp.OnRtp(data, size, WallClockUs());
+    m_rtcp.OnRtp(data, size, m_loop.PassTimeUs());
     if (m_onRtp) {
         m_onRtp(data, size);
     }
@@ -144,7 +135,7 @@ void RtpReceiver::OnRtpBytes(const uint8_t* data, size_t size)
 
 void RtpReceiver::OnRtcpBytes(const uint8_t* data, size_t size)
 {
-    if (m_rtcp.OnRtcp(data, size, WallClockUs()) && m_onBye) {
+    if (m_rtcp.OnRtcp(data, size, m_loop.PassTimeUs()) && m_onBye) {
         DrainUdpRtp();
         auto onBye = m_onBye;
         if (onBye) {
@@ -183,7 +174,7 @@ void RtpReceiver::ScheduleReport()
 
 void RtpReceiver::SendReport()
 {
-    const auto report = m_rtcp.BuildReport(WallClockUs());
+    const auto report = m_rtcp.BuildReport(m_loop.PassTimeUs());
     if (m_interleaved) {
         m_client.SendInterleaved(m_rtcpChannel, report.data(), report.size());
     } else if (m_udp) {

@@ -52,7 +52,9 @@ void RtspClientCore::Reset()
     m_sessionId.clear();
     m_sessionTimeout = 0;
     m_auth.Clear();
-    m_receivers.clear();
+    for (auto& receiver : m_receivers) {
+        RetireReceiver(receiver);
+    }
     m_baseUrl.clear();
     ++m_generation;
 }
@@ -202,7 +204,36 @@ void RtspClientCore::SendTeardown(const std::string& url)
 
 void RtspClientCore::SetInterleavedReceiver(int channel, PacketHandler handler)
 {
-    m_receivers[channel] = std::move(handler);
+    if (channel < 0 || channel >= static_cast<int>(m_receivers.size())) {
+        return;
+    }
+    auto& slot = m_receivers[static_cast<size_t>(channel)];
+    RetireReceiver(slot);
+    if (handler) {
+        slot = std::make_unique<PacketHandler>(std::move(handler));
+    }
+}
+
+// A handler may replace or drop itself (or all of them, through Reset) while it runs: it is then
+// kept, where it is, until its call returns.
+void RtspClientCore::RetireReceiver(std::unique_ptr<PacketHandler>& handler)
+{
+    if (m_dispatching && handler) {
+        m_retiredReceivers.push_back(std::move(handler));
+    }
+    handler.reset();
+}
+
+void RtspClientCore::DispatchInterleaved(uint8_t channel, const uint8_t* data, size_t size)
+{
+    PacketHandler* handler = m_receivers[channel].get();
+    if (handler == nullptr || !*handler) {
+        return;
+    }
+    m_dispatching = true;
+    (*handler)(data, size);
+    m_dispatching = false;
+    m_retiredReceivers.clear();
 }
 
 bool RtspClientCore::SendInterleaved(int channel, const uint8_t* data, size_t size)
@@ -220,10 +251,11 @@ bool RtspClientCore::SendInterleaved(int channel, const uint8_t* data, size_t si
 
 void RtspClientCore::OnReadable()
 {
+    constexpr size_t kReadBytes = 65536;
     const uint64_t generation = m_generation;
-    uint8_t buffer[65536];
     for (;;) {
-        const ssize_t n = recv(m_readFd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        // Straight into the framer's buffer: an interleaved packet is handed on from there.
+        const ssize_t n = recv(m_readFd, m_framer.WritableTail(kReadBytes), kReadBytes, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -239,16 +271,12 @@ void RtspClientCore::OnReadable()
             }
             return;
         }
-        m_framer.Feed(buffer, static_cast<size_t>(n));
+        m_framer.Commit(static_cast<size_t>(n));
         FramedItem item;
         RtspFramer::Result result;
         while ((result = m_framer.Pull(item)) == RtspFramer::Result::Item) {
             if (item.kind == FramedItem::Kind::Interleaved) {
-                const auto it = m_receivers.find(item.channel);
-                if (it != m_receivers.end() && it->second) {
-                    auto handler = it->second;  // the handler may replace itself
-                    handler(item.data, item.size);
-                }
+                DispatchInterleaved(item.channel, item.data, item.size);
             } else {
                 OnMessage(item.head, item.body);
             }
@@ -262,6 +290,11 @@ void RtspClientCore::OnReadable()
             if (m_onLost) {
                 m_onLost();
             }
+            return;
+        }
+        // A short read emptied the socket: the loop wakes again when more comes, so no further
+        // read only to be told there is nothing.
+        if (static_cast<size_t>(n) < kReadBytes) {
             return;
         }
     }

@@ -40,14 +40,34 @@ long ContentLength(const std::string& head)
 
 void RtspFramer::Feed(const uint8_t* data, size_t size)
 {
+    if (size == 0) {
+        return;
+    }
+    std::memcpy(WritableTail(size), data, size);
+    Commit(size);
+}
+
+uint8_t* RtspFramer::WritableTail(size_t want)
+{
     Compact();
-    m_buffer.append(reinterpret_cast<const char*>(data), size);
+    if (m_buffer.size() - m_end < want) {
+        m_buffer.resize(m_end + want);
+    }
+    return reinterpret_cast<uint8_t*>(m_buffer.data() + m_end);
+}
+
+void RtspFramer::Commit(size_t filled)
+{
+    m_end += filled;
 }
 
 void RtspFramer::Compact()
 {
-    if (m_offset > 0 && (m_offset == m_buffer.size() || m_offset > size_t{64} * 1024)) {
-        m_buffer.erase(0, m_offset);
+    if (m_offset == m_end) {
+        m_offset = m_end = 0;
+    } else if (m_offset > size_t{64} * 1024) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_offset, m_end - m_offset);
+        m_end -= m_offset;
         m_offset = 0;
     }
 }
@@ -56,6 +76,7 @@ void RtspFramer::Reset()
 {
     m_buffer.clear();
     m_offset = 0;
+    m_end = 0;
     m_failed = false;
     m_error.clear();
 }
@@ -73,11 +94,10 @@ RtspFramer::Result RtspFramer::Pull(FramedItem& item)
         return Result::Error;
     }
     // Some servers put stray line ends between messages and packets.
-    while (m_offset < m_buffer.size() &&
-           (m_buffer[m_offset] == '\r' || m_buffer[m_offset] == '\n')) {
+    while (m_offset < m_end && (m_buffer[m_offset] == '\r' || m_buffer[m_offset] == '\n')) {
         ++m_offset;
     }
-    const size_t avail = m_buffer.size() - m_offset;
+    const size_t avail = m_end - m_offset;
     if (avail == 0) {
         return Result::NeedMore;
     }
@@ -100,9 +120,10 @@ RtspFramer::Result RtspFramer::Pull(FramedItem& item)
         m_offset += 4 + len;
         return Result::Item;
     }
-    size_t headEnd = m_buffer.find("\n\r\n", m_offset);
+    const std::string_view pending = Pending();
+    size_t headEnd = pending.find("\n\r\n", m_offset);
     size_t sepLen = 3;
-    const size_t bareEnd = m_buffer.find("\n\n", m_offset);
+    const size_t bareEnd = pending.find("\n\n", m_offset);
     if (bareEnd != std::string::npos && (headEnd == std::string::npos || bareEnd < headEnd)) {
         headEnd = bareEnd;
         sepLen = 2;
@@ -113,14 +134,14 @@ RtspFramer::Result RtspFramer::Pull(FramedItem& item)
     if (headEnd + 1 - m_offset > kMaxHeadBytes) {
         return Fail("message head too long");
     }
-    std::string head = m_buffer.substr(m_offset, headEnd + 1 - m_offset);
+    std::string head(pending.substr(m_offset, headEnd + 1 - m_offset));
     const long length = ContentLength(head);
     if (length == -2 || length > static_cast<long>(kMaxBodyBytes)) {
         return Fail("bad Content-Length");
     }
     const size_t bodyStart = headEnd + sepLen;
     const size_t bodyLen = length > 0 ? static_cast<size_t>(length) : 0;
-    if (m_buffer.size() - bodyStart < bodyLen) {
+    if (m_end - bodyStart < bodyLen) {
         return Result::NeedMore;
     }
     while (!head.empty() && (head.back() == '\n' || head.back() == '\r')) {
@@ -128,7 +149,7 @@ RtspFramer::Result RtspFramer::Pull(FramedItem& item)
     }
     item.kind = FramedItem::Kind::Message;
     item.head = std::move(head);
-    item.body = m_buffer.substr(bodyStart, bodyLen);
+    item.body.assign(pending.substr(bodyStart, bodyLen));
     item.data = nullptr;
     item.size = 0;
     m_offset = bodyStart + bodyLen;

@@ -59,3 +59,17 @@ TEST(EventLoopTest, WakeEndsWaitWhenWatchIsSetElsewhere)
     other.join();
     SUCCEED();
 }
+
+TEST(EventLoopTest, AnEarlierTaskScheduledWhileWaitingForALaterOneRunsOnTime)
+{
+    EventLoop loop;
+    std::atomic<bool> done{false};
+    const auto start = std::chrono::steady_clock::now();
+    loop.ScheduleDelayedTask(60000000, [] {});  // the timer is armed for a minute from now
+    loop.ScheduleDelayedTask(10000, [&] {
+        // Scheduled once the loop waits on the minute-long timer: it must be woken for this one.
+        loop.ScheduleDelayedTask(20000, [&] { done = true; });
+    });
+    loop.Run(done);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}

@@ -1,6 +1,7 @@
 // One session's event loop: readable sockets, delayed tasks and a thread-safe trigger. Owned by the
 // session; run by one thread at a time (the opener, then the receive thread). Only Trigger and Wake
-// may be called from other threads.
+// may be called from other threads. The delayed tasks share one timerfd that is re-armed only when
+// the earliest task changes, and the clock is read once per wake-up.
 #pragma once
 
 #include <atomic>
@@ -25,8 +26,15 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    // False when the epoll or eventfd could not be made.
-    bool IsValid() const { return m_epollFd >= 0 && m_wakeFd >= 0; }
+    // False when the epoll, eventfd or timerfd could not be made.
+    bool IsValid() const { return m_epollFd >= 0 && m_wakeFd >= 0 && m_timerFd >= 0; }
+
+    // The steady clock (microseconds) read when the loop last woke: what a handler uses as the
+    // arrival time of what it reads, instead of reading the clock once per packet.
+    int64_t PassTimeUs() const { return m_passUs; }
+    // The same instant on the wall clock (microseconds since 1970), by the offset between the two
+    // clocks taken when Run began.
+    int64_t PassWallTimeUs() const { return m_passUs + m_wallOffsetUs; }
 
     // Runs task once after delayUs microseconds (0 = at the next pass of the loop).
     TaskToken ScheduleDelayedTask(int64_t delayUs, Task task);
@@ -46,13 +54,18 @@ public:
     void Run(const std::atomic<bool>& watch);
 
 private:
-    int NextWaitMs() const;
+    // Arms the timerfd for the earliest task; returns the epoll time-out (0 when a task is due).
+    int ArmTimer();
     void RunDueTasks(const std::atomic<bool>& watch);
     void RunTriggered();
     static int64_t NowUs();
 
     int m_epollFd = -1;
     int m_wakeFd = -1;
+    int m_timerFd = -1;
+    int64_t m_armedDueUs = -1;  // what the timerfd is set to; -1 = disarmed
+    int64_t m_passUs = 0;
+    int64_t m_wallOffsetUs = 0;
     TaskToken m_nextToken = 1;
     TaskToken m_nextTokenAtPass = 1;  // tasks scheduled during a pass run at the next one
     std::map<std::pair<int64_t, TaskToken>, Task> m_tasks;

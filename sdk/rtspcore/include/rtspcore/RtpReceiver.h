@@ -1,6 +1,8 @@
 // Reception of one subsession's RTP and RTCP, over its own UDP ports or interleaved on the RTSP
 // connection: hands each RTP packet on whole, answers with receiver reports every few seconds and
 // reports a BYE of the media sender. Owned by the session; runs on the session's loop thread.
+// Arrival times are the loop's wake-up time: the jitter and the delay since the last sender report
+// take only differences of them, so one clock read serves every packet of a wake-up.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +40,6 @@ public:
     bool Start(const TransportAnswer& answer, PacketHandler onRtp, std::function<void()> onBye);
     // Also drops the handlers; safe to call twice.
     void Stop();
-
-    static int64_t WallClockUs();
 
 private:
     void OnRtpBytes(const uint8_t* data, size_t size);

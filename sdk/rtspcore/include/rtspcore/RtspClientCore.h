@@ -3,6 +3,7 @@
 // authentication challenges and keeps the session id. Used only on the loop's thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,6 +77,8 @@ private:
     bool EnsureConnected();
     void CloseConnection();
     void OnReadable();
+    void DispatchInterleaved(uint8_t channel, const uint8_t* data, size_t size);
+    void RetireReceiver(std::unique_ptr<PacketHandler>& handler);
     void OnMessage(const std::string& head, const std::string& body);
     void FailAll(int error);
     void FailLater(const ResponseHandler& handler, int error);
@@ -96,7 +99,9 @@ private:
     std::map<int, Request> m_pending;
     std::string m_sessionId;
     int m_sessionTimeout = 0;
-    std::map<int, PacketHandler> m_receivers;
+    std::array<std::unique_ptr<PacketHandler>, 256> m_receivers;  // by interleaved channel
+    std::vector<std::unique_ptr<PacketHandler>> m_retiredReceivers;
+    bool m_dispatching = false;
     std::function<void(const std::string&)> m_sendLog;
     std::function<void()> m_onLost;
     uint64_t m_generation = 0;  // bumped by Reset so that a reader stops using dropped state
