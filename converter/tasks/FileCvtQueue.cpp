@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "ConvertFailure.h"
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskLook.h"
+#include "Trevox.h"
 
 namespace {
 
@@ -155,9 +157,15 @@ void FileCvtTableWidget::PollCurrentTask()
 
 void FileCvtTableWidget::FinishCurrentTask(int32_t state)
 {
+    // Read before the stop, whose success clears the layer's last error.
+    const uint32_t failure = TVX_GetLastError();
     m_pConvertProcess->StopConvert();
     m_curTaskItem.nState = state;
     SetRowItem(m_nCurTaskRow, m_curTaskItem);
     SetRowState(m_nCurTaskRow, state);
+    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow);
+        cell != nullptr && state == FILE_TASK_CONVERT_ERROR) {
+        cell->setToolTip(ConvertErrorText(failure));
+    }
     m_bNeedNextTask = true;
 }

@@ -72,7 +72,7 @@ private slots:
             QVERIFY2(chineseKeys.contains(e.attribute("Key")), qPrintable(e.attribute("Key")));
             ++keys;
         }
-        QCOMPARE(keys, 159);  // 158 keys, "FMT_FileSize" twice
+        QCOMPARE(keys, 164);  // 163 keys, "FMT_FileSize" twice
     }
 
     void missingKeyFallsBackToEnglish()

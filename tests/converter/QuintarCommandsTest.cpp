@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include "AddTaskDlg.h"
+#include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
@@ -88,6 +90,9 @@ std::function<bool(QWidget*)> ChooseFolder(const QString& folder)
     };
 }
 
+// How long a queue of small fixtures may take on a loaded machine.
+constexpr int kQueueBoundMs = 120000;
+
 // Answers the key dialog with `key`.
 bool TypeKey(QWidget* modal, const QString& key)
 {
@@ -124,6 +129,16 @@ class QuintarCommandsTest : public MainWindowTest {
             ITEM_INFO item = MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
             m_dlg->FileTable()->AddItem(item);
         }
+    }
+
+    // Double-clicks the row as a user does, on its source cell.
+    void DoubleClickRow(int row)
+    {
+        FileCvtTableWidget* table = m_dlg->FileTable();
+        table->scrollToItem(table->item(row, 0));
+        const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
     }
 
     void SelectRows(std::initializer_list<int> rows)
@@ -260,6 +275,68 @@ private slots:
         QCOMPARE(QByteArray(row.szSecretKey), key.toUtf8());
         QCOMPARE(row.nEncryptFlag, 2);
         QCOMPARE(row.nState, int(FILE_TASK_NOT_STARTED));
+    }
+
+    // A wrong key fails the row and says so; the failed row takes a new key and converts.
+    void aFailedKeyIsToldAndTheRowTakesANewOne()
+    {
+        AddEncryptedRows(1);
+        {
+            ModalDriver user([](QWidget* modal) { return TypeKey(modal, QStringLiteral("wrong")); });
+            DoubleClickRow(0);
+            QVERIFY(user.Done());
+        }
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Row(0).nState, int(FILE_TASK_CONVERT_ERROR), kQueueBoundMs);
+        const QString tip = m_dlg->FileTable()->GetStateWidget(0)->toolTip();
+        QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_ErrWrongKey"))), qPrintable(tip));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE),
+                                  kQueueBoundMs);
+
+        {
+            ModalDriver user([](QWidget* modal) {
+                return TypeKey(modal, QStringLiteral("fixture-key-0123"));
+            });
+            DoubleClickRow(0);
+            QVERIFY(user.Done());
+        }
+        QCOMPARE(Row(0).nState, int(FILE_TASK_NOT_STARTED));
+        QVERIFY(m_dlg->FileTable()->GetStateWidget(0)->toolTip().isEmpty());
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Row(0).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+        QVERIFY(QFileInfo(QString::fromUtf8(Row(0).szDstPath)).size() > 0);
+    }
+
+    // While the queue runs (paused here, so it cannot end meanwhile) a waiting encrypted row takes
+    // its key from a double-click or the context menu, stays waiting and converts.
+    void aWaitingEncryptedRowTakesItsKeyWhileTheQueueRuns()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        AddEncryptedRows(2);
+        m_dlg->StartButton()->click();
+        m_dlg->StartButton()->click();
+        QCOMPARE(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_PAUSED));
+        QCOMPARE(Row(1).nState, int(FILE_TASK_WAITING));
+        const QString key = QStringLiteral("fixture-key-0123");
+        {
+            ModalDriver user([&](QWidget* modal) { return TypeKey(modal, key); });
+            DoubleClickRow(1);
+            QVERIFY(user.Done());
+        }
+        {
+            SelectRows({2});
+            ModalDriver user([&](QWidget* modal) { return TypeKey(modal, key); });
+            m_dlg->OnTableFileItemsInputPassword();
+            QVERIFY(user.Done());
+        }
+        for (int row : {1, 2}) {
+            QCOMPARE(Row(row).nState, int(FILE_TASK_WAITING));
+            QCOMPARE(Row(row).nEncryptFlag, 2);
+        }
+        m_dlg->StartButton()->click();
+        for (int row : {0, 1, 2}) {
+            QTRY_COMPARE_WITH_TIMEOUT(Row(row).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+        }
     }
 
     void theContextMenuKeyEntryGivesEverySelectedTaskTheKey()
