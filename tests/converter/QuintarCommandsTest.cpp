@@ -413,6 +413,33 @@ private slots:
         QCOMPARE(names, (QStringList{"clip_h264_aac.mp4", "h264.ts"}));
     }
 
+    // The settings' default folder holds for the next files added, without a restart.
+    void aNewDefaultFolderTakesTheNextFilesAdded()
+    {
+        ImportOne("converter/clip_h264_aac.mp4");
+        const QString chosen = m_dir->filePath(QStringLiteral("new default"));
+        QVERIFY(QDir().mkpath(chosen));
+        ModalDriver user([&](QWidget* modal) {
+            auto* settings = qobject_cast<SystemSettingDlg*>(modal);
+            if (settings != nullptr) {
+                // The read-only edit beside Browse, which the folder dialog fills.
+                for (QLineEdit* edit : settings->findChildren<QLineEdit*>()) {
+                    if (edit->isReadOnly()) {
+                        edit->setText(chosen);
+                    }
+                }
+                settings->OnBtnOKClicked();
+            }
+            return settings != nullptr;
+        });
+        m_dlg->OnActionOpenSystemSetClicked();
+        QVERIFY(user.Done());
+        m_dlg->AddFiles({Fixture("h264.ts")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QCOMPARE(GetFileDir(QString::fromUtf8(Row(1).szDstPath)), chosen + QLatin1Char('/'));
+        QVERIFY(GetFileDir(QString::fromUtf8(Row(0).szDstPath)) != chosen + QLatin1Char('/'));
+    }
+
     void switchingTheLanguageTranslatesTheWindow()
     {
         AddRows({Fixture("converter/clip_h264_aac.mp4")});
