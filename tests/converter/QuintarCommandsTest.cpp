@@ -2,6 +2,7 @@
 // and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
 // the key dialog from a double click and from the context menu, the context menu's entries, files
 // and folders dropped on the window, and switching the language in the settings.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "AddFolderItemDlg.h"
 #include "AddTaskDlg.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
@@ -438,6 +440,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
         QCOMPARE(GetFileDir(QString::fromUtf8(Row(1).szDstPath)), chosen + QLatin1Char('/'));
         QVERIFY(GetFileDir(QString::fromUtf8(Row(0).szDstPath)) != chosen + QLatin1Char('/'));
+    }
+
+    // A folder added from the Add menu arrives in name order, numbers by value.
+    void aFoldersFilesArriveInNameOrder()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("clips"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names{"clip_13.mp4", "Clip_2.mp4", "clip_01.mp4", "clip_100.mp4"};
+        for (const QString& name : names) {
+            QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), folder + '/' + name));
+        }
+        // The page goes on by itself once the folder's import has ended.
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            return wizard != nullptr && wizard->FolderPage()->ChooseSourceFolder(folder);
+        });
+        QAction* addFolder = nullptr;
+        for (QAction* action : m_dlg->findChildren<QAction*>()) {
+            if (action->text() == GetLanguageText(QStringLiteral("FMT_FolderAdd"))) {
+                addFolder = action;
+            }
+        }
+        QVERIFY(addFolder != nullptr);
+        addFolder->trigger();
+        QVERIFY(user.Done());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 4, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        QStringList order;
+        for (int row = 0; row < 4; ++row) {
+            order << QString::fromUtf8(Row(row).szSrcName);
+        }
+        QCOMPARE(order, (QStringList{"clip_01.mp4", "Clip_2.mp4", "clip_13.mp4", "clip_100.mp4"}));
     }
 
     void switchingTheLanguageTranslatesTheWindow()
