@@ -126,6 +126,8 @@ int FileCvtTableWidget::StartNextTask()
     if (fits) {
         m_curTaskItem = named;
     }
+    // The table follows the queue, so the running row is on show.
+    scrollToItem(item(row, COL_SOURCE));
     if (fits && m_pConvertProcess->StartConvert(m_curTaskItem)) {
         SetOutputText(row, QString::fromUtf8(m_curTaskItem.szDstPath));
         m_nProgress = 0;

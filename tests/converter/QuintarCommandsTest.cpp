@@ -474,6 +474,31 @@ private slots:
         QCOMPARE(order, (QStringList{"clip_01.mp4", "Clip_2.mp4", "clip_13.mp4", "clip_100.mp4"}));
     }
 
+    // The table scrolls to the row the queue runs, here the last of many.
+    void theTableFollowsTheRunningRow()
+    {
+        const QString clip = Fixture("converter/clip_h264_aac.mp4");
+        FileCvtTableWidget* table = m_dlg->FileTable();
+        constexpr int kRows = 40;
+        for (int row = 0; row < kRows; ++row) {
+            AddRows({clip});
+            if (row < kRows - 1) {
+                table->setCurrentCell(row, 0);
+                ITEM_INFO item = Row(row);
+                item.nState = FILE_TASK_FINISHED;
+                table->UpdateCurrentItem(item);
+            }
+        }
+        table->scrollToTop();
+        const auto shown = [table](int row) {
+            return table->viewport()->rect().intersects(table->visualItemRect(table->item(row, 0)));
+        };
+        QVERIFY(!shown(kRows - 1));
+        m_dlg->StartButton()->click();
+        QVERIFY(shown(kRows - 1));
+        QTRY_COMPARE_WITH_TIMEOUT(Row(kRows - 1).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+    }
+
     void switchingTheLanguageTranslatesTheWindow()
     {
         AddRows({Fixture("converter/clip_h264_aac.mp4")});
