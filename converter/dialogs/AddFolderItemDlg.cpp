@@ -161,12 +161,15 @@ bool AddFolderItemDlg::ImportFiles(const QStringList& paths)
 {
     if (m_pWorker == nullptr || IsImporting())
         return false;
-    // Files added without the page on show go to the default folder as the settings say now.
-    if (LocalConfig* config = LocalConfig::GetInstance())
-        m_pEditTarget->setText(config->GetOutputDir());
     m_pWorker->SetImportFiles(paths, m_nFreeSlots);
     StartImport();
     return true;
+}
+
+void AddFolderItemDlg::UseDefaultTarget()
+{
+    if (LocalConfig* config = LocalConfig::GetInstance())
+        m_pEditTarget->setText(config->GetOutputDir());
 }
 
 void AddFolderItemDlg::StartImport()

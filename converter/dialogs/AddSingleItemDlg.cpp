@@ -99,6 +99,7 @@ bool AddSingleItemDlg::SetupUI()
 
 void AddSingleItemDlg::ReTranslateUI()
 {
+    m_pLabelPrompt->setText(GetLanguageText("FMT_AddSingleFileTip"));
     m_pLabelSource->setText(GetLanguageText("FMT_SourceFileColon"));
     m_pLabelFileInfo->setText(GetLanguageText("FMT_FileInfo"));
     const char* captions[5] = {"FMT_FileSizeColon", "FMT_Resolution", "FMT_SystemType",
@@ -120,11 +121,15 @@ bool AddSingleItemDlg::ConnectSignals()
 
 bool AddSingleItemDlg::InitStyleSheets()
 {
-    if (m_pPromptContainer == nullptr || m_pLabelFileInfo == nullptr ||
-        m_pFileInfoContainer == nullptr || m_pBtnSource == nullptr || m_pBtnTarget == nullptr)
+    if (m_pPromptContainer == nullptr || m_pLabelPromptIcon == nullptr ||
+        m_pLabelFileInfo == nullptr || m_pFileInfoContainer == nullptr || m_pBtnSource == nullptr ||
+        m_pBtnTarget == nullptr)
         return false;
     m_pPromptContainer->setObjectName("PromptContainer");
     m_pPromptContainer->setStyleSheet("#PromptContainer{background-color:rgb(226,242,255);}");
+    m_pLabelPromptIcon->setObjectName("LabelPromptIcon");
+    m_pLabelPromptIcon->setStyleSheet(
+        "#LabelPromptIcon{background-image: url(:/Quintar/Resources/realadd/sugguest.png);}");
     m_pLabelFileInfo->setObjectName("LabelFileInfo");
     m_pLabelFileInfo->setStyleSheet(
         "#LabelFileInfo{font: bold 10pt; background: rgb(199,199,199);}");

@@ -217,7 +217,14 @@ void AddTaskDlg::ImportFiles(const QStringList& paths)
         m_queuedImports.append(paths);
         return;
     }
+    StartBatch(paths);
+}
+
+void AddTaskDlg::StartBatch(const QStringList& paths)
+{
     m_nStep = 0;
+    // Files added without the wizard on show go to the default folder as the settings say now.
+    m_pFolderItemDlg->UseDefaultTarget();
     m_pFolderItemDlg->ImportFiles(paths);
 }
 
@@ -228,8 +235,7 @@ void AddTaskDlg::OnFolderImportDone()
         // Started once this import's finish has been handled by everyone listening.
         QTimer::singleShot(0, this, [this] {
             if (!m_queuedImports.isEmpty() && !m_pFolderItemDlg->IsImporting()) {
-                m_nStep = 0;
-                m_pFolderItemDlg->ImportFiles(m_queuedImports.takeFirst());
+                StartBatch(m_queuedImports.takeFirst());
             }
         });
     }

@@ -77,6 +77,8 @@ private:
     void FillPanelFor(const QString& identity, const MEDIA_PARA& source, const MEDIA_PARA& target);
     bool RunParameterStep();
     void OnFolderImportDone();
+    // A batch import on the folder page, into the default saving folder.
+    void StartBatch(const QStringList& paths);
     void CaptionNext(const char* key);
 
     QStackedWidget* m_pStack = nullptr;

@@ -143,6 +143,17 @@ class QuintarCommandsTest : public MainWindowTest {
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
     }
 
+    // The window's menu entry whose text is that of `key`.
+    QAction* MenuAction(const char* key) const
+    {
+        for (QAction* action : m_dlg->findChildren<QAction*>()) {
+            if (action->text() == GetLanguageText(QString::fromLatin1(key))) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
     void SelectRows(std::initializer_list<int> rows)
     {
         QItemSelectionModel* selection = m_dlg->FileTable()->selectionModel();
@@ -456,12 +467,7 @@ private slots:
             auto* wizard = qobject_cast<AddTaskDlg*>(modal);
             return wizard != nullptr && wizard->FolderPage()->ChooseSourceFolder(folder);
         });
-        QAction* addFolder = nullptr;
-        for (QAction* action : m_dlg->findChildren<QAction*>()) {
-            if (action->text() == GetLanguageText(QStringLiteral("FMT_FolderAdd"))) {
-                addFolder = action;
-            }
-        }
+        QAction* addFolder = MenuAction("FMT_FolderAdd");
         QVERIFY(addFolder != nullptr);
         addFolder->trigger();
         QVERIFY(user.Done());
@@ -497,6 +503,31 @@ private slots:
         m_dlg->StartButton()->click();
         QVERIFY(shown(kRows - 1));
         QTRY_COMPARE_WITH_TIMEOUT(Row(kRows - 1).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+    }
+
+    // The add-file page's hint bar tells the user what to do.
+    void theAddFilePageSaysWhatToDo()
+    {
+        QString hint;
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            for (const QLabel* label : wizard->findChildren<QLabel*>()) {
+                if (label->text() == GetLanguageText(QStringLiteral("FMT_AddSingleFileTip")) &&
+                    label->isVisible()) {
+                    hint = label->text();
+                }
+            }
+            wizard->reject();
+            return true;
+        });
+        QAction* addFile = MenuAction("FMT_SingleAdd");
+        QVERIFY(addFile != nullptr);
+        addFile->trigger();
+        QVERIFY(user.Done());
+        QVERIFY(!hint.isEmpty());
     }
 
     void switchingTheLanguageTranslatesTheWindow()
