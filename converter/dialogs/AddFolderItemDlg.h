@@ -36,6 +36,7 @@ public:
     bool IsImporting() const;
     bool CheckFolderInput();
     void GetFolderItems(std::vector<ITEM_INFO>* items);
+    int ImportedCount() const { return static_cast<int>(m_vecItems.size()); }
 
 signals:
     void AutoNext();

@@ -101,4 +101,8 @@ private:
     std::unique_ptr<FolderImportWorker> m_pWorker;
     StreamPageSlot m_streamPage;
     QList<QStringList> m_queuedImports;
+    // The free task slots as the window last counted them, and the records the batch imports have
+    // handed over since, which that count did not see yet.
+    int m_nFreeSlots = kMaxFileTasks;
+    int m_nHandedOver = 0;
 };

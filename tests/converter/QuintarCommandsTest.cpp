@@ -23,6 +23,7 @@
 #include "FileCvtTableWidget.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
+#include "ModalAnswer.h"
 #include "ModalDriver.h"
 #include "ParaSetWidget.h"
 #include "SecrytKeyDlg.h"
@@ -462,15 +463,24 @@ private slots:
         for (const QString& name : names) {
             QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), folder + '/' + name));
         }
-        // The page goes on by itself once the folder's import has ended.
+        // The user picks the folder, waits for its import, then goes on until the wizard closes.
+        bool chosen = false;
         ModalDriver user([&](QWidget* modal) {
             auto* wizard = qobject_cast<AddTaskDlg*>(modal);
-            return wizard != nullptr && wizard->FolderPage()->ChooseSourceFolder(folder);
+            if (wizard == nullptr) {
+                return false;
+            }
+            if (!chosen) {
+                chosen = wizard->FolderPage()->ChooseSourceFolder(folder);
+            } else if (!wizard->FolderPage()->IsImporting()) {
+                wizard->OnBtnNextClicked();
+            }
+            return false;
         });
         QAction* addFolder = MenuAction("FMT_FolderAdd");
         QVERIFY(addFolder != nullptr);
         addFolder->trigger();
-        QVERIFY(user.Done());
+        QVERIFY(chosen);
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 4, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
         QStringList order;
@@ -528,6 +538,35 @@ private slots:
         addFile->trigger();
         QVERIFY(user.Done());
         QVERIFY(!hint.isEmpty());
+    }
+
+    // Two batches dropped one right after the other onto a nearly full list: the second waits
+    // for the first, and together they never pass the cap.
+    void queuedBatchesKeepTheTaskCap()
+    {
+        const QString clip = Fixture("converter/clip_h264_aac.mp4");
+        for (int row = 0; row < AddTaskDlg::kMaxFileTasks - 3; ++row) {
+            AddRows({clip});
+        }
+        const QString folder = m_dir->filePath(QStringLiteral("batch"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList first;
+        QStringList second;
+        for (int i = 0; i < 4; ++i) {
+            first << folder + QStringLiteral("/a%1.mp4").arg(i);
+            second << folder + QStringLiteral("/b%1.mp4").arg(i);
+            QVERIFY(QFile::copy(clip, first.last()));
+            QVERIFY(QFile::copy(clip, second.last()));
+        }
+        ModalAnswer answer;
+        m_dlg->AddFiles(first);
+        m_dlg->AddFiles(second);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), AddTaskDlg::kMaxFileTasks,
+                                  kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        // The queued batch has finished too: nothing more arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(answer.Seen().size() >= 2, kBoundMs);
+        QCOMPARE(m_dlg->FileTable()->rowCount(), AddTaskDlg::kMaxFileTasks);
     }
 
     void switchingTheLanguageTranslatesTheWindow()

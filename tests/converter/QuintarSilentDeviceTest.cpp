@@ -124,10 +124,12 @@ private slots:
 
         qint64 longestMs = 0;
         if (action == QStringLiteral("exit")) {
+            // The window's own end, not the test's folder and settings cleanup after it.
             QElapsedTimer clock;
             clock.start();
-            CloseWindow();
+            m_dlg.reset();
             longestMs = clock.elapsed();
+            CloseWindow();
         } else {
             StallMeter meter;
             devicetest::MessageBoxCatcher confirm(true);
