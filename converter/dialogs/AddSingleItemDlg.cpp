@@ -175,9 +175,10 @@ void AddSingleItemDlg::ChooseSourceFile(const QString& path)
     const bool fits = WideToAnsi(&m_strSourcePath, m_stItem.szSrcPath, kPathField) &&
                       WideToAnsi(&name, m_stItem.szSrcName, kPathField);
     m_bProbed = fits && ProbeSourceFile();
+    m_pszSourceRefusal = fits ? "FMT_UnsupportTip" : "FMT_SourcePathTooLong";
     if (!m_bProbed) {
         CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"),
-                                 GetLanguageText("FMT_UnsupportTip"), 0);
+                                 GetLanguageText(m_pszSourceRefusal), 0);
         return;
     }
     ShowSourceFileInfo();
@@ -290,7 +291,7 @@ bool AddSingleItemDlg::CheckSingleFileInput()
     else if (m_pEditSource->text().isEmpty())
         refusal = "FMT_SourceFileEmptyTip";
     else if (!m_bProbed)
-        refusal = "FMT_UnsupportTip";
+        refusal = m_pszSourceRefusal;
     if (refusal == nullptr)
         return true;
     CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), GetLanguageText(refusal), 0);

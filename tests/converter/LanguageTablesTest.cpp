@@ -72,7 +72,7 @@ private slots:
             QVERIFY2(chineseKeys.contains(e.attribute("Key")), qPrintable(e.attribute("Key")));
             ++keys;
         }
-        QCOMPARE(keys, 164);  // 163 keys, "FMT_FileSize" twice
+        QCOMPARE(keys, 165);  // 164 keys, "FMT_FileSize" twice
     }
 
     void missingKeyFallsBackToEnglish()

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "AddFolderItemDlg.h"
+#include "AddSingleItemDlg.h"
 #include "AddTaskDlg.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
@@ -567,6 +568,30 @@ private slots:
         // The queued batch has finished too: nothing more arrives.
         QTRY_VERIFY_WITH_TIMEOUT(answer.Seen().size() >= 2, kBoundMs);
         QCOMPARE(m_dlg->FileTable()->rowCount(), AddTaskDlg::kMaxFileTasks);
+    }
+
+    // A source whose path is longer than a task record holds is refused as too long, not as a
+    // file that cannot be converted.
+    void aSourcePathOverTheLimitIsToldAsTooLong()
+    {
+        const QString folder = m_dir->filePath(QString(200, QLatin1Char('d')));
+        QVERIFY(QDir().mkpath(folder));
+        const QString source = folder + QLatin1Char('/') + QString(80, QLatin1Char('f')) + ".mp4";
+        QVERIFY(source.toUtf8().size() > 255);
+        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
+        MessageBoxCatcher boxes;
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            wizard->SingleFilePage()->ChooseSourceFile(source);
+            wizard->reject();
+            return true;
+        });
+        MenuAction("FMT_SingleAdd")->trigger();
+        QVERIFY(user.Done());
+        QVERIFY2(boxes.ShowedOnly("FMT_SourcePathTooLong"), qPrintable(boxes.Texts().join('|')));
     }
 
     void switchingTheLanguageTranslatesTheWindow()
