@@ -74,7 +74,15 @@ DeviceStreamSession::DeviceStreamSession(QObject* parent)
 
 DeviceStreamSession::~DeviceStreamSession()
 {
-    StopConvert();
+    CancelWorker();
+    // Cancelled, the worker leaves its device step at once.
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_bWorkerRunning = false;
+    m_pWatchdog->stop();
+    m_bConverting = false;
+    ReleaseDevice();
     m_pEngine.reset();
     PAMIRO_Cleanup();
 }
@@ -91,10 +99,21 @@ bool DeviceStreamSession::Login(const char* address, const char* user, const cha
         port > kMaxPort) {
         return false;
     }
-    PAMIRO_DEVICE_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    m_lUserID = PAMIRO_Login(address, static_cast<uint16_t>(port), user, password, &info);
-    return m_lUserID >= 0;
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        if (m_bCancel) {
+            return false;
+        }
+        m_bInLogin = true;
+    }
+    const int32_t userId =
+        PAMIRO_Login(address, static_cast<uint16_t>(port), user, password, &m_loginInfo);
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bInLogin = false;
+    }
+    m_lUserID = userId;
+    return userId >= 0;
 }
 
 void DeviceStreamSession::Logout()
@@ -126,11 +145,23 @@ bool DeviceStreamSession::StartRealPlayWith(int channel, int linkMode, media::Vi
         return false;
     }
     StopRealPlay();
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        if (m_bCancel) {
+            return false;
+        }
+        m_bInOpen = true;
+    }
     char noMulticast[] = "";
     PAMIRO_CLIENT_INFO client{channel, linkMode, surface, noMulticast};
-    m_lRealHandle = PAMIRO_RealPlay_V30(m_lUserID, &client, withData ? &RealDataCallBack : nullptr,
-                                        withData ? this : nullptr, 0);
-    return m_lRealHandle >= 0;
+    const int32_t handle = PAMIRO_RealPlay_V30(
+        m_lUserID, &client, withData ? &RealDataCallBack : nullptr, withData ? this : nullptr, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bInOpen = false;
+    }
+    m_lRealHandle = handle;
+    return handle >= 0;
 }
 
 bool DeviceStreamSession::StartRealPlay(int channel, int linkMode)
@@ -285,9 +316,11 @@ void DeviceStreamSession::InputData(const uint8_t* data, uint32_t length)
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    // Blocks between the header and a successful start have nowhere to go yet.
-    if (m_bStarted) {
-        m_pEngine->InputSourceData(m_nDataKind, data, static_cast<int32_t>(length));
+    // Blocks between the header and a successful start have nowhere to go yet; after a refusal
+    // the conversion has failed, which the watchdog's poll reports.
+    if (m_bStarted && !m_bInputRefused &&
+        !m_pEngine->InputSourceData(m_nDataKind, data, static_cast<int32_t>(length))) {
+        m_bInputRefused = true;
     }
 }
 
@@ -311,8 +344,10 @@ bool DeviceStreamSession::StartConvert(const STREAM_ITEM_INFO& task)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStarted = false;
+        m_bInputRefused = false;
         m_strOutputPath.clear();
     }
+    m_nFailure = 0;
     // A cancel asked during the login plays nothing.
     if (!LoginAs(task) || m_bCancel || !StartRealPlay(task.nChannel, task.nStreamType) ||
         !WaitForHeader(m_nHeaderWaitMs)) {
@@ -343,6 +378,7 @@ bool DeviceStreamSession::StartConversionLocked(const STREAM_ITEM_INFO& task)
         QDir().mkpath(folder);
     }
     if (!m_pEngine->Start(nullptr, path.toUtf8().constData())) {
+        m_nFailure = TVX_GetLastError();
         return false;
     }
     m_strOutputPath = path;
@@ -355,6 +391,13 @@ void DeviceStreamSession::StopConvert()
     CancelWorker();
     m_pWatchdog->stop();
     m_bConverting = false;
+    if (!m_bWorkerRunning) {
+        ReleaseDevice();
+    }
+}
+
+void DeviceStreamSession::ReleaseDevice()
+{
     // The device session ends first: once its stream has stopped no block can wait on the lock
     // while the conversion is finalised.
     Close();
@@ -451,14 +494,31 @@ void DeviceStreamSession::BeginStartPreview(const STREAM_ITEM_INFO& task,
 void DeviceStreamSession::StopPreview()
 {
     CancelWorker();
-    Close();
+    if (!m_bWorkerRunning) {
+        ReleaseDevice();
+    }
 }
 
-void DeviceStreamSession::RunOnWorker(std::function<std::function<void()>()> job)
+void DeviceStreamSession::RunOnWorker(WorkerJob job)
 {
     CancelWorker();
     const uint64_t request = ++m_nRequest;
     m_bBusy = true;
+    if (m_bWorkerRunning) {
+        m_pendingJob = std::move(job);
+        m_nPendingRequest = request;
+        return;
+    }
+    LaunchWorker(request, std::move(job));
+}
+
+void DeviceStreamSession::LaunchWorker(uint64_t request, WorkerJob job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bCancel = false;
+    }
+    m_bWorkerRunning = true;
     m_worker = std::thread([this, request, job = std::move(job)] {
         std::function<void()> answer = job();
         {
@@ -472,33 +532,59 @@ void DeviceStreamSession::RunOnWorker(std::function<std::function<void()>()> job
 
 void DeviceStreamSession::OnWorkerAnswered()
 {
+    // The signal was the worker's last step: the join returns at once.
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_bWorkerRunning = false;
     std::function<void()> answer;
+    bool cancelled = false;
     {
         std::lock_guard<std::mutex> lock(m_answerMutex);
-        if (m_nAnswerRequest != m_nRequest) {
-            return;  // cancelled while it ran
-        }
+        cancelled = m_nAnswerRequest != m_nRequest;
         answer = std::move(m_answer);
         m_answer = nullptr;
     }
-    m_bBusy = false;
-    if (answer) {
-        answer();
+    if (!cancelled) {
+        m_bBusy = false;
+        if (answer) {
+            answer();
+        }
+        return;
+    }
+    // A cancelled start may have logged in, played or opened the conversion before it saw the
+    // cancel.
+    m_bConverting = false;
+    ReleaseDevice();
+    if (m_pendingJob) {
+        LaunchWorker(m_nPendingRequest, std::move(m_pendingJob));
+        m_pendingJob = nullptr;
     }
 }
 
 void DeviceStreamSession::CancelWorker()
 {
-    if (!m_worker.joinable()) {
+    m_pendingJob = nullptr;
+    if (!m_bWorkerRunning) {
         return;
     }
+    int32_t openingFor = -1;
     {
         std::lock_guard<std::mutex> lock(m_waitMutex);
         m_bCancel = true;
+        // Under the lock: the login cannot end and a later one begin in between.
+        if (m_bInLogin) {
+            PAMIRO_CancelLogin(&m_loginInfo);
+        }
+        if (m_bInOpen) {
+            openingFor = m_lUserID;
+        }
     }
     m_headerArrived.notify_all();
-    m_worker.join();
-    m_bCancel = false;
+    // The logout ends the stream open under way; the worker then finds its login gone.
+    if (openingFor >= 0) {
+        PAMIRO_Logout(openingFor);
+    }
     ++m_nRequest;
     m_bBusy = false;
 }
@@ -516,8 +602,29 @@ void DeviceStreamSession::TouchLastData()
     m_llLastDataMs = NowMs();
 }
 
+uint32_t DeviceStreamSession::PollFailure()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bStarted) {
+        return 0;
+    }
+    float progress = 0.0f;
+    if (!m_pEngine->GetProgress(&progress)) {
+        const uint32_t code = TVX_GetLastError();
+        return code != 0 ? code : TVX_ERR_WRITE;
+    }
+    // A refused block without a failed conversion: the layer no longer takes the stream.
+    return m_bInputRefused ? TVX_ERR_STATE : 0;
+}
+
 void DeviceStreamSession::OnWatchdogTick()
 {
+    if (const uint32_t failure = PollFailure(); failure != 0) {
+        m_nFailure = failure;
+        m_pWatchdog->stop();
+        emit SigConvertFailed();
+        return;
+    }
     if (NowMs() - m_llLastDataMs.load() < m_nDeadStreamMs) {
         return;
     }

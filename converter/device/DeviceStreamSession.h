@@ -4,7 +4,10 @@
 // stream task table, the device page or the main window's preview, and driven from its owner's
 // (GUI) thread. The slow steps (login, real play, the wait for the header) run on the session's
 // own worker thread and answer by signal on the owner's thread; a watchdog on the time of the last
-// block reports a stream that has died while converting.
+// block reports a stream that has died while converting, and polls the conversion's progress for a
+// failure after its start (a full disk, an output that went away). A stop never waits for the device: it
+// cancels the worker's login or stream open, and a worker still connecting ends in the background,
+// after which the session closes what it left open and runs the request that came meanwhile.
 #pragma once
 
 #include <atomic>
@@ -20,6 +23,7 @@
 #include <QString>
 
 #include "ConvertTaskRecords.h"
+#include "Pamiro.h"
 #include "Trevox.h"
 
 class ConvertEngine;
@@ -55,7 +59,8 @@ public:
     static constexpr int kDeadStreamMs = 10000;
 
     explicit DeviceStreamSession(QObject* parent = nullptr);
-    // Cancels a running start or probe, closes the device session, then releases the layer.
+    // Cancels a running start or probe (its worker ends at once), closes the device session, then
+    // releases the layer.
     ~DeviceStreamSession() override;
     DeviceStreamSession(const DeviceStreamSession&) = delete;
     DeviceStreamSession& operator=(const DeviceStreamSession&) = delete;
@@ -104,10 +109,14 @@ public:
     // caller stops the conversion.
     bool StartConvert(const STREAM_ITEM_INFO& task);
     // Ends the conversion (its files stay playable) and the device session; cancels a start that
-    // is still under way, whose answer then never comes.
+    // is still under way, whose answer then never comes, and returns at once: what that start
+    // left open closes when its worker has ended.
     void StopConvert();
     // The first file of the running (or last) conversion.
     QString GetOutputPath() const;
+    // The conversion layer's code of why the last start or the running conversion failed; 0
+    // when it did not (a refused login or stream, a missing header).
+    uint32_t FailureCode() const { return m_nFailure.load(); }
 
     // Probes a device as the device page's Test does: login, real play, the header, the source
     // parameters (the picture size from the channel's configuration when the header has none),
@@ -123,10 +132,12 @@ public:
     // answers SigPreviewStarted. A refused start leaves nothing open on the device.
     void BeginStartPreview(const STREAM_ITEM_INFO& task, media::VideoSurface* surface);
     // Cancels a preview that is still starting and ends the one shown: no picture reaches the
-    // surface once this returns.
+    // surface once this returns (one still connecting is never shown).
     void StopPreview();
     // A start or probe has not answered yet.
     bool IsBusy() const { return m_bBusy; }
+    // A worker still runs, perhaps one cancelled and ending in the background.
+    bool IsWorkerRunning() const { return m_bWorkerRunning; }
 
     // Bounds that tests shorten.
     void SetHeaderWaitMs(int ms) { m_nHeaderWaitMs = ms; }
@@ -138,6 +149,8 @@ signals:
     void SigPreviewStarted(bool started);
     // No block came for the dead-stream time while converting; the watchdog then rests.
     void SigStreamDead();
+    // The running conversion failed (FailureCode says why); the watchdog then rests.
+    void SigConvertFailed();
     // Internal: the worker's answer is waiting; emitted on the worker, taken on the owner's
     // thread through a queued connection.
     void SigWorkerAnswered();
@@ -146,12 +159,19 @@ private:
     bool LoginAs(const STREAM_ITEM_INFO& task);
     bool StartRealPlayWith(int channel, int linkMode, media::VideoSurface* surface, bool withData);
     bool StartConversionLocked(const STREAM_ITEM_INFO& task);
-    // Runs `job` on the worker; the answer it returns runs on the owner's thread unless the
-    // request was cancelled meanwhile.
-    void RunOnWorker(std::function<std::function<void()>()> job);
+    using WorkerJob = std::function<std::function<void()>()>;
+    // Runs `job` on the worker (after the cancelled one still ending, if any); the answer it
+    // returns runs on the owner's thread unless the request was cancelled meanwhile.
+    void RunOnWorker(WorkerJob job);
+    void LaunchWorker(uint64_t request, WorkerJob job);
+    // Never waits: cancels the worker's device step and drops its answer.
     void CancelWorker();
     void OnWorkerAnswered();
+    // Ends the device session and the conversion handle; owner's thread, no worker running.
+    void ReleaseDevice();
     void OnWatchdogTick();
+    // The conversion layer's failure code of the running conversion, 0 while it goes well.
+    uint32_t PollFailure();
     void TouchLastData();
 
     std::atomic<int32_t> m_lUserID{-1};
@@ -167,15 +187,26 @@ private:
     mutable std::mutex m_mutex;
     bool m_bHandleOpen = false;
     bool m_bStarted = false;
+    bool m_bInputRefused = false;
     QString m_strOutputPath;
+    std::atomic<uint32_t> m_nFailure{0};
 
+    // Guards the cancel flag and the device step the worker is inside, so that a cancel reaches
+    // exactly the login or stream open under way.
     std::mutex m_waitMutex;
     std::condition_variable m_headerArrived;
     std::atomic<bool> m_bCancel{false};
+    bool m_bInLogin = false;
+    bool m_bInOpen = false;
+    PAMIRO_DEVICE_INFO m_loginInfo{};  // names the worker's login for its cancel
     int m_nHeaderWaitMs = kHeaderWaitMs;
 
     std::thread m_worker;
+    bool m_bWorkerRunning = false;
     bool m_bBusy = false;
+    // The request that came while a cancelled worker was still ending.
+    WorkerJob m_pendingJob;
+    uint64_t m_nPendingRequest = 0;
     // Counts the asynchronous requests: an answer whose request was cancelled is dropped.
     uint64_t m_nRequest = 0;
     std::mutex m_answerMutex;

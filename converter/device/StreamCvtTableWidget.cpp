@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ConvertFailure.h"
 #include "ConvertUtils.h"
 #include "CustomMessageBox.h"
 #include "DeviceStreamSession.h"
@@ -49,6 +50,8 @@ bool StreamCvtTableWidget::Init()
                 &StreamCvtTableWidget::OnConvertStarted);
         connect(m_pSession.get(), &DeviceStreamSession::SigStreamDead, this,
                 &StreamCvtTableWidget::OnStreamDead);
+        connect(m_pSession.get(), &DeviceStreamSession::SigConvertFailed, this,
+                &StreamCvtTableWidget::OnConvertFailed);
     }
     if (m_pTimer == nullptr) {
         m_pTimer = new QTimer(this);
@@ -124,28 +127,36 @@ void StreamCvtTableWidget::OnConvertStarted(bool started)
         m_pTimer->start(kTickMs);
         return;
     }
-    m_pSession->StopConvert();
-    m_nConvertState = STREAM_TASK_NOT_STARTED;
     // The record keeps the error with the row's look until the task is edited or started again.
-    if (haveRecord) {
-        record.nState = STREAM_TASK_CONVERT_ERROR;
-        WriteRecord(m_nRunningRow, record);
-    }
-    emit SigStreamCvtError();
-    SetRowState(m_nRunningRow, STREAM_TASK_CONVERT_ERROR);
+    EndRunningTask(STREAM_TASK_CONVERT_ERROR);
 }
 
 void StreamCvtTableWidget::OnStreamDead()
 {
+    EndRunningTask(STREAM_TASK_OFFLINE);
+}
+
+void StreamCvtTableWidget::OnConvertFailed()
+{
+    EndRunningTask(STREAM_TASK_CONVERT_ERROR);
+}
+
+void StreamCvtTableWidget::EndRunningTask(int state)
+{
     m_pTimer->stop();
+    const uint32_t failure = m_pSession->FailureCode();
     m_pSession->StopConvert();
     m_nConvertState = STREAM_TASK_NOT_STARTED;
     STREAM_ITEM_INFO record;
     if (ReadRecord(m_nRunningRow, &record)) {
-        record.nState = STREAM_TASK_OFFLINE;
+        record.nState = state;
         WriteRecord(m_nRunningRow, record);
     }
-    SetRowState(m_nRunningRow, STREAM_TASK_OFFLINE);
+    SetRowState(m_nRunningRow, state);
+    if (StreamCvtStateWidget* cell = StateCell(m_nRunningRow);
+        cell != nullptr && state == STREAM_TASK_CONVERT_ERROR) {
+        cell->setToolTip(ConvertErrorText(failure));
+    }
     emit SigStreamCvtError();
 }
 
@@ -317,6 +328,10 @@ void StreamCvtTableWidget::SetRowState(int row, int state)
     folder->setForeground(color);
     if (StreamCvtStateWidget* cell = StateCell(row)) {
         cell->SetState(state);
+        // The reason of an error stays as long as the error does.
+        if (state != STREAM_TASK_CONVERT_ERROR) {
+            cell->setToolTip(QString());
+        }
     }
 }
 

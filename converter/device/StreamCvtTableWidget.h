@@ -2,7 +2,8 @@
 // its output folder; the row's column-0 item holds the task's only record. Not a queue: the user
 // starts and stops the current row, and one task converts at a time through the table's own
 // session. A start answers later (the session waits for the stream off the GUI thread); a stream
-// that dies while converting turns its row offline. Owned by the main window; GUI thread.
+// that dies while converting turns its row offline, and a conversion that fails turns it to its
+// error state with the reason in its tool tip. Owned by the main window; GUI thread.
 #pragma once
 
 #include <memory>
@@ -59,6 +60,9 @@ protected:
 private:
     void OnConvertStarted(bool started);
     void OnStreamDead();
+    void OnConvertFailed();
+    // Ends the running task with `state` (error or offline), the reason of an error on show.
+    void EndRunningTask(int state);
     bool CleanAllItems();
     bool DeleteCurrentItem();
     void SetRowState(int row, int state);

@@ -166,6 +166,12 @@ bool AddFolderItemDlg::ImportFiles(const QStringList& paths)
     return true;
 }
 
+void AddFolderItemDlg::UseDefaultTarget()
+{
+    if (LocalConfig* config = LocalConfig::GetInstance())
+        m_pEditTarget->setText(config->GetOutputDir());
+}
+
 void AddFolderItemDlg::StartImport()
 {
     m_nTimerId = startTimer(kRefreshMs);

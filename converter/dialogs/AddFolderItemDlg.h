@@ -29,11 +29,14 @@ public:
     void SetCapacity(int freeSlots) { m_nFreeSlots = freeSlots; }
     // Refused (false) while an import runs: the worker's input must not change under it.
     bool ImportFiles(const QStringList& paths);
+    // The default saving folder of the settings as they are now becomes the target.
+    void UseDefaultTarget();
     // Imports `folder` as if the user had chosen it.
     bool ChooseSourceFolder(const QString& folder);
     bool IsImporting() const;
     bool CheckFolderInput();
     void GetFolderItems(std::vector<ITEM_INFO>* items);
+    int ImportedCount() const { return static_cast<int>(m_vecItems.size()); }
 
 signals:
     void AutoNext();

@@ -99,6 +99,7 @@ bool AddSingleItemDlg::SetupUI()
 
 void AddSingleItemDlg::ReTranslateUI()
 {
+    m_pLabelPrompt->setText(GetLanguageText("FMT_AddSingleFileTip"));
     m_pLabelSource->setText(GetLanguageText("FMT_SourceFileColon"));
     m_pLabelFileInfo->setText(GetLanguageText("FMT_FileInfo"));
     const char* captions[5] = {"FMT_FileSizeColon", "FMT_Resolution", "FMT_SystemType",
@@ -120,11 +121,15 @@ bool AddSingleItemDlg::ConnectSignals()
 
 bool AddSingleItemDlg::InitStyleSheets()
 {
-    if (m_pPromptContainer == nullptr || m_pLabelFileInfo == nullptr ||
-        m_pFileInfoContainer == nullptr || m_pBtnSource == nullptr || m_pBtnTarget == nullptr)
+    if (m_pPromptContainer == nullptr || m_pLabelPromptIcon == nullptr ||
+        m_pLabelFileInfo == nullptr || m_pFileInfoContainer == nullptr || m_pBtnSource == nullptr ||
+        m_pBtnTarget == nullptr)
         return false;
     m_pPromptContainer->setObjectName("PromptContainer");
     m_pPromptContainer->setStyleSheet("#PromptContainer{background-color:rgb(226,242,255);}");
+    m_pLabelPromptIcon->setObjectName("LabelPromptIcon");
+    m_pLabelPromptIcon->setStyleSheet(
+        "#LabelPromptIcon{background-image: url(:/Quintar/Resources/realadd/sugguest.png);}");
     m_pLabelFileInfo->setObjectName("LabelFileInfo");
     m_pLabelFileInfo->setStyleSheet(
         "#LabelFileInfo{font: bold 10pt; background: rgb(199,199,199);}");
@@ -170,9 +175,10 @@ void AddSingleItemDlg::ChooseSourceFile(const QString& path)
     const bool fits = WideToAnsi(&m_strSourcePath, m_stItem.szSrcPath, kPathField) &&
                       WideToAnsi(&name, m_stItem.szSrcName, kPathField);
     m_bProbed = fits && ProbeSourceFile();
+    m_pszSourceRefusal = fits ? "FMT_UnsupportTip" : "FMT_SourcePathTooLong";
     if (!m_bProbed) {
         CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"),
-                                 GetLanguageText("FMT_UnsupportTip"), 0);
+                                 GetLanguageText(m_pszSourceRefusal), 0);
         return;
     }
     ShowSourceFileInfo();
@@ -285,7 +291,7 @@ bool AddSingleItemDlg::CheckSingleFileInput()
     else if (m_pEditSource->text().isEmpty())
         refusal = "FMT_SourceFileEmptyTip";
     else if (!m_bProbed)
-        refusal = "FMT_UnsupportTip";
+        refusal = m_pszSourceRefusal;
     if (refusal == nullptr)
         return true;
     CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), GetLanguageText(refusal), 0);

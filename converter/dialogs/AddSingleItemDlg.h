@@ -75,6 +75,9 @@ private:
     QString m_strFileCaption;
     QString m_strFolderCaption;
     bool m_bProbed = false;
+    // Why the chosen source cannot be taken: its path does not fit the record, or the file is not
+    // one the converter reads.
+    const char* m_pszSourceRefusal = "FMT_UnsupportTip";
     std::unique_ptr<FilePreviewProbe> m_pPreview;
     // Written by the playback library's thread during the probe wait.
     std::atomic<bool> m_bEncryptReported{false};

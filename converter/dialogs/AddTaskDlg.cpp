@@ -199,7 +199,9 @@ void AddTaskDlg::SetExistingTasks(std::vector<ITEM_INFO>* fileTasks,
     if (m_pFolderItemDlg != nullptr) {
         const int existing = (fileTasks != nullptr ? static_cast<int>(fileTasks->size()) : 0) +
                              std::max(0, pendingFileTasks);
-        m_pFolderItemDlg->SetCapacity(std::max(0, kMaxFileTasks - existing));
+        m_nFreeSlots = std::max(0, kMaxFileTasks - existing);
+        m_nHandedOver = 0;
+        m_pFolderItemDlg->SetCapacity(m_nFreeSlots);
     }
 }
 
@@ -217,19 +219,29 @@ void AddTaskDlg::ImportFiles(const QStringList& paths)
         m_queuedImports.append(paths);
         return;
     }
+    StartBatch(paths);
+}
+
+void AddTaskDlg::StartBatch(const QStringList& paths)
+{
     m_nStep = 0;
+    // A batch queued behind another counts the records that one handed over after the window's
+    // count, so queued batches together never pass the cap.
+    m_pFolderItemDlg->SetCapacity(std::max(0, m_nFreeSlots - m_nHandedOver));
+    // Files added without the wizard on show go to the default folder as the settings say now.
+    m_pFolderItemDlg->UseDefaultTarget();
     m_pFolderItemDlg->ImportFiles(paths);
 }
 
 void AddTaskDlg::OnFolderImportDone()
 {
+    m_nHandedOver += m_pFolderItemDlg->ImportedCount();
     OnBtnNextClicked();
     if (!m_queuedImports.isEmpty()) {
         // Started once this import's finish has been handled by everyone listening.
         QTimer::singleShot(0, this, [this] {
             if (!m_queuedImports.isEmpty() && !m_pFolderItemDlg->IsImporting()) {
-                m_nStep = 0;
-                m_pFolderItemDlg->ImportFiles(m_queuedImports.takeFirst());
+                StartBatch(m_queuedImports.takeFirst());
             }
         });
     }

@@ -77,6 +77,8 @@ private:
     void FillPanelFor(const QString& identity, const MEDIA_PARA& source, const MEDIA_PARA& target);
     bool RunParameterStep();
     void OnFolderImportDone();
+    // A batch import on the folder page, into the default saving folder.
+    void StartBatch(const QStringList& paths);
     void CaptionNext(const char* key);
 
     QStackedWidget* m_pStack = nullptr;
@@ -99,4 +101,8 @@ private:
     std::unique_ptr<FolderImportWorker> m_pWorker;
     StreamPageSlot m_streamPage;
     QList<QStringList> m_queuedImports;
+    // The free task slots as the window last counted them, and the records the batch imports have
+    // handed over since, which that count did not see yet.
+    int m_nFreeSlots = kMaxFileTasks;
+    int m_nHandedOver = 0;
 };

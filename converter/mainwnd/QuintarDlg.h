@@ -62,6 +62,7 @@ public:
     QComboBox* OutFormatCombo() const { return m_pComboOutFormat; }
     PreviewSurface* DisplayPage() const { return m_pDisplayPage; }
     bool IsPreviewPlaying() const { return m_bPreviewPlaying; }
+    DeviceStreamSession* PreviewSession() const { return m_pDeviceSession.get(); }
     bool IsPreviewPaused() const { return m_bPreviewPaused; }
     QLabel* ValueLabel(int row) const;
     const int* FormatAudioDefaults(int format) const;

@@ -625,9 +625,8 @@ void QuintarDlg::ReleaseWidgets()
     if (m_pPreviewProcess) {
         m_pPreviewProcess->StopAndClose();
     }
-    if (m_pDeviceSession) {
-        m_pDeviceSession->StopPreview();
-    }
+    // The session goes with the page: a preview still connecting must not outlive its surface.
+    m_pDeviceSession.reset();
     for (int* timerId : {&m_nCpuTimerId, &m_nPreviewTimerId, &m_nCountdownTimerId}) {
         if (*timerId > 0) {
             killTimer(*timerId);

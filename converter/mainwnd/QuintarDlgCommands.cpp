@@ -416,32 +416,21 @@ void QuintarDlg::OnStreamCvtTableFinished()
 
 void QuintarDlg::OnTableFileItemDoubleClicked()
 {
-    ITEM_INFO item{};
-    if (m_pFileTable == nullptr || !m_pFileTable->GetCurrentItemForModify(&item) ||
-        item.nEncryptFlag == 0) {
-        return;
+    // A double-click on an encrypted row asks for its key, as the context menu does.
+    if (m_pFileTable != nullptr && m_pFileTable->currentRow() >= 0 &&
+        m_pFileTable->GetRowItem(m_pFileTable->currentRow()).nEncryptFlag != 0) {
+        OnTableFileItemsInputPassword();
     }
-    SecrytKeyDlg dialog(this);
-    dialog.SetFileName(QString::fromLocal8Bit(item.szSrcName));
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    dialog.GetKeyValue(item.szSecretKey);
-    item.nEncryptFlag = 2;
-    m_pFileTable->SetRowState(m_pFileTable->currentRow(), FILE_TASK_DECRYPTED);
-    item.nState = FILE_TASK_NOT_STARTED;
-    m_pFileTable->UpdateCurrentItem(item);
 }
 
 void QuintarDlg::OnTableFileItemsInputPassword()
 {
     QList<ITEM_INFO> items;
-    if (m_pFileTable == nullptr || !m_pFileTable->GetSelectedItemsForModify(&items) ||
-        items.isEmpty()) {
+    if (m_pFileTable == nullptr || !m_pFileTable->GetSelectedItemsForKey(&items)) {
         return;
     }
     SecrytKeyDlg dialog(this);
-    dialog.SetFileName(QString::fromLocal8Bit(items.first().szSrcName));
+    dialog.SetFileName(QString::fromUtf8(items.first().szSrcName));
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

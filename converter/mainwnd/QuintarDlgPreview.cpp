@@ -91,8 +91,11 @@ bool QuintarDlg::StartFilePreview()
         return false;
     }
     m_nPreviewLength = 0;
+    // The key as the row holds it now: it may have been given since the row was chosen.
+    const ITEM_INFO row = m_pFileTable->GetRowItem(m_pFileTable->currentRow());
     if (!m_pPreviewProcess->OpenAndPlay(QString::fromUtf8(m_curFileItem.szSrcPath),
-                                        static_cast<media::VideoSurface*>(m_pDisplayPage))) {
+                                        static_cast<media::VideoSurface*>(m_pDisplayPage),
+                                        row.nEncryptFlag == 2 ? row.szSecretKey : nullptr)) {
         ShowTip("FMT_FilePlayFailed");
         return false;
     }

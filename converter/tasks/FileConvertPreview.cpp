@@ -1,11 +1,16 @@
 // The play side of FileConvertProcess: open, play, pause, seek and sound on the object's port, the
 // encryption probe, and the 40 ms repaint of streams of one picture a second or less.
+#include <cstring>
+
 #include <QDebug>
 #include <QTimerEvent>
 
 #include "FileConvertProcess.h"
 
 namespace {
+
+// The playback layer's key: 16 bytes, the key's text zero-filled.
+constexpr std::size_t kPreviewKeyBytes = 16;
 
 // Picture frame types whose frame rate decides the repaint.
 bool IsPictureFrame(int32_t type)
@@ -40,10 +45,16 @@ bool FileConvertProcess::CloseFile()
     return PortValid() && Kntr4_CloseFile(m_nPort) != 0;
 }
 
-bool FileConvertProcess::OpenAndPlay(const QString& path, void* window)
+bool FileConvertProcess::OpenAndPlay(const QString& path, void* window, const char* key)
 {
     StopAndClose();
     m_bPlayEnded = false;
+    // The playback layer reads an encrypted recording only with its key, given before the open.
+    if (key != nullptr && key[0] != '\0' && PortValid()) {
+        char buffer[kPreviewKeyBytes] = {};
+        std::memcpy(buffer, key, strnlen(key, sizeof(buffer)));
+        Kntr4_SetSecretKey(m_nPort, 1, buffer, kPreviewKeyBytes * 8);
+    }
     if (!OpenFile(path) ||
         Kntr4_SetFileEndCallback(m_nPort, &FileConvertProcess::FileEndCallBack, this) == 0 ||
         !Play(window)) {

@@ -46,7 +46,8 @@ public:
     bool Pause(bool pause);
     bool StopAndClose();
     bool CloseFile();
-    bool OpenAndPlay(const QString& path, void* window);
+    // `key`: the row's key field for an encrypted recording (all zero: none).
+    bool OpenAndPlay(const QString& path, void* window, const char* key = nullptr);
     bool PlaySound();
     int32_t GetFileTime();
     int32_t GetPlayedTime();

@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "ConvertFailure.h"
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskLook.h"
+#include "Trevox.h"
 
 namespace {
 
@@ -124,6 +126,8 @@ int FileCvtTableWidget::StartNextTask()
     if (fits) {
         m_curTaskItem = named;
     }
+    // The table follows the queue, so the running row is on show.
+    scrollToItem(item(row, COL_SOURCE));
     if (fits && m_pConvertProcess->StartConvert(m_curTaskItem)) {
         SetOutputText(row, QString::fromUtf8(m_curTaskItem.szDstPath));
         m_nProgress = 0;
@@ -155,9 +159,15 @@ void FileCvtTableWidget::PollCurrentTask()
 
 void FileCvtTableWidget::FinishCurrentTask(int32_t state)
 {
+    // Read before the stop, whose success clears the layer's last error.
+    const uint32_t failure = TVX_GetLastError();
     m_pConvertProcess->StopConvert();
     m_curTaskItem.nState = state;
     SetRowItem(m_nCurTaskRow, m_curTaskItem);
     SetRowState(m_nCurTaskRow, state);
+    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow);
+        cell != nullptr && state == FILE_TASK_CONVERT_ERROR) {
+        cell->setToolTip(ConvertErrorText(failure));
+    }
     m_bNeedNextTask = true;
 }

@@ -40,6 +40,9 @@ FileCvtStateWidget* CopyStateCell(const FileCvtStateWidget* from)
     } else {
         cell->SetState(from != nullptr ? from->GetState() : FILE_TASK_NOT_STARTED);
     }
+    if (from != nullptr) {
+        cell->setToolTip(from->toolTip());
+    }
     return cell;
 }
 
@@ -223,6 +226,10 @@ void FileCvtTableWidget::SetRowState(int row, int32_t state)
         item(row, column)->setForeground(look->rowColor);
     }
     cell->SetState(state);
+    // The reason of an error stays as long as the error does.
+    if (state != FILE_TASK_CONVERT_ERROR) {
+        cell->setToolTip(QString());
+    }
 }
 
 void FileCvtTableWidget::MoveRow(int from, int to)
@@ -345,16 +352,22 @@ bool FileCvtTableWidget::GetCurrentItemForModify(ITEM_INFO* item)
     return false;
 }
 
-bool FileCvtTableWidget::GetSelectedItemsForModify(QList<ITEM_INFO>* items)
+bool FileCvtTableWidget::TakesKey(int row) const
+{
+    // A waiting row can take its key while the queue runs, and a failed one a new key.
+    const ITEM_INFO record = GetRowItem(row);
+    return record.nEncryptFlag != 0 && record.nState != FILE_TASK_FINISHED && !IsConverting(row);
+}
+
+bool FileCvtTableWidget::GetSelectedItemsForKey(QList<ITEM_INFO>* items)
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (items == nullptr || rows.isEmpty()) {
         return false;
     }
     for (const QModelIndex& index : rows) {
-        const ITEM_INFO record = GetRowItem(index.row());
-        if (record.nState == FILE_TASK_NOT_STARTED || record.nState == FILE_TASK_FINISHED) {
-            items->append(record);
+        if (TakesKey(index.row())) {
+            items->append(GetRowItem(index.row()));
         }
     }
     if (!items->isEmpty()) {
@@ -373,11 +386,11 @@ void FileCvtTableWidget::SetSelectedItemsSecretKey(const char key[32])
     }
     for (const QModelIndex& index : selectionModel()->selectedRows()) {
         const int row = index.row();
-        ITEM_INFO record = GetRowItem(row);
         // A key belongs to an encrypted source; a finished or converting row keeps its state.
-        if (record.nEncryptFlag == 0 || record.nState == FILE_TASK_FINISHED || IsConverting(row)) {
+        if (!TakesKey(row)) {
             continue;
         }
+        ITEM_INFO record = GetRowItem(row);
         record.nEncryptFlag = 2;
         std::memcpy(record.szSecretKey, key, sizeof(record.szSecretKey) - 1);
         record.szSecretKey[sizeof(record.szSecretKey) - 1] = '\0';

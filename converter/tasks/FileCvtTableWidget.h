@@ -50,7 +50,10 @@ public:
     bool CleanItems(int kind);
 
     bool GetCurrentItemForModify(ITEM_INFO* item);
-    bool GetSelectedItemsForModify(QList<ITEM_INFO>* items);
+    // The selected rows that can take a key: encrypted, not converting and not finished (a tip
+    // when there is none).
+    bool GetSelectedItemsForKey(QList<ITEM_INFO>* items);
+    bool TakesKey(int row) const;
     // Gives the key to the selected encrypted rows that are not converting and not finished.
     void SetSelectedItemsSecretKey(const char key[32]);
     void UpdateCurrentItem(const ITEM_INFO& item);

@@ -1,5 +1,6 @@
 #include "ImportFolderThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -15,6 +16,59 @@ namespace {
 
 // How long the playback layer may look at a file before it is taken as not encrypted.
 const std::chrono::milliseconds kEncryptionProbeTime(500);
+
+// The digits starting at `at`, whose end is returned in `end`.
+QStringView DigitRun(QStringView text, qsizetype at, qsizetype* end)
+{
+    qsizetype stop = at;
+    while (stop < text.size() && text[stop].isDigit()) {
+        ++stop;
+    }
+    *end = stop;
+    return text.mid(at, stop - at);
+}
+
+// Runs of digits compare by their value (clip_2 before clip_10, clip_01 before clip_2), the rest
+// without regard to case; names equal so far keep a stable order by their exact text.
+bool NaturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype endA = 0;
+            qsizetype endB = 0;
+            QStringView numberA = DigitRun(a, i, &endA);
+            QStringView numberB = DigitRun(b, j, &endB);
+            while (numberA.size() > 1 && numberA.front() == QLatin1Char('0')) {
+                numberA = numberA.mid(1);
+            }
+            while (numberB.size() > 1 && numberB.front() == QLatin1Char('0')) {
+                numberB = numberB.mid(1);
+            }
+            if (numberA.size() != numberB.size()) {
+                return numberA.size() < numberB.size();
+            }
+            if (const int order = numberA.compare(numberB); order != 0) {
+                return order < 0;
+            }
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar x = a[i].toCaseFolded();
+        const QChar y = b[j].toCaseFolded();
+        if (x != y) {
+            return x < y;
+        }
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) {
+        return (a.size() - i) < (b.size() - j);
+    }
+    return a < b;
+}
 
 }  // namespace
 
@@ -98,13 +152,21 @@ void ImportFolderThread::ImportFromFolder()
     }
     QDirIterator it(m_strFolder, {"*.*"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
+    QStringList paths;
     while (it.hasNext()) {
-        const QString path = it.next();
+        if (m_bStop) {
+            return;
+        }
+        paths.append(QFileInfo(it.next()).absoluteFilePath());
+    }
+    // The disk's order means nothing to a user: names in the order a file manager shows them.
+    std::sort(paths.begin(), paths.end(), NaturalLess);
+    for (const QString& path : paths) {
         if (m_bStop) {
             return;
         }
         ++m_nScannedCount;
-        if (Accept(QFileInfo(path).absoluteFilePath()) == Outcome::SlotsFull) {
+        if (Accept(path) == Outcome::SlotsFull) {
             emit SigImportFinished(false);
             return;
         }

@@ -291,21 +291,22 @@ private slots:
         ModalAnswer answer;
         dlg.ImportFiles({"/media/a.ps"});
         dlg.ImportFiles({"/media/b.ps"});  // arrives while the first runs
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 30000);
-        QCOMPARE(fake->imports, 2);
-        QCOMPARE(fake->lastFreeSlots, 3);
-        QCOMPARE(answer.Seen().size(), 2);
+        // The first batch fills the three free slots; the one queued behind it finds none left.
+        QTRY_COMPARE_WITH_TIMEOUT(fake->imports, 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(fake->IsImporting(), false, 30000);
+        QCOMPARE(fake->lastFreeSlots, 0);
+        QCOMPARE(finished.size(), 1);
         QVERIFY(answer.Seen().front().contains(GetLanguageText("FMT_ValidFileOverflow")));
         std::vector<ITEM_INFO> items;
         dlg.GetFolderItemList(&items);
-        QCOMPARE(items.size(), size_t(3));
+        QCOMPARE(items.size(), size_t(3));  // the first batch's, the only one handed over
 
         // Records on their way into the table take slots as its rows do.
         existing.resize(495);
         dlg.SetExistingTasks(&existing, nullptr, 3);
         answer.Clear();
         dlg.ImportFiles({"/media/d.ps"});
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 30000);
         QCOMPARE(fake->lastFreeSlots, 2);
         dlg.GetFolderItemList(&items);
         QCOMPARE(items.size(), size_t(2));
@@ -319,7 +320,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answer.Seen().size(), 2, 30000);
         QCOMPARE(fake->lastFreeSlots, 0);
         QVERIFY(answer.Seen().last().contains(GetLanguageText("FMT_SourceFileNullTip")));
-        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished.size(), 2);
         QCOMPARE(dlg.GetStep(), 0);
     }
 

@@ -39,13 +39,18 @@ void DevicePeer::Stop()
 
 STREAM_ITEM_INFO DevicePeer::Task(const QString& output, const char* password) const
 {
+    return DeviceTask(m_port, output, password);
+}
+
+STREAM_ITEM_INFO DeviceTask(int port, const QString& output, const char* password)
+{
     STREAM_ITEM_INFO task;
     std::memset(&task, 0, sizeof(task));
     CopyRecordText(task.szIpAddress, sizeof(task.szIpAddress), "127.0.0.1");
     CopyRecordText(task.szUserName, sizeof(task.szUserName), kUser);
     CopyRecordText(task.szPassword, sizeof(task.szPassword), password);
     CopyRecordText(task.szDstPath, sizeof(task.szDstPath), output.toUtf8());
-    task.nPort = m_port;
+    task.nPort = port;
     task.nChannel = 1;
     task.nStreamType = 0;
     task.nPackageSize = 100;

@@ -23,6 +23,10 @@ constexpr const char* kPassword = "pa55word";
 // How long a test waits for the device or a conversion on a loaded machine.
 constexpr int kBoundMs = 60000;
 
+// A task for channel 1's main stream of the device at 127.0.0.1:`port`, written to `output` as MP4
+// with H.264 and AAC.
+STREAM_ITEM_INFO DeviceTask(int port, const QString& output, const char* password = kPassword);
+
 class DevicePeer {
 public:
     // `bitrateKbit` of the peer's video; `settings` extra lines of the device layer's settings.

@@ -233,7 +233,8 @@ private slots:
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
     }
 
-    // A stop while the start still runs cancels it: no answer ever comes, nothing stays open.
+    // A stop while the start still runs cancels it: no answer ever comes, nothing stays open
+    // once the cancelled worker has ended in the background.
     void stopCancelsAStartUnderWay()
     {
         DeviceStreamSession session;
@@ -241,11 +242,29 @@ private slots:
         session.BeginStartConvert(m_peer->Task(Output("cam.mp4")));
         session.StopConvert();
         QVERIFY(!session.IsBusy());
-        // The worker has been joined: an answer it posted would arrive with these events.
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsWorkerRunning(), kBoundMs);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(started.size(), 0);
         QVERIFY(!session.IsLoggedIn());
+        QVERIFY(!session.IsPlaying());
+    }
+
+    // Stop and Start again at once: the new start waits for the cancelled one to end, then runs.
+    void startRightAfterAStopRuns()
+    {
+        DeviceStreamSession session;
+        QSignalSpy started(&session, &DeviceStreamSession::SigConvertStarted);
+        session.BeginStartConvert(m_peer->Task(Output("first.mp4")));
+        session.StopConvert();
+        session.BeginStartConvert(m_peer->Task(Output("cam.mp4")));
+        QVERIFY(session.IsBusy());
+        QVERIFY(started.wait(kBoundMs));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.at(0).at(0).toBool(), true);
+        QVERIFY(WaitForSize(session.GetOutputPath(), kTwoSeconds));
+        session.StopConvert();
+        VerifyPlays(session.GetOutputPath());
     }
 
     void watchdogReportsADeadStream()

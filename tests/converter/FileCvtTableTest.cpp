@@ -510,16 +510,6 @@ private slots:
         AnswerNextBox(true);
         QVERIFY(!table->GetCurrentItemForModify(&item));
 
-        table->selectAll();
-        QList<ITEM_INFO> items;
-        QVERIFY(table->GetSelectedItemsForModify(&items));
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(QString::fromUtf8(items.at(1).szSrcName), QString("c.mp4"));
-        table->selectRow(1);
-        items.clear();
-        AnswerNextBox(true);
-        QVERIFY(!table->GetSelectedItemsForModify(&items));
-        QVERIFY(items.isEmpty());
     }
 
     void rightClickAsksForTheMenu()

@@ -2,12 +2,14 @@
 // and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
 // the key dialog from a double click and from the context menu, the context menu's entries, files
 // and folders dropped on the window, and switching the language in the settings.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,10 +17,14 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "AddFolderItemDlg.h"
+#include "AddSingleItemDlg.h"
 #include "AddTaskDlg.h"
+#include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
+#include "ModalAnswer.h"
 #include "ModalDriver.h"
 #include "ParaSetWidget.h"
 #include "SecrytKeyDlg.h"
@@ -88,6 +94,9 @@ std::function<bool(QWidget*)> ChooseFolder(const QString& folder)
     };
 }
 
+// How long a queue of small fixtures may take on a loaded machine.
+constexpr int kQueueBoundMs = 120000;
+
 // Answers the key dialog with `key`.
 bool TypeKey(QWidget* modal, const QString& key)
 {
@@ -124,6 +133,27 @@ class QuintarCommandsTest : public MainWindowTest {
             ITEM_INFO item = MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
             m_dlg->FileTable()->AddItem(item);
         }
+    }
+
+    // Double-clicks the row as a user does, on its source cell.
+    void DoubleClickRow(int row)
+    {
+        FileCvtTableWidget* table = m_dlg->FileTable();
+        table->scrollToItem(table->item(row, 0));
+        const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // The window's menu entry whose text is that of `key`.
+    QAction* MenuAction(const char* key) const
+    {
+        for (QAction* action : m_dlg->findChildren<QAction*>()) {
+            if (action->text() == GetLanguageText(QString::fromLatin1(key))) {
+                return action;
+            }
+        }
+        return nullptr;
     }
 
     void SelectRows(std::initializer_list<int> rows)
@@ -262,6 +292,68 @@ private slots:
         QCOMPARE(row.nState, int(FILE_TASK_NOT_STARTED));
     }
 
+    // A wrong key fails the row and says so; the failed row takes a new key and converts.
+    void aFailedKeyIsToldAndTheRowTakesANewOne()
+    {
+        AddEncryptedRows(1);
+        {
+            ModalDriver user([](QWidget* modal) { return TypeKey(modal, QStringLiteral("wrong")); });
+            DoubleClickRow(0);
+            QVERIFY(user.Done());
+        }
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Row(0).nState, int(FILE_TASK_CONVERT_ERROR), kQueueBoundMs);
+        const QString tip = m_dlg->FileTable()->GetStateWidget(0)->toolTip();
+        QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_ErrWrongKey"))), qPrintable(tip));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE),
+                                  kQueueBoundMs);
+
+        {
+            ModalDriver user([](QWidget* modal) {
+                return TypeKey(modal, QStringLiteral("fixture-key-0123"));
+            });
+            DoubleClickRow(0);
+            QVERIFY(user.Done());
+        }
+        QCOMPARE(Row(0).nState, int(FILE_TASK_NOT_STARTED));
+        QVERIFY(m_dlg->FileTable()->GetStateWidget(0)->toolTip().isEmpty());
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Row(0).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+        QVERIFY(QFileInfo(QString::fromUtf8(Row(0).szDstPath)).size() > 0);
+    }
+
+    // While the queue runs (paused here, so it cannot end meanwhile) a waiting encrypted row takes
+    // its key from a double-click or the context menu, stays waiting and converts.
+    void aWaitingEncryptedRowTakesItsKeyWhileTheQueueRuns()
+    {
+        AddRows({Fixture("converter/clip_h264_aac.mp4")});
+        AddEncryptedRows(2);
+        m_dlg->StartButton()->click();
+        m_dlg->StartButton()->click();
+        QCOMPARE(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_PAUSED));
+        QCOMPARE(Row(1).nState, int(FILE_TASK_WAITING));
+        const QString key = QStringLiteral("fixture-key-0123");
+        {
+            ModalDriver user([&](QWidget* modal) { return TypeKey(modal, key); });
+            DoubleClickRow(1);
+            QVERIFY(user.Done());
+        }
+        {
+            SelectRows({2});
+            ModalDriver user([&](QWidget* modal) { return TypeKey(modal, key); });
+            m_dlg->OnTableFileItemsInputPassword();
+            QVERIFY(user.Done());
+        }
+        for (int row : {1, 2}) {
+            QCOMPARE(Row(row).nState, int(FILE_TASK_WAITING));
+            QCOMPARE(Row(row).nEncryptFlag, 2);
+        }
+        m_dlg->StartButton()->click();
+        for (int row : {0, 1, 2}) {
+            QTRY_COMPARE_WITH_TIMEOUT(Row(row).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+        }
+    }
+
     void theContextMenuKeyEntryGivesEverySelectedTaskTheKey()
     {
         AddEncryptedRows(3);
@@ -334,6 +426,172 @@ private slots:
             names << QString::fromUtf8(Row(row).szSrcName);
         }
         QCOMPARE(names, (QStringList{"clip_h264_aac.mp4", "h264.ts"}));
+    }
+
+    // The settings' default folder holds for the next files added, without a restart.
+    void aNewDefaultFolderTakesTheNextFilesAdded()
+    {
+        ImportOne("converter/clip_h264_aac.mp4");
+        const QString chosen = m_dir->filePath(QStringLiteral("new default"));
+        QVERIFY(QDir().mkpath(chosen));
+        ModalDriver user([&](QWidget* modal) {
+            auto* settings = qobject_cast<SystemSettingDlg*>(modal);
+            if (settings != nullptr) {
+                // The read-only edit beside Browse, which the folder dialog fills.
+                for (QLineEdit* edit : settings->findChildren<QLineEdit*>()) {
+                    if (edit->isReadOnly()) {
+                        edit->setText(chosen);
+                    }
+                }
+                settings->OnBtnOKClicked();
+            }
+            return settings != nullptr;
+        });
+        m_dlg->OnActionOpenSystemSetClicked();
+        QVERIFY(user.Done());
+        m_dlg->AddFiles({Fixture("h264.ts")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QCOMPARE(GetFileDir(QString::fromUtf8(Row(1).szDstPath)), chosen + QLatin1Char('/'));
+        QVERIFY(GetFileDir(QString::fromUtf8(Row(0).szDstPath)) != chosen + QLatin1Char('/'));
+    }
+
+    // A folder added from the Add menu arrives in name order, numbers by value.
+    void aFoldersFilesArriveInNameOrder()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("clips"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names{"clip_13.mp4", "Clip_2.mp4", "clip_01.mp4", "clip_100.mp4"};
+        for (const QString& name : names) {
+            QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), folder + '/' + name));
+        }
+        // The user picks the folder, waits for its import, then goes on until the wizard closes.
+        bool chosen = false;
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            if (!chosen) {
+                chosen = wizard->FolderPage()->ChooseSourceFolder(folder);
+            } else if (!wizard->FolderPage()->IsImporting()) {
+                wizard->OnBtnNextClicked();
+            }
+            return false;
+        });
+        QAction* addFolder = MenuAction("FMT_FolderAdd");
+        QVERIFY(addFolder != nullptr);
+        addFolder->trigger();
+        QVERIFY(chosen);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 4, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        QStringList order;
+        for (int row = 0; row < 4; ++row) {
+            order << QString::fromUtf8(Row(row).szSrcName);
+        }
+        QCOMPARE(order, (QStringList{"clip_01.mp4", "Clip_2.mp4", "clip_13.mp4", "clip_100.mp4"}));
+    }
+
+    // The table scrolls to the row the queue runs, here the last of many.
+    void theTableFollowsTheRunningRow()
+    {
+        const QString clip = Fixture("converter/clip_h264_aac.mp4");
+        FileCvtTableWidget* table = m_dlg->FileTable();
+        constexpr int kRows = 40;
+        for (int row = 0; row < kRows; ++row) {
+            AddRows({clip});
+            if (row < kRows - 1) {
+                table->setCurrentCell(row, 0);
+                ITEM_INFO item = Row(row);
+                item.nState = FILE_TASK_FINISHED;
+                table->UpdateCurrentItem(item);
+            }
+        }
+        table->scrollToTop();
+        const auto shown = [table](int row) {
+            return table->viewport()->rect().intersects(table->visualItemRect(table->item(row, 0)));
+        };
+        QVERIFY(!shown(kRows - 1));
+        m_dlg->StartButton()->click();
+        QVERIFY(shown(kRows - 1));
+        QTRY_COMPARE_WITH_TIMEOUT(Row(kRows - 1).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
+    }
+
+    // The add-file page's hint bar tells the user what to do.
+    void theAddFilePageSaysWhatToDo()
+    {
+        QString hint;
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            for (const QLabel* label : wizard->findChildren<QLabel*>()) {
+                if (label->text() == GetLanguageText(QStringLiteral("FMT_AddSingleFileTip")) &&
+                    label->isVisible()) {
+                    hint = label->text();
+                }
+            }
+            wizard->reject();
+            return true;
+        });
+        QAction* addFile = MenuAction("FMT_SingleAdd");
+        QVERIFY(addFile != nullptr);
+        addFile->trigger();
+        QVERIFY(user.Done());
+        QVERIFY(!hint.isEmpty());
+    }
+
+    // Two batches dropped one right after the other onto a nearly full list: the second waits
+    // for the first, and together they never pass the cap.
+    void queuedBatchesKeepTheTaskCap()
+    {
+        const QString clip = Fixture("converter/clip_h264_aac.mp4");
+        for (int row = 0; row < AddTaskDlg::kMaxFileTasks - 3; ++row) {
+            AddRows({clip});
+        }
+        const QString folder = m_dir->filePath(QStringLiteral("batch"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList first;
+        QStringList second;
+        for (int i = 0; i < 4; ++i) {
+            first << folder + QStringLiteral("/a%1.mp4").arg(i);
+            second << folder + QStringLiteral("/b%1.mp4").arg(i);
+            QVERIFY(QFile::copy(clip, first.last()));
+            QVERIFY(QFile::copy(clip, second.last()));
+        }
+        ModalAnswer answer;
+        m_dlg->AddFiles(first);
+        m_dlg->AddFiles(second);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), AddTaskDlg::kMaxFileTasks,
+                                  kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        // The queued batch has finished too: nothing more arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(answer.Seen().size() >= 2, kBoundMs);
+        QCOMPARE(m_dlg->FileTable()->rowCount(), AddTaskDlg::kMaxFileTasks);
+    }
+
+    // A source whose path is longer than a task record holds is refused as too long, not as a
+    // file that cannot be converted.
+    void aSourcePathOverTheLimitIsToldAsTooLong()
+    {
+        const QString folder = m_dir->filePath(QString(200, QLatin1Char('d')));
+        QVERIFY(QDir().mkpath(folder));
+        const QString source = folder + QLatin1Char('/') + QString(80, QLatin1Char('f')) + ".mp4";
+        QVERIFY(source.toUtf8().size() > 255);
+        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
+        MessageBoxCatcher boxes;
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            wizard->SingleFilePage()->ChooseSourceFile(source);
+            wizard->reject();
+            return true;
+        });
+        MenuAction("FMT_SingleAdd")->trigger();
+        QVERIFY(user.Done());
+        QVERIFY2(boxes.ShowedOnly("FMT_SourcePathTooLong"), qPrintable(boxes.Texts().join('|')));
     }
 
     void switchingTheLanguageTranslatesTheWindow()

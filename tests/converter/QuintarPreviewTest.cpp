@@ -2,6 +2,8 @@
 // into the display page with its time, pause and seek, and stops at its end or when the selection,
 // tab or table changes; a stream task's live picture comes from the gst-rtsp-server peer as the
 // device, without holding the window, and a refused login shows nothing.
+#include <cstring>
+
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -154,6 +156,18 @@ private slots:
         }
         QVERIFY(!m_dlg->IsPreviewPlaying());
         QVERIFY(m_dlg->DisplayPage()->CurrentFrame().isNull());
+    }
+
+    // An encrypted recording whose key the row holds plays in the preview.
+    void anEncryptedFileWithItsKeyPlays()
+    {
+        ITEM_INFO item = filetaskkit::MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 2);
+        std::memcpy(item.szSecretKey, filetaskkit::FixtureKey().constData(),
+                    sizeof(item.szSecretKey));
+        m_dlg->FileTable()->AddItem(item);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        PlayFile();
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->DisplayPage()->FrameCount() >= 5, kBoundMs);
     }
 
     void aFileThePlayerCannotOpenShowsTheTip()

@@ -2,6 +2,11 @@
 // device: the add wizard's device page tests the device and adds the row, Start records the stream
 // into a growing file while the preview shows the live picture, and Stop ends the recording and the
 // device session; ffprobe decodes what was written.
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +21,7 @@
 #include "MediaFileProbe.h"
 #include "ModalDriver.h"
 #include "PreviewSurface.h"
+#include "StreamCvtStateWidget.h"
 #include "StreamCvtTableWidget.h"
 
 using devicetest::kBoundMs;
@@ -121,6 +127,57 @@ private slots:
         QVERIFY(probed.opened);
         QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
         QVERIFY2(probed.videoFrames >= 10, qPrintable(QString::number(probed.videoFrames)));
+    }
+
+    // A recording whose output cannot be opened, or that can no longer be written once it runs
+    // (a file size limit stands in for a full disk), turns its row to its error state with the
+    // reason in the row's tool tip.
+    void aRecordingThatCannotBeWrittenSaysWhy_data()
+    {
+        QTest::addColumn<bool>("folderUnderAFile");
+        QTest::addColumn<QString>("reasonKey");
+        QTest::newRow("folder under a file") << true << QStringLiteral("FMT_ErrOutputNotWritable");
+        QTest::newRow("disk full") << false << QStringLiteral("FMT_ErrDiskFull");
+    }
+
+    void aRecordingThatCannotBeWrittenSaysWhy()
+    {
+        QFETCH(bool, folderUnderAFile);
+        QFETCH(QString, reasonKey);
+        devicetest::DevicePeer peer;
+        QVERIFY(peer.Started());
+        QString folder = m_dir->filePath(QStringLiteral("streams"));
+        if (folderUnderAFile) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            folder += QStringLiteral("/inner");
+        }
+        Click("BtnRealStream");
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        STREAM_ITEM_INFO task = devicetest::DeviceTask(peer.Port(), folder + QStringLiteral("/cam"));
+        table->AddItem(task);
+        table->setCurrentCell(0, 0);
+        m_dlg->StartStreamButton()->click();
+
+        rlimit unlimited{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        if (!folderUnderAFile) {
+            DeviceStreamSession* session = table->GetSession();
+            QTRY_VERIFY_WITH_TIMEOUT(FileSize(session->GetOutputPath()) > kGrownBytes, kBoundMs);
+            // Any write past this size fails, as on a disk that has just filled up.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit full = unlimited;
+            full.rlim_cur = static_cast<rlim_t>(FileSize(session->GetOutputPath()) + 4096);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        QVERIFY(cell != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(cell->GetState(), int(STREAM_TASK_CONVERT_ERROR), kBoundMs);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QVERIFY2(cell->toolTip().contains(GetLanguageText(reasonKey)), qPrintable(cell->toolTip()));
+        QCOMPARE(m_dlg->StreamState(), 0);
+        QVERIFY(!table->IsConverting());
+        QVERIFY(!table->GetSession()->IsPlaying());
     }
 };
 

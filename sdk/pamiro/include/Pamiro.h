@@ -36,6 +36,7 @@ extern "C" {
 #define PAMIRO_ERR_UNSUPPORTED 11 /* an unknown configuration command */
 #define PAMIRO_ERR_PLAYBACK 12    /* the playback layer could not show the stream */
 #define PAMIRO_ERR_INTERNAL 13    /* out of memory or threads */
+#define PAMIRO_ERR_CANCELLED 14   /* another thread cancelled the login or the stream's opening */
 
 /* Data types of the real-play callback. */
 #define PAMIRO_DATA_HEADER 1 /* the 40-byte media header; always the first block */
@@ -86,7 +87,13 @@ PAMIRO_API uint32_t PAMIRO_GetLastError(void);
  * login only, and never written anywhere. */
 PAMIRO_API int32_t PAMIRO_Login(const char* sDVRIP, uint16_t wDVRPort, const char* sUserName,
                                 const char* sPassword, PAMIRO_DEVICE_INFO* lpDeviceInfo);
-/* Ends the login and every real play started through it. Non-zero for success. */
+/* Cancels a PAMIRO_Login that another thread runs with this device-information record: its
+ * connection closes and it returns -1 with PAMIRO_ERR_CANCELLED at once. A login that is about to
+ * run with the record ends so as soon as it starts; call this only while such a call is under way
+ * (from just before it starts until it returns). Non-zero for success. */
+PAMIRO_API int PAMIRO_CancelLogin(const PAMIRO_DEVICE_INFO* lpDeviceInfo);
+/* Ends the login and every real play started through it, also one whose PAMIRO_RealPlay_V30 is
+ * still opening the stream (that call then returns -1 at once). Non-zero for success. */
 PAMIRO_API int PAMIRO_Logout(int32_t lUserID);
 
 /* Pulls a channel's live stream. Returns the real-play handle (0 or more) once the device plays,

@@ -239,7 +239,18 @@ bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
         packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
         packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
     }
-    return WriteOut(video, packet);
+    if (!WriteOut(video, packet)) {
+        m_encodedWriteFailed = true;
+        return false;
+    }
+    return true;
+}
+
+uint32_t ConversionJob::EncodeError() const
+{
+    // An encoder's output that cannot be written is a write failure (a full disk), not the
+    // encoder's.
+    return m_encodedWriteFailed ? TVX_ERR_WRITE : TVX_ERR_ENCODE;
 }
 
 uint32_t ConversionJob::HandleVideo(AVPacket* packet)
@@ -260,7 +271,7 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     NoteEncodedStart(true, packet, m_source.source->VideoTimeBase());
     return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
                ? 0
-               : TVX_ERR_ENCODE;
+               : EncodeError();
 }
 
 uint32_t ConversionJob::HandleAudio(AVPacket* packet)
@@ -274,7 +285,7 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
     NoteEncodedStart(false, packet, m_source.source->AudioTimeBase());
     return m_audio->Feed(packet, [this](AVPacket* out) { return WriteEncoded(false, out); })
                ? 0
-               : TVX_ERR_ENCODE;
+               : EncodeError();
 }
 
 float ConversionJob::Fraction(int64_t stamp90k) const
@@ -290,10 +301,10 @@ uint32_t ConversionJob::Finish(uint32_t error)
     const auto emitVideo = [this](AVPacket* out) { return WriteEncoded(true, out); };
     const auto emitAudio = [this](AVPacket* out) { return WriteEncoded(false, out); };
     if (m_video && !m_video->Feed(nullptr, emitVideo) && error == 0) {
-        error = TVX_ERR_ENCODE;
+        error = EncodeError();
     }
     if (m_audio && !m_audio->Feed(nullptr, emitAudio) && error == 0) {
-        error = TVX_ERR_ENCODE;
+        error = EncodeError();
     }
     if (!m_sink->Close() && error == 0) {
         error = TVX_ERR_WRITE;

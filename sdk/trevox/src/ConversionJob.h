@@ -52,6 +52,7 @@ private:
     void NoteOrigin(int64_t stamp90k);
     void NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase);
     bool WriteEncoded(bool video, AVPacket* packet);
+    uint32_t EncodeError() const;
     uint32_t Finish(uint32_t error);
     float Fraction(int64_t stamp90k) const;
 
@@ -73,6 +74,7 @@ private:
     int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};  // video, audio
     int64_t m_lastStamp = 0;                                        // newest 90 kHz time written
     int64_t m_packetsOut = 0;
+    bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;
     std::vector<uint8_t> m_decrypted;
 };

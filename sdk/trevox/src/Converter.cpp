@@ -1,5 +1,9 @@
 #include "Converter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "ConversionJob.h"
@@ -13,6 +17,28 @@ namespace {
 
 constexpr size_t kKeyBytes = 32;
 constexpr int64_t kMegabyte = int64_t{1024} * 1024;
+
+// Live input opens its output only once the first blocks have come; whether the target can be
+// written at all is known at the start, where the caller learns it. A file this test creates is
+// removed again, so a stream that never delivers leaves nothing behind.
+bool TargetWritable(const char* target)
+{
+    int fd = open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        close(fd);
+        unlink(target);
+        return true;
+    }
+    if (errno != EEXIST) {
+        return false;
+    }
+    fd = open(target, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
+}
 
 // The conversion thread's view of the live queue, which the feeder keeps pushing into.
 class SharedQueueReader : public ByteReader {
@@ -180,6 +206,9 @@ uint32_t Converter::Start(const char* source, const char* target)
         if (error != 0) {
             return error;
         }
+    }
+    if (source == nullptr && !TargetWritable(target)) {
+        return TVX_ERR_OPEN_TARGET;
     }
     auto queue = source == nullptr ? std::make_shared<LiveByteQueue>() : nullptr;
     {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Pamiro.h"
@@ -33,10 +34,10 @@ protected:
 
     void TearDown() override { EXPECT_EQ(PAMIRO_Cleanup(), 1); }
 
-    int32_t Login()
+    int32_t Login(PAMIRO_DEVICE_INFO* info = nullptr)
     {
         return PAMIRO_Login("127.0.0.1", static_cast<uint16_t>(m_server.Port()), "alice", kPassword,
-                            nullptr);
+                            info);
     }
 
     ScriptedRtspServer m_server;
@@ -121,6 +122,50 @@ TEST_F(PamiroScripted, DeviceThatNeverAnswersTimesOut)
     EXPECT_EQ(Login(), -1);
     EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_TIMEOUT));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1400ms);
+}
+
+// A device that takes the connection and then says nothing: a cancelled login and a logout while
+// the stream opens end their calls as cancelled, long before the answer bound would.
+TEST_F(PamiroScripted, LoginAndStreamOpenEndAtOnceWhenCancelled)
+{
+    pamiro_test::SettingsFile patient{"answer_timeout_ms = 60000\n"};
+    ASSERT_TRUE(patient.Activate());
+    m_server.SetScript([](const RtspRequest&) { return std::optional<std::string>(); });
+
+    PAMIRO_DEVICE_INFO info{};
+    int32_t id = 0;
+    uint32_t loginError = PAMIRO_ERR_NONE;
+    std::thread login([&] {
+        id = Login(&info);
+        loginError = PAMIRO_GetLastError();
+    });
+    ASSERT_TRUE(m_server.WaitFor("DESCRIBE", 1, 10s));
+    EXPECT_EQ(PAMIRO_CancelLogin(&info), 1);
+    login.join();
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(loginError, static_cast<uint32_t>(PAMIRO_ERR_CANCELLED));
+    EXPECT_EQ(PAMIRO_CancelLogin(nullptr), 0);
+
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.method == "PLAY") {
+            return std::nullopt;
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    id = Login();
+    ASSERT_GE(id, 0);
+    int32_t handle = 0;
+    uint32_t playError = PAMIRO_ERR_NONE;
+    std::thread open([&] {
+        PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+        handle = PAMIRO_RealPlay_V30(id, &client, nullptr, nullptr, 0);
+        playError = PAMIRO_GetLastError();
+    });
+    ASSERT_TRUE(m_server.WaitFor("PLAY", 1, 10s));
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+    open.join();
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(playError, static_cast<uint32_t>(PAMIRO_ERR_CANCELLED));
 }
 
 // A session time-out of 2 s: the stream asks GET_PARAMETER every second to keep it.

@@ -106,7 +106,7 @@ int32_t PAMIRO_Login(const char* sDVRIP, uint16_t wDVRPort, const char* sUserNam
     int32_t userId = -1;
     const uint32_t error = Guarded([&] {
         return pamiro::DeviceLibrary::Instance().Login(sDVRIP, wDVRPort, sUserName, sPassword,
-                                                       userId);
+                                                       lpDeviceInfo, userId);
     });
     if (error != PAMIRO_ERR_NONE) {
         return -1;
@@ -115,6 +115,12 @@ int32_t PAMIRO_Login(const char* sDVRIP, uint16_t wDVRPort, const char* sUserNam
         std::memset(lpDeviceInfo, 0, sizeof(*lpDeviceInfo));
     }
     return userId;
+}
+
+int PAMIRO_CancelLogin(const PAMIRO_DEVICE_INFO* lpDeviceInfo)
+{
+    return Succeeded(
+        Guarded([&] { return pamiro::DeviceLibrary::Instance().CancelLogin(lpDeviceInfo); }));
 }
 
 int PAMIRO_Logout(int32_t lUserID)

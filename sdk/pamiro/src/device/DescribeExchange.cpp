@@ -1,29 +1,44 @@
 #include "device/DescribeExchange.h"
 
 #include "Pamiro.h"
-#include "device/RequestRunner.h"
-#include "rtspcore/EventLoop.h"
 #include "rtspcore/RtspClientCore.h"
 
 namespace pamiro {
 
-uint32_t DescribeOnce(const std::string& url, const std::string& user, const std::string& password,
-                      int timeoutMs, std::string& sdp)
+DescribeExchange::DescribeExchange(int timeoutMs)
+    : m_timeoutMs(timeoutMs), m_runner(m_loop, timeoutMs)
 {
-    rtspcore::EventLoop loop;
-    if (!loop.IsValid()) {
+}
+
+uint32_t DescribeExchange::Run(const std::string& url, const std::string& user,
+                               const std::string& password, std::string& sdp)
+{
+    if (!m_loop.IsValid()) {
         return PAMIRO_ERR_INTERNAL;
     }
-    RequestRunner runner(loop, timeoutMs);
-    rtspcore::RtspClientCore client(loop, url, kUserAgent, 0);
-    client.SetCredentials(user, password);
-    client.SetConnectTimeoutUs(static_cast<int64_t>(timeoutMs) * 1000);
-    const RequestAnswer answer =
-        runner.Run([&](auto handler) { client.SendDescribe(std::move(handler)); });
+    const RequestAnswer answer = [&] {
+        // The client (and its socket) ends with this step, so a cancel leaves no connection open.
+        rtspcore::RtspClientCore client(m_loop, url, kUserAgent, 0);
+        client.SetCredentials(user, password);
+        client.SetConnectTimeoutUs(static_cast<int64_t>(m_timeoutMs) * 1000);
+        return m_runner.Run([&](auto handler) { client.SendDescribe(std::move(handler)); });
+    }();
     if (answer.result == 0) {
         sdp = answer.body;
     }
     return ErrorOfRequest(answer.result);
+}
+
+void DescribeExchange::Cancel()
+{
+    m_runner.Cancel();
+}
+
+uint32_t DescribeOnce(const std::string& url, const std::string& user, const std::string& password,
+                      int timeoutMs, std::string& sdp)
+{
+    DescribeExchange exchange(timeoutMs);
+    return exchange.Run(url, user, password, sdp);
 }
 
 }  // namespace pamiro

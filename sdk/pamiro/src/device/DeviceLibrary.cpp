@@ -104,7 +104,7 @@ uint32_t DeviceLibrary::Cleanup()
 }
 
 uint32_t DeviceLibrary::Login(const char* address, uint16_t port, const char* user,
-                              const char* password, int32_t& userId)
+                              const char* password, const void* token, int32_t& userId)
 {
     if (address == nullptr || user == nullptr || password == nullptr || port == 0) {
         return PAMIRO_ERR_PARAM;
@@ -116,6 +116,8 @@ uint32_t DeviceLibrary::Login(const char* address, uint16_t port, const char* us
     }
     login->user = user;
     login->password = password;
+    login->settings = DeviceSettings::Load();
+    auto exchange = std::make_shared<DescribeExchange>(login->settings.answerTimeoutMs);
     uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -123,21 +125,53 @@ uint32_t DeviceLibrary::Login(const char* address, uint16_t port, const char* us
             return PAMIRO_ERR_NOT_INIT;
         }
         generation = m_generation;
+        if (token != nullptr) {
+            if (m_cancelledLogins.count(token) != 0) {
+                exchange->Cancel();
+            }
+            m_pendingLogins.emplace(token, exchange);
+        }
     }
-    login->settings = DeviceSettings::Load();
     std::string sdp;
     const uint32_t error =
-        DescribeOnce(login->settings.StreamUrl(login->hostPort, 1, PAMIRO_LINK_MAIN), login->user,
-                     login->password, login->settings.answerTimeoutMs, sdp);
+        exchange->Run(login->settings.StreamUrl(login->hostPort, 1, PAMIRO_LINK_MAIN), login->user,
+                      login->password, sdp);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (token != nullptr) {
+        m_cancelledLogins.erase(token);
+        const auto [first, last] = m_pendingLogins.equal_range(token);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == exchange) {
+                m_pendingLogins.erase(it);
+                break;
+            }
+        }
+    }
     if (error != PAMIRO_ERR_NONE) {
         return error;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_initCount == 0 || generation != m_generation) {
         return PAMIRO_ERR_NOT_INIT;
     }
     userId = NextId(m_nextUserId, m_logins);
     m_logins.emplace(userId, std::move(login));
+    return PAMIRO_ERR_NONE;
+}
+
+uint32_t DeviceLibrary::CancelLogin(const void* token)
+{
+    if (token == nullptr) {
+        return PAMIRO_ERR_PARAM;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto [first, last] = m_pendingLogins.equal_range(token);
+    if (first == last) {
+        // The login has not registered yet: it ends as cancelled when it does.
+        m_cancelledLogins.insert(token);
+    }
+    for (auto it = first; it != last; ++it) {
+        it->second->Cancel();
+    }
     return PAMIRO_ERR_NONE;
 }
 
@@ -182,7 +216,7 @@ uint32_t DeviceLibrary::StartRealPlay(int32_t userId, const PAMIRO_CLIENT_INFO& 
         request.timeoutMs = login.settings.answerTimeoutMs;
         // Reserved now, so that the callback may name the stream before this call returns.
         request.handle = NextId(m_nextHandle, m_plays);
-        m_plays.emplace(request.handle, PlayEntry{userId, nullptr});
+        m_plays.emplace(request.handle, PlayEntry{userId, nullptr, nullptr});
     }
     request.channel = info.lChannel;
     request.linkMode = info.lLinkMode;
@@ -191,11 +225,21 @@ uint32_t DeviceLibrary::StartRealPlay(int32_t userId, const PAMIRO_CLIENT_INFO& 
     request.surface = info.hPlayWnd;
     const int32_t reserved = request.handle;
     auto play = std::make_shared<RealPlay>(std::move(request));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // After a logout in between the stream is not opened at all.
+        const auto it = m_plays.find(reserved);
+        if (it == m_plays.end()) {
+            return PAMIRO_ERR_HANDLE;
+        }
+        it->second.opening = play;
+    }
     uint32_t error = play->Start();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto it = m_plays.find(reserved);
         if (error == PAMIRO_ERR_NONE && it != m_plays.end()) {
+            it->second.opening.reset();
             it->second.play = play;
             handle = reserved;
             return PAMIRO_ERR_NONE;
@@ -291,6 +335,8 @@ std::vector<std::shared_ptr<RealPlay>> DeviceLibrary::TakePlays(int32_t userId)
         }
         if (it->second.play) {
             taken.push_back(std::move(it->second.play));
+        } else if (it->second.opening) {
+            it->second.opening->Cancel();
         }
         it = m_plays.erase(it);
     }

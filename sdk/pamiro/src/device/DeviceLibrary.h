@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace pamiro {
 
+class DescribeExchange;
 class RealPlay;
 
 class DeviceLibrary {
@@ -25,8 +27,11 @@ public:
 
     uint32_t Init();
     uint32_t Cleanup();
+    // `token` (may be null) names the call for CancelLogin.
     uint32_t Login(const char* address, uint16_t port, const char* user, const char* password,
-                   int32_t& userId);
+                   const void* token, int32_t& userId);
+    // Ends the login running with `token`, or the one about to run with it, as cancelled.
+    uint32_t CancelLogin(const void* token);
     uint32_t Logout(int32_t userId);
     uint32_t StartRealPlay(int32_t userId, const PAMIRO_CLIENT_INFO& info,
                            PAMIRO_REALDATA_CB callback, void* callbackUser, int32_t& handle);
@@ -44,16 +49,17 @@ private:
         ~LoginEntry();
     };
 
-    // A stream by its handle; `play` is null while its start is still opening it.
+    // A stream by its handle; `play` is null while its start is still opening `opening`.
     struct PlayEntry {
         int32_t userId = -1;
         std::shared_ptr<RealPlay> play;
+        std::shared_ptr<RealPlay> opening;
     };
 
     // With the lock held: the login of `userId`, or the code that says why there is none.
     uint32_t FindLogin(int32_t userId, std::shared_ptr<LoginEntry>& login) const;
     // Removes the streams of one login (every stream for -1) from the table; the caller stops
-    // them unlocked. A start still opening sees its entry gone when it ends.
+    // them unlocked. A start still opening is cancelled and sees its entry gone when it ends.
     std::vector<std::shared_ptr<RealPlay>> TakePlays(int32_t userId);
     static void StopAll(const std::vector<std::shared_ptr<RealPlay>>& plays);
 
@@ -64,6 +70,9 @@ private:
     int32_t m_nextHandle = 0;
     std::map<int32_t, std::shared_ptr<LoginEntry>> m_logins;
     std::map<int32_t, PlayEntry> m_plays;
+    // The logins under way by their token, and the tokens cancelled before their login began.
+    std::multimap<const void*, std::shared_ptr<DescribeExchange>> m_pendingLogins;
+    std::set<const void*> m_cancelledLogins;
 };
 
 }  // namespace pamiro

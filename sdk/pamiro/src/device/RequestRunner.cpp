@@ -70,6 +70,9 @@ uint32_t ErrorOfRequest(int result)
     if (result == RequestRunner::kTimedOut) {
         return PAMIRO_ERR_TIMEOUT;
     }
+    if (result == RequestRunner::kCancelled) {
+        return PAMIRO_ERR_CANCELLED;
+    }
     if (result == kStatusUnauthorized || result == kStatusForbidden) {
         return PAMIRO_ERR_PASSWORD;
     }

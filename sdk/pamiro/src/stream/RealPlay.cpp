@@ -58,11 +58,16 @@ uint32_t RealPlay::Start()
     return opened.get();
 }
 
-void RealPlay::Stop()
+void RealPlay::Cancel()
 {
     m_stop = true;
     m_runner.Cancel();
     m_loop.Trigger([this] { m_loopDone = true; });
+}
+
+void RealPlay::Stop()
+{
+    Cancel();
     if (!m_thread.joinable()) {
         return;
     }

@@ -51,6 +51,9 @@ public:
     // Starts the stream's thread and waits until the device plays (PAMIRO_ERR_NONE) or the open
     // fails (its code; Stop must still be called).
     uint32_t Start();
+    // Any thread, without waiting: ends a Start under way (it returns PAMIRO_ERR_CANCELLED) or
+    // the stream; Stop must still be called.
+    void Cancel();
     // Ends the stream; from the stream's own callback it only stops the delivery.
     void Stop();
 

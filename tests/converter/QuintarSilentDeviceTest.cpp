@@ -1,0 +1,162 @@
+// The main window against a device that takes the connection and never says a word, with the
+// device layer told to wait a minute for each answer: every way a user ends a start or a preview
+// still connecting (Stop, delete, clear, closing the window) returns to the event loop at once,
+// and the layer closes its connections to the device.
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "DevicePeer.h"
+#include "DeviceStreamSession.h"
+#include "MainWindowKit.h"
+#include "MessageBoxCatcher.h"
+#include "SettingsFile.h"
+#include "StreamCvtTableWidget.h"
+
+using devicetest::kBoundMs;
+
+namespace {
+
+// How long a user action may hold the event loop in this test. The window's own code takes a few
+// milliseconds; the bound leaves room for a loaded machine running the sanitizers, and is still
+// far below the minute that the device layer would wait for the silent device.
+constexpr qint64 kLoadedStallMs = 2000;
+
+// The longest time between two ticks of a timer on the GUI thread while it runs: the longest
+// call that held the event loop (modal boxes run their own loops, which tick too).
+class StallMeter : public QObject {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longestMs = std::max(m_longestMs, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 LongestMs() const { return m_longestMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longestMs = 0;
+};
+
+// Accepts every connection and reads nothing, as a device whose service hangs.
+class SilentDevice {
+public:
+    SilentDevice()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_sockets << socket;
+            }
+        });
+    }
+    int Port() const { return m_server.serverPort(); }
+    int Connections() const { return static_cast<int>(m_sockets.size()); }
+    // Every connection made has been closed by the client.
+    bool AllClosed() const
+    {
+        for (const QPointer<QTcpSocket>& socket : m_sockets) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+}  // namespace
+
+class QuintarSilentDeviceTest : public MainWindowTest {
+    Q_OBJECT
+
+private slots:
+    void endingAConnectingDeviceNeverHoldsTheWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("stop convert") << QStringLiteral("stop");
+        QTest::newRow("stop preview") << QStringLiteral("stop preview");
+        QTest::newRow("delete row") << QStringLiteral("delete");
+        QTest::newRow("clear rows") << QStringLiteral("clear");
+        QTest::newRow("close window") << QStringLiteral("exit");
+    }
+
+    void endingAConnectingDeviceNeverHoldsTheWindow()
+    {
+        QFETCH(QString, action);
+        pamiro_test::SettingsFile patient{"answer_timeout_ms = 60000\n"};
+        QVERIFY(patient.Activate());
+        SilentDevice device;
+        QVERIFY(device.Port() > 0);
+
+        Click("BtnRealStream");
+        STREAM_ITEM_INFO task =
+            devicetest::DeviceTask(device.Port(), m_dir->filePath(QStringLiteral("cam")));
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        table->AddItem(task);
+        QCOMPARE(table->rowCount(), 1);
+        table->setCurrentCell(0, 0);
+        const bool preview = action == QStringLiteral("stop preview");
+        DeviceStreamSession* session = preview ? m_dlg->PreviewSession() : table->GetSession();
+
+        if (!preview) {
+            m_dlg->StartStreamButton()->click();
+            QCOMPARE(m_dlg->StreamState(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(device.Connections() == 1, kBoundMs);
+        }
+        if (preview || action == QStringLiteral("exit")) {
+            const int before = device.Connections();
+            Click("BtnPlay");
+            QTRY_VERIFY_WITH_TIMEOUT(device.Connections() == before + 1, kBoundMs);
+        }
+
+        qint64 longestMs = 0;
+        if (action == QStringLiteral("exit")) {
+            // The window's own end, not the test's folder and settings cleanup after it.
+            QElapsedTimer clock;
+            clock.start();
+            m_dlg.reset();
+            longestMs = clock.elapsed();
+            CloseWindow();
+        } else {
+            StallMeter meter;
+            devicetest::MessageBoxCatcher confirm(true);
+            if (action == QStringLiteral("stop")) {
+                m_dlg->StartStreamButton()->click();
+            } else if (action == QStringLiteral("stop preview")) {
+                Click("BtnPlay");
+            } else if (action == QStringLiteral("delete")) {
+                Click("BtnDeleteItem");
+                QCOMPARE(table->rowCount(), 0);
+            } else {
+                Click("BtnCleanStream");
+                QCOMPARE(table->rowCount(), 0);
+            }
+            QCOMPARE(m_dlg->StreamState(), 0);
+            QVERIFY(!m_dlg->IsPreviewPlaying());
+            // The cancelled login ends in the background, then the session is free again.
+            QTRY_VERIFY_WITH_TIMEOUT(!session->IsWorkerRunning(), kBoundMs);
+            QVERIFY(!session->IsBusy());
+            QVERIFY(!session->IsLoggedIn());
+            longestMs = meter.LongestMs();
+        }
+        qInfo("%s: the event loop was held at most %lld ms", qPrintable(action), longestMs);
+        QVERIFY2(longestMs < kLoadedStallMs, qPrintable(QString::number(longestMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(device.AllClosed(), kBoundMs);
+    }
+};
+
+QTEST_MAIN(QuintarSilentDeviceTest)
+#include "QuintarSilentDeviceTest.moc"
