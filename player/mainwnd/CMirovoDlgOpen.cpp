@@ -269,10 +269,8 @@ bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
         return false;
     }
     m_pPlaylist->MarkInvalidFile(info->strPath, false);
-    m_pDlgShow->SetWndVolume(index, selected && !m_bMute, m_nVolume, false);
-    const int overlays = m_pDlgShow->GetWndRenderPrivateData(index);
-    for (int bit : {1, 2, 4, 32, 8, 16})
-        m_pDlgShow->SetWndRenderPrivateData(index, bit, (overlays & bit) != 0);
+    m_replaySettings[index] = ReplaySettings();
+    ReapplyWndSettings(index, m_pDlgShow->GetWndRenderPrivateData(index));
     if (info->nMediaType != 2 && m_config.setting.KeepPlayProgress) {
         const int seconds = SavedProgress(info->strPath);
         if (seconds > 0)
@@ -295,5 +293,47 @@ bool CMirovoDlg::StartPlayerTimer()
     }
     if (!m_pPlayerTimer->isActive())
         m_pPlayerTimer->start(kTimerIntervalMs);
+    return true;
+}
+
+bool CMirovoDlg::ReapplyWndSettings(int index, int overlays)
+{
+    // Only the selected window is ever heard.
+    const bool selected = index == m_pDlgShow->GetSelWndIndex();
+    m_pDlgShow->SetWndVolume(index, selected && !m_bMute, m_nVolume, false);
+    for (int bit : {1, 2, 4, 32, 8, 16})
+        m_pDlgShow->SetWndRenderPrivateData(index, bit, (overlays & bit) != 0);
+    return true;
+}
+
+bool CMirovoDlg::RestartWndPlay(int index)
+{
+    if (m_pDlgShow == nullptr || index < 0 || index >= kMaxPlayWnds || m_pDlgShow->IsSyncPlay())
+        return false;
+    m_pDlgShow->PlayWnd(index);
+    // A stop resets the window's picture settings; those it had before StopWndPlay come back.
+    const ReplaySettings& kept = m_replaySettings[index];
+    ReapplyWndSettings(
+        index, kept.overlays >= 0 ? kept.overlays : m_pDlgShow->GetWndRenderPrivateData(index));
+    if (index == m_pDlgShow->GetSelWndIndex()) {
+        const int angle = kept.rotation >= 0 ? kept.rotation : m_pDlgShow->GetRotateAngle();
+        if (angle >= 0)
+            m_pDlgShow->SetRotateAngle(angle);
+        On_UpdateCtrlsState();
+    }
+    m_replaySettings[index] = ReplaySettings();
+    return true;
+}
+
+bool CMirovoDlg::StopWndPlay(int index)
+{
+    if (m_pDlgShow == nullptr || index < 0 || index >= kMaxPlayWnds || m_pDlgShow->IsSyncPlay())
+        return false;
+    const bool selected = index == m_pDlgShow->GetSelWndIndex();
+    m_replaySettings[index] = {m_pDlgShow->GetWndRenderPrivateData(index),
+                               selected ? m_pDlgShow->GetRotateAngle() : -1};
+    m_pDlgShow->StopWnd(index);
+    if (selected)
+        On_UpdateCtrlsState();
     return true;
 }
