@@ -333,6 +333,10 @@ private:
     // Asks with one dialog for the keys of those `records` that are encrypted and have none, and
     // stores the keys typed in the records and the play list; false when the user cancelled.
     bool AskMissingKeys(const std::vector<OpenInfo*>& records);
+    // OpenInWindow; a local file that fails is said why when `tellFailure` is set.
+    bool OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure);
+    // Shows why the file at `path` could not be opened, without blocking; always false.
+    bool TellOpenFailure(const QString& path);
     // Sets window `index`'s sound (only the selected window is heard) and its overlay bits.
     bool ReapplyWndSettings(int index, int overlays);
     bool GetOpenFiles(QStringList& paths, int maxCount);

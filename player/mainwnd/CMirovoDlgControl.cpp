@@ -429,7 +429,8 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
             if (!m_pPlaylist->GetOpenInfoByRow(row % m_pPlaylist->count(), &info) ||
                 info.nMediaType == 2)
                 continue;
-            opened = OpenInWindow(index, &info);
+            // The search tries row after row; an unplayable one only gets its badge.
+            opened = OpenRecordInWindow(index, &info, false);
         }
         // Looping the list, a window whose rows all fail to open stays at its end.
         if (!opened && m_nPlayMode == 2)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "CDlgShow.h"
@@ -14,9 +15,20 @@
 #include "InputURLDlg.h"
 #include "LanguageText.h"
 #include "NonModalMessageBox.h"
+#include "OpenFailureReason.h"
 #include "OpenInfo.h"
 
 namespace {
+
+// A local path as the play list keeps it: absolute and clean (no "." or ".." parts), so that rows
+// stay valid from any working folder and one file given two ways is one row. A symbolic link keeps
+// the name the user gave it. Addresses stay as they are.
+QString StoredPath(const QString& path)
+{
+    if (path.contains("://"))
+        return path;
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
 
 // Whether a key must be asked for before `info` opens: probed when the row does not know yet.
 bool NeedsKey(OpenInfo* info)
@@ -127,6 +139,9 @@ bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
     if (paths.isEmpty() || m_pPlaylist == nullptr || m_pDlgShow == nullptr)
         return false;
     std::vector<OpenInfo> records;
+    for (QString& path : paths)
+        path = StoredPath(path);
+    paths.removeDuplicates();
     for (const QString& path : paths) {
         if (m_pPlaylist->count() >= kMaxPlaylistRows && m_pPlaylist->FindRowByPath(path) < 0) {
             Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
@@ -242,6 +257,20 @@ int CMirovoDlg::SavedProgress(const QString& path) const
 
 bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
 {
+    return OpenRecordInWindow(index, info, true);
+}
+
+bool CMirovoDlg::TellOpenFailure(const QString& path)
+{
+    const OpenFailureReason reason = ReasonOpenFailed(path);
+    NonModalMessageBox::MsgBox(
+        this, LanguageText("IDS_Global_Information", "Information"),
+        LanguageText(reason.key, reason.english) + "\n" + CPlayHelper::GetFileNameFormPath(path));
+    return false;
+}
+
+bool CMirovoDlg::OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure)
+{
     if (m_pDlgShow == nullptr || m_pPlaylist == nullptr || index < 0 || index >= kMaxPlayWnds ||
         info == nullptr || m_pDlgShow->IsSyncPlay())
         return false;
@@ -266,6 +295,10 @@ bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
         m_pPlaylist->MarkInvalidFile(info->strPath, true);
         if (selected)
             On_UpdateCtrlsState();
+        // A stream says itself why it failed; a file's "Invalid" badge alone leaves the user
+        // guessing.
+        if (tellFailure && info->nMediaType != 2)
+            TellOpenFailure(info->strPath);
         return false;
     }
     m_pPlaylist->MarkInvalidFile(info->strPath, false);

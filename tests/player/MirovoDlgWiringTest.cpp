@@ -4,6 +4,7 @@
 // play modes at a file's end keep what the user set on the window.
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "CPlayWnd.h"
 #include "CPlaylist.h"
 #include "MainWndTestSupport.h"
+#include "OpenInfo.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -236,6 +238,7 @@ private slots:
         main.AddFilesToPlaylist({bad});
         QTest::mouseClick(main.PlayArea()->GetPlayWnd(0), Qt::LeftButton);
         QCOMPARE(main.Config().setting.Language, 1);
+        dialogtest::TakeRefusals();  // why bad.mp4 did not open
         for (const char* name : {"m_pBtnSearch", "m_pBtnTools", "m_pBtnLayout"})
             QTest::mouseClick(Button(main, name), Qt::LeftButton);
         QVERIFY(!EnglishLeftOver(main, m_folder.Path()).isEmpty());
@@ -284,6 +287,65 @@ private slots:
         QTest::mouseClick(Button(main, "m_pBtnMute"), Qt::LeftButton);
         qInstallMessageHandler(previous);
         QVERIFY2(Logged().filter("CLanguageParser").isEmpty(), qPrintable(Logged().join('\n')));
+    }
+
+    // Paths given relative to the working folder (as on the command line) are listed absolute and
+    // clean: one file given two ways is one row, valid from any folder.
+    void RelativePathsAreListedAbsolute()
+    {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(qEnvironmentVariable("SUITE_FIXTURES_DIR")));
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(main.AddFilesToPlaylist({"h264.ps", "./../fixtures/h264.ps", "h264.ts"}));
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(main.Playlist()->count(), 2);
+        const QString fixtures = QDir::cleanPath(qEnvironmentVariable("SUITE_FIXTURES_DIR"));
+        const QStringList expected{fixtures + "/h264.ps", fixtures + "/h264.ts"};
+        for (int row = 0; row < 2; ++row) {
+            OpenInfo listed;
+            QVERIFY(main.Playlist()->GetOpenInfoByRow(row, &listed));
+            QCOMPARE(listed.strPath, expected[row]);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 1, kWaitMs);
+    }
+
+    // A file that cannot be played says why, besides its "Invalid" badge.
+    void FailedOpenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");  // "-" none: the file is missing
+        QTest::addColumn<QString>("reason");
+        QFile clip(Fixture("h264_aac.mp4"));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        QTest::newRow("missing") << "gone.ps" << QByteArray("-") << "The file does not exist.";
+        QTest::newRow("not media") << "notes.txt" << QByteArray("meeting at noon")
+                                   << "The file is not a recording or a media file.";
+        QTest::newRow("cut short")
+            << "cut.mp4" << clip.read(3000) << "The file is damaged or truncated.";
+    }
+
+    void FailedOpenSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = m_folder.Path() + "/" + name;
+        if (content != "-") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        main.AddFilesToPlaylist({path});
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor([&] { return !(shown = dialogtest::TakeRefusals()).isEmpty(); },
+                                kWaitMs));
+        QCOMPARE(shown, QStringList{"Information|" + reason + "\n" + name});
+        QCOMPARE(main.PlayArea()->GetWndPlayState(0), 0);
     }
 
     // Looping one file: the replay keeps the rotation and the overlays chosen in the play-window
