@@ -188,6 +188,8 @@ public slots:
     bool ErrorToStopPlay(QString path, int error, bool stop);
     bool On_Exit();
     bool On_ChangeLanguage(int language);
+    // Switches to skin `index`, which the configuration keeps; false without a skin manager.
+    bool On_SkinIndexChanged(int index);
     bool On_ShowAboutDlg();
 
     // Play-list commands.

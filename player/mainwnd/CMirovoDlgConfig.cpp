@@ -89,3 +89,13 @@ bool CMirovoDlg::WriteConfiguration()
         qWarning("could not write %s", qPrintable(DataFile("PlayerConfig.xml")));
     return ok;
 }
+
+bool CMirovoDlg::On_SkinIndexChanged(int index)
+{
+    SkinManager* skin = SkinManager::GetInstance();
+    if (skin == nullptr)
+        return false;
+    m_config.setting.Skin = index;
+    skin->ChangeSkin(index);
+    return true;
+}

@@ -143,6 +143,9 @@ private slots:
             QVERIFY(main.Init());
             QCOMPARE(main.Config().setting.Skin, 0);
             QVERIFY(!main.findChild<QPushButton*>("m_pBtnPlayOrPause")->styleSheet().isEmpty());
+            // Choosing the installed skin again keeps it applied and saved.
+            QVERIFY(main.On_SkinIndexChanged(0));
+            QVERIFY(!main.findChild<QPushButton*>("m_pBtnPlayOrPause")->styleSheet().isEmpty());
             QVERIFY(main.SaveAndTeardown());
         }
         QFile global(Folder() + "/GlobalConfig.xml");
