@@ -16,13 +16,16 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "CCustomSlider.h"
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "CPlaylist.h"
+#include "EagleEyeCtrlBar.h"
 #include "MainWndTestSupport.h"
 #include "OpenInfo.h"
+#include "PTZButtonCode.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -346,6 +349,30 @@ private slots:
                                 kWaitMs));
         QCOMPARE(shown, QStringList{"Information|" + reason + "\n" + name});
         QCOMPARE(main.PlayArea()->GetWndPlayState(0), 0);
+    }
+
+    // On the PTZ bar over a fisheye recording, a tap on one direction and a hold on another: only
+    // the held direction repeats, so the view keeps moving that way.
+    void PtzBarRepeatsOnlyTheHeldDirection()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Fixture("recording_h264_ext.rec")});
+        Entry(main, "m_pActPTZMode")->trigger();
+        auto* bar = main.findChild<EagleEyeCtrlBar*>();
+        QTRY_VERIFY(bar->isVisible());
+        bar->findChild<CCustomSlider*>("PTZm_pSldAutoSpeed")->ChangeValue(100);
+        QSignalSpy steps(bar, &EagleEyeCtrlBar::SigPTZBtn);
+        QTest::mouseClick(bar->findChild<QPushButton*>("PTZm_pBtnLeft"), Qt::LeftButton);
+        auto* right = bar->findChild<QPushButton*>("PTZm_pBtnRight");
+        QTest::mousePress(right, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 8, kWaitMs);
+        QTest::mouseRelease(right, Qt::LeftButton);
+        QCOMPARE(steps.takeFirst().at(0).toInt(), int(PTZ_LEFT));
+        for (const QList<QVariant>& step : steps)
+            QCOMPARE(step.at(0).toInt(), int(PTZ_RIGHT));
+        const int held = steps.count();
+        QTest::qWait(50);  // several repeat intervals: nothing repeats after the release
+        QCOMPARE(steps.count(), held);
     }
 
     // Looping one file: the replay keeps the rotation and the overlays chosen in the play-window
