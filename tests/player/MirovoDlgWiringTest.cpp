@@ -2,6 +2,10 @@
 // reaches what it drives (search bar, reverse play, double click), the hot keys act wherever the
 // focus is in the window, the state buttons show the picture and tool tip of their state, and the
 // play modes at a file's end keep what the user set on the window.
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -373,6 +377,33 @@ private slots:
         const int held = steps.count();
         QTest::qWait(50);  // several repeat intervals: nothing repeats after the release
         QCOMPARE(steps.count(), held);
+    }
+
+    // A snapshot the disk cuts short (here: a file-size limit of 1 KiB) is a failure, said on the
+    // picture, and leaves no partial file behind.
+    void SnapshotCutShortFailsAndLeavesNoFile()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Fixture("h264.ps")});
+        const QString folder = main.Config().setting.CapPicFolder;
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetCurrentFrameNum() > 5, kWaitMs);
+        rlimit unlimited{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+        rlimit small = unlimited;
+        small.rlim_cur = 1024;
+        // Past the limit a write fails with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QTest::mouseClick(Button(main, "m_pBtnCapPic"), Qt::LeftButton);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &unlimited) == 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QString failed;
+        QVERIFY(CLanguageParser::FindString("IDS_TrimovaDlg_WriteFileFail", failed, QString()));
+        QCOMPARE(main.PlayArea()->GetPlayWnd(0)->GetOSDText(), failed);
+
+        QTest::mouseClick(Button(main, "m_pBtnCapPic"), Qt::LeftButton);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
     }
 
     // Looping one file: the replay keeps the rotation and the overlays chosen in the play-window
