@@ -67,6 +67,11 @@ bool CMirovoDlg::Init()
     if (!SetupUi(this))
         return false;
     QCoreApplication::instance()->installEventFilter(this);
+    // Keys stored under a user key that is gone are asked for again, and the user learns why.
+    if (m_cfgHelper.UnreadableKeys() > 0)
+        Refuse("IDS_MainWnd_SavedKeysUnreadable",
+               "Saved decryption keys could not be read back (the user key file is missing or "
+               "damaged); they will be asked for again.");
     m_pSliderPlayProgress->Init();
     m_pSliderPlayProgress->setFocusPolicy(Qt::NoFocus);
     m_pSliderPlayProgress->SetMinimum(0);
