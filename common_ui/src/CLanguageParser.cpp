@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include "LanguageType.h"
 #include "ProgramFolder.h"
@@ -15,6 +16,11 @@
 CLanguageParser* CLanguageParser::m_pInstance = nullptr;
 
 namespace {
+
+// A look-up runs for every control at every refresh, and a key missing from a table is answered
+// by the caller's English text; the miss is said only when this category is switched on
+// (QT_LOGGING_RULES="pendula.language.debug=true").
+Q_LOGGING_CATEGORY(lcLookup, "pendula.language", QtInfoMsg)
 
 QString LanguageFilePath(int language)
 {
@@ -76,7 +82,7 @@ bool CLanguageParser::FindSingleString(const char* key, QString& text, QString d
     const tinyxml2::XMLElement* root = m_pDoc->RootElement();
     if (root == nullptr) {
         text = defaultText;
-        qDebug() << "CLanguageParser::FindString() return false 2 doc.RootElement() Fail";
+        qCDebug(lcLookup) << "CLanguageParser::FindString() return false 2 doc.RootElement() Fail";
         return false;
     }
     for (const tinyxml2::XMLElement* e = root->FirstChildElement("String"); e != nullptr;
@@ -89,7 +95,7 @@ bool CLanguageParser::FindSingleString(const char* key, QString& text, QString d
         }
     }
     text = defaultText;
-    qDebug() << "CLanguageParser::FindString() return false 3" << key;
+    qCDebug(lcLookup) << "CLanguageParser::FindString() return false 3" << key;
     return false;
 }
 

@@ -19,6 +19,9 @@ using tinyxml2::XMLElement;
 
 namespace {
 
+// The longest decryption key the playback layer takes, in bytes of UTF-8.
+constexpr int kMaxKeyBytes = 16;
+
 // A stream password stored protected starts with this mark; any other password is plain text of
 // an older file and is protected at the next save.
 const QString kSealedPasswordMark = QStringLiteral("~sealed~");
@@ -152,6 +155,7 @@ bool PlayerCfgHelper::ReadConfigFile(QString path, PlayerConfig* cfg)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
+    m_nUnreadableKeys = 0;
     XMLDocument doc;
     if (doc.Parse(bytes.constData(), static_cast<size_t>(bytes.size())) != tinyxml2::XML_SUCCESS)
         return false;
@@ -368,6 +372,7 @@ bool PlayerCfgHelper::WriteTrimovaToolConfigFile(QString path, TrimovaToolConfig
 
 bool PlayerCfgHelper::SaveDocument(const QString& path, const PlayerConfig& sections)
 {
+    m_bKeyNotProtected = false;
     XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration());
     XMLElement* root = doc.NewElement("Config");
@@ -385,6 +390,11 @@ bool PlayerCfgHelper::SaveDocument(const QString& path, const PlayerConfig& sect
     WriteTrimovaToolConfig(tool, &sections.tool);
     root->InsertEndChild(tool);
 
+    if (m_bKeyNotProtected) {
+        qWarning() << "PlayerCfgHelper::WriteConfigFile Fail" << path
+                   << "a decryption key cannot be protected: the user key file is damaged";
+        return false;
+    }
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     // The file holds keys and passwords (protected) and the user's paths: the user's own, and
@@ -401,14 +411,24 @@ bool PlayerCfgHelper::SaveDocument(const QString& path, const PlayerConfig& sect
 
 QString PlayerCfgHelper::ProtectKey(const QString& key)
 {
-    return key.isEmpty() ? QString() : m_secretBox.Protect(key.toUtf8());
+    if (key.isEmpty())
+        return QString();
+    const QString sealed = m_secretBox.Protect(key.toUtf8());
+    m_bKeyNotProtected = m_bKeyNotProtected || sealed.isEmpty();
+    return sealed;
 }
 
 QString PlayerCfgHelper::UnprotectKey(const QString& text)
 {
     QByteArray key;
-    // An older file holds the key itself.
-    return m_secretBox.Unprotect(text, &key) ? QString::fromUtf8(key) : text;
+    if (m_secretBox.Unprotect(text, &key))
+        return QString::fromUtf8(key);
+    // An older file holds the key itself, at most the 16 bytes the playback layer takes; longer
+    // text is a protected key this user's key file cannot open, never a key to try.
+    if (text.toUtf8().size() <= kMaxKeyBytes)
+        return text;
+    ++m_nUnreadableKeys;
+    return QString();
 }
 
 QString PlayerCfgHelper::ProtectUrl(const QString& url)

@@ -22,7 +22,12 @@ public:
     // for a missing, unreadable or malformed file, which leaves `cfg` untouched.
     bool ReadConfigFile(QString path, PlayerConfig* cfg);
     // Writes the whole file from `cfg`, carrying over the tool's section of the existing file.
+    // False, leaving the file as it was, when a key cannot be protected (the user key file is
+    // damaged): a key is never stored empty or in the clear.
     bool WriteConfigFile(QString path, PlayerConfig* cfg);
+    // Keys of the last read that were stored protected but could not be read back (the user key
+    // file is missing or damaged); they read as empty, so they are asked for again.
+    int UnreadableKeys() const { return m_nUnreadableKeys; }
     // Writes the tool's section from `tool`, carrying over the other sections of the existing file.
     bool WriteTrimovaToolConfigFile(QString path, TrimovaToolConfig* tool);
 
@@ -54,4 +59,6 @@ private:
     QString UnprotectUrl(const QString& url);
 
     UserSecretBox m_secretBox;
+    int m_nUnreadableKeys = 0;
+    bool m_bKeyNotProtected = false;
 };

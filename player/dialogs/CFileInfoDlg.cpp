@@ -51,7 +51,7 @@ QString CFileInfoDlg::DurationText(uint32_t seconds)
 QString CFileInfoDlg::ContainerName(int code)
 {
     static const std::map<int, const char*> names{{0, "no"}, {1, "tov"}, {2, "PS"},
-                                                  {3, "TS"}, {4, "RTP"}, {5, "3GPP"}};
+                                                  {3, "TS"}, {4, "RTP"}, {5, "MP4"}};
     return NameOf(names, code);
 }
 
@@ -171,6 +171,8 @@ bool CFileInfoDlg::InitBkgs()
     m_pBtnBaseApply->setVisible(false);
     m_pBtnMinimize->setVisible(false);
     m_pBtnMaximize->setVisible(false);
+    // The skin's buttons take no focus, so Enter confirms only through the default button.
+    m_pBtnBaseOK->setDefault(true);
     return true;
 }
 

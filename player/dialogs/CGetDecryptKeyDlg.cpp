@@ -191,7 +191,7 @@ bool CGetDecryptKeyDlg::On_OK()
             dialogs::ShowRefusal("IDS_MainWnd_KeyCannotBlank", "The key cannot be empty!");
             return false;
         }
-        if (key.size() > kMaxKeyLength) {
+        if (key.toUtf8().size() > kMaxKeyBytes) {
             dialogs::ShowRefusal("IDS_MainWnd_KeyTooLong", "The key length exceeds the limit!");
             return false;
         }

@@ -31,8 +31,8 @@ class CGetDecryptKeyDlg : public CustomDialog {
     Q_OBJECT
 
 public:
-    // Longest key the playback layer takes, in UTF-16 code units.
-    static constexpr int kMaxKeyLength = 16;
+    // Longest key the playback layer takes, in bytes of UTF-8; a longer one it could only cut.
+    static constexpr int kMaxKeyBytes = 16;
     // Height for `files` rows: the rows scroll from seven files on.
     static int DialogHeight(int files);
     static constexpr int kDialogWidth = 400;

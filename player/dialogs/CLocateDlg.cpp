@@ -74,6 +74,8 @@ bool CLocateDlg::InitBkgs()
     m_pBtnMinimize->setVisible(false);
     m_pBtnMaximize->setVisible(false);
     m_pBtnBaseApply->setVisible(false);
+    // The skin's buttons take no focus, so Enter confirms only through the default button.
+    m_pBtnBaseOK->setDefault(true);
     return true;
 }
 

@@ -41,6 +41,8 @@ QPushButton* NewButton(QWidget* parent, const char* name, QSize size)
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
     button->setFixedSize(size);
+    // Enter opens what was typed (OK is the default); no other button takes Enter over.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -241,6 +243,7 @@ void InputURLDlg::SetupUi()
     buttons->addStretch();
     m_ui.m_pBtnOK = NewButton(m_ui.m_pModalBtnsContainer, "m_pBtnOK", QSize(60, 24));
     m_ui.m_pBtnCancel = NewButton(m_ui.m_pModalBtnsContainer, "m_pBtnCancel", QSize(60, 24));
+    m_ui.m_pBtnOK->setDefault(true);
     m_ui.m_pBtnCancel->setAutoFillBackground(false);
     buttons->addWidget(m_ui.m_pBtnOK);
     buttons->addWidget(m_ui.m_pBtnCancel);

@@ -1,7 +1,8 @@
 #include "PlayerSetInfo.h"
 
-#include <QCoreApplication>
 #include <QDir>
+
+#include "ProgramFolder.h"
 
 namespace {
 
@@ -24,5 +25,6 @@ const HotKeyTable& DefaultHotKeys()
 
 QString DefaultCapPicFolder()
 {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Screenshot/");
+    // The data folder is writable; the program's own folder may not be.
+    return QDir::toNativeSeparators(pendula::GetProgramDataFolder() + "/Screenshot/");
 }

@@ -3,6 +3,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -49,6 +50,7 @@ CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 
 CMirovoDlg::~CMirovoDlg()
 {
+    QCoreApplication::instance()->removeEventFilter(this);
     // The play list empties itself when the form is destroyed, after this window's own part.
     if (m_pPlaylist != nullptr)
         disconnect(m_pPlaylist, nullptr, this, nullptr);
@@ -64,6 +66,12 @@ bool CMirovoDlg::Init()
     CLanguageParser::GetInstance()->LoadStringFile(m_config.setting.Language);
     if (!SetupUi(this))
         return false;
+    QCoreApplication::instance()->installEventFilter(this);
+    // Keys stored under a user key that is gone are asked for again, and the user learns why.
+    if (m_cfgHelper.UnreadableKeys() > 0)
+        Refuse("IDS_MainWnd_SavedKeysUnreadable",
+               "Saved decryption keys could not be read back (the user key file is missing or "
+               "damaged); they will be asked for again.");
     m_pSliderPlayProgress->Init();
     m_pSliderPlayProgress->setFocusPolicy(Qt::NoFocus);
     m_pSliderPlayProgress->SetMinimum(0);
@@ -137,6 +145,7 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pBtnSlow, &QPushButton::clicked, this, &CMirovoDlg::On_Slow);
     connect(m_pBtnNextFrame, &QPushButton::clicked, this, &CMirovoDlg::On_FrameForward);
     connect(m_pBtnLastFrame, &QPushButton::clicked, this, &CMirovoDlg::On_FrameBackward);
+    connect(m_pBtnReversePlay, &QPushButton::clicked, this, &CMirovoDlg::On_ReversePlay);
     connect(m_pBtnMute, &QPushButton::clicked, this, &CMirovoDlg::On_Mute);
     connect(m_pSliderSound, &QSlider::valueChanged, this, &CMirovoDlg::On_VolumeChanged);
     connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MousePress, this,
@@ -163,6 +172,7 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
             &CPlaylist::On_UpdateThumbnail);
     connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
+    connect(m_pDlgShow, &CDlgShow::Sig_DbClickPlayWnd, this, &CMirovoDlg::On_DbClickPlayWnd);
 
     // Play-list commands.
     connect(m_pBtnOpenFiles, &QPushButton::clicked, this, &CMirovoDlg::On_ShowOpenMenu_OpenBtn);
@@ -198,6 +208,12 @@ bool CMirovoDlg::ConnectSignals()
             &CMirovoDlg::OnChangeEagleEyeMode);
     connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
+    connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByFileName, m_pPlaylist,
+            &CPlaylist::On_SearchByFileName);
+    connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByGlobalTime, m_pPlaylist,
+            &CPlaylist::On_SearchByGlobalTime);
+    connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchShowAllFiles, m_pPlaylist,
+            &CPlaylist::On_SearchShowAllFiles);
     connect(m_pBtnListDelete, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlaylistDelMenu);
     connect(m_pPlaylist, &CPlaylist::Sig_ListRButtonDown, this,
             &CMirovoDlg::On_ShowPlaylistRightMenu);
@@ -229,14 +245,12 @@ bool CMirovoDlg::ConnectSignals()
 
 bool CMirovoDlg::RetranslateUi()
 {
-    QString title;
-    CLanguageParser::FindString("IDS_MainWnd_Title", title, "Mirovo");
-    m_pLabMainWndTitle->setText(title);
-    setWindowTitle(title);
+    // The product name has no entry in the language tables.
+    setWindowTitle(QCoreApplication::translate("pThis", "Mirovo"));
+    m_pLabMainWndTitle->setText("Mirovo");
     QString listTitle;
-    CLanguageParser::FindString("IDS_MainWnd_Playlist", listTitle, "Playlist");
+    CLanguageParser::FindString("IDS_Global_Playlist", listTitle, "Playlist");
     m_pLabPlaylistTitle->setText(listTitle);
-    m_pDlgShow->RetranslateUi();
     RetranslateMenus();
     // Play-list commands; image commands and dialogs; the windows they open.
     RetranslatePlaylistMenus();

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -85,6 +86,10 @@ public:
     bool AddFilesToPlaylist(QStringList paths);
     // Opens `info` in play window `index`, asking for a key first when the file needs one.
     bool OpenInWindow(int index, OpenInfo* info);
+    // Plays window `index` again with its sound, rotation and overlays given back, or stops it;
+    // refused in synchronized playback.
+    bool RestartWndPlay(int index);
+    bool StopWndPlay(int index);
 
     // The configured volume-up hot key as text in the platform's native form.
     Q_INVOKABLE QString GetVolumeUpHotKeyText() const;
@@ -176,11 +181,15 @@ public slots:
     bool On_Mute();
     bool On_MarkInvalidFile(QString path, bool invalid);
     bool On_NetStreamStartSound(int index);
+    // A double click on the only window of a one-window layout toggles full screen.
+    bool On_DbClickPlayWnd(int index);
     // A play window failed: the selected window stops; a rejected key (5) is forgotten first, so
     // the next open asks again. Error 0 (decode engine) stops only when `stop` is set.
     bool ErrorToStopPlay(QString path, int error, bool stop);
     bool On_Exit();
     bool On_ChangeLanguage(int language);
+    // Switches to skin `index`, which the configuration keeps; false without a skin manager.
+    bool On_SkinIndexChanged(int index);
     bool On_ShowAboutDlg();
 
     // Play-list commands.
@@ -290,6 +299,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Hands the hot keys pressed anywhere in the main window to On_KeyPressEvent.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -324,6 +335,12 @@ private:
     // Asks with one dialog for the keys of those `records` that are encrypted and have none, and
     // stores the keys typed in the records and the play list; false when the user cancelled.
     bool AskMissingKeys(const std::vector<OpenInfo*>& records);
+    // OpenInWindow; a local file that fails is said why when `tellFailure` is set.
+    bool OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure);
+    // Shows why the file at `path` could not be opened, without blocking; always false.
+    bool TellOpenFailure(const QString& path);
+    // Sets window `index`'s sound (only the selected window is heard) and its overlay bits.
+    bool ReapplyWndSettings(int index, int overlays);
     bool GetOpenFiles(QStringList& paths, int maxCount);
     bool GetFolderFiles(QStringList& paths, int maxCount);
     bool StartPlayerTimer();
@@ -333,6 +350,9 @@ private:
     // Refuses (true, with the message) while the selected window plays a network stream.
     bool RefuseForStream();
     bool UpdatePlayStatusText();
+    // Un-mutes, keeps `volume` and its tool tip, and re-skins the controls when that changes the
+    // mute button's picture.
+    bool FollowVolume(int volume);
     // The progress saved at the last exit for `path`, in seconds; 0 when none.
     int SavedProgress(const QString& path) const;
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
@@ -380,6 +400,10 @@ private:
     void FollowWindowGeometry();
 
     // --- hot keys, mouse, drag and drop and full screen ---
+    // The hot-key slot `event` runs (the first in kHotKeyOrder), or -1.
+    int HotKeySlotOf(const QKeyEvent* event) const;
+    // Whether a key pressed in `watched` belongs to the main window's hot keys.
+    bool IsHotKeyTarget(const QObject* watched) const;
     // Dragged URLs that name an existing file or a play-list row.
     int CountDroppableUrls(const QMimeData* data) const;
     bool InitFullScreenAnimations();
@@ -411,6 +435,12 @@ private:
     // without it.
     static CMirovoDlg* s_pInstance;
 
+    // What StopWndPlay found on a window, for RestartWndPlay to give back; -1 nothing kept.
+    struct ReplaySettings {
+        int overlays = -1;
+        int rotation = -1;
+    };
+    std::array<ReplaySettings, kMaxPlayWnds> m_replaySettings{};
     PlayerCfgHelper m_cfgHelper;
     PlayerConfig m_config;
     QString m_strLastFileDir;

@@ -6,6 +6,7 @@
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "GlobalCfgHelper.h"
+#include "PlayerSetInfo.h"
 #include "ProgramFolder.h"
 #include "SkinManager.h"
 
@@ -33,8 +34,7 @@ bool SetDefaultPlayerSetting(PlayerConfig* cfg)
     if (cfg == nullptr)
         return false;
     cfg->setting = PlayerSettingConfig();
-    cfg->setting.CapPicFolder =
-        QDir::toNativeSeparators(pendula::GetProgramDataFolder() + "/Screenshot/");
+    cfg->setting.CapPicFolder = DefaultCapPicFolder();
     cfg->playlist.clear();
     return true;
 }
@@ -88,4 +88,14 @@ bool CMirovoDlg::WriteConfiguration()
     if (!ok)
         qWarning("could not write %s", qPrintable(DataFile("PlayerConfig.xml")));
     return ok;
+}
+
+bool CMirovoDlg::On_SkinIndexChanged(int index)
+{
+    SkinManager* skin = SkinManager::GetInstance();
+    if (skin == nullptr)
+        return false;
+    m_config.setting.Skin = index;
+    skin->ChangeSkin(index);
+    return true;
 }

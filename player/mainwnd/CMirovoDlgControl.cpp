@@ -1,5 +1,7 @@
 // The 500 ms refresh of the time display, the state of the controls, and play control: play or
 // pause, stop, speed, frame steps, volume and what happens when a file ends.
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMap>
@@ -29,9 +31,11 @@ enum StateSheet {
     kSheetRestore = 1,
     kSheetMuted = 2,
     kSheetSound = 3,
+    kSheetLoud = 4,
     kSheetPlay = 5,
     kSheetPause = 6,
     kSheetFullScreen = 7,
+    kSheetExitFullScreen = 8,
     kSheetTopModeFirst = 9,
     kSheetPlayModeFirst = 12,
 };
@@ -153,17 +157,24 @@ bool CMirovoDlg::On_UpdateCtrlsState()
     m_pBtnSlow->setEnabled(sync || (!selStream && selActive));
     m_pBtnFast->setEnabled(sync || (!selStream && selActive));
     m_pBtnReversePlay->setEnabled(!sync && !selStream && selActive);
-    ApplyStateSheet(m_pBtnMax, isMaximized() ? kSheetRestore : kSheetMaximize);
-    ApplyStateSheet(m_pBtnMute, m_bMute ? kSheetMuted : kSheetSound);
-    ApplyStateSheet(m_pBtnTopMode, kSheetTopModeFirst);
-    ApplyStateSheet(m_pBtnPlayMode, kSheetPlayModeFirst + m_nPlayMode - 1);
-    ApplyStateSheet(m_pBtnFullScreen, kSheetFullScreen);
+    m_pBtnReversePlay->setDown(m_pDlgShow->IsBackPlay());
+    // The window's own maximise (m_bMaximized) leaves the platform's maximised state off.
+    ApplyStateSheet(m_pBtnMax, m_bMaximized ? kSheetRestore : kSheetMaximize);
+    ApplyStateSheet(m_pBtnMute,
+                    m_bMute ? kSheetMuted : (m_nVolume > 100 ? kSheetLoud : kSheetSound));
+    ApplyStateSheet(m_pBtnTopMode, kSheetTopModeFirst + std::clamp(m_nTopMode, 0, 2));
+    ApplyStateSheet(
+        m_pBtnPlayMode,
+        kSheetPlayModeFirst + (m_nPlayMode >= 2 && m_nPlayMode <= 4 ? m_nPlayMode - 1 : 0));
+    ApplyStateSheet(m_pBtnFullScreen, m_bFullScreen ? kSheetExitFullScreen : kSheetFullScreen);
     m_pBtnVelund->setEnabled(!selStream && selActive);
     m_pBtnPartZoom->setEnabled(selActive);
     m_pBtnCapPic->setEnabled(selActive);
     m_pBtnConCapPic->setEnabled(selActive && !(selStream && m_pDlgShow->IsWndHardDecode(sel)));
     UpdateSRUI();
-    m_pBtnFullScreen->setEnabled(visible >= 1);
+    m_pBtnConCapPic->setDown(m_pDlgShow->IsConCapturing());
+    m_pBtnFullScreen->setEnabled(m_bFullScreen || visible >= 1);
+    m_pBtnFullScreen->setDown(m_bFullScreen);
 
     switch (m_pDlgShow->GetPlayState()) {
         case 1:
@@ -192,7 +203,6 @@ bool CMirovoDlg::On_UpdateCtrlsState()
             break;
     }
     UpdateCtrlTexts();
-    UpdatePlayStatusText();
     m_pDlgShow->UpdateStartPageWnd();
     UpdateRepeatMarks();
     ChangePlaylistCtrlPos();
@@ -332,14 +342,7 @@ bool CMirovoDlg::On_VolumeChanged(int value)
     if (m_pDlgShow == nullptr || value < 0 || value > 100)
         return false;
     m_pDlgShow->SetWndVolume(m_pDlgShow->GetSelWndIndex(), true, value, true);
-    const bool wasMuted = m_bMute;
-    m_bMute = false;
-    m_nVolume = value;
-    m_pSliderSound->setToolTip(
-        QString("%1: %2%").arg(LanguageText("IDS_Global_SoundVolume", "Volume")).arg(value));
-    if (wasMuted)
-        On_UpdateCtrlsState();
-    return true;
+    return FollowVolume(value);
 }
 
 bool CMirovoDlg::On_Mute()
@@ -362,6 +365,15 @@ bool CMirovoDlg::On_NetStreamStartSound(int index)
     if (index != m_pDlgShow->GetSelWndIndex() || m_bMute)
         return false;
     return m_pDlgShow->SetWndVolume(index, true, m_nVolume, false);
+}
+
+bool CMirovoDlg::On_DbClickPlayWnd(int index)
+{
+    if (m_pDlgShow == nullptr)
+        return false;
+    if (m_pDlgShow->GetPlayWndNum() == 1 && index == 0)
+        On_FullScreen();
+    return true;
 }
 
 bool CMirovoDlg::ErrorToStopPlay(QString path, int error, bool stop)
@@ -402,10 +414,8 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
     if (m_pDlgShow->IsSyncPlay())
         return true;
     if (m_nPlayMode == 3) {
-        m_pDlgShow->StopWnd(index);
-        m_pDlgShow->PlayWnd(index);
-        if (index == m_pDlgShow->GetSelWndIndex())
-            m_pDlgShow->SetWndVolume(index, !m_bMute, m_bMute ? 0 : m_nVolume, false);
+        StopWndPlay(index);
+        RestartWndPlay(index);
     } else if (m_nPlayMode == 2 || m_nPlayMode == 4) {
         const int own = m_pPlaylist->FindRowByPath(path);
         if (own < 0)
@@ -419,12 +429,14 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
             if (!m_pPlaylist->GetOpenInfoByRow(row % m_pPlaylist->count(), &info) ||
                 info.nMediaType == 2)
                 continue;
-            opened = OpenInWindow(index, &info);
+            // The search tries row after row; an unplayable one only gets its badge.
+            opened = OpenRecordInWindow(index, &info, false);
         }
-        if (!opened)
-            m_pDlgShow->StopWnd(index);
+        // Looping the list, a window whose rows all fail to open stays at its end.
+        if (!opened && m_nPlayMode == 2)
+            StopWndPlay(index);
     } else {
-        m_pDlgShow->StopWnd(index);
+        StopWndPlay(index);
     }
     On_UpdateCtrlsState();
     FollowPlayState();

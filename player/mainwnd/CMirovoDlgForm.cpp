@@ -1,6 +1,8 @@
 // The main window's widget tree: title bar; play-list column on the left; status bar, play area and
 // the two-row control bar on the right. The skin's style sheet addresses the widgets by their
 // object names, so every widget carries its member's name.
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -218,8 +220,8 @@ bool CMirovoDlg::UpdateCtrlTexts()
     const Tip tips[] = {
         {m_pBtnMainMenu, "IDS_MainWnd_MainMenu", "Main Menu"},
         {m_pBtnMin, "IDS_MainWnd_Minimize", "Minimize"},
-        {m_pBtnMax, "IDS_MainWnd_Maximize", "Maximize"},
-        {m_pBtnTopMode, "IDS_MainWnd_NeverTop", "Never"},
+        {m_pBtnMax, m_bMaximized ? "IDS_MainWnd_RestoreWindow" : "IDS_MainWnd_Maximize",
+         m_bMaximized ? "Restore window" : "Maximize"},
         {m_pBtnExit, "IDS_Global_Exit", "Exit"},
         {m_pBtnListAdd, "IDS_MainWnd_AddFileToPlaylist", "Add Files"},
         {m_pBtnListDelete, "IDS_MainWnd_DelFileInPlaylist", "Delete Files"},
@@ -244,14 +246,33 @@ bool CMirovoDlg::UpdateCtrlTexts()
         {m_pBtnFast, "IDS_Global_SpeedUp", "Fast Forward"},
         {m_pBtnSyncPlay, sync ? "IDS_MainWnd_SyncPlayCancel" : "IDS_MainWnd_SyncPlay",
          sync ? "Cancel Synchronous Play" : "Synchronous Play"},
-        {m_pBtnMute, m_bMute ? "IDS_Global_SoundOn" : "IDS_Global_Mute",
-         m_bMute ? "Sound On" : "Mute"},
-        {m_pBtnLayout, "IDS_MainWnd_Layout", "Layout"},
-        {m_pBtnFullScreen, "IDS_Global_FullScreen", "Full Screen"},
+        {m_pBtnMute, m_bMute ? "IDS_MainWnd_MuteOff" : "IDS_MainWnd_MuteOn",
+         m_bMute ? "Cancel Mute" : "Mute"},
+        {m_pBtnLayout, "IDS_PlayWnd_PlayWndLayout", "Layout"},
+        {m_pBtnFullScreen,
+         m_bFullScreen ? "IDS_MainWnd_FullScreenCancel" : "IDS_MainWnd_FullScreen",
+         m_bFullScreen ? "Cancel Full Screen" : "Full Screen"},
     };
     for (const Tip& tip : tips)
         tip.button->setToolTip(LanguageText(tip.key, tip.english));
+    // Modes outside the known ones leave the button's text as it was.
+    using Text = std::pair<const char*, const char*>;
+    static const Text kTopModeTips[] = {{"IDS_MainWnd_NeverTop", "Never"},
+                                        {"IDS_MainWnd_PlayTop", "Only When Playing"},
+                                        {"IDS_MainWnd_AlwaysTop", "Always"}};
+    if (m_nTopMode >= 0 && m_nTopMode < 3)
+        m_pBtnTopMode->setToolTip(
+            LanguageText(kTopModeTips[m_nTopMode].first, kTopModeTips[m_nTopMode].second));
+    static const Text kLanguageNames[] = {{"IDS_MainWnd_LangChinese_SI", "Chinese"},
+                                          {"IDS_MainWnd_LangEnglish", "English"}};
+    const int language = m_config.setting.Language;
+    if (language == 0 || language == 1) {
+        const QString name =
+            LanguageText(kLanguageNames[language].first, kLanguageNames[language].second);
+        m_pBtnLanguage->setText(name);
+        m_pBtnLanguage->setToolTip(name);
+    }
     m_pSliderSound->setToolTip(
         QString("%1: %2%").arg(LanguageText("IDS_Global_SoundVolume", "Volume")).arg(m_nVolume));
-    return true;
+    return UpdatePlayStatusText();
 }

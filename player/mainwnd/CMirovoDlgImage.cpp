@@ -11,11 +11,15 @@
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
+#include "CPlayWndLayoutMenu.h"
 #include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
+#include "CToolsMenu.h"
 #include "CWatermarkDlg.h"
 #include "ColorAdjustDlg.h"
+#include "EagleEyeCtrlBar.h"
 #include "LanguageText.h"
+#include "PlayListSearchBar.h"
 #include "PlayerSetInfo.h"
 #include "SliderTips.h"
 #include "SyncPlayProgressDlg.h"
@@ -57,14 +61,25 @@ bool CMirovoDlg::RetranslateOwnedWindows()
 {
     if (m_pPlayerSetDlg != nullptr)
         m_pPlayerSetDlg->RetranslateUi(m_pPlayerSetDlg);
+    if (m_pToolsMenu != nullptr)
+        m_pToolsMenu->RetranslateUi(m_pToolsMenu);
+    if (m_pPlayWndLayoutPopup != nullptr)
+        m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
+    if (m_pWatermarkDlg != nullptr)
+        m_pWatermarkDlg->RetranslateUi();
     if (m_pSyncPlayProgressDlg != nullptr)
         m_pSyncPlayProgressDlg->RetranslateUi();
     if (m_pSyncPlayProgressFullScreenDlg != nullptr)
         m_pSyncPlayProgressFullScreenDlg->RetranslateUi();
+    m_pDlgShow->RetranslateUi();
+    if (m_pPlaylist != nullptr)
+        m_pPlaylist->UpdateItemsUI();
+    if (m_pPlayListSearchBar != nullptr)
+        m_pPlayListSearchBar->RetranslateUi();
     if (m_pSliderTips != nullptr)
         m_pSliderTips->RetranslateUi();
-    if (m_pWatermarkDlg != nullptr)
-        m_pWatermarkDlg->RetranslateUi();
+    if (m_pEagleEyeCtrlBar != nullptr)
+        m_pEagleEyeCtrlBar->RetranslateUi();
     return true;
 }
 

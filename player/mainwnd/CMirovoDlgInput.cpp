@@ -1,18 +1,22 @@
 // The main window's own input: dragging the frameless window by its title bar, the hot keys, the
 // mouse relay of the play area, dropping files and play-list rows (with the hint that offers a
 // larger layout), the search bar and the play-mode menu, and the fisheye PTZ commands.
+#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <QUrl>
 
 #include "AutoExpandWnd.h"
@@ -26,6 +30,8 @@
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
+#include "PlaylistCtrlBar.h"
+#include "SyncPlayProgressFullScreenDlg.h"
 
 namespace {
 constexpr int kMaxVolume = 200;
@@ -83,18 +89,26 @@ int CMirovoDlg::VolumeStepDown(int volume)
 
 bool CMirovoDlg::SetVolume(int volume)
 {
-    if (m_pDlgShow == nullptr ||
+    if (m_pDlgShow == nullptr || volume < 0 || volume > kMaxVolume ||
         !m_pDlgShow->SetWndVolume(m_pDlgShow->GetSelWndIndex(), true, volume, true))
         return false;
-    const bool wasMuted = m_bMute;
-    m_bMute = false;
-    m_nVolume = volume;
     {
         // The slider ends at 100; its own change must not pull an amplified volume back.
         const QSignalBlocker quiet(m_pSliderSound);
         m_pSliderSound->setValue(std::min(volume, kSliderMaxVolume));
     }
-    if (wasMuted)
+    return FollowVolume(volume);
+}
+
+bool CMirovoDlg::FollowVolume(int volume)
+{
+    // The mute button has its own picture above 100, so crossing 100 re-skins it like un-muting.
+    const bool restyle = m_bMute || (volume > kSliderMaxVolume) != (m_nVolume > kSliderMaxVolume);
+    m_bMute = false;
+    m_nVolume = volume;
+    m_pSliderSound->setToolTip(
+        QString("%1: %2%").arg(LanguageText("IDS_Global_SoundVolume", "Volume")).arg(volume));
+    if (restyle)
         On_UpdateCtrlsState();
     return true;
 }
@@ -114,11 +128,8 @@ bool CMirovoDlg::On_KeyPressEvent(QKeyEvent* event)
         On_FullScreen();
         return true;
     }
-    const int code = HotKeyCode(event);
-    const int* keys = m_config.setting.HotKeys;
-    for (const int slot : kHotKeyOrder) {
-        if (keys[slot] == 0 || keys[slot] != code)
-            continue;
+    const int slot = HotKeySlotOf(event);
+    if (slot >= 0) {
         switch (slot) {
             case HOTKEY_OPEN_FILES:
                 On_OpenFiles();
@@ -187,8 +198,48 @@ bool CMirovoDlg::On_KeyPressEvent(QKeyEvent* event)
             default:
                 break;
         }
-        return true;
     }
+    return true;
+}
+
+int CMirovoDlg::HotKeySlotOf(const QKeyEvent* event) const
+{
+    const int code = HotKeyCode(event);
+    const int* keys = m_config.setting.HotKeys;
+    for (const int slot : kHotKeyOrder) {
+        if (keys[slot] != 0 && keys[slot] == code)
+            return slot;
+    }
+    return -1;
+}
+
+bool CMirovoDlg::IsHotKeyTarget(const QObject* watched) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || qobject_cast<const QLineEdit*>(widget) != nullptr ||
+        qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+        qobject_cast<const QTextEdit*>(widget) != nullptr ||
+        qobject_cast<const QPlainTextEdit*>(widget) != nullptr)
+        return false;
+    // The main window and the parts of it that stand alone in full screen; a dialog or menu of
+    // its own keeps its keys.
+    const QWidget* window = widget->window();
+    return window == this || window == m_pDlgShow || window == m_pStatusBarContainer ||
+           window == m_pCtrlBarContainer || window == m_pSyncPlayProgressFullScreenDlg ||
+           window == m_pPlaylistCtrlBar;
+}
+
+// The hot keys act wherever the focus is inside the main window (the play list, a button, a bar
+// that slid in over full screen), except in a text field, where the keys are the text's.
+bool CMirovoDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !IsHotKeyTarget(watched))
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->key() == Qt::Key_Escape && m_bFullScreen) && HotKeySlotOf(key) < 0)
+        return QDialog::eventFilter(watched, event);
+    key->accept();
+    On_KeyPressEvent(key);
     return true;
 }
 

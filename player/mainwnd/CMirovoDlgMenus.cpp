@@ -32,7 +32,11 @@ bool CMirovoDlg::CreateMenus()
     m_pActAbout = m_pMainMenu->addAction(QString());
 
     m_pLanguageGroup = new QActionGroup(this);
-    for (const LanguageInfo& language : m_config.Languages) {
+    // Without a list of installed languages the interface is English, and the menu says so.
+    std::vector<LanguageInfo> languages = m_config.Languages;
+    if (languages.empty())
+        languages.push_back(LanguageInfo{1, LanguageName(1)});
+    for (const LanguageInfo& language : languages) {
         QAction* action = m_pLanguageMenu->addAction(language.name);
         action->setCheckable(true);
         action->setChecked(language.id == m_config.setting.Language);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "CDlgShow.h"
@@ -14,9 +15,20 @@
 #include "InputURLDlg.h"
 #include "LanguageText.h"
 #include "NonModalMessageBox.h"
+#include "OpenFailureReason.h"
 #include "OpenInfo.h"
 
 namespace {
+
+// A local path as the play list keeps it: absolute and clean (no "." or ".." parts), so that rows
+// stay valid from any working folder and one file given two ways is one row. A symbolic link keeps
+// the name the user gave it. Addresses stay as they are.
+QString StoredPath(const QString& path)
+{
+    if (path.contains("://"))
+        return path;
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
 
 // Whether a key must be asked for before `info` opens: probed when the row does not know yet.
 bool NeedsKey(OpenInfo* info)
@@ -127,6 +139,9 @@ bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
     if (paths.isEmpty() || m_pPlaylist == nullptr || m_pDlgShow == nullptr)
         return false;
     std::vector<OpenInfo> records;
+    for (QString& path : paths)
+        path = StoredPath(path);
+    paths.removeDuplicates();
     for (const QString& path : paths) {
         if (m_pPlaylist->count() >= kMaxPlaylistRows && m_pPlaylist->FindRowByPath(path) < 0) {
             Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
@@ -242,6 +257,20 @@ int CMirovoDlg::SavedProgress(const QString& path) const
 
 bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
 {
+    return OpenRecordInWindow(index, info, true);
+}
+
+bool CMirovoDlg::TellOpenFailure(const QString& path)
+{
+    const OpenFailureReason reason = ReasonOpenFailed(path);
+    NonModalMessageBox::MsgBox(
+        this, LanguageText("IDS_Global_Information", "Information"),
+        LanguageText(reason.key, reason.english) + "\n" + CPlayHelper::GetFileNameFormPath(path));
+    return false;
+}
+
+bool CMirovoDlg::OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure)
+{
     if (m_pDlgShow == nullptr || m_pPlaylist == nullptr || index < 0 || index >= kMaxPlayWnds ||
         info == nullptr || m_pDlgShow->IsSyncPlay())
         return false;
@@ -266,13 +295,15 @@ bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
         m_pPlaylist->MarkInvalidFile(info->strPath, true);
         if (selected)
             On_UpdateCtrlsState();
+        // A stream says itself why it failed; a file's "Invalid" badge alone leaves the user
+        // guessing.
+        if (tellFailure && info->nMediaType != 2)
+            TellOpenFailure(info->strPath);
         return false;
     }
     m_pPlaylist->MarkInvalidFile(info->strPath, false);
-    m_pDlgShow->SetWndVolume(index, selected && !m_bMute, m_nVolume, false);
-    const int overlays = m_pDlgShow->GetWndRenderPrivateData(index);
-    for (int bit : {1, 2, 4, 32, 8, 16})
-        m_pDlgShow->SetWndRenderPrivateData(index, bit, (overlays & bit) != 0);
+    m_replaySettings[index] = ReplaySettings();
+    ReapplyWndSettings(index, m_pDlgShow->GetWndRenderPrivateData(index));
     if (info->nMediaType != 2 && m_config.setting.KeepPlayProgress) {
         const int seconds = SavedProgress(info->strPath);
         if (seconds > 0)
@@ -295,5 +326,47 @@ bool CMirovoDlg::StartPlayerTimer()
     }
     if (!m_pPlayerTimer->isActive())
         m_pPlayerTimer->start(kTimerIntervalMs);
+    return true;
+}
+
+bool CMirovoDlg::ReapplyWndSettings(int index, int overlays)
+{
+    // Only the selected window is ever heard.
+    const bool selected = index == m_pDlgShow->GetSelWndIndex();
+    m_pDlgShow->SetWndVolume(index, selected && !m_bMute, m_nVolume, false);
+    for (int bit : {1, 2, 4, 32, 8, 16})
+        m_pDlgShow->SetWndRenderPrivateData(index, bit, (overlays & bit) != 0);
+    return true;
+}
+
+bool CMirovoDlg::RestartWndPlay(int index)
+{
+    if (m_pDlgShow == nullptr || index < 0 || index >= kMaxPlayWnds || m_pDlgShow->IsSyncPlay())
+        return false;
+    m_pDlgShow->PlayWnd(index);
+    // A stop resets the window's picture settings; those it had before StopWndPlay come back.
+    const ReplaySettings& kept = m_replaySettings[index];
+    ReapplyWndSettings(
+        index, kept.overlays >= 0 ? kept.overlays : m_pDlgShow->GetWndRenderPrivateData(index));
+    if (index == m_pDlgShow->GetSelWndIndex()) {
+        const int angle = kept.rotation >= 0 ? kept.rotation : m_pDlgShow->GetRotateAngle();
+        if (angle >= 0)
+            m_pDlgShow->SetRotateAngle(angle);
+        On_UpdateCtrlsState();
+    }
+    m_replaySettings[index] = ReplaySettings();
+    return true;
+}
+
+bool CMirovoDlg::StopWndPlay(int index)
+{
+    if (m_pDlgShow == nullptr || index < 0 || index >= kMaxPlayWnds || m_pDlgShow->IsSyncPlay())
+        return false;
+    const bool selected = index == m_pDlgShow->GetSelWndIndex();
+    m_replaySettings[index] = {m_pDlgShow->GetWndRenderPrivateData(index),
+                               selected ? m_pDlgShow->GetRotateAngle() : -1};
+    m_pDlgShow->StopWnd(index);
+    if (selected)
+        On_UpdateCtrlsState();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
 #include "SyncPlayProgressDlg.h"
+#include "SyncPlayProgressFullScreenDlg.h"
 #include "WindowGeometry.h"
 
 namespace {
@@ -315,6 +316,12 @@ bool CMirovoDlg::On_ChangeSelectWnd(int index)
         m_pDlgShow->SetWndVolume(i, false, 0, false);
     if (!m_bMute)
         m_pDlgShow->SetWndVolume(index, true, m_nVolume, false);
+    // The rulers mark the selected window's file.
+    if (m_pSyncPlayProgressDlg != nullptr && m_pSyncPlayProgressDlg->isVisible())
+        m_pSyncPlayProgressDlg->DrawTimeRuler();
+    if (m_pSyncPlayProgressFullScreenDlg != nullptr &&
+        m_pSyncPlayProgressFullScreenDlg->isVisible())
+        m_pSyncPlayProgressFullScreenDlg->DrawTimeRuler();
     UpdateSRUI();
     On_UpdateCtrlsState();
     On_PlayerTimer();

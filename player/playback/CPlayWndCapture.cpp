@@ -140,10 +140,16 @@ int CPlayWnd::CapPic(int nPicType, const QString& folder, QString* pOutPath)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return kCaptureNotWritten;
-    if (file.write(reinterpret_cast<const char*>(m_pCapBuf.get()), written) !=
-        static_cast<qint64>(written))
-        qDebug() << "CapOnePic fail 5";
+    const bool whole = file.write(reinterpret_cast<const char*>(m_pCapBuf.get()), written) ==
+                           static_cast<qint64>(written) &&
+                       file.flush();
     file.close();
+    // A picture the disk cut short is no picture: the part written goes.
+    if (!whole || file.error() != QFileDevice::NoError) {
+        qDebug() << "CapOnePic fail 5" << path << file.errorString();
+        QFile::remove(path);
+        return kCaptureNotWritten;
+    }
     if (pOutPath != nullptr)
         *pOutPath = path;
     return kCaptureSaved;

@@ -252,8 +252,10 @@ void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
     if (bFromCodecInfo) {
         m_nMediaType = MEDIA_STREAM;
         emit Sig_MarkInvalidFile(m_strFilePath, true);
-        emit Sig_UpdateCtrlStatus();
     }
+    // The window plays now, whichever way its port opened (an HLS or HTTP stream brings its media
+    // header): the main window's status and buttons follow.
+    emit Sig_UpdateCtrlStatus();
 }
 
 bool CPlayWnd::On_NetStreamDisconnect()

@@ -236,7 +236,8 @@ void EagleEyeCtrlBar::PressDirection(int nCode)
 {
     if (m_bAutoDown)
         ShowAutoDown(false);
-    m_bPressing = true;
+    // Only the direction held now repeats: a tap's timer may not have fired yet.
+    StopRepeats();
     emit SigPTZBtn(nCode);
     m_nTimerIds[nCode] = startTimer(PTZRepeatInterval(m_nSpeed));
 }
@@ -289,7 +290,16 @@ void EagleEyeCtrlBar::On_BtnPTZAuto()
 
 void EagleEyeCtrlBar::On_BtnPTZRelease()
 {
-    m_bPressing = false;
+    StopRepeats();
+}
+
+void EagleEyeCtrlBar::StopRepeats()
+{
+    for (int& id : m_nTimerIds) {
+        if (id != 0)
+            killTimer(id);
+        id = 0;
+    }
 }
 
 void EagleEyeCtrlBar::On_SldChangeValue(int nValue)
@@ -309,14 +319,8 @@ void EagleEyeCtrlBar::On_BtnArrow()
 
 void EagleEyeCtrlBar::timerEvent(QTimerEvent* event)
 {
+    // A release or the next press has stopped every other timer.
     const int id = event->timerId();
-    if (!m_bPressing) {
-        killTimer(id);
-        for (int& kept : m_nTimerIds)
-            if (kept == id)
-                kept = 0;
-        return;
-    }
     for (int code : kRepeatOrder)
         if (m_nTimerIds[code] == id)
             emit SigPTZBtn(code);

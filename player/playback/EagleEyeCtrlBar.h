@@ -61,6 +61,8 @@ private:
     static QWidget* MakePanel(const char* name);
     // A direction button went down: its step once, then again at the repeat interval.
     void PressDirection(int nCode);
+    // Ends the repeat of every direction.
+    void StopRepeats();
     void ShowAutoDown(bool bDown);
     void UpdateSpeedToolTip();
 
@@ -90,7 +92,6 @@ private:
     QPushButton* m_pBtnRightDown = nullptr;
     QHBoxLayout* m_pSpeedLayout = nullptr;
     CCustomSlider* m_pSldAutoSpeed = nullptr;
-    bool m_bPressing = true;
     int m_nTimerIds[kCodes] = {};
     bool m_bAutoDown = false;
     int m_nSpeed = 0;

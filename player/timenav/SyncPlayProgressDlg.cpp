@@ -199,8 +199,7 @@ bool SyncPlayProgressDlg::SetSyncInfo(const std::vector<SyncRulerFile>* files,
     if (first == nullptr || second == nullptr || m_pLabelPlayPosSysTime == nullptr ||
         m_pLabelPlayPosRedLine == nullptr)
         return false;
-    if (!m_ruler.SetFiles(files != nullptr ? *files : std::vector<SyncRulerFile>(), *first,
-                          *second))
+    if (!TakeSyncSet(files, *first, *second))
         return false;
     ResetZoomSlider();
     SetTitle();

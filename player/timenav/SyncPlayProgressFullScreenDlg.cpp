@@ -144,10 +144,8 @@ bool SyncPlayProgressFullScreenDlg::SetSyncInfo(const std::vector<SyncRulerFile>
     if (first == nullptr || second == nullptr || m_pLabelPlayPosRedLine == nullptr)
         return false;
     UpdateMask();
-    if (!m_ruler.SetFiles(files != nullptr ? *files : std::vector<SyncRulerFile>(), *first,
-                          *second))
+    if (!TakeSyncSet(files, *first, *second))
         return false;
-    m_ruler.SetBaseWidth(GetViewportWidth());
     BuildRulerScales(m_ruler.DayCount());
     DrawTimeRuler();
     m_pLabelPlayPosRedLine->show();

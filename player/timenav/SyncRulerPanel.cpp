@@ -62,8 +62,9 @@ bool SyncRulerPanel::TakeSyncSet(const std::vector<SyncRulerFile>* files,
 {
     if (!m_ruler.SetFiles(files != nullptr ? *files : std::vector<SyncRulerFile>(), first, second))
         return false;
+    // A new set starts unzoomed at the viewport's width, whatever the last set was zoomed to.
     m_ruler.SetBaseWidth(GetViewportWidth());
-    return true;
+    return m_ruler.SetZoom(SyncTimeRuler::kMinZoom);
 }
 
 void SyncRulerPanel::ResetRuler()

@@ -128,7 +128,12 @@ void DecryptKeyDlgTest::keyChecksOnOk_data()
                                    << "";
     QTest::newRow("17 characters") << "0123456789abcdefg"
                                    << "The key length exceeds the limit!";
-    QTest::newRow("16 wide characters") << QString(16, QChar(0x5BC6)) << "";
+    // The playback layer takes 16 bytes of UTF-8.
+    QTest::newRow("8 two-byte characters, 16 bytes") << QString(8, QChar(0xE9)) << "";
+    QTest::newRow("9 two-byte characters, 18 bytes")
+        << QString(9, QChar(0xE9)) << "The key length exceeds the limit!";
+    QTest::newRow("16 wide characters, 48 bytes")
+        << QString(16, QChar(0x5BC6)) << "The key length exceeds the limit!";
     QTest::newRow("blanks only, kept as typed") << "   "
                                                 << "";
 }

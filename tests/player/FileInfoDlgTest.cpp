@@ -81,7 +81,7 @@ void FileInfoDlgTest::codeNames_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("no container") << "container" << 0 << "no";
     QTest::newRow("PS") << "container" << 2 << "PS";
-    QTest::newRow("3GPP") << "container" << 5 << "3GPP";
+    QTest::newRow("MP4 (and 3GP)") << "container" << 5 << "MP4";
     QTest::newRow("unknown container") << "container" << 6 << "";
     QTest::newRow("no video") << "video" << 0 << "No";
     QTest::newRow("H265") << "video" << 5 << "H265";

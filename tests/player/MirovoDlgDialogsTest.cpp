@@ -4,6 +4,7 @@
 // watermark window's place, and the missing user manual.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMap>
@@ -13,11 +14,13 @@
 #include <QtTest>
 
 #include "CDlgShow.h"
+#include "CFileInfoDlg.h"
 #include "CLocateDlg.h"
 #include "CMirovoDlg.h"
 #include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
 #include "CWatermarkDlg.h"
+#include "InputURLDlg.h"
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
 #include "PlayerSetInfo.h"
@@ -363,6 +366,104 @@ private slots:
         QVERIFY(main.On_Stop());
         QVERIFY(!main.On_ShowFrameLocateDlg());
         QCOMPARE(driver.Seen().size(), 2);
+    }
+
+    // Enter confirms what the user typed: the locate dialog seeks, the file information closes
+    // (calling an MP4 what it is), and the open-URL dialog tries the typed address rather than
+    // pasting the example over it.
+    void EnterConfirmsTheDialogs()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Fixture("h264_aac.mp4")});
+        CDlgShow* area = main.PlayArea();
+        QVERIFY(area->PausePlay());
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetPlayState(), 2, kWaitMs);
+        const QString url = "rtsp://127.0.0.1:9/typed";
+        QString fileType;
+        QString urlAfterEnter;
+        bool closedByEnter = false;
+        ModalDriver driver([&](QDialog* dlg) {
+            if (auto* locate = qobject_cast<CLocateDlg*>(dlg)) {
+                QTest::keyClicks(locate->findChild<QLineEdit*>("m_pEditInputNum"), "2");
+                QTest::keyClick(locate->findChild<QLineEdit*>("m_pEditInputNum"), Qt::Key_Return);
+            } else if (qobject_cast<CFileInfoDlg*>(dlg) != nullptr) {
+                fileType = dlg->findChild<QLabel*>("m_pLabelValue_FileType")->text();
+                QTest::keyClick(dlg, Qt::Key_Return);
+            } else if (auto* open = qobject_cast<InputURLDlg*>(dlg)) {
+                auto* combo = open->findChild<QComboBox*>("m_pComboURL");
+                combo->clearEditText();
+                QTest::keyClicks(combo->lineEdit(), url);
+                QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+                urlAfterEnter = combo->currentText();
+                // The trial of the typed address (nobody listens there) ends before the dialog.
+                QTRY_VERIFY_WITH_TIMEOUT(!open->IsTesting(), kWaitMs);
+            }
+            closedByEnter = !dlg->isVisible();
+            if (!closedByEnter)
+                dlg->reject();
+        });
+        Entry(main, "Locate Time Stamp")->trigger();
+        QTRY_COMPARE(driver.Seen().size(), 1);
+        QVERIFY(closedByEnter);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetPlayedTime(), 2u, kWaitMs);
+
+        Entry(main, "File Info")->trigger();
+        QTRY_COMPARE(driver.Seen().size(), 2);
+        QVERIFY(closedByEnter);
+        QCOMPARE(fileType, QString("MP4"));
+
+        Entry(main, "Open URL")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Seen().size(), 3, kWaitMs);
+        QCOMPARE(urlAfterEnter, url);
+    }
+
+    // A key the playback layer cannot take whole (9 characters, 18 bytes) is refused in the key
+    // dialog, which stays open, rather than accepted and dropped by the play window.
+    void KeyDialogRefusesWhatThePlayWindowCannotTake()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QStringList refusals;
+        bool stillOpen = false;
+        ModalDriver driver([&](QDialog* dlg) {
+            auto* key = dlg->findChild<QLineEdit*>();
+            key->insert(QString(9, QChar(0xE9)));  // as the input method types it
+            // OK is the first of the dialog's buttons at the bottom.
+            QTest::mouseClick(dlg->findChild<QWidget*>("ModalBtnsContainer")
+                                  ->findChildren<QPushButton*>()
+                                  .front(),
+                              Qt::LeftButton);
+            refusals = dialogtest::TakeRefusals();
+            stillOpen = dlg->isVisible();
+            dlg->reject();
+        });
+        main.AddFilesToPlaylist({Fixture("recording_h264_enc.rec")});
+        QCOMPARE(driver.Seen(), QStringList{"CGetDecryptKeyDlg"});
+        QVERIFY(stillOpen);
+        QCOMPARE(refusals, QStringList{"Information|The key length exceeds the limit!"});
+        QVERIFY(main.PlayArea()->GetWndFilePath(0).isEmpty());
+    }
+
+    // Restore on the capture page gives back the folder the configuration starts with, which is
+    // writable, never the program's own folder.
+    void RestoreAimsCapturesAtTheDefaultFolder()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        const QString initial = main.Config().setting.CapPicFolder;
+        QVERIFY(!initial.startsWith(QCoreApplication::applicationDirPath()));
+        QString restored;
+        ModalDriver driver([&](QDialog* dlg) {
+            auto* folder = dlg->findChild<QLineEdit*>("m_pEditSaveFolder");
+            folder->setText("/elsewhere/");
+            QTest::mouseClick(dlg->findChild<QPushButton*>("m_pBtnResetCapPic"), Qt::LeftButton);
+            restored = folder->text();
+            dlg->reject();
+        });
+        Entry(main, "Setting")->trigger();
+        QCOMPARE(driver.Seen(), QStringList{"CPlayerSetDlg"});
+        QCOMPARE(restored, initial);
     }
 
     void EntriesFollowTheLanguage()

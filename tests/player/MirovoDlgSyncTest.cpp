@@ -11,6 +11,7 @@
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
+#include "CPlayWnd.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
 #include "GstRtspPeerProcess.h"
@@ -96,6 +97,22 @@ private slots:
     }
     void init() { QVERIFY(m_folder.Begin()); }
     void cleanup() { m_folder.End(); }
+
+    // Selecting another window in synchronized playback marks its file on the ruler at once.
+    void SelectingAWindowRedrawsTheRuler()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Media("early.mp4"), Media("late.mp4")});
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnSyncPlay"), Qt::LeftButton);
+        QVERIFY(main.PlayArea()->IsSyncPlay());
+        QWidget* bars = main.SyncPanel()->findChild<QWidget*>("m_pWndPlayTimes");
+        QVERIFY(bars != nullptr);
+        const int selected = main.PlayArea()->GetSelWndIndex();
+        const QImage before = bars->grab().toImage();
+        QTest::mouseClick(main.PlayArea()->GetPlayWnd(1 - selected), Qt::LeftButton);
+        QTRY_COMPARE(main.PlayArea()->GetSelWndIndex(), 1 - selected);
+        QVERIFY(bars->grab().toImage() != before);
+    }
 
     void SyncDocksThePanelLocatesAndIsLeftByStop()
     {

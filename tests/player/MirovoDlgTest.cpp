@@ -14,12 +14,14 @@
 #include "CGetDecryptKeyDlg.h"
 #include "CMirovoDlg.h"
 #include "CPlaylist.h"
+#include "DialogTestSupport.h"
 #include "GstRtspPeerProcess.h"
 #include "InputURLDlg.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "ProgramFolder.h"
+#include "UserSecretBox.h"
 
 namespace {
 
@@ -143,6 +145,9 @@ private slots:
             QVERIFY(main.Init());
             QCOMPARE(main.Config().setting.Skin, 0);
             QVERIFY(!main.findChild<QPushButton*>("m_pBtnPlayOrPause")->styleSheet().isEmpty());
+            // Choosing the installed skin again keeps it applied and saved.
+            QVERIFY(main.On_SkinIndexChanged(0));
+            QVERIFY(!main.findChild<QPushButton*>("m_pBtnPlayOrPause")->styleSheet().isEmpty());
             QVERIFY(main.SaveAndTeardown());
         }
         QFile global(Folder() + "/GlobalConfig.xml");
@@ -233,6 +238,65 @@ private slots:
         QCOMPARE(main.Playlist()->count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0) != 0, kWaitMs);
         QVERIFY(main.PlayArea()->GetWndPlayedTime(0) >= 2);
+    }
+
+    // A saved key whose user key file is gone or damaged is not read back: the row asks for its
+    // key again and the user is told. A damaged user key file makes the save fail, leaving the
+    // stored keys as they were; without one a new key file protects what is saved.
+    void UnreadableUserKeyIsSaidAndNeverSwapped_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("user key file gone") << false;
+        QTest::newRow("user key file damaged") << true;
+    }
+
+    void UnreadableUserKeyIsSaidAndNeverSwapped()
+    {
+        QFETCH(bool, damaged);
+        const QString keyFile = UserSecretBox::DefaultKeyFilePath();
+        const QString configPath = Folder() + "/PlayerConfig.xml";
+        PlayerConfig cfg;
+        PlaylistFileConfig rec;
+        rec.MediaType = 1;
+        rec.FilePath = Fixture("recording_h264_enc.rec");
+        rec.IsEncrypt = 1;
+        rec.DecryptKey = "secret12";
+        cfg.playlist.push_back(rec);
+        QVERIFY(PlayerCfgHelper().WriteConfigFile(configPath, &cfg));
+        QFile config(configPath);
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray stored = config.readAll();
+        config.close();
+        QVERIFY(!stored.contains("secret12"));
+        QFile::remove(keyFile);
+        if (damaged)
+            WriteText(keyFile, "xyz");
+
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            QVERIFY(main.RestorePlaylist());
+            OpenInfo row;
+            QVERIFY(main.Playlist()->GetOpenInfoByRow(0, &row));
+            QVERIFY(row.strKey.isEmpty());
+            QCOMPARE(dialogtest::TakeRefusals(),
+                     QStringList{"Information|Saved decryption keys could not be read back (the "
+                                 "user key file is missing or damaged); they will be asked for "
+                                 "again."});
+            QVERIFY(main.Playlist()->SetDecryptKey(rec.FilePath, "newkey"));
+            main.SaveAndTeardown();
+        }
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        const QByteArray saved = config.readAll();
+        QVERIFY(!saved.contains("newkey"));
+        if (damaged) {
+            QCOMPARE(saved, stored);
+            QFile::remove(keyFile);
+        } else {
+            PlayerConfig back;
+            QVERIFY(PlayerCfgHelper().ReadConfigFile(configPath, &back));
+            QCOMPARE(back.playlist.front().DecryptKey, QString("newkey"));
+        }
     }
 
     void EncryptedFilesAskForKeysOnceBeforeAnyOpens()

@@ -177,6 +177,7 @@ void PlayWndStreamTest::readyMediaHeaderIsPassedUnchanged()
 {
     PlayWndTestBench bench;
     QVERIFY(bench.OpenStream("http://127.0.0.1/live/index.m3u8"));
+    QSignalSpy status(bench.wnd, &CPlayWnd::Sig_UpdateCtrlStatus);
     MediaHeader sent(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_TS, VIDEO_H264,
                      AUDIO_AAC, 2, 16, 48000, 64000);
     std::vector<unsigned char> bytes(40);
@@ -187,6 +188,8 @@ void PlayWndStreamTest::readyMediaHeaderIsPassedUnchanged()
     QCOMPARE(K().LastArgs("Kntr4_OpenStream").at(2), 6144000LL);
     QCOMPARE(K().LastArgs("Kntr4_SetDisplayBuf").at(1), 6LL);
     QCOMPARE(bench.wnd->GetPlayState(), 1);
+    // The main window hears that the stream plays, so its status no longer reads "Ready".
+    QCOMPARE(status.count(), 1);
 }
 
 void PlayWndStreamTest::silentStreamCloses()
@@ -233,10 +236,12 @@ void PlayWndStreamTest::closingMessages()
     QFETCH(int, kind);
     QFETCH(bool, closes);
     PlayWndTestBench bench;
-    QSignalSpy status(bench.wnd, &CPlayWnd::Sig_UpdateCtrlStatus);
     QVERIFY(bench.OpenStream(kUrl));
     R().Deliver(0, Bytes("v=0\r\n"));
     R().Deliver(1, std::vector<unsigned char>(100, 0));
+    PlayWndTestBench::Drain();
+    // Counted from the playing stream on: its start has told the controls already.
+    QSignalSpy status(bench.wnd, &CPlayWnd::Sig_UpdateCtrlStatus);
     R().DeliverMessage(kind);
     PlayWndTestBench::Drain();
     QCOMPARE(bench.wnd->GetPlayState(), closes ? 0 : 1);

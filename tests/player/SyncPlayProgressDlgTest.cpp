@@ -246,6 +246,12 @@ void SyncPlayProgressDlgTest::zoomSliderAndButtons()
     QCOMPARE(slider->value(), 50);
     QVERIFY(!m_pDlg->SetRulerScale(51));
     QVERIFY(!m_pDlg->SetRulerScale(0));
+    // A new set after a zoomed one starts at zoom 1 and the viewport's width.
+    QVERIFY(Load({DayFile(0, "/rec/b.mp4", 8, 9)}));
+    QCOMPARE(slider->value(), 1);
+    QCOMPARE(m_pDlg->Ruler().ZoomValue(), 1);
+    QCOMPARE(m_pDlg->Ruler().RulerWidth(), m_pDlg->GetViewportWidth());
+    QCOMPARE(m_pDlg->Ruler().RulerImage().width(), m_pDlg->GetViewportWidth());
 }
 
 void SyncPlayProgressDlgTest::fileLabelsFollowRows()

@@ -1,0 +1,20 @@
+#include "OpenFailureReason.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "CPlayHelper.h"
+
+OpenFailureReason ReasonOpenFailed(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {"IDS_MainWnd_OpenFailNotFound", "The file does not exist."};
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return {"IDS_MainWnd_OpenFailUnreadable", "The file cannot be read."};
+    // A media suffix or our media header says what the file was meant to be.
+    if (!CPlayHelper::CheckFile(path))
+        return {"IDS_MainWnd_OpenFailNotMedia", "The file is not a recording or a media file."};
+    return {"IDS_MainWnd_OpenFailDamaged", "The file is damaged or truncated."};
+}
