@@ -10,15 +10,20 @@
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
+#include "StampedClip.h"
 #include "TestEnv.h"
 #include "TestSurface.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -185,6 +190,81 @@ TEST(KinetraDecodeEngine, HardwareRefusedWithoutADeviceAndPlayGoesOn)
     EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pictures > 3; }));
     EXPECT_EQ(Kntr4_GetDecodeEngine(port.get()), 0);
     EXPECT_EQ(recorder.runTimeReports, 0);
+}
+
+// The decoded pictures of `fixture` as ffmpeg's own decoder gives them, packed one after another.
+std::vector<uint8_t> FfmpegPictures(const std::string& fixture, const std::string& out)
+{
+    if (kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-i", testenv::Fixture(fixture), "-an", "-fps_mode",
+                                  "passthrough", "-f", "rawvideo", out}) != 0) {
+        return {};
+    }
+    std::ifstream in(out, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The decode callback's pictures by frame number, copied as the callback gets them.
+struct DecodedPictures {
+    static void OnDecode(int32_t, char* data, int32_t size, KNTR4_FRAME_INFO* info, void* user,
+                         int32_t)
+    {
+        auto* self = static_cast<DecodedPictures*>(user);
+        if (info->nType != KNTR4_T_I420) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->width = info->nWidth;
+        self->height = info->nHeight;
+        self->pictures[info->dwFrameNum].assign(data, data + size);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.size();
+    }
+
+    std::mutex mutex;
+    int width = 0;
+    int height = 0;
+    std::map<uint32_t, std::vector<uint8_t>> pictures;
+};
+
+// The decoder's frames are handed on by reference and packed for the callback only: the callback
+// must still get each picture exactly as ffmpeg decodes it, B pictures and padded rows included.
+TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
+{
+    constexpr size_t kCompared = 25;
+    for (const char* fixture : {"h264.ts", "h265.ps", "mjpeg.avi"}) {
+        SCOPED_TRACE(fixture);
+        const std::string raw = ::testing::TempDir() + "kinetra_exact_" + fixture + ".yuv";
+        const std::vector<uint8_t> expected = FfmpegPictures(fixture, raw);
+        std::remove(raw.c_str());
+        const size_t pictureSize = 320 * 240 * 3 / 2;
+        ASSERT_GE(expected.size(), kCompared * pictureSize);
+        DecodedPictures decoded;
+        {
+            ScopedPort port;
+            ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &DecodedPictures::OnDecode, nullptr, 0,
+                                                 &decoded),
+                      1);
+            ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(fixture).c_str()), 0);
+            ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+            ASSERT_TRUE(kinetra_test::WaitUntil([&] { return decoded.Count() >= kCompared; },
+                                                std::chrono::seconds(60)));
+        }
+        ASSERT_EQ(decoded.width, 320);
+        ASSERT_EQ(decoded.height, 240);
+        for (const auto& [number, picture] : decoded.pictures) {
+            if ((number + 1) * pictureSize > expected.size()) {
+                continue;
+            }
+            ASSERT_EQ(picture.size(), pictureSize) << number;
+            EXPECT_TRUE(
+                std::equal(picture.begin(), picture.end(), expected.begin() + number * pictureSize))
+                << "picture " << number;
+        }
+    }
 }
 
 }  // namespace
