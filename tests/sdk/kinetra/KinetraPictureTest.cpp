@@ -192,16 +192,31 @@ TEST(KinetraDecodeEngine, HardwareRefusedWithoutADeviceAndPlayGoesOn)
     EXPECT_EQ(recorder.runTimeReports, 0);
 }
 
-// The decoded pictures of `fixture` as ffmpeg's own decoder gives them, packed one after another.
-std::vector<uint8_t> FfmpegPictures(const std::string& fixture, const std::string& out)
+// The decoded pictures of `media` as ffmpeg's own decoder gives them, packed one after another.
+std::vector<uint8_t> FfmpegPictures(const std::string& media, const std::string& out)
 {
     if (kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                  "-i", testenv::Fixture(fixture), "-an", "-fps_mode",
-                                  "passthrough", "-f", "rawvideo", out}) != 0) {
+                                  "-i", media, "-an", "-fps_mode", "passthrough", "-f", "rawvideo",
+                                  out}) != 0) {
         return {};
     }
     std::ifstream in(out, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A two-second H.264 clip of ffmpeg's moving test pattern with B pictures; empty on failure.
+std::string MakeH264Clip(int width, int height)
+{
+    const std::string path = ::testing::TempDir() + "kinetra_exact_" + std::to_string(width) + "x" +
+                             std::to_string(height) + ".mp4";
+    const std::string source = "testsrc2=size=" + std::to_string(width) + "x" +
+                               std::to_string(height) + ":rate=25:duration=2";
+    return kinetra_test::RunProgram(
+               {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",      "-f",
+                "lavfi",  "-i",           source,      "-c:v",  "libx264",  "-preset", "veryfast",
+                "-g",     "25",           "-bf",       "2",     "-pix_fmt", "yuv420p", path}) == 0
+               ? path
+               : std::string();
 }
 
 // The decode callback's pictures by frame number, copied as the callback gets them.
@@ -230,17 +245,31 @@ struct DecodedPictures {
     std::map<uint32_t, std::vector<uint8_t>> pictures;
 };
 
-// The decoder's frames are handed on by reference and packed for the callback only: the callback
-// must still get each picture exactly as ffmpeg decodes it, B pictures and padded rows included.
+// The decoder's frames are handed on by reference, packed for the callback only when the decoder
+// did not write them packed: the callback must still get each picture exactly as ffmpeg decodes
+// it, B pictures, padded rows and cropped sizes included.
 TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
 {
     constexpr size_t kCompared = 25;
-    for (const char* fixture : {"h264.ts", "h265.ps", "mjpeg.avi"}) {
-        SCOPED_TRACE(fixture);
-        const std::string raw = ::testing::TempDir() + "kinetra_exact_" + fixture + ".yuv";
-        const std::vector<uint8_t> expected = FfmpegPictures(fixture, raw);
+    const struct {
+        const char* what;
+        std::string media;
+        int width;
+        int height;
+    } cases[] = {
+        {"H.264, rows padded", testenv::Fixture("h264.ts"), 320, 240},
+        {"H.265", testenv::Fixture("h265.ps"), 320, 240},
+        {"JPEG pictures", testenv::Fixture("mjpeg.avi"), 320, 240},
+        {"H.264 decoded packed", MakeH264Clip(256, 144), 256, 144},
+        {"H.264 cropped", MakeH264Clip(256, 136), 256, 136},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.media.empty());
+        const std::string raw = ::testing::TempDir() + "kinetra_exact.yuv";
+        const std::vector<uint8_t> expected = FfmpegPictures(c.media, raw);
         std::remove(raw.c_str());
-        const size_t pictureSize = 320 * 240 * 3 / 2;
+        const size_t pictureSize = static_cast<size_t>(c.width) * c.height * 3 / 2;
         ASSERT_GE(expected.size(), kCompared * pictureSize);
         DecodedPictures decoded;
         {
@@ -248,13 +277,13 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
             ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &DecodedPictures::OnDecode, nullptr, 0,
                                                  &decoded),
                       1);
-            ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(fixture).c_str()), 0);
+            ASSERT_NE(Kntr4_OpenFile(port.get(), c.media.c_str()), 0);
             ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
             ASSERT_TRUE(kinetra_test::WaitUntil([&] { return decoded.Count() >= kCompared; },
                                                 std::chrono::seconds(60)));
         }
-        ASSERT_EQ(decoded.width, 320);
-        ASSERT_EQ(decoded.height, 240);
+        ASSERT_EQ(decoded.width, c.width);
+        ASSERT_EQ(decoded.height, c.height);
         for (const auto& [number, picture] : decoded.pictures) {
             if ((number + 1) * pictureSize > expected.size()) {
                 continue;
@@ -266,5 +295,4 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
         }
     }
 }
-
 }  // namespace

@@ -51,6 +51,14 @@ bool PicturePlanes::Share(const AVFrame* frame)
     for (const AVBufferRef* buffer : held->buf) {
         m_held += buffer != nullptr ? buffer->size : 0;
     }
+    // A decoder that wrote its planes back to back hands them on packed as they are.
+    const PicturePlanes packed = View(held->data[0], held->width, held->height);
+    bool backToBack = true;
+    for (int plane = 0; plane < 3; ++plane) {
+        backToBack = backToBack && m_data[plane] == packed.m_data[plane] &&
+                     m_stride[plane] == packed.m_stride[plane];
+    }
+    m_packed = backToBack ? held->data[0] : nullptr;
     return true;
 }
 

@@ -79,7 +79,9 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
     }
     decoder->m_context->pkt_timebase = stream->time_base;
     decoder->m_context->thread_count = ThreadsFor(g_openDecoders, AffinityCores());
-    if (hardware) {
+    if (!hardware) {
+        decoder->m_packedFrames.Install(decoder->m_context);
+    } else {
         decoder->m_hardwareDevice = OpenVaapiDevice();
         if (decoder->m_hardwareDevice != nullptr) {
             decoder->m_context->hw_device_ctx = av_buffer_ref(decoder->m_hardwareDevice);

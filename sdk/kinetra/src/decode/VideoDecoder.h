@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "decode/PackedFrames.h"
+
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
@@ -42,6 +44,7 @@ private:
     AVCodecContext* m_context = nullptr;
     AVBufferRef* m_hardwareDevice = nullptr;
     AVFrame* m_hardwareFrame = nullptr;
+    PackedFrames m_packedFrames;  // outlives m_context, which takes its frames from it
 };
 
 }  // namespace kinetra
