@@ -22,6 +22,13 @@ void PackedFrames::Install(AVCodecContext* context)
 {
     context->opaque = this;
     context->get_buffer2 = &PackedFrames::GetBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // GetBuffer takes its lock; without the mark this libavcodec warns at every open.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 bool PackedFrames::Fits(int width, int height)
