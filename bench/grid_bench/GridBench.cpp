@@ -5,7 +5,8 @@
 // to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
 // each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
 // grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
-// (our CPU seconds over the wall time, median) and grid_cpu_ratio_vs_ffmpeg=.
+// (our CPU seconds over the wall time, median), grid_open_gui_ms= (the longest time the 16 opens
+// held the GUI thread) and grid_cpu_ratio_vs_ffmpeg=.
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -129,6 +130,7 @@ struct GridRun {
     double coresUsed = -1;
     long long dropped = -1;
     long long notPresented = -1;  // of the dropped: never handed to the window by the layer
+    double openMs = -1;           // the GUI thread held by the 16 opens
 };
 
 GridRun PlayGrid(const QStringList& clips, int seconds)
@@ -146,6 +148,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
         if (!player.Open(i, clips[i]))
             return run;
     }
+    const double openMs = wall.nsecsElapsed() / 1e6;
     const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     const double elapsed = wall.elapsed() / 1000.0;
@@ -166,6 +169,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     run.coresUsed = cpu / elapsed;
     run.dropped = dropped;
     run.notPresented = notPresented;
+    run.openMs = openMs;
     return run;
 }
 
@@ -311,6 +315,7 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         [&] { return FfmpegGridCpu(clips); });
     long long worstDropped = -1;
     long long itsNotPresented = -1;
+    double longestOpenMs = -1;
     std::vector<double> cores;
     for (const GridRun& run : runs) {
         if (run.dropped > worstDropped) {
@@ -319,11 +324,13 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         }
         if (run.coresUsed >= 0)
             cores.push_back(run.coresUsed);
+        longestOpenMs = std::max(longestOpenMs, run.openMs);
     }
     std::sort(cores.begin(), cores.end());
     std::printf("grid_dropped_frames=%lld\ngrid_dropped_not_presented=%lld\n", worstDropped,
                 itsNotPresented);
     std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
+    std::printf("grid_open_gui_ms=%.0f\n", longestOpenMs);
     std::fflush(stdout);
     return done ? 0 : 1;
 }
