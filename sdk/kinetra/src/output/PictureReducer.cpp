@@ -16,29 +16,37 @@ int Log2(int power)
     return shift;
 }
 
+// One output row from its column sums; the factor fixed at compile time lets the compiler turn
+// the loop into vector code.
+template <int kx>
+void SumAcross(const uint16_t* sums, uint8_t* out, int width, int shift)
+{
+    const unsigned half = (1u << shift) >> 1;
+    for (int x = 0; x < width; ++x) {
+        unsigned sum = 0;
+        for (int i = 0; i < kx; ++i) {
+            sum += sums[x * kx + i];
+        }
+        out[x] = static_cast<uint8_t>((sum + half) >> shift);
+    }
+}
+
 }  // namespace
 
 int PictureReducer::Factor(int width, int height, int targetWidth, int targetHeight)
 {
-    int factor = 1;
-    for (int next = 2; next <= kMaxFactor; next *= 2) {
+    for (int factor = 2; factor <= kMaxFactor; factor *= 2) {
         // Chroma of half the width reduces by the factor across and by half of it down.
-        if (width % (2 * next) != 0 || height % next != 0) {
+        if (width % (2 * factor) != 0 || height % factor != 0) {
             break;
         }
-        const int w = width / next;
-        const int h = height / next;
-        // The area filter after the reduction must still average at least two samples each way
-        // to stay as sharp as one pass would be; an exact fit needs no filter at all.
-        if (w == targetWidth && h == targetHeight) {
-            return next;
+        // Only an exact fit pays: the scaler's own area filter costs less than a reduction
+        // followed by a second filter.
+        if (width / factor == targetWidth && height / factor == targetHeight) {
+            return factor;
         }
-        if (w < 2 * targetWidth || h < 2 * targetHeight) {
-            break;
-        }
-        factor = next;
     }
-    return factor;
+    return 1;
 }
 
 void PictureReducer::ReducePlane(const uint8_t* src, int srcStride, uint8_t* dst, int width,
@@ -46,7 +54,7 @@ void PictureReducer::ReducePlane(const uint8_t* src, int srcStride, uint8_t* dst
 {
     const int columns = width * kx;
     const int shift = Log2(kx * ky);
-    const unsigned half = (1u << shift) >> 1;
+    const auto across = kx == 2 ? &SumAcross<2> : kx == 4 ? &SumAcross<4> : &SumAcross<8>;
     m_sums.resize(static_cast<size_t>(columns));
     uint16_t* const sums = m_sums.data();
     for (int y = 0; y < rows; ++y) {
@@ -61,14 +69,7 @@ void PictureReducer::ReducePlane(const uint8_t* src, int srcStride, uint8_t* dst
                 sums[x] = static_cast<uint16_t>(sums[x] + row[x]);
             }
         }
-        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            unsigned sum = 0;
-            for (int i = 0; i < kx; ++i) {
-                sum += sums[x * kx + i];
-            }
-            out[x] = static_cast<uint8_t>((sum + half) >> shift);
-        }
+        across(sums, dst + static_cast<ptrdiff_t>(y) * width, width, shift);
     }
 }
 

@@ -20,8 +20,8 @@ struct ScalerPlanes {
 
 class PictureReducer {
 public:
-    // The largest factor by which a `width` x `height` picture reduces exactly to the target's
-    // size or to at least twice it in each direction; 1 when none.
+    // The factor by which a `width` x `height` picture reduces exactly to the target's size; 1
+    // when none does.
     static int Factor(int width, int height, int targetWidth, int targetHeight);
     // The reduced picture's planes (4:2:2: chroma of half width, full height), valid until the
     // next call; `factor` as Factor gives it.
