@@ -4,12 +4,12 @@
 // the decode callback, and compares the CPU time per picture with `ffmpeg -i clip -f null -`, the
 // layer and ffmpeg taking turns three times each. Neither side counts a process's start-up: ours
 // runs in this process, ffmpeg's figure is its own -benchmark report from the start of decoding;
-// each side divides by the pictures it decoded, and ffmpeg gets the frame threads our decoder
-// takes. Prints decode_ratio_vs_ffmpeg= (of the medians) and first_frame_ms= (from Kntr4_OpenFile
-// and Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25 clips on 16
-// ports at once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the
-// run (and ffmpeg) to those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms,
-// grid ratio <= 1.10. Build in Release.
+// each side divides by the pictures it decoded, and both take libavcodec's own frame thread count.
+// Prints decode_ratio_vs_ffmpeg= (of the medians) and first_frame_ms= (from Kntr4_OpenFile and
+// Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25 clips on 16 ports at
+// once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and
+// ffmpeg) to those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio
+// <= 1.10. Build in Release.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,8 +211,10 @@ void WaitQuiet(const std::vector<Counter>& counters)
     }
 }
 
-// `ports` stream ports decoding `clip` at once; CPU seconds per picture, or -1 when none came.
-double LayerCpuPerPicture(const std::string& clip, int ports)
+// `ports` stream ports decoding `clip` at once; CPU seconds per picture, or -1 when fewer than
+// `expected` pictures came: a port that falls behind skips pictures, and a figure over fewer
+// (and cheaper) pictures than ffmpeg decoded would flatter us.
+double LayerCpuPerPicture(const std::string& clip, int ports, long long expected)
 {
     std::ifstream in(clip, std::ios::binary);
     const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
@@ -243,8 +246,8 @@ double LayerCpuPerPicture(const std::string& clip, int ports)
         Kntr4_CloseStream(numbers[static_cast<size_t>(i)]);
         Kntr4_FreePort(numbers[static_cast<size_t>(i)]);
     }
-    std::fprintf(stderr, "the layer decoded %d pictures\n", pictures);
-    return pictures > 0 ? cpu / pictures : -1;
+    std::fprintf(stderr, "the layer decoded %d of %lld pictures\n", pictures, expected);
+    return pictures > 0 && pictures >= expected ? cpu / pictures : -1;
 }
 
 double FirstFrameMs(const std::string& clip)
@@ -264,15 +267,27 @@ double FirstFrameMs(const std::string& clip)
     return ms;
 }
 
-// The frame threads the layer gives each of `ports` decoders opened one after another on
-// `cores`: the first alone takes libavcodec's own choice, each later one its share of the cores.
-std::vector<int> LayerThreads(int ports, int cores)
+// The pictures ffmpeg decodes from `clip`; 0 when it failed.
+long long CountedPictures(const std::string& clip, const std::string& dir)
 {
-    std::vector<int> threads;
-    for (int open = 1; open <= ports; ++open) {
-        threads.push_back(open == 1 ? 0 : std::max(1, cores / open));
+    if (FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)) < 0) {
+        return 0;
     }
-    return threads;
+    return ReadPeerDecode(dir + "/ffmpeg0.log", dir + "/ffmpeg0.progress").pictures;
+}
+
+// The pictures `ports` copies of `clip` hold, less the few a live stream keeps in the decoder at
+// its end; counted once per clip by ffmpeg.
+long long Expected(const std::string& clip, int ports)
+{
+    static std::map<std::string, long long> counted;
+    auto found = counted.find(clip);
+    if (found == counted.end()) {
+        const std::string dir = std::filesystem::path(clip).parent_path().string();
+        found = counted.emplace(clip, CountedPictures(clip, dir)).first;
+    }
+    constexpr long long kKeptAtTheEnd = 8;
+    return ports * (found->second - kKeptAtTheEnd);
 }
 
 }  // namespace
@@ -311,8 +326,8 @@ int main(int argc, char** argv)
     std::printf("cores=%d%s%s\n", cores, coreList.empty() ? "" : " pinned=", coreList.c_str());
     bench::PeerComparison decode(
         {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
-    bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1); },
-                           [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
+    bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1)); },
+                           [&] { return FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)); });
     std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
     if (grid) {
         const std::string clip720 = dir + "/clip720.ps";
@@ -323,8 +338,8 @@ int main(int argc, char** argv)
         bench::PeerComparison grid16({"ours_grid16_cpu_s_per_picture",
                                       "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
         done = grid16.Run(
-                   [&] { return LayerCpuPerPicture(clip720, 16); },
-                   [&] { return FfmpegCpuPerPicture(clip720, dir, LayerThreads(16, cores)); }) &&
+                   [&] { return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16)); },
+                   [&] { return FfmpegCpuPerPicture(clip720, dir, std::vector<int>(16, 0)); }) &&
                done;
     }
     std::filesystem::remove_all(dir);

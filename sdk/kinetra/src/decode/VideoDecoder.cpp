@@ -1,10 +1,5 @@
 #include "decode/VideoDecoder.h"
 
-#include <sched.h>
-
-#include <algorithm>
-#include <atomic>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -33,26 +28,7 @@ AVBufferRef* OpenVaapiDevice()
     return device;
 }
 
-// Decoders open in this process, which share its cores.
-std::atomic<int> g_openDecoders{0};
-
-int AffinityCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
-}
-
 }  // namespace
-
-int VideoDecoder::ThreadsFor(int openDecoders, int cores)
-{
-    // Alone, libavcodec's own choice: as many threads as the cores this process may run on,
-    // plus one. Beside others the decoders share the cores: each frame thread beyond a core's
-    // share only adds hand-overs, wake-ups and pictures held back, and crowds out the GUI thread
-    // that must paint every window in time.
-    return openDecoders <= 1 ? 0 : std::max(1, cores / openDecoders);
-}
 
 bool VideoDecoder::HardwareAvailable()
 {
@@ -78,7 +54,10 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
         return nullptr;
     }
     decoder->m_context->pkt_timebase = stream->time_base;
-    decoder->m_context->thread_count = ThreadsFor(g_openDecoders, AffinityCores());
+    // As many threads as the cores this process may run on, plus one: libavcodec's own choice,
+    // which counts the cores of the process's affinity rather than the machine's, so that many
+    // ports on a few cores do not crowd them with threads.
+    decoder->m_context->thread_count = 0;
     if (!hardware) {
         decoder->m_packedFrames.Install(decoder->m_context);
     } else {
@@ -95,14 +74,10 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
     return decoder;
 }
 
-VideoDecoder::VideoDecoder()
-{
-    ++g_openDecoders;
-}
+VideoDecoder::VideoDecoder() = default;
 
 VideoDecoder::~VideoDecoder()
 {
-    --g_openDecoders;
     avcodec_free_context(&m_context);
     av_buffer_unref(&m_hardwareDevice);
     av_frame_free(&m_hardwareFrame);

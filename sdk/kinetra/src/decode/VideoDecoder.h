@@ -1,6 +1,5 @@
 // libavcodec video decoding for one play thread: software, or VAAPI when asked for and present
-// (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them for a
-// decoder alone; decoders side by side share the process's cores.
+// (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them.
 #pragma once
 
 #include <memory>
@@ -22,9 +21,6 @@ public:
     static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware);
     // Whether a VAAPI device can be opened on this machine (checked once).
     static bool HardwareAvailable();
-    // The frame threads for a decoder opened while `openDecoders` are open (itself included) on
-    // `cores`; 0 for libavcodec's own choice.
-    static int ThreadsFor(int openDecoders, int cores);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
