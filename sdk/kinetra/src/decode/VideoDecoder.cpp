@@ -74,8 +74,6 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
     return decoder;
 }
 
-VideoDecoder::VideoDecoder() = default;
-
 VideoDecoder::~VideoDecoder()
 {
     avcodec_free_context(&m_context);

@@ -35,7 +35,7 @@ public:
     bool IsHardware() const { return m_hardwareDevice != nullptr; }
 
 private:
-    VideoDecoder();
+    VideoDecoder() = default;
 
     AVCodecContext* m_context = nullptr;
     AVBufferRef* m_hardwareDevice = nullptr;
