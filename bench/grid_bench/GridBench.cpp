@@ -1,16 +1,20 @@
-// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek]
-// Runs on its own Xvfb, pinned to cores 0 and 1 (with every thread and child it starts).
+// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek] [--cores LIST]
+// Runs on its own Xvfb, pinned to the cores LIST names ("0-1" by default, "2,5" or "4-5" to leave
+// cores another job uses), with every thread and child it starts.
 // Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
 // to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
 // each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
 // grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
-// (our CPU seconds over the wall time, median) and grid_cpu_ratio_vs_ffmpeg=.
+// (our CPU seconds over the wall time, median), grid_open_gui_ms= (the longest time the 16 opens
+// held the GUI thread) and grid_cpu_ratio_vs_ffmpeg=.
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
-// Seek: on a 1920x1080 recording (10 minutes by default), first_frame_ms= from the open to the
-// first picture on screen and seek_frame_ms= from a seek to the picture of the new position on
-// screen, each beside ffmpeg's time to its first decoded frame (from the start, and after -ss).
-// Goals: first frame at most 100 ms, seek at most 150 ms.
-#include <sched.h>
+// Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
+// every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
+// seek_frame_ms= from a seek to a time in the middle of a group of pictures to that very picture
+// on screen (a run showing another picture fails), each beside ffmpeg's libraries doing the same
+// in this process: open, probe and decode the first picture; seek back to the key picture and
+// decode up to the asked one, as -ss does. Neither side counts a process's start-up; ours counts
+// the painting besides. Goals: first frame at most 100 ms, seek at most 150 ms.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -33,8 +37,10 @@
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
+#include "CorePinning.h"
 #include "OpenInfo.h"
 #include "PeerComparison.h"
+#include "PeerDecode.h"
 #include "VideoSurfaceLabel.h"
 #include "XvfbTestMain.h"
 
@@ -43,6 +49,9 @@ namespace {
 constexpr int kGridWindows = 16;
 // Wakes the event loop for conditions that change without an event of their own.
 constexpr int kPollMs = 2;
+// The long recording's key picture interval, and the length of a picture at 25 a second.
+constexpr int kKeyIntervalS = 10;
+constexpr int64_t kPictureMs = 40;
 
 double CpuSeconds(int who)
 {
@@ -50,15 +59,6 @@ double CpuSeconds(int who)
     getrusage(who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-bool PinToFirstTwoCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    CPU_SET(1, &set);
-    return sched_setaffinity(0, sizeof(set), &set) == 0;
 }
 
 bool Ffmpeg(const QStringList& args, int timeoutMs)
@@ -69,13 +69,15 @@ bool Ffmpeg(const QStringList& args, int timeoutMs)
            ffmpeg.exitCode() == 0;
 }
 
-bool MakeClip(const QString& path, const QString& size, int seconds, const QString& preset)
+// `encoding` holds the encoder's options beyond the codec.
+bool MakeClip(const QString& path, const QString& size, int seconds, const QStringList& encoding)
 {
-    return Ffmpeg({"-y", "-f", "lavfi", "-i",
-                   QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-c:v",
-                   "libx264", "-preset", preset, "-g", "25", "-bf", "2", "-pix_fmt", "yuv420p",
-                   "-movflags", "+faststart", path},
-                  30 * 60 * 1000);
+    return Ffmpeg(
+        QStringList{"-y", "-f", "lavfi", "-i",
+                    QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-c:v",
+                    "libx264"} +
+            encoding + QStringList{"-pix_fmt", "yuv420p", "-movflags", "+faststart", path},
+        30 * 60 * 1000);
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; whether it held. The thread sleeps
@@ -128,6 +130,7 @@ struct GridRun {
     double coresUsed = -1;
     long long dropped = -1;
     long long notPresented = -1;  // of the dropped: never handed to the window by the layer
+    double openMs = -1;           // the GUI thread held by the 16 opens
 };
 
 GridRun PlayGrid(const QStringList& clips, int seconds)
@@ -145,6 +148,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
         if (!player.Open(i, clips[i]))
             return run;
     }
+    const double openMs = wall.nsecsElapsed() / 1e6;
     const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     const double elapsed = wall.elapsed() / 1000.0;
@@ -165,6 +169,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     run.coresUsed = cpu / elapsed;
     run.dropped = dropped;
     run.notPresented = notPresented;
+    run.openMs = openMs;
     return run;
 }
 
@@ -186,21 +191,15 @@ double FfmpegGridCpu(const QStringList& clips)
     return ok ? cpu : -1;
 }
 
-// The wall time of ffmpeg decoding one video frame of `clip`, from `seekSeconds` when positive.
-double FfmpegFirstFrameMs(const QString& clip, int seekSeconds)
+// From the open to ffmpeg's libraries' first decoded picture of `clip`.
+double FfmpegFirstFrameMs(const QString& clip)
 {
-    QStringList args;
-    if (seekSeconds > 0)
-        args << "-ss" << QString::number(seekSeconds);
-    args << "-i" << clip << "-an"
-         << "-frames:v"
-         << "1"
-         << "-f"
-         << "null"
-         << "-";
     QElapsedTimer timer;
     timer.start();
-    return Ffmpeg(args, 60000) ? timer.nsecsElapsed() / 1e6 : -1;
+    bench::PeerDecode peer;
+    if (!peer.Open(clip.toStdString()) || !peer.FirstPicture())
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
 }
 
 // From the open (the layer's open file call) to the first picture on screen, in a one-window area.
@@ -218,12 +217,14 @@ double OurFirstFrameMs(const QString& clip)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The seek targets, spread over the recording and never in order.
-std::vector<int> SeekTargets(int totalSeconds)
+// The seek targets in ms, spread over the recording and never in order, each 5.48 s into a group
+// of pictures (a key picture every 10 s): 137 pictures after the last key picture.
+std::vector<int64_t> SeekTargets(int totalSeconds)
 {
-    std::vector<int> targets;
+    std::vector<int64_t> targets;
     for (double at : {0.55, 0.2, 0.85, 0.4, 0.7})
-        targets.push_back(static_cast<int>(totalSeconds * at));
+        targets.push_back(
+            static_cast<int64_t>(totalSeconds * at / kKeyIntervalS) * kKeyIntervalS * 1000 + 5480);
     return targets;
 }
 
@@ -241,7 +242,7 @@ double OurSeekFrameMs(const QString& clip, int totalSeconds)
         !player.area->PausePlay())
         return -1;
     std::vector<double> times;
-    for (int target : SeekTargets(totalSeconds)) {
+    for (const int64_t target : SeekTargets(totalSeconds)) {
         uint64_t presented = surface->GetFrameCounts().presented;
         const auto quiet = [&] {
             Until([] { return false; }, 200);
@@ -253,15 +254,16 @@ double OurSeekFrameMs(const QString& clip, int totalSeconds)
         const uint64_t shownBefore = surface->GetFrameCounts().shown;
         QElapsedTimer timer;
         timer.start();
-        if (!player.area->SetPlayedTimeMs(target * 1000))
+        if (!player.area->SetPlayedTimeMs(target))
             return -1;
         if (!Until([&] { return surface->GetFrameCounts().shown > shownBefore; }, 30000))
             return -1;
         times.push_back(timer.nsecsElapsed() / 1e6);
+        // The asked picture, not a key picture or any other one near it.
         const qint64 position = wnd->GetPlayedTimeEx();
-        if (position < target * 1000LL || position >= target * 1000LL + 1000) {
-            std::fprintf(stderr, "grid_bench: the seek to %d s showed %lld ms\n", target,
-                         static_cast<long long>(position));
+        if (std::llabs(position - target) >= kPictureMs / 2) {
+            std::fprintf(stderr, "grid_bench: the seek to %lld ms showed %lld ms\n",
+                         static_cast<long long>(target), static_cast<long long>(position));
             return -1;
         }
     }
@@ -269,14 +271,20 @@ double OurSeekFrameMs(const QString& clip, int totalSeconds)
     return times[times.size() / 2];
 }
 
+// From a seek to ffmpeg's libraries' decoded picture of the asked time; the median over the
+// targets, on a file opened beforehand as the player's is.
 double FfmpegSeekFrameMs(const QString& clip, int totalSeconds)
 {
+    bench::PeerDecode peer;
+    if (!peer.Open(clip.toStdString()))
+        return -1;
     std::vector<double> times;
-    for (int target : SeekTargets(totalSeconds)) {
-        const double ms = FfmpegFirstFrameMs(clip, target);
-        if (ms < 0)
+    for (const int64_t target : SeekTargets(totalSeconds)) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!peer.SeekPicture(target))
             return -1;
-        times.push_back(ms);
+        times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -285,7 +293,7 @@ double FfmpegSeekFrameMs(const QString& clip, int totalSeconds)
 int RunGrid(const QTemporaryDir& dir, int seconds)
 {
     const QString clip = dir.filePath("grid720.mp4");
-    if (!MakeClip(clip, "1280x720", seconds, "veryfast")) {
+    if (!MakeClip(clip, "1280x720", seconds, {"-preset", "veryfast", "-g", "25", "-bf", "2"})) {
         std::fprintf(stderr, "grid_bench: cannot make the 720p clip with ffmpeg\n");
         return 1;
     }
@@ -307,6 +315,7 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         [&] { return FfmpegGridCpu(clips); });
     long long worstDropped = -1;
     long long itsNotPresented = -1;
+    double longestOpenMs = -1;
     std::vector<double> cores;
     for (const GridRun& run : runs) {
         if (run.dropped > worstDropped) {
@@ -315,11 +324,13 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         }
         if (run.coresUsed >= 0)
             cores.push_back(run.coresUsed);
+        longestOpenMs = std::max(longestOpenMs, run.openMs);
     }
     std::sort(cores.begin(), cores.end());
     std::printf("grid_dropped_frames=%lld\ngrid_dropped_not_presented=%lld\n", worstDropped,
                 itsNotPresented);
     std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
+    std::printf("grid_open_gui_ms=%.0f\n", longestOpenMs);
     std::fflush(stdout);
     return done ? 0 : 1;
 }
@@ -328,14 +339,19 @@ int RunSeek(const QTemporaryDir& dir, int minutes)
 {
     const QString clip = dir.filePath("long1080.mp4");
     const int totalSeconds = minutes * 60;
-    if (!MakeClip(clip, "1920x1080", totalSeconds, "ultrafast")) {
+    // x264's own choices but for a fixed key picture interval, so that the targets lie where
+    // they are meant to, in the middle of a group.
+    const QString keyInterval = QString::number(kKeyIntervalS * 25);
+    if (!MakeClip(clip, "1920x1080", totalSeconds,
+                  {"-preset", "veryfast", "-g", keyInterval, "-keyint_min", keyInterval,
+                   "-sc_threshold", "0"})) {
         std::fprintf(stderr, "grid_bench: cannot make the 1080p recording with ffmpeg\n");
         return 1;
     }
     bench::PeerComparison first(
         {"first_frame_ms", "ffmpeg_first_frame_ms", "first_frame_ratio_vs_ffmpeg"});
-    bool done = first.Run([&] { return OurFirstFrameMs(clip); },
-                          [&] { return FfmpegFirstFrameMs(clip, 0); });
+    bool done =
+        first.Run([&] { return OurFirstFrameMs(clip); }, [&] { return FfmpegFirstFrameMs(clip); });
     bench::PeerComparison seek(
         {"seek_frame_ms", "ffmpeg_seek_frame_ms", "seek_frame_ratio_vs_ffmpeg"});
     done = seek.Run([&] { return OurSeekFrameMs(clip, totalSeconds); },
@@ -357,6 +373,7 @@ int main(int argc, char** argv)
     int minutes = 10;
     bool grid = true;
     bool seek = true;
+    std::string cores = "0-1";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::max(1, std::atoi(argv[++i]));
@@ -366,9 +383,14 @@ int main(int argc, char** argv)
             grid = false;
         else if (std::strcmp(argv[i], "--no-seek") == 0)
             seek = false;
+        else if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc)
+            cores = argv[++i];
     }
-    if (!PinToFirstTwoCores())
-        std::fprintf(stderr, "grid_bench: cannot pin to cores 0 and 1; running unpinned\n");
+    if (!bench::PinToCores(bench::ParseCores(cores))) {
+        std::fprintf(stderr, "grid_bench: cannot pin to cores %s\n", cores.c_str());
+        return 1;
+    }
+    std::printf("pinned_cores=%s\n", cores.c_str());
     return testenv::RunWithXvfb(argc, argv, "1280x720", [&] {
         QTemporaryDir dir;
         int result = 0;

@@ -1,13 +1,17 @@
-// kinetra_bench [--grid] [--seconds N] [--threads N]
+// kinetra_bench [--grid] [--seconds N] [--cores LIST]
 // Makes an H.264 clip with the ffmpeg tool (1080p25, 60 s by default), feeds it to a port in stream
 // mode through Kntr4_InputData as fast as the port takes it, with no display, counting pictures by
-// the decode callback, and compares the CPU time per picture with
-// `ffmpeg -threads N -i clip -f null -` using the same decoder thread count, the layer and ffmpeg
-// taking turns three times each. Prints decode_ratio_vs_ffmpeg= (of the medians) and
-// first_frame_ms= (from Kntr4_OpenFile and Kntr4_Play on the clip to the first decode callback).
-// With --grid: 16 720p25 clips on 16 ports at once against 16 ffmpeg processes, printing
-// grid16_ratio_vs_ffmpeg=. Goals: decode ratio <= 1.05, first frame <= 100 ms, grid ratio <= 1.10.
-// Build in Release.
+// the decode callback, and compares the CPU time per picture with `ffmpeg -i clip -f null -`, the
+// layer and ffmpeg taking turns three times each. Neither side counts a process's start-up: ours
+// runs in this process, ffmpeg's figure is its own -benchmark report from the start of decoding;
+// each side divides by the pictures it decoded, and both take libavcodec's own frame thread count.
+// Prints decode_ratio_vs_ffmpeg= (of the medians) and first_frame_ms= (from Kntr4_OpenFile and
+// Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25 clips on 16 ports at
+// once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and
+// ffmpeg) to those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio
+// <= 1.10. Build in Release.
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +25,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CorePinning.h"
 #include "Kinetra.h"
 #include "PeerComparison.h"
 #include "media/MediaHeader.h"
@@ -61,17 +67,55 @@ bool Run(const std::vector<std::string>& args)
            WEXITSTATUS(status) == 0;
 }
 
-// `count` ffmpeg decoders of `clip` at once; their CPU seconds, or -1 when one of them failed.
-double FfmpegCpu(const std::string& clip, int threads, int count)
+// What ffmpeg reports about one decode: its CPU seconds from the start of decoding (its own
+// -benchmark figure, which leaves out the process's start-up and the probing of the input, as
+// our side leaves them out) and the pictures it decoded.
+struct PeerDecode {
+    double cpuSeconds = -1;
+    long long pictures = 0;
+};
+
+PeerDecode ReadPeerDecode(const std::string& log, const std::string& progress)
 {
-    const double before = CpuSeconds(RUSAGE_CHILDREN);
+    PeerDecode decode;
+    std::ifstream logIn(log);
+    for (std::string line; std::getline(logIn, line);) {
+        double user = 0;
+        double system = 0;
+        const size_t at = line.find("bench: utime=");
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at, "bench: utime=%lfs stime=%lfs", &user, &system) == 2) {
+            decode.cpuSeconds = user + system;
+        }
+    }
+    std::ifstream progressIn(progress);
+    for (std::string line; std::getline(progressIn, line);) {
+        if (line.rfind("frame=", 0) == 0) {
+            decode.pictures = std::atoll(line.c_str() + 6);
+        }
+    }
+    return decode;
+}
+
+// `threads.size()` ffmpeg decoders of `clip` at once, decoder i with threads[i] threads (0: its
+// own choice); their CPU seconds per picture, or -1 when one of them failed.
+double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
+                           const std::vector<int>& threads)
+{
     std::vector<pid_t> children;
-    const std::string threadArg = std::to_string(threads);
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < threads.size(); ++i) {
+        const std::string log = dir + "/ffmpeg" + std::to_string(i) + ".log";
+        const std::string progress = dir + "/ffmpeg" + std::to_string(i) + ".progress";
+        const std::string threadArg = std::to_string(threads[i]);
         const pid_t child = fork();
         if (child == 0) {
-            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
-                   threadArg.c_str(), "-i", clip.c_str(), "-f", "null", "-", nullptr);
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+                _exit(127);
+            }
+            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "info",
+                   "-benchmark", "-progress", progress.c_str(), "-threads", threadArg.c_str(), "-i",
+                   clip.c_str(), "-an", "-f", "null", "-", nullptr);
             _exit(127);
         }
         children.push_back(child);
@@ -82,8 +126,17 @@ double FfmpegCpu(const std::string& clip, int threads, int count)
         ok = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
              ok;
     }
-    const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
-    return ok ? cpu : -1;
+    double cpu = 0;
+    long long pictures = 0;
+    for (size_t i = 0; i < threads.size(); ++i) {
+        const PeerDecode decode = ReadPeerDecode(dir + "/ffmpeg" + std::to_string(i) + ".log",
+                                                 dir + "/ffmpeg" + std::to_string(i) + ".progress");
+        ok = ok && decode.cpuSeconds >= 0 && decode.pictures > 0;
+        cpu += decode.cpuSeconds;
+        pictures += decode.pictures;
+    }
+    std::fprintf(stderr, "ffmpeg decoded %lld pictures\n", pictures);
+    return ok ? cpu / static_cast<double>(pictures) : -1;
 }
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
@@ -158,8 +211,10 @@ void WaitQuiet(const std::vector<Counter>& counters)
     }
 }
 
-// `ports` stream ports decoding `clip` at once; CPU seconds per picture, or -1 when none came.
-double LayerCpuPerPicture(const std::string& clip, int ports)
+// `ports` stream ports decoding `clip` at once; CPU seconds per picture, or -1 when fewer than
+// `expected` pictures came: a port that falls behind skips pictures, and a figure over fewer
+// (and cheaper) pictures than ffmpeg decoded would flatter us.
+double LayerCpuPerPicture(const std::string& clip, int ports, long long expected)
 {
     std::ifstream in(clip, std::ios::binary);
     const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
@@ -191,25 +246,8 @@ double LayerCpuPerPicture(const std::string& clip, int ports)
         Kntr4_CloseStream(numbers[static_cast<size_t>(i)]);
         Kntr4_FreePort(numbers[static_cast<size_t>(i)]);
     }
-    return pictures > 0 ? cpu / pictures : -1;
-}
-
-// CPU seconds per picture of a peer run, carrying a failed run (-1) through.
-double PerPicture(double cpuSeconds, int pictures)
-{
-    return cpuSeconds < 0 || pictures <= 0 ? -1 : cpuSeconds / pictures;
-}
-
-int CountPictures(const std::string& clip)
-{
-    Counter counter;
-    int32_t port = -1;
-    Kntr4_GetPort(&port);
-    Kntr4_SetDecCallBackExMend(port, &OnDecode, nullptr, 0, &counter);
-    Kntr4_OpenFile(port, clip.c_str());
-    const int total = static_cast<int>(Kntr4_GetFileTotalFrames(port));
-    Kntr4_FreePort(port);
-    return total;
+    std::fprintf(stderr, "the layer decoded %d of %lld pictures\n", pictures, expected);
+    return pictures > 0 && pictures >= expected ? cpu / pictures : -1;
 }
 
 double FirstFrameMs(const std::string& clip)
@@ -229,23 +267,53 @@ double FirstFrameMs(const std::string& clip)
     return ms;
 }
 
+// The pictures ffmpeg decodes from `clip`; 0 when it failed.
+long long CountedPictures(const std::string& clip, const std::string& dir)
+{
+    if (FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)) < 0) {
+        return 0;
+    }
+    return ReadPeerDecode(dir + "/ffmpeg0.log", dir + "/ffmpeg0.progress").pictures;
+}
+
+// The pictures `ports` copies of `clip` hold, less the few a live stream keeps in the decoder at
+// its end; counted once per clip by ffmpeg.
+long long Expected(const std::string& clip, int ports)
+{
+    static std::map<std::string, long long> counted;
+    auto found = counted.find(clip);
+    if (found == counted.end()) {
+        const std::string dir = std::filesystem::path(clip).parent_path().string();
+        found = counted.emplace(clip, CountedPictures(clip, dir)).first;
+    }
+    constexpr long long kKeptAtTheEnd = 8;
+    return ports * (found->second - kKeptAtTheEnd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool grid = false;
     int seconds = 60;
-    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::string coreList;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--grid") == 0) {
             grid = true;
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-            threads = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc) {
+            coreList = argv[++i];
         }
     }
-    // The layer decodes with as many threads as it has cores, at most 8; ffmpeg gets the same.
+    if (!coreList.empty() && !bench::PinToCores(bench::ParseCores(coreList))) {
+        std::fprintf(stderr, "kinetra_bench: cannot pin to cores %s\n", coreList.c_str());
+        return 1;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof(set), &set);
+    const int cores = std::max(1, CPU_COUNT(&set));
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("kinetra_bench_" + std::to_string(getpid())))
             .string();
@@ -255,12 +323,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kinetra_bench: cannot make the clip with ffmpeg\n");
         return 1;
     }
-    const int pictures = CountPictures(clip);
-    std::printf("clip_pictures=%d decoder_threads=%d\n", pictures, threads);
+    std::printf("cores=%d%s%s\n", cores, coreList.empty() ? "" : " pinned=", coreList.c_str());
     bench::PeerComparison decode(
         {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
-    bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1); },
-                           [&] { return PerPicture(FfmpegCpu(clip, threads, 1), pictures); });
+    bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1)); },
+                           [&] { return FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)); });
     std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
     if (grid) {
         const std::string clip720 = dir + "/clip720.ps";
@@ -268,13 +335,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kinetra_bench: cannot make the 720p clip\n");
             return 1;
         }
-        const int pictures720 = 16 * CountPictures(clip720);
         bench::PeerComparison grid16({"ours_grid16_cpu_s_per_picture",
                                       "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
-        done =
-            grid16.Run([&] { return LayerCpuPerPicture(clip720, 16); },
-                       [&] { return PerPicture(FfmpegCpu(clip720, threads, 16), pictures720); }) &&
-            done;
+        done = grid16.Run(
+                   [&] { return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16)); },
+                   [&] { return FfmpegCpuPerPicture(clip720, dir, std::vector<int>(16, 0)); }) &&
+               done;
     }
     std::filesystem::remove_all(dir);
     return done ? 0 : 1;

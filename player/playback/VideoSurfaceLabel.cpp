@@ -1,5 +1,7 @@
 #include "VideoSurfaceLabel.h"
 
+#include <utility>
+
 #include <QPainter>
 
 namespace {
@@ -30,9 +32,29 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
                               : Fitted(picture, target);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_picture = fitted;
         ++m_counts.presented;
+        if (fitted.isNull()) {
+            // A cleared surface shows nothing at once.
+            m_picture = QImage();
+            m_waiting = QImage();
+            m_pictureShown = true;
+        } else if (m_pictureShown || m_picture.isNull()) {
+            m_picture = fitted;
+            m_pictureShown = false;
+        } else {
+            if (!m_waiting.isNull()) {
+                // Two pictures came since this one was due: its time has passed unseen.
+                m_picture = m_waiting;
+                ++m_counts.dropped;
+            }
+            m_waiting = fitted;
+        }
     }
+    RequestUpdate();
+}
+
+void VideoSurfaceLabel::RequestUpdate()
+{
     // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
     QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
         this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
@@ -47,7 +69,7 @@ QSize VideoSurfaceLabel::DisplaySize() const
 QImage VideoSurfaceLabel::CurrentFrame() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_picture;
+    return m_waiting.isNull() ? m_picture : m_waiting;
 }
 
 VideoSurfaceLabel::FrameCounts VideoSurfaceLabel::GetFrameCounts() const
@@ -72,13 +94,23 @@ void VideoSurfaceLabel::resizeEvent(QResizeEvent* event)
 void VideoSurfaceLabel::paintEvent(QPaintEvent*)
 {
     QImage picture;
+    bool more = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         picture = m_picture;
-        if (!picture.isNull() && m_nPaintedPicture != m_counts.presented) {
-            m_nPaintedPicture = m_counts.presented;
+        if (!picture.isNull() && !m_pictureShown) {
+            m_pictureShown = true;
             ++m_counts.shown;
         }
+        // The picture that came meanwhile gets a repaint of its own.
+        if (!m_waiting.isNull()) {
+            m_picture = std::exchange(m_waiting, QImage());
+            m_pictureShown = false;
+            more = true;
+        }
+    }
+    if (more) {
+        RequestUpdate();
     }
     QPainter painter(this);
     if (picture.isNull()) {

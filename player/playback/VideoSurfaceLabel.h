@@ -1,8 +1,9 @@
 // The video surface of a play window: the playback layer hands it each new picture on its own
-// threads; the label keeps the newest one and paints it over its whole rectangle on the GUI thread,
-// then lets its owner paint over the scaled picture (on-screen text, rectangles) in the label's
-// own pixels, so what is drawn keeps its size whatever the picture's resolution. Owned by its play
-// window (or zoom overview) as a Qt child.
+// threads; the label paints it over its whole rectangle on the GUI thread, then lets its owner
+// paint over the scaled picture (on-screen text, rectangles) in the label's own pixels, so what is
+// drawn keeps its size whatever the picture's resolution. A picture not yet painted when the next
+// comes is kept and painted first; only when a third comes before it is painted has its time
+// passed. Owned by its play window (or zoom overview) as a Qt child.
 #pragma once
 
 #include <cstdint>
@@ -30,16 +31,17 @@ public:
     void PresentFrame(const QImage& picture) override;
     // Any thread: the label's size, which a layer converts each picture to.
     QSize DisplaySize() const override;
-    // The picture shown last, at the label's size; null before the first.
+    // The picture handed over last, at the label's size; null before the first.
     QImage CurrentFrame() const;
     // GUI thread: painted after the picture at every repaint; an empty function paints nothing.
     void SetOverlay(Overlay overlay);
 
-    // Pictures handed over, and those of them that reached the screen (a picture replaced before
-    // the next repaint was never seen).
+    // Pictures handed over, those of them that reached the screen, and those whose time passed
+    // before a repaint showed them.
     struct FrameCounts {
         uint64_t presented = 0;
         uint64_t shown = 0;
+        uint64_t dropped = 0;
     };
     FrameCounts GetFrameCounts() const;
 
@@ -48,10 +50,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void RequestUpdate();
+
     mutable std::mutex m_mutex;
-    QImage m_picture;
+    QImage m_picture;  // painted at the next repaint, or painted already
+    bool m_pictureShown = true;
+    QImage m_waiting;    // handed over before m_picture was painted; painted after it
     QSize m_targetSize;  // the label's size, as the presenting thread may read it
     FrameCounts m_counts;
-    uint64_t m_nPaintedPicture = 0;  // the `presented` count of the picture painted last
     Overlay m_overlay;
 };

@@ -1,5 +1,5 @@
-// The video surface counts the pictures handed over and those that reached the screen: a picture
-// replaced before the next repaint counts as never seen.
+// The video surface shows every picture handed over unless its time passed before a repaint, and
+// counts the pictures handed over, shown and dropped.
 #include <QtTest>
 
 #include "VideoSurfaceLabel.h"
@@ -12,29 +12,62 @@ private slots:
     void picturesArriveAtTheLabelsSize();
 };
 
+namespace {
+
+QImage Filled(Qt::GlobalColor colour)
+{
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+// Repaints the label and gives the colour it painted.
+QColor Painted(VideoSurfaceLabel& surface)
+{
+    return QColor(surface.grab().toImage().pixel(5, 5));
+}
+
+}  // namespace
+
 void VideoSurfaceLabelTest::countsPresentedAndShownPictures()
 {
     VideoSurfaceLabel surface(nullptr);
     surface.resize(64, 48);
     surface.show();
     QVERIFY(QTest::qWaitForWindowExposed(&surface));
-    QImage picture(32, 24, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    surface.repaint();  // nothing handed over yet
+    Painted(surface);  // nothing handed over yet
     QCOMPARE(surface.GetFrameCounts().shown, 0u);
-    for (int i = 0; i < 3; ++i)
-        surface.PresentFrame(picture);
-    surface.repaint();
-    QCOMPARE(surface.GetFrameCounts().presented, 3u);
-    QCOMPARE(surface.GetFrameCounts().shown, 1u);
-    surface.repaint();  // the same picture again
-    QCOMPARE(surface.GetFrameCounts().shown, 1u);
-    surface.PresentFrame(picture);
-    surface.repaint();
-    QCOMPARE(surface.GetFrameCounts().shown, 2u);
-    surface.PresentFrame(QImage());  // a cleared surface shows nothing
-    surface.repaint();
-    QCOMPARE(surface.GetFrameCounts().shown, 2u);
+
+    // A picture the GUI thread had no time to paint before the next came is still shown, first.
+    surface.PresentFrame(Filled(Qt::red));
+    surface.PresentFrame(Filled(Qt::green));
+    QCOMPARE(Painted(surface), QColor(Qt::red));
+    QCOMPARE(Painted(surface), QColor(Qt::green));
+    QCOMPARE(Painted(surface), QColor(Qt::green));  // the same picture again counts once
+    auto counts = surface.GetFrameCounts();
+    QCOMPARE(counts.presented, 2u);
+    QCOMPARE(counts.shown, 2u);
+    QCOMPARE(counts.dropped, 0u);
+
+    // With two more come since, the oldest unpainted one's time has passed.
+    surface.PresentFrame(Filled(Qt::red));
+    surface.PresentFrame(Filled(Qt::blue));
+    surface.PresentFrame(Filled(Qt::yellow));
+    QCOMPARE(Painted(surface), QColor(Qt::blue));
+    QCOMPARE(Painted(surface), QColor(Qt::yellow));
+    counts = surface.GetFrameCounts();
+    QCOMPARE(counts.presented, 5u);
+    QCOMPARE(counts.shown, 4u);
+    QCOMPARE(counts.dropped, 1u);
+
+    // The picture kept for its repaint asks for that repaint itself.
+    surface.PresentFrame(Filled(Qt::red));
+    surface.PresentFrame(Filled(Qt::green));
+    QTRY_COMPARE_WITH_TIMEOUT(surface.GetFrameCounts().shown, 6u, 10000);
+
+    surface.PresentFrame(QImage());  // a cleared surface shows nothing at once
+    QCOMPARE(Painted(surface), QColor(Qt::black));
+    QCOMPARE(surface.GetFrameCounts().shown, 6u);
 }
 
 void VideoSurfaceLabelTest::picturesArriveAtTheLabelsSize()

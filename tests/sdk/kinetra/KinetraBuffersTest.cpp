@@ -5,16 +5,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <numeric>
+#include <string>
 #include <vector>
 
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
+#include "StampedClip.h"
 #include "TestSurface.h"
 #include "decode/PictureConverter.h"
 #include "decode/PixelPool.h"
@@ -158,10 +165,12 @@ AVFrame* PatternFrame(int width, int height, int align, std::vector<uint8_t>& pa
 
 std::vector<uint8_t> Pixels(const kinetra::Picture& picture)
 {
-    return std::vector<uint8_t>(picture.i420.data(), picture.i420.data() + picture.i420.size());
+    std::vector<uint8_t> packed(kinetra::PicturePlanes::PackedSize(picture.width, picture.height));
+    picture.planes.CopyPacked(packed.data(), picture.width, picture.height);
+    return packed;
 }
 
-TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
+TEST(KinetraPictureConverter, A420FrameIsHeldByReferenceAndOutlivesTheDecodersFrame)
 {
     const struct {
         const char* what;
@@ -179,35 +188,51 @@ TEST(KinetraPixelPool, ConvertedPicturesKeepTheirPixelsAndReuseFreedBytes)
         ASSERT_NE(nullptr, frame);
         EXPECT_EQ(c.align == 1, frame->linesize[0] == c.width);
         kinetra::PictureConverter converter;
-        std::shared_ptr<kinetra::Picture> first = converter.Convert(frame);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(expected, Pixels(*first));
-        // A picture still held keeps its bytes; once it is gone they make the next one.
-        std::shared_ptr<kinetra::Picture> second = converter.Convert(frame);
-        ASSERT_TRUE(second);
-        EXPECT_NE(first->i420.data(), second->i420.data());
-        const uint8_t* freed = first->i420.data();
-        first.reset();
-        std::shared_ptr<kinetra::Picture> third = converter.Convert(frame);
-        ASSERT_TRUE(third);
-        EXPECT_EQ(freed, third->i420.data());
-        EXPECT_EQ(expected, Pixels(*third));
+        const std::shared_ptr<kinetra::Picture> picture = converter.Convert(frame);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->planes.Data(0), frame->data[0]) << "no copy";
+        // The decoder reuses its frame for the next picture; the picture keeps the pixels.
         av_frame_free(&frame);
+        EXPECT_EQ(expected, Pixels(*picture));
     }
+}
+
+TEST(KinetraPixelPool, PicturesConvertedFromOtherFormatsReuseFreedBytes)
+{
+    AVFrame* frame = av_frame_alloc();
+    frame->width = 32;
+    frame->height = 16;
+    frame->format = AV_PIX_FMT_NV12;
+    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    std::fill_n(frame->data[0], frame->linesize[0] * 16, uint8_t{90});
+    std::fill_n(frame->data[1], frame->linesize[1] * 8, uint8_t{128});
+    kinetra::PictureConverter converter;
+    std::shared_ptr<kinetra::Picture> first = converter.Convert(frame);
+    ASSERT_TRUE(first);
+    // A picture still held keeps its bytes; once it is gone they make the next one.
+    const std::shared_ptr<kinetra::Picture> second = converter.Convert(frame);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first->planes.Data(0), second->planes.Data(0));
+    const uint8_t* freed = first->planes.Data(0);
+    first.reset();
+    const std::shared_ptr<kinetra::Picture> third = converter.Convert(frame);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(freed, third->planes.Data(0));
+    EXPECT_EQ(third->planes.Data(0)[32 * 16 - 1], 90);
+    av_frame_free(&frame);
 }
 
 TEST(KinetraImageConverter, ShownImagesReuseTheBytesOfImagesNobodyHolds)
 {
-    const std::vector<uint8_t> grey(kinetra::Picture::I420Size(64, 48), 128);
+    const std::vector<uint8_t> grey(kinetra::PicturePlanes::PackedSize(64, 48), 128);
+    const kinetra::PicturePlanes planes = kinetra::PicturePlanes::View(grey.data(), 64, 48);
     const QRect whole(0, 0, 64, 48);
     const QSize shown(32, 24);
     QImage kept;
     QImage copy;
     {
         kinetra::ImageConverter converter;
-        const auto convert = [&] {
-            return converter.ToImage(grey.data(), grey.size(), 64, 48, whole, shown);
-        };
+        const auto convert = [&] { return converter.ToImage(planes, 64, 48, whole, shown); };
         QImage first = convert();
         ASSERT_EQ(first.size(), shown);
         const uchar* freed = first.constBits();
@@ -218,16 +243,94 @@ TEST(KinetraImageConverter, ShownImagesReuseTheBytesOfImagesNobodyHolds)
         EXPECT_EQ(kept.constBits(), freed);
         copy = kept.copy();
 
-        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size(), 64, 48, QRect(40, 0, 32, 48), shown)
-                        .isNull())
+        EXPECT_TRUE(converter.ToImage(planes, 64, 48, QRect(40, 0, 32, 48), shown).isNull())
             << "a part beyond the picture";
-        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size() - 1, 64, 48, whole, shown).isNull())
-            << "too few bytes";
-        EXPECT_TRUE(converter.ToImage(grey.data(), grey.size(), 64, 48, whole, QSize()).isNull());
+        EXPECT_TRUE(converter.ToImage(planes, 64, 48, whole, QSize()).isNull());
     }
     // The image outlives its converter and its pool with its pixels intact.
     EXPECT_EQ(kept, copy);
     EXPECT_NEAR(qGray(kept.pixel(16, 12)), 130, 4);
+}
+
+// ffmpeg's test pattern, 1280 x 720 in packed 4:2:0; empty when ffmpeg cannot make it.
+std::vector<uint8_t> TestPattern()
+{
+    const std::string path = ::testing::TempDir() + "kinetra_pattern_720.yuv";
+    if (kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=1", "-frames:v",
+                                  "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", path}) != 0) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// The part `source` of a packed 4:2:0 picture scaled to `target` by area averaging in one pass.
+QImage AreaScaled(const std::vector<uint8_t>& packed, int width, int height, const QRect& source,
+                  QSize target)
+{
+    const kinetra::PicturePlanes part = kinetra::PicturePlanes::View(packed.data(), width, height)
+                                            .From(source.left(), source.top());
+    SwsContext* scaler =
+        sws_getContext(source.width(), source.height(), AV_PIX_FMT_YUV420P, target.width(),
+                       target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+    QImage image(target, QImage::Format_RGB32);
+    const uint8_t* in[3] = {part.Data(0), part.Data(1), part.Data(2)};
+    const int inStride[3] = {part.Stride(0), part.Stride(1), part.Stride(2)};
+    uint8_t* out[1] = {image.bits()};
+    const int outStride[1] = {static_cast<int>(image.bytesPerLine())};
+    sws_scale(scaler, in, inStride, 0, source.height(), out, outStride);
+    sws_freeContext(scaler);
+    return image;
+}
+
+double Psnr(const QImage& a, const QImage& b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                squares += d * d;
+            }
+        }
+    }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// A pane that is the picture reduced exactly is reached by reducing in 4:2:0 first; what it shows
+// must stay as close to a one-pass area filter as the eye can tell.
+TEST(KinetraImageConverter, PanesMuchSmallerThanThePictureKeepTheAreaFiltersQuality)
+{
+    const std::vector<uint8_t> pattern = TestPattern();
+    ASSERT_EQ(pattern.size(), kinetra::PicturePlanes::PackedSize(1280, 720));
+    const kinetra::PicturePlanes planes = kinetra::PicturePlanes::View(pattern.data(), 1280, 720);
+    const QRect whole(0, 0, 1280, 720);
+    const struct {
+        const char* what;
+        QRect source;
+        QSize target;
+    } cases[] = {
+        {"a half", whole, QSize(640, 360)},
+        {"a quarter, 16 panes", whole, QSize(320, 180)},
+        {"an eighth", whole, QSize(160, 90)},
+        {"no exact fit", whole, QSize(316, 176)},
+        {"a thumbnail", whole, QSize(96, 64)},
+        {"a zoomed part", QRect(320, 180, 640, 360), QSize(160, 90)},
+        {"a part on odd pixels", QRect(321, 181, 640, 360), QSize(150, 90)},
+        {"enlarged", QRect(0, 0, 320, 180), QSize(640, 360)},
+    };
+    kinetra::ImageConverter converter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage ours = converter.ToImage(planes, 1280, 720, c.source, c.target);
+        ASSERT_EQ(ours.size(), c.target);
+        EXPECT_GE(Psnr(ours, AreaScaled(pattern, 1280, 720, c.source, c.target)), 35.0);
+    }
 }
 
 TEST(KinetraFramePresenter, APictureConvertedInAdvanceFollowsTheSurfacesSizeWhenShown)
@@ -235,8 +338,8 @@ TEST(KinetraFramePresenter, APictureConvertedInAdvanceFollowsTheSurfacesSizeWhen
     auto picture = std::make_shared<kinetra::Picture>();
     picture->width = 64;
     picture->height = 48;
-    picture->i420.resize(kinetra::Picture::I420Size(64, 48));
-    std::fill_n(picture->i420.data(), picture->i420.size(), uint8_t{128});
+    uint8_t* const bytes = picture->planes.Pack(64, 48);
+    std::fill_n(bytes, kinetra::PicturePlanes::PackedSize(64, 48), uint8_t{128});
     kinetra_test::TestSurface surface;
     kinetra::FramePresenter presenter(0, std::make_shared<kinetra::PortCallbacks>(),
                                       std::make_shared<kinetra::PortSettings>());

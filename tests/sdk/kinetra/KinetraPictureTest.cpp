@@ -10,15 +10,20 @@
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
+#include "StampedClip.h"
 #include "TestEnv.h"
 #include "TestSurface.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -187,4 +192,107 @@ TEST(KinetraDecodeEngine, HardwareRefusedWithoutADeviceAndPlayGoesOn)
     EXPECT_EQ(recorder.runTimeReports, 0);
 }
 
+// The decoded pictures of `media` as ffmpeg's own decoder gives them, packed one after another.
+std::vector<uint8_t> FfmpegPictures(const std::string& media, const std::string& out)
+{
+    if (kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-i", media, "-an", "-fps_mode", "passthrough", "-f", "rawvideo",
+                                  out}) != 0) {
+        return {};
+    }
+    std::ifstream in(out, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A two-second H.264 clip of ffmpeg's moving test pattern with B pictures; empty on failure.
+std::string MakeH264Clip(int width, int height)
+{
+    const std::string path = ::testing::TempDir() + "kinetra_exact_" + std::to_string(width) + "x" +
+                             std::to_string(height) + ".mp4";
+    const std::string source = "testsrc2=size=" + std::to_string(width) + "x" +
+                               std::to_string(height) + ":rate=25:duration=2";
+    return kinetra_test::RunProgram(
+               {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",      "-f",
+                "lavfi",  "-i",           source,      "-c:v",  "libx264",  "-preset", "veryfast",
+                "-g",     "25",           "-bf",       "2",     "-pix_fmt", "yuv420p", path}) == 0
+               ? path
+               : std::string();
+}
+
+// The decode callback's pictures by frame number, copied as the callback gets them.
+struct DecodedPictures {
+    static void OnDecode(int32_t, char* data, int32_t size, KNTR4_FRAME_INFO* info, void* user,
+                         int32_t)
+    {
+        auto* self = static_cast<DecodedPictures*>(user);
+        if (info->nType != KNTR4_T_I420) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->width = info->nWidth;
+        self->height = info->nHeight;
+        self->pictures[info->dwFrameNum].assign(data, data + size);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.size();
+    }
+
+    std::mutex mutex;
+    int width = 0;
+    int height = 0;
+    std::map<uint32_t, std::vector<uint8_t>> pictures;
+};
+
+// The decoder's frames are handed on by reference, packed for the callback only when the decoder
+// did not write them packed: the callback must still get each picture exactly as ffmpeg decodes
+// it, B pictures, padded rows and cropped sizes included.
+TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
+{
+    constexpr size_t kCompared = 25;
+    const struct {
+        const char* what;
+        std::string media;
+        int width;
+        int height;
+    } cases[] = {
+        {"H.264, rows padded", testenv::Fixture("h264.ts"), 320, 240},
+        {"H.265", testenv::Fixture("h265.ps"), 320, 240},
+        {"JPEG pictures", testenv::Fixture("mjpeg.avi"), 320, 240},
+        {"H.264 decoded packed", MakeH264Clip(256, 144), 256, 144},
+        {"H.264 cropped", MakeH264Clip(256, 136), 256, 136},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.media.empty());
+        const std::string raw = ::testing::TempDir() + "kinetra_exact.yuv";
+        const std::vector<uint8_t> expected = FfmpegPictures(c.media, raw);
+        std::remove(raw.c_str());
+        const size_t pictureSize = static_cast<size_t>(c.width) * c.height * 3 / 2;
+        ASSERT_GE(expected.size(), kCompared * pictureSize);
+        DecodedPictures decoded;
+        {
+            ScopedPort port;
+            ASSERT_EQ(Kntr4_SetDecCallBackExMend(port.get(), &DecodedPictures::OnDecode, nullptr, 0,
+                                                 &decoded),
+                      1);
+            ASSERT_NE(Kntr4_OpenFile(port.get(), c.media.c_str()), 0);
+            ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+            ASSERT_TRUE(kinetra_test::WaitUntil([&] { return decoded.Count() >= kCompared; },
+                                                std::chrono::seconds(60)));
+        }
+        ASSERT_EQ(decoded.width, c.width);
+        ASSERT_EQ(decoded.height, c.height);
+        for (const auto& [number, picture] : decoded.pictures) {
+            if ((number + 1) * pictureSize > expected.size()) {
+                continue;
+            }
+            ASSERT_EQ(picture.size(), pictureSize) << number;
+            EXPECT_TRUE(
+                std::equal(picture.begin(), picture.end(), expected.begin() + number * pictureSize))
+                << "picture " << number;
+        }
+    }
+}
 }  // namespace

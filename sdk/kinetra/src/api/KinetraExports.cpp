@@ -103,8 +103,7 @@ int ShownPictureAs(int32_t number, const char* format, uint8_t* out, uint32_t ca
             return KNTR4_ERR_NO_PICTURE;
         }
         kinetra::ImageConverter converter;
-        const QByteArray bytes = converter.Encode(shown->i420.data(), shown->i420.size(),
-                                                  shown->width, shown->height, format);
+        const QByteArray bytes = converter.Encode(shown->planes, shown->width, shown->height, format);
         if (bytes.isEmpty()) {
             return KNTR4_ERR_MEMORY;
         }
@@ -117,37 +116,48 @@ int ShownPictureAs(int32_t number, const char* format, uint8_t* out, uint32_t ca
     });
 }
 
-// Encodes a caller's 4:2:0 picture; empty with `code` set on failure.
+// Encodes a 4:2:0 picture; empty with `code` set on failure.
+QByteArray EncodePlanes(const kinetra::PicturePlanes& planes, int32_t width, int32_t height,
+                        const char* format, uint32_t& code)
+{
+    kinetra::ImageConverter converter;
+    QByteArray bytes = converter.Encode(planes, width, height, format);
+    code = bytes.isEmpty() ? KNTR4_ERR_MEMORY : KNTR4_ERR_NONE;
+    return bytes;
+}
+
+// Encodes a caller's packed 4:2:0 picture; empty with `code` set on failure.
 QByteArray EncodeI420(const uint8_t* data, int32_t size, int32_t width, int32_t height,
                       int32_t type, const char* format, uint32_t& code)
 {
     code = KNTR4_ERR_PARAM;
     if (data == nullptr || size <= 0 || type != KNTR4_T_I420 || width <= 0 || height <= 0 ||
-        static_cast<size_t>(size) < kinetra::Picture::I420Size(width, height)) {
+        static_cast<size_t>(size) < kinetra::PicturePlanes::PackedSize(width, height)) {
         return QByteArray();
     }
-    kinetra::ImageConverter converter;
-    QByteArray bytes = converter.Encode(data, static_cast<size_t>(size), width, height, format);
-    code = bytes.isEmpty() ? KNTR4_ERR_MEMORY : KNTR4_ERR_NONE;
-    return bytes;
+    return EncodePlanes(kinetra::PicturePlanes::View(data, width, height), width, height, format,
+                        code);
 }
 
-// A 4:2:0 picture encoded into the file `path`.
-uint32_t WriteEncoded(const uint8_t* data, int32_t size, int32_t width, int32_t height,
-                      int32_t type, const char* path, const char* format)
+// Encoded bytes into the file `path`.
+uint32_t WriteFile(const QByteArray& bytes, const char* path)
 {
-    uint32_t code = KNTR4_ERR_NONE;
     if (path == nullptr || *path == '\0') {
         return KNTR4_ERR_PARAM;
-    }
-    const QByteArray bytes = EncodeI420(data, size, width, height, type, format, code);
-    if (code != KNTR4_ERR_NONE) {
-        return code;
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.constData(), bytes.size());
     return file.good() ? static_cast<uint32_t>(KNTR4_ERR_NONE)
                        : static_cast<uint32_t>(KNTR4_ERR_WRITE);
+}
+
+// A caller's packed 4:2:0 picture encoded into the file `path`.
+uint32_t WriteEncoded(const uint8_t* data, int32_t size, int32_t width, int32_t height,
+                      int32_t type, const char* path, const char* format)
+{
+    uint32_t code = KNTR4_ERR_NONE;
+    const QByteArray bytes = EncodeI420(data, size, width, height, type, format, code);
+    return code != KNTR4_ERR_NONE ? code : WriteFile(bytes, path);
 }
 
 int ConvertToFile(const uint8_t* data, int32_t size, int32_t width, int32_t height, int32_t type,
@@ -558,8 +568,10 @@ int Kntr4_SR_Capture(int32_t nPort, int32_t nPicType, const char* szFileName)
         if (!view) {
             return static_cast<uint32_t>(KNTR4_ERR_NO_PICTURE);
         }
-        return WriteEncoded(view->i420.data(), static_cast<int32_t>(view->i420.size()), view->width,
-                            view->height, KNTR4_T_I420, szFileName, nPicType == 0 ? "BMP" : "JPEG");
+        uint32_t code = KNTR4_ERR_NONE;
+        const QByteArray bytes = EncodePlanes(view->planes, view->width, view->height,
+                                              nPicType == 0 ? "BMP" : "JPEG", code);
+        return code != KNTR4_ERR_NONE ? code : WriteFile(bytes, szFileName);
     });
 }
 

@@ -1,5 +1,6 @@
-// Turns decoder frames of any pixel format into packed 4:2:0 pictures, whose bytes come from a
-// small pool that the pictures of the past give back to. One per play thread.
+// Turns decoder frames into 4:2:0 pictures: a 4:2:0 frame by reference, any other pixel format
+// converted into packed bytes from a small pool that the pictures of the past give back to. One
+// per play thread.
 #pragma once
 
 #include <memory>

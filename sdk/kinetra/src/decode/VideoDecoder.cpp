@@ -58,7 +58,9 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
     // which counts the cores of the process's affinity rather than the machine's, so that many
     // ports on a few cores do not crowd them with threads.
     decoder->m_context->thread_count = 0;
-    if (hardware) {
+    if (!hardware) {
+        decoder->m_packedFrames.Install(decoder->m_context);
+    } else {
         decoder->m_hardwareDevice = OpenVaapiDevice();
         if (decoder->m_hardwareDevice != nullptr) {
             decoder->m_context->hw_device_ctx = av_buffer_ref(decoder->m_hardwareDevice);

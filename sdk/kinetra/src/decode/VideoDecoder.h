@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "decode/PackedFrames.h"
+
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
@@ -38,6 +40,7 @@ private:
     AVCodecContext* m_context = nullptr;
     AVBufferRef* m_hardwareDevice = nullptr;
     AVFrame* m_hardwareFrame = nullptr;
+    PackedFrames m_packedFrames;  // outlives m_context, which takes its frames from it
 };
 
 }  // namespace kinetra

@@ -38,28 +38,41 @@ void FramePresenter::Present(const PicturePtr& picture, int frameRate)
         m_shown = picture;
     }
     const CallbackSet callbacks = m_callbacks->Snapshot();
-    auto* data = const_cast<uint8_t*>(picture->i420.data());
-    const auto size = static_cast<int32_t>(picture->i420.size());
+    if (callbacks.decode.fn != nullptr || callbacks.display.fn != nullptr) {
+        HandOut(*picture, frameRate, callbacks);
+    }
+    for (int region = 0; region < kRegions; ++region) {
+        Render(region, picture, callbacks);
+    }
+}
+
+void FramePresenter::HandOut(const Picture& picture, int frameRate, const CallbackSet& callbacks)
+{
+    // The callers take the planes packed back to back; the decoder's frames seldom lie so.
+    const uint8_t* packed = picture.planes.Packed();
+    const size_t size = PicturePlanes::PackedSize(picture.width, picture.height);
+    if (packed == nullptr) {
+        m_packed.resize(size);
+        picture.planes.CopyPacked(m_packed.data(), picture.width, picture.height);
+        packed = m_packed.data();
+    }
+    auto* data = const_cast<uint8_t*>(packed);
     if (callbacks.decode.fn != nullptr) {
-        KNTR4_FRAME_INFO info{
-            picture->width, picture->height, static_cast<int32_t>(picture->stampMs),
-            KNTR4_T_I420,   frameRate,       picture->number};
-        callbacks.decode.fn(m_port, reinterpret_cast<char*>(data), size, &info,
-                            callbacks.decode.user, 0);
+        KNTR4_FRAME_INFO info{picture.width, picture.height, static_cast<int32_t>(picture.stampMs),
+                              KNTR4_T_I420,  frameRate,      picture.number};
+        callbacks.decode.fn(m_port, reinterpret_cast<char*>(data), static_cast<int32_t>(size),
+                            &info, callbacks.decode.user, 0);
     }
     if (callbacks.display.fn != nullptr) {
         DisplayFrameInfo info{m_port,
                               data,
-                              size,
-                              picture->width,
-                              picture->height,
-                              static_cast<int32_t>(picture->stampMs),
+                              static_cast<int32_t>(size),
+                              picture.width,
+                              picture.height,
+                              static_cast<int32_t>(picture.stampMs),
                               KNTR4_T_I420,
                               callbacks.display.user};
         callbacks.display.fn(&info);
-    }
-    for (int region = 0; region < kRegions; ++region) {
-        Render(region, picture, callbacks);
     }
 }
 
@@ -110,14 +123,13 @@ QImage FramePresenter::Convert(int region, const Picture& view, int32_t angle,
 {
     ImageConverter& converter = m_converters[region];
     if (geometry.Scaled()) {
-        return Turned(converter.ToImage(view.i420.data(), view.i420.size(), view.width, view.height,
-                                        geometry.source, geometry.converted),
+        return Turned(converter.ToImage(view.planes, view.width, view.height, geometry.source,
+                                        geometry.converted),
                       angle);
     }
     // At its own size the part is cut from the whole turned picture, so that it shows exactly
     // the pixels the whole picture shows there.
-    QImage image = Turned(
-        converter.ToImage(view.i420.data(), view.i420.size(), view.width, view.height), angle);
+    QImage image = Turned(converter.ToImage(view.planes, view.width, view.height), angle);
     if (!image.isNull() && geometry.part != image.rect()) {
         image = image.copy(geometry.part);
     }

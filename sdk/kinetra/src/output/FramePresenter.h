@@ -11,6 +11,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "decode/Picture.h"
 #include "output/ImageConverter.h"
@@ -57,6 +58,8 @@ private:
         QImage image;
     };
 
+    // The decode and display callbacks, with the picture packed.
+    void HandOut(const Picture& picture, int frameRate, const CallbackSet& callbacks);
     bool Render(int region, const PicturePtr& picture, const CallbackSet& callbacks);
     static std::string Chain(int region, const Picture& picture, const DisplaySettings& settings);
     PicturePtr Filtered(int region, const PicturePtr& picture, const DisplaySettings& settings);
@@ -69,6 +72,7 @@ private:
     ImageConverter m_converters[kRegions];  // under m_renderMutex
     PictureFilter m_filters[kRegions];      // under m_renderMutex
     Prepared m_prepared;                    // under m_renderMutex
+    std::vector<uint8_t> m_packed;          // the play thread's, for the callbacks
     mutable std::mutex m_mutex;
     media::VideoSurface* m_surface = nullptr;
     PicturePtr m_shown;

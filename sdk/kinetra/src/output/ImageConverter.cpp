@@ -7,8 +7,6 @@ extern "C" {
 
 #include <QBuffer>
 
-#include "decode/Picture.h"
-
 namespace kinetra {
 namespace {
 
@@ -39,49 +37,58 @@ QImage ImageConverter::PooledImage(QSize size)
                   &ReturnPixels, bytes);
 }
 
-QImage ImageConverter::ToImage(const uint8_t* i420, size_t size, int width, int height)
+QImage ImageConverter::ToImage(const PicturePlanes& planes, int width, int height)
 {
-    return ToImage(i420, size, width, height, QRect(0, 0, width, height), QSize(width, height));
+    return ToImage(planes, width, height, QRect(0, 0, width, height), QSize(width, height));
 }
 
-QImage ImageConverter::ToImage(const uint8_t* i420, size_t size, int width, int height,
+QImage ImageConverter::ToImage(const PicturePlanes& planes, int width, int height,
                                const QRect& source, QSize target)
 {
     const QSize picture(width, height);
-    if (i420 == nullptr || !Fits(picture) || !Fits(target) ||
-        size < Picture::I420Size(width, height) || source.isEmpty() ||
+    if (planes.Empty() || !Fits(picture) || !Fits(target) || source.isEmpty() ||
         !QRect(QPoint(0, 0), picture).contains(source)) {
         return QImage();
     }
-    m_scaler = sws_getCachedContext(m_scaler, source.width(), source.height(), AV_PIX_FMT_YUV420P,
-                                    target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_AREA,
-                                    nullptr, nullptr, nullptr);
+    const PicturePlanes from = planes.From(source.left(), source.top());
+    ScalerPlanes in;
+    for (int plane = 0; plane < 3; ++plane) {
+        in.data[plane] = from.Data(plane);
+        in.stride[plane] = from.Stride(plane);
+    }
+    QSize size = source.size();
+    AVPixelFormat format = AV_PIX_FMT_YUV420P;
+    // A part starting on an odd pixel shares its first chroma samples with its neighbours, which
+    // an exact reduction cannot; the scaler takes it as it is.
+    const int factor =
+        source.left() % 2 == 0 && source.top() % 2 == 0
+            ? PictureReducer::Factor(size.width(), size.height(), target.width(), target.height())
+            : 1;
+    if (factor > 1) {
+        in = m_reducer.Reduce(from, size.width(), size.height(), factor);
+        size /= factor;
+        format = AV_PIX_FMT_YUV422P;
+    }
+    m_scaler =
+        sws_getCachedContext(m_scaler, size.width(), size.height(), format, target.width(),
+                             target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
     if (m_scaler == nullptr) {
         return QImage();
     }
     QImage image = PooledImage(target);
-    const int cw = (width + 1) / 2;
-    const int ch = (height + 1) / 2;
-    // A part starting on an odd pixel takes the chroma sample it shares with its left or upper
-    // neighbour.
-    const uint8_t* chroma = i420 + static_cast<size_t>(width) * height +
-                            static_cast<size_t>(source.top() / 2) * cw + source.left() / 2;
-    const uint8_t* planes[3] = {i420 + static_cast<size_t>(source.top()) * width + source.left(),
-                                chroma, chroma + static_cast<size_t>(cw) * ch};
-    const int strides[3] = {width, cw, cw};
     uint8_t* out[1] = {image.bits()};
     const int outStride[1] = {static_cast<int>(image.bytesPerLine())};
-    if (sws_scale(m_scaler, planes, strides, 0, source.height(), out, outStride) !=
+    if (sws_scale(m_scaler, in.data, in.stride, 0, size.height(), out, outStride) !=
         target.height()) {
         return QImage();
     }
     return image;
 }
 
-QByteArray ImageConverter::Encode(const uint8_t* i420, size_t size, int width, int height,
+QByteArray ImageConverter::Encode(const PicturePlanes& planes, int width, int height,
                                   const char* format)
 {
-    const QImage image = ToImage(i420, size, width, height);
+    const QImage image = ToImage(planes, width, height);
     if (image.isNull()) {
         return QByteArray();
     }

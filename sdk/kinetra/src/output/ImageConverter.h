@@ -1,6 +1,6 @@
-// Packed 4:2:0 pictures to RGB QImages and to BMP/JPEG file images. The images' pixels come from a
-// small pool that the images of the past give back to once nobody holds them. Not thread-safe:
-// one per user.
+// 4:2:0 pictures to RGB QImages and to BMP/JPEG file images. The images' pixels come from a small
+// pool that the images of the past give back to once nobody holds them. Not thread-safe: one per
+// user.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QRect>
 
+#include "decode/PicturePlanes.h"
 #include "decode/PixelPool.h"
+#include "output/PictureReducer.h"
 
 struct SwsContext;
 
@@ -22,19 +24,21 @@ public:
     ImageConverter(const ImageConverter&) = delete;
     ImageConverter& operator=(const ImageConverter&) = delete;
 
-    // Null image when the size does not match the data.
-    QImage ToImage(const uint8_t* i420, size_t size, int width, int height);
-    // The `source` pixels of the picture, scaled to `target` in one pass; null when the size does
-    // not match the data or `source` does not lie on the picture.
-    QImage ToImage(const uint8_t* i420, size_t size, int width, int height, const QRect& source,
+    // Null image when the planes are empty or the size is out of range.
+    QImage ToImage(const PicturePlanes& planes, int width, int height);
+    // The `source` pixels of the picture, scaled to `target`; null when `source` does not lie on
+    // the picture.
+    QImage ToImage(const PicturePlanes& planes, int width, int height, const QRect& source,
                    QSize target);
     // "BMP" or "JPEG"; empty on failure.
-    QByteArray Encode(const uint8_t* i420, size_t size, int width, int height, const char* format);
+    QByteArray Encode(const PicturePlanes& planes, int width, int height, const char* format);
 
 private:
     QImage PooledImage(QSize size);
 
     SwsContext* m_scaler = nullptr;
+    // A picture much larger than its target is first reduced by an exact factor.
+    PictureReducer m_reducer;
     // The presented image and the one the surface still paints come back; one more covers a
     // picture in flight.
     const std::shared_ptr<PixelPool> m_pool = PixelPool::Create(3);

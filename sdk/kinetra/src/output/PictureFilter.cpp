@@ -24,12 +24,12 @@ bool FillFrame(AVFrame* frame, const Picture& picture)
     }
     const int widths[3] = {picture.width, (picture.width + 1) / 2, (picture.width + 1) / 2};
     const int rows[3] = {picture.height, (picture.height + 1) / 2, (picture.height + 1) / 2};
-    const uint8_t* source = picture.i420.data();
     for (int plane = 0; plane < 3; ++plane) {
+        const uint8_t* source = picture.planes.Data(plane);
         for (int y = 0; y < rows[plane]; ++y) {
             std::memcpy(frame->data[plane] + static_cast<size_t>(y) * frame->linesize[plane],
-                        source, static_cast<size_t>(widths[plane]));
-            source += widths[plane];
+                        source + static_cast<size_t>(y) * picture.planes.Stride(plane),
+                        static_cast<size_t>(widths[plane]));
         }
     }
     return true;

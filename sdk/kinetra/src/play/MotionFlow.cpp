@@ -30,9 +30,7 @@ PicturePtr MotionFlow::Between(const PicturePtr& next)
     between->number = last->number;
     between->recorderMs =
         last->recorderMs < 0 ? -1 : last->recorderMs + (between->stampMs - last->stampMs);
-    between->i420.resize(blended->i420.size());
-    std::copy(blended->i420.data(), blended->i420.data() + blended->i420.size(),
-              between->i420.data());
+    between->planes = blended->planes;
     return between;
 }
 

@@ -413,11 +413,11 @@ void PictureSource::Remember(const PicturePtr& picture)
         m_recent.clear();
         m_recentBytes = 0;
     }
-    m_recentBytes += picture->i420.size();
+    m_recentBytes += picture->planes.HeldBytes();
     m_recent[picture->number] = picture;
     while ((m_recentBytes > kRecentBudget && m_recent.size() > 1) ||
            (!m_exact && m_recent.size() > kPlayingRecentPictures)) {
-        m_recentBytes -= m_recent.begin()->second->i420.size();
+        m_recentBytes -= m_recent.begin()->second->planes.HeldBytes();
         m_recent.erase(m_recent.begin());
     }
 }
