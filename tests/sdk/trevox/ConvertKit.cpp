@@ -122,6 +122,20 @@ std::vector<ProbedStream> ReadWithFfprobe(const std::string& path)
     return streams;
 }
 
+VideoIndex ReadVideoIndex(const std::string& path)
+{
+    std::stringstream fields(testnet::RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate,nb_frames "
+        "-of csv=p=0 '" +
+        path + "' 2>/dev/null"));
+    VideoIndex index;
+    std::string frames;
+    std::getline(fields, index.frameRate, ',');
+    std::getline(fields, frames);
+    index.frames = frames.empty() ? -1 : std::atoll(frames.c_str());
+    return index;
+}
+
 std::pair<double, double> StartTimes(const std::string& path)
 {
     std::stringstream lines(testnet::RunCommand(

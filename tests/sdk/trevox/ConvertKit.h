@@ -43,6 +43,13 @@ struct ProbedStream {
 // ffprobe's streams of a file (empty when it cannot read it).
 std::vector<ProbedStream> ReadWithFfprobe(const std::string& path);
 
+struct VideoIndex {
+    std::string frameRate;  // ffprobe's avg_frame_rate, "25/1"
+    int64_t frames = -1;    // the pictures the container's header or index declares
+};
+// What a file's first video stream declares about its timing, as ffprobe reads it.
+VideoIndex ReadVideoIndex(const std::string& path);
+
 // The start times in seconds of a file's first video and audio stream, as ffprobe reads them
 // (-1 when absent).
 std::pair<double, double> StartTimes(const std::string& path);
