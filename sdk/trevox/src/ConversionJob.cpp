@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "mux/SwitchingSink.h"
 
 namespace trevox {
 namespace {
@@ -136,11 +135,7 @@ uint32_t ConversionJob::Prepare()
     if (!m_haveVideo && !m_haveAudio) {
         return TVX_ERR_UNSUPPORTED_SOURCE;
     }
-    if (m_settings.switchBytes > 0) {
-        m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes);
-    } else {
-        m_sink = CreateOutputSink(m_container);
-    }
+    m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes);
     return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
 }
 
@@ -301,6 +296,11 @@ uint32_t ConversionJob::Finish(uint32_t error)
     // A source of which nothing could be read or decoded is damaged, not converted.
     if (error == 0 && m_packetsOut == 0) {
         error = TVX_ERR_DECODE;
+    }
+    if (error != 0) {
+        m_sink->Drop();
+    } else if (!m_sink->Keep()) {
+        error = TVX_ERR_WRITE;
     }
     return error;
 }

@@ -16,7 +16,7 @@
 #include "codec/VideoTranscoder.h"
 #include "input/SourceOpener.h"
 #include "media/rec/SliceDecryptor.h"
-#include "mux/OutputSink.h"
+#include "mux/SwitchingSink.h"
 
 namespace trevox {
 
@@ -34,8 +34,9 @@ public:
 
     // Chooses copy or transcode per stream and opens the output; 0 or a TVX_ERR_ code.
     uint32_t Prepare();
-    // Converts until the source ends or a stop is asked, then finalises the output. 0 or a
-    // TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
+    // Converts until the source ends or a stop is asked, then finalises the output, which keeps
+    // its name only when the result is 0 (a stop included); otherwise nothing is left under
+    // it. 0 or a TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
     bool CopiesVideo() const { return m_copyVideo; }
@@ -58,7 +59,7 @@ private:
     OpenedSource m_source;
     JobSettings m_settings;
     Container m_container = Container::Mp4;
-    std::unique_ptr<OutputSink> m_sink;
+    std::unique_ptr<SwitchingSink> m_sink;
     std::unique_ptr<VideoTranscoder> m_video;
     std::unique_ptr<AudioTranscoder> m_audio;
     std::unique_ptr<media::SliceDecryptor> m_decryptor;

@@ -1,10 +1,14 @@
 // The conversion handle's life: argument and state errors, exact completion, remux keeping the
 // coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
-// playable file, a damaged source and encrypted recordings reported through TVX_GetProgress.
+// playable file under its name, and a damaged source or encrypted recording reported through
+// TVX_GetProgress with nothing left under the output's name.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,17 @@ protected:
     }
 
     std::string Out(const std::string& name) const { return (m_dir / name).string(); }
+
+    // The names of the files in the test's folder, sorted.
+    std::vector<std::string> FilesLeft() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Starts converting `source` into `target` with the given target description.
     void StartConversion(const std::string& source, const std::string& target, MEDIA_INFO info)
@@ -188,6 +203,8 @@ TEST_F(TrevoxControlTest, StopPartWayLeavesAPlayableFile)
         }
         EXPECT_GT(frames, 0) << name;
         EXPECT_LT(frames, 500) << name;
+        EXPECT_EQ(FilesLeft(), std::vector<std::string>{name});
+        std::filesystem::remove(Out(name));
     }
 }
 
@@ -200,19 +217,36 @@ TEST_F(TrevoxControlTest, DestroyWhileRunningFinalisesTheFile)
     ASSERT_TRUE(WaitForProgress(0.05f));
     ASSERT_EQ(TVX_DestroyHandle(m_handle), 0);
     m_handle = TVX_CreateHandle();
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"destroyed.mp4"});
     const auto streams = convertkit::ReadWithFfprobe(Out("destroyed.mp4"));
     ASSERT_FALSE(streams.empty());
     EXPECT_GT(streams.front().packets, 0);
 }
 
-TEST_F(TrevoxControlTest, DamagedSourceReportsAnError)
+// A failed conversion leaves nothing that could pass for its output, in our own formats and
+// in those of the muxer library alike; a file already under that name stays as it was.
+TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
 {
-    StartConversion(convertkit::Clip("clip_truncated.mp4"), Out("damaged.ts"),
-                    convertkit::Target(kTs, kH264, 0x2001));
-    float progress = 0.0f;
-    const int32_t result = convertkit::WaitForEnd(m_handle, progress);
-    EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_READ));
-    EXPECT_LT(progress, 1.0f);
+    std::filesystem::create_directories(m_dir / "kept");
+    const std::string earlier = (m_dir / "kept" / "damaged.mp4").string();
+    FILE* file = std::fopen(earlier.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("an earlier file", file);
+    std::fclose(file);
+    for (const auto& [format, name] :
+         {std::pair{kTs, "damaged.ts"}, std::pair{kMp4, "kept/damaged.mp4"}}) {
+        StartConversion(convertkit::Clip("clip_truncated.mp4"), Out(name),
+                        convertkit::Target(format, kH264, 0x2001));
+        float progress = 0.0f;
+        const int32_t result = convertkit::WaitForEnd(m_handle, progress);
+        EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_READ)) << name;
+        EXPECT_LT(progress, 1.0f);
+    }
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(std::filesystem::file_size(earlier), 15u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "kept"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 struct KeyCase {
@@ -234,6 +268,7 @@ TEST_P(EncryptedRecordingTest, NeedsItsKey)
     EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress),
               static_cast<int32_t>(GetParam().expected));
     if (GetParam().expected != 0) {
+        EXPECT_TRUE(FilesLeft().empty());
         return;
     }
     // Decrypted pictures decode: the same frames as the clear recording of the same source.

@@ -20,13 +20,22 @@ std::string SwitchingSink::SwitchedName(const std::string& path, int index)
     return path.substr(0, dot) + "_" + std::to_string(index) + path.substr(dot);
 }
 
+bool SwitchingSink::OpenFile(const std::string& path)
+{
+    m_sink = std::make_unique<StagedSink>(CreateOutputSink(m_container));
+    m_files.push_back(path);
+    if (!m_sink->Open(path, m_streams)) {
+        m_sink.reset();
+        return false;
+    }
+    return true;
+}
+
 bool SwitchingSink::Open(const std::string& path, const OutputStreams& streams)
 {
     m_path = path;
     m_streams = streams;
-    m_sink = CreateOutputSink(m_container);
-    m_files.push_back(path);
-    return m_sink->Open(path, streams);
+    return OpenFile(path);
 }
 
 bool SwitchingSink::Write(bool video, const AVPacket& packet)
@@ -37,12 +46,9 @@ bool SwitchingSink::Write(bool video, const AVPacket& packet)
     const bool boundary = m_streams.video == nullptr || (video && (packet.flags & AV_PKT_FLAG_KEY));
     if (m_limit > 0 && boundary && m_sink->BytesWritten() >= m_limit) {
         m_closedBytes += m_sink->BytesWritten();
-        m_failed = !m_sink->Close() || m_failed;
-        const std::string next = SwitchedName(m_path, static_cast<int>(m_files.size()));
-        m_sink = CreateOutputSink(m_container);
-        m_files.push_back(next);
-        if (!m_sink->Open(next, m_streams)) {
-            m_sink.reset();
+        const bool finished = m_sink->Close();
+        m_failed = !(finished && m_sink->Keep()) || m_failed;
+        if (!OpenFile(SwitchedName(m_path, static_cast<int>(m_files.size())))) {
             return false;
         }
     }
@@ -55,9 +61,22 @@ bool SwitchingSink::Close()
         return false;
     }
     m_closedBytes += m_sink->BytesWritten();
-    const bool closed = m_sink->Close();
+    return m_sink->Close() && !m_failed;
+}
+
+bool SwitchingSink::Keep()
+{
+    const bool kept = m_sink && m_sink->Keep();
     m_sink.reset();
-    return closed && !m_failed;
+    return kept;
+}
+
+void SwitchingSink::Drop()
+{
+    if (m_sink) {
+        m_sink->Drop();
+    }
+    m_sink.reset();
 }
 
 int64_t SwitchingSink::BytesWritten() const
