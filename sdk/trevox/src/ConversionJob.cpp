@@ -22,6 +22,11 @@ int64_t To90k(int64_t value, AVRational timeBase)
     return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(value, timeBase, kTimeBase90k);
 }
 
+int64_t DecodeTime90k(const AVPacket& packet, AVRational timeBase)
+{
+    return To90k(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, timeBase);
+}
+
 }  // namespace
 
 ConversionJob::ConversionJob(OpenedSource source, JobSettings settings)
@@ -97,8 +102,9 @@ uint32_t ConversionJob::PrepareAudio(OutputStreams& streams)
         return 0;
     }
     const AVCodecID codec = TargetAudioCodec(target.dwAudioCodec);
-    // The target always asks for one channel.
-    m_copyAudio = in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
+    // The target always asks for one channel. AVI starts every sound track at the file's start,
+    // so sound that begins after the pictures is re-encoded behind leading silence.
+    m_copyAudio = m_container != Container::Avi && in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
                   (target.dwSampleRate == 0 || target.dwSampleRate == in->sample_rate) &&
                   (codec != AV_CODEC_ID_AAC || in->extradata_size > 0);
     if (m_copyAudio) {
@@ -214,26 +220,19 @@ void ConversionJob::NoteOrigin(int64_t stamp90k)
     }
 }
 
-// A re-encoded stream is timed from its own first sample: it keeps its distance from the start
-// of the other stream through the offset of its first packet.
-void ConversionJob::NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase)
-{
-    int64_t& offset = m_encodedOffset[video ? 0 : 1];
-    const int64_t stamp =
-        To90k(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts, timeBase);
-    NoteOrigin(stamp);
-    if (offset == AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE) {
-        offset = std::max<int64_t>(stamp - m_origin, 0);
-    }
-}
-
+// Both streams are timed on the source's clock from one origin. A re-encoded stream counts from
+// its own first output sample, which is placed where the source presents that sample: its first
+// packet's decode time would put pictures reordered from B-pictures early by the reorder delay,
+// and sound behind an encoder's skipped priming early by that priming.
 bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
 {
-    const int64_t offset = m_encodedOffset[video ? 0 : 1];
-    if (offset != AV_NOPTS_VALUE) {
-        packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
-        packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
+    int64_t& offset = m_encodedOffset[video ? 0 : 1];
+    if (offset == AV_NOPTS_VALUE) {
+        const int64_t first = video ? m_video->FirstPresented() : m_audio->FirstPresented();
+        offset = first == AV_NOPTS_VALUE || m_origin == AV_NOPTS_VALUE ? 0 : first - m_origin;
     }
+    packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
+    packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
     return WriteOut(video, packet);
 }
 
@@ -252,7 +251,7 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     if (m_copyVideo) {
         return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteEncodedStart(true, packet, m_source.source->VideoTimeBase());
+    NoteOrigin(DecodeTime90k(*packet, m_source.source->VideoTimeBase()));
     return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
                ? 0
                : TVX_ERR_ENCODE;
@@ -266,7 +265,10 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
     if (m_copyAudio) {
         return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteEncodedStart(false, packet, m_source.source->AudioTimeBase());
+    NoteOrigin(DecodeTime90k(*packet, m_source.source->AudioTimeBase()));
+    if (m_container == Container::Avi) {
+        m_audio->StartWithSilenceFrom(m_origin);
+    }
     return m_audio->Feed(packet, [this](AVPacket* out) { return WriteEncoded(false, out); })
                ? 0
                : TVX_ERR_ENCODE;

@@ -51,7 +51,6 @@ private:
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
     bool WriteOut(bool video, AVPacket* packet);
     void NoteOrigin(int64_t stamp90k);
-    void NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase);
     bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t Finish(uint32_t error);
     float Fraction(int64_t stamp90k) const;
@@ -71,7 +70,8 @@ private:
     AVRational m_frameRate{25, 1};
     int64_t m_origin = AV_NOPTS_VALUE;  // 90 kHz decode time the output starts from
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;
-    int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};  // video, audio
+    // Where each re-encoded stream's first output sample sits after the origin (video, audio).
+    int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
     int64_t m_lastStamp = 0;                                        // newest 90 kHz time written
     int64_t m_packetsOut = 0;
     int64_t m_videoPacketsIn = 0;

@@ -1,14 +1,25 @@
-// What an output declares about its timing, read by ffprobe: an AVI file's index holds one entry
-// per picture at the picture rate, whether the pictures were copied or re-encoded.
+// What an output declares about its timing, read by FFmpeg: an AVI file's index holds one entry
+// per picture at the picture rate, whether the pictures were copied or re-encoded; and in every
+// family of targets the sound stays as far from the pictures as in the source.
+#include <cmath>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "TestEnv.h"
 
 namespace {
 
+constexpr int32_t kPs = 2;
+constexpr int32_t kTs = 3;
+constexpr int32_t kMp4 = 5;
 constexpr int32_t kAvi = 7;
+constexpr int32_t kFlv = 10;
+constexpr int32_t kAac = 0x2001;
+constexpr int32_t kMp2 = 0x2000;
+constexpr int32_t kAlaw = 0x7111;
+constexpr int32_t kUlaw = 0x7110;
 constexpr int32_t kH264 = 0x100;
 constexpr int32_t kMjpeg = 4;
 
@@ -22,18 +33,22 @@ struct AviCase {
     int64_t expectedFrames;
 };
 
-class AviIndexTest : public testing::TestWithParam<AviCase> {
+// A folder of its own for each case of a table.
+template <typename Case>
+class TimingTest : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
         m_dir = std::filesystem::temp_directory_path() /
-                ("trevox_timing_" + std::to_string(::getpid()) + "_" + GetParam().name);
+                ("trevox_timing_" + std::to_string(::getpid()) + "_" + this->GetParam().name);
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::filesystem::path m_dir;
 };
+
+using AviIndexTest = TimingTest<AviCase>;
 
 TEST_P(AviIndexTest, OneEntryPerPictureAtThePictureRate)
 {
@@ -59,5 +74,54 @@ INSTANTIATE_TEST_SUITE_P(
                     AviCase{"Mjpeg", kMjpeg, 0, 0, 0, "25/1", 75},
                     AviCase{"H264AtTwelveAndAHalf", kH264, 0x7111, 0, 12.5f, "25/2", 38}),
     [](const testing::TestParamInfo<AviCase>& info) { return std::string(info.param.name); });
+
+struct SyncCase {
+    const char* name;
+    int32_t sysFormat;
+    const char* extension;
+    int32_t videoCode;
+    int32_t audioCode;
+    bool scaled;  // re-encodes the pictures
+};
+
+using SoundWithPicturesTest = TimingTest<SyncCase>;
+
+constexpr double kSyncTolerance = 0.020;
+
+TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
+{
+    const SyncCase& c = GetParam();
+    const std::string source = testenv::Fixture("flash_beep.mp4");
+    const double expected = convertkit::FlashToBeep(source);
+    ASSERT_FALSE(std::isnan(expected));
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
+    if (c.scaled) {
+        target.wVideoWidth = 160;
+        target.wVideoHeight = 120;
+    }
+    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
+    ASSERT_EQ(convertkit::Convert(source, out, target), 0);
+    const double measured = convertkit::FlashToBeep(out);
+    ASSERT_FALSE(std::isnan(measured));
+    EXPECT_NEAR(measured, expected, kSyncTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TargetFamilies, SoundWithPicturesTest,
+    testing::Values(SyncCase{"Mp4Copied", kMp4, ".mp4", kH264, kAac, false},
+                    SyncCase{"Mp4Encoded", kMp4, ".mp4", kH264, kAac, true},
+                    SyncCase{"Mp4EncodedAlaw", kMp4, ".mp4", kH264, kAlaw, true},
+                    SyncCase{"MovUlaw", kMp4, ".mov", kH264, kUlaw, false},
+                    SyncCase{"ThreeGpEncoded", kMp4, ".3gp", kH264, kAac, true},
+                    SyncCase{"TsCopied", kTs, ".ts", kH264, kAac, false},
+                    SyncCase{"TsEncoded", kTs, ".ts", kH264, kAac, true},
+                    SyncCase{"TsMp2", kTs, ".ts", kH264, kMp2, false},
+                    SyncCase{"PsMp2", kPs, ".ps", kH264, kMp2, false},
+                    SyncCase{"PsEncodedMp2", kPs, ".ps", kH264, kMp2, true},
+                    SyncCase{"AviAlaw", kAvi, ".avi", kH264, kAlaw, false},
+                    SyncCase{"AviMjpeg", kAvi, ".avi", kMjpeg, kAlaw, false},
+                    SyncCase{"FlvCopied", kFlv, ".flv", kH264, kAac, false},
+                    SyncCase{"FlvEncoded", kFlv, ".flv", kH264, kAac, true}),
+    [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,6 +54,11 @@ VideoIndex ReadVideoIndex(const std::string& path);
 // (-1 when absent).
 std::pair<double, double> StartTimes(const std::string& path);
 
+// How far the sound sits after the pictures in a file made from flash_beep.mp4, in seconds: the
+// mean distance from each flash (a bright picture after a dark one) to the beep that follows
+// (the end of a silence), as FFmpeg decodes and presents them; NaN when none pair up.
+double FlashToBeep(const std::string& path);
+
 // The video packets of a file, in Annex B, as our layer reads them.
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path);
 

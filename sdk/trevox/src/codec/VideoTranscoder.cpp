@@ -119,7 +119,9 @@ bool VideoTranscoder::Encode(AVFrame* frame, const Emit& emit)
 bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
     const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* frame) {
-        ++m_decoded;
+        if (m_decoded++ == 0) {
+            m_firstPresented = PresentedAt90k(frame, m_sourceTimeBase);
+        }
         const int64_t stamp = frame->best_effort_timestamp;
         int64_t index = m_nextIndex;
         if (stamp != AV_NOPTS_VALUE) {

@@ -36,6 +36,9 @@ public:
     // Feeds one source packet, or null to drain; false when encoding or `emit` failed.
     bool Feed(const AVPacket* packet, const Emit& emit);
     int64_t DecodedFrames() const { return m_decoded; }
+    // When the first output picture is presented in the source's clock, 90 kHz; AV_NOPTS_VALUE
+    // until a picture has been decoded.
+    int64_t FirstPresented() const { return m_firstPresented; }
 
 private:
     VideoTranscoder() = default;
@@ -52,6 +55,7 @@ private:
     AVRational m_sourceTimeBase{1, 90000};
     double m_fps = 25.0;
     double m_origin = -1.0;  // seconds of the first picture
+    int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_nextIndex = 0;
     int64_t m_decoded = 0;
 };
