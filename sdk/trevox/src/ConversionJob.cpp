@@ -310,9 +310,16 @@ uint32_t ConversionJob::Finish(uint32_t error)
 uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
 {
     AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr) {
+    // Each picture waits for the next packet of the source: the last one is dropped when the
+    // source ends inside it.
+    AVPacket* held = av_packet_alloc();
+    if (packet == nullptr || held == nullptr) {
+        av_packet_free(&packet);
+        av_packet_free(&held);
         return Finish(TVX_ERR_MEMORY);
     }
+    bool holding = false;
+    bool ended = false;
     uint32_t error = 0;
     while (error == 0 && !control.StopRequested()) {
         control.WaitWhilePaused();
@@ -322,6 +329,7 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         bool video = false;
         const int result = m_source.source->ReadPacket(packet, video);
         if (result == AVERROR_EOF) {
+            ended = true;
             // A file whose index lists more pictures than it holds was cut short.
             const int64_t indexed = m_source.source->IndexedVideoPackets();
             if (indexed > 0 && m_videoPacketsIn < indexed) {
@@ -334,11 +342,22 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             break;
         }
         m_videoPacketsIn += video ? 1 : 0;
-        error = video ? HandleVideo(packet) : HandleAudio(packet);
-        av_packet_unref(packet);
+        if (video) {
+            error = holding ? HandleVideo(held) : 0;
+            av_packet_unref(held);
+            av_packet_move_ref(held, packet);
+            holding = true;
+        } else {
+            error = HandleAudio(packet);
+            av_packet_unref(packet);
+        }
         progress = Fraction(m_lastStamp);
     }
+    if (error == 0 && holding && !(ended && m_source.source->EndsInsideAPicture())) {
+        error = HandleVideo(held);
+    }
     av_packet_free(&packet);
+    av_packet_free(&held);
     return Finish(error);
 }
 

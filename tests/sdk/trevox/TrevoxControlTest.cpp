@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -247,6 +249,54 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "kept"),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Writes the first bytes of `source` into `target`, cut in the middle of picture `picture`:
+// at a run of its bytes found in the file. False when no such run was found.
+bool CutInsidePicture(const std::string& source, const std::string& target, size_t picture)
+{
+    const auto pictures = convertkit::VideoPackets(source);
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (picture >= pictures.size()) {
+        return false;
+    }
+    const std::vector<uint8_t>& wanted = pictures[picture];
+    constexpr size_t kRun = 32;
+    for (size_t at = wanted.size() / 2; at + kRun <= wanted.size(); at += kRun) {
+        const size_t found = bytes.find(
+            std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
+        if (found != std::string::npos) {
+            std::ofstream(target, std::ios::binary).write(bytes.data(), found + kRun / 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A recording cut in the middle of a picture converts to the end without that picture: the
+// pictures copied are the source's whole ones, byte for byte, and re-encoding gives what the
+// whole pictures alone give.
+TEST_F(TrevoxControlTest, TruncatedRecordingDropsItsPartialPicture)
+{
+    const std::string full = testenv::Fixture("recording_h264.rec");
+    const std::string cut = Out("cut.rec");
+    ASSERT_TRUE(CutInsidePicture(full, cut, 70));
+    const auto whole = convertkit::VideoPackets(full);
+    const auto read = convertkit::VideoPackets(cut);
+    ASSERT_GT(read.size(), 2u);
+    ASSERT_NE(read.back(), whole[read.size() - 1]) << "the cut falls between two pictures";
+
+    ASSERT_EQ(convertkit::Convert(cut, Out("copy.ts"), convertkit::Target(kTs, kH264, 0)), 0);
+    const auto copied = convertkit::VideoPackets(Out("copy.ts"));
+    ASSERT_EQ(copied.size(), read.size() - 1);
+    for (size_t i = 0; i < copied.size(); ++i) {
+        ASSERT_EQ(copied[i], whole[i]) << "picture " << i;
+    }
+    ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
+    ASSERT_EQ(convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)),
+              0);
+    EXPECT_EQ(convertkit::VideoPackets(Out("cut.avi")), convertkit::VideoPackets(Out("whole.avi")));
 }
 
 struct KeyCase {
