@@ -1,4 +1,4 @@
-// Decodes the source's video, scales it to the target size and encodes it as H.264 (libx264) or
+// Decodes the source's video, scales it to the target size (when it differs) and encodes it as H.264 (libx264) or
 // MJPEG at the target frame rate, dropping or repeating pictures to hold that rate. Output packets
 // carry 90 kHz time stamps counted from the first picture. One owner thread.
 #pragma once
@@ -44,6 +44,7 @@ private:
     VideoTranscoder() = default;
     bool Encode(AVFrame* frame, const Emit& emit);
     bool Convert(const AVFrame* frame);
+    AVFrame* Prepared(AVFrame* frame);
 
     AVCodecContext* m_decoder = nullptr;
     AVCodecContext* m_encoder = nullptr;
