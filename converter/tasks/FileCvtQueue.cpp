@@ -12,7 +12,9 @@
 
 namespace {
 
-const int kTickMs = 100;
+// A short clip copies in a few tens of milliseconds; a poll costs a lock and a float, so it runs
+// often enough that a finished task hardly waits for it.
+const int kTickMs = 5;
 
 }  // namespace
 
