@@ -22,6 +22,23 @@ int64_t To90k(int64_t value, AVRational timeBase)
     return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(value, timeBase, kTimeBase90k);
 }
 
+// The byte of silence of a sample codec, one byte per sample or per half of a 16-bit sample;
+// -1 for a codec of frames.
+int SilenceByte(AVCodecID codec)
+{
+    switch (codec) {
+        case AV_CODEC_ID_PCM_ALAW:
+            return 0xD5;
+        case AV_CODEC_ID_PCM_MULAW:
+            return 0xFF;
+        case AV_CODEC_ID_PCM_S16LE:
+        case AV_CODEC_ID_PCM_S16BE:
+            return 0x00;
+        default:
+            return -1;
+    }
+}
+
 int64_t DecodeTime90k(const AVPacket& packet, AVRational timeBase)
 {
     return To90k(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, timeBase);
@@ -103,8 +120,10 @@ uint32_t ConversionJob::PrepareAudio(OutputStreams& streams)
     }
     const AVCodecID codec = TargetAudioCodec(target.dwAudioCodec);
     // The target always asks for one channel. AVI starts every sound track at the file's start,
-    // so sound that begins after the pictures is re-encoded behind leading silence.
-    m_copyAudio = m_container != Container::Avi && in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
+    // so sound that begins after the pictures goes behind leading silence: written as bytes for
+    // a sample codec, encoded otherwise.
+    m_copyAudio = (m_container != Container::Avi || SilenceByte(codec) >= 0) &&
+                  in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
                   (target.dwSampleRate == 0 || target.dwSampleRate == in->sample_rate) &&
                   (codec != AV_CODEC_ID_AAC || in->extradata_size > 0);
     if (m_copyAudio) {
@@ -194,9 +213,11 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     int64_t dts = To90k(packet->dts, timeBase);
     if (dts == AV_NOPTS_VALUE && video) {
         // Program streams leave many pictures without time stamps: they follow at the frame rate.
-        dts = m_lastVideoDts == AV_NOPTS_VALUE
-                  ? pts
-                  : m_lastVideoDts + av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+        // The first is decoded as many pictures before it is shown as the decoder holds back
+        // for reordering.
+        const int64_t frame = av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+        const int64_t delay = pts == AV_NOPTS_VALUE ? 0 : m_source.source->Video()->video_delay;
+        dts = m_lastVideoDts == AV_NOPTS_VALUE ? pts - delay * frame : m_lastVideoDts + frame;
     }
     if (dts == AV_NOPTS_VALUE) {
         dts = pts;
@@ -210,7 +231,37 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     const int64_t origin = m_origin == AV_NOPTS_VALUE ? 0 : m_origin;
     packet->dts = dts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : std::max<int64_t>(dts - origin, 0);
     packet->pts = pts == AV_NOPTS_VALUE ? packet->dts : std::max(pts - origin, packet->dts);
+    if (!video && m_container == Container::Avi && !m_leadWritten) {
+        m_leadWritten = true;
+        if (!WriteLeadingSilence(packet->dts)) {
+            return false;
+        }
+    }
     return WriteOut(video, packet);
+}
+
+bool ConversionJob::WriteLeadingSilence(int64_t until90k)
+{
+    if (until90k == AV_NOPTS_VALUE || until90k <= 0) {
+        return true;
+    }
+    const AVCodecParameters* audio = m_source.source->Audio();
+    const int64_t samples = av_rescale(until90k, audio->sample_rate, kTimeBase90k.den);
+    const int bytes = static_cast<int>(samples) * av_get_bits_per_sample(audio->codec_id) / 8;
+    if (bytes <= 0) {
+        return true;
+    }
+    AVPacket* silence = av_packet_alloc();
+    const bool made = silence != nullptr && av_new_packet(silence, bytes) == 0;
+    if (made) {
+        std::memset(silence->data, SilenceByte(audio->codec_id), static_cast<size_t>(bytes));
+        silence->pts = 0;
+        silence->dts = 0;
+        silence->duration = until90k;
+    }
+    const bool written = made && WriteOut(false, silence);
+    av_packet_free(&silence);
+    return written;
 }
 
 void ConversionJob::NoteOrigin(int64_t stamp90k)

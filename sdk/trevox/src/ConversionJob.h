@@ -50,6 +50,7 @@ private:
     uint32_t Decrypt(AVPacket* packet, bool& skip);
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
     bool WriteOut(bool video, AVPacket* packet);
+    bool WriteLeadingSilence(int64_t until90k);
     void NoteOrigin(int64_t stamp90k);
     bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t Finish(uint32_t error);
@@ -67,6 +68,7 @@ private:
     bool m_copyAudio = false;
     bool m_haveVideo = false;
     bool m_haveAudio = false;
+    bool m_leadWritten = false;  // AVI: the copied sound's leading silence
     AVRational m_frameRate{25, 1};
     int64_t m_origin = AV_NOPTS_VALUE;  // 90 kHz decode time the output starts from
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;

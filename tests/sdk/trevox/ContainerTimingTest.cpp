@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SyncCase {
     const char* name;
+    const char* source;
     int32_t sysFormat;
     const char* extension;
     int32_t videoCode;
@@ -91,7 +92,7 @@ constexpr double kSyncTolerance = 0.020;
 TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
 {
     const SyncCase& c = GetParam();
-    const std::string source = testenv::Fixture("flash_beep.mp4");
+    const std::string source = testenv::Fixture(c.source);
     const double expected = convertkit::FlashToBeep(source);
     ASSERT_FALSE(std::isnan(expected));
     MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
@@ -108,20 +109,22 @@ TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
 
 INSTANTIATE_TEST_SUITE_P(
     TargetFamilies, SoundWithPicturesTest,
-    testing::Values(SyncCase{"Mp4Copied", kMp4, ".mp4", kH264, kAac, false},
-                    SyncCase{"Mp4Encoded", kMp4, ".mp4", kH264, kAac, true},
-                    SyncCase{"Mp4EncodedAlaw", kMp4, ".mp4", kH264, kAlaw, true},
-                    SyncCase{"MovUlaw", kMp4, ".mov", kH264, kUlaw, false},
-                    SyncCase{"ThreeGpEncoded", kMp4, ".3gp", kH264, kAac, true},
-                    SyncCase{"TsCopied", kTs, ".ts", kH264, kAac, false},
-                    SyncCase{"TsEncoded", kTs, ".ts", kH264, kAac, true},
-                    SyncCase{"TsMp2", kTs, ".ts", kH264, kMp2, false},
-                    SyncCase{"PsMp2", kPs, ".ps", kH264, kMp2, false},
-                    SyncCase{"PsEncodedMp2", kPs, ".ps", kH264, kMp2, true},
-                    SyncCase{"AviAlaw", kAvi, ".avi", kH264, kAlaw, false},
-                    SyncCase{"AviMjpeg", kAvi, ".avi", kMjpeg, kAlaw, false},
-                    SyncCase{"FlvCopied", kFlv, ".flv", kH264, kAac, false},
-                    SyncCase{"FlvEncoded", kFlv, ".flv", kH264, kAac, true}),
+    testing::Values(SyncCase{"Mp4Copied", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, false},
+                    SyncCase{"Mp4Encoded", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, true},
+                    SyncCase{"Mp4EncodedAlaw", "flash_beep.mp4", kMp4, ".mp4", kH264, kAlaw, true},
+                    SyncCase{"MovUlaw", "flash_beep.mp4", kMp4, ".mov", kH264, kUlaw, false},
+                    SyncCase{"ThreeGpEncoded", "flash_beep.mp4", kMp4, ".3gp", kH264, kAac, true},
+                    SyncCase{"TsCopied", "flash_beep.mp4", kTs, ".ts", kH264, kAac, false},
+                    SyncCase{"TsEncoded", "flash_beep.mp4", kTs, ".ts", kH264, kAac, true},
+                    SyncCase{"TsMp2", "flash_beep.mp4", kTs, ".ts", kH264, kMp2, false},
+                    SyncCase{"PsMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, false},
+                    SyncCase{"PsEncodedMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, true},
+                    SyncCase{"AviAlaw", "flash_beep.mp4", kAvi, ".avi", kH264, kAlaw, false},
+                    SyncCase{"AviMjpeg", "flash_beep.mp4", kAvi, ".avi", kMjpeg, kAlaw, false},
+                    SyncCase{"AviAlawCopied", "flash_beep_alaw.mkv", kAvi, ".avi", kH264, kAlaw,
+                             false},
+                    SyncCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, false},
+                    SyncCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, true}),
     [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
