@@ -11,8 +11,8 @@
 
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
-#include "converter/FileTaskKit.h"
 #include "FileCvtTableWidget.h"
+#include "converter/FileTaskKit.h"
 
 namespace convertbench {
 namespace {

@@ -22,8 +22,8 @@ constexpr size_t kMapSearchBytes = size_t{64} * 1024;
 
 bool IsMjpegType(unsigned streamType)
 {
-    return streamType <= 0xFF && media::VideoCodecOfStreamType(static_cast<uint8_t>(streamType)) ==
-                                     VIDEO_MJPEG;
+    return streamType <= 0xFF &&
+           media::VideoCodecOfStreamType(static_cast<uint8_t>(streamType)) == VIDEO_MJPEG;
 }
 
 // Whether a program stream's map at the start of the file (after `skip` bytes) names MJPEG

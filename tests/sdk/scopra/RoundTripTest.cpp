@@ -76,10 +76,10 @@ TEST_P(OwnOutputTest, IsAcceptedBackAndConvertsWhole)
 {
     const Cell& c = GetParam();
     const std::string own = (m_dir / (std::string("own") + c.extension)).string();
-    ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), own,
-                                  convertkit::Target(c.sysFormat, c.mjpeg ? kMjpeg : kH264,
-                                                     c.audioCode)),
-              0);
+    ASSERT_EQ(
+        convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), own,
+                            convertkit::Target(c.sysFormat, c.mjpeg ? kMjpeg : kH264, c.audioCode)),
+        0);
 
     SCOPRA_ANALYSIS analysis{};
     SCOPRA_HANDLE handle = SCOPRA_CreateHandle();
@@ -88,9 +88,8 @@ TEST_P(OwnOutputTest, IsAcceptedBackAndConvertsWhole)
     EXPECT_EQ(SCOPRA_DestroyHandle(handle), 0);
 
     const std::string mp4 = (m_dir / "back.mp4").string();
-    ASSERT_EQ(convertkit::Convert(own, mp4, convertkit::Target(kMp4, kH264, c.audioCode != 0
-                                                                               ? 0x2001
-                                                                               : 0)),
+    ASSERT_EQ(convertkit::Convert(own, mp4,
+                                  convertkit::Target(kMp4, kH264, c.audioCode != 0 ? 0x2001 : 0)),
               0);
     EXPECT_EQ(convertkit::ReadWithLayer(mp4).videoFrames, kClipFrames);
 }

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <regex>
-#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -192,9 +192,9 @@ std::vector<double> FlashTimes(const std::string& path)
 // The times the sound starts after a silence.
 std::vector<double> BeepTimes(const std::string& path)
 {
-    std::stringstream lines(testnet::RunCommand(
-        "ffmpeg -hide_banner -nostdin -copyts -i '" + path +
-        "' -vn -af 'silencedetect=n=-30dB:d=0.1' -f null - 2>&1"));
+    std::stringstream lines(
+        testnet::RunCommand("ffmpeg -hide_banner -nostdin -copyts -i '" + path +
+                            "' -vn -af 'silencedetect=n=-30dB:d=0.1' -f null - 2>&1"));
     const std::regex end("silence_end: ([-0-9.e]+)");
     std::vector<double> beeps;
     std::string line;

@@ -264,8 +264,8 @@ bool CutInsidePicture(const std::string& source, const std::string& target, size
     const std::vector<uint8_t>& wanted = pictures[picture];
     constexpr size_t kRun = 32;
     for (size_t at = wanted.size() / 2; at + kRun <= wanted.size(); at += kRun) {
-        const size_t found = bytes.find(
-            std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
+        const size_t found =
+            bytes.find(std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
         if (found != std::string::npos) {
             std::ofstream(target, std::ios::binary).write(bytes.data(), found + kRun / 2);
             return true;
@@ -294,8 +294,8 @@ TEST_F(TrevoxControlTest, TruncatedRecordingDropsItsPartialPicture)
         ASSERT_EQ(copied[i], whole[i]) << "picture " << i;
     }
     ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
-    ASSERT_EQ(convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)),
-              0);
+    ASSERT_EQ(
+        convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
     EXPECT_EQ(convertkit::VideoPackets(Out("cut.avi")), convertkit::VideoPackets(Out("whole.avi")));
 }
 

@@ -159,8 +159,8 @@ bool AudioTranscoder::NoteFirstSample(const AVFrame* frame)
         m_firstPresented <= m_silenceFrom) {
         return true;
     }
-    const int count = static_cast<int>(av_rescale_q(
-        m_firstPresented - m_silenceFrom, kTimeBase90k, AVRational{1, m_encoder->sample_rate}));
+    const int count = static_cast<int>(av_rescale_q(m_firstPresented - m_silenceFrom, kTimeBase90k,
+                                                    AVRational{1, m_encoder->sample_rate}));
     m_firstPresented = m_silenceFrom;
     if (count <= 0) {
         return true;

@@ -1,6 +1,6 @@
-// Decodes the source's video, scales it to the target size (when it differs) and encodes it as H.264 (libx264) or
-// MJPEG at the target frame rate, dropping or repeating pictures to hold that rate. Output packets
-// carry 90 kHz time stamps counted from the first picture. One owner thread.
+// Decodes the source's video, scales it to the target size (when it differs) and encodes it as
+// H.264 (libx264) or MJPEG at the target frame rate, dropping or repeating pictures to hold that
+// rate. Output packets carry 90 kHz time stamps counted from the first picture. One owner thread.
 #pragma once
 
 #include <cstdint>
