@@ -159,7 +159,8 @@ uint32_t ConversionJob::Prepare()
     if (!m_haveVideo && !m_haveAudio) {
         return TVX_ERR_UNSUPPORTED_SOURCE;
     }
-    m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes);
+    m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes,
+                                             !m_settings.live);
     return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
 }
 

@@ -25,6 +25,7 @@ struct JobSettings {
     std::string targetPath;
     std::vector<uint8_t> key;  // empty: none given
     int64_t switchBytes = 0;   // live input: start a new file at this size
+    bool live = false;         // live input: its files grow under their own names
 };
 
 class ConversionJob {
@@ -34,9 +35,9 @@ public:
 
     // Chooses copy or transcode per stream and opens the output; 0 or a TVX_ERR_ code.
     uint32_t Prepare();
-    // Converts until the source ends or a stop is asked, then finalises the output, which keeps
-    // its name only when the result is 0 (a stop included); otherwise nothing is left under
-    // it. 0 or a TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
+    // Converts until the source ends or a stop is asked, then finalises the output. A file
+    // source's output keeps its name only when the result is 0 (a stop included), otherwise
+    // nothing is left under it; a live recording keeps what it recorded. 0 or a TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
     bool CopiesVideo() const { return m_copyVideo; }

@@ -2,8 +2,8 @@
 
 namespace trevox {
 
-SwitchingSink::SwitchingSink(Container container, int64_t limitBytes)
-    : m_container(container), m_limit(limitBytes)
+SwitchingSink::SwitchingSink(Container container, int64_t limitBytes, bool staged)
+    : m_container(container), m_limit(limitBytes), m_staging(staged)
 {
 }
 
@@ -22,10 +22,17 @@ std::string SwitchingSink::SwitchedName(const std::string& path, int index)
 
 bool SwitchingSink::OpenFile(const std::string& path)
 {
-    m_sink = std::make_unique<StagedSink>(CreateOutputSink(m_container));
+    m_sink = CreateOutputSink(m_container);
+    m_staged = nullptr;
+    if (m_staging) {
+        auto staged = std::make_unique<StagedSink>(std::move(m_sink));
+        m_staged = staged.get();
+        m_sink = std::move(staged);
+    }
     m_files.push_back(path);
     if (!m_sink->Open(path, m_streams)) {
         m_sink.reset();
+        m_staged = nullptr;
         return false;
     }
     return true;
@@ -47,7 +54,7 @@ bool SwitchingSink::Write(bool video, const AVPacket& packet)
     if (m_limit > 0 && boundary && m_sink->BytesWritten() >= m_limit) {
         m_closedBytes += m_sink->BytesWritten();
         const bool finished = m_sink->Close();
-        m_failed = !(finished && m_sink->Keep()) || m_failed;
+        m_failed = !(finished && (m_staged == nullptr || m_staged->Keep())) || m_failed;
         if (!OpenFile(SwitchedName(m_path, static_cast<int>(m_files.size())))) {
             return false;
         }
@@ -66,17 +73,19 @@ bool SwitchingSink::Close()
 
 bool SwitchingSink::Keep()
 {
-    const bool kept = m_sink && m_sink->Keep();
+    const bool kept = m_sink && (m_staged == nullptr || m_staged->Keep());
     m_sink.reset();
+    m_staged = nullptr;
     return kept;
 }
 
 void SwitchingSink::Drop()
 {
-    if (m_sink) {
-        m_sink->Drop();
+    if (m_staged != nullptr) {
+        m_staged->Drop();
     }
     m_sink.reset();
+    m_staged = nullptr;
 }
 
 int64_t SwitchingSink::BytesWritten() const
