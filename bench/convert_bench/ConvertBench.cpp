@@ -1,11 +1,17 @@
-// convert_bench [--seconds N]
-// Makes a recording with the ffmpeg tool (1080p25 H.264 without B pictures, G.711 A-law, 60 s by
-// default), then times two jobs done by the conversion layer and by the ffmpeg tool, alternately,
-// three times each, and prints the ratios of the median wall times (ours / ffmpeg's):
+// convert_bench [--seconds N] [--size WxH] [--clips N]
+// Makes a recording with the ffmpeg tool (H.264 without B pictures, G.711 A-law; 10 minutes of
+// 1920x1080 at 25 pictures a second by default, so that the tool's start-up weighs nothing), then
+// runs two jobs by the conversion layer and by the ffmpeg tool with the same settings, alternately,
+// three times each, and compares the CPU seconds each side spends (medians):
 //   remux_ratio_vs_ffmpeg=      the recording copied into AVI
 //   transcode_ratio_vs_ffmpeg=  the video re-encoded by libx264 (veryfast, 2000 kbit/s, a key
-//                               frame every 2 s), the sound copied, into AVI
-// Goal: both at most 1.05. Build in Release.
+//                               frame every 2 s, no B pictures) into AVI
+// Then a folder of short clips (30 by default) goes through the file task queue, against the sum
+// of the same clips converted one by one by the queue's runner (wall seconds):
+//   folder_ratio_vs_single=
+// Goals: transcode at most 1.02, folder at most 1.2. Build in Release and pin to two cores
+// (taskset -c 0,1). Exits non-zero when a run failed.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,17 +24,36 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
+#include <QStringList>
+
+#include "FolderQueueRun.h"
+#include "PeerComparison.h"
 #include "Trevox.h"
 #include "stream_server/RunCommand.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 3;
 constexpr int32_t kAvi = 7;
 constexpr int32_t kH264 = 0x100;
 constexpr int32_t kAlaw = 0x7111;
 constexpr int32_t kTranscodeKbps = 2000;
+constexpr int kClipSeconds = 10;
+constexpr std::chrono::milliseconds kPoll{2};
+
+struct Settings {
+    int seconds = 600;
+    std::string size = "1920x1080";
+    int clips = 30;
+};
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs the ffmpeg tool with `args` (quoted for the shell, which sees only our own paths) and says
 // whether it made `output`.
@@ -43,11 +68,11 @@ bool RunFfmpeg(const std::vector<std::string>& args, const std::string& output)
     return std::filesystem::exists(output) && std::filesystem::file_size(output) > 0;
 }
 
-bool MakeRecording(const std::string& path, int seconds)
+bool MakeRecording(const std::string& path, int seconds, const std::string& size)
 {
     const std::string duration = std::to_string(seconds);
     return RunFfmpeg(
-        {"-f",   "lavfi",    "-i",       "testsrc2=size=1920x1080:rate=25:duration=" + duration,
+        {"-f",   "lavfi",    "-i",       "testsrc2=size=" + size + ":rate=25:duration=" + duration,
          "-f",   "lavfi",    "-i",       "sine=frequency=440:sample_rate=8000:duration=" + duration,
          "-c:v", "libx264",  "-preset",  "veryfast",
          "-g",   "50",       "-bf",      "0",
@@ -56,8 +81,9 @@ bool MakeRecording(const std::string& path, int seconds)
         path);
 }
 
-// Seconds our layer takes for the job; negative on failure.
-double OursSeconds(const std::string& source, const std::string& target, bool transcode)
+// CPU seconds our layer spends on the job (all its threads, in this process); negative on
+// failure.
+double OursCpu(const std::string& source, const std::string& target, bool transcode)
 {
     MEDIA_INFO info;
     std::memset(&info, 0, sizeof(info));
@@ -69,21 +95,23 @@ double OursSeconds(const std::string& source, const std::string& target, bool tr
     info.wAudioChannels = 1;
     info.wBitsPerSample = 16;
     info.dwVideoBitRate = transcode ? kTranscodeKbps : 0;
+    std::filesystem::remove(target);
+    const double before = CpuSeconds(RUSAGE_SELF);
     TVX_HANDLE handle = TVX_CreateHandle();
-    const auto start = Clock::now();
     float progress = 0.0f;
     bool ok = TVX_SetTargetMediaInfo(handle, &info) == 0 &&
               TVX_Start(handle, source.c_str(), target.c_str()) == 0;
     while (ok && progress < 1.0f) {
+        std::this_thread::sleep_for(kPoll);
         ok = TVX_GetProgress(handle, &progress) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     TVX_DestroyHandle(handle);
-    return ok ? seconds : -1.0;
+    const double spent = CpuSeconds(RUSAGE_SELF) - before;
+    return ok ? spent : -1.0;
 }
 
-double FfmpegSeconds(const std::string& source, const std::string& target, bool transcode)
+// CPU seconds the ffmpeg tool spends on the same job; negative on failure.
+double FfmpegCpu(const std::string& source, const std::string& target, bool transcode)
 {
     std::vector<std::string> args = {"-i", source};
     if (transcode) {
@@ -94,60 +122,76 @@ double FfmpegSeconds(const std::string& source, const std::string& target, bool 
         // AVI holds H.264 in Annex B, as our layer writes it.
         args.insert(args.end(), {"-c", "copy", "-bsf:v", "h264_mp4toannexb"});
     }
-    const auto start = Clock::now();
+    const double before = CpuSeconds(RUSAGE_CHILDREN);
     const bool ok = RunFfmpeg(args, target);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return ok ? seconds : -1.0;
+    const double spent = CpuSeconds(RUSAGE_CHILDREN) - before;
+    return ok ? spent : -1.0;
 }
 
-double Median(std::vector<double> values)
+bool CompareJob(const std::string& source, const std::filesystem::path& dir, bool transcode)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const std::string job = transcode ? "transcode" : "remux";
+    bench::PeerComparison comparison(
+        {job + "_ours_cpu_s", job + "_ffmpeg_cpu_s", job + "_ratio_vs_ffmpeg"});
+    return comparison.Run(
+        [&] { return OursCpu(source, (dir / "ours.avi").string(), transcode); },
+        [&] { return FfmpegCpu(source, (dir / "ffmpeg.avi").string(), transcode); });
 }
 
-// Our side and ffmpeg's alternately, three times each; the ratio of the medians, or -1.
-double Ratio(const std::string& source, const std::filesystem::path& dir, bool transcode,
-             const char* name)
+bool CompareFolder(const std::filesystem::path& dir, int count)
 {
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (int run = 0; run < kRuns; ++run) {
-        const double a = OursSeconds(source, (dir / "ours.avi").string(), transcode);
-        const double b = FfmpegSeconds(source, (dir / "ffmpeg.avi").string(), transcode);
-        if (a < 0 || b <= 0) {
-            std::fprintf(stderr, "%s: a run failed\n", name);
-            return -1.0;
+    QStringList clips;
+    for (int i = 0; i < count; ++i) {
+        const std::string clip = (dir / ("clip_" + std::to_string(i) + ".mkv")).string();
+        if (i == 0 ? !MakeRecording(clip, kClipSeconds, "640x360")
+                   : !std::filesystem::copy_file(dir / "clip_0.mkv", clip)) {
+            std::fprintf(stderr, "could not make the clips\n");
+            return false;
         }
-        std::fprintf(stderr, "%s run %d: ours %.2f s, ffmpeg %.2f s\n", name, run + 1, a, b);
-        ours.push_back(a);
-        theirs.push_back(b);
+        clips << QString::fromStdString(clip);
     }
-    return Median(ours) / Median(theirs);
+    const QString out = QString::fromStdString((dir / "folder_out").string()) + "/";
+    bench::PeerComparison comparison(
+        {"folder_queue_s", "folder_single_sum_s", "folder_ratio_vs_single"});
+    return comparison.Run([&] { return convertbench::QueueSeconds(clips, out); },
+                          [&] { return convertbench::SingleSeconds(clips, out); });
+}
+
+Settings ReadSettings(int argc, char** argv)
+{
+    Settings settings;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seconds") == 0) {
+            settings.seconds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--size") == 0) {
+            settings.size = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--clips") == 0) {
+            settings.clips = std::max(1, std::atoi(argv[i + 1]));
+        }
+    }
+    return settings;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int seconds = 60;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) {
-            seconds = std::max(1, std::atoi(argv[i + 1]));
-        }
+    const Settings settings = ReadSettings(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    QApplication app(argc, argv);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("convert_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string source = (dir / "recording.mkv").string();
-    if (!MakeRecording(source, seconds)) {
+    bool ok = MakeRecording(source, settings.seconds, settings.size);
+    if (!ok) {
         std::fprintf(stderr, "could not make the recording\n");
-        return 1;
     }
-    const double remux = Ratio(source, dir, false, "remux");
-    const double transcode = Ratio(source, dir, true, "transcode");
-    std::printf("remux_ratio_vs_ffmpeg=%.3f\n", remux);
-    std::printf("transcode_ratio_vs_ffmpeg=%.3f\n", transcode);
+    ok = ok && CompareJob(source, dir, false);
+    ok = ok && CompareJob(source, dir, true);
+    ok = ok && CompareFolder(dir, settings.clips);
     std::filesystem::remove_all(dir);
-    return remux > 0 && transcode > 0 ? 0 : 1;
+    return ok ? 0 : 1;
 }

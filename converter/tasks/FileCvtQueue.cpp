@@ -1,5 +1,6 @@
 // The file task queue of FileCvtTableWidget: one conversion at a time, rows in table order, on a
-// 1000 ms tick that starts the next waiting row or polls the running one.
+// short tick that polls the running row and, as soon as it has ended, starts the next waiting
+// one in the same tick, so a short file costs little more than its conversion.
 #include <QDateTime>
 #include <QTimer>
 
@@ -13,7 +14,9 @@
 
 namespace {
 
-const int kTickMs = 1000;
+// A short clip copies in a few tens of milliseconds; a poll costs a lock and a float, so it runs
+// often enough that a finished task hardly waits for it.
+const int kTickMs = 5;
 
 }  // namespace
 
@@ -72,19 +75,14 @@ void FileCvtTableWidget::OnTimeOut()
     if (m_bPaused) {
         return;
     }
-    if (m_bNeedNextTask) {
-        const int result = StartNextTask();
-        if (result == NEXT_NONE) {
-            m_pTimer->stop();
-            m_nRunFlag = 0;
-            emit SigFileCvtFinished();
-            return;
-        }
-        if (result == NEXT_FAILED) {
-            return;
-        }
+    if (!m_bNeedNextTask) {
+        PollCurrentTask();
     }
-    PollCurrentTask();
+    if (m_bNeedNextTask && StartNextTask() == NEXT_NONE) {
+        m_pTimer->stop();
+        m_nRunFlag = 0;
+        emit SigFileCvtFinished();
+    }
 }
 
 bool FileCvtTableWidget::PickNextWaitingRow(int* row)

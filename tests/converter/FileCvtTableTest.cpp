@@ -61,6 +61,19 @@ bool AllFinal(const FileCvtTableWidget& table, std::vector<int>& order)
     return static_cast<int>(order.size()) == table.rowCount();
 }
 
+// Notes a moment when a row has ended and the next one has not started (its output not yet
+// named); true once all rows have ended.
+bool AllFinalWithoutPause(const FileCvtTableWidget& table, std::vector<int>& order, bool& paused)
+{
+    const bool done = AllFinal(table, order);
+    const int next = static_cast<int>(order.size());
+    if (!done && next > 0) {
+        const QString output = table.item(next, FileCvtTableWidget::COL_OUTPUT)->text();
+        paused = paused || !output.contains(QRegularExpression("_\\d{14}\\.ts$"));
+    }
+    return done;
+}
+
 bool ShowsProgress(const FileCvtTableWidget& table, int row)
 {
     const FileCvtStateWidget* cell = table.GetStateWidget(row);
@@ -120,11 +133,13 @@ private slots:
         table->StartAllTasks();
         QVERIFY(table->IsRunning());
         std::vector<int> order;
-        QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
+        bool paused = false;
+        QTRY_VERIFY_WITH_TIMEOUT(AllFinalWithoutPause(*table, order, paused), kConvertTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
         QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QVERIFY2(!paused, "a row ended and the next waited for the queue's next tick");
         QVERIFY(!table->IsRunning());
         const int32_t expected[] = {FILE_TASK_FINISHED, FILE_TASK_CONVERT_ERROR,
                                     FILE_TASK_FINISHED};
@@ -141,8 +156,11 @@ private slots:
             const QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyyMMddHHmmss");
             QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
             QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), output);
+            // A failed conversion leaves nothing under its output's name.
             if (item.nState == FILE_TASK_FINISHED) {
                 QVERIFY(QFileInfo(output).size() > 0);
+            } else {
+                QVERIFY(!QFileInfo::exists(output));
             }
         }
         QCOMPARE(table->GetStateWidget(1)->GetStateText(), GetLanguageText("FMT_ConvertError"));

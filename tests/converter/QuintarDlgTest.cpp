@@ -56,10 +56,12 @@ bool AllRowsIn(const FileCvtTableWidget& table, int32_t state)
     return table.rowCount() > 0;
 }
 
+// An output being written carries a temporary name beside its own until its conversion ends.
 qint64 WrittenBytes(const QString& folder)
 {
     qint64 bytes = 0;
-    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.mp4"}, QDir::Files)) {
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList({"*.mp4", "*.mp4.part-*"}, QDir::Files)) {
         bytes += info.size();
     }
     return bytes;
@@ -333,6 +335,7 @@ private slots:
         QDir out(m_dir->path());
         const QStringList written = out.entryList({"*.mp4"}, QDir::Files);
         QCOMPARE(written.size(), 1);
+        QVERIFY(out.entryList({"*.part-*"}, QDir::Files).isEmpty());
         QVERIFY2(Plays(out.filePath(written.first())), qPrintable(written.first()));
     }
 };

@@ -5,7 +5,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdio>
+#include <vector>
+
 #include "media/MediaHeader.h"
+#include "media/ps/ProgramStreamMap.h"
+#include "media/ps/StreamTypes.h"
 
 namespace scopra {
 namespace {
@@ -13,21 +18,74 @@ namespace {
 // A key frame comes at least every few seconds; this many packets reach one in any recording.
 constexpr int kPacketBudget = 300;
 constexpr int kFramesWanted = 3;
+constexpr size_t kMapSearchBytes = size_t{64} * 1024;
+
+bool IsMjpegType(unsigned streamType)
+{
+    return streamType <= 0xFF &&
+           media::VideoCodecOfStreamType(static_cast<uint8_t>(streamType)) == VIDEO_MJPEG;
+}
+
+// Whether a program stream's map at the start of the file (after `skip` bytes) names MJPEG
+// video, which libavformat would take for MPEG-2.
+bool MapNamesMjpeg(const std::string& path, long skip)
+{
+    std::vector<uint8_t> head(kMapSearchBytes);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    size_t read = 0;
+    if (file != nullptr) {
+        if (std::fseek(file, skip, SEEK_SET) == 0) {
+            read = std::fread(head.data(), 1, head.size(), file);
+        }
+        std::fclose(file);
+    }
+    media::ProgramStreamMap map;
+    if (!media::FindProgramStreamMap(head.data(), read, map)) {
+        return false;
+    }
+    for (const media::ProgramStreamMapEntry& entry : map.entries) {
+        if (IsMjpegType(entry.streamType)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A transport stream's streams of a type libavformat does not know stay untyped, with their
+// stream type as the codec tag: MJPEG video (the recorders' private type) is typed here.
+void TypeMjpegStreams(AVFormatContext* format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVCodecParameters* par = format->streams[i]->codecpar;
+        if (par->codec_id == AV_CODEC_ID_NONE && IsMjpegType(par->codec_tag)) {
+            par->codec_type = AVMEDIA_TYPE_VIDEO;
+            par->codec_id = AV_CODEC_ID_MJPEG;
+        }
+    }
+}
 
 }  // namespace
 
 bool CheckDecoding(const std::string& path, bool skipHeader, SCOPRA_ANALYSIS& result)
 {
-    AVFormatContext* format = nullptr;
+    AVFormatContext* format = avformat_alloc_context();
+    if (format == nullptr) {
+        return false;
+    }
     AVDictionary* options = nullptr;
     if (skipHeader) {
         av_dict_set_int(&options, "skip_initial_bytes", MEDIA_HEADER_SIZE, 0);
     }
+    if (MapNamesMjpeg(path, skipHeader ? static_cast<long>(MEDIA_HEADER_SIZE) : 0)) {
+        format->video_codec_id = AV_CODEC_ID_MJPEG;
+    }
+    // On failure avformat_open_input frees the context it was given.
     const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
         return false;
     }
+    TypeMjpegStreams(format);
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();

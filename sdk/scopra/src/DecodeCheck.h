@@ -1,6 +1,6 @@
 // Whether a file's first pictures (or, without video, its first sounds) decode: libavformat opens
-// it past our media header when it has one, and up to a few hundred packets are decoded. Any
-// thread.
+// it past our media header when it has one, with the video the recorders type privately (MJPEG)
+// named from the stream map, and up to a few hundred packets are decoded. Any thread.
 #pragma once
 
 #include <string>

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "mux/SwitchingSink.h"
-
 namespace trevox {
 namespace {
 
@@ -21,6 +19,28 @@ bool NeedsGlobalHeader(Container container)
 int64_t To90k(int64_t value, AVRational timeBase)
 {
     return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(value, timeBase, kTimeBase90k);
+}
+
+// The byte of silence of a sample codec, one byte per sample or per half of a 16-bit sample;
+// -1 for a codec of frames.
+int SilenceByte(AVCodecID codec)
+{
+    switch (codec) {
+        case AV_CODEC_ID_PCM_ALAW:
+            return 0xD5;
+        case AV_CODEC_ID_PCM_MULAW:
+            return 0xFF;
+        case AV_CODEC_ID_PCM_S16LE:
+        case AV_CODEC_ID_PCM_S16BE:
+            return 0x00;
+        default:
+            return -1;
+    }
+}
+
+int64_t DecodeTime90k(const AVPacket& packet, AVRational timeBase)
+{
+    return To90k(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, timeBase);
 }
 
 }  // namespace
@@ -98,8 +118,11 @@ uint32_t ConversionJob::PrepareAudio(OutputStreams& streams)
         return 0;
     }
     const AVCodecID codec = TargetAudioCodec(target.dwAudioCodec);
-    // The target always asks for one channel.
-    m_copyAudio = in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
+    // The target always asks for one channel. AVI starts every sound track at the file's start,
+    // so sound that begins after the pictures goes behind leading silence: written as bytes for
+    // a sample codec, encoded otherwise.
+    m_copyAudio = (m_container != Container::Avi || SilenceByte(codec) >= 0) &&
+                  in->codec_id == codec && in->ch_layout.nb_channels == 1 &&
                   (target.dwSampleRate == 0 || target.dwSampleRate == in->sample_rate) &&
                   (codec != AV_CODEC_ID_AAC || in->extradata_size > 0);
     if (m_copyAudio) {
@@ -136,11 +159,8 @@ uint32_t ConversionJob::Prepare()
     if (!m_haveVideo && !m_haveAudio) {
         return TVX_ERR_UNSUPPORTED_SOURCE;
     }
-    if (m_settings.switchBytes > 0) {
-        m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes);
-    } else {
-        m_sink = CreateOutputSink(m_container);
-    }
+    m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes,
+                                             !m_settings.live);
     return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
 }
 
@@ -193,9 +213,11 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     int64_t dts = To90k(packet->dts, timeBase);
     if (dts == AV_NOPTS_VALUE && video) {
         // Program streams leave many pictures without time stamps: they follow at the frame rate.
-        dts = m_lastVideoDts == AV_NOPTS_VALUE
-                  ? pts
-                  : m_lastVideoDts + av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+        // The first is decoded as many pictures before it is shown as the decoder holds back
+        // for reordering.
+        const int64_t frame = av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+        const int64_t delay = pts == AV_NOPTS_VALUE ? 0 : m_source.source->Video()->video_delay;
+        dts = m_lastVideoDts == AV_NOPTS_VALUE ? pts - delay * frame : m_lastVideoDts + frame;
     }
     if (dts == AV_NOPTS_VALUE) {
         dts = pts;
@@ -209,7 +231,37 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     const int64_t origin = m_origin == AV_NOPTS_VALUE ? 0 : m_origin;
     packet->dts = dts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : std::max<int64_t>(dts - origin, 0);
     packet->pts = pts == AV_NOPTS_VALUE ? packet->dts : std::max(pts - origin, packet->dts);
+    if (!video && m_container == Container::Avi && !m_leadWritten) {
+        m_leadWritten = true;
+        if (!WriteLeadingSilence(packet->dts)) {
+            return false;
+        }
+    }
     return WriteOut(video, packet);
+}
+
+bool ConversionJob::WriteLeadingSilence(int64_t until90k)
+{
+    if (until90k == AV_NOPTS_VALUE || until90k <= 0) {
+        return true;
+    }
+    const AVCodecParameters* audio = m_source.source->Audio();
+    const int64_t samples = av_rescale(until90k, audio->sample_rate, kTimeBase90k.den);
+    const int bytes = static_cast<int>(samples) * av_get_bits_per_sample(audio->codec_id) / 8;
+    if (bytes <= 0) {
+        return true;
+    }
+    AVPacket* silence = av_packet_alloc();
+    const bool made = silence != nullptr && av_new_packet(silence, bytes) == 0;
+    if (made) {
+        std::memset(silence->data, SilenceByte(audio->codec_id), static_cast<size_t>(bytes));
+        silence->pts = 0;
+        silence->dts = 0;
+        silence->duration = until90k;
+    }
+    const bool written = made && WriteOut(false, silence);
+    av_packet_free(&silence);
+    return written;
 }
 
 void ConversionJob::NoteOrigin(int64_t stamp90k)
@@ -219,26 +271,19 @@ void ConversionJob::NoteOrigin(int64_t stamp90k)
     }
 }
 
-// A re-encoded stream is timed from its own first sample: it keeps its distance from the start
-// of the other stream through the offset of its first packet.
-void ConversionJob::NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase)
-{
-    int64_t& offset = m_encodedOffset[video ? 0 : 1];
-    const int64_t stamp =
-        To90k(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts, timeBase);
-    NoteOrigin(stamp);
-    if (offset == AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE) {
-        offset = std::max<int64_t>(stamp - m_origin, 0);
-    }
-}
-
+// Both streams are timed on the source's clock from one origin. A re-encoded stream counts from
+// its own first output sample, which is placed where the source presents that sample: its first
+// packet's decode time would put pictures reordered from B-pictures early by the reorder delay,
+// and sound behind an encoder's skipped priming early by that priming.
 bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
 {
-    const int64_t offset = m_encodedOffset[video ? 0 : 1];
-    if (offset != AV_NOPTS_VALUE) {
-        packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
-        packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
+    int64_t& offset = m_encodedOffset[video ? 0 : 1];
+    if (offset == AV_NOPTS_VALUE) {
+        const int64_t first = video ? m_video->FirstPresented() : m_audio->FirstPresented();
+        offset = first == AV_NOPTS_VALUE || m_origin == AV_NOPTS_VALUE ? 0 : first - m_origin;
     }
+    packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
+    packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
     if (!WriteOut(video, packet)) {
         m_encodedWriteFailed = true;
         return false;
@@ -268,7 +313,7 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     if (m_copyVideo) {
         return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteEncodedStart(true, packet, m_source.source->VideoTimeBase());
+    NoteOrigin(DecodeTime90k(*packet, m_source.source->VideoTimeBase()));
     return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
                ? 0
                : EncodeError();
@@ -282,7 +327,10 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
     if (m_copyAudio) {
         return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteEncodedStart(false, packet, m_source.source->AudioTimeBase());
+    NoteOrigin(DecodeTime90k(*packet, m_source.source->AudioTimeBase()));
+    if (m_container == Container::Avi) {
+        m_audio->StartWithSilenceFrom(m_origin);
+    }
     return m_audio->Feed(packet, [this](AVPacket* out) { return WriteEncoded(false, out); })
                ? 0
                : EncodeError();
@@ -313,15 +361,27 @@ uint32_t ConversionJob::Finish(uint32_t error)
     if (error == 0 && m_packetsOut == 0) {
         error = TVX_ERR_DECODE;
     }
+    if (error != 0) {
+        m_sink->Drop();
+    } else if (!m_sink->Keep()) {
+        error = TVX_ERR_WRITE;
+    }
     return error;
 }
 
 uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
 {
     AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr) {
+    // Each picture waits for the next packet of the source: the last one is dropped when the
+    // source ends inside it.
+    AVPacket* held = av_packet_alloc();
+    if (packet == nullptr || held == nullptr) {
+        av_packet_free(&packet);
+        av_packet_free(&held);
         return Finish(TVX_ERR_MEMORY);
     }
+    bool holding = false;
+    bool ended = false;
     uint32_t error = 0;
     while (error == 0 && !control.StopRequested()) {
         control.WaitWhilePaused();
@@ -331,6 +391,7 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         bool video = false;
         const int result = m_source.source->ReadPacket(packet, video);
         if (result == AVERROR_EOF) {
+            ended = true;
             // A file whose index lists more pictures than it holds was cut short.
             const int64_t indexed = m_source.source->IndexedVideoPackets();
             if (indexed > 0 && m_videoPacketsIn < indexed) {
@@ -343,11 +404,22 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             break;
         }
         m_videoPacketsIn += video ? 1 : 0;
-        error = video ? HandleVideo(packet) : HandleAudio(packet);
-        av_packet_unref(packet);
+        if (video) {
+            error = holding ? HandleVideo(held) : 0;
+            av_packet_unref(held);
+            av_packet_move_ref(held, packet);
+            holding = true;
+        } else {
+            error = HandleAudio(packet);
+            av_packet_unref(packet);
+        }
         progress = Fraction(m_lastStamp);
     }
+    if (error == 0 && holding && !(ended && m_source.source->EndsInsideAPicture())) {
+        error = HandleVideo(held);
+    }
     av_packet_free(&packet);
+    av_packet_free(&held);
     return Finish(error);
 }
 

@@ -16,7 +16,7 @@
 #include "codec/VideoTranscoder.h"
 #include "input/SourceOpener.h"
 #include "media/rec/SliceDecryptor.h"
-#include "mux/OutputSink.h"
+#include "mux/SwitchingSink.h"
 
 namespace trevox {
 
@@ -25,6 +25,7 @@ struct JobSettings {
     std::string targetPath;
     std::vector<uint8_t> key;  // empty: none given
     int64_t switchBytes = 0;   // live input: start a new file at this size
+    bool live = false;         // live input: its files grow under their own names
 };
 
 class ConversionJob {
@@ -34,8 +35,9 @@ public:
 
     // Chooses copy or transcode per stream and opens the output; 0 or a TVX_ERR_ code.
     uint32_t Prepare();
-    // Converts until the source ends or a stop is asked, then finalises the output. 0 or a
-    // TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
+    // Converts until the source ends or a stop is asked, then finalises the output. A file
+    // source's output keeps its name only when the result is 0 (a stop included), otherwise
+    // nothing is left under it; a live recording keeps what it recorded. 0 or a TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
     bool CopiesVideo() const { return m_copyVideo; }
@@ -49,8 +51,8 @@ private:
     uint32_t Decrypt(AVPacket* packet, bool& skip);
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
     bool WriteOut(bool video, AVPacket* packet);
+    bool WriteLeadingSilence(int64_t until90k);
     void NoteOrigin(int64_t stamp90k);
-    void NoteEncodedStart(bool video, const AVPacket* packet, AVRational timeBase);
     bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t EncodeError() const;
     uint32_t Finish(uint32_t error);
@@ -59,7 +61,7 @@ private:
     OpenedSource m_source;
     JobSettings m_settings;
     Container m_container = Container::Mp4;
-    std::unique_ptr<OutputSink> m_sink;
+    std::unique_ptr<SwitchingSink> m_sink;
     std::unique_ptr<VideoTranscoder> m_video;
     std::unique_ptr<AudioTranscoder> m_audio;
     std::unique_ptr<media::SliceDecryptor> m_decryptor;
@@ -68,10 +70,12 @@ private:
     bool m_copyAudio = false;
     bool m_haveVideo = false;
     bool m_haveAudio = false;
+    bool m_leadWritten = false;  // AVI: the copied sound's leading silence
     AVRational m_frameRate{25, 1};
     int64_t m_origin = AV_NOPTS_VALUE;  // 90 kHz decode time the output starts from
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;
-    int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};  // video, audio
+    // Where each re-encoded stream's first output sample sits after the origin (video, audio).
+    int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
     int64_t m_lastStamp = 0;                                        // newest 90 kHz time written
     int64_t m_packetsOut = 0;
     bool m_encodedWriteFailed = false;

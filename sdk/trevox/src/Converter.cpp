@@ -191,6 +191,7 @@ uint32_t Converter::Start(const char* source, const char* target)
         settings.targetPath = target;
         settings.key = m_key;
         settings.switchBytes = source == nullptr ? m_switchBytes : 0;
+        settings.live = source == nullptr;
         liveHeader = m_liveHeader;
     }
     m_control.Reset();

@@ -1,7 +1,10 @@
 #include "ConvertKit.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +125,20 @@ std::vector<ProbedStream> ReadWithFfprobe(const std::string& path)
     return streams;
 }
 
+VideoIndex ReadVideoIndex(const std::string& path)
+{
+    std::stringstream fields(testnet::RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate,nb_frames "
+        "-of csv=p=0 '" +
+        path + "' 2>/dev/null"));
+    VideoIndex index;
+    std::string frames;
+    std::getline(fields, index.frameRate, ',');
+    std::getline(fields, frames);
+    index.frames = frames.empty() ? -1 : std::atoll(frames.c_str());
+    return index;
+}
+
 std::pair<double, double> StartTimes(const std::string& path)
 {
     std::stringstream lines(testnet::RunCommand(
@@ -138,6 +155,75 @@ std::pair<double, double> StartTimes(const std::string& path)
         (type == "video" ? starts.first : starts.second) = std::atof(start.c_str());
     }
     return starts;
+}
+
+namespace {
+
+constexpr double kBright = 128.0;
+constexpr double kPairWithin = 0.5;  // seconds between a flash and its beep, at most
+
+// The presentation times of the pictures that turn bright after a dark one.
+std::vector<double> FlashTimes(const std::string& path)
+{
+    std::stringstream lines(testnet::RunCommand(
+        "ffmpeg -hide_banner -nostdin -copyts -i '" + path +
+        "' -an -vf 'signalstats,metadata=print:key=lavfi.signalstats.YAVG' -f null - 2>&1"));
+    const std::regex time("pts_time:([-0-9.e]+)");
+    const std::regex luma("YAVG=([0-9.]+)");
+    std::vector<double> flashes;
+    double when = 0.0;
+    double last = 0.0;
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, match, time)) {
+            when = std::atof(match[1].str().c_str());
+        } else if (std::regex_search(line, match, luma)) {
+            const double value = std::atof(match[1].str().c_str());
+            if (value > kBright && last <= kBright) {
+                flashes.push_back(when);
+            }
+            last = value;
+        }
+    }
+    return flashes;
+}
+
+// The times the sound starts after a silence.
+std::vector<double> BeepTimes(const std::string& path)
+{
+    std::stringstream lines(
+        testnet::RunCommand("ffmpeg -hide_banner -nostdin -copyts -i '" + path +
+                            "' -vn -af 'silencedetect=n=-30dB:d=0.1' -f null - 2>&1"));
+    const std::regex end("silence_end: ([-0-9.e]+)");
+    std::vector<double> beeps;
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, match, end)) {
+            beeps.push_back(std::atof(match[1].str().c_str()));
+        }
+    }
+    return beeps;
+}
+
+}  // namespace
+
+double FlashToBeep(const std::string& path)
+{
+    const std::vector<double> beeps = BeepTimes(path);
+    double sum = 0.0;
+    int pairs = 0;
+    for (const double flash : FlashTimes(path)) {
+        for (const double beep : beeps) {
+            if (std::fabs(beep - flash) < kPairWithin) {
+                sum += beep - flash;
+                ++pairs;
+                break;
+            }
+        }
+    }
+    return pairs > 0 ? sum / pairs : std::numeric_limits<double>::quiet_NaN();
 }
 
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path)

@@ -43,9 +43,21 @@ struct ProbedStream {
 // ffprobe's streams of a file (empty when it cannot read it).
 std::vector<ProbedStream> ReadWithFfprobe(const std::string& path);
 
+struct VideoIndex {
+    std::string frameRate;  // ffprobe's avg_frame_rate, "25/1"
+    int64_t frames = -1;    // the pictures the container's header or index declares
+};
+// What a file's first video stream declares about its timing, as ffprobe reads it.
+VideoIndex ReadVideoIndex(const std::string& path);
+
 // The start times in seconds of a file's first video and audio stream, as ffprobe reads them
 // (-1 when absent).
 std::pair<double, double> StartTimes(const std::string& path);
+
+// How far the sound sits after the pictures in a file made from flash_beep.mp4, in seconds: the
+// mean distance from each flash (a bright picture after a dark one) to the beep that follows
+// (the end of a silence), as FFmpeg decodes and presents them; NaN when none pair up.
+double FlashToBeep(const std::string& path);
 
 // The video packets of a file, in Annex B, as our layer reads them.
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path);

@@ -1,10 +1,16 @@
 // The conversion handle's life: argument and state errors, exact completion, remux keeping the
 // coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
-// playable file, a damaged source and encrypted recordings reported through TVX_GetProgress.
+// playable file under its name, and a damaged source or encrypted recording reported through
+// TVX_GetProgress with nothing left under the output's name.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,17 @@ protected:
     }
 
     std::string Out(const std::string& name) const { return (m_dir / name).string(); }
+
+    // The names of the files in the test's folder, sorted.
+    std::vector<std::string> FilesLeft() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Starts converting `source` into `target` with the given target description.
     void StartConversion(const std::string& source, const std::string& target, MEDIA_INFO info)
@@ -188,6 +205,8 @@ TEST_F(TrevoxControlTest, StopPartWayLeavesAPlayableFile)
         }
         EXPECT_GT(frames, 0) << name;
         EXPECT_LT(frames, 500) << name;
+        EXPECT_EQ(FilesLeft(), std::vector<std::string>{name});
+        std::filesystem::remove(Out(name));
     }
 }
 
@@ -200,19 +219,84 @@ TEST_F(TrevoxControlTest, DestroyWhileRunningFinalisesTheFile)
     ASSERT_TRUE(WaitForProgress(0.05f));
     ASSERT_EQ(TVX_DestroyHandle(m_handle), 0);
     m_handle = TVX_CreateHandle();
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"destroyed.mp4"});
     const auto streams = convertkit::ReadWithFfprobe(Out("destroyed.mp4"));
     ASSERT_FALSE(streams.empty());
     EXPECT_GT(streams.front().packets, 0);
 }
 
-TEST_F(TrevoxControlTest, DamagedSourceReportsAnError)
+// A failed conversion leaves nothing that could pass for its output, in our own formats and
+// in those of the muxer library alike; a file already under that name stays as it was.
+TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
 {
-    StartConversion(convertkit::Clip("clip_truncated.mp4"), Out("damaged.ts"),
-                    convertkit::Target(kTs, kH264, 0x2001));
-    float progress = 0.0f;
-    const int32_t result = convertkit::WaitForEnd(m_handle, progress);
-    EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_READ));
-    EXPECT_LT(progress, 1.0f);
+    std::filesystem::create_directories(m_dir / "kept");
+    const std::string earlier = (m_dir / "kept" / "damaged.mp4").string();
+    FILE* file = std::fopen(earlier.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("an earlier file", file);
+    std::fclose(file);
+    for (const auto& [format, name] :
+         {std::pair{kTs, "damaged.ts"}, std::pair{kMp4, "kept/damaged.mp4"}}) {
+        StartConversion(convertkit::Clip("clip_truncated.mp4"), Out(name),
+                        convertkit::Target(format, kH264, 0x2001));
+        float progress = 0.0f;
+        const int32_t result = convertkit::WaitForEnd(m_handle, progress);
+        EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_READ)) << name;
+        EXPECT_LT(progress, 1.0f);
+    }
+    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(std::filesystem::file_size(earlier), 15u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "kept"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// Writes the first bytes of `source` into `target`, cut in the middle of picture `picture`:
+// at a run of its bytes found in the file. False when no such run was found.
+bool CutInsidePicture(const std::string& source, const std::string& target, size_t picture)
+{
+    const auto pictures = convertkit::VideoPackets(source);
+    std::ifstream in(source, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (picture >= pictures.size()) {
+        return false;
+    }
+    const std::vector<uint8_t>& wanted = pictures[picture];
+    constexpr size_t kRun = 32;
+    for (size_t at = wanted.size() / 2; at + kRun <= wanted.size(); at += kRun) {
+        const size_t found =
+            bytes.find(std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
+        if (found != std::string::npos) {
+            std::ofstream(target, std::ios::binary).write(bytes.data(), found + kRun / 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A recording cut in the middle of a picture converts to the end without that picture: the
+// pictures copied are the source's whole ones, byte for byte, and re-encoding gives what the
+// whole pictures alone give.
+TEST_F(TrevoxControlTest, TruncatedRecordingDropsItsPartialPicture)
+{
+    const std::string full = testenv::Fixture("recording_h264.rec");
+    const std::string cut = Out("cut.rec");
+    ASSERT_TRUE(CutInsidePicture(full, cut, 70));
+    const auto whole = convertkit::VideoPackets(full);
+    const auto read = convertkit::VideoPackets(cut);
+    ASSERT_GT(read.size(), 2u);
+    ASSERT_NE(read.back(), whole[read.size() - 1]) << "the cut falls between two pictures";
+
+    ASSERT_EQ(convertkit::Convert(cut, Out("copy.ts"), convertkit::Target(kTs, kH264, 0)), 0);
+    const auto copied = convertkit::VideoPackets(Out("copy.ts"));
+    ASSERT_EQ(copied.size(), read.size() - 1);
+    for (size_t i = 0; i < copied.size(); ++i) {
+        ASSERT_EQ(copied[i], whole[i]) << "picture " << i;
+    }
+    ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
+    ASSERT_EQ(
+        convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
+    EXPECT_EQ(convertkit::VideoPackets(Out("cut.avi")), convertkit::VideoPackets(Out("whole.avi")));
 }
 
 struct KeyCase {
@@ -234,6 +318,7 @@ TEST_P(EncryptedRecordingTest, NeedsItsKey)
     EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress),
               static_cast<int32_t>(GetParam().expected));
     if (GetParam().expected != 0) {
+        EXPECT_TRUE(FilesLeft().empty());
         return;
     }
     // Decrypted pictures decode: the same frames as the clear recording of the same source.

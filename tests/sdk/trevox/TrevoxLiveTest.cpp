@@ -1,10 +1,12 @@
 // Live input: our recording fed block by block after its media header, converted on the fly, and
 // spread over files of a chosen size that each play on their own.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,12 @@ TEST_F(TrevoxLiveTest, SwitchesFilesThatEachPlay)
     const std::string first = (m_dir / "cam.ts").string();
     ASSERT_EQ(TVX_Start(m_handle, nullptr, first.c_str()), 0);
     Feed();
+    // A live recording grows under its own names while it runs, not under temporary ones.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!std::filesystem::exists(first) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(std::filesystem::exists(first));
     ASSERT_EQ(TVX_Stop(m_handle), 0);
     float progress = 0.0f;
     EXPECT_EQ(TVX_GetProgress(m_handle, &progress), 0);

@@ -143,4 +143,54 @@ bool PsPacketLength(const uint8_t* p, std::size_t size, std::size_t& length)
     return length <= size;
 }
 
+namespace {
+
+constexpr std::size_t kStartCodeBytes = 4;
+
+bool IsStartCode(const uint8_t* p)
+{
+    return p[0] == 0 && p[1] == 0 && p[2] == 1;
+}
+
+std::size_t FindPack(const uint8_t* p, std::size_t size, std::size_t from)
+{
+    for (std::size_t at = from; at + kStartCodeBytes <= size; ++at) {
+        if (IsStartCode(p + at) && p[at + 3] == PS_PACK_ID)
+            return at;
+    }
+    return size;
+}
+
+// Walks the packets from `at`: 0 when they end exactly at `size` or at an end code, the id of
+// the packet the end cuts, or -1 when the bytes stop being packets (`at` was no pack header).
+int WalkToEnd(const uint8_t* p, std::size_t size, std::size_t at)
+{
+    while (at < size) {
+        if (size - at < kStartCodeBytes)
+            return PS_PACK_ID;  // a start code cut short: no payload is lost
+        if (!IsStartCode(p + at) || p[at + 3] < PS_END_ID)
+            return -1;
+        const uint8_t id = p[at + 3];
+        if (id == PS_END_ID)
+            return 0;
+        std::size_t length = 0;
+        if (!PsPacketLength(p + at, size - at, length))
+            return id;
+        at += length;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint8_t PsCutPacketId(const uint8_t* tail, std::size_t size)
+{
+    for (std::size_t at = FindPack(tail, size, 0); at < size; at = FindPack(tail, size, at + 1)) {
+        const int result = WalkToEnd(tail, size, at);
+        if (result >= 0)
+            return static_cast<uint8_t>(result);
+    }
+    return 0;
+}
+
 }  // namespace media

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "codec/EncodeFrame.h"
+#include "mux/OutputSink.h"
 
 namespace trevox {
 namespace {
@@ -67,6 +68,7 @@ std::unique_ptr<AudioTranscoder> AudioTranscoder::Open(const AVCodecParameters* 
 {
     std::unique_ptr<AudioTranscoder> t(new AudioTranscoder);
     const AVCodec* encoder = avcodec_find_encoder(target.codec);
+    t->m_sourceTimeBase = timeBase;
     t->m_decoder = OpenDecoder(source, timeBase);
     if (t->m_decoder == nullptr || encoder == nullptr) {
         return nullptr;
@@ -150,9 +152,36 @@ bool AudioTranscoder::EncodeFrames(bool drain, const Emit& emit)
     return !drain || Encode(nullptr, emit);
 }
 
+bool AudioTranscoder::NoteFirstSample(const AVFrame* frame)
+{
+    m_firstPresented = PresentedAt90k(frame, m_sourceTimeBase);
+    if (m_silenceFrom == AV_NOPTS_VALUE || m_firstPresented == AV_NOPTS_VALUE ||
+        m_firstPresented <= m_silenceFrom) {
+        return true;
+    }
+    const int count = static_cast<int>(av_rescale_q(m_firstPresented - m_silenceFrom, kTimeBase90k,
+                                                    AVRational{1, m_encoder->sample_rate}));
+    m_firstPresented = m_silenceFrom;
+    if (count <= 0) {
+        return true;
+    }
+    uint8_t* silence = nullptr;
+    if (av_samples_alloc(&silence, nullptr, 1, count, m_encoder->sample_fmt, 0) < 0) {
+        return false;
+    }
+    av_samples_set_silence(&silence, 0, count, 1, m_encoder->sample_fmt);
+    const bool queued =
+        av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(&silence), count) == count;
+    av_freep(&silence);
+    return queued;
+}
+
 bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
     const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* in) {
+        if (m_firstPresented == AV_NOPTS_VALUE && !NoteFirstSample(in)) {
+            return false;
+        }
         if (m_resampler == nullptr &&
             swr_alloc_set_opts2(&m_resampler, &m_encoder->ch_layout, m_encoder->sample_fmt,
                                 m_encoder->sample_rate, &in->ch_layout,

@@ -32,6 +32,14 @@ public:
 
     const AVCodecParameters* Output() const { return m_output; }
     bool Feed(const AVPacket* packet, const Emit& emit);
+    // When the first decoded sample is heard in the source's clock, 90 kHz (samples the source
+    // marks to skip, such as an encoder's priming, are not counted); AV_NOPTS_VALUE until one has
+    // been decoded.
+    int64_t FirstPresented() const { return m_firstPresented; }
+    // For a container that starts every sound track at its own start: the time from `origin`
+    // (90 kHz, the source's clock) to the first decoded sample is filled with silence, and the
+    // output then counts from `origin`. Called before that sample is fed.
+    void StartWithSilenceFrom(int64_t origin) { m_silenceFrom = origin; }
 
     // The rate the codec is run at for a wanted rate (0: the source's `sourceRate`).
     static int RateFor(const AVCodec* codec, AVCodecID id, int wanted, int sourceRate);
@@ -39,6 +47,7 @@ public:
 private:
     AudioTranscoder() = default;
     bool EncodeFrames(bool drain, const Emit& emit);
+    bool NoteFirstSample(const AVFrame* frame);
     bool Encode(AVFrame* frame, const Emit& emit);
 
     AVCodecContext* m_decoder = nullptr;
@@ -50,6 +59,9 @@ private:
     AVPacket* m_packet = nullptr;
     int m_frameSize = 0;
     int64_t m_samplesOut = 0;
+    AVRational m_sourceTimeBase{1, 90000};
+    int64_t m_firstPresented = AV_NOPTS_VALUE;
+    int64_t m_silenceFrom = AV_NOPTS_VALUE;
 };
 
 }  // namespace trevox

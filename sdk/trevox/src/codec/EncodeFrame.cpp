@@ -44,6 +44,12 @@ bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scra
     }
 }
 
+int64_t PresentedAt90k(const AVFrame* frame, AVRational timeBase)
+{
+    const int64_t stamp = frame->best_effort_timestamp;
+    return stamp == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(stamp, timeBase, kTimeBase90k);
+}
+
 bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch, const EmitPacket& emit)
 {
     if (avcodec_send_frame(encoder, frame) < 0) {

@@ -23,6 +23,10 @@ AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase
 bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scratch,
                   const TakeFrame& take);
 
+// The 90 kHz time at which a decoded frame is presented, in the clock of its source packets
+// (timed in `timeBase`); AV_NOPTS_VALUE when the decoder could not tell.
+int64_t PresentedAt90k(const AVFrame* frame, AVRational timeBase);
+
 // False when the encoder fails or `emit` refuses a packet.
 bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch,
                  const EmitPacket& emit);

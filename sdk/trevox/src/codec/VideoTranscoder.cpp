@@ -116,10 +116,28 @@ bool VideoTranscoder::Encode(AVFrame* frame, const Emit& emit)
     return EncodeFrame(m_encoder, frame, m_packet, emit);
 }
 
+// A decoded picture that already has the encoder's size and format goes to the encoder as it
+// is; any other is scaled into the transcoder's own picture first.
+AVFrame* VideoTranscoder::Prepared(AVFrame* frame)
+{
+    if (frame->width == m_scaled->width && frame->height == m_scaled->height &&
+        frame->format == m_scaled->format &&
+        (frame->color_range == m_scaled->color_range ||
+         frame->color_range == AVCOL_RANGE_UNSPECIFIED)) {
+        // The decoder's picture type would force the encoder's choice of key frames.
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        frame->color_range = m_scaled->color_range;
+        return frame;
+    }
+    return Convert(frame) ? m_scaled : nullptr;
+}
+
 bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
     const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* frame) {
-        ++m_decoded;
+        if (m_decoded++ == 0) {
+            m_firstPresented = PresentedAt90k(frame, m_sourceTimeBase);
+        }
         const int64_t stamp = frame->best_effort_timestamp;
         int64_t index = m_nextIndex;
         if (stamp != AV_NOPTS_VALUE) {
@@ -129,10 +147,10 @@ bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
             }
             index = std::llround((seconds - m_origin) * m_fps);
         }
-        const bool converted = index >= m_nextIndex && Convert(frame);
-        while (converted && m_nextIndex <= index) {
-            m_scaled->pts = m_nextIndex++;
-            if (!Encode(m_scaled, emit)) {
+        AVFrame* picture = index >= m_nextIndex ? Prepared(frame) : nullptr;
+        while (picture != nullptr && m_nextIndex <= index) {
+            picture->pts = m_nextIndex++;
+            if (!Encode(picture, emit)) {
                 return false;
             }
         }

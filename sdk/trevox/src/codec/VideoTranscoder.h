@@ -1,6 +1,6 @@
-// Decodes the source's video, scales it to the target size and encodes it as H.264 (libx264) or
-// MJPEG at the target frame rate, dropping or repeating pictures to hold that rate. Output packets
-// carry 90 kHz time stamps counted from the first picture. One owner thread.
+// Decodes the source's video, scales it to the target size (when it differs) and encodes it as
+// H.264 (libx264) or MJPEG at the target frame rate, dropping or repeating pictures to hold that
+// rate. Output packets carry 90 kHz time stamps counted from the first picture. One owner thread.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +36,15 @@ public:
     // Feeds one source packet, or null to drain; false when encoding or `emit` failed.
     bool Feed(const AVPacket* packet, const Emit& emit);
     int64_t DecodedFrames() const { return m_decoded; }
+    // When the first output picture is presented in the source's clock, 90 kHz; AV_NOPTS_VALUE
+    // until a picture has been decoded.
+    int64_t FirstPresented() const { return m_firstPresented; }
 
 private:
     VideoTranscoder() = default;
     bool Encode(AVFrame* frame, const Emit& emit);
     bool Convert(const AVFrame* frame);
+    AVFrame* Prepared(AVFrame* frame);
 
     AVCodecContext* m_decoder = nullptr;
     AVCodecContext* m_encoder = nullptr;
@@ -52,6 +56,7 @@ private:
     AVRational m_sourceTimeBase{1, 90000};
     double m_fps = 25.0;
     double m_origin = -1.0;  // seconds of the first picture
+    int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_nextIndex = 0;
     int64_t m_decoded = 0;
 };

@@ -1,6 +1,8 @@
 #include "input/AvPacketSource.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/bsf.h>
@@ -12,6 +14,7 @@ extern "C" {
 #include "LayerCodes.h"
 #include "input/TransportProgramMap.h"
 #include "media/MediaHeader.h"
+#include "media/ps/PesPacket.h"
 #include "media/ps/ProgramStreamMap.h"
 #include "media/ps/StreamTypes.h"
 
@@ -21,6 +24,8 @@ namespace {
 constexpr int kIoBufferSize = 64 * 1024;
 // Recorders put the program stream map at the start.
 constexpr size_t kMapSearchBytes = size_t{64} * 1024;
+constexpr uint8_t kLastVideoId = 0xEF;
+constexpr int64_t kTailBytes = int64_t{256} * 1024;  // holds several whole PES packets
 constexpr int64_t kLiveProbeBytes = int64_t{512} * 1024;
 constexpr int64_t kLiveAnalyzeUs = 1000000;
 constexpr int kNarrowBandRate = 8000;
@@ -86,6 +91,31 @@ void AvPacketSource::LookForPrivateTypes(const Options& options)
             NoteStreamType(entry.streamType, entry.pid);
         }
     }
+}
+
+// A program stream cut in the middle of a video PES packet (a recording whose writer stopped
+// mid-picture) ends with part of a picture, which libavformat hands on as if it were whole.
+void AvPacketSource::LookForCutEnd()
+{
+    const auto* head = reinterpret_cast<const uint8_t*>(m_prefix.data());
+    const int64_t size = m_reader->Size();
+    if (!m_reader->IsSeekable() || size <= 0 || m_prefix.size() < 4 || head[0] != 0 ||
+        head[1] != 0 || head[2] != 1 || head[3] != media::PS_PACK_ID) {
+        return;
+    }
+    const int64_t resume = m_reader->Position();
+    std::vector<uint8_t> tail(static_cast<size_t>(std::min(size, kTailBytes)));
+    int filled = 0;
+    if (m_reader->Seek(size - static_cast<int64_t>(tail.size()), SEEK_SET) >= 0) {
+        int read = 0;
+        while (filled < static_cast<int>(tail.size()) &&
+               (read = m_reader->Read(&tail[filled], static_cast<int>(tail.size()) - filled)) > 0) {
+            filled += read;
+        }
+    }
+    const uint8_t cut = media::PsCutPacketId(tail.data(), static_cast<size_t>(filled));
+    m_endsInsideAPicture = cut >= media::PS_FIRST_VIDEO_ID && cut <= kLastVideoId;
+    m_reader->Seek(resume, SEEK_SET);
 }
 
 void AvPacketSource::NoteStreamType(uint8_t streamType, int pid)
@@ -165,6 +195,7 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
         source->m_format->max_analyze_duration = kLiveAnalyzeUs;
     }
     source->LookForPrivateTypes(options);
+    source->LookForCutEnd();
     source->m_format->audio_codec_id = source->m_mappedAudio;
     source->m_format->video_codec_id = source->m_mappedVideo;
     const AVInputFormat* forced =

@@ -45,12 +45,14 @@ public:
     int ReadPacket(AVPacket* packet, bool& video) override;
     double ReadFraction() const override;
     int64_t IndexedVideoPackets() const override;
+    bool EndsInsideAPicture() const override { return m_endsInsideAPicture; }
 
 private:
     AvPacketSource() = default;
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
     static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
     void LookForPrivateTypes(const Options& options);
+    void LookForCutEnd();
     void NoteStreamType(uint8_t streamType, int pid);
     void TypeTransportStreams();
     void DescribeMappedAudio(AVCodecParameters* audio, const Options& options);
@@ -70,6 +72,7 @@ private:
     int m_mappedVideoPid = -1;
     std::string m_prefix;  // bytes read while looking for the map, read again by the demuxer
     size_t m_prefixPos = 0;
+    bool m_endsInsideAPicture = false;
 };
 
 }  // namespace trevox

@@ -32,6 +32,9 @@ public:
     virtual int ReadPacket(AVPacket* packet, bool& video) = 0;
     // The video packets the container's index lists; 0 when it has none.
     virtual int64_t IndexedVideoPackets() const { return 0; }
+    // Whether the source was cut short inside its last video packet, which then holds only
+    // part of a picture.
+    virtual bool EndsInsideAPicture() const { return false; }
     // How far reading has got, 0..1 (by bytes when nothing better is known).
     virtual double ReadFraction() const = 0;
 };

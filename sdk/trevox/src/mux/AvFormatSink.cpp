@@ -55,14 +55,27 @@ void AvFormatSink::Release()
     m_format = nullptr;
 }
 
-bool AvFormatSink::AddStream(const AVCodecParameters* par, int& index)
+// AVI has no time stamps: a stream's time base is its index step, so video counts pictures and
+// audio counts samples. A finer base would write an empty index entry for every unused tick.
+AVRational AvFormatSink::TimeBaseOf(const AVCodecParameters* par, AVRational frameRate) const
+{
+    if (m_container != Container::Avi) {
+        return kTimeBase90k;
+    }
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        return frameRate.num > 0 && frameRate.den > 0 ? av_inv_q(frameRate) : kTimeBase90k;
+    }
+    return par->sample_rate > 0 ? AVRational{1, par->sample_rate} : kTimeBase90k;
+}
+
+bool AvFormatSink::AddStream(const AVCodecParameters* par, AVRational frameRate, int& index)
 {
     AVStream* stream = avformat_new_stream(m_format, nullptr);
     if (stream == nullptr || avcodec_parameters_copy(stream->codecpar, par) < 0) {
         return false;
     }
     stream->codecpar->codec_tag = 0;
-    stream->time_base = kTimeBase90k;
+    stream->time_base = TimeBaseOf(par, frameRate);
     index = stream->index;
     return true;
 }
@@ -75,8 +88,8 @@ bool AvFormatSink::Open(const std::string& path, const OutputStreams& streams)
         avformat_alloc_output_context2(&m_format, nullptr, muxer, path.c_str()) < 0) {
         return false;
     }
-    if ((streams.video != nullptr && !AddStream(streams.video, m_videoIndex)) ||
-        (streams.audio != nullptr && !AddStream(streams.audio, m_audioIndex))) {
+    if ((streams.video != nullptr && !AddStream(streams.video, streams.frameRate, m_videoIndex)) ||
+        (streams.audio != nullptr && !AddStream(streams.audio, streams.frameRate, m_audioIndex))) {
         return false;
     }
     if (m_videoIndex >= 0) {
@@ -104,7 +117,9 @@ bool AvFormatSink::Write(bool video, const AVPacket& packet)
         return false;
     }
     copy->stream_index = index;
-    // Muxers refuse a decode time that does not grow; a source that repeats one is nudged on.
+    av_packet_rescale_ts(copy, kTimeBase90k, m_format->streams[index]->time_base);
+    // Muxers refuse a decode time that does not grow; a source that repeats one, or two that
+    // fall on one tick of a coarse time base, is nudged on.
     int64_t& last = m_lastDts[video ? 0 : 1];
     if (copy->dts != AV_NOPTS_VALUE) {
         if (last != INT64_MIN && copy->dts <= last) {
@@ -115,7 +130,6 @@ bool AvFormatSink::Write(bool video, const AVPacket& packet)
         }
         last = copy->dts;
     }
-    av_packet_rescale_ts(copy, kTimeBase90k, m_format->streams[index]->time_base);
     const bool written = av_interleaved_write_frame(m_format, copy) >= 0;
     av_packet_free(&copy);
     return written;

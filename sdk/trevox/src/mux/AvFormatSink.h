@@ -20,7 +20,8 @@ public:
     int64_t BytesWritten() const override;
 
 private:
-    bool AddStream(const AVCodecParameters* par, int& index);
+    AVRational TimeBaseOf(const AVCodecParameters* par, AVRational frameRate) const;
+    bool AddStream(const AVCodecParameters* par, AVRational frameRate, int& index);
     void Release();
 
     Container m_container;

@@ -2,8 +2,8 @@
 
 namespace trevox {
 
-SwitchingSink::SwitchingSink(Container container, int64_t limitBytes)
-    : m_container(container), m_limit(limitBytes)
+SwitchingSink::SwitchingSink(Container container, int64_t limitBytes, bool staged)
+    : m_container(container), m_limit(limitBytes), m_staging(staged)
 {
 }
 
@@ -20,13 +20,29 @@ std::string SwitchingSink::SwitchedName(const std::string& path, int index)
     return path.substr(0, dot) + "_" + std::to_string(index) + path.substr(dot);
 }
 
+bool SwitchingSink::OpenFile(const std::string& path)
+{
+    m_sink = CreateOutputSink(m_container);
+    m_staged = nullptr;
+    if (m_staging) {
+        auto staged = std::make_unique<StagedSink>(std::move(m_sink));
+        m_staged = staged.get();
+        m_sink = std::move(staged);
+    }
+    m_files.push_back(path);
+    if (!m_sink->Open(path, m_streams)) {
+        m_sink.reset();
+        m_staged = nullptr;
+        return false;
+    }
+    return true;
+}
+
 bool SwitchingSink::Open(const std::string& path, const OutputStreams& streams)
 {
     m_path = path;
     m_streams = streams;
-    m_sink = CreateOutputSink(m_container);
-    m_files.push_back(path);
-    return m_sink->Open(path, streams);
+    return OpenFile(path);
 }
 
 bool SwitchingSink::Write(bool video, const AVPacket& packet)
@@ -37,12 +53,9 @@ bool SwitchingSink::Write(bool video, const AVPacket& packet)
     const bool boundary = m_streams.video == nullptr || (video && (packet.flags & AV_PKT_FLAG_KEY));
     if (m_limit > 0 && boundary && m_sink->BytesWritten() >= m_limit) {
         m_closedBytes += m_sink->BytesWritten();
-        m_failed = !m_sink->Close() || m_failed;
-        const std::string next = SwitchedName(m_path, static_cast<int>(m_files.size()));
-        m_sink = CreateOutputSink(m_container);
-        m_files.push_back(next);
-        if (!m_sink->Open(next, m_streams)) {
-            m_sink.reset();
+        const bool finished = m_sink->Close();
+        m_failed = !(finished && (m_staged == nullptr || m_staged->Keep())) || m_failed;
+        if (!OpenFile(SwitchedName(m_path, static_cast<int>(m_files.size())))) {
             return false;
         }
     }
@@ -55,9 +68,24 @@ bool SwitchingSink::Close()
         return false;
     }
     m_closedBytes += m_sink->BytesWritten();
-    const bool closed = m_sink->Close();
+    return m_sink->Close() && !m_failed;
+}
+
+bool SwitchingSink::Keep()
+{
+    const bool kept = m_sink && (m_staged == nullptr || m_staged->Keep());
     m_sink.reset();
-    return closed && !m_failed;
+    m_staged = nullptr;
+    return kept;
+}
+
+void SwitchingSink::Drop()
+{
+    if (m_staged != nullptr) {
+        m_staged->Drop();
+    }
+    m_sink.reset();
+    m_staged = nullptr;
 }
 
 int64_t SwitchingSink::BytesWritten() const

@@ -260,6 +260,47 @@ TEST(PesPacket, ReadsWhatTheWriterWrote)
     }
 }
 
+// A stream of one video and one audio packet (video last), cut at chosen points and read from
+// a chosen start: the packet the end cuts is named, a whole stream names none.
+TEST(PsCutPacketId, NamesThePacketTheEndCuts)
+{
+    media::ProgramStreamWriter writer;
+    const int video = writer.AddVideoStream(VIDEO_H264);
+    const int audio = writer.AddAudioStream(AUDIO_G711_ALAW);
+    const std::vector<uint8_t> picture = {0, 0, 0, 1, 0x65, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::vector<uint8_t> sound(160, 0xD5);
+    media::EncodedPacket packet;
+    std::vector<uint8_t> bytes;
+    packet = {sound.data(), sound.size(), 0, -1, false};
+    ASSERT_TRUE(writer.WritePacket(audio, packet, bytes));
+    const std::size_t audioEnd = bytes.size();
+    packet = {picture.data(), picture.size(), 3600, -1, true};
+    ASSERT_TRUE(writer.WritePacket(video, packet, bytes));
+    const std::size_t videoEnd = bytes.size();
+    std::vector<uint8_t> ended = bytes;
+    writer.WriteEnd(ended);
+
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& stream;
+        std::size_t from;
+        std::size_t to;
+        uint8_t expected;
+    } cases[] = {
+        {"whole", bytes, 0, videoEnd, 0},
+        {"whole with its end code", ended, 0, ended.size(), 0},
+        {"read from inside the sound", bytes, 20, videoEnd, 0},
+        {"cut inside the picture", bytes, 0, videoEnd - 3, 0xE0},
+        {"cut inside the sound", bytes, 0, audioEnd - 10, 0xC0},
+        {"cut inside a start code", bytes, 0, audioEnd + 2, media::PS_PACK_ID},
+        {"no pack header", bytes, videoEnd - 10, videoEnd, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(media::PsCutPacketId(c.stream.data() + c.from, c.to - c.from), c.expected);
+    }
+}
+
 TEST(StreamTypes, CoverTheMediaHeaderCodes)
 {
     EXPECT_EQ(media::VideoCodecOfStreamType(0xB2), VIDEO_H265);

@@ -20,6 +20,11 @@ constexpr uint8_t PS_FIRST_VIDEO_ID = 0xE0;
 // The whole length of the packet starting at `p` with a start code; false when it is cut off.
 bool PsPacketLength(const uint8_t* p, std::size_t size, std::size_t& length);
 
+// The id of the packet that the end of a program stream cuts short, 0 when the stream ends on a
+// packet boundary or when no packet structure is found. `tail` holds the stream's last bytes,
+// starting anywhere: the packets are walked from a pack header in it.
+uint8_t PsCutPacketId(const uint8_t* tail, std::size_t size);
+
 struct PesPacket {
     uint8_t streamId = 0;
     int64_t pts = -1;                  // 90 kHz, 33 bits; -1 when absent

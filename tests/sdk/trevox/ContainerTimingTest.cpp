@@ -1,0 +1,130 @@
+// What an output declares about its timing, read by FFmpeg: an AVI file's index holds one entry
+// per picture at the picture rate, whether the pictures were copied or re-encoded; and in every
+// family of targets the sound stays as far from the pictures as in the source.
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ConvertKit.h"
+#include "TestEnv.h"
+
+namespace {
+
+constexpr int32_t kPs = 2;
+constexpr int32_t kTs = 3;
+constexpr int32_t kMp4 = 5;
+constexpr int32_t kAvi = 7;
+constexpr int32_t kFlv = 10;
+constexpr int32_t kAac = 0x2001;
+constexpr int32_t kMp2 = 0x2000;
+constexpr int32_t kAlaw = 0x7111;
+constexpr int32_t kUlaw = 0x7110;
+constexpr int32_t kH264 = 0x100;
+constexpr int32_t kMjpeg = 4;
+
+struct AviCase {
+    const char* name;
+    int32_t videoCode;
+    int32_t audioCode;
+    uint16_t width;  // 0 keeps the source's pictures (a copy for H.264)
+    float frameRate;
+    const char* expectedRate;
+    int64_t expectedFrames;
+};
+
+// A folder of its own for each case of a table.
+template <typename Case>
+class TimingTest : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trevox_timing_" + std::to_string(::getpid()) + "_" + this->GetParam().name);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::filesystem::path m_dir;
+};
+
+using AviIndexTest = TimingTest<AviCase>;
+
+TEST_P(AviIndexTest, OneEntryPerPictureAtThePictureRate)
+{
+    const AviCase& c = GetParam();
+    MEDIA_INFO target = convertkit::Target(kAvi, c.videoCode, c.audioCode);
+    target.wVideoWidth = c.width;
+    target.wVideoHeight = c.width * 3 / 4;
+    target.fVideoFrameRate = c.frameRate;
+    const std::string out = (m_dir / "out.avi").string();
+    ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), out, target), 0);
+    const convertkit::VideoIndex index = convertkit::ReadVideoIndex(out);
+    EXPECT_EQ(index.frameRate, c.expectedRate);
+    EXPECT_NEAR(index.frames, c.expectedFrames, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyAndTranscode, AviIndexTest,
+    testing::Values(AviCase{"CopyH264", kH264, 0x7111, 0, 0, "25/1", 75},
+                    // AAC's encoder priming (1024 samples at 8 kHz) leads the pictures, which
+                    // wait for it behind three or four empty entries.
+                    AviCase{"CopyH264WithAac", kH264, 0x2001, 0, 0, "25/1", 79},
+                    AviCase{"ScaledH264", kH264, 0x7111, 160, 0, "25/1", 75},
+                    AviCase{"Mjpeg", kMjpeg, 0, 0, 0, "25/1", 75},
+                    AviCase{"H264AtTwelveAndAHalf", kH264, 0x7111, 0, 12.5f, "25/2", 38}),
+    [](const testing::TestParamInfo<AviCase>& info) { return std::string(info.param.name); });
+
+struct SyncCase {
+    const char* name;
+    const char* source;
+    int32_t sysFormat;
+    const char* extension;
+    int32_t videoCode;
+    int32_t audioCode;
+    bool scaled;  // re-encodes the pictures
+};
+
+using SoundWithPicturesTest = TimingTest<SyncCase>;
+
+constexpr double kSyncTolerance = 0.020;
+
+TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
+{
+    const SyncCase& c = GetParam();
+    const std::string source = testenv::Fixture(c.source);
+    const double expected = convertkit::FlashToBeep(source);
+    ASSERT_FALSE(std::isnan(expected));
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
+    if (c.scaled) {
+        target.wVideoWidth = 160;
+        target.wVideoHeight = 120;
+    }
+    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
+    ASSERT_EQ(convertkit::Convert(source, out, target), 0);
+    const double measured = convertkit::FlashToBeep(out);
+    ASSERT_FALSE(std::isnan(measured));
+    EXPECT_NEAR(measured, expected, kSyncTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TargetFamilies, SoundWithPicturesTest,
+    testing::Values(SyncCase{"Mp4Copied", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, false},
+                    SyncCase{"Mp4Encoded", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, true},
+                    SyncCase{"Mp4EncodedAlaw", "flash_beep.mp4", kMp4, ".mp4", kH264, kAlaw, true},
+                    SyncCase{"MovUlaw", "flash_beep.mp4", kMp4, ".mov", kH264, kUlaw, false},
+                    SyncCase{"ThreeGpEncoded", "flash_beep.mp4", kMp4, ".3gp", kH264, kAac, true},
+                    SyncCase{"TsCopied", "flash_beep.mp4", kTs, ".ts", kH264, kAac, false},
+                    SyncCase{"TsEncoded", "flash_beep.mp4", kTs, ".ts", kH264, kAac, true},
+                    SyncCase{"TsMp2", "flash_beep.mp4", kTs, ".ts", kH264, kMp2, false},
+                    SyncCase{"PsMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, false},
+                    SyncCase{"PsEncodedMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, true},
+                    SyncCase{"AviAlaw", "flash_beep.mp4", kAvi, ".avi", kH264, kAlaw, false},
+                    SyncCase{"AviMjpeg", "flash_beep.mp4", kAvi, ".avi", kMjpeg, kAlaw, false},
+                    SyncCase{"AviAlawCopied", "flash_beep_alaw.mkv", kAvi, ".avi", kH264, kAlaw,
+                             false},
+                    SyncCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, false},
+                    SyncCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, true}),
+    [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
