@@ -2,6 +2,9 @@ if(SUITE_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_san})
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all the sanitizers' reports need (function names, files and lines); full debug
+  # information about types and locals costs compile time and makes the objects twice as large.
+  add_compile_options(-g1)
 endif()
 
 if(SUITE_TSAN)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev git
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev git lld
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-multimedia-dev
   # media
