@@ -30,6 +30,7 @@ set(SUITE_UNITY_SKIP
   player/timenav/SyncRulerPanel.cpp
   publisher/engine/src/CRtmpPulisher.cpp
   publisher/engine/src/CThreadDesktop.cpp
+  publisher/engine/src/CThreadLocalFile.cpp
   publisher/probe/src/AviDetector.cpp
   publisher/program/CDeskTopFileDlg.cpp
   publisher/program/CStreamFileDlg.cpp
