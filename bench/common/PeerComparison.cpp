@@ -5,9 +5,6 @@
 
 namespace bench {
 
-namespace {
-
-// The machine's 1-minute load average, or -1 where it cannot be read.
 double LoadAverage()
 {
     std::ifstream in("/proc/loadavg");
@@ -15,8 +12,6 @@ double LoadAverage()
     in >> load;
     return in ? load : -1;
 }
-
-}  // namespace
 
 PeerComparison::PeerComparison(ComparisonNames names, FILE* out)
     : m_names(std::move(names)), m_out(out)

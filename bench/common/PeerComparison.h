@@ -8,6 +8,9 @@
 
 namespace bench {
 
+// The machine's 1-minute load average, or -1 where it cannot be read.
+double LoadAverage();
+
 // What one comparison prints: the two sides' figures ("ours_rps", "nginx_rps") and the ratio of
 // their medians ("rps_ratio_vs_nginx").
 struct ComparisonNames {

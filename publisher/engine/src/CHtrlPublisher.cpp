@@ -6,7 +6,7 @@ namespace {
 constexpr int kMaxStreamNameBytes = 122;
 constexpr uint32_t kAllowCache = 1;
 constexpr uint32_t kSegmentSeconds = 2;
-constexpr uint32_t kLongestWaitMs = 10000;
+constexpr uint32_t kLongestGapMs = 10000;
 
 }  // namespace
 
@@ -35,19 +35,5 @@ void CHtrlPublisher::Pace(const MorvexDetailData& packet)
     if (packet.packetType != MORVEX_PACKET_VIDEO || packet.frameType != MORVEX_FRAME_KEY ||
         packet.frameStart != 1)
         return;
-    using namespace std::chrono;
-    const auto now = steady_clock::now();
-    const uint32_t elapsed =
-        lastWallTime
-            ? static_cast<uint32_t>(duration_cast<milliseconds>(now - *lastWallTime).count())
-            : 0;
-    const uint32_t gap = packet.timeStamp - hlsLastTimeStamp;
-    if (gap < kLongestWaitMs && gap != 0) {
-        if (elapsed == 0)
-            PaceSleep(gap);
-        else if (elapsed < gap)
-            PaceSleep(gap - elapsed);
-    }
-    hlsLastTimeStamp = packet.timeStamp;
-    lastWallTime = steady_clock::now();
+    PaceSleep(pacing.Wait(packet.timeStamp, PacingClock::Clock::now(), kLongestGapMs));
 }

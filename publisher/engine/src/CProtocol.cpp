@@ -38,7 +38,7 @@ void CProtocol::ResetKeyFrame()
 
 void CProtocol::ResetTimeBase()
 {
-    lastTimeStamp = 0;
+    pacing.Restart();
 }
 
 bool CProtocol::StartServer()
@@ -102,7 +102,8 @@ bool CProtocol::PacingCancelled()
     return m_control->PacingCancelled();
 }
 
-bool CProtocol::PaceSleep(uint32_t ms)
+bool CProtocol::PaceSleep(PacingClock::Clock::duration wait)
 {
-    return m_control->Sleep(ms);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+    return ms <= 0 || m_control->Sleep(static_cast<uint32_t>(ms));
 }

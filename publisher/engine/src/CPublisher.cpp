@@ -212,21 +212,21 @@ void CPublisher::Pace(const MorvexDetailData& packet)
 {
     if (packet.packetType != MORVEX_PACKET_VIDEO)
         return;
-    constexpr uint32_t kLongestWaitMs = 2000;
-    const uint32_t previous = lastTimeStamp;
-    const uint32_t gap = packet.timeStamp - previous;
+    constexpr uint32_t kLongestGapMs = 2000;
     HoldBetweenPictures(packet);
-    if (gap < kLongestWaitMs && packet.timeStamp != previous)
-        PaceSleep(gap);
-    lastTimeStamp = packet.timeStamp;
+    PaceSleep(pacing.Wait(packet.timeStamp, PacingClock::Clock::now(), kLongestGapMs));
 }
 
 void CPublisher::HoldBetweenPictures(const MorvexDetailData& packet)
 {
     if (packet.packetType != MORVEX_PACKET_VIDEO || packet.timeStamp == m_heldPictureStamp)
         return;
-    // A new picture: a paused task's delivery stops here, between pictures.
-    WaitWhileHeld();
+    // A new picture: a paused task's delivery stops here, between pictures, and its pace starts
+    // again once it goes on.
+    if (DeliveryHeld()) {
+        WaitWhileHeld();
+        pacing.Restart();
+    }
     m_heldPictureStamp = packet.timeStamp;
 }
 

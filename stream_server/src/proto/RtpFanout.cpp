@@ -5,7 +5,6 @@
 namespace pelliton {
 
 namespace {
-constexpr int kUnprotectedPayloadType = 112;
 // Packets of a third payload type go out on this channel to the video tracks.
 constexpr int kOtherChannel = 4;
 constexpr std::size_t kMaxInterleaved = 65535;  // the 16-bit length of a "$" frame
@@ -15,19 +14,30 @@ constexpr uint32_t kGatherTicks = 3600;
 constexpr std::size_t kGatherBytes = 64 * 1024;
 }  // namespace
 
-void RtpFanout::Put(std::unique_ptr<RtspClient> client)
+void RtpFanout::Put(std::unique_ptr<RtspClient> added)
 {
-    std::unique_ptr<RtspClient> replaced;
+    std::shared_ptr<RtspClient> client = std::move(added);
     std::lock_guard<std::mutex> guard(m_lock);
+    if (client->socket != nullptr) {
+        if (m_udpSender == nullptr)
+            m_udpSender = std::make_unique<UdpSender>(m_udpSend);
+        m_udpSender->Add(client);
+    }
     for (auto& held : m_clients) {
         if (held->connection == client->connection && held->sessionId == client->sessionId &&
             held->track == client->track) {
-            replaced = std::move(held);
+            Forget(held);
             held = std::move(client);
             return;
         }
     }
     m_clients.push_back(std::move(client));
+}
+
+void RtpFanout::Forget(const std::shared_ptr<RtspClient>& client)
+{
+    if (client->socket != nullptr && m_udpSender != nullptr)
+        m_udpSender->Release(client.get());
 }
 
 int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, int state,
@@ -51,25 +61,27 @@ int RtpFanout::SetState(RVH_SessionId connection, const std::string& sessionId, 
 int RtpFanout::Remove(RVH_SessionId connection, const std::string& sessionId)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const auto before = m_clients.size();
-    m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(),
-                                   [&](const auto& client) {
-                                       return client->connection == connection &&
-                                              client->sessionId == sessionId;
-                                   }),
-                    m_clients.end());
-    m_removed.notify_all();
-    return static_cast<int>(before - m_clients.size());
+    return RemoveWhere([&](const RtspClient& client) {
+        return client.connection == connection && client.sessionId == sessionId;
+    });
 }
 
 void RtpFanout::RemoveConnection(RVH_SessionId connection)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_clients.erase(
-        std::remove_if(m_clients.begin(), m_clients.end(),
-                       [&](const auto& client) { return client->connection == connection; }),
-        m_clients.end());
+    RemoveWhere([&](const RtspClient& client) { return client.connection == connection; });
+}
+
+int RtpFanout::RemoveWhere(const std::function<bool(const RtspClient&)>& removed)
+{
+    const auto kept = std::stable_partition(m_clients.begin(), m_clients.end(),
+                                            [&](const auto& client) { return !removed(*client); });
+    const int count = static_cast<int>(m_clients.end() - kept);
+    for (auto it = kept; it != m_clients.end(); ++it)
+        Forget(*it);
+    m_clients.erase(kept, m_clients.end());
     m_removed.notify_all();
+    return count;
 }
 
 std::vector<RVH_SessionId> RtpFanout::RemoveAll()
@@ -80,6 +92,7 @@ std::vector<RVH_SessionId> RtpFanout::RemoveAll()
         if (std::find(connections.begin(), connections.end(), client->connection) ==
             connections.end())
             connections.push_back(client->connection);
+        Forget(client);
     }
     m_clients.clear();
     m_shared.clear();
@@ -132,8 +145,13 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
     std::lock_guard<std::mutex> guard(m_lock);
+    // A picture that came without its marker bit ends at the next one, before a track that
+    // starts there could take its rest.
+    if (kind == KIND_VIDEO && timestamp != m_udpPictureTimestamp)
+        EndUdpPicture();
+    bool keyStart = false;
     if (kind == KIND_VIDEO)
-        StartVideoTracks(packet, size);
+        keyStart = StartVideoTracks(packet, size);
     else if (kind == KIND_AUDIO)
         StartAudioTracks();
     if (m_gathered == 0)
@@ -145,10 +163,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
             static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]);
     for (auto& client : m_clients) {
         const int channel = ChannelOf(*client, kind);
-        if (channel < 0)
+        if (channel < 0 || client->socket != nullptr)
             continue;
-        if (client->srtp != nullptr || client->socket != nullptr) {
-            SendToOne(*client, packet, size, channel);
+        if (client->srtp != nullptr) {
+            SendProtected(*client, packet, size, channel);
         } else {
             // Once per channel, whatever the number of clients that take it.
             SharedChannel& shared = Shared(kind, channel);
@@ -158,6 +176,8 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
             }
         }
     }
+    if (m_udpSender != nullptr)
+        GatherForUdp(kind, packet, size, timestamp, keyStart);
     m_gathered += size;
     // A frame ends at its marker bit; audio and other payloads are not held back. A time that
     // goes back gives a large unsigned span and flushes too.
@@ -174,11 +194,11 @@ void RtpFanout::SetVideo(NalFormat format, VideoParameterSets sets)
     m_videoSets = std::move(sets);
 }
 
-void RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
+bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
 {
     media::RtpPacket rtp;
     if (!media::ParseRtpPacket(packet, size, rtp))
-        return;
+        return false;
     const bool unitStart = m_unitEnded || rtp.timestamp != m_unitTimestamp;
     m_unitEnded = rtp.marker;
     m_unitTimestamp = rtp.timestamp;
@@ -190,7 +210,7 @@ void RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
         m_videoFormat == NalFormat::NONE ? unitStart : units.startsKey && !m_pictureInUnit;
     m_pictureInUnit = m_pictureInUnit || units.holdsPicture;
     if (!keyStart)
-        return;
+        return false;
     std::vector<RtspClient*> starting;
     bool sharedStarting = false;
     for (auto& client : m_clients) {
@@ -201,7 +221,7 @@ void RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
         }
     }
     if (starting.empty())
-        return;
+        return true;
     // What is gathered came before the key picture: it goes to the tracks that took it already.
     if (sharedStarting)
         FlushShared();
@@ -215,6 +235,7 @@ void RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
             SendToOne(*client, sets.data(), sets.size(), client->channel);
         client->started = client->joined = true;
     }
+    return true;
 }
 
 void RtpFanout::StartAudioTracks()
@@ -231,10 +252,12 @@ void RtpFanout::StartAudioTracks()
 
 void RtpFanout::SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel)
 {
-    if (client.srtp != nullptr) {
+    if (client.socket != nullptr) {
+        auto unit = std::make_shared<RtpUnit>(RtpUnit::SETUP);
+        unit->Append(packet, size);
+        m_udpSender->Queue({&client}, unit);
+    } else if (client.srtp != nullptr) {
         SendProtected(client, packet, size, channel);
-    } else if (client.socket != nullptr) {
-        client.socket->Send(packet, size);
     } else {
         std::vector<uint8_t> frame;
         AppendFrame(frame, channel, packet, size);
@@ -247,6 +270,47 @@ void RtpFanout::Flush()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     FlushShared();
+    EndUdpPicture();
+}
+
+void RtpFanout::GatherForUdp(PacketKind kind, const uint8_t* packet, std::size_t size,
+                             uint32_t timestamp, bool keyStart)
+{
+    if (kind == KIND_AUDIO) {
+        auto unit = std::make_shared<RtpUnit>(RtpUnit::SOUND);
+        unit->Append(packet, size);
+        QueueToUdp(KIND_AUDIO, std::move(unit));
+        return;
+    }
+    // A packet of a third payload type goes with the picture it came within, or alone.
+    const bool alone = kind == KIND_OTHER && m_udpPicture->Empty();
+    if (kind == KIND_VIDEO)
+        m_udpPictureTimestamp = timestamp;
+    m_udpPicture->Append(packet, size);
+    m_udpPicture->key = m_udpPicture->key || keyStart;
+    const bool marker = (packet[1] & 0x80) != 0;
+    if (alone || (kind == KIND_VIDEO && marker) ||
+        m_udpPicture->bytes.size() >= UdpSender::kQueueBytes / 2)
+        EndUdpPicture();
+}
+
+void RtpFanout::EndUdpPicture()
+{
+    if (m_udpPicture->Empty())
+        return;
+    QueueToUdp(KIND_VIDEO, std::move(m_udpPicture));
+    m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
+}
+
+void RtpFanout::QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit)
+{
+    std::vector<const RtspClient*> tracks;
+    for (const auto& client : m_clients) {
+        if (client->socket != nullptr && ChannelOf(*client, kind) >= 0)
+            tracks.push_back(client.get());
+    }
+    if (!tracks.empty())
+        m_udpSender->Queue(tracks, unit);
 }
 
 namespace {
@@ -261,6 +325,7 @@ void RtpFanout::SayBye()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     FlushShared();
+    EndUdpPicture();
     for (const auto& client : m_clients) {
         if (!TakesBye(*client))
             continue;
@@ -271,7 +336,10 @@ void RtpFanout::SayBye()
         for (int i = 0; i < 4; ++i)
             bye[4 + i] = bye[12 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
         if (client->socket != nullptr) {
-            client->socket->SendRtcp(bye, sizeof bye);
+            // After the media queued for the track.
+            auto unit = std::make_shared<RtpUnit>(RtpUnit::BYE);
+            unit->Append(bye, sizeof bye);
+            m_udpSender->Queue({client.get()}, unit);
         } else {
             std::vector<uint8_t> frame;
             AppendFrame(frame, client->channel + 1, bye, sizeof bye);
@@ -305,18 +373,9 @@ void RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point de
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,
                               int channel)
 {
-    // A client that chose SRTP never receives clear RTP.
-    if ((packet[1] & 0x7f) == kUnprotectedPayloadType)
+    std::vector<uint8_t> copy;
+    if (!ProtectedCopy(*client.srtp, client.ssrc, packet, size, copy))
         return;
-    std::vector<uint8_t> copy(packet, packet + size);
-    for (std::size_t i = 0; i < 4; ++i)
-        copy[8 + i] = static_cast<uint8_t>(client.ssrc >> (24 - 8 * i));
-    if (!client.srtp->Protect(copy))
-        return;
-    if (client.socket != nullptr) {
-        client.socket->Send(copy.data(), copy.size());
-        return;
-    }
     std::vector<uint8_t> frame;
     AppendFrame(frame, channel, copy.data(), copy.size());
     if (!frame.empty())

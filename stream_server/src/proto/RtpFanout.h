@@ -1,13 +1,14 @@
 // Sends each RTP packet that the host pushes to every playing client track of one publish:
-// video packets to video tracks, audio packets to audio tracks, over UDP without blocking or
+// video packets to video tracks, audio packets to audio tracks, over UDP through the publish's
+// UDP sender (whole pictures, on its own thread: the host never waits on the sending) or
 // interleaved through the server's loop, each encrypting client with its own SRTP state. The
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
 // connection. A track that starts playing waits for the next key picture of the video (with the
 // description's parameter sets just ahead of it); audio waits for its session's video. When the
-// server stops, each clear track gets an RTCP BYE after its media. The
-// host's thread delivers; the RTSP methods add, change and remove clients; one lock guards the
-// list.
+// server stops, each clear track gets an RTCP BYE after its media. The host's thread delivers;
+// the RTSP methods add, change and remove clients; one lock guards the list. The UDP tracks'
+// sockets and SRTP states are the sender thread's once a track is put here.
 #pragma once
 
 #include <chrono>
@@ -19,8 +20,10 @@
 #include <mutex>
 #include <vector>
 
+#include "proto/RtpUnit.h"
 #include "proto/RtpVideoStart.h"
 #include "proto/RtspClient.h"
+#include "proto/UdpSender.h"
 
 namespace pelliton {
 
@@ -30,7 +33,11 @@ public:
     using PostFn = std::function<void(const std::vector<RVH_SessionId>& connections,
                                       const uint8_t* bytes, std::size_t size)>;
 
-    explicit RtpFanout(PostFn post) : m_post(std::move(post)) {}
+    // `udpSend` replaces the UDP tracks' socket sending (tests).
+    explicit RtpFanout(PostFn post, UdpSender::SendFn udpSend = nullptr)
+        : m_post(std::move(post)), m_udpSend(std::move(udpSend))
+    {
+    }
 
     // Adds the track, or replaces the one of the same connection, session and track number
     // (a repeated SETUP).
@@ -67,24 +74,36 @@ public:
     std::vector<RVH_SessionId> RemoveAll();
 
 private:
+    // What a packet is to the clients: their own track's payload type, or a third one that
+    // video tracks take on channel 4.
+    enum PacketKind { KIND_VIDEO, KIND_AUDIO, KIND_OTHER };
     // Starts the waiting video tracks when the packet begins a key picture, or the parameter
-    // sets in front of one, as the first unit of its access unit.
-    void StartVideoTracks(const uint8_t* packet, std::size_t size);
+    // sets in front of one, as the first unit of its access unit; whether it does.
+    bool StartVideoTracks(const uint8_t* packet, std::size_t size);
     // Starts the waiting audio tracks whose session's video has started or has no video track.
     void StartAudioTracks();
     // One packet to one track alone, over its own transport (interleaved: on that channel).
     void SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
-    // An encrypting client's own protected copy, over UDP or interleaved.
+    // An encrypting interleaved client's own protected copy.
     void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
+    // Adds the packet to what the UDP tracks get: a picture is queued to them whole once it
+    // ends, a sound packet at once.
+    void GatherForUdp(PacketKind kind, const uint8_t* packet, std::size_t size, uint32_t timestamp,
+                      bool keyStart);
+    // Queues the picture gathered so far to the UDP video tracks that take video now.
+    void EndUdpPicture();
+    // Queues a unit to the UDP tracks that take packets of the kind now.
+    void QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit);
+    // The track goes from the list: its UDP part leaves once what is queued for it is sent.
+    void Forget(const std::shared_ptr<RtspClient>& client);
+    // Removes the tracks for which `removed` holds; how many.
+    int RemoveWhere(const std::function<bool(const RtspClient&)>& removed);
     // Appends the "$" frame of a packet to the bytes of a channel.
     static void AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
                             std::size_t size);
     // Posts the gathered frames of every channel to the clear clients that take it now.
     void FlushShared();
 
-    // What a packet is to the clients: their own track's payload type, or a third one that
-    // video tracks take on channel 4.
-    enum PacketKind { KIND_VIDEO, KIND_AUDIO, KIND_OTHER };
     // The interleaved channel on which the client takes packets of that kind, or -1 when it
     // takes none.
     static int ChannelOf(const RtspClient& client, PacketKind kind);
@@ -100,9 +119,10 @@ private:
     SharedChannel& Shared(PacketKind kind, int channel);
 
     PostFn m_post;
+    UdpSender::SendFn m_udpSend;
     std::mutex m_lock;
     std::condition_variable m_removed;  // a track has gone
-    std::vector<std::unique_ptr<RtspClient>> m_clients;
+    std::vector<std::shared_ptr<RtspClient>> m_clients;
     std::vector<SharedChannel> m_shared;  // only the pairs that clients take now: a few
     uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet
     std::size_t m_gathered = 0;           // packet bytes gathered since the last flush
@@ -116,6 +136,11 @@ private:
     bool m_unitEnded = true;
     uint32_t m_unitTimestamp = 0;
     bool m_pictureInUnit = false;  // a slice of the current access unit has gone by
+    // The picture being gathered for the UDP tracks, and its time stamp.
+    std::shared_ptr<RtpUnit> m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
+    uint32_t m_udpPictureTimestamp = 0;
+    // Made with the first UDP track; last, so that it stops first.
+    std::unique_ptr<UdpSender> m_udpSender;
 };
 
 }  // namespace pelliton

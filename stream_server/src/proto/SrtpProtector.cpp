@@ -65,4 +65,17 @@ bool SrtpProtector::Protect(std::vector<uint8_t>& packet)
     return ok;
 }
 
+bool ProtectedCopy(SrtpProtector& srtp, uint32_t ssrc, const uint8_t* packet, std::size_t size,
+                   std::vector<uint8_t>& out)
+{
+    // A client that chose SRTP never receives clear RTP.
+    constexpr int kUnprotectedPayloadType = 112;
+    if (size < 12 || (packet[1] & 0x7f) == kUnprotectedPayloadType)
+        return false;
+    out.assign(packet, packet + size);
+    for (std::size_t i = 0; i < 4; ++i)
+        out[8 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
+    return srtp.Protect(out);
+}
+
 }  // namespace pelliton

@@ -35,4 +35,9 @@ private:
     srtp_ctx_t_* m_session = nullptr;
 };
 
+// An encrypting track's own copy of a packet in `out`: the track's SSRC written in, then
+// protected. False when the track must not get it: a clear-only payload, or protection failed.
+bool ProtectedCopy(SrtpProtector& srtp, uint32_t ssrc, const uint8_t* packet, std::size_t size,
+                   std::vector<uint8_t>& out);
+
 }  // namespace pelliton

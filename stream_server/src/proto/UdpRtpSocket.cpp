@@ -1,6 +1,7 @@
 #include "proto/UdpRtpSocket.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,9 +78,12 @@ void UdpRtpSocket::SendRtcp(const uint8_t* packet, std::size_t size)
            reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }
 
-bool UdpRtpSocket::Send(const uint8_t* packet, std::size_t size)
+UdpSend UdpRtpSocket::Send(const uint8_t* packet, std::size_t size)
 {
-    return send(m_fd, packet, size, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+    if (send(m_fd, packet, size, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(size))
+        return UdpSend::SENT;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS ? UdpSend::FULL
+                                                                       : UdpSend::FAILED;
 }
 
 }  // namespace pelliton

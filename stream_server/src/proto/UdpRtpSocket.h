@@ -1,6 +1,7 @@
 // One UDP client track's socket: bound to the connection's local address and a server port of
 // the pool, connected to the client's RTP port. Sends never block: a packet that finds the
-// socket buffer full is dropped. Owned by its client record; one sender at a time.
+// socket buffer full is not sent, and the caller may try it again. Owned by its client record;
+// one sender at a time.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace pelliton {
+
+enum class UdpSend { SENT, FULL, FAILED };
 
 class UdpRtpSocket {
 public:
@@ -21,8 +24,8 @@ public:
     // address.
     bool Open(const std::string& localAddress, const std::string& peerAddress, int peerPort,
               int peerRtcpPort);
-    // False when the packet was dropped.
-    bool Send(const uint8_t* packet, std::size_t size);
+    // FULL when the socket's buffer has no room for the packet now.
+    UdpSend Send(const uint8_t* packet, std::size_t size);
     // Sends an RTCP packet to the peer's RTCP port, without blocking.
     void SendRtcp(const uint8_t* packet, std::size_t size);
     int localPort() const { return m_port; }

@@ -1,9 +1,6 @@
 // Publishes a task over HLS: the publish point "<name>.m3u8", segments of two seconds, a local
-// file paced per key frame by wall time.
+// file paced per key frame.
 #pragma once
-
-#include <chrono>
-#include <optional>
 
 #include "engine/CPublisher.h"
 
@@ -19,8 +16,4 @@ protected:
     bool StartsBeforeRegister() const override { return true; }
     void FillPublishParam(RvhPublishParam& param) override;
     void Pace(const MorvexDetailData& packet) override;
-
-private:
-    uint32_t hlsLastTimeStamp = 0;
-    std::optional<std::chrono::steady_clock::time_point> lastWallTime;
 };

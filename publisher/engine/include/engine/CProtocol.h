@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/PacingClock.h"
 #include "engine/PublishRecords.h"
 #include "engine/TaskControl.h"
 
@@ -34,7 +35,7 @@ public:
                               bool* headerMade) = 0;
     // Creates and starts the one server of the process on the configured ports; any thread.
     virtual bool StartServer();
-    // The pacing of a local file starts again from time stamp 0.
+    // The pacing of a local file starts again from the next picture.
     virtual void ResetTimeBase();
 
     // Stops and destroys the server when the program closes; the last result.
@@ -51,14 +52,15 @@ signals:
     void SigDetRet(int code);
 
 protected:
-    // Sleeps `ms` unless pacing is cancelled; false when it was.
-    bool PaceSleep(uint32_t ms);
+    // Sleeps `wait` unless pacing is cancelled; false when it was.
+    bool PaceSleep(PacingClock::Clock::duration wait);
     bool PacingCancelled();
     bool DeliveryHeld();
     // Returns once delivery is released or pacing cancelled.
     void WaitWhileHeld();
 
-    std::atomic<uint32_t> lastTimeStamp{0};
+    // When the pictures of a local file are due.
+    PacingClock pacing;
     std::atomic<bool> keyFrameSeen{false};
 
 private:

@@ -1,0 +1,30 @@
+// When a local file's pictures are due on the wall clock. Each picture is due at the time the
+// clock started plus its time stamp's distance from the stamp it started at, so whatever the
+// sending of one picture costs shifts none of the pictures after it: the file keeps its own pace,
+// and a picture that is already late goes at once. The clock starts again at a jump of the time
+// stamps (the file starting over), after a pause and when the source has fallen so far behind
+// that catching up would flood the players. One thread paces; Restart may come from any.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+class PacingClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A source this late starts over from the picture at hand instead of catching up.
+    static constexpr std::chrono::milliseconds kMostBehind{1000};
+
+    // How long to wait at `now` before the picture stamped `timeStamp` (ms) goes out. A stamp
+    // `longestGapMs` or more away from the previous one, either way, starts the clock again.
+    Clock::duration Wait(uint32_t timeStamp, Clock::time_point now, uint32_t longestGapMs);
+    // The next picture starts the clock again.
+    void Restart() { m_restart = true; }
+
+private:
+    std::atomic<bool> m_restart{true};
+    uint32_t m_startStamp = 0;
+    uint32_t m_lastStamp = 0;
+    Clock::time_point m_startTime;
+};

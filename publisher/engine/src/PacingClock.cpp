@@ -1,0 +1,25 @@
+#include "engine/PacingClock.h"
+
+#include <cstdlib>
+
+PacingClock::Clock::duration PacingClock::Wait(uint32_t timeStamp, Clock::time_point now,
+                                               uint32_t longestGapMs)
+{
+    // Pictures in display order may step back a little: only a large step either way is a jump.
+    const int32_t step = static_cast<int32_t>(timeStamp - m_lastStamp);
+    const bool jump = static_cast<uint32_t>(std::abs(static_cast<int64_t>(step))) >= longestGapMs;
+    m_lastStamp = timeStamp;
+    if (m_restart.exchange(false) || jump) {
+        m_startStamp = timeStamp;
+        m_startTime = now;
+        return Clock::duration::zero();
+    }
+    const auto due =
+        m_startTime + std::chrono::milliseconds(static_cast<int32_t>(timeStamp - m_startStamp));
+    if (now - due > kMostBehind) {
+        m_startStamp = timeStamp;
+        m_startTime = now;
+        return Clock::duration::zero();
+    }
+    return due > now ? due - now : Clock::duration::zero();
+}

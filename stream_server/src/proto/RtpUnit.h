@@ -1,0 +1,39 @@
+// What a UDP client track takes whole or not at all: the RTP packets of one picture, one audio
+// packet, a parameter-set packet for a joining player, or an RTCP BYE. Made once by the fan-out
+// and shared, unchanged, by every track it is queued to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pelliton {
+
+struct RtpUnit {
+    enum Kind { PICTURE, SOUND, SETUP, BYE };
+
+    explicit RtpUnit(Kind unitKind) : kind(unitKind) {}
+    void Append(const uint8_t* packet, std::size_t size)
+    {
+        bytes.insert(bytes.end(), packet, packet + size);
+        ends.push_back(bytes.size());
+    }
+    bool Empty() const { return ends.empty(); }
+    // Packet `index`: where it starts and how long it is.
+    const uint8_t* Packet(std::size_t index) const
+    {
+        return bytes.data() + (index == 0 ? 0 : ends[index - 1]);
+    }
+    std::size_t PacketSize(std::size_t index) const
+    {
+        return ends[index] - (index == 0 ? 0 : ends[index - 1]);
+    }
+
+    Kind kind;
+    // A picture a decoder can start from (its parameter sets in front).
+    bool key = false;
+    std::vector<uint8_t> bytes;     // the packets one after another
+    std::vector<std::size_t> ends;  // where each packet ends in `bytes`
+};
+
+}  // namespace pelliton

@@ -1,0 +1,202 @@
+// The UDP tracks' sending, on the publish's own thread, through a socket stand-in that the test
+// can make full or hold: the host's delivery never waits for it, a track whose socket is full
+// loses whole pictures up to the next key picture while another track loses none, and a BYE
+// follows the media still queued for a track that has gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <mutex>
+
+#include "WaitUntil.h"
+#include "media/rtp/RtpPacket.h"
+#include "proto/RtpFanout.h"
+
+namespace pelliton {
+namespace {
+
+constexpr int kPacketsPerPicture = 10;
+constexpr std::size_t kPacketBytes = 1400;
+constexpr int kKeyInterval = 20;  // pictures
+constexpr uint32_t kPictureTicks = 3600;
+
+class UdpSending : public ::testing::Test {
+protected:
+    UdpSending()
+        : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t) {},
+                   [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
+                       return Send(track, unit, packet);
+                   })
+    {
+        m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
+    }
+
+    void AddPlayer(RVH_SessionId connection)
+    {
+        auto client = std::make_unique<RtspClient>();
+        client->connection = connection;
+        client->sessionId = "S" + std::to_string(connection);
+        client->state = RTSP_CLIENT_PLAYING;
+        client->socket = std::make_unique<UdpRtpSocket>();  // never opened: the stand-in sends
+        m_fanout.Put(std::move(client));
+    }
+
+    // Picture `index` in packets of 1400 bytes; every 20th is a key picture.
+    void DeliverPicture(int index)
+    {
+        for (int i = 0; i < kPacketsPerPicture; ++i) {
+            std::vector<uint8_t> packet;
+            media::AppendRtpHeader(packet, 96, i == kPacketsPerPicture - 1, m_sequence++,
+                                   static_cast<uint32_t>(index) * kPictureTicks, 7);
+            packet.push_back(index % kKeyInterval == 0 ? 0x65 : 0x41);
+            packet.resize(kPacketBytes, 0xAB);
+            m_fanout.Deliver(packet.data(), packet.size(), 96, 0);
+        }
+    }
+
+    void SetFull(RVH_SessionId connection, bool full)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_full[connection] = full;
+    }
+
+    void SetHeld(bool held)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_held = held;
+        }
+        m_changed.notify_all();
+    }
+
+    std::vector<std::vector<uint8_t>> Sent(RVH_SessionId connection)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_sent[connection];
+    }
+
+    bool WaitForPackets(RVH_SessionId connection, std::size_t count)
+    {
+        return testnet::WaitUntil([&] { return Sent(connection).size() >= count; },
+                                  std::chrono::seconds(30));
+    }
+
+    // Delivers pictures [from, to), each once the track `paced` has taken the one before: the
+    // host never runs more than a picture ahead of that track.
+    bool DeliverPacedBy(RVH_SessionId paced, int from, int to)
+    {
+        for (int index = from; index < to; ++index) {
+            DeliverPicture(index);
+            if (!WaitForPackets(paced, static_cast<std::size_t>(index + 1) * kPacketsPerPicture))
+                return false;
+        }
+        return true;
+    }
+
+    // The pictures the track received, by index, each checked whole and in order; a picture
+    // after a lost one must be a key picture.
+    std::vector<int> WholePictures(RVH_SessionId connection)
+    {
+        std::vector<int> pictures;
+        int packetsOfPicture = 0;
+        for (const auto& packet : Sent(connection)) {
+            media::RtpPacket rtp;
+            if (!media::ParseRtpPacket(packet.data(), packet.size(), rtp) || rtp.payloadType != 96)
+                continue;
+            const int index = static_cast<int>(rtp.timestamp / kPictureTicks);
+            if (pictures.empty() || pictures.back() != index) {
+                EXPECT_TRUE(pictures.empty() || packetsOfPicture == kPacketsPerPicture)
+                    << "picture " << pictures.back() << " broken";
+                if (!pictures.empty() && index != pictures.back() + 1) {
+                    EXPECT_EQ(0, index % kKeyInterval) << "picture " << index << " after a loss";
+                }
+                EXPECT_TRUE(pictures.empty() || index > pictures.back());
+                pictures.push_back(index);
+                packetsOfPicture = 0;
+            }
+            ++packetsOfPicture;
+        }
+        EXPECT_TRUE(pictures.empty() || packetsOfPicture == kPacketsPerPicture);
+        return pictures;
+    }
+
+    RtpFanout m_fanout;
+
+private:
+    UdpSend Send(RtspClient& track, const RtpUnit& unit, std::size_t packet)
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_changed.wait(guard, [&] { return !m_held; });
+        if (m_full[track.connection])
+            return UdpSend::FULL;
+        m_sent[track.connection].emplace_back(unit.Packet(packet),
+                                              unit.Packet(packet) + unit.PacketSize(packet));
+        return UdpSend::SENT;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    std::map<RVH_SessionId, bool> m_full;
+    std::map<RVH_SessionId, std::vector<std::vector<uint8_t>>> m_sent;
+    uint16_t m_sequence = 1;
+};
+
+TEST_F(UdpSending, TheHostNeverWaitsForTheSendingAndAByeFollowsTheQueuedMedia)
+{
+    AddPlayer(1);
+    SetHeld(true);  // every send stalls, as a machine that cannot keep up
+    auto host = std::async(std::launch::async, [&] {
+        for (int index = 0; index < 100; ++index)
+            DeliverPicture(index);
+    });
+    ASSERT_EQ(std::future_status::ready, host.wait_for(std::chrono::seconds(30)))
+        << "the host waited for the sending";
+
+    // The publish ends while the media waits: the track goes, its media and BYE still leave.
+    m_fanout.SayBye();
+    m_fanout.RemoveAll();
+    SetHeld(false);
+    ASSERT_TRUE(testnet::WaitUntil(
+        [&] {
+            const auto sent = Sent(1);
+            return !sent.empty() && sent.back().size() == 16 && sent.back()[9] == 203;
+        },
+        std::chrono::seconds(30)));
+    const std::vector<int> pictures = WholePictures(1);
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(0, pictures.front());
+    EXPECT_LT(pictures.size(), 100u) << "a second of queue holds fewer than 100 pictures";
+}
+
+TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTrack)
+{
+    AddPlayer(1);
+    AddPlayer(2);
+    SetFull(2, true);
+    ASSERT_TRUE(DeliverPacedBy(1, 0, 80));
+
+    // Its socket takes packets again: first what waited in its queue, the pictures that fitted.
+    SetFull(2, false);
+    const std::size_t queued = UdpSender::kQueueBytes / (kPacketsPerPicture * kPacketBytes);
+    ASSERT_TRUE(WaitForPackets(2, queued * kPacketsPerPicture));
+    ASSERT_TRUE(DeliverPacedBy(1, 80, 120));
+    ASSERT_TRUE(testnet::WaitUntil(
+        [&] {
+            const auto pictures = WholePictures(2);
+            return !pictures.empty() && pictures.back() == 119;
+        },
+        std::chrono::seconds(30)));
+
+    EXPECT_EQ(120u, WholePictures(1).size());
+    const std::vector<int> late = WholePictures(2);
+    ASSERT_GE(late.size(), queued);
+    EXPECT_EQ(static_cast<int>(queued) - 1, late[queued - 1]);
+    // Then the key picture that came with room for it at the latest, and all after it.
+    EXPECT_NE(late.end(), std::find(late.begin(), late.end(), 100));
+}
+
+}  // namespace
+}  // namespace pelliton
