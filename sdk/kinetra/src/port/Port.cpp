@@ -227,6 +227,11 @@ uint32_t Port::CloseMedium(Which which)
     if (medium && medium->indexer) {
         medium->indexer->Cancel();
     }
+    // A fisheye view belongs to the medium it was chosen for; the next one starts as plain video.
+    m_settings->ChangeDisplay([](DisplaySettings& settings) {
+        settings.fisheye = FisheyeSetting();
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
     return KNTR4_ERR_NONE;
 }
 
