@@ -295,7 +295,7 @@ uint32_t Port::OpenStreamWith(const std::string& formatName, std::shared_ptr<Rtp
 
 uint32_t Port::InputData(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr || size == 0) {
+    if (data == nullptr && size != 0) {
         return KNTR4_ERR_PARAM;
     }
     std::shared_ptr<StreamBuffer> buffer;
@@ -307,6 +307,11 @@ uint32_t Port::InputData(const uint8_t* data, uint32_t size)
         }
         buffer = m_medium->buffer;
         rtp = m_medium->rtp;
+    }
+    if (size == 0) {
+        // The sender's stream is complete: what the buffer holds plays out, then the end shows.
+        buffer->Finish();
+        return KNTR4_ERR_NONE;
     }
     if (rtp) {
         return rtp->Input(data, size, *buffer);
