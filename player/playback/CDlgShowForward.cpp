@@ -307,7 +307,10 @@ bool CDlgShow::OpenInWnd(int i, OpenInfo* pInfo)
     CPlayWnd* w = GetPlayWnd(i);
     if (m_bSyncPlay || w == nullptr || pInfo == nullptr || !w->Open(pInfo))
         return false;
-    return w->Play(false);
+    // A stream's port opens with the stream's first data, on the client's thread, and the window
+    // starts playing by itself then: asking it to play before that would fail and make a good
+    // stream look unplayable.
+    return w->GetMediaType() == CPlayWnd::MEDIA_STREAM || w->Play(false);
 }
 
 bool CDlgShow::PlayWnd(int i)

@@ -186,6 +186,11 @@ void CPlayWnd::LogRefusedBlock(int nKind)
 
 bool CPlayWnd::InputNetStreamMsg(int nKind, const char*, int)
 {
+    // A stream its sender ended has delivered all it has: the port plays that out to the last
+    // picture and then ends the window as a file's end does. Only a lost stream is cut off.
+    if (nKind == RVL_MSG_STREAM_END && m_bStreamOpened && SetFileEndCallBack(true) &&
+        Kntr4_InputData(m_lPort, nullptr, 0) == 1)
+        return true;
     if (nKind == RVL_MSG_STREAM_END || nKind == STREAM_CLOSE)
         PostFromLibrary([this] { emit Sig_NetStreamDisconnect(); });
     return true;

@@ -158,7 +158,7 @@ void PlayWndFileTest::snapshotOfEachFixture_data()
 }
 
 // Paused on a shown picture, each fixture's snapshot decodes with the picture's size; the fisheye
-// recordings go through the fisheye capture of the dewarped view.
+// recordings go through the fisheye capture of the dewarped view, at that view's size.
 void PlayWndFileTest::snapshotOfEachFixture()
 {
     QFETCH(QString, name);
@@ -178,7 +178,8 @@ void PlayWndFileTest::snapshotOfEachFixture()
     QImageReader reader(path);
     QCOMPARE(reader.format(), type == 0 ? QByteArray("bmp") : QByteArray("jpeg"));
     const QImage picture = reader.read();
-    QCOMPARE(picture.size(), QSize(320, 240));
+    // A fisheye view is twice as wide as the picture, as the window shows it.
+    QCOMPARE(picture.size(), QSize(wnd.IsFisheyeFile() ? 640 : 320, 240));
     QVERIFY(DistinctColours(picture) > 20);
     QVERIFY(wnd.Close());
 }

@@ -226,7 +226,8 @@ void PlayWndStreamTest::closingMessages_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("stream end") << 1 << true;
+    // An ended stream plays out what the port holds and ends as a file does.
+    QTest::newRow("stream end") << 1 << false;
     QTest::newRow("session lost") << 2 << true;
     QTest::newRow("other") << 3 << false;
 }
@@ -246,6 +247,9 @@ void PlayWndStreamTest::closingMessages()
     PlayWndTestBench::Drain();
     QCOMPARE(bench.wnd->GetPlayState(), closes ? 0 : 1);
     QCOMPARE(status.count(), closes ? 1 : 0);
+    const bool playsOut = kind == 1;
+    QCOMPARE(K().LastArgs("Kntr4_InputData").at(1) == 0, playsOut);
+    QCOMPARE(!K().LastArgs("Kntr4_SetFileEndCallback").empty(), playsOut);
 }
 
 void PlayWndStreamTest::stopClosesSessionAndPlayMakesANewOne()

@@ -22,6 +22,28 @@ constexpr int kWaitMs = 20000;
 
 const char* const kFixtures[] = {"h264_aac.mp4", "h264.ts", "mjpeg.avi", "h265.ps"};
 
+// A play area filling `main`, shown at `geometry`.
+CDlgShow* ShowArea(CMirovoDlg& main, const QRect& geometry)
+{
+    auto* area = new CDlgShow(&main);
+    area->SetMainWnd(&main);
+    main.setGeometry(geometry);
+    area->setGeometry(main.rect());
+    main.show();
+    return area;
+}
+
+// The bounds of the bright pixels inside `area` of a grab.
+QRect BrightPart(const QImage& grab, const QRect& area)
+{
+    QRect bright;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(grab.pixel(x, y)) > 128)
+                bright |= QRect(x, y, 1, 1);
+    return bright;
+}
+
 }  // namespace
 
 class XvfbPlayAreaTest : public QObject {
@@ -30,6 +52,7 @@ class XvfbPlayAreaTest : public QObject {
 private slots:
     void initTestCase();
     void fourWindowsPlayOnScreen();
+    void fisheyeDiscShowsRoundInBothViews();
 };
 
 void XvfbPlayAreaTest::initTestCase()
@@ -42,11 +65,7 @@ void XvfbPlayAreaTest::initTestCase()
 void XvfbPlayAreaTest::fourWindowsPlayOnScreen()
 {
     CMirovoDlg main;
-    auto* area = new CDlgShow(&main);
-    area->SetMainWnd(&main);
-    main.setGeometry(20, 20, 800, 600);
-    area->setGeometry(main.rect());
-    main.show();
+    CDlgShow* area = ShowArea(main, QRect(20, 20, 800, 600));
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QVERIFY(area->SetPlayWndNum(4));
     for (int i = 0; i < 4; ++i) {
@@ -78,6 +97,47 @@ void XvfbPlayAreaTest::fourWindowsPlayOnScreen()
     const QRect plain = area->GetPlayWnd(2)->geometry();
     QCOMPARE(QColor(grab.pixel(plain.left() - 1, plain.center().y())), QColor("#21404c"));
     QVERIFY(!area->GetStartPageWnd()->isVisible());
+}
+
+// A fisheye recording of a disc in the middle of the lens circle: on screen the disc is round in
+// the raw view and in the dewarped view, which shows it larger (seen through a narrower field).
+void XvfbPlayAreaTest::fisheyeDiscShowsRoundInBothViews()
+{
+    CMirovoDlg main;
+    CDlgShow* area = ShowArea(main, QRect(20, 20, 700, 420));
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(area->GetPlayWndNum(), 1);
+    OpenInfo info;
+    info.strPath = QString::fromStdString(testenv::Fixture("recording_disc_ext.rec"));
+    QVERIFY(area->OpenInWnd(0, &info));
+    QVERIFY(area->UpdateStartPageWnd());
+    CPlayWnd* wnd = area->GetPlayWnd(0);
+    QVERIFY(wnd->IsFisheyeFile());
+    auto* surface = wnd->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QTRY_VERIFY_WITH_TIMEOUT(surface->GetFrameCounts().shown > 5, kWaitMs);
+    const struct {
+        int mode;
+        double share;  // the disc's height against the surface's
+    } views[] = {{0, 0.25}, {1, 0.54}, {0, 0.25}};
+    for (const auto& view : views) {
+        area->ChangeViewMode(view.mode);
+        const QString name = QString("fisheye_disc_view%1.png").arg(view.mode);
+        QRect disc;
+        int height = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QRect shown(surface->mapTo(area, QPoint(0, 0)), surface->size());
+                height = shown.height();
+                disc = BrightPart(testenv::GrabAndKeep(area, name), shown);
+                return std::abs(disc.height() - view.share * height) < 0.06 * height;
+            }(),
+            kWaitMs);
+        QVERIFY2(std::abs(disc.width() - disc.height()) <= 4,
+                 qPrintable(QString("view %1: disc %2 x %3")
+                                .arg(view.mode)
+                                .arg(disc.width())
+                                .arg(disc.height())));
+    }
 }
 
 int main(int argc, char** argv)

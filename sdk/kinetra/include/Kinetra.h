@@ -195,6 +195,8 @@ KNTR4_API int Kntr4_OpenStream(int32_t nPort, const uint8_t* pHeader, uint32_t n
 /* Opens a stream from a description; Kntr4_InputData then feeds whole RTP packets. */
 KNTR4_API int Kntr4_OpenStreamAdvanced(int32_t nPort, int32_t nKind,
                                        const KNTR4_SESSION_INFO* pSession, uint32_t nBufPoolSize);
+/* A block of 0 bytes marks the stream complete: what the port holds plays out, then the
+ * file-end callback reports the end as for a file. */
 KNTR4_API int Kntr4_InputData(int32_t nPort, const uint8_t* pBuf, uint32_t nSize);
 KNTR4_API int Kntr4_CloseStream(int32_t nPort);
 KNTR4_API int Kntr4_SetDisplayBuf(int32_t nPort, uint32_t nFrames);

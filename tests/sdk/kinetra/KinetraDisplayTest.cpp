@@ -265,7 +265,7 @@ TEST_F(KinetraFisheye, PtzViewDewarpsAndMovesWithEachStep)
 {
     ASSERT_TRUE(SetView(port.get(), 1));
     const QImage ptz = Shown(0);
-    EXPECT_EQ(ptz.size(), plain.size());
+    EXPECT_EQ(ptz.size(), QSize(2 * plain.width(), plain.height()));
     EXPECT_GT(Difference(ptz, plain), 5) << "the dewarped view is not the raw picture";
 
     ASSERT_TRUE(Step(port.get(), 0.3f, 0, 0));
@@ -278,7 +278,70 @@ TEST_F(KinetraFisheye, PtzViewDewarpsAndMovesWithEachStep)
     EXPECT_GT(Difference(Shown(0), tilted), 5) << "zoom narrows it";
 
     ASSERT_TRUE(SetView(port.get(), 0));
-    EXPECT_EQ(Shown(0), plain) << "the raw view again";
+    const QImage raw = Shown(0);
+    ASSERT_EQ(raw.size(), ptz.size());
+    EXPECT_LT(Difference(raw.copy(plain.width() / 2, 0, plain.width(), plain.height()), plain), 1)
+        << "the raw view again, between black sides";
+    EXPECT_LT(MeanLuma(raw.copy(0, 0, plain.width() / 2 - 2, plain.height())), 2);
+}
+
+// The bounds of the bright pixels of a picture.
+QRect BrightPart(const QImage& image)
+{
+    QRect bright;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 128) {
+                bright |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bright;
+}
+
+class KinetraFisheyeDisc : public KinetraFisheye {
+protected:
+    const char* Fixture() const override { return "recording_disc_ext.rec"; }
+};
+
+// A disc in the middle of the lens circle, seen straight on, stays round in every view: the views
+// are twice as wide as the picture and the play window shows them at that shape.
+TEST_F(KinetraFisheyeDisc, DiscStaysRoundInEveryView)
+{
+    const QRect disc = BrightPart(plain);
+    ASSERT_NEAR(disc.width(), 60, 3);
+    const struct {
+        const char* name;
+        uint8_t mode;
+        float zoom;
+    } cases[] = {{"raw", 0, 0}, {"dewarped", 1, 0}, {"dewarped, zoomed", 1, 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetView(port.get(), c.mode));
+        ASSERT_TRUE(Step(port.get(), 0, 0, c.zoom));
+        const QImage view = Shown(0);
+        ASSERT_EQ(view.size(), QSize(2 * plain.width(), plain.height()));
+        const QRect round = BrightPart(view);
+        EXPECT_NEAR(round.center().x(), view.width() / 2, 3);
+        EXPECT_NEAR(round.center().y(), view.height() / 2, 3);
+        EXPECT_NEAR(round.width(), round.height(), 4);
+        EXPECT_GE(round.width(), disc.width() - 3);
+    }
+}
+
+// A fisheye view is the open medium's: a plain file opened next on the port shows as decoded.
+TEST_F(KinetraFisheyeDisc, NextMediumStartsPlain)
+{
+    ASSERT_TRUE(SetView(port.get(), 1));
+    ASSERT_EQ(Shown(0).width(), 2 * plain.width());
+    ASSERT_NE(Kntr4_Stop(port.get()), 0);
+    ASSERT_NE(Kntr4_CloseFile(port.get()), 0);
+    ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture("h264_aac.mp4").c_str()), 0);
+    const int before = recorder.pictures;
+    ASSERT_NE(Kntr4_Play(port.get(), &surface), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures > before + 2; }));
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    EXPECT_EQ(Shown(0).size(), QSize(320, 240));
 }
 
 TEST_F(KinetraFisheye, CaptureWritesTheViewAsShown)

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "BurnedNumber.h"
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "TestSurface.h"
 #include "WaitUntil.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
@@ -22,6 +24,7 @@ namespace {
 
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
+using kinetra_test::TestSurface;
 using kinetra_test::WaitUntil;
 
 std::vector<uint8_t> ReadFile(const std::string& path)
@@ -107,6 +110,37 @@ INSTANTIATE_TEST_SUITE_P(Systems, KinetraStream,
                              return std::string(info.param.file).substr(0, 4) +
                                     (info.param.systemFormat == SYSTEM_MPEG2_PS ? "_ps" : "_ts");
                          });
+
+// A stream its sender marks complete plays to its last picture and ends as a file does, shown
+// on a surface and paced (the end comes after what was buffered, not at the mark) or decoded only.
+TEST(KinetraStreamInput, MarkedCompleteStreamPlaysToItsLastPictureThenEnds)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "decoded only");
+        CallbackRecorder recorder;
+        TestSurface surface;
+        ScopedPort port;
+        recorder.Attach(port.get());
+        const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
+        ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
+        ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 6144000), 1);
+        ASSERT_EQ(Kntr4_Play(port.get(), shown ? &surface : nullptr), 1);
+        ASSERT_TRUE(Feed(port.get(), ReadFile(testenv::Fixture("numbered_h264.ts")), 1316));
+        ASSERT_EQ(Kntr4_InputData(port.get(), nullptr, 0), 1);
+        if (shown) {
+            EXPECT_LT(recorder.pictures, 60) << "the buffered pictures play at their pace";
+        }
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }));
+        EXPECT_EQ(recorder.pictures, 75);
+        if (shown) {
+            EXPECT_EQ(kinetra_test::BurnedNumber(surface.Picture()), 74);
+        }
+        const uint8_t late[188] = {0x47};
+        EXPECT_EQ(Kntr4_InputData(port.get(), late, sizeof late), 0) << "nothing after the end";
+        EXPECT_TRUE(recorder.WaitForQuiet(std::chrono::milliseconds(300)));
+        EXPECT_EQ(recorder.fileEnds, 1);
+    }
+}
 
 TEST(KinetraStreamInput, BufferFillsBeforePlayAndRefusesWithItsCode)
 {

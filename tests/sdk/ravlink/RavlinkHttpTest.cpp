@@ -302,6 +302,23 @@ TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
 }
 
+TEST_F(RavlinkHttpTest, LivePlaylistThatGetsItsEndMarkGivesMessageOne)
+{
+    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
+    options.files["/live.m3u8"] = HlsMedia::Get().livePlaylist;
+    TestHttpServer server(options);
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_EQ(OpenSession(server.Url("/live.m3u8"), recorder, 5000, &id), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
+                                   kStreamLimit));
+    // The publisher stops: its playlist stops growing and then gets the end mark.
+    server.SetFile("/live.m3u8", HlsMedia::Get().files.at("/index.m3u8"));
+    EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
+    RVL_Destroy(id);
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+}
+
 TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)
 {
     TestHttpServer server(Silent());

@@ -55,7 +55,8 @@ int Listen(uint16_t* port)
 
 }  // namespace
 
-TestHttpServer::TestHttpServer(Options options) : m_options(std::move(options))
+TestHttpServer::TestHttpServer(Options options)
+    : m_options(std::move(options)), m_files(m_options.files)
 {
     m_listenFd = Listen(&m_port);
     m_acceptor = std::thread([this] { AcceptLoop(); });
@@ -95,6 +96,12 @@ std::map<std::string, std::string> TestHttpServer::ReadFolder(const std::string&
         files["/" + entry.path().filename().string()] = body.str();
     }
     return files;
+}
+
+void TestHttpServer::SetFile(const std::string& path, std::string body)
+{
+    std::lock_guard<std::mutex> lock(m_filesMutex);
+    m_files[path] = std::move(body);
 }
 
 void TestHttpServer::AcceptLoop()
@@ -137,16 +144,20 @@ void TestHttpServer::Serve(int fd)
     std::string method, path;
     firstLine >> method >> path;
     std::string status = "200 OK", extra, body;
-    const auto file = m_options.files.find(path.substr(0, path.find('?')));
+    std::unique_lock<std::mutex> files(m_filesMutex);
+    const auto file = m_files.find(path.substr(0, path.find('?')));
+    const bool found = file != m_files.end();
+    if (found)
+        body = file->second;
+    files.unlock();
     if (!m_options.basicAuth.empty() &&
         request.find("Authorization: Basic " + Base64(m_options.basicAuth) + "\r\n") ==
             std::string::npos) {
         status = "401 Unauthorized";
         extra = "WWW-Authenticate: Basic realm=\"test\"\r\n";
-    } else if (file == m_options.files.end()) {
+        body.clear();
+    } else if (!found) {
         status = "404 Not Found";
-    } else {
-        body = file->second;
     }
     const std::string head = "HTTP/1.1 " + status + "\r\n" + extra +
                              "Content-Length: " + std::to_string(body.size()) +

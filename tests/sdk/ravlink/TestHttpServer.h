@@ -36,6 +36,8 @@ public:
     int Requests() const { return m_requests; }
     // Closes the listening socket and every connection; the peer disappears.
     void Stop();
+    // Serves `body` at `path` from the next request on, as a live playlist changes.
+    void SetFile(const std::string& path, std::string body);
 
     // The files of a folder, keyed "/<name>".
     static std::map<std::string, std::string> ReadFolder(const std::string& folder);
@@ -47,6 +49,8 @@ private:
     void HoldSilently();
 
     const Options m_options;
+    std::mutex m_filesMutex;
+    std::map<std::string, std::string> m_files;
     int m_listenFd = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};

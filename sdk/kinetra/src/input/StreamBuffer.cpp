@@ -16,7 +16,7 @@ bool StreamBuffer::Push(const uint8_t* data, size_t size)
     bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_closed || m_size + size > m_capacity) {
+        if (m_closed || m_finished || m_size + size > m_capacity) {
             return false;
         }
         wasEmpty = m_size == 0;
@@ -32,9 +32,19 @@ bool StreamBuffer::Push(const uint8_t* data, size_t size)
 
 void StreamBuffer::Close()
 {
+    End(m_closed);
+}
+
+void StreamBuffer::Finish()
+{
+    End(m_finished);
+}
+
+void StreamBuffer::End(bool& flag)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_closed = true;
+        flag = true;
     }
     m_ready.notify_all();
 }
@@ -42,8 +52,8 @@ void StreamBuffer::Close()
 int StreamBuffer::Read(uint8_t* out, int size)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_ready.wait(lock, [this] { return m_closed || m_size > 0; });
-    if (m_closed) {
+    m_ready.wait(lock, [this] { return m_closed || m_finished || m_size > 0; });
+    if (m_closed || m_size == 0) {
         return AVERROR_EOF;
     }
     size_t n = 0;

@@ -80,17 +80,25 @@ std::string FilterChains::Enhancement(const EnhancementSetting& enhancement, int
 
 std::string FilterChains::Dewarp(const FisheyeSetting& fisheye, int width, int height)
 {
-    if (!fisheye.ptzView) {
+    if (!fisheye.source || width < 2 || height < 2) {
         return std::string();
     }
-    // Pan and tilt 0 look at the middle of the circle; zoom narrows the field of view from 100
-    // degrees (zoom 0) down to 20.
-    const double fov = std::clamp(100.0 / (1.0 + std::max(0.0f, fisheye.zoom)), 20.0, 100.0);
+    const int viewWidth = (2 * width) & ~1;
+    if (!fisheye.ptzView) {
+        return Format("pad=w=%.0f:h=%.0f:x=%.0f:y=0:color=black", viewWidth, height, width / 2);
+    }
+    // The lens circle fills the picture's height and covers 180 degrees, with square pixels, so
+    // the picture spans 180 x width / height degrees across. The view is a flat camera whose
+    // vertical field narrows from 75 degrees (zoom 0) to 15; its horizontal field follows from
+    // the view's shape, so that nothing in it is stretched.
+    const double tall = std::clamp(75.0 / (1.0 + std::max(0.0f, fisheye.zoom)), 15.0, 75.0);
+    const double wide =
+        2 * std::atan(std::tan(tall * kPi / 360) * viewWidth / (height & ~1)) * 180 / kPi;
     const double yaw = std::remainder(fisheye.pan * 180.0 / kPi, 360.0);
     const double pitch = std::clamp(fisheye.tilt * 180.0 / kPi, -90.0, 90.0);
-    return Format("v360=input=fisheye:output=flat:ih_fov=180:iv_fov=180:h_fov=%.3f:v_fov=%.3f:",
-                  fov, fov * height / std::max(width, 1)) +
-           Format("yaw=%.3f:pitch=%.3f:w=%.0f:h=%.0f", yaw, pitch, width & ~1, height & ~1);
+    return Format("v360=input=fisheye:output=flat:ih_fov=%.3f:iv_fov=180:", 180.0 * width / height) +
+           Format("h_fov=%.3f:v_fov=%.3f:yaw=%.3f:pitch=%.3f:", wide, tall, yaw, pitch) +
+           Format("w=%.0f:h=%.0f", viewWidth, height & ~1);
 }
 
 std::string FilterChains::Join(std::initializer_list<std::string> chains)

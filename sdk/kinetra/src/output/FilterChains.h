@@ -26,8 +26,9 @@ public:
     static std::string Colour(const ColourSetting& colour);
     // Limited to the setting's rectangle (clipped to the picture) when it has one.
     static std::string Enhancement(const EnhancementSetting& enhancement, int width, int height);
-    // The dewarped view of a fisheye picture (`width` x `height` out) seen from pan, tilt and
-    // zoom; empty in the raw view.
+    // The view of a fisheye picture of `width` x `height`, twice as wide as the picture: the raw
+    // circle between black sides, or the dewarped view seen from pan, tilt and zoom. Empty for
+    // a picture not marked fisheye.
     static std::string Dewarp(const FisheyeSetting& fisheye, int width, int height);
     // The chains in order, empty ones left out.
     static std::string Join(std::initializer_list<std::string> chains);

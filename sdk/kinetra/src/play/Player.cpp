@@ -402,9 +402,8 @@ void Player::ReachEnd()
         m_decodeErrorReported = true;
         ReportRunTime(KNTR4_RUNTIME_PLAY, KNTR4_RUNERR_DECODE);
     }
-    if (m_setup.realTime) {
-        return;  // a live stream ends only when it is closed
-    }
+    // A live stream reaches its end only once its sender marked it complete (a stop closes its
+    // buffer after stopping, so that end is not reported): it ends as a file does.
     const CallbackSet callbacks = m_setup.callbacks->Snapshot();
     if (callbacks.fileEnd.fn != nullptr) {
         callbacks.fileEnd.fn(m_setup.port, callbacks.fileEnd.user);

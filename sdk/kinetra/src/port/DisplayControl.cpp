@@ -143,6 +143,7 @@ uint32_t DisplayControl::SetFisheyeConfig(DisplaySettings& settings, int32_t kin
     }
     uint8_t mode = 0;
     std::memcpy(&mode, config, 1);
+    settings.fisheye.source = true;
     settings.fisheye.ptzView = mode != 0;
     return KNTR4_ERR_NONE;
 }

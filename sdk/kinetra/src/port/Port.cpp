@@ -15,6 +15,7 @@ extern "C" {
 #include "input/FileByteSource.h"
 #include "input/RtpIngest.h"
 #include "input/StreamBuffer.h"
+#include "port/HeapTrimmer.h"
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
@@ -74,6 +75,7 @@ Port::Port(int32_t number)
       m_callbacks(std::make_shared<PortCallbacks>()),
       m_settings(std::make_shared<PortSettings>())
 {
+    HeapTrimmer::Instance();  // before the first play thread
 }
 
 Port::~Port()
@@ -227,6 +229,16 @@ uint32_t Port::CloseMedium(Which which)
     if (medium && medium->indexer) {
         medium->indexer->Cancel();
     }
+    if (medium) {
+        // Its demuxer, packets and index are freed now: their memory goes back to the system.
+        medium.reset();
+        HeapTrimmer::Instance().Request();
+    }
+    // A fisheye view belongs to the medium it was chosen for; the next one starts as plain video.
+    m_settings->ChangeDisplay([](DisplaySettings& settings) {
+        settings.fisheye = FisheyeSetting();
+        return static_cast<uint32_t>(KNTR4_ERR_NONE);
+    });
     return KNTR4_ERR_NONE;
 }
 
@@ -290,7 +302,7 @@ uint32_t Port::OpenStreamWith(const std::string& formatName, std::shared_ptr<Rtp
 
 uint32_t Port::InputData(const uint8_t* data, uint32_t size)
 {
-    if (data == nullptr || size == 0) {
+    if (data == nullptr && size != 0) {
         return KNTR4_ERR_PARAM;
     }
     std::shared_ptr<StreamBuffer> buffer;
@@ -302,6 +314,11 @@ uint32_t Port::InputData(const uint8_t* data, uint32_t size)
         }
         buffer = m_medium->buffer;
         rtp = m_medium->rtp;
+    }
+    if (size == 0) {
+        // The sender's stream is complete: what the buffer holds plays out, then the end shows.
+        buffer->Finish();
+        return KNTR4_ERR_NONE;
     }
     if (rtp) {
         return rtp->Input(data, size, *buffer);

@@ -51,7 +51,10 @@ struct EnhancementSetting {
     VieParam params{};
 };
 
+// A fisheye picture's view. The caller's choice of a view marks the open medium as a fisheye
+// picture, whose views are twice as wide as the picture (the play window lays its surface out so).
 struct FisheyeSetting {
+    bool source = false;   // a view was chosen for the open medium
     bool ptzView = false;  // dewarped view instead of the raw circle
     float pan = 0;         // radians
     float tilt = 0;        // radians

@@ -1,6 +1,7 @@
 #include "AvInput.h"
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -16,6 +17,8 @@ namespace {
 // Network protocols only; libavformat hands the list on to every nested open (playlists, segments,
 // keys), so a "file:" segment in a playlist fails like the URL itself would.
 constexpr const char* kProtocolWhitelist = "http,https,tcp,tls,crypto";
+// A playlist read back at the end is looked at this far.
+constexpr std::size_t kMaxPlaylistBytes = 1 << 20;
 }  // namespace
 
 AvInput::~AvInput()
@@ -75,7 +78,23 @@ bool AvInput::EndedNormally(int readResult) const
         return false;
     const bool livePlaylist =
         std::strcmp(m_context->iformat->name, "hls") == 0 && m_context->duration == AV_NOPTS_VALUE;
-    return !livePlaylist;
+    return !livePlaylist || PlaylistFinished();
+}
+
+bool AvInput::PlaylistFinished() const
+{
+    // One more load of the playlist, through the same open as every other: a server that ended
+    // its stream lists the end mark, one that went away answers nothing.
+    AVIOContext* io = nullptr;
+    if (m_context->io_open(m_context, &io, m_context->url, AVIO_FLAG_READ, nullptr) < 0)
+        return false;
+    std::string text;
+    unsigned char buffer[4096];
+    int got = 0;
+    while (text.size() < kMaxPlaylistBytes && (got = avio_read(io, buffer, sizeof buffer)) > 0)
+        text.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+    avio_closep(&io);
+    return text.find("#EXT-X-ENDLIST") != std::string::npos;
 }
 
 }  // namespace ravlink

@@ -29,10 +29,13 @@ public:
     const AVFormatContext* Context() const { return m_context; }
     // av_read_frame's result.
     int Read(AVPacket* packet);
-    // Whether a read result is the normal end of the stream, not a lost connection.
+    // Whether a read result is the normal end of the stream, not a lost connection: a live
+    // playlist ends normally only when its server gave it the end mark.
     bool EndedNormally(int readResult) const;
 
 private:
+    // Whether the playlist, loaded once more, carries the end mark.
+    bool PlaylistFinished() const;
     // libavformat's io_open for every open of the input (in place of the default one, which logs
     // each URL it opens): the URL's user information goes back in only here.
     static int OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const char* url,

@@ -23,6 +23,7 @@ const ExtendedRecording kRecordings[] = {
     {"recording_h264_enc.rec", "h264.ts", false, true},
     {"recording_h265_ext.rec", "h265.ps", true, false},
     {"recording_h265_enc.rec", "h265.ps", true, true},
+    {"recording_disc_ext.rec", "disc_h264.ts", false, false},
 };
 
 inline std::vector<uint8_t> Key()

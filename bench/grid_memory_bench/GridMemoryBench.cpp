@@ -1,0 +1,153 @@
+// grid_memory_bench [--seconds N] [--rounds N] [--cores LIST]
+// Runs on its own Xvfb, pinned to the cores LIST names ("2-7" by default).
+// A 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (20 s by default) to their
+// ends, then every window is closed; this is done `rounds` times (2 by default), so that memory a
+// round keeps shows as growth. Prints grid_base_rss_mb= (the area before the first open),
+// grid_peak_rss_mb= (the highest resident memory sampled while the windows play, worst round) and
+// grid_closed_rss_mb= (resident memory once every window closed, last round).
+// Goals: a peak of at most 1200 MB; after closing, back near the base.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "CDlgShow.h"
+#include "CMirovoDlg.h"
+#include "CPlayWnd.h"
+#include "CorePinning.h"
+#include "GridClips.h"
+#include "OpenInfo.h"
+#include "XvfbTestMain.h"
+
+namespace {
+
+constexpr int kGridWindows = 16;
+constexpr int kSampleMs = 50;
+
+// The process's resident memory in MB, from /proc.
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return -1;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passes, calling `sample` every few ms.
+template <typename Condition, typename Sample>
+bool Until(Condition done, int timeoutMs, Sample sample)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick;
+    tick.start(kSampleMs);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        sample();
+    }
+    return true;
+}
+
+struct Round {
+    double peakMb = -1;
+    double closedMb = -1;
+};
+
+// One round: open and play the 16 clips to their ends, sampling, then close every window.
+Round PlayAndClose(CDlgShow& area, const QStringList& clips, int seconds)
+{
+    Round round;
+    int ended = 0;
+    const auto connection =
+        QObject::connect(&area, &CDlgShow::Sig_FileEnd, [&ended](int) { return ++ended > 0; });
+    double peak = 0;
+    const auto sample = [&peak] { peak = std::max(peak, ResidentMb()); };
+    for (int i = 0; i < kGridWindows; ++i) {
+        OpenInfo info;
+        info.nMediaType = 1;
+        info.strPath = clips[i];
+        if (!area.OpenInWnd(i, &info))
+            return round;
+    }
+    const bool allEnded =
+        Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000, sample);
+    QObject::disconnect(connection);
+    for (int i = 0; i < kGridWindows; ++i)
+        area.GetPlayWnd(i)->Close();
+    // What the closes leave behind settles: freed memory goes back within a moment.
+    Until([] { return false; }, 1000, [] {});
+    if (!allEnded)
+        return round;
+    round.peakMb = peak;
+    round.closedMb = ResidentMb();
+    return round;
+}
+
+int Run(int seconds, int rounds)
+{
+    QTemporaryDir dir;
+    const QStringList clips = bench::MakeGridClips(dir, kGridWindows, seconds);
+    if (clips.isEmpty()) {
+        std::fprintf(stderr, "grid_memory_bench: cannot make the 720p clips with ffmpeg\n");
+        return 1;
+    }
+    CMirovoDlg main;
+    auto* area = new CDlgShow(&main);
+    area->SetMainWnd(&main);
+    main.resize(1280, 720);
+    area->setGeometry(main.rect());
+    main.show();
+    area->SetPlayWndNum(kGridWindows);
+    Until([] { return false; }, 500, [] {});  // the layout settles on screen
+    const double base = ResidentMb();
+    double worstPeak = -1;
+    Round last;
+    for (int r = 0; r < rounds; ++r) {
+        last = PlayAndClose(*area, clips, seconds);
+        if (last.peakMb < 0) {
+            std::fprintf(stderr, "grid_memory_bench: round %d did not play to its end\n", r + 1);
+            return 1;
+        }
+        worstPeak = std::max(worstPeak, last.peakMb);
+        std::printf("round=%d peak_rss_mb=%.0f closed_rss_mb=%.0f\n", r + 1, last.peakMb,
+                    last.closedMb);
+    }
+    std::printf("grid_base_rss_mb=%.0f\ngrid_peak_rss_mb=%.0f\ngrid_closed_rss_mb=%.0f\n", base,
+                worstPeak, last.closedMb);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int seconds = 20;
+    int rounds = 2;
+    std::string cores = "2-7";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc)
+            cores = argv[++i];
+    }
+    if (!bench::PinToCores(bench::ParseCores(cores))) {
+        std::fprintf(stderr, "grid_memory_bench: cannot pin to cores %s\n", cores.c_str());
+        return 1;
+    }
+    std::printf("pinned_cores=%s\n", cores.c_str());
+    return testenv::RunWithXvfb(argc, argv, "1280x720", [&] { return Run(seconds, rounds); });
+}
