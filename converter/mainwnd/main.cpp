@@ -15,7 +15,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    //WindowPositionSync::Install();
+    WindowPositionSync::Install();
     // Plug-ins only from the program's own folder (and Qt's system path), never from whatever
     // folder the program was started in.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() +
