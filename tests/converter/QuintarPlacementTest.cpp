@@ -3,6 +3,7 @@
 // window manager has moved it. The pointer is the real one (xdotool), so the window system reports
 // where the window truly is; a record of the window's place that went stale at its start would put
 // the menu and the dialog at the screen's corner.
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -131,6 +132,33 @@ private slots:
                         QString::number(moved.y())});
         QTRY_COMPARE_WITH_TIMEOUT(ShownGeometry(m_dlg.get()).topLeft(), moved, kBoundMs);
         VerifyAddMenuAndDialogOverTheWindow();
+    }
+
+    // Files named on the command line are checked by the wizard working hidden; its refusal
+    // stands over the main window.
+    void aRefusalOfTheHiddenWizardStandsOverTheWindow()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(IsManaged(m_dlg.get()), kBoundMs);
+        QFile file(m_dir->filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        LocalConfig::GetInstance()->SetOutputDir(file.fileName() + QStringLiteral("/inner"));
+        QRect box;
+        ModalDriver user([&box](QWidget* modal) {
+            if (!IsManaged(modal)) {
+                return false;
+            }
+            box = ShownGeometry(modal);
+            modal->close();
+            return true;
+        });
+        m_dlg->AddFiles({filetaskkit::Fixture("converter/clip_h264_aac.mp4")});
+        QTRY_VERIFY_WITH_TIMEOUT(user.Done(), kBoundMs);
+        const QRect window = ShownGeometry(m_dlg.get());
+        QVERIFY2(window.contains(box.center()), qPrintable(QStringLiteral("window %1,%2 box %3,%4")
+                                                               .arg(window.x())
+                                                               .arg(window.y())
+                                                               .arg(box.x())
+                                                               .arg(box.y())));
     }
 };
 
