@@ -3,6 +3,8 @@
 // window manager has moved it. The pointer is the real one (xdotool), so the window system reports
 // where the window truly is; a record of the window's place that went stale at its start would put
 // the menu and the dialog at the screen's corner.
+#include <functional>
+
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -50,6 +52,31 @@ bool IsManaged(const QWidget* window)
                .contains(QLatin1Char('='));
 }
 
+// A step for ModalDriver: once the window manager shows the modal, notes where, and closes it.
+std::function<bool(QWidget*)> NoteWhereShown(QRect* place)
+{
+    return [place](QWidget* modal) {
+        if (!IsManaged(modal)) {
+            return false;
+        }
+        *place = ShownGeometry(modal);
+        modal->close();
+        return true;
+    };
+}
+
+// What a failed placement reports: where the window and the other one were shown.
+QByteArray Places(const QRect& window, const char* other, const QRect& shown)
+{
+    return QStringLiteral("window %1,%2 %3 %4,%5")
+        .arg(window.x())
+        .arg(window.y())
+        .arg(QLatin1String(other))
+        .arg(shown.x())
+        .arg(shown.y())
+        .toLocal8Bit();
+}
+
 // A real press and release at a point of the screen.
 void ClickOnScreen(const QPoint& point)
 {
@@ -84,14 +111,7 @@ class QuintarPlacementTest : public MainWindowTest {
         });
         menuWatch.start();
         QRect dialog;
-        ModalDriver user([&dialog](QWidget* modal) {
-            if (!IsManaged(modal)) {
-                return false;
-            }
-            dialog = ShownGeometry(modal);
-            modal->close();
-            return true;
-        });
+        ModalDriver user(NoteWhereShown(&dialog));
         ClickOnScreen(button.center());
         QTRY_VERIFY_WITH_TIMEOUT(user.Done(), kBoundMs);
         QVERIFY2(window.contains(shownMenu.topLeft()) &&
@@ -104,12 +124,7 @@ class QuintarPlacementTest : public MainWindowTest {
                                 .arg(button.bottom())
                                 .arg(shownMenu.x())
                                 .arg(shownMenu.y())));
-        QVERIFY2(window.contains(dialog.center()),
-                 qPrintable(QStringLiteral("window %1,%2 dialog %3,%4")
-                                .arg(window.x())
-                                .arg(window.y())
-                                .arg(dialog.x())
-                                .arg(dialog.y())));
+        QVERIFY2(window.contains(dialog.center()), Places(window, "dialog", dialog).constData());
     }
 
 private slots:
@@ -143,22 +158,11 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         LocalConfig::GetInstance()->SetOutputDir(file.fileName() + QStringLiteral("/inner"));
         QRect box;
-        ModalDriver user([&box](QWidget* modal) {
-            if (!IsManaged(modal)) {
-                return false;
-            }
-            box = ShownGeometry(modal);
-            modal->close();
-            return true;
-        });
+        ModalDriver user(NoteWhereShown(&box));
         m_dlg->AddFiles({filetaskkit::Fixture("converter/clip_h264_aac.mp4")});
         QTRY_VERIFY_WITH_TIMEOUT(user.Done(), kBoundMs);
         const QRect window = ShownGeometry(m_dlg.get());
-        QVERIFY2(window.contains(box.center()), qPrintable(QStringLiteral("window %1,%2 box %3,%4")
-                                                               .arg(window.x())
-                                                               .arg(window.y())
-                                                               .arg(box.x())
-                                                               .arg(box.y())));
+        QVERIFY2(window.contains(box.center()), Places(window, "box", box).constData());
     }
 };
 
