@@ -115,8 +115,22 @@ void CustomMessageBox::OnBtnCancelClicked()
     close();
 }
 
+namespace {
+
+// A box asked for by a window that is not on the screen (a wizard working hidden) stands over the
+// nearest window that is, not over the hidden one's unplaced corner.
+QWidget* ShownAnchor(QWidget* parent)
+{
+    QWidget* anchor = parent;
+    while (anchor != nullptr && !anchor->window()->isVisible())
+        anchor = anchor->window()->parentWidget();
+    return anchor != nullptr ? anchor : parent;
+}
+
+}  // namespace
+
 int CustomMessageBox::MsgBox(QWidget* parent, QString title, QString text, int type)
 {
-    CustomMessageBox box(title, text, parent, type);
+    CustomMessageBox box(title, text, ShownAnchor(parent), type);
     return box.exec() == QDialog::Accepted ? 1 : 0;
 }

@@ -153,10 +153,15 @@ void StreamCvtTableWidget::EndRunningTask(int state)
         WriteRecord(m_nRunningRow, record);
     }
     SetRowState(m_nRunningRow, state);
+    const QString text = state == STREAM_TASK_CONVERT_ERROR
+                             ? ConvertErrorText(failure)
+                             : GetLanguageText(QStringLiteral("FMT_OffLine"));
     if (StreamCvtStateWidget* cell = StateCell(m_nRunningRow);
         cell != nullptr && state == STREAM_TASK_CONVERT_ERROR) {
-        cell->setToolTip(ConvertErrorText(failure));
+        cell->setToolTip(text);
     }
+    const QTableWidgetItem* address = item(m_nRunningRow, kColumnAddress);
+    emit SigTaskFailed(address != nullptr ? address->text() : QString(), text);
     emit SigStreamCvtError();
 }
 

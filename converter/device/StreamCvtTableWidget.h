@@ -49,6 +49,9 @@ public:
 signals:
     // A start failed, the converting row was deleted or its stream died.
     void SigStreamCvtError();
+    // The running row failed or went offline: its address and the state text with the reason,
+    // for the window's status line.
+    void SigTaskFailed(const QString& source, const QString& text);
     void SigShowStreamTableRightMenu();
 
 public slots:

@@ -35,12 +35,24 @@ void CPUDetectThread::StopDetect()
     wait();
 }
 
+void CPUDetectThread::PauseUnlessStopped(std::chrono::milliseconds span)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait_for(lock, span, [this] { return m_bStop.load(); });
+}
+
 void CPUDetectThread::run()
 {
     CQmxSystemInfo info;
+    const CQmxSystemInfo::Pause samplePause = [this](uint32_t ms) {
+        PauseUnlessStopped(std::chrono::milliseconds(ms));
+    };
     while (!m_bStop) {
-        m_nCPUUsage = info.GetCPUUsage();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait_for(lock, kPause, [this] { return m_bStop.load(); });
+        const int usage = info.GetCPUUsage(samplePause);
+        if (m_bStop) {
+            break;  // a measurement cut short by the stop means nothing
+        }
+        m_nCPUUsage = usage;
+        PauseUnlessStopped(kPause);
     }
 }

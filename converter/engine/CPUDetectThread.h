@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,7 +17,8 @@ public:
     ~CPUDetectThread() override;
 
     void StartDetect();
-    // Stops the sampling and waits for the thread; the current measurement ends first (<= 0.5 s).
+    // Stops the sampling and waits for the thread, which leaves its wait (and a measurement under
+    // way) at once.
     void StopDetect();
     int GetCPUUsage() const { return m_nCPUUsage.load(); }
 
@@ -24,6 +26,9 @@ protected:
     void run() override;
 
 private:
+    // Both waits of a cycle (within a measurement and between two) end when a stop comes.
+    void PauseUnlessStopped(std::chrono::milliseconds span);
+
     std::atomic<bool> m_bStop{true};
     std::atomic<int> m_nCPUUsage{0};
     std::mutex m_mutex;

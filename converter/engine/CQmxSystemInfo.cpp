@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kIdleOffset = 0;
 constexpr int kTotalOffsets[] = {8, 16, 24, 32};
-constexpr uint32_t kSampleMs = 500;
 
 uint64_t Counter(const uint8_t* record, int offset)
 {
@@ -48,7 +47,7 @@ int CQmxSystemInfo::LoadBetween(const uint8_t* later, const uint8_t* earlier, in
     return static_cast<int>(sum / std::max(count, 1));
 }
 
-int CQmxSystemInfo::GetCPUUsage()
+int CQmxSystemInfo::GetCPUUsage(const Pause& pause)
 {
     if (m_pPerfBuffer.empty()) {
         m_nCpuCount = std::max(VRT_GetCPUNumber(), 1);
@@ -68,7 +67,11 @@ int CQmxSystemInfo::GetCPUUsage()
         usage = LoadBetween(setA, setB, m_nCpuCount);
         std::memcpy(setB, setA, static_cast<size_t>(m_nSampleBytes));
     }
-    VRT_Sleep(kSampleMs);
+    if (pause) {
+        pause(kSampleMs);
+    } else {
+        VRT_Sleep(kSampleMs);
+    }
     bytes = m_nSampleBytes;
     if (VRT_GetCPUPerformance(setA, &bytes) == 0) {
         usage = LoadBetween(setA, setB, m_nCpuCount);

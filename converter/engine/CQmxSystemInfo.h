@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CQmxSystemInfo {
@@ -12,8 +13,14 @@ public:
     CQmxSystemInfo() = default;
     virtual ~CQmxSystemInfo() = default;
 
-    // Load since the counters began, then over the next 500 ms; 100 when no buffer can be had.
-    int GetCPUUsage();
+    // How the sampler spends the span between its two readings: the worker's stoppable wait, so
+    // that a stop never has to sit out the span.
+    using Pause = std::function<void(uint32_t milliseconds)>;
+    static constexpr uint32_t kSampleMs = 500;
+
+    // Load since the counters began, then over the next 500 ms (passed in `pause`, a plain sleep
+    // when none is given); 100 when no buffer can be had.
+    int GetCPUUsage(const Pause& pause = nullptr);
 
     // Mean load of `count` processors between two sets of counters (`later` taken after
     // `earlier`), 0..100. A processor whose total time did not advance counts as idle.

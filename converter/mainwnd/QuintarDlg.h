@@ -165,6 +165,10 @@ private:
     void ShowTip(const char* key, const char* builtIn = nullptr);
     static QString TextOr(const char* key, const char* builtIn);
 
+    // A task's failure, or why the preview cannot play, in the status line.
+    void ShowStatus(const QString& text);
+    void OnTaskFailed(const QString& source, const QString& text);
+
     void ShowMediaInfo();
     void ClearMediaInfo();
     void ShowParaValues(const MEDIA_PARA& para, bool target);
@@ -201,6 +205,7 @@ private:
     QVBoxLayout* m_pLeftLayout = nullptr;
     QVBoxLayout* m_pRightLayout = nullptr;
     QLabel* m_pLabelDivide = nullptr;
+    QLabel* m_pLabelStatus = nullptr;
 
     // Title bar.
     QWidget* m_pTitleBar = nullptr;

@@ -33,7 +33,8 @@
 namespace {
 
 constexpr int kWindowWidth = 875;
-constexpr int kWindowHeight = 585;
+constexpr int kStatusHeight = 22;
+constexpr int kWindowHeight = 585 + kStatusHeight;
 constexpr int kTableWidth = 632;
 constexpr int kCpuRefreshMs = 3000;
 
@@ -147,6 +148,11 @@ bool QuintarDlg::SetupUI()
         m_pBodyLayout->addWidget(m_pLabelDivide);
         m_pBodyLayout->addLayout(m_pRightLayout);
         m_pSubContainerLayout->addWidget(m_pBodyWidget);
+        // The last thing that went wrong, in words, where the user looks without hovering.
+        m_pLabelStatus = new ElidedLabel(Qt::ElideRight, m_pDialogSubContainer);
+        m_pLabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+        m_pLabelStatus->setFixedHeight(kStatusHeight);
+        m_pSubContainerLayout->addWidget(m_pLabelStatus);
     }
     if (!SetupTaskPanel() || !SetupInfoPanel() || !SetupMenus()) {
         return false;
@@ -509,6 +515,10 @@ bool QuintarDlg::ConnectSignals()
                  &QuintarDlg::OnTableStreamItemClicked));
     wire(connect(m_pStreamTable, &StreamCvtTableWidget::SigStreamCvtError, this,
                  &QuintarDlg::OnStreamCvtTableFinished));
+    wire(
+        connect(m_pFileTable, &FileCvtTableWidget::SigTaskFailed, this, &QuintarDlg::OnTaskFailed));
+    wire(connect(m_pStreamTable, &StreamCvtTableWidget::SigTaskFailed, this,
+                 &QuintarDlg::OnTaskFailed));
     wire(connect(m_pStreamTable, &StreamCvtTableWidget::SigShowStreamTableRightMenu, this,
                  &QuintarDlg::OnShowStreamTableRightMenu));
     // Rows arrive from the paced loader and go with the tables' own commands: the command

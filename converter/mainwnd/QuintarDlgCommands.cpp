@@ -325,6 +325,8 @@ void QuintarDlg::OnBtnStartClicked()
         return;
     }
     if (m_nFileQueueState == QUEUE_IDLE) {
+        // What went wrong in the last run no longer applies; a row failing now says so anew.
+        ShowStatus(QString());
         m_nFileQueueState = QUEUE_RUNNING;
         SetStartLook(m_pBtnStart, "realstream/convert_pause_light.png", "FMT_Pause");
         m_pFileTable->StartAllTasks();
@@ -383,6 +385,7 @@ void QuintarDlg::OnBtnStartStreamClicked()
         return;
     }
     m_nStreamState = 1;
+    ShowStatus(QString());
     SetStartLook(m_pBtnStartStream, "realstream/convert_stop_light.png", "FMT_Stop");
     m_pStreamTable->StartCurrentItem();
     if (m_pCheckConvertTime != nullptr && m_nStreamState == 1) {
@@ -461,4 +464,16 @@ bool QuintarDlg::StopAllForExit()
         m_nStreamState = 0;
     }
     return true;
+}
+
+void QuintarDlg::ShowStatus(const QString& text)
+{
+    if (m_pLabelStatus != nullptr) {
+        m_pLabelStatus->setText(text);
+    }
+}
+
+void QuintarDlg::OnTaskFailed(const QString& source, const QString& text)
+{
+    ShowStatus(source.isEmpty() ? text : source + QStringLiteral(": ") + text);
 }

@@ -130,6 +130,11 @@ void QuintarDlg::RefreshPreviewTime()
     if (m_bPreviewPaused || !m_bPreviewPlaying) {
         return;
     }
+    // A recording without an index (a native block stream) has its length only once the player
+    // has read it through; until then the time counts on its own and only the end stops it.
+    if (m_nPreviewLength <= 0) {
+        m_nPreviewLength = std::max(0, static_cast<int>(m_pPreviewProcess->GetFileTime()));
+    }
     const int played = std::max(0, static_cast<int>(m_pPreviewProcess->GetPlayedTime()));
     m_pLabelPlayTime->setText(ClockText(played) + QLatin1Char('/') + ClockText(m_nPreviewLength));
     {
@@ -137,7 +142,7 @@ void QuintarDlg::RefreshPreviewTime()
         m_pSliderPlayProgress->setValue(
             m_nPreviewLength > 0 ? played * kSliderSteps / m_nPreviewLength : 0);
     }
-    if (played >= m_nPreviewLength || m_pPreviewProcess->IsPlayEnded()) {
+    if ((m_nPreviewLength > 0 && played >= m_nPreviewLength) || m_pPreviewProcess->IsPlayEnded()) {
         StopFilePreview();
     }
 }

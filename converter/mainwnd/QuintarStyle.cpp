@@ -74,6 +74,8 @@ QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
 #SpinConvertTime::down-button:pressed { image: url(:/Quintar/Resources/time_set_min2.png); }
 #SpinConvertTime:hover { border: 1px solid rgb(71,123,164); }
 #BtnStart, #BtnStop { color: rgb(85,91,94); }
+#LabelStatus { background: rgb(237,237,237); border-top: 1px solid rgb(214,214,214);
+  color: rgb(33,33,33); padding: 0px 12px; }
 #LabelDivide, #LabelDivideRight, #LabelLineTop, #LabelLineBottom { background: rgb(214,214,214);
   margin: 0px; }
 #ResourceView, #TargetView { border-image: url(:/Quintar/Resources/infor/infor_type.png);

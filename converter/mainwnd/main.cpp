@@ -10,10 +10,12 @@
 #include "LocalConfig.h"
 #include "QuintarDlg.h"
 #include "SkinManager.h"
+#include "WindowPositionSync.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    WindowPositionSync::Install();
     // Plug-ins only from the program's own folder (and Qt's system path), never from whatever
     // folder the program was started in.
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() +

@@ -163,9 +163,13 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state)
     m_curTaskItem.nState = state;
     SetRowItem(m_nCurTaskRow, m_curTaskItem);
     SetRowState(m_nCurTaskRow, state);
-    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow);
-        cell != nullptr && state == FILE_TASK_CONVERT_ERROR) {
-        cell->setToolTip(ConvertErrorText(failure));
-    }
     m_bNeedNextTask = true;
+    if (state != FILE_TASK_CONVERT_ERROR) {
+        return;
+    }
+    const QString text = ConvertErrorText(failure);
+    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow)) {
+        cell->setToolTip(text);
+    }
+    emit SigTaskFailed(QString::fromUtf8(m_curTaskItem.szSrcName), text);
 }

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QProgressBar>
 
 #include "FileTaskLook.h"
 #include "LanguageTables.h"
+#include "PercentBar.h"
 
 FileCvtStateWidget::FileCvtStateWidget() : QWidget(nullptr) {}
 
@@ -14,7 +14,7 @@ bool FileCvtStateWidget::Init()
 {
     m_pStateIcon = new (std::nothrow) QLabel(this);
     m_pStateText = new (std::nothrow) QLabel(this);
-    m_pProgressBar = new (std::nothrow) QProgressBar(this);
+    m_pProgressBar = new (std::nothrow) PercentBar(this);
     m_pStateLayout = new (std::nothrow) QHBoxLayout(this);
     if (m_pStateIcon == nullptr || m_pStateText == nullptr || m_pProgressBar == nullptr ||
         m_pStateLayout == nullptr) {
@@ -23,7 +23,9 @@ bool FileCvtStateWidget::Init()
     m_pProgressBar->setObjectName("ProgressBar");
     m_pProgressBar->setAlignment(Qt::AlignCenter);
     m_pProgressBar->setValue(0);
-    m_pProgressBar->setStyleSheet(QString("#ProgressBar{border:0px solid white;}"
+    // A light groove of its own, so the percentage reads the same on a selected (dark) row.
+    m_pProgressBar->setStyleSheet(QString("#ProgressBar{border:0px solid white;"
+                                          "background-color:rgb(237,237,237);}"
                                           "#ProgressBar::chunk{border-image:url(%1);}")
                                       .arg(ConverterSkinImage("list_progress_bar_act.png")));
     m_pProgressBar->hide();

@@ -70,6 +70,8 @@ signals:
     void SigFileCvtFinished();
     void SigShowFileTableRightMenu();
     void SigDeleteConvertingFile();
+    // A row failed: its source and the state text with the reason, for the window's status line.
+    void SigTaskFailed(const QString& source, const QString& text);
 
 public slots:
     void OnTimeOut();

@@ -8,12 +8,14 @@
 #include "Sendaro.h"
 #include "SingleApplication.h"
 #include "StartupArguments.h"
+#include "WindowPositionSync.h"
 
 int main(int argc, char** argv)
 {
     SingleApplication app(argc, argv, QStringLiteral("Sendaro"));
     if (app.alreadyRunning())
         return 0;
+    WindowPositionSync::Install();
     QCoreApplication::addLibraryPath(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator() +
                                  "plugins" + QDir::separator()));

@@ -62,13 +62,21 @@ private slots:
         QVERIFY(usage >= 0 && usage <= 100);
     }
 
-    void samplerRunsAndStops()
+    // The window stops the sampler when it closes: the stop must not sit out the measurement
+    // under way. Right after its start the sampler is inside its first 500 ms measurement.
+    void samplerStopsAtOnce()
     {
         CPUDetectThread thread;
         thread.StartDetect();
         QTRY_VERIFY_WITH_TIMEOUT(thread.isRunning(), 10000);
+        QElapsedTimer clock;
+        clock.start();
         thread.StopDetect();
+        const qint64 stopMs = clock.elapsed();
         QVERIFY(thread.isFinished());
+        // Waking one thread takes microseconds; half the measurement leaves room for a loaded
+        // machine and still fails a stop that waits the measurement out.
+        QVERIFY2(stopMs < CQmxSystemInfo::kSampleMs / 2, qPrintable(QString::number(stopMs)));
         QVERIFY(thread.GetCPUUsage() >= 0 && thread.GetCPUUsage() <= 100);
     }
 };

@@ -1,10 +1,13 @@
 // The file task table and its queue over the real conversion layer: rows converting in table
 // order on the 1 s tick to the end, the output names, a failing source, encrypted rows and their
 // keys, pause, stop, reordering, the three kinds of cleaning, paced loading and the row look.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDialog>
 #include <QFileInfo>
@@ -559,6 +562,58 @@ private slots:
         cell.SetState(FILE_TASK_FINISHED);
         QVERIFY(bar->isHidden());
         QCOMPARE(cell.GetStateText(), GetLanguageText("FMT_Finished"));
+    }
+
+    // The percentage must read wherever it falls: over the dark fill, over the groove, across
+    // both, and on a selected row.
+    void percentageReadsOnEveryPartOfTheBar_data()
+    {
+        QTest::addColumn<int>("percent");
+        for (const int percent : {0, 30, 50, 70, 100}) {
+            QTest::addRow("%d %%", percent) << percent;
+        }
+    }
+
+    void percentageReadsOnEveryPartOfTheBar()
+    {
+        QFETCH(int, percent);
+        // The skin's fill: the dark blue of the default skin.
+        QImage fill(100, 10, QImage::Format_RGB32);
+        fill.fill(QColor(5, 52, 70));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(fill.save(&buffer, "PNG"));
+        m_skin->WriteFile(QStringLiteral("skins/0/images/converter/list_progress_bar_act.png"), png);
+        FileCvtStateWidget cell;
+        QVERIFY(cell.Init());
+        cell.resize(150, 30);
+        cell.SetProgress(percent);
+        auto* bar = cell.findChild<QProgressBar*>("ProgressBar");
+        QVERIFY(bar != nullptr);
+        bar->resize(120, 18);
+        const QImage withText = bar->grab().toImage();
+        const QString format = bar->format();
+        bar->setFormat(QString());
+        const QImage without = bar->grab().toImage();
+        bar->setFormat(format);
+        QCOMPARE(withText.size(), without.size());
+        // The pixels the text changed, and how far each one's lightness is from the bar beneath.
+        QList<int> contrasts;
+        for (int y = 0; y < withText.height(); ++y) {
+            for (int x = 0; x < withText.width(); ++x) {
+                const int text = qGray(withText.pixel(x, y));
+                const int beneath = qGray(without.pixel(x, y));
+                if (text != beneath) {
+                    contrasts << std::abs(text - beneath);
+                }
+            }
+        }
+        QVERIFY2(contrasts.size() > 20, "no percentage was drawn");
+        // The strokes' cores (the upper quarter; the rest is smoothed edges): black on the dark
+        // fill differs by about 40 of 255, readable text by well over 100.
+        std::sort(contrasts.begin(), contrasts.end());
+        const int core = contrasts.at(contrasts.size() * 3 / 4);
+        QVERIFY2(core >= 100, qPrintable(QStringLiteral("contrast %1").arg(core)));
     }
 };
 

@@ -297,7 +297,8 @@ private slots:
     {
         AddEncryptedRows(1);
         {
-            ModalDriver user([](QWidget* modal) { return TypeKey(modal, QStringLiteral("wrong")); });
+            ModalDriver user(
+                [](QWidget* modal) { return TypeKey(modal, QStringLiteral("wrong")); });
             DoubleClickRow(0);
             QVERIFY(user.Done());
         }
@@ -305,19 +306,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Row(0).nState, int(FILE_TASK_CONVERT_ERROR), kQueueBoundMs);
         const QString tip = m_dlg->FileTable()->GetStateWidget(0)->toolTip();
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_ErrWrongKey"))), qPrintable(tip));
+        // The status line says it too, naming the file, without a hover.
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QVERIFY(status != nullptr && status->isVisible());
+        QCOMPARE(status->text(), QString::fromUtf8(Row(0).szSrcName) + QStringLiteral(": ") + tip);
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE),
                                   kQueueBoundMs);
 
         {
-            ModalDriver user([](QWidget* modal) {
-                return TypeKey(modal, QStringLiteral("fixture-key-0123"));
-            });
+            ModalDriver user(
+                [](QWidget* modal) { return TypeKey(modal, QStringLiteral("fixture-key-0123")); });
             DoubleClickRow(0);
             QVERIFY(user.Done());
         }
         QCOMPARE(Row(0).nState, int(FILE_TASK_NOT_STARTED));
         QVERIFY(m_dlg->FileTable()->GetStateWidget(0)->toolTip().isEmpty());
         m_dlg->StartButton()->click();
+        QVERIFY(status->text().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(Row(0).nState, int(FILE_TASK_FINISHED), kQueueBoundMs);
         QVERIFY(QFileInfo(QString::fromUtf8(Row(0).szDstPath)).size() > 0);
     }

@@ -170,6 +170,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_dlg->DisplayPage()->FrameCount() >= 5, kBoundMs);
     }
 
+    // The converter's own TOV output plays, under the name users give such files too.
+    void aTovRecordingPlays()
+    {
+        ITEM_INFO item = filetaskkit::MakeItem(Fixture("converter/clip_h264_aac.mp4"), OutFolder());
+        item.stDstPara.nFormat = FORMAT_TOV;
+        m_dlg->FileTable()->AddItem(item);
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState, int(FILE_TASK_FINISHED),
+                                  kBoundMs);
+        const QString written = QString::fromUtf8(m_dlg->FileTable()->GetRowItem(0).szDstPath);
+        const QString tov = m_dir->filePath(QStringLiteral("camera.tov"));
+        QVERIFY(QFile::rename(written, tov));
+        m_dlg->OnActionCleanAllClicked();
+        AddFileRows({tov});
+        devicetest::MessageBoxCatcher catcher;
+        PlayFile();
+        // The player learns no length of such a file up front: the time counts on its own and
+        // the whole recording (3 s, 75 pictures) plays before the preview stops by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(LabelSeconds(TimeText()) >= 2, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->IsPreviewPlaying(), kBoundMs);
+        QVERIFY2(m_dlg->DisplayPage()->FrameCount() >= 70,
+                 qPrintable(QString::number(m_dlg->DisplayPage()->FrameCount())));
+        QVERIFY(catcher.Texts().isEmpty());
+    }
+
     void aFileThePlayerCannotOpenShowsTheTip()
     {
         QFile text(m_dir->filePath("notes.mp4"));

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -154,7 +155,8 @@ private slots:
         }
         Click("BtnRealStream");
         StreamCvtTableWidget* table = m_dlg->StreamTable();
-        STREAM_ITEM_INFO task = devicetest::DeviceTask(peer.Port(), folder + QStringLiteral("/cam"));
+        STREAM_ITEM_INFO task =
+            devicetest::DeviceTask(peer.Port(), folder + QStringLiteral("/cam"));
         table->AddItem(task);
         table->setCurrentCell(0, 0);
         m_dlg->StartStreamButton()->click();
@@ -175,6 +177,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cell->GetState(), int(STREAM_TASK_CONVERT_ERROR), kBoundMs);
         setrlimit(RLIMIT_FSIZE, &unlimited);
         QVERIFY2(cell->toolTip().contains(GetLanguageText(reasonKey)), qPrintable(cell->toolTip()));
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QVERIFY(status != nullptr);
+        QCOMPARE(status->text(),
+                 table->item(0, 0)->text() + QStringLiteral(": ") + cell->toolTip());
         QCOMPARE(m_dlg->StreamState(), 0);
         QVERIFY(!table->IsConverting());
         QVERIFY(!table->GetSession()->IsPlaying());
