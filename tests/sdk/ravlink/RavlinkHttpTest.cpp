@@ -82,6 +82,22 @@ void PlayToEnd(TestHttpServer::Options options, const std::string& path, StreamR
     RVL_Destroy(*id);
 }
 
+// The HLS media with a live playlist (no end mark yet) at /live.m3u8.
+TestHttpServer::Options LiveServing()
+{
+    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
+    options.files["/live.m3u8"] = HlsMedia::Get().livePlaylist;
+    return options;
+}
+
+// Opens the live playlist on `server` and waits for its first media.
+void OpenLive(TestHttpServer& server, StreamRecorder& recorder, int32_t* id)
+{
+    ASSERT_EQ(OpenSession(server.Url("/live.m3u8"), recorder, 5000, id), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
+                                   kStreamLimit));
+}
+
 // ffprobe's answer about the transport stream in `bytes`.
 std::string Probe(const std::string& bytes, const std::string& entries, const char* stream)
 {
@@ -287,14 +303,10 @@ TEST_F(RavlinkHttpTest, PeerThatDisappearsGivesMessageTwo)
 
 TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
 {
-    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
-    options.files["/live.m3u8"] = HlsMedia::Get().livePlaylist;
-    TestHttpServer server(options);
+    TestHttpServer server(LiveServing());
     StreamRecorder recorder;
     int32_t id = -1;
-    ASSERT_EQ(OpenSession(server.Url("/live.m3u8"), recorder, 5000, &id), RVL_OK);
-    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
-                                   kStreamLimit));
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server, recorder, &id));
     server.Stop();
     // Well before the 30-second silence limit: the failed reload of the playlist ends it.
     EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
@@ -304,14 +316,10 @@ TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
 
 TEST_F(RavlinkHttpTest, LivePlaylistThatGetsItsEndMarkGivesMessageOne)
 {
-    TestHttpServer::Options options = Serving(HlsMedia::Get().files);
-    options.files["/live.m3u8"] = HlsMedia::Get().livePlaylist;
-    TestHttpServer server(options);
+    TestHttpServer server(LiveServing());
     StreamRecorder recorder;
     int32_t id = -1;
-    ASSERT_EQ(OpenSession(server.Url("/live.m3u8"), recorder, 5000, &id), RVL_OK);
-    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
-                                   kStreamLimit));
+    ASSERT_NO_FATAL_FAILURE(OpenLive(server, recorder, &id));
     // The publisher stops: its playlist stops growing and then gets the end mark.
     server.SetFile("/live.m3u8", HlsMedia::Get().files.at("/index.m3u8"));
     EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
