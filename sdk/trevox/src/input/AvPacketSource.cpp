@@ -219,7 +219,17 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         source->DescribeMappedAudio(format->streams[i]->codecpar, options);
     }
-    if (avformat_find_stream_info(format, nullptr) < 0) {
+    // The analysis decodes a few pictures to learn their reordering: one decoder thread does it
+    // without starting and feeding a thread per core for each file opened.
+    std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& options : probeOptions) {
+        av_dict_set(&options, "threads", "1", 0);
+    }
+    const int probed = avformat_find_stream_info(format, probeOptions.data());
+    for (AVDictionary*& options : probeOptions) {
+        av_dict_free(&options);
+    }
+    if (probed < 0) {
         return nullptr;
     }
     // Program streams make their streams while being analysed.
