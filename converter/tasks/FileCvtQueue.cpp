@@ -1,6 +1,8 @@
 // The file task queue of FileCvtTableWidget: one conversion at a time, rows in table order, on a
 // short tick that polls the running row and, as soon as it has ended, starts the next waiting
 // one in the same tick, so a short file costs little more than its conversion.
+#include <algorithm>
+
 #include <QDateTime>
 #include <QTimer>
 
@@ -14,9 +16,18 @@
 
 namespace {
 
-// A short clip copies in a few tens of milliseconds; a poll costs a lock and a float, so it runs
-// often enough that a finished task hardly waits for it.
-const int kTickMs = 5;
+// A poll costs a lock and a float. A task that has just started may end any moment (a short clip
+// copies in a few milliseconds), so it is polled every millisecond; the longer it has run, the
+// longer the ticks, up to 50 ms, so that a task waits for the poll that sees its end about a
+// twentieth of its own time at most and a long conversion is not polled needlessly often.
+constexpr qint64 kFirstTickMs = 1;
+constexpr qint64 kLongestTickMs = 50;
+constexpr qint64 kTicksPerRun = 20;
+
+int TickFor(qint64 runningMs)
+{
+    return static_cast<int>(std::clamp(runningMs / kTicksPerRun, kFirstTickMs, kLongestTickMs));
+}
 
 }  // namespace
 
@@ -34,7 +45,7 @@ void FileCvtTableWidget::StartAllTasks()
     }
     m_bNeedNextTask = true;
     if (StartNextTask() != NEXT_NONE) {
-        m_pTimer->start(kTickMs);
+        m_pTimer->start(TickFor(0));
         return;
     }
     m_nRunFlag = 0;
@@ -82,6 +93,11 @@ void FileCvtTableWidget::OnTimeOut()
         m_pTimer->stop();
         m_nRunFlag = 0;
         emit SigFileCvtFinished();
+        return;
+    }
+    const int tick = TickFor(m_taskClock.isValid() ? m_taskClock.elapsed() : 0);
+    if (m_pTimer->interval() != tick) {
+        m_pTimer->setInterval(tick);
     }
 }
 
@@ -130,6 +146,7 @@ int FileCvtTableWidget::StartNextTask()
         SetOutputText(row, QString::fromUtf8(m_curTaskItem.szDstPath));
         m_nProgress = 0;
         m_bNeedNextTask = false;
+        m_taskClock.start();
         return NEXT_STARTED;
     }
     FinishCurrentTask(FILE_TASK_CONVERT_ERROR);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QTableWidget>
 
@@ -97,6 +98,7 @@ private:
     int32_t m_nRunFlag = 0;
     std::unique_ptr<FileConvertProcess> m_pConvertProcess;
     int32_t m_nProgress = 1;
+    QElapsedTimer m_taskClock;  // since the running task started: sets the queue's tick
     int32_t m_nCurTaskRow = 0;
     ITEM_INFO m_curTaskItem{};
     bool m_bNeedNextTask = true;

@@ -211,12 +211,13 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
                             : true;
-    std::optional<PictureOrder::Count> count;
-    if (codec == AV_CODEC_ID_H264)
-        count = m_pictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
-    else if (codec == AV_CODEC_ID_HEVC)
-        count = m_h265PictureOrder.Next(packet.data, static_cast<std::size_t>(packet.size));
-    Emit(frame, frame.video ? m_videoTiming : m_audioTiming, dts, pts, count);
+    if (!frame.video) {
+        Emit(frame, m_audioTiming, dts, pts);
+        return;
+    }
+    media::PictureClock& clock = codec == AV_CODEC_ID_H264 ? m_h264Clock : m_h265Clock;
+    Emit(frame, m_videoTiming, dts, pts, &clock,
+         clock.Read(packet.data, static_cast<std::size_t>(packet.size)));
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)
@@ -266,35 +267,9 @@ int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
     return m_latestOffset;
 }
 
-int64_t DemuxFrameSource::PresentationTime(int64_t pts,
-                                           const std::optional<PictureOrder::Count>& count,
-                                           const Timing& timing)
-{
-    if (!count)
-        return pts;
-    // Frames count the codec's usual distance apart until the stream shows otherwise.
-    const int64_t perCount = m_ticksPerCount > 0 ? m_ticksPerCount : timing.step / count->perFrame;
-    const bool samePeriod = m_orderAnchor && m_orderAnchor->count.period == count->period;
-    if (pts == kNoTime && m_orderAnchor) {
-        // An IDR picture follows every picture before it: one frame after the latest of them.
-        pts = samePeriod
-                  ? m_orderAnchor->pts + (count->order - m_orderAnchor->count.order) * perCount
-                  : m_latestPts + count->perFrame * perCount;
-    } else if (pts != kNoTime && samePeriod && count->order != m_orderAnchor->count.order) {
-        const int64_t measured =
-            (pts - m_orderAnchor->pts) / (count->order - m_orderAnchor->count.order);
-        if (measured > 0)
-            m_ticksPerCount = measured;
-    }
-    if (pts == kNoTime)
-        return pts;
-    m_orderAnchor = OrderAnchor{pts, *count};
-    m_latestPts = std::max(m_latestPts, pts);
-    return pts;
-}
-
 void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
-                            std::optional<PictureOrder::Count> count)
+                            media::PictureClock* clock,
+                            const std::optional<media::PictureOrder::Count>& count)
 {
     // Program streams stamp only some PES packets; the frames between get the pace of the last
     // stamped step.
@@ -312,7 +287,8 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
     }
     timing.known = true;
     timing.lastDts = dts;
-    pts = PresentationTime(pts, count, timing);
+    if (clock != nullptr)
+        pts = clock->Presentation(count, pts, timing.step);
     frame.dts90k = dts;
     frame.pts90k = pts != kNoTime ? std::max(pts, dts) : dts;
     if (frame.video && m_videoAwaitsKey) {

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "ByteQueue.h"
-#include "H265PictureOrder.h"
 #include "MediaFrame.h"
-#include "PictureOrder.h"
 #include "PsAudioTap.h"
 #include "media/MediaHeader.h"
+#include "media/nal/PictureClock.h"
 
 struct AVFormatContext;
 struct AVPacket;
@@ -37,7 +36,7 @@ public:
     void Close() override;
 
 private:
-    static constexpr int64_t kNoTime = INT64_MIN;
+    static constexpr int64_t kNoTime = media::PictureClock::kNoTime;
 
     struct Timing {
         bool known = false;
@@ -56,15 +55,12 @@ private:
     void Demux(AVFormatContext* context);
     void Forward(AVFormatContext* context, const AVPacket& packet);
     void ForwardTapped(PesAudio& audio);
-    // Times the frame (kNoTime when a stamp is absent) and hands it to the sink; a frame before
-    // the first stamp of its kind is dropped.
+    // Times the frame (kNoTime when a stamp is absent; a picture without a presentation time
+    // gets it from its count, read by `clock`) and hands it to the sink; a frame before the
+    // first stamp of its kind is dropped.
     void Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
-              std::optional<PictureOrder::Count> count = std::nullopt);
-    // The presentation time of a picture stamped without one, from its picture order count and
-    // the previous counted picture of the same IDR period (an IDR picture: one frame after every
-    // picture before it); kNoTime when they do not tell. Stamped pictures show the time per count.
-    int64_t PresentationTime(int64_t pts, const std::optional<PictureOrder::Count>& count,
-                             const Timing& timing);
+              media::PictureClock* clock = nullptr,
+              const std::optional<media::PictureOrder::Count>& count = std::nullopt);
     // The shift onto the output's time line of a stamp of `timing`'s kind: a stamp that goes back
     // (a recording played again from its start, a clock that wrapped) begins a new run, which
     // continues the time line after the latest frame of either kind. Pictures of a new run wait
@@ -79,15 +75,8 @@ private:
     uint64_t m_latestRun = 0;
     int64_t m_latestOffset = 0;
     bool m_videoAwaitsKey = false;
-    PictureOrder m_pictureOrder;
-    H265PictureOrder m_h265PictureOrder;
-    struct OrderAnchor {
-        int64_t pts;
-        PictureOrder::Count count;
-    };
-    std::optional<OrderAnchor> m_orderAnchor;
-    int64_t m_ticksPerCount = 0;      // 0 until two stamped pictures of one period show it
-    int64_t m_latestPts = INT64_MIN;  // the latest presentation time of a counted picture
+    media::PictureClock m_h264Clock{media::NalCodec::H264};
+    media::PictureClock m_h265Clock{media::NalCodec::H265};
     FrameSink& m_sink;
     ByteQueue m_queue;
     std::unique_ptr<PsAudioTap> m_tap;  // program streams only

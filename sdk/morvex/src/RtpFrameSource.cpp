@@ -10,7 +10,8 @@ namespace morvex {
 RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink)
     : m_header(header),
       m_sink(sink),
-      m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec))
+      m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec)),
+      m_clock(header.videoCodec == VIDEO_H265 ? media::NalCodec::H265 : media::NalCodec::H264)
 {
 }
 
@@ -60,31 +61,13 @@ void RtpFrameSource::Drain(Track& track, bool video)
         const int64_t delta = static_cast<int32_t>(unit.timestamp - track.lastTimestamp);
         const int64_t rtpTime = track.extended + delta;
         frame.pts90k = rtpTime * 90000 / track.clock;
-        frame.dts90k = video ? DecodingTime(frame.pts90k) : frame.pts90k;
+        frame.dts90k = video ? m_clock.Decoding(unit.data.data(), unit.data.size(), frame.pts90k)
+                             : frame.pts90k;
         frame.key =
             video ? HasKeyPicture(unit.data.data(), unit.data.size(), m_header.videoCodec) : true;
         frame.data = std::move(unit.data);
         m_sink.Put(frame);
     }
-}
-
-int64_t RtpFrameSource::DecodingTime(int64_t pts90k)
-{
-    // RTP carries presentation times only, and a picture may come before pictures that are shown
-    // ahead of it (B-pictures). Decoding times lag the presentation times by up to kReorder and
-    // grow, so none comes after its picture's presentation; a jump back of more than a second is
-    // a stream that starts over.
-    constexpr int64_t kRestartGap = 90000;
-    constexpr int64_t kReorder = 18000;
-    int64_t dts = pts90k;
-    if (m_haveDts) {
-        dts = pts90k - kReorder;
-        if (dts <= m_lastDts && m_lastDts - dts <= kRestartGap + kReorder)
-            dts = m_lastDts + 1;
-    }
-    m_haveDts = true;
-    m_lastDts = dts;
-    return dts;
 }
 
 void RtpFrameSource::Finish()

@@ -7,6 +7,7 @@
 
 #include "MediaFrame.h"
 #include "media/MediaHeader.h"
+#include "media/nal/PictureClock.h"
 #include "media/rtp/RtpUnpacker.h"
 
 namespace morvex {
@@ -31,7 +32,6 @@ private:
 
     RtpFrameSource(const MediaHeader& header, FrameSink& sink);
     void Drain(Track& track, bool video);
-    int64_t DecodingTime(int64_t pts90k);
 
     MediaHeader m_header;
     FrameSink& m_sink;
@@ -39,8 +39,8 @@ private:
     Track m_audio;
     uint8_t m_audioPayloadType;
     bool m_closed = false;
-    bool m_haveDts = false;
-    int64_t m_lastDts = 0;
+    // RTP carries presentation times only: the pictures' decode times come from their order.
+    media::PictureClock m_clock;
 };
 
 }  // namespace morvex

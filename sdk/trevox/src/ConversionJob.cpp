@@ -38,6 +38,14 @@ int SilenceByte(AVCodecID codec)
     }
 }
 
+// Whether a packet holds its units behind start codes (program and transport streams, our
+// recordings) rather than behind lengths (MP4, Matroska).
+bool IsAnnexB(const AVPacket& packet)
+{
+    return packet.size >= 4 && packet.data[0] == 0 && packet.data[1] == 0 &&
+           (packet.data[2] == 1 || (packet.data[2] == 0 && packet.data[3] == 1));
+}
+
 int64_t DecodeTime90k(const AVPacket& packet, AVRational timeBase)
 {
     return To90k(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, timeBase);
@@ -82,6 +90,10 @@ uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
         }
         m_copyVideoPar->codec_tag = 0;
         streams.video = m_copyVideoPar;
+        if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
+            m_pictureClock.emplace(codec == AV_CODEC_ID_H264 ? media::NalCodec::H264
+                                                             : media::NalCodec::H265);
+        }
     } else {
         VideoTranscoder::Target wanted;
         wanted.codec = codec;
@@ -207,10 +219,25 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
     return m_sink->Write(video, *packet);
 }
 
+int64_t ConversionJob::CopiedPicturePts(const AVPacket& packet, int64_t pts90k)
+{
+    if (!m_pictureClock || !IsAnnexB(packet)) {
+        return pts90k;
+    }
+    const auto count = m_pictureClock->Read(packet.data, static_cast<std::size_t>(packet.size));
+    const int64_t frame = av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+    const int64_t pts = m_pictureClock->Presentation(
+        count, pts90k == AV_NOPTS_VALUE ? media::PictureClock::kNoTime : pts90k, frame);
+    return pts == media::PictureClock::kNoTime ? AV_NOPTS_VALUE : pts;
+}
+
 bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
 {
     int64_t pts = To90k(packet->pts, timeBase);
     int64_t dts = To90k(packet->dts, timeBase);
+    if (video) {
+        pts = CopiedPicturePts(*packet, pts);
+    }
     if (dts == AV_NOPTS_VALUE && video) {
         // Program streams leave many pictures without time stamps: they follow at the frame rate.
         // The first is decoded as many pictures before it is shown as the decoder holds back

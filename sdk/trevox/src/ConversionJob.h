@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "codec/AudioTranscoder.h"
 #include "codec/VideoTranscoder.h"
 #include "input/SourceOpener.h"
+#include "media/nal/PictureClock.h"
 #include "media/rec/SliceDecryptor.h"
 #include "mux/SwitchingSink.h"
 
@@ -50,6 +52,8 @@ private:
     uint32_t HandleAudio(AVPacket* packet);
     uint32_t Decrypt(AVPacket* packet, bool& skip);
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
+    // The presentation time of a copied picture: its stamp, or one from its picture order count.
+    int64_t CopiedPicturePts(const AVPacket& packet, int64_t pts90k);
     bool WriteOut(bool video, AVPacket* packet);
     bool WriteLeadingSilence(int64_t until90k);
     void NoteOrigin(int64_t stamp90k);
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<VideoTranscoder> m_video;
     std::unique_ptr<AudioTranscoder> m_audio;
     std::unique_ptr<media::SliceDecryptor> m_decryptor;
+    // Copied H.264/H.265 pictures: the times of those their source left unstamped.
+    std::optional<media::PictureClock> m_pictureClock;
     AVCodecParameters* m_copyVideoPar = nullptr;
     bool m_copyVideo = false;
     bool m_copyAudio = false;

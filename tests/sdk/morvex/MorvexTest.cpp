@@ -170,15 +170,15 @@ TEST(MorvexTest, RtpPacketsUnpackIntoTheSameFramesAndFeedBackIntoTransportStream
     const std::string out = ::testing::TempDir() + "morvex_rtp_in.ts";
     WriteFile(out, ts);
     EXPECT_GE(FfprobeVideoFrames(out), frames - 3);
-    // RTP names presentation times only: the reordered pictures keep theirs, and none is decoded
-    // after it is shown.
+    // RTP names presentation times only: the reordered pictures keep theirs, none is decoded
+    // after it is shown, and the decode times step evenly, a frame (40 ms) apart.
     const auto reference = pstest::DemuxFirst(testenv::Fixture("h264.ts"), true).packets;
     const auto back = pstest::DemuxFirst(out, true).packets;
     ASSERT_EQ(back.size(), reference.size());
     for (std::size_t i = 1; i < back.size(); ++i) {
         EXPECT_EQ(back[i].pts - back[0].pts, reference[i].pts - reference[0].pts) << "frame " << i;
         EXPECT_LE(back[i].dts, back[i].pts) << "frame " << i;
-        EXPECT_GT(back[i].dts, back[i - 1].dts) << "frame " << i;
+        EXPECT_EQ(back[i].dts - back[i - 1].dts, 3600) << "frame " << i;
     }
 }
 

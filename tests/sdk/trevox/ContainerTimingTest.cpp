@@ -1,6 +1,7 @@
 // What an output declares about its timing, read by FFmpeg: an AVI file's index holds one entry
-// per picture at the picture rate, whether the pictures were copied or re-encoded; and in every
-// family of targets the sound stays as far from the pictures as in the source.
+// per picture at the picture rate, whether the pictures were copied or re-encoded; in every
+// family of targets the sound stays as far from the pictures as in the source; and our
+// recordings' unstamped pictures keep their places when copied.
 #include <cmath>
 #include <filesystem>
 
@@ -126,5 +127,45 @@ INSTANTIATE_TEST_SUITE_P(
                     SyncCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, false},
                     SyncCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, true}),
     [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
+
+struct CopyCase {
+    const char* name;
+    const char* source;
+    int32_t sysFormat;
+    const char* extension;
+};
+
+using CopiedRecordingTest = TimingTest<CopyCase>;
+
+// Our recordings stamp only some pictures, their B-pictures never: a copy into a container that
+// stores every picture's times gives each picture its own decode time, growing, and presentation
+// times that put the decoded pictures in the order they are shown, a frame apart. The targets
+// hold H.264, so an H.265 recording is re-encoded.
+TEST_P(CopiedRecordingTest, EveryPictureKeepsItsPlace)
+{
+    const CopyCase& c = GetParam();
+    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
+    ASSERT_EQ(convertkit::Convert(testenv::Fixture(c.source), out,
+                                  convertkit::Target(c.sysFormat, kH264, 0)),
+              0);
+    const convertkit::PictureTimes times = convertkit::ReadPictureTimes(out);
+    ASSERT_EQ(times.packetDts.size(), 75u);
+    for (size_t i = 1; i < times.packetDts.size(); ++i) {
+        EXPECT_GT(times.packetDts[i], times.packetDts[i - 1]) << "packet " << i;
+    }
+    ASSERT_EQ(times.framePts.size(), 75u);
+    for (size_t i = 1; i < times.framePts.size(); ++i) {
+        EXPECT_NEAR(times.framePts[i] - times.framePts[i - 1], 0.040, 0.002) << "picture " << i;
+    }
+    EXPECT_TRUE(times.cleanDecode) << times.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnRecordings, CopiedRecordingTest,
+    testing::Values(CopyCase{"H264ToMp4", "numbered_h264.rec", kMp4, ".mp4"},
+                    CopyCase{"H265ToMp4", "numbered_h265.rec", kMp4, ".mp4"},
+                    CopyCase{"H264ToMov", "numbered_h264.rec", kMp4, ".mov"},
+                    CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts"}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <regex>
@@ -137,6 +138,34 @@ VideoIndex ReadVideoIndex(const std::string& path)
     std::getline(fields, frames);
     index.frames = frames.empty() ? -1 : std::atoll(frames.c_str());
     return index;
+}
+
+PictureTimes ReadPictureTimes(const std::string& path)
+{
+    PictureTimes times;
+    std::stringstream packets(testnet::RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 '" + path +
+        "' 2>/dev/null"));
+    std::string line;
+    // Side data comes out as lines of their own, empty in this form.
+    while (std::getline(packets, line)) {
+        if (!line.empty()) {
+            times.packetDts.push_back(std::atoll(line.c_str()));
+        }
+    }
+    const std::string errors = path + ".probe-errors";
+    std::stringstream frames(testnet::RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" + path +
+        "' 2>'" + errors + "'"));
+    while (std::getline(frames, line)) {
+        if (!line.empty()) {
+            times.framePts.push_back(std::atof(line.c_str()));
+        }
+    }
+    times.log = testnet::RunCommand("cat '" + errors + "'");
+    std::remove(errors.c_str());
+    times.cleanDecode = times.log.empty();
+    return times;
 }
 
 std::pair<double, double> StartTimes(const std::string& path)

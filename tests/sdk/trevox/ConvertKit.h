@@ -59,6 +59,16 @@ std::pair<double, double> StartTimes(const std::string& path);
 // (the end of a silence), as FFmpeg decodes and presents them; NaN when none pair up.
 double FlashToBeep(const std::string& path);
 
+struct PictureTimes {
+    std::vector<int64_t> packetDts;  // of the video packets in file order, in the stream's units
+    std::vector<double> framePts;    // of the decoded pictures in the order they come out, seconds
+    bool cleanDecode = false;        // ffprobe decoded every picture without a complaint
+    std::string log;                 // its complaints
+};
+// The decode times of a file's video packets and the presentation times of its decoded pictures,
+// as ffprobe reads them.
+PictureTimes ReadPictureTimes(const std::string& path);
+
 // The video packets of a file, in Annex B, as our layer reads them.
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path);
 

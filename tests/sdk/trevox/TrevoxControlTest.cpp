@@ -251,9 +251,11 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
               1);
 }
 
-// Writes the first bytes of `source` into `target`, cut in the middle of picture `picture`:
-// at a run of its bytes found in the file. False when no such run was found.
-bool CutInsidePicture(const std::string& source, const std::string& target, size_t picture)
+// Writes the first bytes of `source` into `target`, cut in the middle of picture `picture`: at a
+// run of its bytes found in the file, moved back to a multiple of `align` bytes. False when no
+// such run was found.
+bool CutInsidePicture(const std::string& source, const std::string& target, size_t picture,
+                      size_t align)
 {
     const auto pictures = convertkit::VideoPackets(source);
     std::ifstream in(source, std::ios::binary);
@@ -267,21 +269,42 @@ bool CutInsidePicture(const std::string& source, const std::string& target, size
         const size_t found =
             bytes.find(std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
         if (found != std::string::npos) {
-            std::ofstream(target, std::ios::binary).write(bytes.data(), found + kRun / 2);
+            std::ofstream(target, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>((found + kRun / 2) / align * align));
             return true;
         }
     }
     return false;
 }
 
+struct CutCase {
+    const char* name;
+    const char* source;
+    const char* extension;
+    bool throughTs;  // the recording copied into our transport stream first
+    size_t align;    // the cut falls on a multiple of this many bytes
+};
+
+void PrintTo(const CutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CutSourceTest : public TrevoxControlTest, public testing::WithParamInterface<CutCase> {};
+
 // A recording cut in the middle of a picture converts to the end without that picture: the
 // pictures copied are the source's whole ones, byte for byte, and re-encoding gives what the
 // whole pictures alone give.
-TEST_F(TrevoxControlTest, TruncatedRecordingDropsItsPartialPicture)
+TEST_P(CutSourceTest, DropsItsPartialPicture)
 {
-    const std::string full = testenv::Fixture("recording_h264.rec");
-    const std::string cut = Out("cut.rec");
-    ASSERT_TRUE(CutInsidePicture(full, cut, 70));
+    const CutCase& c = GetParam();
+    std::string full = testenv::Fixture(c.source);
+    if (c.throughTs) {
+        ASSERT_EQ(convertkit::Convert(full, Out("full.ts"), convertkit::Target(kTs, kH264, 0)), 0);
+        full = Out("full.ts");
+    }
+    const std::string cut = Out(std::string("cut") + c.extension);
+    ASSERT_TRUE(CutInsidePicture(full, cut, 70, c.align));
     const auto whole = convertkit::VideoPackets(full);
     const auto read = convertkit::VideoPackets(cut);
     ASSERT_GT(read.size(), 2u);
@@ -298,6 +321,18 @@ TEST_F(TrevoxControlTest, TruncatedRecordingDropsItsPartialPicture)
         convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
     EXPECT_EQ(convertkit::VideoPackets(Out("cut.avi")), convertkit::VideoPackets(Out("whole.avi")));
 }
+
+// Our transport stream gives its pictures' PES packets their length, so a cut between two of its
+// packets still shows; a cut inside a packet shows in any transport stream.
+INSTANTIATE_TEST_SUITE_P(
+    Containers, CutSourceTest,
+    testing::Values(CutCase{"Recording", "recording_h264.rec", ".rec", false, 1},
+                    CutCase{"TransportInsideAPacket", "recording_h264.rec", ".ts", true, 1},
+                    CutCase{"TransportBetweenPackets", "recording_h264.rec", ".ts", true, 188},
+                    CutCase{"UnboundedPesInsideAPacket", "h264.ts", ".ts", false, 1}),
+                         [](const testing::TestParamInfo<CutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct KeyCase {
     const char* key;

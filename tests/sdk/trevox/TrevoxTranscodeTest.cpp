@@ -1,6 +1,13 @@
 // What a target asks beyond the codecs: picture size (odd sizes made even), frame rate and bit
-// rate of the video, and the sound resampled to one channel at the codec's rate.
+// rate of the video, and the sound resampled to one channel at the codec's rate; and the
+// encoders' reports kept off standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +118,38 @@ TEST(SoundAndPictures, KeepTheirDistance)
         const auto starts = convertkit::StartTimes(out);
         EXPECT_NEAR(starts.second - starts.first, job.distance, 0.05) << job.name;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A conversion is one step of a program, not a tool run from a terminal: what its encoders
+// report of their work (settings, figures at the end) is not printed on standard error.
+TEST(EncoderReports, StayOffStandardError)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_quiet_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string log = (dir / "stderr.txt").string();
+    MEDIA_INFO target = convertkit::Target(5, 0x100, 0x2001);
+    target.wVideoWidth = 160;
+    target.wVideoHeight = 120;
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    const int32_t result = convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"),
+                                               (dir / "out.mp4").string(), target);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    EXPECT_EQ(result, 0);
+    std::ifstream in(log);
+    const std::string printed((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed.find("libx264"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("[aac"), std::string::npos) << printed;
     std::filesystem::remove_all(dir);
 }
 

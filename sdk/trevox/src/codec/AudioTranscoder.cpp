@@ -73,7 +73,7 @@ std::unique_ptr<AudioTranscoder> AudioTranscoder::Open(const AVCodecParameters* 
     if (t->m_decoder == nullptr || encoder == nullptr) {
         return nullptr;
     }
-    AVCodecContext* enc = avcodec_alloc_context3(encoder);
+    AVCodecContext* enc = AllocateEncoder(encoder);
     t->m_encoder = enc;
     if (enc == nullptr) {
         return nullptr;

@@ -4,9 +4,21 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 }
 
 namespace trevox {
+
+AVCodecContext* AllocateEncoder(const AVCodec* encoder)
+{
+    AVCodecContext* context = avcodec_alloc_context3(encoder);
+    if (context != nullptr) {
+        // Every message of the context counts one level lower: information becomes detail,
+        // warnings information, errors warnings.
+        context->log_level_offset = AV_LOG_VERBOSE - AV_LOG_INFO;
+    }
+    return context;
+}
 
 AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase)
 {

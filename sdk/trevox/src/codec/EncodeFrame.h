@@ -1,6 +1,7 @@
-// The codec steps the video and audio transcoders share: opening the source's decoder, sending
-// one packet (null drains) to it and handing every frame it gives on, and sending one frame (null
-// drains) to an encoder, handing every packet it gives, with 90 kHz time stamps, to `emit`.
+// The codec steps the video and audio transcoders share: an encoder's context that keeps its
+// reports to itself, opening the source's decoder, sending one packet (null drains) to it and
+// handing every frame it gives on, and sending one frame (null drains) to an encoder, handing
+// every packet it gives, with 90 kHz time stamps, to `emit`.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,11 @@ namespace trevox {
 
 using EmitPacket = std::function<bool(AVPacket*)>;
 using TakeFrame = std::function<bool(AVFrame*)>;
+
+// A context for `encoder` whose reports of what it does (its settings when it opens, its figures
+// when it ends) stay below the process's usual log level: a conversion is one step of a program,
+// not a tool whose user reads them. Its warnings and errors still show. Null on failure.
+AVCodecContext* AllocateEncoder(const AVCodec* encoder);
 
 // The opened decoder of `source`, whose packets are timed in `timeBase`; null when there is none.
 AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase);

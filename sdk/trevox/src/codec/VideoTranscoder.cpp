@@ -36,7 +36,7 @@ std::unique_ptr<VideoTranscoder> VideoTranscoder::Open(const AVCodecParameters* 
         return nullptr;
     }
     const bool mjpeg = target.codec == AV_CODEC_ID_MJPEG;
-    AVCodecContext* enc = avcodec_alloc_context3(encoder);
+    AVCodecContext* enc = AllocateEncoder(encoder);
     t->m_encoder = enc;
     if (enc == nullptr) {
         return nullptr;

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "LayerCodes.h"
+#include "input/TransportCutEnd.h"
 #include "input/TransportProgramMap.h"
 #include "media/MediaHeader.h"
 #include "media/ps/PesPacket.h"
@@ -93,14 +94,18 @@ void AvPacketSource::LookForPrivateTypes(const Options& options)
     }
 }
 
-// A program stream cut in the middle of a video PES packet (a recording whose writer stopped
-// mid-picture) ends with part of a picture, which libavformat hands on as if it were whole.
+// A program or transport stream cut in the middle of a video PES packet (a recording whose
+// writer stopped mid-picture) ends with part of a picture, which libavformat hands on as if it
+// were whole.
 void AvPacketSource::LookForCutEnd()
 {
     const auto* head = reinterpret_cast<const uint8_t*>(m_prefix.data());
+    const bool program = m_prefix.size() >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 &&
+                         head[3] == media::PS_PACK_ID;
+    const bool transport = m_prefix.size() > kTsPacketSize && head[0] == kTsSync &&
+                           head[kTsPacketSize] == kTsSync;
     const int64_t size = m_reader->Size();
-    if (!m_reader->IsSeekable() || size <= 0 || m_prefix.size() < 4 || head[0] != 0 ||
-        head[1] != 0 || head[2] != 1 || head[3] != media::PS_PACK_ID) {
+    if (!m_reader->IsSeekable() || size <= 0 || (!program && !transport)) {
         return;
     }
     const int64_t resume = m_reader->Position();
@@ -113,8 +118,12 @@ void AvPacketSource::LookForCutEnd()
             filled += read;
         }
     }
-    const uint8_t cut = media::PsCutPacketId(tail.data(), static_cast<size_t>(filled));
-    m_endsInsideAPicture = cut >= media::PS_FIRST_VIDEO_ID && cut <= kLastVideoId;
+    if (program) {
+        const uint8_t cut = media::PsCutPacketId(tail.data(), static_cast<size_t>(filled));
+        m_endsInsideAPicture = cut >= media::PS_FIRST_VIDEO_ID && cut <= kLastVideoId;
+    } else {
+        m_cutPids = TransportCutPids(tail.data(), static_cast<size_t>(filled));
+    }
     m_reader->Seek(resume, SEEK_SET);
 }
 
@@ -210,7 +219,17 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         source->DescribeMappedAudio(format->streams[i]->codecpar, options);
     }
-    if (avformat_find_stream_info(format, nullptr) < 0) {
+    // The analysis decodes a few pictures to learn their reordering: one decoder thread does it
+    // without starting and feeding a thread per core for each file opened.
+    std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& options : probeOptions) {
+        av_dict_set(&options, "threads", "1", 0);
+    }
+    const int probed = avformat_find_stream_info(format, probeOptions.data());
+    for (AVDictionary*& options : probeOptions) {
+        av_dict_free(&options);
+    }
+    if (probed < 0) {
         return nullptr;
     }
     // Program streams make their streams while being analysed.
@@ -225,6 +244,12 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     if (source->m_videoIndex >= 0 && !source->OpenAnnexB()) {
         return nullptr;
     }
+    // A transport stream's cut is known by PID, its pictures' PID only now.
+    const std::vector<uint16_t>& cut = source->m_cutPids;
+    source->m_endsInsideAPicture =
+        source->m_endsInsideAPicture ||
+        (source->m_videoIndex >= 0 &&
+         std::find(cut.begin(), cut.end(), format->streams[source->m_videoIndex]->id) != cut.end());
     return source;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -73,6 +74,7 @@ private:
     std::string m_prefix;  // bytes read while looking for the map, read again by the demuxer
     size_t m_prefixPos = 0;
     bool m_endsInsideAPicture = false;
+    std::vector<uint16_t> m_cutPids;  // a transport stream's, whose end cuts their PES packet
 };
 
 }  // namespace trevox

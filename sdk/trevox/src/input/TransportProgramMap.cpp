@@ -3,9 +3,6 @@
 namespace trevox {
 namespace {
 
-constexpr size_t kPacketSize = 188;
-constexpr uint8_t kSync = 0x47;
-
 // The section that starts in the payload of the packet at `packet`, or null.
 const uint8_t* SectionOf(const uint8_t* packet, size_t& length)
 {
@@ -20,15 +17,15 @@ const uint8_t* SectionOf(const uint8_t* packet, size_t& length)
     if (adaptation == 3) {
         pos += 1 + packet[4];
     }
-    if (pos >= kPacketSize) {
+    if (pos >= kTsPacketSize) {
         return nullptr;
     }
     pos += 1 + packet[pos];  // pointer field
-    if (pos + 3 > kPacketSize) {
+    if (pos + 3 > kTsPacketSize) {
         return nullptr;
     }
     length = 3 + (((packet[pos + 1] & 0x0F) << 8) | packet[pos + 2]);
-    return pos + length <= kPacketSize ? packet + pos : nullptr;
+    return pos + length <= kTsPacketSize ? packet + pos : nullptr;
 }
 
 }  // namespace
@@ -37,9 +34,9 @@ bool FindTransportProgramMap(const uint8_t* data, size_t size,
                              std::vector<TransportStreamEntry>& out)
 {
     int pmtPid = -1;
-    for (size_t offset = 0; offset + kPacketSize <= size; offset += kPacketSize) {
+    for (size_t offset = 0; offset + kTsPacketSize <= size; offset += kTsPacketSize) {
         const uint8_t* packet = data + offset;
-        if (packet[0] != kSync) {
+        if (packet[0] != kTsSync) {
             return false;
         }
         const int pid = ((packet[1] & 0x1F) << 8) | packet[2];

@@ -9,6 +9,10 @@
 
 namespace trevox {
 
+// A transport stream's packets: this many bytes, the first the sync byte.
+constexpr size_t kTsPacketSize = 188;
+constexpr uint8_t kTsSync = 0x47;
+
 struct TransportStreamEntry {
     uint16_t pid;
     uint8_t streamType;
