@@ -6,7 +6,8 @@
 // each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
 // grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
 // (our CPU seconds over the wall time, median), grid_open_gui_ms= (the longest time the 16 opens
-// held the GUI thread) and grid_cpu_ratio_vs_ffmpeg=.
+// held the GUI thread), grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its
+// decoders given the frame threads the player's take side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -15,6 +16,7 @@
 // in this process: open, probe and decode the first picture; seek back to the key picture and
 // decode up to the asked one, as -ss does. Neither side counts a process's start-up; ours counts
 // the painting besides. Goals: first frame at most 100 ms, seek at most 150 ms.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include "OpenInfo.h"
 #include "PeerComparison.h"
 #include "PeerDecode.h"
+#include "SideRuns.h"
 #include "VideoSurfaceLabel.h"
 #include "XvfbTestMain.h"
 
@@ -173,15 +176,32 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     return run;
 }
 
-// 16 ffmpeg decodes of the clips at once; their CPU seconds, or -1 when one failed.
-double FfmpegGridCpu(const QStringList& clips)
+// The frame threads the player's decoders take side by side, as ffmpeg's -threads gives them:
+// the first opened libavcodec's own choice (0), each later one its share of the cores.
+QStringList PlayerThreads(int decoders)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof(set), &set);
+    const int cores = std::max(1, CPU_COUNT(&set));
+    QStringList threads;
+    for (int open = 1; open <= decoders; ++open)
+        threads << QString::number(open == 1 ? 0 : std::max(1, cores / open));
+    return threads;
+}
+
+// 16 ffmpeg decodes of the clips at once, decoder i with threads[i] frame threads (empty: the
+// tool's own choice); their CPU seconds, or -1 when one failed.
+double FfmpegGridCpu(const QStringList& clips, const QStringList& threads = {})
 {
     const double before = CpuSeconds(RUSAGE_CHILDREN);
     std::vector<std::unique_ptr<QProcess>> decoders;
-    for (const QString& clip : clips) {
+    for (int i = 0; i < clips.size(); ++i) {
+        QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin"};
+        if (i < threads.size())
+            args << "-threads" << threads[i];
         decoders.push_back(std::make_unique<QProcess>());
-        decoders.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-i",
-                                          clip, "-f", "null", "-"});
+        decoders.back()->start("ffmpeg", args + QStringList{"-i", clips[i], "-f", "null", "-"});
     }
     bool ok = true;
     for (const auto& decoder : decoders)
@@ -305,6 +325,9 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         clips << copy;
     }
     std::vector<GridRun> runs;
+    // Besides the tool as it comes, its decoders with the frame threads ours take, so that the
+    // figure does not rest on a thread count the peer could match.
+    bench::SideRuns sameThreads;
     bench::PeerComparison grid(
         {"ours_grid_cpu_s", "ffmpeg_grid_cpu_s", "grid_cpu_ratio_vs_ffmpeg"});
     const bool done = grid.Run(
@@ -312,7 +335,16 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
             runs.push_back(PlayGrid(clips, seconds));
             return runs.back().cpuSeconds;
         },
-        [&] { return FfmpegGridCpu(clips); });
+        [&] {
+            sameThreads.Add(FfmpegGridCpu(clips, PlayerThreads(kGridWindows)));
+            return FfmpegGridCpu(clips);
+        });
+    if (sameThreads.Complete() && grid.Ours().Complete()) {
+        std::printf(
+            "ffmpeg_our_threads_grid_cpu_s_median=%.6g\n"
+            "grid_cpu_ratio_vs_ffmpeg_our_threads=%.3f\n",
+            sameThreads.Median(), grid.Ours().Median() / sameThreads.Median());
+    }
     long long worstDropped = -1;
     long long itsNotPresented = -1;
     double longestOpenMs = -1;

@@ -4,7 +4,8 @@
 // the decode callback, and compares the CPU time per picture with `ffmpeg -i clip -f null -`, the
 // layer and ffmpeg taking turns three times each. Neither side counts a process's start-up: ours
 // runs in this process, ffmpeg's figure is its own -benchmark report from the start of decoding;
-// each side divides by the pictures it decoded, and both take libavcodec's own frame thread count.
+// each side divides by the pictures it decoded, and ffmpeg's decoders get the frame threads ours
+// take (libavcodec's own count for a decoder alone, a share of the cores for many side by side).
 // Prints decode_ratio_vs_ffmpeg= (of the medians) and first_frame_ms= (from Kntr4_OpenFile and
 // Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25 clips on 16 ports at
 // once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and
@@ -267,6 +268,18 @@ double FirstFrameMs(const std::string& clip)
     return ms;
 }
 
+// The frame threads the layer gives each of `ports` decoders opened one after another on
+// `cores`, as ffmpeg's -threads takes them: the first alone libavcodec's own choice (0), each later
+// one its share of the cores.
+std::vector<int> LayerThreads(int ports, int cores)
+{
+    std::vector<int> threads;
+    for (int open = 1; open <= ports; ++open) {
+        threads.push_back(open == 1 ? 0 : std::max(1, cores / open));
+    }
+    return threads;
+}
+
 // The pictures ffmpeg decodes from `clip`; 0 when it failed.
 long long CountedPictures(const std::string& clip, const std::string& dir)
 {
@@ -327,7 +340,7 @@ int main(int argc, char** argv)
     bench::PeerComparison decode(
         {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
     bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1)); },
-                           [&] { return FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)); });
+                           [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
     std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
     if (grid) {
         const std::string clip720 = dir + "/clip720.ps";
@@ -339,7 +352,7 @@ int main(int argc, char** argv)
                                       "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
         done = grid16.Run(
                    [&] { return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16)); },
-                   [&] { return FfmpegCpuPerPicture(clip720, dir, std::vector<int>(16, 0)); }) &&
+                   [&] { return FfmpegCpuPerPicture(clip720, dir, LayerThreads(16, cores)); }) &&
                done;
     }
     std::filesystem::remove_all(dir);

@@ -302,7 +302,7 @@ double Psnr(const QImage& a, const QImage& b)
     return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
-// A pane that is the picture reduced exactly is reached by reducing in 4:2:0 first; what it shows
+// A pane with a fraction of the picture's rows is reached by reducing the rows first; what it shows
 // must stay as close to a one-pass area filter as the eye can tell.
 TEST(KinetraImageConverter, PanesMuchSmallerThanThePictureKeepTheAreaFiltersQuality)
 {
@@ -322,6 +322,7 @@ TEST(KinetraImageConverter, PanesMuchSmallerThanThePictureKeepTheAreaFiltersQual
         {"a thumbnail", whole, QSize(96, 64)},
         {"a zoomed part", QRect(320, 180, 640, 360), QSize(160, 90)},
         {"a part on odd pixels", QRect(321, 181, 640, 360), QSize(150, 90)},
+        {"a part from an odd column", QRect(321, 180, 640, 360), QSize(150, 90)},
         {"enlarged", QRect(0, 0, 320, 180), QSize(640, 360)},
     };
     kinetra::ImageConverter converter;

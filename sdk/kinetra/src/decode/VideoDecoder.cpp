@@ -1,5 +1,10 @@
 #include "decode/VideoDecoder.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -28,7 +33,26 @@ AVBufferRef* OpenVaapiDevice()
     return device;
 }
 
+// Decoders open in this process, which share its cores.
+std::atomic<int> g_openDecoders{0};
+
+int AffinityCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+}
+
 }  // namespace
+
+int VideoDecoder::ThreadsFor(int openDecoders, int cores)
+{
+    // Alone, libavcodec's own choice: as many frame threads as the cores this process may run
+    // on, plus one. Beside others the decoders share the cores: a frame thread beyond a core's
+    // share adds a hand-over and two wake-ups per picture, decodes its picture with the caches
+    // cold, and crowds out the GUI thread that must paint every window in time.
+    return openDecoders <= 1 ? 0 : std::max(1, cores / openDecoders);
+}
 
 bool VideoDecoder::HardwareAvailable()
 {
@@ -54,10 +78,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
         return nullptr;
     }
     decoder->m_context->pkt_timebase = stream->time_base;
-    // As many threads as the cores this process may run on, plus one: libavcodec's own choice,
-    // which counts the cores of the process's affinity rather than the machine's, so that many
-    // ports on a few cores do not crowd them with threads.
-    decoder->m_context->thread_count = 0;
+    decoder->m_context->thread_count = ThreadsFor(g_openDecoders, AffinityCores());
     if (!hardware) {
         decoder->m_packedFrames.Install(decoder->m_context);
     } else {
@@ -74,8 +95,14 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
     return decoder;
 }
 
+VideoDecoder::VideoDecoder()
+{
+    ++g_openDecoders;
+}
+
 VideoDecoder::~VideoDecoder()
 {
+    --g_openDecoders;
     avcodec_free_context(&m_context);
     av_buffer_unref(&m_hardwareDevice);
     av_frame_free(&m_hardwareFrame);

@@ -1,5 +1,6 @@
 // libavcodec video decoding for one play thread: software, or VAAPI when asked for and present
-// (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them.
+// (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them for a
+// decoder alone; decoders side by side share the process's cores.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,9 @@ public:
     static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware);
     // Whether a VAAPI device can be opened on this machine (checked once).
     static bool HardwareAvailable();
+    // The frame threads for a decoder opened while `openDecoders` are open (itself included) on
+    // `cores`; 0 for libavcodec's own choice.
+    static int ThreadsFor(int openDecoders, int cores);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -35,7 +39,7 @@ public:
     bool IsHardware() const { return m_hardwareDevice != nullptr; }
 
 private:
-    VideoDecoder() = default;
+    VideoDecoder();
 
     AVCodecContext* m_context = nullptr;
     AVBufferRef* m_hardwareDevice = nullptr;

@@ -58,15 +58,13 @@ QImage ImageConverter::ToImage(const PicturePlanes& planes, int width, int heigh
     }
     QSize size = source.size();
     AVPixelFormat format = AV_PIX_FMT_YUV420P;
-    // A part starting on an odd pixel shares its first chroma samples with its neighbours, which
+    // A part starting on an odd row shares its first chroma samples with its neighbours, which
     // an exact reduction cannot; the scaler takes it as it is.
     const int factor =
-        source.left() % 2 == 0 && source.top() % 2 == 0
-            ? PictureReducer::Factor(size.width(), size.height(), target.width(), target.height())
-            : 1;
+        source.top() % 2 == 0 ? PictureReducer::Factor(size.height(), target.height()) : 1;
     if (factor > 1) {
         in = m_reducer.Reduce(from, size.width(), size.height(), factor);
-        size /= factor;
+        size.setHeight(size.height() / factor);
         format = AV_PIX_FMT_YUV422P;
     }
     m_scaler =

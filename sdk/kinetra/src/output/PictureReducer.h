@@ -1,8 +1,10 @@
-// Reduces a 4:2:0 picture by an exact factor of 2, 4 or 8 in both directions before its colour
-// conversion: each luma sample the rounded mean of the k x k it stands for, the chroma kept at
-// half width and full height (4:2:2), as an area filter converting to RGB keeps it. One pass over
-// the source, which leaves the conversion a fraction of the pixels. Keeps its result's bytes for
-// reuse; one per user.
+// Reduces the rows of a 4:2:0 picture by an exact factor of 2, 4 or 8 before its colour
+// conversion: each luma row the rounded mean of the k rows it stands for, the chroma brought to
+// the same number of rows (4:2:2), as an area filter converting to RGB keeps it. The scaler
+// filters each row it keeps across the picture, so that a picture much smaller on screen than
+// recorded leaves it a fraction of the rows; the pass down the columns is plain vector code,
+// where the filter across would be a shuffle per pixel. Keeps its result's bytes for reuse; one
+// per user.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +22,16 @@ struct ScalerPlanes {
 
 class PictureReducer {
 public:
-    // The factor by which a `width` x `height` picture reduces exactly to the target's size; 1
-    // when none does.
-    static int Factor(int width, int height, int targetWidth, int targetHeight);
-    // The reduced picture's planes (4:2:2: chroma of half width, full height), valid until the
-    // next call; `factor` as Factor gives it.
+    // The factor by which the rows of a picture `height` rows high reduce exactly while keeping
+    // at least `targetHeight` of them; 1 when none does.
+    static int Factor(int height, int targetHeight);
+    // The planes of a `width` x `height` picture with height / `factor` rows (4:2:2: chroma of
+    // half width, as many rows as luma), valid until the next call and while `planes` are;
+    // `factor` as Factor gives it.
     ScalerPlanes Reduce(const PicturePlanes& planes, int width, int height, int factor);
 
 private:
-    void ReducePlane(const uint8_t* src, int srcStride, uint8_t* dst, int width, int rows, int kx,
-                     int ky);
-
     std::vector<uint8_t> m_bytes;
-    std::vector<uint16_t> m_sums;  // one source row's column sums
 };
 
 }  // namespace kinetra
