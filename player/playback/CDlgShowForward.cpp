@@ -305,9 +305,9 @@ bool CDlgShow::IsBackPlay() const
 bool CDlgShow::OpenInWnd(int i, OpenInfo* pInfo)
 {
     CPlayWnd* w = GetPlayWnd(i);
-    if (m_bSyncPlay || w == nullptr || pInfo == nullptr || !w->Open(pInfo))
+    if (m_bSyncPlay || w == nullptr || pInfo == nullptr)
         return false;
-    return w->Play(false);
+    return w->OpenAndPlay(pInfo, m_opener);
 }
 
 bool CDlgShow::PlayWnd(int i)

@@ -321,7 +321,7 @@ private slots:
         const QStringList paths{Fixture("recording_h264_enc.rec"), Fixture("h264.ts"),
                                 Fixture("recording_h265_enc.rec")};
         QVERIFY(main.AddFilesToPlaylist(paths));
-        QCOMPARE(asked, QList<int>{2});
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QList<int>{2}, kWaitMs);
         QCOMPARE(main.Playlist()->count(), 3);
         for (int i = 0; i < CMirovoDlg::kMaxPlayWnds; ++i)
             QVERIFY(main.PlayArea()->GetWndFilePath(i).isEmpty());
