@@ -135,6 +135,62 @@ private slots:
         QCOMPARE(main.Config().setting.HotKeys[HOTKEY_OPEN_FILES], 67108943);
     }
 
+    // The widgets of the main window whose style names a skin folder other than `skin`'s, and the
+    // number that name `skin`'s.
+    static std::pair<QStringList, int> SkinUsers(const CMirovoDlg& main, int skin)
+    {
+        QStringList others;
+        int users = 0;
+        const QString own = QString("/skins/%1/").arg(skin);
+        for (const QWidget* w : main.findChildren<QWidget*>()) {
+            const QString sheet = w->styleSheet();
+            if (!sheet.contains("/skins/"))
+                continue;
+            if (sheet.contains(own))
+                ++users;
+            else
+                others << w->metaObject()->className() + QString(":") + w->objectName();
+        }
+        return {others, users};
+    }
+
+    void SkinChangeReachesEveryPartAndIsSaved()
+    {
+        // A second skin beside the installed one: the same files under another folder.
+        const QString installed = QCoreApplication::applicationDirPath() + "/skins/0";
+        const QString skins = Folder() + "/skins";
+        QVERIFY(QFile::remove(skins));
+        QVERIFY(QDir().mkpath(skins + "/1"));
+        QVERIFY(QFile::link(installed, skins + "/0"));
+        for (const QFileInfo& entry :
+             QDir(installed).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
+            QVERIFY(QFile::link(entry.absoluteFilePath(), skins + "/1/" + entry.fileName()));
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            main.show();
+            QVERIFY(main.PlayArea()->SetPlayWndNum(4));
+            QVERIFY(main.AddFilesToPlaylist({Fixture("h264.ts")}));
+            QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 1, kWaitMs);
+            QCOMPARE(SkinUsers(main, 0).first, QStringList());
+
+            QVERIFY(main.On_SkinIndexChanged(1));
+            const auto [others, users] = SkinUsers(main, 1);
+            QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
+            QVERIFY2(users >= 10, qPrintable(QString::number(users)));
+            QCOMPARE(main.Config().setting.Skin, 1);
+            // A skin that is not there changes nothing.
+            QVERIFY(!main.On_SkinIndexChanged(5));
+            QCOMPARE(SkinUsers(main, 1).first, QStringList());
+            QCOMPARE(main.Config().setting.Skin, 1);
+            QCOMPARE(main.PlayArea()->GetWndPlayState(0), 1);
+            QVERIFY(main.SaveAndTeardown());
+        }
+        QFile global(Folder() + "/GlobalConfig.xml");
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        QVERIFY(global.readAll().contains("<Skin>1</Skin>"));
+    }
+
     void MissingSkinFallsBackToTheDefaultAndIsSaved()
     {
         PlayerConfig cfg;
