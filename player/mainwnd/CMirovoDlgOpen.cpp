@@ -353,10 +353,11 @@ bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
         if (seconds > 0)
             m_pDlgShow->SetWndTimePos(index, seconds);
     }
-    if (selected) {
-        On_UpdateCtrlsState();
+    // Controls that depend on every window (synchronized play needs two) follow any window's
+    // open, whichever order the opens end in.
+    On_UpdateCtrlsState();
+    if (selected)
         On_PlayerTimer();
-    }
     m_pDlgShow->SetColor(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
     FollowPlayState();
     return StartPlayerTimer();

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 
 #include "CDlgShow.h"
@@ -170,6 +171,37 @@ private slots:
         QVERIFY(main.On_PopOpenMenu(QPoint(0, 0)));
         QVERIFY(openMenu->isEnabled());
         openMenu->hide();
+    }
+
+    // The docked ruler zoomed in one synchronized set; the next set starts unzoomed, each panel's
+    // ruler (the full-screen one has no zoom of its own) as wide as its view.
+    void NewSetStartsItsRulersUnzoomed()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Media("early.mp4"), Media("late.mp4")});
+        auto* syncButton = main.findChild<QPushButton*>("m_pBtnSyncPlay");
+        QTest::mouseClick(syncButton, Qt::LeftButton);
+        QVERIFY(main.PlayArea()->IsSyncPlay());
+        auto* full = main.findChild<SyncPlayProgressFullScreenDlg*>();
+        QVERIFY(full != nullptr);
+        SyncPlayProgressDlg* docked = main.SyncPanel();
+        auto* plus = docked->findChild<QPushButton*>("m_pBtnRulerPlus");
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(plus, Qt::LeftButton);
+        QVERIFY(docked->Ruler().RulerWidth() > docked->GetViewportWidth());
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
+        QVERIFY(!main.PlayArea()->IsSyncPlay());
+        QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
+        for (int i = 0; i < 2; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(i), 1, kWaitMs);
+        QTest::mouseClick(syncButton, Qt::LeftButton);
+        QVERIFY(main.PlayArea()->IsSyncPlay());
+        QCOMPARE(docked->findChild<QSlider*>("m_pSliderRulerScale")->value(), 1);
+        for (SyncRulerPanel* panel : QList<SyncRulerPanel*>{docked, full}) {
+            QCOMPARE(panel->Ruler().ZoomValue(), 1);
+            QVERIFY(panel->GetViewportWidth() > 0);
+            QCOMPARE(panel->Ruler().RulerWidth(), panel->GetViewportWidth());
+        }
     }
 
     void FullScreenPanelSlidesInAndOut()
