@@ -201,8 +201,9 @@ bool CPlayWnd::OpenAndPlay(OpenInfo* pInfo, OpenerPool& pool)
         return false;
     if (!IsStream(*pInfo))
         return OpenFileInBackground(pInfo->strPath, pInfo->strKey, pool);
-    // A stream's session connects on the client's own threads already.
-    if (!Open(pInfo) || !Play(false))
+    // A stream's session connects on the client's own threads already, and the window plays once
+    // the stream's description or media header has opened its port.
+    if (!Open(pInfo))
         return false;
     emit Sig_OpenDone(m_nSubWndIndex, true);
     return true;

@@ -16,11 +16,13 @@
 #include "CPlaylist.h"
 #include "DialogTestSupport.h"
 #include "GstRtspPeerProcess.h"
+#include "HlsMedia.h"
 #include "InputURLDlg.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "ProgramFolder.h"
+#include "TestHttpServer.h"
 #include "UserSecretBox.h"
 
 namespace {
@@ -505,6 +507,45 @@ private slots:
         QCOMPARE(area->GetWndPlayState(0), 1);
         QVERIFY(!main.On_FrameForward());
         QCOMPARE(OpenMessageBoxes(), 1);
+    }
+
+    // An HLS stream starts from the media header its first segment brings, after the open: the
+    // status and the play button follow it, never left at "Ready" with the play picture.
+    void HlsStreamShowsItsPlayingControls()
+    {
+        const testhttp::HlsMedia& media = testhttp::HlsMedia::Get();
+        QVERIFY(!media.files.empty());
+        testhttp::TestHttpServer::Options options;
+        options.files = media.files;
+        // Live: the stream does not end with its few segments while the test looks at it.
+        options.files["/index.m3u8"] = media.livePlaylist;
+        testhttp::TestHttpServer server(options);
+        const QString url = QString::fromStdString(server.Url("/index.m3u8"));
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        bool typed = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr || typed)
+                return;
+            typed = true;
+            dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
+            dlg->On_OK();
+        });
+        answer.start(20);
+        QVERIFY(main.On_OpenURL());
+        QVERIFY(typed);
+        CDlgShow* area = main.PlayArea();
+        QCOMPARE(area->GetWndFilePath(0), url);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
+        QCOMPARE(area->GetWndMediaType(0), 2);
+        auto* status = main.findChild<QLabel*>("m_pLabPlayStatus");
+        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Playing"), kWaitMs);
+        QVERIFY(play->styleSheet().contains("main_pause_n.png"));
+        QVERIFY(main.findChild<QPushButton*>("m_pBtnStop")->isEnabled());
     }
 
     void PlayControlRefusedWithNothingOpen()
