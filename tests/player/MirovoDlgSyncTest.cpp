@@ -173,8 +173,9 @@ private slots:
         openMenu->hide();
     }
 
-    // The docked ruler zoomed in one synchronized set; the next set starts unzoomed, each panel's
-    // ruler (the full-screen one has no zoom of its own) as wide as its view.
+    // The docked ruler zoomed in one synchronized set; the next set, after the window grew, starts
+    // unzoomed, each panel's ruler (the full-screen one has no zoom of its own) as wide as its
+    // view now.
     void NewSetStartsItsRulersUnzoomed()
     {
         CMirovoDlg main;
@@ -191,6 +192,8 @@ private slots:
         QVERIFY(docked->Ruler().RulerWidth() > docked->GetViewportWidth());
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
         QVERIFY(!main.PlayArea()->IsSyncPlay());
+        // The window grows before the next set: the docked panel, as wide as the window, too.
+        main.resize(main.width() + 160, main.height());
         QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
         for (int i = 0; i < 2; ++i)
             QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(i), 1, kWaitMs);
