@@ -5,9 +5,10 @@
 // to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
 // each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
 // grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
-// (our CPU seconds over the wall time, median), grid_open_gui_ms= (the longest time the 16 opens
-// held the GUI thread), grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its
-// decoders given the frame threads the player's take side by side).
+// (our CPU seconds over the wall time, median), grid_open_gui_ms= (the longest the GUI thread
+// went without its event loop from the 16 opens until every window showed a picture, worst run),
+// grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders given the
+// frame threads the player's take side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -40,6 +41,7 @@
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "CorePinning.h"
+#include "GuiStallWatch.h"
 #include "OpenInfo.h"
 #include "PeerComparison.h"
 #include "PeerDecode.h"
@@ -133,7 +135,7 @@ struct GridRun {
     double coresUsed = -1;
     long long dropped = -1;
     long long notPresented = -1;  // of the dropped: never handed to the window by the layer
-    double openMs = -1;           // the GUI thread held by the 16 opens
+    double openMs = -1;  // the longest GUI stall from the 16 opens to a picture in every window
 };
 
 GridRun PlayGrid(const QStringList& clips, int seconds)
@@ -147,11 +149,22 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     QElapsedTimer wall;
     const double before = CpuSeconds(RUSAGE_SELF);
     wall.start();
+    auto stall = std::make_unique<testenv::GuiStallWatch>();
     for (int i = 0; i < kGridWindows; ++i) {
         if (!player.Open(i, clips[i]))
             return run;
     }
-    const double openMs = wall.nsecsElapsed() / 1e6;
+    const auto allShown = [&] {
+        for (int i = 0; i < kGridWindows; ++i) {
+            if (Surface(*player.area, i)->GetFrameCounts().shown == 0)
+                return false;
+        }
+        return true;
+    };
+    if (!Until(allShown, 60000))
+        return run;
+    const double openMs = stall->LongestMs();
+    stall.reset();  // its ticks would count as playing's CPU
     const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     const double elapsed = wall.elapsed() / 1000.0;

@@ -157,6 +157,7 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pPlaylist, &CPlaylist::Sig_OpenFileInSelectedWnd, this,
             &CMirovoDlg::On_OpenFileInSelWnd);
     connect(m_pDlgShow, &CDlgShow::Sig_FileEnd, this, &CMirovoDlg::On_FilePlayEnd);
+    connect(m_pDlgShow, &CDlgShow::Sig_WndOpenDone, this, &CMirovoDlg::On_WndOpenDone);
     connect(m_pDlgShow, &CDlgShow::Sig_UpdateCtrlStatus, this, &CMirovoDlg::On_UpdateCtrlsState);
     connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_ChangeSelectWnd);
     connect(m_pDlgShow, &CDlgShow::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);

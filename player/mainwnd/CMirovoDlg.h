@@ -15,6 +15,7 @@
 
 #include "IObserverBase.h"
 #include "Kinetra.h"
+#include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 #include "SyncPlayHost.h"
@@ -162,6 +163,9 @@ signals:
     bool Sig_ShowAutoExpandWnd(int count, bool over);
 
 public slots:
+    // A window's open ended: the steps after a successful open, or the failure's badge, reason or
+    // next row.
+    bool On_WndOpenDone(int index, bool opened);
     bool On_OpenFileInSelWnd(OpenInfo* info);
     bool On_AddFiles();
     bool On_OpenFiles();
@@ -334,9 +338,17 @@ private:
     bool RequestDecryptKeys(std::map<QString, QString>* keys);
     // Asks with one dialog for the keys of those `records` that are encrypted and have none, and
     // stores the keys typed in the records and the play list; false when the user cancelled.
-    bool AskMissingKeys(const std::vector<OpenInfo*>& records);
-    // OpenInWindow; a local file that fails is said why when `tellFailure` is set.
-    bool OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure);
+    bool AskMissingKeys(std::vector<OpenInfo>& records);
+    // Learns off the GUI thread which of `records` are encrypted, asks for the missing keys, then
+    // opens record i in window windows[i] (selecting it first when `select` is set); nothing
+    // opens when the user cancels the keys.
+    void OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows, bool select);
+    // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by On_WndOpenDone. `onFailure`
+    // is one of PendingWndOpen's; `searchOrigin` the row whose end began a search.
+    bool StartOpenInWindow(int index, OpenInfo* info, int onFailure,
+                           const QString& searchOrigin = QString());
+    // At the end of `origin` in modes 2 and 4: opens the first row after `after` that opens.
+    bool OpenNextRowAfterEnd(int index, const QString& origin, const QString& after);
     // Shows why the file at `path` could not be opened, without blocking; always false.
     bool TellOpenFailure(const QString& path);
     // Sets window `index`'s sound (only the selected window is heard) and its overlay bits.
@@ -441,6 +453,17 @@ private:
         int rotation = -1;
     };
     std::array<ReplaySettings, kMaxPlayWnds> m_replaySettings{};
+    // The open each window is doing, with what to do when it fails.
+    struct PendingWndOpen {
+        enum { kSilent, kTellFailure, kTryNextRow };
+        bool active = false;
+        OpenInfo info;
+        int onFailure = kSilent;
+        QString searchOrigin;
+    };
+    std::array<PendingWndOpen, kMaxPlayWnds> m_pendingOpens{};
+    // Counts the opens asked of each window, so that only the last one asked goes ahead.
+    std::array<unsigned, kMaxPlayWnds> m_openRequests{};
     PlayerCfgHelper m_cfgHelper;
     PlayerConfig m_config;
     QString m_strLastFileDir;

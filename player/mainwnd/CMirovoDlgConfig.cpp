@@ -95,7 +95,9 @@ bool CMirovoDlg::On_SkinIndexChanged(int index)
     SkinManager* skin = SkinManager::GetInstance();
     if (skin == nullptr)
         return false;
+    // A skin that cannot be loaded leaves the one shown, and the one saved, as they were.
+    if (!skin->ChangeSkin(index))
+        return false;
     m_config.setting.Skin = index;
-    skin->ChangeSkin(index);
     return true;
 }

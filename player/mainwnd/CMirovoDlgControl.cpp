@@ -393,6 +393,32 @@ bool CMirovoDlg::ErrorToStopPlay(QString path, int error, bool stop)
     }
 }
 
+bool CMirovoDlg::OpenNextRowAfterEnd(int index, const QString& origin, const QString& after)
+{
+    const int start = m_pPlaylist->FindRowByPath(origin);
+    const int own = m_pPlaylist->FindRowByPath(after);
+    const int rows = m_pPlaylist->count();
+    // The search tries row after row; an unplayable one only gets its badge. A file's open ends
+    // later, and its failure goes on from its row.
+    for (int step = 1; start >= 0 && own >= 0 && step <= rows; ++step) {
+        const int row = own + step;
+        if (row >= rows && m_nPlayMode == 2)
+            break;
+        OpenInfo info;
+        if (!m_pPlaylist->GetOpenInfoByRow(row % rows, &info) || info.nMediaType == 2)
+            continue;
+        // Looping, the row that ended is tried last and ends the search.
+        if (row % rows == start)
+            return StartOpenInWindow(index, &info, PendingWndOpen::kSilent);
+        if (StartOpenInWindow(index, &info, PendingWndOpen::kTryNextRow, origin))
+            return true;
+    }
+    // Looping the list, a window whose rows all fail to open stays at its end.
+    if (m_nPlayMode == 2)
+        StopWndPlay(index);
+    return false;
+}
+
 bool CMirovoDlg::On_FilePlayEnd(int index)
 {
     if (m_pDlgShow == nullptr || m_pPlaylist == nullptr)
@@ -417,24 +443,9 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
         StopWndPlay(index);
         RestartWndPlay(index);
     } else if (m_nPlayMode == 2 || m_nPlayMode == 4) {
-        const int own = m_pPlaylist->FindRowByPath(path);
-        if (own < 0)
+        if (m_pPlaylist->FindRowByPath(path) < 0)
             return false;
-        bool opened = false;
-        for (int step = 1; step <= m_pPlaylist->count() && !opened; ++step) {
-            const int row = own + step;
-            if (row >= m_pPlaylist->count() && m_nPlayMode == 2)
-                break;
-            OpenInfo info;
-            if (!m_pPlaylist->GetOpenInfoByRow(row % m_pPlaylist->count(), &info) ||
-                info.nMediaType == 2)
-                continue;
-            // The search tries row after row; an unplayable one only gets its badge.
-            opened = OpenRecordInWindow(index, &info, false);
-        }
-        // Looping the list, a window whose rows all fail to open stays at its end.
-        if (!opened && m_nPlayMode == 2)
-            StopWndPlay(index);
+        OpenNextRowAfterEnd(index, path, path);
     } else {
         StopWndPlay(index);
     }

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 #include "CDlgShow.h"
 #include "CGetDecryptKeyDlg.h"
 #include "CLanguageParser.h"
@@ -30,20 +33,23 @@ QString StoredPath(const QString& path)
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-// Whether a key must be asked for before `info` opens: probed when the row does not know yet.
-bool NeedsKey(OpenInfo* info)
+// Whether a key must be asked for before `info` opens; the row's encryption is known by then.
+bool NeedsKey(const OpenInfo& info)
 {
-    if (info->nMediaType == 2)
-        return false;
-    if (!info->bEncryptChecked) {
+    return info.nMediaType != 2 && info.bEncrypted && info.strKey.isEmpty();
+}
+
+// Reads whether each local file of `records` is encrypted, where the row does not know yet. A
+// file that cannot be probed is taken as plain: its open says what is wrong with it.
+void ReadEncryption(std::vector<OpenInfo>& records)
+{
+    for (OpenInfo& record : records) {
+        if (record.nMediaType == 2 || record.bEncryptChecked)
+            continue;
         bool encrypted = false;
-        if (CPlayHelper::IsEncryption(info->strPath, &encrypted)) {
-            info->bEncrypted = encrypted;
-            info->bEncryptChecked = true;
-        }
-        return encrypted && info->strKey.isEmpty();
+        record.bEncrypted = CPlayHelper::IsEncryption(record.strPath, &encrypted) && encrypted;
+        record.bEncryptChecked = true;
     }
-    return info->bEncrypted && info->strKey.isEmpty();
 }
 }  // namespace
 
@@ -163,16 +169,36 @@ bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
     // Several paths open in windows 0, 1, ... as far as the layout has windows.
     const size_t windows = static_cast<size_t>(std::max(0, m_pDlgShow->GetPlayWndNum()));
     records.resize(std::min(records.size(), windows));
-    std::vector<OpenInfo*> toOpen;
-    for (OpenInfo& record : records)
-        toOpen.push_back(&record);
-    if (!AskMissingKeys(toOpen))
-        return true;
-    for (size_t i = 0; i < records.size(); ++i) {
-        m_pDlgShow->On_ChangeSelWnd(static_cast<int>(i));
-        OpenInWindow(static_cast<int>(i), &records[i]);
-    }
+    std::vector<int> indexes;
+    for (size_t i = 0; i < records.size(); ++i)
+        indexes.push_back(static_cast<int>(i));
+    OpenWithKeys(std::move(records), std::move(indexes), true);
     return true;
+}
+
+void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows,
+                              bool select)
+{
+    auto shared = std::make_shared<std::vector<OpenInfo>>(std::move(records));
+    // A window opens what was asked of it last: an earlier request whose probe ends later
+    // leaves it alone.
+    std::vector<unsigned> requests;
+    for (const int index : windows)
+        requests.push_back(++m_openRequests[index]);
+    // Probing the files takes as long as opening them: it is done where the opens are.
+    m_pDlgShow->Opener().Post(
+        [shared] { ReadEncryption(*shared); },
+        [this, shared, windows = std::move(windows), requests = std::move(requests), select] {
+            if (!AskMissingKeys(*shared))
+                return;
+            for (size_t i = 0; i < shared->size(); ++i) {
+                if (m_openRequests[windows[i]] != requests[i])
+                    continue;
+                if (select)
+                    m_pDlgShow->On_ChangeSelWnd(windows[i]);
+                OpenInWindow(windows[i], &(*shared)[i]);
+            }
+        });
 }
 
 bool CMirovoDlg::On_OpenURL()
@@ -206,28 +232,27 @@ bool CMirovoDlg::On_OpenFileInSelWnd(OpenInfo* info)
     const int sel = m_pDlgShow->GetSelWndIndex();
     if (info->nMediaType == 2 || m_pPlaylist->FindRowByPath(info->strPath) < 0)
         return OpenInWindow(sel, info);
-    if (!AskMissingKeys({info}))
-        return false;
-    return OpenInWindow(sel, info);
+    OpenWithKeys({*info}, {sel}, false);
+    return true;
 }
 
-bool CMirovoDlg::AskMissingKeys(const std::vector<OpenInfo*>& records)
+bool CMirovoDlg::AskMissingKeys(std::vector<OpenInfo>& records)
 {
     std::map<QString, QString> keys;
-    for (OpenInfo* record : records) {
+    for (const OpenInfo& record : records) {
         if (NeedsKey(record))
-            keys[record->strPath] = QString();
+            keys[record.strPath] = QString();
     }
     if (keys.empty())
         return true;
     if (!RequestDecryptKeys(&keys))
         return false;
-    for (OpenInfo* record : records) {
-        const auto it = keys.find(record->strPath);
+    for (OpenInfo& record : records) {
+        const auto it = keys.find(record.strPath);
         if (it == keys.end())
             continue;
-        record->strKey = it->second;
-        m_pPlaylist->SetDecryptKey(record->strPath, it->second);
+        record.strKey = it->second;
+        m_pPlaylist->SetDecryptKey(record.strPath, it->second);
     }
     return true;
 }
@@ -257,7 +282,7 @@ int CMirovoDlg::SavedProgress(const QString& path) const
 
 bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
 {
-    return OpenRecordInWindow(index, info, true);
+    return StartOpenInWindow(index, info, PendingWndOpen::kTellFailure);
 }
 
 bool CMirovoDlg::TellOpenFailure(const QString& path)
@@ -269,7 +294,8 @@ bool CMirovoDlg::TellOpenFailure(const QString& path)
     return false;
 }
 
-bool CMirovoDlg::OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure)
+bool CMirovoDlg::StartOpenInWindow(int index, OpenInfo* info, int onFailure,
+                                   const QString& searchOrigin)
 {
     if (m_pDlgShow == nullptr || m_pPlaylist == nullptr || index < 0 || index >= kMaxPlayWnds ||
         info == nullptr || m_pDlgShow->IsSyncPlay())
@@ -290,29 +316,48 @@ bool CMirovoDlg::OpenRecordInWindow(int index, OpenInfo* info, bool tellFailure)
         }
     }
     info->bHardDecode = m_config.setting.SartHardDecodeEngine;
+    ++m_openRequests[index];
+    // Kept before the open starts: a stream's open ends within the call.
+    m_pendingOpens[index] = {true, *info, onFailure, searchOrigin};
+    if (m_pDlgShow->OpenInWnd(index, info))
+        return true;
+    if (m_pendingOpens[index].active)
+        On_WndOpenDone(index, false);
+    return false;
+}
+
+bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
+{
+    if (index < 0 || index >= kMaxPlayWnds || !m_pendingOpens[index].active)
+        return false;
+    const PendingWndOpen pending = std::exchange(m_pendingOpens[index], PendingWndOpen());
+    const OpenInfo& info = pending.info;
     const bool selected = index == m_pDlgShow->GetSelWndIndex();
-    if (!m_pDlgShow->OpenInWnd(index, info)) {
-        m_pPlaylist->MarkInvalidFile(info->strPath, true);
+    if (!opened) {
+        m_pPlaylist->MarkInvalidFile(info.strPath, true);
         if (selected)
             On_UpdateCtrlsState();
         // A stream says itself why it failed; a file's "Invalid" badge alone leaves the user
         // guessing.
-        if (tellFailure && info->nMediaType != 2)
-            TellOpenFailure(info->strPath);
+        if (pending.onFailure == PendingWndOpen::kTellFailure && info.nMediaType != 2)
+            TellOpenFailure(info.strPath);
+        if (pending.onFailure == PendingWndOpen::kTryNextRow)
+            OpenNextRowAfterEnd(index, pending.searchOrigin, info.strPath);
         return false;
     }
-    m_pPlaylist->MarkInvalidFile(info->strPath, false);
+    m_pPlaylist->MarkInvalidFile(info.strPath, false);
     m_replaySettings[index] = ReplaySettings();
     ReapplyWndSettings(index, m_pDlgShow->GetWndRenderPrivateData(index));
-    if (info->nMediaType != 2 && m_config.setting.KeepPlayProgress) {
-        const int seconds = SavedProgress(info->strPath);
+    if (info.nMediaType != 2 && m_config.setting.KeepPlayProgress) {
+        const int seconds = SavedProgress(info.strPath);
         if (seconds > 0)
             m_pDlgShow->SetWndTimePos(index, seconds);
     }
-    if (selected) {
-        On_UpdateCtrlsState();
+    // Controls that depend on every window (synchronized play needs two) follow any window's
+    // open, whichever order the opens end in.
+    On_UpdateCtrlsState();
+    if (selected)
         On_PlayerTimer();
-    }
     m_pDlgShow->SetColor(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
     FollowPlayState();
     return StartPlayerTimer();

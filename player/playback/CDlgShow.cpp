@@ -103,6 +103,7 @@ void CDlgShow::ConnectPlayWndSignals()
         connect(w, &CPlayWnd::Sig_DbClickPlayWnd, this, &CDlgShow::On_DbClickPlayWnd);
         connect(w, &CPlayWnd::Sig_LButtonClickPlayWnd, this, &CDlgShow::On_ChangeSelWnd);
         connect(w, &CPlayWnd::Sig_FileEnd, this, &CDlgShow::On_FileEnd);
+        connect(w, &CPlayWnd::Sig_OpenDone, this, &CDlgShow::Sig_WndOpenDone);
         connect(w, &CPlayWnd::Sig_FileRefCreated, this, &CDlgShow::Sig_FileRefCreated);
         connect(w, &CPlayWnd::Sig_MouseMoveEvent, this, &CDlgShow::On_MouseMoveEvent);
         connect(w, &CPlayWnd::Sig_MousePressEvent, this, &CDlgShow::On_MousePressEvent);

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "CConCapThread.h"
+#include "OpenerPool.h"
 #include "FileInfoSync.h"
 #include "IObserverBase.h"
 #include "Kinetra.h"
@@ -37,6 +38,8 @@ class CDlgShow : public QWidget, public IObserverBase {
 
 public:
     static constexpr int kMaxPlayWnd = 16;
+    // Two opens at once keep a two-core machine busy without starving the windows that play.
+    static constexpr int kOpenerThreads = 2;
 
     explicit CDlgShow(QWidget* parent);
     ~CDlgShow() override;
@@ -108,7 +111,12 @@ public:
     bool GoToEnd();
     bool BackPlay(bool bOn);
     bool IsBackPlay() const;
+    // A stream opens at once; a local file opens on a worker thread. Sig_WndOpenDone says when
+    // the window plays, or that its file could not be opened; false when the open is refused or
+    // failed at once.
     bool OpenInWnd(int i, OpenInfo* pInfo);
+    // The threads the windows open their files on, for work that belongs with an open.
+    OpenerPool& Opener() { return m_opener; }
     bool PlayWnd(int i);
     bool StopWnd(int i);
     bool SetRepeatPointA(int nPos);
@@ -169,6 +177,7 @@ public:
 
 signals:
     bool Sig_FileEnd(int nIndex);
+    void Sig_WndOpenDone(int nIndex, bool bOpened);
     bool Sig_ChangeSelWnd(int nIndex);
     bool Sig_UpdateCtrlStatus();
     bool Sig_FileRefCreated(int nIndex);
@@ -254,6 +263,8 @@ private:
     bool m_bSelWndMaximized = false;
     bool m_bSyncPlay = false;
     CConCapThread m_conCapThread;
+    // Opens the windows' files; joined after the windows have given up what they still open.
+    OpenerPool m_opener{kOpenerThreads};
     QWidget* m_pMainWnd = nullptr;
     bool m_bAllPaused = false;
     bool m_bPausedByAll[kMaxPlayWnd] = {};

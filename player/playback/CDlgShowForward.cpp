@@ -305,12 +305,9 @@ bool CDlgShow::IsBackPlay() const
 bool CDlgShow::OpenInWnd(int i, OpenInfo* pInfo)
 {
     CPlayWnd* w = GetPlayWnd(i);
-    if (m_bSyncPlay || w == nullptr || pInfo == nullptr || !w->Open(pInfo))
+    if (m_bSyncPlay || w == nullptr || pInfo == nullptr)
         return false;
-    // A stream's port opens with the stream's first data, on the client's thread, and the window
-    // starts playing by itself then: asking it to play before that would fail and make a good
-    // stream look unplayable.
-    return w->GetMediaType() == CPlayWnd::MEDIA_STREAM || w->Play(false);
+    return w->OpenAndPlay(pInfo, m_opener);
 }
 
 bool CDlgShow::PlayWnd(int i)

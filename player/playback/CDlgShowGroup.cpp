@@ -124,7 +124,8 @@ bool CDlgShow::CloseByFilePath(const QString& path)
             continue;
         const int state = w->GetPlayState();
         const QString shown = w->GetFilePath();
-        if (state == CPlayWnd::STATE_NONE || state == CPlayWnd::STATE_OPENED ||
+        // A window still opening the file is closed too, or it would start playing it after.
+        if ((state == CPlayWnd::STATE_NONE && !w->IsOpening()) || state == CPlayWnd::STATE_OPENED ||
             (shown != path && shown != native))
             continue;
         if (m_bSyncPlay) {

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -14,6 +15,8 @@
 #include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
+#include "OpenerPool.h"
+#include "PendingOpen.h"
 #include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
 
@@ -22,10 +25,13 @@ namespace {
 constexpr int kSkinGroupPlayWnd = 38;
 constexpr int kPathBufferSize = 1040;
 
-// A path names a network stream only by its URL scheme: "rtsp:", or "http:" for an HLS playlist.
-bool IsStreamPath(const QString& path)
+// Without a stated type, a path names a network stream only by its URL scheme: "rtsp:", or
+// "http:" for an HLS playlist.
+bool IsStream(const OpenInfo& info)
 {
-    const QString lower = path.trimmed().toLower();
+    if (info.nMediaType == CPlayWnd::MEDIA_STREAM || info.nMediaType == CPlayWnd::MEDIA_FILE)
+        return info.nMediaType == CPlayWnd::MEDIA_STREAM;
+    const QString lower = info.strPath.trimmed().toLower();
     return lower.startsWith("rtsp:") || (lower.startsWith("http:") && lower.contains(".m3u8"));
 }
 
@@ -184,11 +190,23 @@ bool CPlayWnd::Open(OpenInfo* pInfo)
     if (pInfo == nullptr)
         return false;
     Close();
-    const bool stream = pInfo->nMediaType == MEDIA_STREAM ||
-                        (pInfo->nMediaType != MEDIA_FILE && IsStreamPath(pInfo->strPath));
-    if (stream)
+    if (IsStream(*pInfo))
         return OpenStream(pInfo->strPath, pInfo->nTransmitMode, pInfo->nPort, pInfo->bHardDecode);
     return OpenFile(pInfo->strPath, pInfo->strKey);
+}
+
+bool CPlayWnd::OpenAndPlay(OpenInfo* pInfo, OpenerPool& pool)
+{
+    if (pInfo == nullptr)
+        return false;
+    if (!IsStream(*pInfo))
+        return OpenFileInBackground(pInfo->strPath, pInfo->strKey, pool);
+    // A stream's session connects on the client's own threads already, and the window plays once
+    // the stream's description or media header has opened its port.
+    if (!Open(pInfo))
+        return false;
+    emit Sig_OpenDone(m_nSubWndIndex, true);
+    return true;
 }
 
 bool CPlayWnd::TakePort()
@@ -208,12 +226,61 @@ bool CPlayWnd::TakePort()
 
 bool CPlayWnd::OpenFile(const QString& path, const QString& key)
 {
+    if (!PrepareFileOpen(path, key))
+        return false;
+    const int known = KnownFisheye(path);
+    const bool fisheye = known >= 0 ? known == 1 : IsFisheyeRecording(path);
+    if (!OpenFileOnPort(m_lPort, path.toUtf8(), fisheye, this))
+        return false;
+    AdoptOpenedFile(fisheye);
+    return true;
+}
+
+bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, OpenerPool& pool)
+{
+    Close();
+    if (!PrepareFileOpen(path, key))
+        return false;
+    const int known = KnownFisheye(path);
+    auto pending = std::make_shared<PendingOpen>(m_lPort);
+    m_pPendingOpen = pending;
+    QPointer<CPlayWnd> window(this);
+    pool.Post(
+        [pending, file = path.toUtf8(), path, known, user = this] {
+            if (pending->IsAbandoned()) {
+                Kntr4_FreePort(pending->Port());
+                return;
+            }
+            bool fisheye = known == 1;
+            bool probed = false;
+            if (known < 0)
+                probed = CPlayHelper::IsSRFile(path, &fisheye);
+            const bool opened = OpenFileOnPort(pending->Port(), file, fisheye, user);
+            if (!pending->Finish(opened, fisheye, probed)) {
+                // Given up meanwhile: nobody else holds this port any more.
+                Kntr4_CloseFile(pending->Port());
+                Kntr4_FreePort(pending->Port());
+            }
+        },
+        [window, pending] {
+            if (window != nullptr && window->m_pPendingOpen == pending)
+                window->FinishBackgroundOpen(true);
+        });
+    return true;
+}
+
+bool CPlayWnd::IsOpening() const
+{
+    return m_pPendingOpen != nullptr;
+}
+
+bool CPlayWnd::PrepareFileOpen(const QString& path, const QString& key)
+{
     if (!TakePort())
         return false;
     SetDisplayCallBack(true);
     m_strFilePath = QDir::toNativeSeparators(path);
-    m_bFisheyeFile = IsFisheyeRecording(path);
-    SetFileRefCallBack(!m_bFisheyeFile);
+    m_bFisheyeFile = false;
     SetWatermarkCallBack(true);
     SetDecCallBack(true);
     SetFileEndCallBack(true);
@@ -224,38 +291,80 @@ bool CPlayWnd::OpenFile(const QString& path, const QString& key)
         LogPortFailure("Kntr4_SetStreamOpenMode() STREAME_FILE");
         return false;
     }
-    char buffer[kPathBufferSize];
-    if (!CPlayHelper::UnicodeToAscii(path, buffer, kPathBufferSize))
+    return true;
+}
+
+// Any thread that holds the port. The file index is announced only for plain video.
+bool CPlayWnd::OpenFileOnPort(int32_t nPort, const QByteArray& file, bool bFisheye, void* pUser)
+{
+    const bool announced = Kntr4_SetFileRefCallBack(nPort, bFisheye ? nullptr : &FileRefCallBack,
+                                                    bFisheye ? nullptr : pUser) != 0;
+    if (!announced)
+        qDebug().noquote() << QString::asprintf("Kntr4_SetFileRefCallBack() Fail GetLastError()=%u",
+                                                Kntr4_GetLastError(nPort));
+    if (file.isEmpty() || file.size() >= kPathBufferSize)
         return false;
-    if (Kntr4_OpenFile(m_lPort, buffer) == 0) {
-        LogPortFailure("Kntr4_OpenFile()");
-        Kntr4_CloseFile(m_lPort);
+    if (Kntr4_OpenFile(nPort, file.constData()) == 0) {
+        qDebug().noquote() << QString::asprintf("Kntr4_OpenFile() Fail GetLastError()=%u",
+                                                Kntr4_GetLastError(nPort));
+        Kntr4_CloseFile(nPort);
         return false;
     }
-    Kntr4_SkipErrorData(m_lPort, 0);
+    Kntr4_SkipErrorData(nPort, 0);
+    return true;
+}
+
+void CPlayWnd::AdoptOpenedFile(bool bFisheye)
+{
+    m_bFisheyeFile = bFisheye;
     m_nPlayState = STATE_OPENED;
     m_nMediaType = MEDIA_FILE;
     ApplyVieAfterOpen();
-    return true;
+}
+
+bool CPlayWnd::FinishBackgroundOpen(bool bPlay)
+{
+    const std::shared_ptr<PendingOpen> pending = std::move(m_pPendingOpen);
+    if (pending->Probed())
+        RememberFisheye(QDir::fromNativeSeparators(m_strFilePath), pending->Fisheye());
+    bool done = pending->Opened();
+    if (done)
+        AdoptOpenedFile(pending->Fisheye());
+    if (!bPlay)
+        return done;
+    done = done && Play(false);
+    emit Sig_OpenDone(m_nSubWndIndex, done);
+    return done;
+}
+
+int CPlayWnd::KnownFisheye(const QString& path) const
+{
+    const QFileInfo file(path);
+    if (path == m_strProbedPath && file.size() == m_nProbedSize &&
+        file.lastModified() == m_probedModified)
+        return m_bProbedFisheye ? 1 : 0;
+    return -1;
+}
+
+void CPlayWnd::RememberFisheye(const QString& path, bool bFisheye)
+{
+    const QFileInfo file(path);
+    m_strProbedPath = path;
+    m_nProbedSize = file.size();
+    m_probedModified = file.lastModified();
+    m_bProbedFisheye = bFisheye;
 }
 
 // Reading the marking means probing the file, so the answer is kept: reopening the same unchanged
 // file (a synchronized start, playing it again) does not read it a second time.
 bool CPlayWnd::IsFisheyeRecording(const QString& path)
 {
-    const QFileInfo file(path);
-    if (path == m_strProbedPath && file.size() == m_nProbedSize &&
-        file.lastModified() == m_probedModified)
-        return m_bProbedFisheye;
     bool fisheye = false;
     // A probe that cannot read the file says nothing about it: the file is taken as plain video,
     // and asked again next time.
     if (!CPlayHelper::IsSRFile(path, &fisheye))
         return false;
-    m_strProbedPath = path;
-    m_nProbedSize = file.size();
-    m_probedModified = file.lastModified();
-    m_bProbedFisheye = fisheye;
+    RememberFisheye(path, fisheye);
     return fisheye;
 }
 
@@ -295,6 +404,15 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
 
 bool CPlayWnd::Close()
 {
+    if (m_pPendingOpen != nullptr && m_pPendingOpen->Abandon()) {
+        // The worker still opens on the port and releases it; the window goes on with a new one.
+        m_pPendingOpen.reset();
+        m_lPort = -1;
+        ForgetMedium();
+        return TakePort();
+    }
+    if (m_pPendingOpen != nullptr)
+        FinishBackgroundOpen(false);
     if (m_lPort < 0)
         return false;
     Stop();
@@ -304,13 +422,7 @@ bool CPlayWnd::Close()
     } else if (m_nMediaType == MEDIA_STREAM && Kntr4_CloseStream(m_lPort) == 0) {
         LogPortFailure("Kntr4_CloseStream()");
     }
-    // Nothing of the closed medium may reach the GUI thread any more.
-    ++m_nGeneration;
-    m_strFilePath.clear();
-    m_bSyncGroup = false;
-    // The medium is closed whatever the port does next: the window no longer reports it.
-    m_nPlayState = STATE_NONE;
-    m_nMediaType = MEDIA_NONE;
+    ForgetMedium();
     if (Kntr4_FreePort(m_lPort) == 0) {
         LogPortFailure("Kntr4_FreePort()");
         return false;
@@ -324,6 +436,17 @@ bool CPlayWnd::Close()
     }
     m_lPort = port;
     return true;
+}
+
+void CPlayWnd::ForgetMedium()
+{
+    // Nothing of the closed medium may reach the GUI thread any more.
+    ++m_nGeneration;
+    m_strFilePath.clear();
+    m_bSyncGroup = false;
+    // The medium is closed whatever the port does next: the window no longer reports it.
+    m_nPlayState = STATE_NONE;
+    m_nMediaType = MEDIA_NONE;
 }
 
 void CPlayWnd::LogPortFailure(const char* call) const

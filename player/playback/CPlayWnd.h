@@ -30,7 +30,9 @@ class QLabel;
 class QTimer;
 class CConCapThread;
 class CDlgShow;
+class OpenerPool;
 class PartZoomWnd;
+class PendingOpen;
 class VideoSurfaceLabel;
 struct Item_FileInfo;
 struct MediaHeader;
@@ -61,6 +63,12 @@ public:
     // --- opening and closing ---
     bool Open(OpenInfo* pInfo);
     bool OpenFile(const QString& path, const QString& key);
+    // Opens and plays: a stream at once, a local file on one of `pool`'s threads, and then plays
+    // it. Sig_OpenDone tells when it plays or that it could not be opened; false when the open
+    // failed at once or could not even start. A close or another open meanwhile gives a running
+    // open up without waiting for it.
+    bool OpenAndPlay(OpenInfo* pInfo, OpenerPool& pool);
+    bool IsOpening() const;
     bool OpenStream(const QString& url, int nTransmitMode, int nTransmitPort, bool bHardDecode);
     bool Close();
 
@@ -197,6 +205,8 @@ signals:
     bool Sig_MousePressEvent(QMouseEvent* event);
     bool Sig_MouseMoveEvent(QMouseEvent* event);
     bool Sig_FileEnd(int nIndex);
+    // A background open ended: the file plays, or it could not be opened.
+    void Sig_OpenDone(int nIndex, bool bOpened);
     bool Sig_FileRefCreated(int nIndex);
     bool Sig_WidthHeightChange();
     bool Sig_FileDecLowFrameRate(bool bLow);
@@ -244,7 +254,6 @@ private:
 
     // --- callbacks of the playback layer (its threads) ---
     bool SetDisplayCallBack(bool bOn);
-    bool SetFileRefCallBack(bool bOn);
     bool SetWatermarkCallBack(bool bOn);
     bool SetDecCallBack(bool bOn);
     bool SetFileEndCallBack(bool bOn);
@@ -292,6 +301,19 @@ private:
     void ShowConCapTextFromLibrary(const char* key, const QString& defaultText);
     void ShowInformation(const char* key, const QString& defaultText);
     bool TakePort();
+    bool OpenFileInBackground(const QString& path, const QString& key, OpenerPool& pool);
+    // The GUI thread's part of opening a file before the port reads it: callbacks, key, mode.
+    bool PrepareFileOpen(const QString& path, const QString& key);
+    // The blocking part, on whichever thread holds the port; `pUser` is the window.
+    static bool OpenFileOnPort(int32_t nPort, const QByteArray& file, bool bFisheye, void* pUser);
+    void AdoptOpenedFile(bool bFisheye);
+    // Takes the outcome of the background open; plays it and says so when `bPlay` is set.
+    bool FinishBackgroundOpen(bool bPlay);
+    // The state of a closed window, whichever way its medium went.
+    void ForgetMedium();
+    // The fisheye marking of `path` read earlier (1 or 0) while the file is unchanged, else -1.
+    int KnownFisheye(const QString& path) const;
+    void RememberFisheye(const QString& path, bool bFisheye);
     bool IsFisheyeRecording(const QString& path);
     bool ReplaceTimer(int& timerId, int nMilliseconds);
     void KillTimerId(int& timerId);
@@ -429,6 +451,8 @@ private:
     // Guards the run settings and counters of continuous capture, which the GUI thread writes and
     // the display thread reads and counts.
     std::mutex m_conCapMutex;
+    // The open a worker is doing for the window, until its outcome is taken or given up.
+    std::shared_ptr<PendingOpen> m_pPendingOpen;
     // The opening (and play) that posted calls belong to; bumped by Stop and Close.
     std::atomic<unsigned> m_nGeneration{0};
     // Set by the first accepted data block of a stream opening.

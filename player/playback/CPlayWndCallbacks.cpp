@@ -57,17 +57,6 @@ bool CPlayWnd::SetDisplayCallBack(bool bOn)
                                                       bOn ? this : nullptr) != 0;
 }
 
-bool CPlayWnd::SetFileRefCallBack(bool bOn)
-{
-    if (m_lPort < 0)
-        return false;
-    const bool done = Kntr4_SetFileRefCallBack(m_lPort, bOn ? &FileRefCallBack : nullptr,
-                                               bOn ? this : nullptr) != 0;
-    if (!done)
-        LogPortFailure("Kntr4_SetFileRefCallBack()");
-    return done;
-}
-
 bool CPlayWnd::SetWatermarkCallBack(bool bOn)
 {
     return m_lPort >= 0 &&
@@ -123,12 +112,16 @@ void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
         wnd->PostConCapData(pInfo);
 }
 
-void CPlayWnd::FileRefCallBack(int32_t, void* pUser)
+void CPlayWnd::FileRefCallBack(int32_t nPort, void* pUser)
 {
     if (pUser == nullptr)
         return;
     CPlayWnd* wnd = WindowOf(pUser);
-    wnd->PostFromLibrary([wnd] { wnd->SetFileRefCreated(true); });
+    // A port given up while it opened may still announce its index: only the window's own counts.
+    wnd->PostFromLibrary([wnd, nPort] {
+        if (nPort == wnd->m_lPort)
+            wnd->SetFileRefCreated(true);
+    });
 }
 
 void CPlayWnd::WatermarkCallBack(int32_t, KNTR4_WATERMARK_INFO* pInfo, void* pUser)

@@ -108,6 +108,9 @@ bool CPlayWnd::Resume()
 
 bool CPlayWnd::Stop()
 {
+    // A stop before the file has opened gives the open up: nothing starts playing after it.
+    if (IsOpening())
+        return Close();
     if (m_pAutoScanTimer != nullptr && m_pAutoScanTimer->isActive())
         m_pAutoScanTimer->stop();
     if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)

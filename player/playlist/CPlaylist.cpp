@@ -282,6 +282,8 @@ bool CPlaylist::RemoveItem(QListWidgetItem* listItem)
     const QString path = widget->GetFilePath();
     emit Sig_CloseFile(path);
     m_thumbThread.RemoveTask(path);
+    // The row widget is deleted later and may still paint meanwhile: it must not read the item.
+    widget->SetListItem(nullptr);
     removeItemWidget(listItem);
     delete takeItem(row(listItem));
     return true;

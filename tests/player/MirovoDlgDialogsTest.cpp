@@ -439,7 +439,7 @@ private slots:
             dlg->reject();
         });
         main.AddFilesToPlaylist({Fixture("recording_h264_enc.rec")});
-        QCOMPARE(driver.Seen(), QStringList{"CGetDecryptKeyDlg"});
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Seen(), QStringList{"CGetDecryptKeyDlg"}, kWaitMs);
         QVERIFY(stillOpen);
         QCOMPARE(refusals, QStringList{"Information|The key length exceeds the limit!"});
         QVERIFY(main.PlayArea()->GetWndFilePath(0).isEmpty());

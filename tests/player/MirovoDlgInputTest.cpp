@@ -312,7 +312,8 @@ private slots:
         }
         const QPoint at = InPlayArea(bench, QPoint(50, 50));
         DragAndDrop(bench, {QUrl::fromLocalFile(listed)}, at, false);
-        QTRY_COMPARE_WITH_TIMEOUT(bench.area->GetWndFilePath(0), listed, MainWndBench::kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.area->GetWndPlayState(0), 1, MainWndBench::kWaitMs);
+        QCOMPARE(bench.area->GetWndFilePath(0), listed);
         QVERIFY(MainWndBench::OpenBoxTexts().isEmpty());
         QVERIFY(bench.area->StopWnd(0));
         DragAndDrop(bench, LocalUrls({listed, MediaFile("new.mp4")}), at, false);

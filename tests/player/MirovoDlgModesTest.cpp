@@ -66,7 +66,8 @@ private slots:
         info.nMediaType = 1;
         info.strPath = "/media/clip.mp4";
         QVERIFY(main.OpenInWindow(0, &info));
-        QVERIFY(main.IsOnTopApplied() && OnTop(main) && main.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(main.IsOnTopApplied() && OnTop(main) && main.isVisible(),
+                                 MainWndBench::kWaitMs);
         QVERIFY(main.On_Stop());
         QVERIFY(!main.IsOnTopApplied() && !OnTop(main) && main.isVisible());
         QVERIFY(bench.PlayFile(0));

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 
 #include "CDlgShow.h"
@@ -125,7 +126,9 @@ private slots:
         QVERIFY(dialogtest::TakeRefusals().isEmpty());
 
         QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
-        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(1), 1, kWaitMs);
+        // Both windows open anew, in either order.
+        for (int i = 0; i < 2; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 1, kWaitMs);
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnSyncPlay"), Qt::LeftButton);
         QVERIFY(area->IsSyncPlay());
         SyncPlayProgressDlg* panel = main.SyncPanel();
@@ -160,7 +163,9 @@ private slots:
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnSyncPlay"), Qt::LeftButton);
         QVERIFY(!area->IsSyncPlay());  // one file left: nothing to play in step
         QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
-        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(1), 1, kWaitMs);
+        // Both windows open anew, in either order.
+        for (int i = 0; i < 2; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 1, kWaitMs);
         QVERIFY(main.On_SyncPlay());
         QVERIFY(panel->isVisible());
 
@@ -170,6 +175,40 @@ private slots:
         QVERIFY(main.On_PopOpenMenu(QPoint(0, 0)));
         QVERIFY(openMenu->isEnabled());
         openMenu->hide();
+    }
+
+    // The docked ruler zoomed in one synchronized set; the next set, after the window grew, starts
+    // unzoomed, each panel's ruler (the full-screen one has no zoom of its own) as wide as its
+    // view now.
+    void NewSetStartsItsRulersUnzoomed()
+    {
+        CMirovoDlg main;
+        PlayInWindows(main, {Media("early.mp4"), Media("late.mp4")});
+        auto* syncButton = main.findChild<QPushButton*>("m_pBtnSyncPlay");
+        QTest::mouseClick(syncButton, Qt::LeftButton);
+        QVERIFY(main.PlayArea()->IsSyncPlay());
+        auto* full = main.findChild<SyncPlayProgressFullScreenDlg*>();
+        QVERIFY(full != nullptr);
+        SyncPlayProgressDlg* docked = main.SyncPanel();
+        auto* plus = docked->findChild<QPushButton*>("m_pBtnRulerPlus");
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(plus, Qt::LeftButton);
+        QVERIFY(docked->Ruler().RulerWidth() > docked->GetViewportWidth());
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
+        QVERIFY(!main.PlayArea()->IsSyncPlay());
+        // The window grows before the next set: the docked panel, as wide as the window, too.
+        main.resize(main.width() + 160, main.height());
+        QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
+        for (int i = 0; i < 2; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(i), 1, kWaitMs);
+        QTest::mouseClick(syncButton, Qt::LeftButton);
+        QVERIFY(main.PlayArea()->IsSyncPlay());
+        QCOMPARE(docked->findChild<QSlider*>("m_pSliderRulerScale")->value(), 1);
+        for (SyncRulerPanel* panel : QList<SyncRulerPanel*>{docked, full}) {
+            QCOMPARE(panel->Ruler().ZoomValue(), 1);
+            QVERIFY(panel->GetViewportWidth() > 0);
+            QCOMPARE(panel->Ruler().RulerWidth(), panel->GetViewportWidth());
+        }
     }
 
     void FullScreenPanelSlidesInAndOut()

@@ -16,11 +16,13 @@
 #include "CPlaylist.h"
 #include "DialogTestSupport.h"
 #include "GstRtspPeerProcess.h"
+#include "HlsMedia.h"
 #include "InputURLDlg.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "ProgramFolder.h"
+#include "TestHttpServer.h"
 #include "UserSecretBox.h"
 
 namespace {
@@ -133,6 +135,62 @@ private slots:
         QCOMPARE(main.Config().setting.Language, language);
         QCOMPARE(main.Config().setting.Skin, skin);
         QCOMPARE(main.Config().setting.HotKeys[HOTKEY_OPEN_FILES], 67108943);
+    }
+
+    // The widgets of the main window whose style names a skin folder other than `skin`'s, and the
+    // number that name `skin`'s.
+    static std::pair<QStringList, int> SkinUsers(const CMirovoDlg& main, int skin)
+    {
+        QStringList others;
+        int users = 0;
+        const QString own = QString("/skins/%1/").arg(skin);
+        for (const QWidget* w : main.findChildren<QWidget*>()) {
+            const QString sheet = w->styleSheet();
+            if (!sheet.contains("/skins/"))
+                continue;
+            if (sheet.contains(own))
+                ++users;
+            else
+                others << w->metaObject()->className() + QString(":") + w->objectName();
+        }
+        return {others, users};
+    }
+
+    void SkinChangeReachesEveryPartAndIsSaved()
+    {
+        // A second skin beside the installed one: the same files under another folder.
+        const QString installed = QCoreApplication::applicationDirPath() + "/skins/0";
+        const QString skins = Folder() + "/skins";
+        QVERIFY(QFile::remove(skins));
+        QVERIFY(QDir().mkpath(skins + "/1"));
+        QVERIFY(QFile::link(installed, skins + "/0"));
+        for (const QFileInfo& entry :
+             QDir(installed).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
+            QVERIFY(QFile::link(entry.absoluteFilePath(), skins + "/1/" + entry.fileName()));
+        {
+            CMirovoDlg main;
+            QVERIFY(main.Init());
+            main.show();
+            QVERIFY(main.PlayArea()->SetPlayWndNum(4));
+            QVERIFY(main.AddFilesToPlaylist({Fixture("h264.ts")}));
+            QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 1, kWaitMs);
+            QCOMPARE(SkinUsers(main, 0).first, QStringList());
+
+            QVERIFY(main.On_SkinIndexChanged(1));
+            const auto [others, users] = SkinUsers(main, 1);
+            QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
+            QVERIFY2(users >= 10, qPrintable(QString::number(users)));
+            QCOMPARE(main.Config().setting.Skin, 1);
+            // A skin that is not there changes nothing.
+            QVERIFY(!main.On_SkinIndexChanged(5));
+            QCOMPARE(SkinUsers(main, 1).first, QStringList());
+            QCOMPARE(main.Config().setting.Skin, 1);
+            QCOMPARE(main.PlayArea()->GetWndPlayState(0), 1);
+            QVERIFY(main.SaveAndTeardown());
+        }
+        QFile global(Folder() + "/GlobalConfig.xml");
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        QVERIFY(global.readAll().contains("<Skin>1</Skin>"));
     }
 
     void MissingSkinFallsBackToTheDefaultAndIsSaved()
@@ -321,7 +379,7 @@ private slots:
         const QStringList paths{Fixture("recording_h264_enc.rec"), Fixture("h264.ts"),
                                 Fixture("recording_h265_enc.rec")};
         QVERIFY(main.AddFilesToPlaylist(paths));
-        QCOMPARE(asked, QList<int>{2});
+        QTRY_COMPARE_WITH_TIMEOUT(asked, QList<int>{2}, kWaitMs);
         QCOMPARE(main.Playlist()->count(), 3);
         for (int i = 0; i < CMirovoDlg::kMaxPlayWnds; ++i)
             QVERIFY(main.PlayArea()->GetWndFilePath(i).isEmpty());
@@ -449,6 +507,45 @@ private slots:
         QCOMPARE(area->GetWndPlayState(0), 1);
         QVERIFY(!main.On_FrameForward());
         QCOMPARE(OpenMessageBoxes(), 1);
+    }
+
+    // An HLS stream starts from the media header its first segment brings, after the open: the
+    // status and the play button follow it, never left at "Ready" with the play picture.
+    void HlsStreamShowsItsPlayingControls()
+    {
+        const testhttp::HlsMedia& media = testhttp::HlsMedia::Get();
+        QVERIFY(!media.files.empty());
+        testhttp::TestHttpServer::Options options;
+        options.files = media.files;
+        // Live: the stream does not end with its few segments while the test looks at it.
+        options.files["/index.m3u8"] = media.livePlaylist;
+        testhttp::TestHttpServer server(options);
+        const QString url = QString::fromStdString(server.Url("/index.m3u8"));
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        bool typed = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
+            if (dlg == nullptr || typed)
+                return;
+            typed = true;
+            dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
+            dlg->On_OK();
+        });
+        answer.start(20);
+        QVERIFY(main.On_OpenURL());
+        QVERIFY(typed);
+        CDlgShow* area = main.PlayArea();
+        QCOMPARE(area->GetWndFilePath(0), url);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
+        QCOMPARE(area->GetWndMediaType(0), 2);
+        auto* status = main.findChild<QLabel*>("m_pLabPlayStatus");
+        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Playing"), kWaitMs);
+        QVERIFY(play->styleSheet().contains("main_pause_n.png"));
+        QVERIFY(main.findChild<QPushButton*>("m_pBtnStop")->isEnabled());
     }
 
     void PlayControlRefusedWithNothingOpen()

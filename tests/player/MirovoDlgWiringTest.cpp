@@ -243,6 +243,7 @@ private slots:
         QTest::mouseClick(main.PlayArea()->GetPlayWnd(1), Qt::LeftButton);
         QTRY_COMPARE(main.PlayArea()->GetSelWndIndex(), 1);
         main.AddFilesToPlaylist({bad});
+        QTRY_VERIFY_WITH_TIMEOUT(!main.PlayArea()->GetPlayWnd(1)->IsOpening(), kWaitMs);
         QTest::mouseClick(main.PlayArea()->GetPlayWnd(0), Qt::LeftButton);
         QCOMPARE(main.Config().setting.Language, 1);
         dialogtest::TakeRefusals();  // why bad.mp4 did not open

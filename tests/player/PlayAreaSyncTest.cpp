@@ -73,12 +73,15 @@ struct Area {
         area->resize(640, 480);
     }
 
+    // Opens a recording in window i and waits until it plays.
     bool Play(int i, const char* name)
     {
         OpenInfo info;
         info.nMediaType = 1;
         info.strPath = MediaPath(name);
-        return area->OpenInWnd(i, &info);
+        return area->OpenInWnd(i, &info) &&
+               QTest::qWaitFor([&] { return area->GetWndPlayState(i) == CPlayWnd::STATE_PLAYING; },
+                               kWaitMs);
     }
 
     // Four windows, the two recordings playing in the first two.

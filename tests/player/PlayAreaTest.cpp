@@ -44,12 +44,15 @@ struct Area {
         main.show();
     }
 
+    // Opens a file in window i and waits for the open to end; whether the window holds it.
     bool OpenFile(int i, const QString& path = "/media/clip.mp4")
     {
         OpenInfo info;
         info.nMediaType = 1;
         info.strPath = path;
-        return area->OpenInWnd(i, &info);
+        return area->OpenInWnd(i, &info) &&
+               QTest::qWaitFor([&] { return !area->GetPlayWnd(i)->IsOpening(); }, kWaitMs) &&
+               area->GetWndPlayState(i) != CPlayWnd::STATE_NONE;
     }
 
     QPoint Cell(int i) const

@@ -337,7 +337,8 @@ void PlayWndControlTest::repeatTimerJumps()
     QFETCH(long long, seek);
     PlayWndTestBench bench;
     QVERIFY(bench.Reach(1));
-    FireFromLibraryThread([] { K().fileRef(0, K().fileRefUser); });
+    const int32_t port = bench.wnd->GetPort();
+    FireFromLibraryThread([port] { K().fileRef(port, K().fileRefUser); });
     PlayWndTestBench::Drain();
     QVERIFY(bench.wnd->IsFileRefCreated());
     QVERIFY(bench.wnd->BackPlay(reverse));

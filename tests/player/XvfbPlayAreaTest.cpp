@@ -112,6 +112,7 @@ void XvfbPlayAreaTest::fisheyeDiscShowsRoundInBothViews()
     QVERIFY(area->OpenInWnd(0, &info));
     QVERIFY(area->UpdateStartPageWnd());
     CPlayWnd* wnd = area->GetPlayWnd(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!wnd->IsOpening(), kWaitMs);
     QVERIFY(wnd->IsFisheyeFile());
     auto* surface = wnd->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
     QTRY_VERIFY_WITH_TIMEOUT(surface->GetFrameCounts().shown > 5, kWaitMs);
