@@ -110,9 +110,9 @@ void XvfbPlayAreaTest::fisheyeDiscShowsRoundInBothViews()
     OpenInfo info;
     info.strPath = QString::fromStdString(testenv::Fixture("recording_disc_ext.rec"));
     QVERIFY(area->OpenInWnd(0, &info));
-    QVERIFY(area->UpdateStartPageWnd());
     CPlayWnd* wnd = area->GetPlayWnd(0);
     QTRY_VERIFY_WITH_TIMEOUT(!wnd->IsOpening(), kWaitMs);
+    QVERIFY(area->UpdateStartPageWnd());
     QVERIFY(wnd->IsFisheyeFile());
     auto* surface = wnd->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
     QTRY_VERIFY_WITH_TIMEOUT(surface->GetFrameCounts().shown > 5, kWaitMs);
