@@ -1,11 +1,13 @@
 // The publisher's main window over the real engine: a recording added through the local-file
-// dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; result
-// codes and refusals as messages; rows of tasks that never started; closing ends every task and
-// the server.
+// dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; a camera's
+// HTTP stream added through the Add menu is published, ends, fails with its message and is
+// restarted from its row; result codes and refusals as messages; rows of tasks that never
+// started; closing ends every task and the server.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
@@ -63,6 +65,25 @@ protected:
         const QRect cell = Area()->Table()->visualRect(
             Area()->Table()->model()->index(row, WidgetDataArea::COL_NAME));
         QTest::mouseClick(Area()->Table()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // A network-stream task added through the Add menu and the dialog it opens, as the user
+    // fills it in.
+    void AddStreamFromMenu(const std::string& source)
+    {
+        const auto presser = PublishStreamWhenShown(window->StreamFileDlg(), source);
+        QTest::mouseClick(window->CtrlArea()->AddButton(), Qt::LeftButton);
+        QMenu* menu = window->CtrlArea()->AddMenu();
+        ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+        // The second entry: a network stream; the dialog runs until Publish took the task.
+        menu->actions().at(1)->trigger();
+        menu->close();
+    }
+    bool WaitForBox(BoxAnswerer& boxes, const QString& text)
+    {
+        return WaitUntil([&] {
+            boxes.Poll();
+            return boxes.Seen().join('|').contains(text);
+        });
     }
     // A task added as the local-file dialog adds it.
     void Publish(int publishType, const QString& name)
@@ -179,6 +200,41 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
     EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
     EXPECT_TRUE(
         WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
+}
+
+// The camera's 12 s transport stream over HTTP, published over RTSP (the dialog's first
+// protocol): played at the row's URL; when it ends the row fails with the reason and offers a
+// restart, which publishes the camera again at the same URL.
+TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
+{
+    enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+    AddStreamFromMenu(camera.Url());
+    ASSERT_EQ(Rows(), 1);
+    BoxAnswerer boxes(true);
+    const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
+    EXPECT_TRUE(url.startsWith("rtsp://")) << url.toStdString();
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 25).size(), 25U);
+
+    ASSERT_TRUE(WaitForBox(boxes, "The source stream has ended")) << boxes.Seen().join('|').toStdString();
+    ASSERT_TRUE(WaitForState(0, "Failed"));
+    QPlayButton* toggle = Area()->PlayButton(0);
+    EXPECT_EQ(toggle->toolTip(), "Restart");
+    EXPECT_FALSE(toggle->pixmap().isNull());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Starting");
+    // Starting takes no press: a second click asks for nothing.
+    QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
+    EXPECT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 25).size(), 25U);
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1);
+
+    PressRow(0);
+    QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
 }
 
 // A file that cannot be published is refused in the dialog with the reason; no task is made.
