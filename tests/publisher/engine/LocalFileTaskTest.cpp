@@ -329,11 +329,13 @@ TEST_P(PublishedRecording, PicturesKeepTheirTimes)
     EXPECT_TRUE(task.End());
 }
 
-// A recording with our media header and a plain transport stream without one publish over each
-// protocol; the task reports no failure.
+// The recordings the suite writes publish over each protocol and the task reports no failure: ours
+// (the media header and our program stream with its map), the fixtures' test recording (the
+// header before ffmpeg's program stream, which has no map), ffmpeg's program stream alone and a
+// plain transport stream.
 TEST_P(PublishedRecording, RecordingsWithAndWithoutAHeaderPublish)
 {
-    const std::string files[] = {"publish_h264.rec", "h264.ts"};
+    const std::string files[] = {"publish_h264.rec", "recording_h264.rec", "h264.ps", "h264.ts"};
     for (const std::string& file : files) {
         LocalTask task(testenv::Fixture(file), GetParam().publishType);
         ASSERT_TRUE(task.started) << file;

@@ -247,8 +247,8 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
     };
     const Case cases[] = {
         {testenv::Fixture("missing.rec"), notMedia},
-        // A program stream without a stream map: nothing names its streams.
-        {testenv::Fixture("h264.ps"), notMedia},
+        // A container the probe does not read.
+        {testenv::Fixture("h264.flv"), notMedia},
     };
     for (const Case& c : cases) {
         // A fresh window: its dialog ignores a press that follows the last one too closely.
