@@ -125,13 +125,10 @@ void CThreadNetStream::run()
     while (NextPass(kPassMs) != TaskControl::Command::End) {
         ReportPublishingWhen(publisherOk && connected && formatAccepted);
         if (connected && sourceEnded) {
-            // The players of a source that has ended are ended with it, not left waiting.
             connected = false;
             feeding = false;
             netStream->Close();
-            publisher->StopPublish();
-            emit SigDetRet(kDetSourceEnded);
-            Report(mediaprobe::PUBLISH_FAIL);
+            FailWithSourceGone(kDetSourceEnded);
         }
         StopFailedPublisher();
     }

@@ -201,10 +201,16 @@ XvfbDisplay::XvfbDisplay(const std::string& screenSize)
 
 XvfbDisplay::~XvfbDisplay()
 {
+    Stop();
+}
+
+void XvfbDisplay::Stop()
+{
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 TaskEvents::TaskEvents(CThread* thread)

@@ -44,6 +44,8 @@ public:
 
     // ":<n>", or empty when the server did not start.
     const std::string& Name() const { return m_name; }
+    // Ends the server and waits for it: the display is gone.
+    void Stop();
 
 private:
     int m_pid = -1;

@@ -14,12 +14,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
 #include "ProgramTestKit.h"
+#include "RunCommand.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
 #include "Sendaro.h"
@@ -319,6 +322,46 @@ TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
     EXPECT_FALSE(seen.contains("The screen resolution is changed")) << seen.toStdString();
     EXPECT_FALSE(seen.contains("Not Support")) << seen.toStdString();
     EXPECT_EQ(boxes.RejectedDialogs(), 1);
+}
+
+// The display a desktop task captures goes away: the row fails with the reason, and a player
+// of the desktop's stream is ended instead of waiting for pictures.
+TEST_F(SendaroWindowTest, DesktopWhoseDisplayGoesAwayFailsWithTheReasonAndEndsItsPlayers)
+{
+    enginetest::XvfbDisplay xvfb("640x480");
+    ASSERT_FALSE(xvfb.Name().empty());
+    struct DisplayScope {
+        const QByteArray saved = qgetenv("DISPLAY");
+        ~DisplayScope() { qputenv("DISPLAY", saved); }
+    } scope;
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Name()));
+    window->OnPublic(mediaprobe::FILE_ITEM_DESKTOP, mediaprobe::RVH_PUBLISH_RTSP, "desk",
+                     "Desktop", QString::fromStdString(mediaprobe::MakeStreamName()));
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    // The point plays once the capture's first key picture is in.
+    ASSERT_TRUE(WaitUntil([&] {
+        return enginetest::DecodedFrames("-rtsp_transport tcp", url, 10).size() == 10U;
+    }));
+
+    // A player that would read for a minute.
+    auto player = std::async(std::launch::async, [url] {
+        return testnet::RunCommand("timeout 60 ffmpeg -v error -rtsp_transport tcp -i '" + url +
+                                   "' -f null - 2>&1; echo ended");
+    });
+    BoxAnswerer boxes(true);
+    // The player is up and reading.
+    ASSERT_EQ(player.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+    xvfb.Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForBox(boxes, "The desktop can no longer be captured"))
+        << boxes.Seen().join('|').toStdString();
+    EXPECT_TRUE(WaitForState(0, "Failed"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    // Well before the player's own time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
 }
 
 TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)
