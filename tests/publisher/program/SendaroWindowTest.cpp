@@ -252,6 +252,11 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         {testenv::Fixture("missing.rec"), notMedia},
         // A container the probe does not read.
         {testenv::Fixture("h264.flv"), notMedia},
+        // The converter's TOV outputs: our header before the block stream, which the transform
+        // cannot repackage; with sound, the shared library does not take the file.
+        {testenv::Fixture("publish_converted/converted_tov_none.mp4"),
+         "The file's stream format cannot be published"},
+        {testenv::Fixture("publish_converted/converted_tov_alaw.mp4"), notMedia},
     };
     for (const Case& c : cases) {
         // A fresh window: its dialog ignores a press that follows the last one too closely.
