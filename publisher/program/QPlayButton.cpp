@@ -19,7 +19,12 @@ void QPlayButton::SetState(int state)
             setToolTip(PublisherText("IDS_RVH_PLAYPAUSE", "Pause"));
             break;
         case mediaprobe::PUBLISH_FAIL:
+            setPixmap(QPixmap(":/Sendaro/Resources/Sendaro/restart.png"));
+            setToolTip(PublisherText("IDS_RVH_RESTART", "Restart"));
+            break;
+        case mediaprobe::PUBLISH_STARTING:
             setPixmap(QPixmap());
+            setToolTip(QString());
             break;
         case mediaprobe::PUBLISH_PAUSE:
             setPixmap(QPixmap(":/Sendaro/Resources/Sendaro/play.png"));
@@ -41,4 +46,6 @@ void QPlayButton::mousePressEvent(QMouseEvent* event)
         emit SigStateChange(m_nTaskId, mediaprobe::PUBLISH_SUCCESS);
     else if (m_eState == mediaprobe::PUBLISH_SUCCESS)
         emit SigStateChange(m_nTaskId, mediaprobe::PUBLISH_PAUSE);
+    else if (m_eState == mediaprobe::PUBLISH_FAIL)
+        emit SigStateChange(m_nTaskId, mediaprobe::PUBLISH_STARTING);
 }

@@ -1,6 +1,7 @@
 // The play/pause toggle in a task row: shows the task's publish state as an image and asks, on a
-// left press, for the other state (a paused task to publish, a publishing one to pause). Its own
-// state changes only when the task reports. GUI thread.
+// left press, for the other state (a paused task to publish, a publishing one to pause, a failed
+// one to start again). A starting task has no image and takes no press. Its own state changes only
+// when the row's state does. GUI thread.
 #pragma once
 
 #include <QLabel>
@@ -29,5 +30,5 @@ protected:
 
 private:
     int m_nTaskId;
-    EPublishState m_eState = mediaprobe::PUBLISH_PAUSE;
+    EPublishState m_eState = mediaprobe::PUBLISH_STARTING;
 };

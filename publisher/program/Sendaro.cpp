@@ -162,6 +162,7 @@ bool Sendaro::ConnectSignals()
         connect(m_pStreamFileDlg, &NewTaskDlg::SigPublic, this, &Sendaro::OnPublic) &&
         connect(m_pDataArea, &WidgetDataArea::SigStartTask, this, &Sendaro::OnStartTask) &&
         connect(m_pDataArea, &WidgetDataArea::SigStopTask, this, &Sendaro::OnStopTask) &&
+        connect(m_pDataArea, &WidgetDataArea::SigRestartTask, this, &Sendaro::OnRestartTask) &&
         connect(this, &Sendaro::SigUpdateTaskState, m_pDataArea, &WidgetDataArea::OnUpdateTable) &&
         connect(this, &Sendaro::SigAddItem, m_pDataArea, &WidgetDataArea::OnAddItem) &&
         connect(m_pDataArea, &WidgetDataArea::SigTaskCountZero, m_pCtrlArea,
@@ -194,6 +195,8 @@ void Sendaro::Release()
     // of a task ends with its end request, so this is short.
     m_mapTask.clear();
     m_endingTasks.clear();
+    m_taskSources.clear();
+    m_pendingRestarts.clear();
     StopServerAfterTasks();
     ForgetSkin(this);
 }

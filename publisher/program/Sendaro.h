@@ -8,9 +8,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "CustomDialog.h"
 #include "GlobalCfgHelper.h"
+#include <QString>
+
 #include "probe/PublishTypes.h"
 
 class CDeskTopFileDlg;
@@ -55,6 +58,9 @@ public slots:
     void OnUpdateTaskTable(STTASKINFO info);
     void OnStartTask(int taskId);
     void OnStopTask(int taskId, bool remove);
+    // A failed task starts again from its source, with its name and URL, once its old thread
+    // has ended (so its publish name is free again); the row says "Starting" until then.
+    void OnRestartTask(int taskId);
     void OnPublic(int kind, int publishType, QString taskName, QString source, QString urlName);
     void OnDetRet(int code);
     void On_ScreenResized(int screen);
@@ -68,6 +74,14 @@ private:
         std::unique_ptr<CThread> thread;
         int kind = 0;
     };
+    // What a dialog asked for: a task starts, and starts again, from it.
+    struct TaskSource {
+        int kind = 0;
+        int publishType = 0;
+        QString taskName;
+        QString source;
+        QString urlName;
+    };
 
     bool ReadGlobalConfig();
     bool SetupUI();
@@ -77,6 +91,8 @@ private:
     // A removed task's thread ends in the background, silent; it is deleted once it has finished.
     void EndInBackground(int taskId, Task task);
     void ForgetEndedTask(int taskId);
+    // Makes and starts the thread of a row's task; a task that cannot start marks its row failed.
+    void StartTaskThread(int taskId);
     // Once the window is closed and the last task has ended, the server goes.
     void StopServerAfterTasks();
     // Runs the new-task dialog unless it is already shown.
@@ -93,5 +109,9 @@ private:
     std::map<int, Task> m_mapTask;
     // Removed tasks whose threads have not finished yet, by task id.
     std::map<int, Task> m_endingTasks;
+    // Every row's source, by task id, until the row goes.
+    std::map<int, TaskSource> m_taskSources;
+    // Restarted tasks waiting for their old thread to end.
+    std::set<int> m_pendingRestarts;
     bool m_closing = false;
 };

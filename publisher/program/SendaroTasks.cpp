@@ -34,6 +34,10 @@ constexpr ResultText kResultTexts[] = {
     {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
     {kDetSourceEnded, false, "IDS_RVH_PUB_D_SOURCE_ENDED", "The source stream has ended"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
+    {kDetCaptureLost, false, "IDS_RVH_PUB_D_CAPTURE_LOST",
+     "The desktop can no longer be captured: its display was closed or its size changed"},
+    {kDetCaptureNotEncoded, false, "IDS_RVH_PUB_D_CAPTURE_NOT_ENCODED",
+     "The desktop capture could not be encoded"},
     {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},
     {kDetNoTransform, false, "IDS_RVH_PUB_D_NO_TRANSFORM",
      "The file's stream format cannot be published"},
@@ -92,18 +96,44 @@ void Sendaro::OnPublic(int kind, int publishType, QString taskName, QString sour
 {
     const int taskId = mediaprobe::NextTaskId();
     emit SigAddItem(kind, taskId, taskName, publishType, urlName);
-    std::unique_ptr<CThread> thread(NewSourceThread(kind));
-    if (!thread)
-        return;
-    if (!connect(thread.get(), &CThread::SigUpdateTask, this, &Sendaro::OnUpdateTaskTable) ||
-        !connect(thread.get(), &CThread::SigDetRet, this, &Sendaro::OnDetRet))
-        return;
-    CThread* started = thread.get();
-    m_mapTask[taskId] = Task{std::move(thread), kind};
-    if (!started->SetTask(taskName, source, urlName, publishType, taskId)) {
-        // The row stays, marked failed, until the user removes it.
+    m_taskSources[taskId] = TaskSource{kind, publishType, taskName, source, urlName};
+    StartTaskThread(taskId);
+}
+
+void Sendaro::StartTaskThread(int taskId)
+{
+    const TaskSource& from = m_taskSources.at(taskId);
+    std::unique_ptr<CThread> thread(NewSourceThread(from.kind));
+    const bool made =
+        thread && connect(thread.get(), &CThread::SigUpdateTask, this, &Sendaro::OnUpdateTaskTable) &&
+        connect(thread.get(), &CThread::SigDetRet, this, &Sendaro::OnDetRet);
+    if (made) {
+        CThread* started = thread.get();
+        m_mapTask[taskId] = Task{std::move(thread), from.kind};
+        if (started->SetTask(from.taskName, from.source, from.urlName, from.publishType, taskId))
+            return;
         m_mapTask.erase(taskId);
     }
+    // The row stays, marked failed, until the user restarts or removes it.
+    OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_FAIL, taskId, false});
+}
+
+void Sendaro::OnRestartTask(int taskId)
+{
+    if (m_taskSources.count(taskId) == 0 || m_pendingRestarts.count(taskId) != 0)
+        return;
+    OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_STARTING, taskId, false});
+    const auto it = m_mapTask.find(taskId);
+    if (it == m_mapTask.end()) {
+        StartTaskThread(taskId);
+        return;
+    }
+    // A failed publisher never recovers: the task gets a new thread and publisher.
+    it->second.thread->StopTask(taskId, true);
+    Task old = std::move(it->second);
+    m_mapTask.erase(it);
+    m_pendingRestarts.insert(taskId);
+    EndInBackground(taskId, std::move(old));
 }
 
 void Sendaro::OnStartTask(int taskId)
@@ -118,6 +148,10 @@ void Sendaro::OnStartTask(int taskId)
 
 void Sendaro::OnStopTask(int taskId, bool remove)
 {
+    if (remove) {
+        m_taskSources.erase(taskId);
+        m_pendingRestarts.erase(taskId);
+    }
     const auto it = m_mapTask.find(taskId);
     if (it != m_mapTask.end()) {
         it->second.thread->StopTask(taskId, remove);
@@ -155,6 +189,10 @@ void Sendaro::ForgetEndedTask(int taskId)
         return;
     const bool desktop = it->second.kind == mediaprobe::FILE_ITEM_DESKTOP;
     m_endingTasks.erase(it);
+    if (m_pendingRestarts.erase(taskId) != 0) {
+        StartTaskThread(taskId);
+        return;
+    }
     if (desktop)
         emit SigDelDeskTask();
     StopServerAfterTasks();

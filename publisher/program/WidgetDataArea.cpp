@@ -50,6 +50,8 @@ QString StateText(int state)
             return PublisherText("IDS_RVH_SUCCESS", "Successed");
         case mediaprobe::PUBLISH_PAUSE:
             return PublisherText("IDS_RVH_PAUSE", "Pause");
+        case mediaprobe::PUBLISH_STARTING:
+            return PublisherText("IDS_RVH_STARTING", "Starting");
         default:
             return PublisherText("IDS_RVH_FAIL", "Failed");
     }
@@ -198,9 +200,9 @@ void WidgetDataArea::OnAddItem(int sourceKind, int taskId, QString taskName, int
     toggle->Init();
     m_pTableWidget->setCellWidget(row, COL_OPERATE, toggle);
     m_pTableWidget->setCellWidget(row, COL_NAME, CenteredLabel(taskName));
-    toggle->SetState(mediaprobe::PUBLISH_FAIL);
+    toggle->SetState(mediaprobe::PUBLISH_STARTING);
     m_pTableWidget->setCellWidget(row, COL_STATE,
-                                  CenteredLabel(StateText(mediaprobe::PUBLISH_FAIL)));
+                                  CenteredLabel(StateText(mediaprobe::PUBLISH_STARTING)));
     const QString protocol = ProtocolName(publishType);
     if (!protocol.isEmpty())
         m_pTableWidget->setCellWidget(row, COL_PROTOCOL, CenteredLabel(protocol));
@@ -235,7 +237,7 @@ void WidgetDataArea::OnUpdateTable(STTASKINFO info)
         if (toggle->GetTaskId() != info.taskId)
             continue;
         if (info.state != mediaprobe::PUBLISH_SUCCESS && info.state != mediaprobe::PUBLISH_FAIL &&
-            info.state != mediaprobe::PUBLISH_PAUSE)
+            info.state != mediaprobe::PUBLISH_PAUSE && info.state != mediaprobe::PUBLISH_STARTING)
             continue;
         SetStateCell(row, toggle, info.state);
         if (info.state == mediaprobe::PUBLISH_PAUSE && info.remove) {
@@ -300,6 +302,8 @@ void WidgetDataArea::OnStateChange(int taskId, EPublishState requested)
         emit SigStartTask(taskId);
     else if (requested == mediaprobe::PUBLISH_PAUSE)
         emit SigStopTask(taskId, false);
+    else if (requested == mediaprobe::PUBLISH_STARTING)
+        emit SigRestartTask(taskId);
 }
 
 void WidgetDataArea::OnCopyClicpBroad()

@@ -1,7 +1,7 @@
 // The task table area of the publisher's main window: one row per task (play/pause toggle, name,
 // state, protocol, time added, URL), the URL of the last clicked row in a read-only field with a
-// copy button, and the requests to start, pause and remove tasks, which go to the main window as
-// task ids. Rows go only when their task reports its removal. GUI thread.
+// copy button, and the requests to start, pause, restart and remove tasks, which go to the main
+// window as task ids. Rows go only when their task reports its removal. GUI thread.
 #pragma once
 
 #include <QWidget>
@@ -44,6 +44,8 @@ public:
 signals:
     void SigStartTask(int taskId);
     void SigStopTask(int taskId, bool remove);
+    // A failed task is asked to start again from its source.
+    void SigRestartTask(int taskId);
     void SigTaskCountZero(bool empty);
 
 public slots:

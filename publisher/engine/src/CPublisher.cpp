@@ -280,6 +280,13 @@ bool CPublisher::StopPublish()
 int CPublisher::PrepareHeader(PublishInput input, int publishType, PublishInput* out,
                               bool* headerMade)
 {
+    if (input.dataType == kInputHeader && input.data != nullptr &&
+        input.length >= static_cast<int>(MEDIA_HEADER_SIZE)) {
+        // A stream that names its own format (an HTTP source's transport stream) is checked by
+        // the header it sends.
+        std::memcpy(&sdpHeader, input.data, MEDIA_HEADER_SIZE);
+        return CheckHeader(publishType, out, headerMade);
+    }
     if (input.dataType != kInputData) {
         *out = input;
         *headerMade = false;
@@ -303,11 +310,17 @@ int CPublisher::PrepareHeader(PublishInput input, int publishType, PublishInput*
     }
     sdpHeader =
         MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, system, video, audio, 0, 0, 0, 0);
+    return CheckHeader(publishType, out, headerMade);
+}
+
+int CPublisher::CheckHeader(int publishType, PublishInput* out, bool* headerMade)
+{
     out->dataType = kInputHeader;
     out->length = MEDIA_HEADER_SIZE;
     out->data = &sdpHeader;
     *headerMade = true;
-    checkResult = mediaprobe::CheckPublishCompat(system, video, audio, publishType);
+    checkResult = mediaprobe::CheckPublishCompat(sdpHeader.systemFormat, sdpHeader.videoCodec,
+                                                 sdpHeader.audioCodec, publishType);
     OnSdpChecked(checkResult);
     return checkResult;
 }

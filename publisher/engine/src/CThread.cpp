@@ -126,6 +126,13 @@ void CThread::StopFailedPublisher()
     failed->StopPublish();
 }
 
+void CThread::FailWithSourceGone(int code)
+{
+    publisher->StopPublish();
+    emit SigDetRet(code);
+    Report(mediaprobe::PUBLISH_FAIL);
+}
+
 void CThread::FinishRun()
 {
     control->Request(TaskControl::Command::End);

@@ -91,6 +91,14 @@ void CThreadDesktop::run()
         encoderStarted = encoderOk;
     }
     while (NextPass(kPassMs) != TaskControl::Command::End) {
+        const int32_t captured = encoderOk ? encoder->CaptureResult() : DEXAM_OK;
+        if (captured != DEXAM_OK) {
+            encoderStarted = false;
+            encoderOk = false;
+            encoder->Stop();
+            FailWithSourceGone(captured == DEXAM_E_DISPLAY ? kDetCaptureLost
+                                                           : kDetCaptureNotEncoded);
+        }
         ReportPublishingWhen(encoderOk && publisherOk);
         StopFailedPublisher();
     }

@@ -1,5 +1,7 @@
 #include "engine/CThreadNetStream.h"
 
+#include "RvlStream.h"
+
 namespace {
 
 constexpr int kPassMs = 100;
@@ -69,10 +71,12 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
 {
     if (!feeding || control->Current() != TaskControl::Command::Publish)
         return;
+    // An HTTP source names its transport stream by a media header in place of a description.
+    const int inputType = dataType == RVL_DATA_MEDIAINFO ? kInputHeader : dataType;
     PublishInput out;
     bool headerMade = false;
     const int check =
-        publisher->PrepareHeader({dataType, length, data}, publishType, &out, &headerMade);
+        publisher->PrepareHeader({inputType, length, data}, publishType, &out, &headerMade);
     if (headerMade) {
         if (sdpReports == 0) {
             emit SigDetRet(check);
@@ -84,7 +88,7 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
         }
         ++sdpReports;
     }
-    // Media before a description that was accepted have nothing to be published with.
+    // Media before a description or header that was accepted have nothing to be published with.
     if (!IsAcceptedCheck(check) || (!headerMade && sdpReports == 0))
         return;
     formatAccepted = true;
@@ -121,13 +125,10 @@ void CThreadNetStream::run()
     while (NextPass(kPassMs) != TaskControl::Command::End) {
         ReportPublishingWhen(publisherOk && connected && formatAccepted);
         if (connected && sourceEnded) {
-            // The players of a source that has ended are ended with it, not left waiting.
             connected = false;
             feeding = false;
             netStream->Close();
-            publisher->StopPublish();
-            emit SigDetRet(kDetSourceEnded);
-            Report(mediaprobe::PUBLISH_FAIL);
+            FailWithSourceGone(kDetSourceEnded);
         }
         StopFailedPublisher();
     }

@@ -47,6 +47,11 @@ bool DesktopEncoder::Stop()
     return true;
 }
 
+int32_t DesktopEncoder::CaptureResult()
+{
+    return m_handle != nullptr ? Dexam_GetCaptureResult(m_handle) : DEXAM_OK;
+}
+
 void DesktopEncoder::OnStream(_ENCODED_STREAM_* stream, void* user)
 {
     auto* self = static_cast<DesktopEncoder*>(user);

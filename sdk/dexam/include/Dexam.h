@@ -49,6 +49,10 @@ int32_t Dexam_RegisterStreamCallBack(void* handle, DexamStreamCallBack callback,
 int32_t Dexam_SetStreamPara(void* handle, const _ENCODED_STREAM_PARA_* para);
 int32_t Dexam_Start(void* handle);
 int32_t Dexam_Stop(void* handle);
+/* Why a started capture stopped by itself: DEXAM_E_DISPLAY when a picture could not be grabbed
+ * (the display closed, or shrank below the grabbed region), DEXAM_E_ENCODER when one could not be
+ * encoded; DEXAM_OK while it runs, and after a start or a stop asked for by the caller. */
+int32_t Dexam_GetCaptureResult(void* handle);
 /* Stops a running capture first. */
 void Dexam_DestroyHandle(void* handle);
 

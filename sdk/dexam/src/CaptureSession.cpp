@@ -69,6 +69,7 @@ int32_t CaptureSession::Start()
     m_grabber = std::move(grabber);
     m_encoder = std::move(encoder);
     m_stop = false;
+    m_result = DEXAM_OK;
     m_thread = std::thread(&CaptureSession::Run, this);
     return DEXAM_OK;
 }
@@ -79,6 +80,7 @@ int32_t CaptureSession::Stop()
         return DEXAM_E_STATE;
     m_stop = true;
     m_thread.join();
+    m_result = DEXAM_OK;
     m_encoder.reset();
     m_grabber.reset();
     return DEXAM_OK;
@@ -94,8 +96,12 @@ void CaptureSession::Run()
     std::vector<uint8_t> block;
     while (!m_stop) {
         AVFrame* picture = m_grabber->Next();
-        if (picture == nullptr)
+        if (picture == nullptr) {
+            // A stop asked for ends the wait for a picture too; anything else is the display's.
+            if (!m_stop)
+                m_result = DEXAM_E_DISPLAY;
             break;
+        }
         // Pictures are stamped at the asked rate; a capture that falls more than a second behind
         // the clock (a busy machine) skips its stamps ahead instead of drifting.
         const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -119,8 +125,10 @@ void CaptureSession::Run()
                                            static_cast<uint64_t>(out.pts90k / 90)};
             m_callback(&encodedStream, m_user);
         });
-        if (!encoded)
+        if (!encoded) {
+            m_result = DEXAM_E_ENCODER;
             break;
+        }
     }
 }
 

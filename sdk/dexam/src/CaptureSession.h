@@ -25,6 +25,8 @@ public:
     // Opens the display and the encoder here, so a failure is the result of this call.
     int32_t Start();
     int32_t Stop();
+    // Why the capture thread ended by itself, or DEXAM_OK; any thread.
+    int32_t CaptureResult() const { return m_result; }
 
 private:
     void Run();
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<H264Encoder> m_encoder;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<int32_t> m_result{DEXAM_OK};
 };
 
 }  // namespace dexam

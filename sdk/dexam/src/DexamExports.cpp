@@ -79,6 +79,11 @@ int32_t Dexam_Stop(void* handle)
     return OnSession(handle, [](CaptureSession& session) { return session.Stop(); });
 }
 
+int32_t Dexam_GetCaptureResult(void* handle)
+{
+    return OnSession(handle, [](CaptureSession& session) { return session.CaptureResult(); });
+}
+
 void Dexam_DestroyHandle(void* handle)
 {
     std::unique_ptr<CaptureSession> doomed;

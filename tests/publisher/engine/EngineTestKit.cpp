@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +89,20 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
             return "rtmp://127.0.0.1:" + std::to_string(ports->GetRtmpPort()) + "/live/" +
                    streamName;
     }
+}
+
+PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std::string& path)
+    : m_path(path)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The server pauses after each piece of 1316 bytes (seven transport packets).
+    constexpr double kPieceBytes = 1316.0;
+    const double pieces = std::max(1.0, static_cast<double>(body.size()) / kPieceBytes);
+    testhttp::TestHttpServer::Options options;
+    options.chunkPause = std::chrono::milliseconds(static_cast<int>(seconds * 1000.0 / pieces));
+    options.files[path] = std::move(body);
+    m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
 }
 
 std::string HttpBody(const std::string& url)
@@ -185,10 +201,16 @@ XvfbDisplay::XvfbDisplay(const std::string& screenSize)
 
 XvfbDisplay::~XvfbDisplay()
 {
+    Stop();
+}
+
+void XvfbDisplay::Stop()
+{
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 TaskEvents::TaskEvents(CThread* thread)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestHttpServer.h"
 #include "engine/CThread.h"
 #include "probe/TaskHelpers.h"
 
@@ -43,6 +44,8 @@ public:
 
     // ":<n>", or empty when the server did not start.
     const std::string& Name() const { return m_name; }
+    // Ends the server and waits for it: the display is gone.
+    void Stop();
 
 private:
     int m_pid = -1;
@@ -66,6 +69,21 @@ private:
     int m_fd = -1;
     int m_port = 0;
     std::vector<int> m_connections;
+};
+
+// A camera's HTTP stream: serves one transport-stream file at `path` on 127.0.0.1 at the pace of
+// its `seconds` of media, from the start for each request, so a player's stream ends with it.
+class PacedTsServer {
+public:
+    PacedTsServer(const std::string& file, double seconds, const std::string& path = "/cam.ts");
+
+    std::string Url() const { return m_server->Url(m_path); }
+    // The peer disappears; a new object on another port stands for its return.
+    void Stop() { m_server->Stop(); }
+
+private:
+    std::string m_path;
+    std::unique_ptr<testhttp::TestHttpServer> m_server;
 };
 
 // The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".

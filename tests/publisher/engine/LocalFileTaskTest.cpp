@@ -329,11 +329,21 @@ TEST_P(PublishedRecording, PicturesKeepTheirTimes)
     EXPECT_TRUE(task.End());
 }
 
-// A recording with our media header and a plain transport stream without one publish over each
-// protocol; the task reports no failure.
+// The recordings the suite writes publish over each protocol and the task reports no failure: ours
+// (the media header and our program stream with its map), the fixtures' test recording (the
+// header before ffmpeg's program stream, which has no map), ffmpeg's program stream alone, a
+// plain transport stream, and the converter's PS and TS outputs without and with sound (its TOV
+// outputs are refused in the dialog: the window's tests).
 TEST_P(PublishedRecording, RecordingsWithAndWithoutAHeaderPublish)
 {
-    const std::string files[] = {"publish_h264.rec", "h264.ts"};
+    const std::string files[] = {"publish_h264.rec",
+                                 "recording_h264.rec",
+                                 "h264.ps",
+                                 "h264.ts",
+                                 "publish_converted/converted_ps_none.ps",
+                                 "publish_converted/converted_ps_alaw.ps",
+                                 "publish_converted/converted_ts_none.ts",
+                                 "publish_converted/converted_ts_alaw.ts"};
     for (const std::string& file : files) {
         LocalTask task(testenv::Fixture(file), GetParam().publishType);
         ASSERT_TRUE(task.started) << file;

@@ -1,5 +1,6 @@
 // A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
-// ffmpeg; the reports of a network task whose stream cannot be pulled or stalls.
+// ffmpeg; a camera's HTTP transport stream published again over each protocol; the reports of a
+// network task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
 #include "ScriptedRtspServer.h"
+#include "TestEnv.h"
 #include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
 
@@ -43,6 +45,27 @@ TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
     EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 25).size(), 25U);
     EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
     EXPECT_TRUE(task.End());
+}
+
+// An HTTP source hands a media header naming its transport stream, never a description: each
+// protocol publishes it, a player decodes it, and the camera's going is reported as the source's
+// end.
+TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
+{
+    for (const int type : {mediaprobe::RVH_PUBLISH_RTSP, mediaprobe::RVH_PUBLISH_HLS,
+                           mediaprobe::RVH_PUBLISH_RTMP}) {
+        PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+        NetTask task(camera.Url(), type);
+        ASSERT_TRUE(task.started) << type;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << type << ": " << task.events->Text();
+        // The camera sends no sound: the video alone is published.
+        EXPECT_EQ(task.events->Events().front(), "det:1") << type;
+        EXPECT_EQ(PullFrames(type, 1, task.name, 25).size(), 25U) << type;
+        camera.Stop();
+        ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << type;
+        EXPECT_FALSE(task.events->Has("det:67")) << type << ": " << task.events->Text();
+    }
 }
 
 // The peer's stream ends after a few seconds: the task says the source ended (not that its URL is

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Writes the recordings that the publishing tests play into $1: the media header and our program
-# stream of the generated H.264 source ($1/h264.ps), and one of a camera that sends a key picture
-# every eight seconds. $2 is the make_publish_recording tool.
+# stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
+# every eight seconds, a camera's 12-second transport stream, and what the converter writes for
+# its PS, TS and TOV targets ($1/publish_converted). $2 is the make_publish_recording tool, $3
+# the make_converted_recordings tool.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 make_publish_recording="$2"
 # Follows the generated source at every run; it costs nothing.
 "$make_publish_recording" "$1/h264.ps" "$1/publish_h264.rec"
+# Follows the converter's layer at every run; a few seconds.
+mkdir -p "$1/publish_converted"
+"$3" "$1/h264_alaw.mkv" "$1/publish_converted"
 fixtures_begin "$1/publish"
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 200 -keyint_min 200 -sc_threshold 0 -bf 2 -f mpeg "$fixtures_out/longgop.ps"
 "$make_publish_recording" "$fixtures_out/longgop.ps" "$1/publish_h264_longgop.rec"
+# A camera's transport stream for the pulled HTTP sources, served at its own pace.
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=12" -c:v libx264 -preset veryfast \
+   -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/camera_12s.ts"
 fixtures_done

@@ -137,9 +137,9 @@ TEST(TransportStream, RefusesStreamsWithoutACompleteMap)
 // Hand-made program stream units, for what our writer never writes.
 Bytes PackHeader(bool mpeg2 = true)
 {
-    Bytes out = {0x00, 0x00, 0x01, 0xBA, static_cast<uint8_t>(mpeg2 ? 0x44 : 0x21), 0, 4, 0, 4, 1,
-                 0x01, 0x89, 0xC3, 0xF8};
-    return out;
+    if (!mpeg2)
+        return {0x00, 0x00, 0x01, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x00, 0x01};
+    return {0x00, 0x00, 0x01, 0xBA, 0x44, 0, 4, 0, 4, 1, 0x01, 0x89, 0xC3, 0xF8};
 }
 
 Bytes StreamMap(const Bytes& programDescriptors, const std::vector<EsEntry>& streams)
@@ -172,6 +172,23 @@ Bytes Pes(uint8_t id, std::size_t size)
     return out;
 }
 
+// A packet whose payload is `payload`, behind an MPEG-2 packet header without options, or the
+// MPEG-1 one: stuffing and a time stamp.
+Bytes PesOf(uint8_t id, const Bytes& payload, bool mpeg2 = true)
+{
+    const Bytes header =
+        mpeg2 ? Bytes{0x80, 0x00, 0x00} : Bytes{0xFF, 0xFF, 0x21, 0x00, 0x01, 0x00, 0x01};
+    Bytes out = {0x00, 0x00, 0x01, id};
+    PutBe16(out, static_cast<uint32_t>(header.size() + payload.size()));
+    Append(out, header);
+    Append(out, payload);
+    return out;
+}
+
+const Bytes kH264Sps = {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x0D};
+const Bytes kH265Vps = {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0x01};
+const Bytes kMpeg2Sequence = {0, 0, 1, 0xB3, 0x14, 0x00, 0xF0};
+
 struct PsCase {
     const char* name;
     Bytes data;
@@ -182,7 +199,8 @@ struct PsCase {
 
 class ProgramStreams : public testing::TestWithParam<PsCase> {};
 
-TEST_P(ProgramStreams, NeedAMapAfterAnMpeg2PackHeader)
+// The map after a pack header names the streams; without one, the packets' payloads do.
+TEST_P(ProgramStreams, AreNamedByTheirMapOrTheirPackets)
 {
     const PsCase& c = GetParam();
     ProbeResult result{};
@@ -204,14 +222,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PsCase{"PackThenMap", Join({PackHeader(), H264Map(), Pes(0xE0, 100)}), PROBE_OK, VIDEO_H264,
                AUDIO_G711_ALAW},
+        // Without a map, packets whose payloads name nothing leave the stream unknown.
         PsCase{"NoMap", Join({PackHeader(), Pes(0xE0, 100), PackHeader(), Pes(0xC0, 100)}),
+               PROBE_NOT_RECOGNISED, 0, 0},
+        PsCase{"NoMapH264", Join({PackHeader(), PesOf(0xE0, kH264Sps), Pes(0xC0, 100)}), PROBE_OK,
+               VIDEO_H264, AUDIO_NONE},
+        PsCase{"NoMapH264AndMpegAudio",
+               Join({PackHeader(), PesOf(0xE0, kH264Sps), PesOf(0xC0, {0xFF, 0xFD, 0x90})}),
+               PROBE_OK, VIDEO_H264, AUDIO_MPEG},
+        PsCase{"NoMapMpeg1H265", Join({PackHeader(false), PesOf(0xE2, kH265Vps, false)}), PROBE_OK,
+               VIDEO_H265, AUDIO_NONE},
+        PsCase{"NoMapMpeg2Video", Join({PackHeader(), PesOf(0xE0, kMpeg2Sequence)}), PROBE_OK,
+               VIDEO_MPEG2, AUDIO_NONE},
+        // Packets before any pack header name nothing.
+        PsCase{"NoMapNoPack", Join({PesOf(0xE0, kH264Sps), PesOf(0xE0, kH264Sps)}),
                PROBE_NOT_RECOGNISED, 0, 0},
         // A map before any pack header is passed over.
         PsCase{"MapBeforePack",
                Join({StreamMap({}, {{0x10, {}}}), PackHeader(), H264Map(), Pes(0xE0, 8)}), PROBE_OK,
                VIDEO_H264, AUDIO_G711_ALAW},
-        PsCase{"Mpeg1Packs", Join({PackHeader(false), H264Map(), Pes(0xE0, 100)}),
-               PROBE_NOT_RECOGNISED, 0, 0},
+        PsCase{"Mpeg1Packs", Join({PackHeader(false), H264Map(), Pes(0xE0, 100)}), PROBE_OK,
+               VIDEO_H264, AUDIO_G711_ALAW},
         PsCase{"JunkFirst",
                Join({Bytes(33, 0x77), PackHeader(), Pes(0xE0, 20), H264Map(), Pes(0xE0, 4)}),
                PROBE_OK, VIDEO_H264, AUDIO_G711_ALAW},

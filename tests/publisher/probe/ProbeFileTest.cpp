@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"/recording_h264_ext.rec", SYSTEM_MPEG2_PS, VIDEO_H264, VIDEO_CODE_110, AUDIO_NONE,
                  0, 0, 0, 0},
         FileCase{"/recording_h265_ext.rec", SYSTEM_MPEG2_PS, VIDEO_H265, 0, AUDIO_NONE, 0, 0, 0, 0},
+        // MPEG-1 system streams without a stream map, as ffmpeg writes them, alone and after
+        // our media header: their packets name the streams.
+        FileCase{"/h264.ps", SYSTEM_MPEG2_PS, VIDEO_H264, VIDEO_CODE_110, AUDIO_NONE, 0, 0, 0, 0},
+        FileCase{"/h265.ps", SYSTEM_MPEG2_PS, VIDEO_H265, 0, AUDIO_NONE, 0, 0, 0, 0},
+        FileCase{"/recording_h264.rec", SYSTEM_MPEG2_PS, VIDEO_H264, VIDEO_CODE_110, AUDIO_NONE, 0,
+                 0, 0, 0},
         FileCase{"/h264_ulaw.mov", SYSTEM_MP4, VIDEO_H264, 0, AUDIO_G711_ULAW, 1, 16, 8000, 0}),
     [](const testing::TestParamInfo<FileCase>& info) { return CaseName(info.param.file); });
 
@@ -185,12 +191,16 @@ TEST(ProbeFile, MarksTheMapPidOfSomeRecordersWithoutTheirDescriptors)
     EXPECT_EQ(detail.nativeFlag, 0u);
 }
 
-TEST(ProbeFile, RefusesAProgramStreamWithoutMap)
+// ffmpeg writes no stream map: the packets name MPEG-2 video and MPEG audio.
+TEST(ProbeFile, NamesTheStreamsOfAProgramStreamWithoutMap)
 {
     ProbeResult result{};
-    EXPECT_EQ(ProbeFile(ProbeFixture("mpeg2_mp2.vob").c_str(), &result, GetProbeBuffer(),
+    ASSERT_EQ(ProbeFile(ProbeFixture("mpeg2_mp2.vob").c_str(), &result, GetProbeBuffer(),
                         PROBE_BUFFER_SIZE),
-              PROBE_NOT_RECOGNISED);
+              PROBE_OK);
+    EXPECT_EQ(result.systemFormat, SYSTEM_MPEG2_PS);
+    EXPECT_EQ(result.videoCodec, VIDEO_MPEG2);
+    EXPECT_EQ(result.audioCodec, AUDIO_MPEG);
 }
 
 TEST(ProbeFile, AnswersArgumentAndFileErrors)

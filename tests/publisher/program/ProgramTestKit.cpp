@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
+#include "CStreamFileDlg.h"
 #include "CustomMessageBox.h"
 #include "ProgramFolder.h"
 #include "TestEnv.h"
@@ -20,6 +24,19 @@ void EnsureApp()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
     pendula::SetProgramFolder(QString::fromStdString(testenv::BinDir()));
+}
+
+std::unique_ptr<QTimer> PublishStreamWhenShown(CStreamFileDlg* dialog, const std::string& source)
+{
+    auto presser = std::make_unique<QTimer>();
+    QObject::connect(presser.get(), &QTimer::timeout, dialog, [dialog, source] {
+        if (!dialog->isVisible())
+            return;
+        dialog->findChild<QLineEdit*>("m_pLiEdSrcUrl")->setText(QString::fromStdString(source));
+        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+    });
+    presser->start(100);
+    return presser;
 }
 
 BoxAnswerer::BoxAnswerer(bool accept) : m_accept(accept)

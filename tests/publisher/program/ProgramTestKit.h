@@ -9,8 +9,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+#include <string>
+
 #include "EngineTestKit.h"
 
+class CStreamFileDlg;
 class QDialog;
 
 namespace programtest {
@@ -18,6 +22,10 @@ namespace programtest {
 // The application, made once per process, with the program folder at the built programs.
 void EnsureApp();
 using enginetest::WaitUntil;
+
+// Fills the network-stream dialog with `source` and presses Publish, every 100 ms while it shows
+// (the dialog ignores a press that follows the last one too closely), as long as the timer lives.
+std::unique_ptr<QTimer> PublishStreamWhenShown(CStreamFileDlg* dialog, const std::string& source);
 
 // Answers every message box that shows: OK when `accept`, else Cancel; keeps the texts of each.
 class BoxAnswerer : public QObject {

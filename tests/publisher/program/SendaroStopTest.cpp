@@ -46,19 +46,10 @@ protected:
 
     WidgetDataArea* Area() const { return window->DataArea(); }
     int Rows() const { return Area()->Table()->rowCount(); }
-    // A task added through the network-stream dialog, as the user fills it in; Publish is
-    // pressed again while the dialog ignores presses that follow the last one too closely.
+    // A task added through the network-stream dialog, as the user fills it in.
     void AddStreamTask(const std::string& url)
     {
-        CStreamFileDlg* dialog = window->StreamFileDlg();
-        QTimer presser;
-        QObject::connect(&presser, &QTimer::timeout, dialog, [dialog, url] {
-            if (!dialog->isVisible())
-                return;
-            dialog->findChild<QLineEdit*>("m_pLiEdSrcUrl")->setText(QString::fromStdString(url));
-            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
-        });
-        presser.start(100);
+        const auto presser = PublishStreamWhenShown(window->StreamFileDlg(), url);
         window->OnShowDlg(mediaprobe::FILE_ITEM_NET_STREAM);
     }
     // Each task's open is under way once the silent server holds its connection.

@@ -1,23 +1,28 @@
 // The publisher's main window over the real engine: a recording added through the local-file
-// dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; result
-// codes and refusals as messages; rows of tasks that never started; closing ends every task and
-// the server.
+// dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; a camera's
+// HTTP stream added through the Add menu is published, ends, fails with its message and is
+// restarted from its row; result codes and refusals as messages; rows of tasks that never
+// started; closing ends every task and the server.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
 #include "ProgramTestKit.h"
+#include "RunCommand.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
 #include "Sendaro.h"
@@ -63,6 +68,25 @@ protected:
         const QRect cell = Area()->Table()->visualRect(
             Area()->Table()->model()->index(row, WidgetDataArea::COL_NAME));
         QTest::mouseClick(Area()->Table()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // A network-stream task added through the Add menu and the dialog it opens, as the user
+    // fills it in.
+    void AddStreamFromMenu(const std::string& source)
+    {
+        const auto presser = PublishStreamWhenShown(window->StreamFileDlg(), source);
+        QTest::mouseClick(window->CtrlArea()->AddButton(), Qt::LeftButton);
+        QMenu* menu = window->CtrlArea()->AddMenu();
+        ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+        // The second entry: a network stream; the dialog runs until Publish took the task.
+        menu->actions().at(1)->trigger();
+        menu->close();
+    }
+    bool WaitForBox(BoxAnswerer& boxes, const QString& text)
+    {
+        return WaitUntil([&] {
+            boxes.Poll();
+            return boxes.Seen().join('|').contains(text);
+        });
     }
     // A task added as the local-file dialog adds it.
     void Publish(int publishType, const QString& name)
@@ -181,6 +205,41 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
         WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
 }
 
+// The camera's 12 s transport stream over HTTP, published over RTSP (the dialog's first
+// protocol): played at the row's URL; when it ends the row fails with the reason and offers a
+// restart, which publishes the camera again at the same URL.
+TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
+{
+    enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+    AddStreamFromMenu(camera.Url());
+    ASSERT_EQ(Rows(), 1);
+    BoxAnswerer boxes(true);
+    const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
+    EXPECT_TRUE(url.startsWith("rtsp://")) << url.toStdString();
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 25).size(), 25U);
+
+    ASSERT_TRUE(WaitForBox(boxes, "The source stream has ended")) << boxes.Seen().join('|').toStdString();
+    ASSERT_TRUE(WaitForState(0, "Failed"));
+    QPlayButton* toggle = Area()->PlayButton(0);
+    EXPECT_EQ(toggle->toolTip(), "Restart");
+    EXPECT_FALSE(toggle->pixmap().isNull());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Starting");
+    // Starting takes no press: a second click asks for nothing.
+    QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
+    EXPECT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 25).size(), 25U);
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1);
+
+    PressRow(0);
+    QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
+}
+
 // A file that cannot be published is refused in the dialog with the reason; no task is made.
 TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
 {
@@ -191,8 +250,13 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
     };
     const Case cases[] = {
         {testenv::Fixture("missing.rec"), notMedia},
-        // A program stream without a stream map: nothing names its streams.
-        {testenv::Fixture("h264.ps"), notMedia},
+        // A container the probe does not read.
+        {testenv::Fixture("h264.flv"), notMedia},
+        // The converter's TOV outputs: our header before the block stream, which the transform
+        // cannot repackage; with sound, the shared library does not take the file.
+        {testenv::Fixture("publish_converted/converted_tov_none.mp4"),
+         "The file's stream format cannot be published"},
+        {testenv::Fixture("publish_converted/converted_tov_alaw.mp4"), notMedia},
     };
     for (const Case& c : cases) {
         // A fresh window: its dialog ignores a press that follows the last one too closely.
@@ -263,6 +327,46 @@ TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
     EXPECT_FALSE(seen.contains("The screen resolution is changed")) << seen.toStdString();
     EXPECT_FALSE(seen.contains("Not Support")) << seen.toStdString();
     EXPECT_EQ(boxes.RejectedDialogs(), 1);
+}
+
+// The display a desktop task captures goes away: the row fails with the reason, and a player
+// of the desktop's stream is ended instead of waiting for pictures.
+TEST_F(SendaroWindowTest, DesktopWhoseDisplayGoesAwayFailsWithTheReasonAndEndsItsPlayers)
+{
+    enginetest::XvfbDisplay xvfb("640x480");
+    ASSERT_FALSE(xvfb.Name().empty());
+    struct DisplayScope {
+        const QByteArray saved = qgetenv("DISPLAY");
+        ~DisplayScope() { qputenv("DISPLAY", saved); }
+    } scope;
+    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Name()));
+    window->OnPublic(mediaprobe::FILE_ITEM_DESKTOP, mediaprobe::RVH_PUBLISH_RTSP, "desk",
+                     "Desktop", QString::fromStdString(mediaprobe::MakeStreamName()));
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    // The point plays once the capture's first key picture is in.
+    ASSERT_TRUE(WaitUntil([&] {
+        return enginetest::DecodedFrames("-rtsp_transport tcp", url, 10).size() == 10U;
+    }));
+
+    // A player that would read for a minute.
+    auto player = std::async(std::launch::async, [url] {
+        return testnet::RunCommand("timeout 60 ffmpeg -v error -rtsp_transport tcp -i '" + url +
+                                   "' -f null - 2>&1; echo ended");
+    });
+    BoxAnswerer boxes(true);
+    // The player is up and reading.
+    ASSERT_EQ(player.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+    xvfb.Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitForBox(boxes, "The desktop can no longer be captured"))
+        << boxes.Seen().join('|').toStdString();
+    EXPECT_TRUE(WaitForState(0, "Failed"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    // Well before the player's own time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
 }
 
 TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)

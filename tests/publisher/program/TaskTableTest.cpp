@@ -28,6 +28,7 @@ using namespace programtest;
 using mediaprobe::PUBLISH_FAIL;
 using mediaprobe::PUBLISH_PAUSE;
 using mediaprobe::PUBLISH_SUCCESS;
+using mediaprobe::PUBLISH_STARTING;
 using mediaprobe::STTASKINFO;
 
 namespace {
@@ -96,14 +97,15 @@ TEST_F(TaskTableTest, NewRowShowsItsTaskWithTheUrlOfItsProtocol)
         area->OnAddItem(c.kind, 40 + row, "Task " + c.name, c.publishType, c.name);
         ASSERT_EQ(Table()->rowCount(), row + 1);
         EXPECT_EQ(area->CellText(row, WidgetDataArea::COL_NAME), "Task " + c.name);
-        EXPECT_EQ(area->CellText(row, WidgetDataArea::COL_STATE), "Failed");
+        // Not failed: the task has not reported yet.
+        EXPECT_EQ(area->CellText(row, WidgetDataArea::COL_STATE), "Starting");
         EXPECT_EQ(area->CellText(row, WidgetDataArea::COL_PROTOCOL), c.protocol);
         EXPECT_EQ(area->CellText(row, WidgetDataArea::COL_URL), c.url);
         EXPECT_TRUE(time.match(area->CellText(row, WidgetDataArea::COL_TIME)).hasMatch());
         QPlayButton* toggle = area->PlayButton(row);
         ASSERT_NE(toggle, nullptr);
         EXPECT_EQ(toggle->GetTaskId(), 40 + row);
-        EXPECT_EQ(toggle->GetState(), PUBLISH_FAIL);
+        EXPECT_EQ(toggle->GetState(), PUBLISH_STARTING);
         EXPECT_TRUE(toggle->pixmap().isNull());
         ++row;
     }
@@ -157,22 +159,29 @@ TEST_F(TaskTableTest, ToggleAsksForTheOtherStateOnALeftPressOnly)
         Qt::MouseButton button;
         int starts;
         int pauses;
+        int restarts;
     };
     const Case cases[] = {
-        {PUBLISH_FAIL, Qt::LeftButton, 0, 0},      {PUBLISH_PAUSE, Qt::LeftButton, 1, 0},
-        {PUBLISH_SUCCESS, Qt::LeftButton, 0, 1},   {PUBLISH_PAUSE, Qt::RightButton, 0, 0},
-        {PUBLISH_SUCCESS, Qt::MiddleButton, 0, 0},
+        {PUBLISH_STARTING, Qt::LeftButton, 0, 0, 0}, {PUBLISH_FAIL, Qt::LeftButton, 0, 0, 1},
+        {PUBLISH_PAUSE, Qt::LeftButton, 1, 0, 0},    {PUBLISH_SUCCESS, Qt::LeftButton, 0, 1, 0},
+        {PUBLISH_PAUSE, Qt::RightButton, 0, 0, 0},   {PUBLISH_FAIL, Qt::RightButton, 0, 0, 0},
+        {PUBLISH_SUCCESS, Qt::MiddleButton, 0, 0, 0},
     };
     area->OnAddItem(0, 7, "task", 2, "name");
     for (const Case& c : cases) {
         Report(7, c.state);
         QSignalSpy starts(area.get(), &WidgetDataArea::SigStartTask);
         QSignalSpy stops(area.get(), &WidgetDataArea::SigStopTask);
+        QSignalSpy restarts(area.get(), &WidgetDataArea::SigRestartTask);
         QTest::mouseClick(area->PlayButton(0), c.button);
         if (QApplication::activePopupWidget() != nullptr)
             QApplication::activePopupWidget()->close();
         ASSERT_EQ(starts.count(), c.starts) << c.state;
         ASSERT_EQ(stops.count(), c.pauses) << c.state;
+        ASSERT_EQ(restarts.count(), c.restarts) << c.state;
+        if (c.restarts == 1) {
+            EXPECT_EQ(restarts.front().at(0).toInt(), 7);
+        }
         if (c.starts == 1) {
             EXPECT_EQ(starts.front().at(0).toInt(), 7);
         }
@@ -202,8 +211,13 @@ TEST_F(TaskTableTest, ReportsSetStatesAndTheRemovalReportRemovesTheRow)
     Report(1, 9);
     Report(99, PUBLISH_SUCCESS);
     EXPECT_EQ(area->CellText(0, WidgetDataArea::COL_STATE), "Pause");
+    EXPECT_EQ(area->CellText(1, WidgetDataArea::COL_STATE), "Starting");
+    // A failed row offers a restart.
+    Report(2, PUBLISH_FAIL);
     EXPECT_EQ(area->CellText(1, WidgetDataArea::COL_STATE), "Failed");
-    ASSERT_EQ(count.count(), 4);
+    EXPECT_FALSE(area->PlayButton(1)->pixmap().isNull());
+    EXPECT_EQ(area->PlayButton(1)->toolTip(), "Restart");
+    ASSERT_EQ(count.count(), 5);
     EXPECT_FALSE(count.back().at(0).toBool());
 
     // The field shows the second row's URL; removing the first empties it all the same.

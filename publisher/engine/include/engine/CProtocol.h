@@ -30,7 +30,8 @@ public:
     // kPublishDisabled, or the transform's failure code (the publisher is then disabled).
     virtual int InputData(PublishInput input, int skipTransform) = 0;
     // SDP text (data type 0) becomes a header input in `out` with `headerMade` set, and its check
-    // result is returned; any other input passes through with the last check result.
+    // result is returned; a source's own media header (kInputHeader) is checked the same way. Any
+    // other input passes through with the last check result.
     virtual int PrepareHeader(PublishInput input, int publishType, PublishInput* out,
                               bool* headerMade) = 0;
     // Creates and starts the one server of the process on the configured ports; any thread.

@@ -59,6 +59,9 @@ private:
     void HandlePacket(const MorvexDetailData& packet);
     int CreateTransform(const void* data, int length);
     int CreatePublishSession();
+    // Turns the source's header (in sdpHeader) into the header input and checks it against the
+    // protocol; the check's result.
+    int CheckHeader(int publishType, PublishInput* out, bool* headerMade);
     bool ReleaseTransform();
     bool ReleaseSession();
 

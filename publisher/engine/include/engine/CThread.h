@@ -58,6 +58,9 @@ protected:
     void ReportPublishingWhen(bool ready);
     // A publisher that failed inside the transform is stopped here, on the task's own thread.
     void StopFailedPublisher();
+    // The source has gone for good (a pulled stream ended, the captured display closed): its
+    // players are ended with the publish point, not left waiting, and the task fails with `code`.
+    void FailWithSourceGone(int code);
     // For the destructors: asks for the end and waits for run to return (at once for a thread
     // its owner deletes only once it has finished).
     void FinishRun();

@@ -1,5 +1,6 @@
 // Publishes the desktop: the capture encoder's program stream goes to the publisher straight from
-// the encoder's thread, after the desktop's default header.
+// the encoder's thread, after the desktop's default header. A capture that stops by itself (its
+// display closed or shrank) fails the task with the reason and ends the publish point's players.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
-// Publishes a pulled network stream: the stream's session description becomes the publisher's
-// header, checked against the protocol; the media packets follow from the stream client's thread.
+// Publishes a pulled network stream: the stream's session description (RTSP) or its own media
+// header (HTTP, a transport stream) becomes the publisher's header, checked against the protocol;
+// the media follow from the stream client's thread.
 #pragma once
 
 #include <atomic>

@@ -17,6 +17,9 @@ public:
     void SetStreamCallback(StreamCallback callback, void* user);
     bool Start();
     bool Stop();
+    // DEXAM_OK while a started capture runs; once it stopped by itself, why (DEXAM_E_DISPLAY:
+    // the display closed or shrank; DEXAM_E_ENCODER).
+    int32_t CaptureResult();
 
 private:
     DesktopEncoder();

@@ -28,6 +28,10 @@ constexpr int kDetPublishFailed = 67;
 constexpr int kDetSourceEnded = 20;
 // A local file the probe accepts but whose stream the transform cannot start from.
 constexpr int kDetNoTransform = 68;
+// The desktop capture stopped by itself: its display closed or changed its size, or a picture
+// could not be encoded.
+constexpr int kDetCaptureLost = 36;
+constexpr int kDetCaptureNotEncoded = 37;
 
 struct TaskParam {
     int sourceType = 0;  // an EFILEITEMTYPE

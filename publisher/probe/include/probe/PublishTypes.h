@@ -21,6 +21,9 @@ enum EPublishState : int {
     PUBLISH_SUCCESS = 0,
     PUBLISH_FAIL = 1,   // failed, or not reported yet
     PUBLISH_PAUSE = 2,  // paused or ended
+    // Shown by a task's row from its start, or a restart, until the task reports; never
+    // reported by a task.
+    PUBLISH_STARTING = 3,
 };
 
 // One state report of a task, passed by value in queued signals.
