@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the recordings that the publishing tests play into $1: the media header and our program
-# stream of the generated H.264 source ($1/h264.ps), and one of a camera that sends a key picture
-# every eight seconds. $2 is the make_publish_recording tool.
+# stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
+# every eight seconds, and four-second ones with AAC, with G.711 A-law and without sound.
+# $2 is the make_publish_recording tool.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 make_publish_recording="$2"
@@ -11,4 +12,15 @@ fixtures_begin "$1/publish"
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 200 -keyint_min 200 -sc_threshold 0 -bf 2 -f mpeg "$fixtures_out/longgop.ps"
 "$make_publish_recording" "$fixtures_out/longgop.ps" "$1/publish_h264_longgop.rec"
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" -c:v libx264 -preset veryfast \
+   -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/av_video.ts"
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=4" -c:a aac -b:a 64k \
+   "$fixtures_out/av_sound_aac.mkv"
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=4,asetnsamples=n=320" \
+   -c:a pcm_alaw -f nut "$fixtures_out/av_sound_alaw.nut"
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_aac.rec" \
+   "$fixtures_out/av_sound_aac.mkv" aac
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_alaw.rec" \
+   "$fixtures_out/av_sound_alaw.nut" alaw
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_none.rec"
 fixtures_done
