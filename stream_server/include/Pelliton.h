@@ -78,7 +78,10 @@ typedef struct RtspMediaDesc {
     int32_t ppsLength;
     uint32_t audioCodec; /* an AudioCodec code; 0: no audio track */
     int32_t audioPayloadType;
-    uint8_t reserved3[24];
+    uint8_t reserved3[4];
+    uint32_t audioSampleRate; /* AAC: the sampling rate, its track's RTP clock; 0 when unknown */
+    uint32_t audioChannels;   /* AAC: the channel count; 0 when unknown */
+    uint8_t reserved5[12];
     SrtpKeyBlock videoKey;
     SrtpKeyBlock audioKey;
     uint8_t reserved4[296];

@@ -10,9 +10,12 @@
 namespace pelliton {
 namespace {
 
-RtspMediaDesc Description(uint32_t audioCodec, uint32_t cipherType)
+RtspMediaDesc Description(uint32_t audioCodec, uint32_t cipherType, uint32_t sampleRate = 0,
+                          uint32_t channels = 0)
 {
     RtspMediaDesc desc{};
+    desc.audioSampleRate = sampleRate;
+    desc.audioChannels = channels;
     desc.videoCodec = 256;
     desc.videoPayloadType = 96;
     desc.audioCodec = audioCodec;
@@ -35,6 +38,8 @@ TEST(RtspSdp, DescriptionsOfEachKindOfStream)
         uint32_t audioCodec;
         uint32_t cipherType;
         bool encrypt;
+        uint32_t sampleRate;
+        uint32_t channels;
         std::vector<std::string> present;
         std::vector<std::string> absent;
     };
@@ -45,6 +50,8 @@ TEST(RtspSdp, DescriptionsOfEachKindOfStream)
          0,
          1,
          false,
+         0,
+         0,
          {"v=0\r\no=- 7 7 IN IP4 10.1.2.3\r\ns=TestSession\r\nc=IN IP4 10.1.2.3\r\nt=0 0\r\n",
           "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n",
           "profile-level-id=42001E;sprop-parameter-sets=Z0IAHqs=,aM4=\r\na=control:trackID=0\r\n"},
@@ -53,19 +60,36 @@ TEST(RtspSdp, DescriptionsOfEachKindOfStream)
          28944,
          1,
          false,
+         0,
+         0,
          {"m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n"},
          {"crypto"}},
-        {"a-law audio", 28945, 1, false, {"a=rtpmap:0 PCMA/8000\r\n"}, {}},
+        {"a-law audio", 28945, 1, false, 0, 0, {"a=rtpmap:0 PCMA/8000\r\n"}, {}},
+        // AAC LC at 44.1 kHz in stereo: object type 2, rate index 4, two channels.
+        {"AAC",
+         AUDIO_AAC,
+         1,
+         false,
+         44100,
+         2,
+         {"m=audio 0 RTP/AVP 0\r\na=rtpmap:0 MPEG4-GENERIC/44100/2\r\n"
+          "a=fmtp:0 streamtype=5;profile-level-id=1;mode=AAC-hbr;sizelength=13;indexlength=3;"
+          "indexdeltalength=3;config=1210\r\na=control:trackID=1\r\n"},
+         {}},
+        // A rate that AAC has no index for cannot be described: the track is left out.
+        {"AAC at an odd rate", AUDIO_AAC, 1, false, 44000, 1, {"m=video"}, {"m=audio"}},
         {"encrypted",
          28944,
          1,
          true,
+         0,
+         0,
          {"m=video 0 RTP/SAVP 96\r\n" + crypto, "m=audio 0 RTP/SAVP 0\r\n"},
          {"RTP/AVP"}},
-        {"unsupported cipher", 0, 2, true, {"m=video 0 RTP/AVP 96\r\n"}, {"crypto"}},
+        {"unsupported cipher", 0, 2, true, 0, 0, {"m=video 0 RTP/AVP 96\r\n"}, {"crypto"}},
     };
     for (const Case& c : cases) {
-        const RtspMediaDesc desc = Description(c.audioCodec, c.cipherType);
+        const RtspMediaDesc desc = Description(c.audioCodec, c.cipherType, c.sampleRate, c.channels);
         const std::string sdp =
             BuildSdp({&desc,
                       {{}, WithoutStartCode(sps, sizeof sps), WithoutStartCode(pps, sizeof pps)},

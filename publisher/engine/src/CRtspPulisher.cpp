@@ -93,6 +93,9 @@ void CRtspPulisher::FillCodecs()
     mediaDesc.reserved1[1] = kClockRateField;
     mediaDesc.videoCodec = header.videoCodec;
     mediaDesc.audioCodec = audioPublished ? header.audioCodec : 0;
+    // An AAC track is described by its rate and channels.
+    mediaDesc.audioSampleRate = header.audioSampleRate;
+    mediaDesc.audioChannels = header.audioChannels;
     std::memcpy(mediaDesc.reserved3, &kScale, sizeof kScale);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -23,6 +24,8 @@ constexpr int kWriteWaitMs = 5000;
 constexpr std::chrono::seconds kFinishWait{5};
 constexpr int kIoBufferBytes = 64 * 1024;
 const AVRational kClock90k{1, 90000};
+// G.711 carries one byte per sample at 8000 samples per second.
+constexpr int64_t kG711Rate = 8000;
 
 // The media header's AudioCodec code of a stream the demuxer found; 0 for one that is not audio
 // or is audio of no such code.
@@ -44,6 +47,20 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
         default:
             return 0;
     }
+}
+// How long an ADTS frame of AAC lasts (1024 samples per raw data block, at the rate its header
+// names, else the media header's); 0 for other audio or a rate that neither tells.
+int64_t AacFrameTicks(const uint8_t* data, std::size_t size, uint32_t headerRate)
+{
+    static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                          22050, 16000, 12000, 11025, 8000,  7350};
+    constexpr int64_t kSamplesPerBlock = 1024;
+    if (size < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+        return 0;
+    const unsigned index = (data[2] >> 2) & 0x0F;
+    const uint32_t rate = index < std::size(kRates) ? kRates[index] : headerRate;
+    const int64_t blocks = (data[6] & 0x03) + 1;
+    return rate == 0 ? 0 : blocks * kSamplesPerBlock * 90000 / rate;
 }
 }  // namespace
 
@@ -207,6 +224,11 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     // An audio frame's presentation time is its decoding time.
     if (dts == kNoTime && !frame.video)
         dts = pts;
+    // Several sound frames share one stamped PES packet: the unstamped ones follow at their own
+    // length, not at the distance between two packets.
+    if (!frame.video)
+        frame.duration90k = AacFrameTicks(packet.data, static_cast<std::size_t>(packet.size),
+                                          m_header.audioSampleRate);
     frame.data.assign(packet.data, packet.data + packet.size);
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
@@ -229,11 +251,13 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     frame.video = false;
     frame.key = true;
     frame.data = std::move(audio.data);
+    if (audio.codec == AUDIO_G711_ALAW || audio.codec == AUDIO_G711_ULAW)
+        frame.duration90k = static_cast<int64_t>(frame.data.size()) * 90000 / kG711Rate;
     const int64_t time = audio.pts >= 0 ? audio.pts : kNoTime;
     Emit(frame, m_audioTiming, time, time);
 }
 
-int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
+int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts, int64_t pts)
 {
     // A kind's first stamp belongs to the latest run.
     if (!timing.known) {
@@ -247,16 +271,19 @@ int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts)
     if (&timing == &m_videoTiming)
         m_videoAwaitsKey = true;
     if (timing.run == m_latestRun) {
-        int64_t next = timing.lastDts + timing.step;
+        // Presentation times, not decoding times, tell where a pass ends: pictures decoded ahead
+        // of their showing would otherwise leave a gap in the sound, or the sound one in the
+        // pictures.
+        int64_t next = timing.lastPts + timing.step;
         for (const Timing* other : {&m_videoTiming, &m_audioTiming}) {
             if (other->known)
-                next = std::max(next, other->lastDts + other->step);
+                next = std::max(next, other->lastPts + other->step);
         }
         // The other kind keeps the shift of the run it is still in.
         for (Timing* other : {&m_videoTiming, &m_audioTiming})
             other->offset = other->run == m_latestRun ? m_latestOffset : other->offset;
         ++m_latestRun;
-        m_latestOffset = next - dts;
+        m_latestOffset = next - (pts != kNoTime ? pts : dts);
     }
     timing.run = m_latestRun;
     // The other kind may have begun the run a little later on the time line; this kind does not
@@ -271,14 +298,14 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
                             media::PictureClock* clock,
                             const std::optional<media::PictureOrder::Count>& count)
 {
-    // Program streams stamp only some PES packets; the frames between get the pace of the last
-    // stamped step.
+    // Program streams stamp only some PES packets; the frames between follow at their own length
+    // when it is known, else at the pace of the last stamped step.
     if (dts == kNoTime) {
         if (!timing.known)
             return;
-        dts = timing.lastDts + timing.step;
+        dts = timing.lastDts + (frame.duration90k > 0 ? frame.duration90k : timing.step);
     } else {
-        const int64_t offset = RunOffset(timing, dts);
+        const int64_t offset = RunOffset(timing, dts, pts);
         dts += offset;
         if (pts != kNoTime)
             pts += offset;
@@ -291,6 +318,7 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
         pts = clock->Presentation(count, pts, timing.step);
     frame.dts90k = dts;
     frame.pts90k = pts != kNoTime ? std::max(pts, dts) : dts;
+    timing.lastPts = std::max(timing.lastPts, frame.pts90k);
     if (frame.video && m_videoAwaitsKey) {
         if (!frame.key)
             return;

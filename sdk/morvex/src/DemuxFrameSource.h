@@ -41,6 +41,7 @@ private:
     struct Timing {
         bool known = false;
         int64_t lastDts = 0;  // on the output's time line
+        int64_t lastPts = 0;  // the latest presentation time so far, on the output's time line
         int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
         uint64_t run = 0;     // the number of the run of input times this kind is in
         int64_t offset = 0;   // that run's shift, once a later run has begun
@@ -63,9 +64,10 @@ private:
               const std::optional<media::PictureOrder::Count>& count = std::nullopt);
     // The shift onto the output's time line of a stamp of `timing`'s kind: a stamp that goes back
     // (a recording played again from its start, a clock that wrapped) begins a new run, which
-    // continues the time line after the latest frame of either kind. Pictures of a new run wait
-    // for its first key picture: the pictures they refer to are not those decoded before.
-    int64_t RunOffset(Timing& timing, int64_t dts);
+    // presents its first frame (`pts`, or `dts` when unstamped) one frame after the latest frame
+    // shown of either kind. Pictures of a new run wait for its first key picture: the pictures
+    // they refer to are not those decoded before.
+    int64_t RunOffset(Timing& timing, int64_t dts, int64_t pts);
 
     MediaHeader m_header;
     Timing m_videoTiming;

@@ -13,6 +13,8 @@ struct MediaFrame {
     bool key = false;    // video: holds an IDR/IRAP picture
     int64_t pts90k = 0;  // presentation time, 90 kHz
     int64_t dts90k = 0;  // decoding time, 90 kHz
+    // How long the frame lasts, 90 kHz, when its container or codec tells; 0 when unknown.
+    int64_t duration90k = 0;
     // Video: Annex B. Audio: one coded frame; G.711 and G.722.1: the samples or whole frames of
     // one PES packet.
     std::vector<uint8_t> data;

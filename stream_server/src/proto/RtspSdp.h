@@ -27,6 +27,9 @@ struct RtspSdpInput {
 };
 
 std::string BuildSdp(const RtspSdpInput& input);
+// Whether the description has an audio track that the session description can name (AAC needs
+// a sampling rate with an index); one that cannot be named is left out and cannot be set up.
+bool HasDescribedAudio(const RtspMediaDesc& desc);
 // The encoding name of a codec code in "a=rtpmap", or "" when it has none.
 const char* RtspCodecName(uint32_t codec);
 // Replaces the key of every "inline:" with "<hidden>", for logs and the host's callback.

@@ -211,15 +211,15 @@ void RtspSession::OnSetup(RtspExchange& exchange)
 {
     const int track = exchange.track < 0 ? 0 : exchange.track;
     bool described;
-    uint32_t audioCodec;
+    bool audio;
     SrtpKeyBlock key;
     {
         std::lock_guard<std::mutex> guard(m_describeLock);
         described = m_described;
-        audioCodec = m_desc.audioCodec;
+        audio = HasDescribedAudio(m_desc);
         key = track == 0 ? m_desc.videoKey : m_desc.audioKey;
     }
-    if (track > 1 || (track == 1 && audioCodec == 0) || !described) {
+    if (track > 1 || (track == 1 && !audio) || !described) {
         exchange.status = 404;
         return;
     }

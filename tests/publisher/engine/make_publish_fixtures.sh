@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the recordings that the publishing tests play into $1: the media header and our program
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
-# every eight seconds, a camera's 12-second transport stream, and what the converter writes for
-# its PS, TS and TOV targets ($1/publish_converted). $2 is the make_publish_recording tool, $3
+# every eight seconds, a camera's 12-second transport stream, four-second ones with AAC, with G.711
+# A-law and without sound, and what the converter writes for its PS, TS and TOV targets
+# ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
@@ -19,4 +20,16 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" -c:v libx264 -preset 
 # A camera's transport stream for the pulled HTTP sources, served at its own pace.
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=12" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/camera_12s.ts"
+# Four seconds of pictures with each kind of sound, for the sound-by-protocol table.
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" -c:v libx264 -preset veryfast \
+   -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/av_video.ts"
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=4" -c:a aac -b:a 64k \
+   "$fixtures_out/av_sound_aac.mkv"
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=4,asetnsamples=n=320" \
+   -c:a pcm_alaw -f nut "$fixtures_out/av_sound_alaw.nut"
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_aac.rec" \
+   "$fixtures_out/av_sound_aac.mkv" aac
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_alaw.rec" \
+   "$fixtures_out/av_sound_alaw.nut" alaw
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_none.rec"
 fixtures_done

@@ -58,9 +58,29 @@ int64_t FlvTagMaker::Clock::Advance(uint32_t timestamp)
 {
     if (started)
         extended += static_cast<int32_t>(timestamp - last);
+    else
+        first = timestamp;
     started = true;
     last = timestamp;
     return extended;
+}
+
+int64_t FlvTagMaker::Aligned(std::optional<int64_t>& shift, int64_t ms, int64_t senderMs)
+{
+    constexpr int64_t kFarthestApartMs = 10000;
+    if (!shift) {
+        shift = m_latestMs - ms;
+        const int64_t apart = senderMs - m_latestSenderMs;
+        if (m_placedAny && apart > -kFarthestApartMs && apart < kFarthestApartMs)
+            *shift += apart;
+    }
+    const int64_t time = ms + *shift;
+    if (!m_placedAny || time >= m_latestMs) {
+        m_latestMs = time;
+        m_latestSenderMs = senderMs;
+    }
+    m_placedAny = true;
+    return time;
 }
 
 bool FlvTagMaker::Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out)
@@ -88,6 +108,7 @@ void FlvTagMaker::Video(media::AccessUnit& unit, std::vector<FlvTag>& out)
 {
     DecodingClock::Frame frame;
     frame.pts = m_videoClock.Advance(unit.timestamp);
+    Aligned(m_videoShift, frame.pts / 90, m_videoClock.SenderMs(90000));
     frame.keyFrame = unit.keyFrame;
     bool setsChanged = false;
     for (const media::NalSpan& nal : media::SplitAnnexB(unit.data.data(), unit.data.size())) {
@@ -137,7 +158,8 @@ void FlvTagMaker::EmitVideo(std::vector<DecodingClock::Frame>& timed, std::vecto
     for (DecodingClock::Frame& frame : timed) {
         FlvTag tag;
         tag.type = RTMP_VIDEO;
-        tag.timestamp = static_cast<uint32_t>(kTimeOffsetMs + frame.dts / 90);
+        tag.timestamp = static_cast<uint32_t>(
+            std::max<int64_t>(0, kTimeOffsetMs + frame.dts / 90 + m_videoShift.value_or(0)));
         tag.keyFrame = frame.keyFrame;
         const uint32_t composition = static_cast<uint32_t>(frame.pts / 90 - frame.dts / 90);
         tag.body = {static_cast<uint8_t>(frame.keyFrame ? 0x17 : 0x27), 1};
@@ -153,7 +175,9 @@ void FlvTagMaker::Audio(media::AccessUnit& unit, std::vector<FlvTag>& out)
     const int64_t time = m_audioTime.Advance(unit.timestamp);
     FlvTag frame;
     frame.type = RTMP_AUDIO;
-    frame.timestamp = static_cast<uint32_t>(kTimeOffsetMs + time * 1000 / m_audioClock);
+    frame.timestamp =
+        static_cast<uint32_t>(kTimeOffsetMs + Aligned(m_audioShift, time * 1000 / m_audioClock,
+                                                         m_audioTime.SenderMs(m_audioClock)));
     frame.keyFrame = true;
     if (m_header.audioCodec == AUDIO_AAC)
         frame.body = {kAudioFlagsAac, 1};

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/MediaHeader.h"
@@ -45,9 +46,21 @@ private:
     struct Clock {
         bool started = false;
         uint32_t last = 0;
+        uint32_t first = 0;
         int64_t extended = 0;  // the RTP time with its wraps counted, from the first packet
         int64_t Advance(uint32_t timestamp);
+        // The unit's RTP time in ms, from the clock's origin (as the sender stamps it).
+        int64_t SenderMs(uint32_t clockRate) const
+        {
+            return (static_cast<int64_t>(first) + extended) * 1000 / clockRate;
+        }
     };
+
+    // A kind's time (ms from its own first unit) on the tags' common time line. The kind that
+    // comes second is placed by the sender's stamps against the other kind's latest unit; stamps
+    // that lie far apart (clocks of unrelated origins, a wrapped clock) place it where the stream
+    // has got to.
+    int64_t Aligned(std::optional<int64_t>& shift, int64_t ms, int64_t senderMs);
 
     void Video(media::AccessUnit& unit, std::vector<FlvTag>& out);
     void EmitVideo(std::vector<DecodingClock::Frame>& timed, std::vector<FlvTag>& out);
@@ -64,6 +77,11 @@ private:
     std::vector<uint8_t> m_pps;
     DecodingClock m_decodingClock;
     uint32_t m_lastVideoTime = 0;
+    std::optional<int64_t> m_videoShift;
+    std::optional<int64_t> m_audioShift;
+    int64_t m_latestMs = 0;
+    int64_t m_latestSenderMs = 0;  // the sender's stamp of the unit at m_latestMs
+    bool m_placedAny = false;
 };
 
 }  // namespace ravhost

@@ -1,0 +1,219 @@
+// Recordings with AAC, with G.711 and without sound, published over each protocol and played by
+// ffmpeg and GStreamer across two passes of the file: both kinds keep growing times with no jump
+// at the loop, the sound runs at the pictures' pace, and no decoder complains.
+#include <gtest/gtest.h>
+
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <future>
+#include <regex>
+#include <sstream>
+
+#include "EngineTestKit.h"
+#include "RunCommand.h"
+#include "TestEnv.h"
+#include "engine/CThreadLocalFile.h"
+#include "probe/TaskHelpers.h"
+
+using namespace enginetest;
+using mediaprobe::RVH_PUBLISH_HLS;
+using mediaprobe::RVH_PUBLISH_RTMP;
+using mediaprobe::RVH_PUBLISH_RTSP;
+
+namespace {
+
+using LocalTask = Task<CThreadLocalFile>;
+
+// The recordings last four seconds: nine seconds of play cross the loop twice.
+constexpr int kPlaySeconds = 9;
+// A picture every 40 ms, a sound frame every 23 ms (AAC) or 40 ms (G.711); one picture may be
+// lost to a packet the transform's reader takes for damaged. A loop that misplaces the next pass
+// leaves a far longer gap.
+constexpr double kLongestGap = 0.13;
+// Sound that runs at another pace than the pictures lasts seconds longer or shorter over the
+// play; the tolerance covers where each kind's first frame falls.
+constexpr double kSpanTolerance = 0.6;
+
+// The presentation times each player gave the pictures and the sound, and its complaints.
+struct Played {
+    std::vector<double> video;
+    std::vector<double> audio;
+    std::string errors;
+};
+
+// Waits for a player while the task's queued reports are processed.
+template <typename T>
+T Await(std::future<T>& result)
+{
+    WaitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              std::chrono::seconds(120));
+    return result.get();
+}
+
+Played PlayWithFfmpeg(const std::string& options, const std::string& url)
+{
+    QTemporaryFile errorFile;
+    errorFile.open();
+    const std::string text = testnet::RunCommand(
+        "timeout 60 ffprobe -v error " + options +
+        " -show_entries frame=media_type,best_effort_timestamp_time -of csv=p=0 "
+        "-read_intervals '%+" +
+        std::to_string(kPlaySeconds) + "' '" + url + "' 2>'" + errorFile.fileName().toStdString() +
+        "'");
+    Played played;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(comma + 1, 3, "N/A") == 0 ||
+            comma + 1 >= line.size())
+            continue;
+        (line.compare(0, comma, "video") == 0 ? played.video : played.audio)
+            .push_back(std::stod(line.substr(comma + 1)));
+    }
+    played.errors = errorFile.readAll().toStdString();
+    return played;
+}
+
+// Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
+// branch for sound only where the stream has it: an unlinked sink would hold the pipeline).
+Played PlayWithGstreamer(const std::string& uri, bool sound)
+{
+    const std::string text = testnet::RunCommand(
+        "timeout -k 10 -s INT " + std::to_string(kPlaySeconds) +
+        " gst-launch-1.0 -v -e uridecodebin buffer-size=32768 uri='" + uri +
+        "' name=d d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
+        (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +
+        " 2>&1");
+    Played played;
+    const std::regex buffer(R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, buffer)) {
+            const double time = std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 +
+                                std::stod(match[4]);
+            (match[1] == "v" ? played.video : played.audio).push_back(time);
+        } else if (line.find("ERROR") != std::string::npos) {
+            played.errors += line + "\n";
+        }
+    }
+    return played;
+}
+
+double LongestGap(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    double longest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        longest = std::max(longest, times[i] - times[i - 1]);
+    return longest;
+}
+
+double Span(const std::vector<double>& times)
+{
+    const auto [low, high] = std::minmax_element(times.begin(), times.end());
+    return times.empty() ? 0 : *high - *low;
+}
+
+// What ffmpeg must see: pictures throughout, sound exactly when the protocol carries it, no jump
+// in either, sound that lasts as long as the pictures, no complaint.
+void ExpectPlayed(const Played& played, bool sound, const std::string& what)
+{
+    EXPECT_GE(played.video.size(), 100U) << what;
+    EXPECT_LE(LongestGap(played.video), kLongestGap) << what;
+    EXPECT_EQ(!played.audio.empty(), sound) << what << ": " << played.audio.size();
+    if (sound && !played.audio.empty()) {
+        EXPECT_LE(LongestGap(played.audio), kLongestGap) << what;
+        EXPECT_NEAR(Span(played.audio), Span(played.video), kSpanTolerance) << what;
+    }
+    EXPECT_EQ(played.errors, "") << what;
+}
+
+// What GStreamer must do: decode pictures and, where carried, sound, without an error.
+void ExpectDecoded(const Played& played, bool sound, const std::string& what)
+{
+    EXPECT_GE(played.video.size(), 25U) << what;
+    if (sound) {
+        EXPECT_GE(played.audio.size(), 25U) << what;
+    }
+    EXPECT_EQ(played.errors, "") << what;
+}
+
+struct Recording {
+    const char* file;
+    bool sound;
+    // HLS carries AAC only: G.711 goes out as pictures alone.
+    bool soundOverHls;
+};
+
+class AudioPublishTableTest : public ::testing::TestWithParam<Recording> {
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureApp();
+        UseFreePorts();
+    }
+};
+
+TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
+{
+    struct Protocol {
+        const char* name;
+        int type;
+        const char* ffmpegOptions;
+        // GStreamer picks RTSP over TCP by its scheme.
+        const char* gstScheme;
+    };
+    const Protocol protocols[] = {
+        {"RTSP/UDP", RVH_PUBLISH_RTSP, "-rtsp_transport udp", "rtsp"},
+        {"RTSP/TCP", RVH_PUBLISH_RTSP, "-rtsp_transport tcp", "rtspt"},
+        {"RTMP", RVH_PUBLISH_RTMP, "", "rtmp"},
+        {"HLS", RVH_PUBLISH_HLS, "", "http"},
+    };
+    const Recording& recording = GetParam();
+    for (const Protocol& protocol : protocols) {
+        const std::string what = std::string(recording.file) + " over " + protocol.name;
+        const bool sound =
+            protocol.type == RVH_PUBLISH_HLS ? recording.soundOverHls : recording.sound;
+        LocalTask task(testenv::Fixture(recording.file), protocol.type);
+        ASSERT_TRUE(task.started) << what;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << what << ": " << task.events->Text();
+        const std::string url = PullUrl(protocol.type, 0, task.name);
+        // The point answers once its first pictures went out (a playlist once it lists segments).
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return protocol.type == RVH_PUBLISH_HLS
+                           ? HttpBody(url).find("#EXTINF") != std::string::npos
+                           : testnet::RunCommand("timeout 20 ffprobe -v quiet " +
+                                                 std::string(protocol.ffmpegOptions) +
+                                                 " -show_entries stream=codec_type -of csv=p=0 '" +
+                                                 url + "'")
+                                     .find("video") != std::string::npos;
+            },
+            std::chrono::seconds(60)))
+            << what;
+        const std::string uri = protocol.gstScheme + url.substr(url.find(':'));
+        // Both players at once: the test stays short.
+        auto byFfmpeg = std::async(std::launch::async,
+                                   [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
+        auto byGstreamer =
+            std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
+        ExpectPlayed(Await(byFfmpeg), sound, what + " (ffmpeg)");
+        ExpectDecoded(Await(byGstreamer), sound, what + " (GStreamer)");
+        EXPECT_TRUE(task.End()) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, AudioPublishTableTest,
+                         ::testing::Values(Recording{"publish_av_aac.rec", true, true},
+                                           Recording{"publish_av_alaw.rec", true, false},
+                                           Recording{"publish_av_none.rec", false, false}),
+                         [](const ::testing::TestParamInfo<Recording>& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(11, file.size() - 15);
+                         });
+
+}  // namespace
