@@ -76,11 +76,12 @@ TEST_F(RavhostRtmp, EveryCommonPlayerIsServedUnderLiveAndUnderTheBareName)
     RVH_PUBLISH publish = Publish(stream, "cam2");
     // GStreamer's RTMP sources need an application in the URL; ffmpeg takes either form.
     // rtmp2src hands on every tag but the last one before the stream's end, whichever end message
-    // comes (status or stream EOF): one frame less is that peer's, not the server's.
+    // comes (status or stream EOF): when that tag is a picture, one frame less is that peer's, not
+    // the server's.
     const struct {
         const char* player;
         std::string path;
-        int framesLost;
+        int framesMayLose;
     } cases[] = {{"ffmpeg", "live/cam2", 0},
                  {"ffmpeg", "cam2", 0},
                  {"rtmpsrc", "live/cam2", 0},
@@ -96,9 +97,12 @@ TEST_F(RavhostRtmp, EveryCommonPlayerIsServedUnderLiveAndUnderTheBareName)
     ASSERT_TRUE(WaitFor([&] { return Players("cam2") == std::size(cases); }));
     EXPECT_TRUE(Push(publish, stream, 2.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
-    for (std::size_t i = 0; i < players.size(); ++i)
-        EXPECT_EQ(stream.videoFrames - cases[i].framesLost, players[i].get())
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const int frames = players[i].get();
+        EXPECT_GE(frames, stream.videoFrames - cases[i].framesMayLose)
             << cases[i].player << " " << cases[i].path;
+        EXPECT_LE(frames, stream.videoFrames) << cases[i].player << " " << cases[i].path;
+    }
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
