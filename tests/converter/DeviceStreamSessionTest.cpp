@@ -2,7 +2,8 @@
 // login refused and accepted (and ports no device has), the probe, the header handled before any
 // block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, file
 // switching by package size, stop ending the device session, a start cancelled before it answers,
-// the dead-stream watchdog when the device goes away, two sessions at once, and the preview.
+// the dead-stream watchdog when the device goes away, two sessions at once, and the preview, which
+// stops drawing the moment its owner lets the session go.
 #include <chrono>
 #include <thread>
 
