@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "Pamiro.h"
 #include "RecordField.h"
 #include "StreamOutputNaming.h"
+#include "SurfaceRelay.h"
 #include "pamiro/ResolutionTable.h"
 
 namespace {
@@ -61,7 +63,9 @@ int32_t DataKindOf(const MEDIA_INFO& source)
 }  // namespace
 
 DeviceStreamSession::DeviceStreamSession(QObject* parent)
-    : QObject(parent), m_pEngine(std::make_unique<ConvertEngine>())
+    : QObject(parent),
+      m_pEngine(std::make_unique<ConvertEngine>()),
+      m_pRelay(std::make_unique<SurfaceRelay>())
 {
     qRegisterMetaType<DeviceProbe>("DeviceProbe");
     PAMIRO_Init();
@@ -75,6 +79,7 @@ DeviceStreamSession::DeviceStreamSession(QObject* parent)
 DeviceStreamSession::~DeviceStreamSession()
 {
     CancelWorker();
+    m_pRelay->Detach();
     // Cancelled, the worker leaves its device step at once.
     if (m_worker.joinable()) {
         m_worker.join();
@@ -481,9 +486,11 @@ void DeviceStreamSession::BeginDetect(const STREAM_ITEM_INFO& task)
 void DeviceStreamSession::BeginStartPreview(const STREAM_ITEM_INFO& task,
                                             media::VideoSurface* surface)
 {
-    RunOnWorker([this, task, surface] {
+    // The stream draws through the relay, which a stop detaches at once.
+    m_pRelay->Attach(surface);
+    RunOnWorker([this, task] {
         const bool started = LoginAs(task) && !m_bCancel &&
-                             StartRealPlayNoData(task.nChannel, task.nStreamType, surface);
+                             StartRealPlayNoData(task.nChannel, task.nStreamType, m_pRelay.get());
         if (!started) {
             Close();
         }
@@ -494,8 +501,34 @@ void DeviceStreamSession::BeginStartPreview(const STREAM_ITEM_INFO& task,
 void DeviceStreamSession::StopPreview()
 {
     CancelWorker();
+    m_pRelay->Detach();
     if (!m_bWorkerRunning) {
         ReleaseDevice();
+    }
+}
+
+void DeviceStreamSession::Dispose()
+{
+    CancelWorker();
+    m_pRelay->Detach();
+    m_pWatchdog->stop();
+    m_bConverting = false;
+    if (!m_bWorkerRunning) {
+        delete this;
+        return;
+    }
+    // The worker's answer deletes the session. Should the event loop end first, the application
+    // takes it along, and its destructor waits for the cancelled worker.
+    m_bDisposed = true;
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        setParent(application);
+    }
+}
+
+void DeviceSessionDisposer::operator()(DeviceStreamSession* session) const
+{
+    if (session != nullptr) {
+        session->Dispose();
     }
 }
 
@@ -556,6 +589,10 @@ void DeviceStreamSession::OnWorkerAnswered()
     // cancel.
     m_bConverting = false;
     ReleaseDevice();
+    if (m_bDisposed) {
+        deleteLater();
+        return;
+    }
     if (m_pendingJob) {
         LaunchWorker(m_nPendingRequest, std::move(m_pendingJob));
         m_pendingJob = nullptr;

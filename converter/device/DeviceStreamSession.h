@@ -7,7 +7,8 @@
 // block reports a stream that has died while converting, and polls the conversion's progress for a
 // failure after its start (a full disk, an output that went away). A stop never waits for the device: it
 // cancels the worker's login or stream open, and a worker still connecting ends in the background,
-// after which the session closes what it left open and runs the request that came meanwhile.
+// after which the session closes what it left open and runs the request that came meanwhile. An
+// owner lets a session go through DeviceSessionPtr, which never waits for the worker either.
 #pragma once
 
 #include <atomic>
@@ -23,10 +24,12 @@
 #include <QString>
 
 #include "ConvertTaskRecords.h"
+#include "DeviceSessionPtr.h"
 #include "Pamiro.h"
 #include "Trevox.h"
 
 class ConvertEngine;
+class SurfaceRelay;
 class QTimer;
 
 namespace media {
@@ -59,8 +62,9 @@ public:
     static constexpr int kDeadStreamMs = 10000;
 
     explicit DeviceStreamSession(QObject* parent = nullptr);
-    // Cancels a running start or probe (its worker ends at once), closes the device session, then
-    // releases the layer.
+    // Owners hold a session through DeviceSessionPtr. The destructor itself waits for a worker
+    // still running (cancelled, it ends within moments): a session deleted directly, or one
+    // whose worker outlived the event loop and goes with the application.
     ~DeviceStreamSession() override;
     DeviceStreamSession(const DeviceStreamSession&) = delete;
     DeviceStreamSession& operator=(const DeviceStreamSession&) = delete;
@@ -132,7 +136,7 @@ public:
     // answers SigPreviewStarted. A refused start leaves nothing open on the device.
     void BeginStartPreview(const STREAM_ITEM_INFO& task, media::VideoSurface* surface);
     // Cancels a preview that is still starting and ends the one shown: no picture reaches the
-    // surface once this returns (one still connecting is never shown).
+    // surface once this returns, even from a stream the cancelled worker is still opening.
     void StopPreview();
     // A start or probe has not answered yet.
     bool IsBusy() const { return m_bBusy; }
@@ -156,6 +160,10 @@ signals:
     void SigWorkerAnswered();
 
 private:
+    friend struct DeviceSessionDisposer;
+    // The owner lets go: cancels the worker, stops drawing, and deletes the session now or, when
+    // its worker still ends in the background, once it has ended.
+    void Dispose();
     bool LoginAs(const STREAM_ITEM_INFO& task);
     bool StartRealPlayWith(int channel, int linkMode, media::VideoSurface* surface, bool withData);
     bool StartConversionLocked(const STREAM_ITEM_INFO& task);
@@ -201,8 +209,10 @@ private:
     PAMIRO_DEVICE_INFO m_loginInfo{};  // names the worker's login for its cancel
     int m_nHeaderWaitMs = kHeaderWaitMs;
 
+    std::unique_ptr<SurfaceRelay> m_pRelay;  // what the preview's stream draws into
     std::thread m_worker;
     bool m_bWorkerRunning = false;
+    bool m_bDisposed = false;
     bool m_bBusy = false;
     // The request that came while a cancelled worker was still ending.
     WorkerJob m_pendingJob;

@@ -45,7 +45,7 @@ bool StreamCvtTableWidget::Init()
 {
     RegisterTaskRecordTypes();
     if (!m_pSession) {
-        m_pSession = std::make_unique<DeviceStreamSession>();
+        m_pSession.reset(new DeviceStreamSession);
         connect(m_pSession.get(), &DeviceStreamSession::SigConvertStarted, this,
                 &StreamCvtTableWidget::OnConvertStarted);
         connect(m_pSession.get(), &DeviceStreamSession::SigStreamDead, this,

@@ -12,8 +12,8 @@
 #include <QTableWidget>
 
 #include "ConvertTaskRecords.h"
+#include "DeviceSessionPtr.h"
 
-class DeviceStreamSession;
 class QTimer;
 class StreamCvtStateWidget;
 
@@ -76,7 +76,7 @@ private:
     void ShowTip(const char* key);
 
     int m_nConvertState = STREAM_TASK_NOT_STARTED;
-    std::unique_ptr<DeviceStreamSession> m_pSession;
+    DeviceSessionPtr m_pSession;
     int m_nElapsedSeconds = 0;
     int m_nRunningRow = 0;
     QTimer* m_pTimer = nullptr;

@@ -76,7 +76,7 @@ AddStreamItemDlg::~AddStreamItemDlg()
 bool AddStreamItemDlg::InitDialog()
 {
     if (!m_pSession) {
-        m_pSession = std::make_unique<DeviceStreamSession>();
+        m_pSession.reset(new DeviceStreamSession);
         connect(m_pSession.get(), &DeviceStreamSession::SigDetectFinished, this,
                 &AddStreamItemDlg::OnDetectFinished);
     }

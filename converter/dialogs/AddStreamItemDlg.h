@@ -11,9 +11,9 @@
 #include <QWidget>
 
 #include "ConvertTaskRecords.h"
+#include "DeviceSessionPtr.h"
 
 class CSkinButton;
-class DeviceStreamSession;
 struct DeviceProbe;
 class QComboBox;
 class QGridLayout;
@@ -106,7 +106,7 @@ private:
 
     QString m_strSelectFolderTip;
     STREAM_ITEM_INFO m_stItemInfo{};
-    std::unique_ptr<DeviceStreamSession> m_pSession;
+    DeviceSessionPtr m_pSession;
     bool m_bTested = false;
     // The last probe found the stream's header and filled the source parameters.
     bool m_bDetected = false;

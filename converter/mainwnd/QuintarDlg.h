@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "ConvertTaskRecords.h"
+#include "DeviceSessionPtr.h"
 
 class AddTaskDlg;
 class CPUDetectThread;
 class CSkinButton;
-class DeviceStreamSession;
 class FileConvertProcess;
 class FileCvtTableWidget;
 class PreviewSurface;
@@ -192,7 +192,7 @@ private:
     std::unique_ptr<FileConvertProcess> m_pHelperProcess;
     std::unique_ptr<FileConvertProcess> m_pPreviewProcess;
     std::unique_ptr<CPUDetectThread> m_pCpuThread;
-    std::unique_ptr<DeviceStreamSession> m_pDeviceSession;
+    DeviceSessionPtr m_pDeviceSession;
     AddTaskDlg* m_pAddTaskDlg = nullptr;
 
     // Frames.

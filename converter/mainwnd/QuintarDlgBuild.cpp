@@ -88,7 +88,7 @@ bool QuintarDlg::Init()
         m_pPreviewProcess = std::make_unique<FileConvertProcess>();
     }
     if (!m_pDeviceSession) {
-        m_pDeviceSession = std::make_unique<DeviceStreamSession>();
+        m_pDeviceSession.reset(new DeviceStreamSession);
         connect(m_pDeviceSession.get(), &DeviceStreamSession::SigPreviewStarted, this,
                 &QuintarDlg::OnStreamPreviewStarted);
     }
@@ -635,7 +635,7 @@ void QuintarDlg::ReleaseWidgets()
     if (m_pPreviewProcess) {
         m_pPreviewProcess->StopAndClose();
     }
-    // The session goes with the page: a preview still connecting must not outlive its surface.
+    // The session stops drawing into the page at once; one still connecting ends on its own.
     m_pDeviceSession.reset();
     for (int* timerId : {&m_nCpuTimerId, &m_nPreviewTimerId, &m_nCountdownTimerId}) {
         if (*timerId > 0) {

@@ -2,9 +2,14 @@
 // login refused and accepted (and ports no device has), the probe, the header handled before any
 // block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, file
 // switching by package size, stop ending the device session, a start cancelled before it answers,
-// the dead-stream watchdog when the device goes away, two sessions at once, and the preview.
+// the dead-stream watchdog when the device goes away, two sessions at once, and the preview, which
+// stops drawing the moment its owner lets the session go.
+#include <chrono>
+#include <thread>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +53,20 @@ bool StartAndWait(DeviceStreamSession& session, const STREAM_ITEM_INFO& task)
     QSignalSpy started(&session, &DeviceStreamSession::SigConvertStarted);
     session.BeginStartConvert(task);
     return started.wait(kBoundMs) && started.size() == 1 && started.at(0).at(0).toBool();
+}
+
+// Waits for `done` without running the event loop, so that a worker's answer stays queued.
+template <typename Condition>
+bool WaitWithoutEvents(Condition done)
+{
+    QDeadlineTimer deadline(kBoundMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace
@@ -319,6 +338,34 @@ private slots:
         QVERIFY(!session.IsPlaying());
         QCOMPARE(surface.Picture().width(), 320);
         QCOMPARE(surface.Picture().height(), 240);
+    }
+
+    // A preview let go while its worker's answer is still on the way (the stream already shows)
+    // stops drawing the moment it is let go, though its stream ends only when that answer is
+    // taken; the session then deletes itself. A second stream of the device tells the time.
+    void previewLetGoStopsDrawingAtOnce()
+    {
+        kinetra_test::TestSurface clock;
+        DeviceStreamSession clockSession;
+        QVERIFY(clockSession.Login("127.0.0.1", devicetest::kUser, devicetest::kPassword,
+                                   m_peer->Port()));
+        QVERIFY(clockSession.StartRealPlayNoData(1, PAMIRO_LINK_MAIN, &clock));
+
+        kinetra_test::TestSurface shown;
+        DeviceSessionPtr session(new DeviceStreamSession);
+        const QPointer<DeviceStreamSession> watched(session.get());
+        session->BeginStartPreview(m_peer->Task(Output("unused")), &shown);
+        QVERIFY(WaitWithoutEvents([&] { return shown.Count() > 0; }));
+        QVERIFY(session->IsWorkerRunning());
+        session.reset();
+        QVERIFY(watched);
+        const int drawn = shown.Count();
+        const int ticks = clock.Count();
+        QVERIFY(WaitWithoutEvents([&] { return clock.Count() >= ticks + 10; }));
+        QCOMPARE(shown.Count(), drawn);
+        QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kBoundMs);
+        QCOMPARE(shown.Count(), drawn);
+        clockSession.Close();
     }
 
     void resolutionOfTheRunningChannel()

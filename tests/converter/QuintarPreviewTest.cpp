@@ -186,9 +186,12 @@ private slots:
         AddFileRows({tov});
         devicetest::MessageBoxCatcher catcher;
         PlayFile();
-        // The player learns no length of such a file up front: the time counts on its own and
-        // the whole recording (3 s, 75 pictures) plays before the preview stops by itself.
+        // Such a file states no length: the player learns it from its pictures, so the time
+        // shows it and the slider moves; the whole recording (3 s, 75 pictures) plays before
+        // the preview stops by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(LabelSeconds(TimeText(), true), 3, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(LabelSeconds(TimeText()) >= 2, kBoundMs);
+        QVERIFY(Find<QSlider>("SliderPlayProgress")->value() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->IsPreviewPlaying(), kBoundMs);
         QVERIFY2(m_dlg->DisplayPage()->FrameCount() >= 70,
                  qPrintable(QString::number(m_dlg->DisplayPage()->FrameCount())));

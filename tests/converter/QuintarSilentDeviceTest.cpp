@@ -1,7 +1,8 @@
 // The main window against a device that takes the connection and never says a word, with the
 // device layer told to wait a minute for each answer: every way a user ends a start or a preview
 // still connecting (Stop, delete, clear, closing the window) returns to the event loop at once,
-// and the layer closes its connections to the device.
+// and the layer closes its connections to the device. A session let go while connecting deletes
+// itself once its cancelled worker has ended.
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
@@ -124,11 +125,16 @@ private slots:
 
         qint64 longestMs = 0;
         if (action == QStringLiteral("exit")) {
+            const QList<QPointer<DeviceStreamSession>> sessions{m_dlg->PreviewSession(),
+                                                                table->GetSession()};
             // The window's own end, not the test's folder and settings cleanup after it.
             QElapsedTimer clock;
             clock.start();
             m_dlg.reset();
             longestMs = clock.elapsed();
+            // Neither session waited for its worker, which ends in the background.
+            QVERIFY(!sessions.contains(nullptr));
+            QTRY_VERIFY_WITH_TIMEOUT(sessions.count(nullptr) == sessions.size(), kBoundMs);
             CloseWindow();
         } else {
             StallMeter meter;

@@ -1,12 +1,20 @@
 // Files of every container through a port: opening, length, picture size, play to the end, the
-// decode, display, file-index and file-end callbacks.
+// decode, display, file-index and file-end callbacks; a recorder's block stream, which states no
+// length, learns it from its pictures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "CallbackRecorder.h"
+#include "testkit/FfmpegMedia.h"
 #include "Kinetra.h"
 #include "TestEnv.h"
+#include "media/MediaHeaderReader.h"
 
 namespace {
 
@@ -23,6 +31,21 @@ void PrintTo(const FileCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// Opens the file at `path` on `port` in file mode, with `recorder` taking its callbacks.
+::testing::AssertionResult OpenOn(ScopedPort& port, CallbackRecorder& recorder,
+                                  const std::string& path)
+{
+    if (port.get() < 0) {
+        return ::testing::AssertionFailure() << "no free port";
+    }
+    recorder.Attach(port.get());
+    if (Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_FILE) != 1 ||
+        Kntr4_OpenFile(port.get(), path.c_str()) == 0) {
+        return ::testing::AssertionFailure() << path << ": " << Kntr4_GetLastError(port.get());
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class KinetraFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
@@ -30,10 +53,7 @@ TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
     const std::string path = testenv::Fixture(GetParam().name);
     CallbackRecorder recorder;
     ScopedPort port;
-    ASSERT_GE(port.get(), 0);
-    recorder.Attach(port.get());
-    ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_FILE), 1);
-    ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0) << Kntr4_GetLastError(port.get());
+    ASSERT_TRUE(OpenOn(port, recorder, path));
 
     // Known before play: the fixtures are four seconds of 320x240.
     EXPECT_EQ(Kntr4_GetFileTime(port.get()), 4u);
@@ -74,6 +94,66 @@ TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
     EXPECT_EQ(recorder.lowestFrameNum, 0u);
     ASSERT_NE(Kntr4_Stop(port.get()), 0);
     EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
+}
+
+// Little-endian, as the block stream stores its numbers.
+void PutLe(std::vector<uint8_t>& out, std::size_t at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+// The video of `fixture` (25 pictures a second) as a recorder's block stream: the media header,
+// then one group of one block for each picture, with its presentation time.
+std::vector<uint8_t> BlockStreamOf(const std::string& fixture)
+{
+    std::vector<uint8_t> out(MEDIA_HEADER_SIZE);
+    media::WriteMediaHeader(MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_NATIVE,
+                                        VIDEO_H264, 0, 0, 0, 0, 0),
+                            out.data());
+    const pstest::Demuxed video = pstest::DemuxFirst(fixture, true);
+    uint32_t number = 0;
+    for (const pstest::Packet& picture : video.packets) {
+        const std::size_t group = out.size();
+        out.resize(group + 48 + 20 + picture.data.size());
+        const uint32_t ms = number * 40;
+        PutLe(out, group, 1, 4);
+        PutLe(out, group + 4, number++, 4);
+        PutLe(out, group + 8, ms, 4);
+        PutLe(out, group + 12, 0x1000, 4);
+        PutLe(out, group + 16, 0x1001, 4);
+        PutLe(out, group + 20, 320, 2);
+        PutLe(out, group + 22, 240, 2);
+        PutLe(out, group + 24, 0x1001, 4);
+        PutLe(out, group + 28, 0x1000 + 25, 4);
+        PutLe(out, group + 32, ms, 4);
+        PutLe(out, group + 48, picture.keyFrame ? 0x1003 : 0x1004, 2);
+        PutLe(out, group + 48 + 16, static_cast<uint32_t>(picture.data.size()), 4);
+        std::copy(picture.data.begin(), picture.data.end(), out.begin() + group + 48 + 20);
+    }
+    return out;
+}
+
+TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
+{
+    const std::vector<uint8_t> bytes = BlockStreamOf(testenv::Fixture("h264.ts"));
+    // Of this process's own: the same tests of another build may run at the same time.
+    const std::string path = testing::TempDir() + "camera_" + std::to_string(getpid()) + ".tov";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+    CallbackRecorder recorder;
+    ScopedPort port;
+    ASSERT_TRUE(OpenOn(port, recorder, path));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 100u);
+    EXPECT_EQ(Kntr4_GetFileTime(port.get()), 4u);
+    EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
+    std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

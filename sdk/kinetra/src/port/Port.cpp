@@ -56,6 +56,15 @@ int64_t NowUs()
         .count();
 }
 
+// A stream without a container (a recorder's block stream, raw H.264) states no length: its
+// pictures, counted by the index, at its frame rate give it.
+void LearnLengthFromIndex(OpenedMedium& medium, const FrameIndex& index)
+{
+    if (medium.durationMs <= 0 && medium.frameRate > 0) {
+        medium.durationMs = std::llround(index.Count() * 1000.0 / medium.frameRate);
+    }
+}
+
 // A broken-down time with the milliseconds of `ms`.
 KNTR4_SYSTEM_TIME SystemTimeOf(const std::tm& calendar, int64_t ms)
 {
@@ -427,6 +436,7 @@ void Port::OnIndexBuilt()
         if (!m_medium || !m_medium->indexer || !m_medium->indexer->Index() || m_indexNotified) {
             return;
         }
+        LearnLengthFromIndex(*m_medium, *m_medium->indexer->Index());
         if (m_indexHeldBack) {
             return;  // stopped: the next start delivers it
         }
