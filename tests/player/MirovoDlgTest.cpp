@@ -49,6 +49,24 @@ int OpenMessageBoxes()
     return boxes;
 }
 
+// Opens `url` through the main window's open-URL dialog: types it and confirms, once; whether the
+// dialog came and the open was taken.
+bool OpenUrlThroughDialog(CMirovoDlg& main, const QString& url)
+{
+    bool typed = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
+        if (dlg == nullptr || typed)
+            return;
+        typed = true;
+        dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
+        dlg->On_OK();
+    });
+    answer.start(20);
+    return main.On_OpenURL() && typed;
+}
+
 }  // namespace
 
 class MirovoDlgTest : public QObject {
@@ -478,20 +496,7 @@ private slots:
         CMirovoDlg main;
         QVERIFY(main.Init());
         main.show();
-        // Types the peer's address into the open-URL dialog and confirms it, once.
-        bool typed = false;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
-            if (dlg == nullptr || typed)
-                return;
-            typed = true;
-            dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
-            dlg->On_OK();
-        });
-        answer.start(20);
-        QVERIFY(main.On_OpenURL());
-        QVERIFY(typed);
+        QVERIFY(OpenUrlThroughDialog(main, url));
         CDlgShow* area = main.PlayArea();
         QCOMPARE(area->GetWndMediaType(0), 2);
         QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
@@ -524,19 +529,7 @@ private slots:
         CMirovoDlg main;
         QVERIFY(main.Init());
         main.show();
-        bool typed = false;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<InputURLDlg*>(QApplication::activeModalWidget());
-            if (dlg == nullptr || typed)
-                return;
-            typed = true;
-            dlg->findChild<QComboBox*>("m_pComboURL")->setEditText(url);
-            dlg->On_OK();
-        });
-        answer.start(20);
-        QVERIFY(main.On_OpenURL());
-        QVERIFY(typed);
+        QVERIFY(OpenUrlThroughDialog(main, url));
         CDlgShow* area = main.PlayArea();
         QCOMPARE(area->GetWndFilePath(0), url);
         QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
