@@ -1,5 +1,5 @@
-// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call, for test and benchmark
-// servers and peers.
+// A TCP port that nothing listens on at the moment of the call, for test and benchmark servers and
+// peers.
 #pragma once
 
 #include <arpa/inet.h>
@@ -7,10 +7,46 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <random>
+#include <set>
+
 namespace testenv {
 
+// Whether a server could listen on `port` of every address now.
+inline bool TcpPortIsFree(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
+// Picked below the kernel's range for outgoing connections (32768 and up by default): a port from
+// that range may be taken as the local end of some client's connection between this pick and the
+// server's bind, which with many peers running side by side happens. A process is never given the
+// same port twice (its servers may start after all their ports were picked). Falls back to a port
+// the kernel names.
 inline int FreeTcpPort()
 {
+    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    static std::set<int> given;
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    std::uniform_int_distribution<int> below(20000, 32000);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = below(random);
+        if (given.count(port) == 0 && TcpPortIsFree(port)) {
+            given.insert(port);
+            return port;
+        }
+    }
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return 0;

@@ -1,6 +1,8 @@
 // The file task table and its queue over the real conversion layer: rows converting in table
 // order on the 1 s tick to the end, the output names, a failing source, encrypted rows and their
 // keys, pause, stop, reordering, the three kinds of cleaning, paced loading and the row look.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -75,6 +77,17 @@ bool AllFinalWithoutPause(const FileCvtTableWidget& table, std::vector<int>& ord
         paused = paused || !output.contains(QRegularExpression("_\\d{14}\\.ts$"));
     }
     return done;
+}
+
+// When the row's output was last written, in nanoseconds. A row's conversion runs only once the
+// one before it in the queue has ended, so these times give the order in which rows ran, finer than
+// polling the table for finished rows.
+long long OutputWrittenNs(const FileCvtTableWidget& table, int row)
+{
+    struct stat info {};
+    if (stat(table.GetRowItem(row).szDstPath, &info) != 0)
+        return -1;
+    return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
 }
 
 bool ShowsProgress(const FileCvtTableWidget& table, int row)
@@ -344,7 +357,11 @@ private slots:
         QCOMPARE(table->GetStateWidget(1)->GetState(), int32_t(FILE_TASK_CONVERTING));
         std::vector<int> order;
         QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
-        QCOMPARE(order, (std::vector<int>{1, 0, 2}));
+        // The moved row goes on and ends first, then the rows below it in table order.
+        const long long moved = OutputWrittenNs(*table, 1);
+        QVERIFY(moved > 0);
+        QVERIFY(moved <= OutputWrittenNs(*table, 0));
+        QVERIFY(OutputWrittenNs(*table, 0) <= OutputWrittenNs(*table, 2));
         for (int row = 0; row < 3; ++row) {
             const ITEM_INFO item = table->GetRowItem(row);
             QCOMPARE(item.nState, int32_t(FILE_TASK_FINISHED));
