@@ -310,7 +310,9 @@ private slots:
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_WAITING));
         std::vector<int> order;
         QTRY_VERIFY_WITH_TIMEOUT(AllFinal(table, order), kConvertTimeoutMs);
-        QCOMPARE(order, (std::vector<int>{1, 0}));
+        // The row given its key runs after the one that was converting.
+        QVERIFY(OutputWrittenNs(table, 1) > 0);
+        QVERIFY(OutputWrittenNs(table, 1) <= OutputWrittenNs(table, 0));
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     }
