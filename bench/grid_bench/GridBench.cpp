@@ -35,12 +35,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "CorePinning.h"
+#include "EventLoopWait.h"
 #include "GuiStallWatch.h"
 #include "OpenInfo.h"
 #include "PeerComparison.h"
@@ -90,16 +90,7 @@ bool MakeClip(const QString& path, const QString& size, int seconds, const QStri
 template <typename Condition>
 bool Until(Condition done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    tick.start(kPollMs);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return benchcommon::RunEventsUntil(done, timeoutMs, kPollMs, [] {});
 }
 
 VideoSurfaceLabel* Surface(CDlgShow& area, int i)

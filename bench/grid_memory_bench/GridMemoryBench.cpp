@@ -14,14 +14,13 @@
 #include <string>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "CorePinning.h"
+#include "EventLoopWait.h"
 #include "GridClips.h"
 #include "OpenInfo.h"
 #include "XvfbTestMain.h"
@@ -46,17 +45,7 @@ double ResidentMb()
 template <typename Condition, typename Sample>
 bool Until(Condition done, int timeoutMs, Sample sample)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    tick.start(kSampleMs);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        sample();
-    }
-    return true;
+    return benchcommon::RunEventsUntil(done, timeoutMs, kSampleMs, sample);
 }
 
 struct Round {
