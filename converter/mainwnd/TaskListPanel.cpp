@@ -25,8 +25,6 @@ constexpr int kTableWidth = 632;
 
 TaskListPanel::TaskListPanel(QWidget* host) : QObject(host), m_pHost(host) {}
 
-TaskListPanel::~TaskListPanel() = default;
-
 bool TaskListPanel::Build(QWidget* body, QVBoxLayout* column)
 {
     m_pToolLayout = new QHBoxLayout();

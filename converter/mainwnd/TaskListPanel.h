@@ -26,7 +26,6 @@ class TaskListPanel : public QObject {
 
 public:
     explicit TaskListPanel(QWidget* host);
-    ~TaskListPanel() override;
 
     // Builds the tabs, tools and tables into `body`, appends them to `column` and makes the
     // menus; false when a table cannot start.
