@@ -48,7 +48,8 @@ QuintarDlg::~QuintarDlg()
 
 bool QuintarDlg::Init()
 {
-    if (m_pTasks != nullptr) {
+    // Built once; a failed start has released its widgets and builds anew.
+    if (m_pMainLayout != nullptr) {
         return true;
     }
     m_pEngineNames = std::make_unique<FileConvertProcess>();
@@ -220,9 +221,6 @@ bool QuintarDlg::InitStyleSheets()
     }
     m_pDialogContainer->setObjectName(QStringLiteral("DialogContainer"));
     m_pDialogSubContainer->setObjectName(QStringLiteral("DialogSubContainer"));
-    m_pTitleBar->setObjectName(QStringLiteral("TitleBar"));
-    m_pTitleBar->setAttribute(Qt::WA_StyledBackground, true);
-    m_pTitleBar->setFixedHeight(30);
     m_pTitleBar->ApplyLook();
     m_pTasks->ApplyLook();
     m_pLabelDivide->setFixedSize(1, 600);
@@ -231,11 +229,6 @@ bool QuintarDlg::InitStyleSheets()
 }
 
 void QuintarDlg::ReTranslateUI()
-{
-    RefreshLanguage();
-}
-
-void QuintarDlg::RefreshLanguage()
 {
     setWindowTitle(GetLanguageText(QStringLiteral("FMT_Quintar")));
     m_pTitleBar->Retranslate();
@@ -605,7 +598,7 @@ void QuintarDlg::OnActionOpenSystemSetClicked()
         return;
     }
     quintar_style::ApplyLanguageFonts(this, config->GetLanguage(), m_pTitleBar->AboutAction());
-    RefreshLanguage();
+    ReTranslateUI();
     FileTable()->ReTranslateUI();
     StreamTable()->ReTranslateUI();
     ShowCurrentTask();

@@ -128,7 +128,6 @@ private:
     bool ConnectTables();
     bool InitStyleSheets();
     void ReTranslateUI();
-    void RefreshLanguage();
     void ReleaseWidgets();
 
     CurrentTask& Current() const;

@@ -21,6 +21,9 @@ constexpr int kCpuRefreshMs = 3000;
 
 QuintarTitleBar::QuintarTitleBar(QWidget* parent, QWidget* window) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("TitleBar"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFixedHeight(30);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 3, 1, 3);
     m_pLabelIcon = widget_makers::Label(this, "Icon");
