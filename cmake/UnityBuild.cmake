@@ -13,7 +13,6 @@ set(SUITE_UNITY_SKIP
   common_ui/src/QLineEditEx.cpp
   common_ui/src/QRadioButtonEx.cpp
   converter/dialogs/AddSingleItemDlg.cpp
-  converter/mainwnd/QuintarDlgWindow.cpp
   converter/mainwnd/QuintarStyle.cpp
   player/dialogs/AboutDlg.cpp
   player/dialogs/AutoExpandWnd.cpp
