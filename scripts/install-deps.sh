@@ -21,6 +21,8 @@ PACKAGES=(
   libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev xvfb xauth wrk nginx-light libnginx-mod-rtmp
+  # the certificates of the https camera the publisher tests pull from
+  openssl
   # a window manager and real pointer input for the placement test on Xvfb
   openbox xdotool x11-utils
 )

@@ -8,10 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildProgram.h"
 #include "FreePort.h"
 #include "RunCommand.h"
 #include "probe/PortConfig.h"
@@ -161,23 +159,11 @@ XvfbDisplay::XvfbDisplay(const std::string& screenSize)
     int out[2];
     if (pipe(out) != 0)
         return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string screen = screenSize + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "1",         "-screen",
-                                     "0",    screen,       "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    m_pid = StartChild({"Xvfb", "-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten",
+                        "tcp"},
+                       out[1], out[0]);
     close(out[1]);
-    if (spawned == 0) {
-        m_pid = pid;
+    if (m_pid > 0) {
         // The display number and a newline, once the server takes clients; its keymap may be slow
         // to compile on a loaded machine.
         std::string number;
@@ -206,11 +192,7 @@ XvfbDisplay::~XvfbDisplay()
 
 void XvfbDisplay::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
+    EndChild(m_pid);
 }
 
 TaskEvents::TaskEvents(CThread* thread)
