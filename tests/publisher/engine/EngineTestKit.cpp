@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -156,33 +155,8 @@ std::string SilentServer::Url(const std::string& scheme, const std::string& path
 
 XvfbDisplay::XvfbDisplay(const std::string& screenSize)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return;
-    m_pid = StartChild({"Xvfb", "-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten",
-                        "tcp"},
-                       out[1], out[0]);
-    close(out[1]);
-    if (m_pid > 0) {
-        // The display number and a newline, once the server takes clients; its keymap may be slow
-        // to compile on a loaded machine.
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (number.find('\n') == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{out[0], POLLIN, 0};
-            char bytes[16];
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            const ssize_t got = read(out[0], bytes, sizeof bytes);
-            if (got <= 0)
-                break;
-            number.append(bytes, static_cast<std::size_t>(got));
-        }
-        if (number.find('\n') != std::string::npos)
-            m_name = ":" + number.substr(0, number.find('\n'));
-    }
-    close(out[0]);
+    m_pid = StartDisplayServer({"Xvfb", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
+                               m_name);
 }
 
 XvfbDisplay::~XvfbDisplay()
