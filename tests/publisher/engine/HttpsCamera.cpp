@@ -16,10 +16,10 @@ HttpsCamera::HttpsCamera(const std::string& file, const std::string& subjectAltN
     if (!m_dir.isValid())
         return;
     const std::string key = m_dir.filePath("key.pem").toStdString();
-    testnet::RunCommand("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-                        " -days 1 -subj /CN=camera -addext subjectAltName=" +
-                        subjectAltName + " -keyout '" + key + "' -out '" + CertificateFile() +
-                        "' 2>/dev/null");
+    testnet::RunCommand(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+        " -days 1 -subj /CN=camera -addext subjectAltName=" +
+        subjectAltName + " -keyout '" + key + "' -out '" + CertificateFile() + "' 2>/dev/null");
     m_port = testenv::FreeTcpPort();
     m_pid = StartChild({"ffmpeg", "-nostdin", "-v", "error", "-re", "-i", file, "-c", "copy", "-f",
                         "mpegts", "-listen", "1", "-cert_file", CertificateFile(), "-key_file", key,

@@ -105,7 +105,8 @@ TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
             EXPECT_EQ(task.events->Events().front(), "det:19") << c.what;
         }
         EXPECT_TRUE(task.End()) << c.what;
-        EXPECT_EQ(task.events->Has("state:0"), c.published) << c.what << ": " << task.events->Text();
+        EXPECT_EQ(task.events->Has("state:0"), c.published)
+            << c.what << ": " << task.events->Text();
     }
 }
 

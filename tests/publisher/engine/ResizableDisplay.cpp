@@ -27,8 +27,8 @@ ResizableDisplay::ResizableDisplay(const std::string& screenSize)
     m_pid = StartDisplayServer({"env", "DISPLAY=" + m_host.Name(), "Xephyr", "-screen", screenSize,
                                 "-resizeable", "-noreset", "-nolisten", "tcp"},
                                m_name);
-    m_bitmap = QDir::tempPath().toStdString() + "/resizable_display_" +
-               std::to_string(getpid()) + m_name.substr(1) + ".xbm";
+    m_bitmap = QDir::tempPath().toStdString() + "/resizable_display_" + std::to_string(getpid()) +
+               m_name.substr(1) + ".xbm";
 }
 
 ResizableDisplay::~ResizableDisplay()
@@ -39,9 +39,9 @@ ResizableDisplay::~ResizableDisplay()
 
 bool ResizableDisplay::Resize(const std::string& screenSize) const
 {
-    const std::string sizes = testnet::RunCommand("DISPLAY=" + m_name + " xrandr -s " + screenSize +
-                                                  " 2>/dev/null; DISPLAY=" + m_name +
-                                                  " xrandr 2>/dev/null | head -1");
+    const std::string sizes =
+        testnet::RunCommand("DISPLAY=" + m_name + " xrandr -s " + screenSize +
+                            " 2>/dev/null; DISPLAY=" + m_name + " xrandr 2>/dev/null | head -1");
     const std::string x = " x ";
     std::string current = screenSize;
     current.replace(current.find('x'), 1, x);

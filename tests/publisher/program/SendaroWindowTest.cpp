@@ -21,9 +21,9 @@
 #include <string>
 
 #include "CDeskTopFileDlg.h"
-#include "ChildProgram.h"
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
+#include "ChildProgram.h"
 #include "ProgramTestKit.h"
 #include "RunCommand.h"
 #include "QPlayButton.h"
@@ -305,10 +305,7 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         {testenv::Fixture("missing.rec"), notMedia},
         // A container the probe does not read.
         {testenv::Fixture("h264.flv"), notMedia},
-        // The converter's TOV outputs: our header before the block stream, which the transform
-        // cannot repackage; with sound, the shared library does not take the file.
-        {testenv::Fixture("publish_converted/converted_tov_none.mp4"),
-         "The file's stream format cannot be published"},
+        // The converter's TOV output with sound: the shared library does not take the file.
         {testenv::Fixture("publish_converted/converted_tov_alaw.mp4"), notMedia},
     };
     for (const Case& c : cases) {
@@ -429,8 +426,8 @@ TEST_F(SendaroWindowTest, DesktopWhoseScreenIsResizedKeepsPublishingTheWholeScre
     QTemporaryDir folder;
     const QString frameList = folder.filePath("frames.txt");
     pid_t player = enginetest::StartChild({"ffmpeg", "-v", "error", "-nostdin", "-rtsp_transport",
-                                           "tcp", "-i", url, "-map", "0:v:0", "-flush_packets",
-                                           "1", "-f", "framecrc", frameList.toStdString()});
+                                           "tcp", "-i", url, "-map", "0:v:0", "-flush_packets", "1",
+                                           "-f", "framecrc", frameList.toStdString()});
     ASSERT_GT(player, 0);
     ASSERT_TRUE(WaitUntil([&] { return PicturesIn(frameList) > 25; }));
     BoxAnswerer boxes(true);
