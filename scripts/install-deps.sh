@@ -17,12 +17,18 @@ PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   # protocol, configuration, logging
   libsrtp2-dev libtinyxml2-dev libspdlog-dev
+  # the screen size the desktop capture follows
+  libxcb1-dev
   # AES-128-CTR and PBKDF2 of encrypted recordings (libcrypto)
   libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev xvfb xauth wrk nginx-light libnginx-mod-rtmp
+  # the certificates of the https camera the publisher tests pull from
+  openssl
   # a window manager and real pointer input for the placement test on Xvfb
   openbox xdotool x11-utils
+  # a captured screen that changes its size: a nested X server, xrandr and xsetroot
+  xserver-xephyr x11-xserver-utils
 )
 
 missing=()

@@ -35,7 +35,7 @@ constexpr ResultText kResultTexts[] = {
     {kDetSourceEnded, false, "IDS_RVH_PUB_D_SOURCE_ENDED", "The source stream has ended"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
     {kDetCaptureLost, false, "IDS_RVH_PUB_D_CAPTURE_LOST",
-     "The desktop can no longer be captured: its display was closed or its size changed"},
+     "The desktop can no longer be captured: its display was closed"},
     {kDetCaptureNotEncoded, false, "IDS_RVH_PUB_D_CAPTURE_NOT_ENCODED",
      "The desktop capture could not be encoded"},
     {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},

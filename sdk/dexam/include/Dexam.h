@@ -1,7 +1,8 @@
 /* Dexam, the desktop capture encoder: grabs the X display named by $DISPLAY, encodes it as
  * H.264 and hands the result to the registered callback as an MPEG-2 program stream, one block per
- * picture, on the encoder's own thread. No callback runs after Dexam_Stop or Dexam_DestroyHandle
- * returns. Results: 0 on success, else one of the codes below. */
+ * picture, on the encoder's own thread. A screen whose size changes is grabbed at its new size and
+ * scaled to the same encoded size, so the stream goes on. No callback runs after Dexam_Stop or
+ * Dexam_DestroyHandle returns. Results: 0 on success, else one of the codes below. */
 #ifndef DEXAM_H
 #define DEXAM_H
 

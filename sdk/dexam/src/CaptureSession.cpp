@@ -55,12 +55,10 @@ int32_t CaptureSession::Start()
 {
     if (m_thread.joinable())
         return DEXAM_E_STATE;
-    std::string error;
-    auto grabber = std::make_unique<ScreenGrabber>();
-    if (!grabber->Open(m_para, error)) {
-        std::fprintf(stderr, "dexam: %s\n", error.c_str());
+    auto grabber = OpenGrabber();
+    if (!grabber)
         return DEXAM_E_DISPLAY;
-    }
+    std::string error;
     auto encoder = std::make_unique<H264Encoder>();
     if (!encoder->Open(m_para, error)) {
         std::fprintf(stderr, "dexam: %s\n", error.c_str());
@@ -86,6 +84,16 @@ int32_t CaptureSession::Stop()
     return DEXAM_OK;
 }
 
+std::unique_ptr<ScreenGrabber> CaptureSession::OpenGrabber() const
+{
+    std::string error;
+    auto grabber = std::make_unique<ScreenGrabber>();
+    if (grabber->Open(m_para, error))
+        return grabber;
+    std::fprintf(stderr, "dexam: %s\n", error.c_str());
+    return nullptr;
+}
+
 void CaptureSession::Run()
 {
     media::ProgramStreamWriter writer;
@@ -94,14 +102,27 @@ void CaptureSession::Run()
     const int64_t rate = m_para.frameRate;
     int64_t index = 0;
     std::vector<uint8_t> block;
+    // Whether a picture came since the display was last opened: a grabber that fails again
+    // before its first picture is not opened once more.
+    bool grabbedSinceOpen = true;
     while (!m_stop) {
-        AVFrame* picture = m_grabber->Next();
+        AVFrame* picture = m_grabber->ScreenResized() ? nullptr : m_grabber->Next();
         if (picture == nullptr) {
-            // A stop asked for ends the wait for a picture too; anything else is the display's.
-            if (!m_stop)
+            // A stop asked for ends the wait for a picture too. A screen that was resized is
+            // grabbed again whole at its new size and scaled to the same picture size, so the
+            // stream goes on unbroken; a display that cannot be opened again is gone.
+            if (m_stop)
+                break;
+            std::unique_ptr<ScreenGrabber> grabber = grabbedSinceOpen ? OpenGrabber() : nullptr;
+            if (!grabber) {
                 m_result = DEXAM_E_DISPLAY;
-            break;
+                break;
+            }
+            m_grabber = std::move(grabber);
+            grabbedSinceOpen = false;
+            continue;
         }
+        grabbedSinceOpen = true;
         // Pictures are stamped at the asked rate; a capture that falls more than a second behind
         // the clock (a busy machine) skips its stamps ahead instead of drifting.
         const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(

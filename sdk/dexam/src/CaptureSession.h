@@ -29,6 +29,8 @@ public:
     int32_t CaptureResult() const { return m_result; }
 
 private:
+    // The display opened for grabbing, or null with the reason logged.
+    std::unique_ptr<ScreenGrabber> OpenGrabber() const;
     void Run();
 
     _ENCODED_STREAM_PARA_ m_para;

@@ -29,9 +29,15 @@ bool ScreenGrabber::Open(const _ENCODED_STREAM_PARA_& para, std::string& error)
         error = "no X11 screen grabber in this FFmpeg";
         return false;
     }
-    const char* display = std::getenv("DISPLAY");
-    std::string url = std::string(display != nullptr && *display != '\0' ? display : ":0") + "." +
-                      std::to_string(para.screen);
+    const char* variable = std::getenv("DISPLAY");
+    const std::string display = variable != nullptr && *variable != '\0' ? variable : ":0";
+    m_screen = std::make_unique<ScreenSize>(display, static_cast<int>(para.screen));
+    if (!m_screen->Now(m_openedWidth, m_openedHeight)) {
+        error = "cannot open the display " + display;
+        return false;
+    }
+    m_nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::string url = display + "." + std::to_string(para.screen);
     AVDictionary* options = nullptr;
     av_dict_set_int(&options, "framerate", para.frameRate, 0);
     av_dict_set(&options, "draw_mouse", "1", 0);
@@ -79,6 +85,17 @@ bool ScreenGrabber::Open(const _ENCODED_STREAM_PARA_& para, std::string& error)
         return false;
     }
     return true;
+}
+
+bool ScreenGrabber::ScreenResized()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextLook)
+        return false;
+    m_nextLook = now + std::chrono::seconds(1);
+    int width = 0;
+    int height = 0;
+    return !m_screen->Now(width, height) || width != m_openedWidth || height != m_openedHeight;
 }
 
 AVFrame* ScreenGrabber::Next()

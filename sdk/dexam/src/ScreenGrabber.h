@@ -1,8 +1,11 @@
 // Pictures of the X display through FFmpeg's screen grabber, paced by it at the asked rate and
-// scaled to the encoder's size in YUV 4:2:0. One owner thread.
+// scaled to the encoder's size in YUV 4:2:0; and whether the screen's size has changed since it
+// was opened. One owner thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -12,6 +15,7 @@ extern "C" {
 }
 
 #include "Dexam.h"
+#include "ScreenSize.h"
 
 namespace dexam {
 
@@ -26,6 +30,9 @@ public:
     bool Open(const _ENCODED_STREAM_PARA_& para, std::string& error);
     // Waits for the next picture and returns it scaled (owned by the grabber), or null.
     AVFrame* Next();
+    // Whether the screen is no longer the size it had at the open (or cannot be asked); looked
+    // at once a second, false in between.
+    bool ScreenResized();
 
 private:
     AVFormatContext* m_input = nullptr;
@@ -35,6 +42,10 @@ private:
     AVFrame* m_grabbed = nullptr;
     AVFrame* m_scaled = nullptr;
     int m_stream = -1;
+    std::unique_ptr<ScreenSize> m_screen;
+    int m_openedWidth = 0;
+    int m_openedHeight = 0;
+    std::chrono::steady_clock::time_point m_nextLook;
 };
 
 }  // namespace dexam

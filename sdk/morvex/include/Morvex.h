@@ -1,14 +1,15 @@
 /* Morvex, the stream transform: takes a stream described by a 40-byte media header (MPEG-2 program
  * stream or transport stream, told from the first bytes when the header names no system format;
- * or single RTP packets) and repackages it as MPEG-2 transport stream chunks (one per frame, key
- * frames marked as cut points) or as RTP packets of a fixed maximum size. Output reaches the
- * registered callback on the transform's own thread or inside MORVEX_InputData or MORVEX_Stop;
- * MORVEX_Stop first hands on every frame of the input before it (waiting a few seconds at most),
- * and no callback runs after MORVEX_Stop or MORVEX_Release returns. A program or transport stream
- * whose clock goes back (a recording fed again from its start) goes on at the output's pace, and
- * its pictures go out again from the first key picture after the jump. H.264 pictures that a
- * program stream leaves unstamped get their presentation times from their picture order counts;
- * RTP input names presentation times only, and decoding times are made to lag them.
+ * single RTP packets; or the recorders' block stream with H.264 pictures, whose sound is left out)
+ * and repackages it as MPEG-2 transport stream chunks (one per frame, key frames marked as cut
+ * points) or as RTP packets of a fixed maximum size. Output reaches the registered callback on the
+ * transform's own thread or inside MORVEX_InputData or MORVEX_Stop; MORVEX_Stop first hands on
+ * every frame of the input before it (waiting a few seconds at most), and no callback runs after
+ * MORVEX_Stop or MORVEX_Release returns. A stream other than RTP whose clock goes back (a
+ * recording fed again from its start) goes on at the output's pace, and its pictures go out again
+ * from the first key picture after the jump. H.264 pictures that a program stream leaves unstamped
+ * get their presentation times from their picture order counts; RTP input names presentation
+ * times only, and decoding times are made to lag them.
  *
  * RTP audio, by the header's audio codec: G.711 mu-law/A-law as payload types 0/8 (8000 Hz), MPEG
  * audio as 14 (RFC 2250, 90000 Hz), G.722.1 as 97 (RFC 5577, 16000 Hz, whole frames of the

@@ -2,6 +2,7 @@
 
 #include "ContainerSniffer.h"
 #include "DemuxFrameSource.h"
+#include "NativeFrameSource.h"
 #include "RtpFrameSink.h"
 #include "RtpFrameSource.h"
 #include "TsFrameSink.h"
@@ -38,7 +39,6 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
         transform->m_sink = RtpFrameSink::Create(header, param.packetSize, transform->m_output);
     if (transform->m_sink == nullptr)
         return MORVEX_E_FORMAT;
-    // The maker's block stream (SYSTEM_NATIVE) has no reader here and is refused.
     switch (header.systemFormat) {
         case SYSTEM_UNKNOWN:
             transform->m_source = std::make_unique<ContainerSniffer>(header, *transform->m_sink);
@@ -49,6 +49,9 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
             break;
         case SYSTEM_RTP:
             transform->m_source = RtpFrameSource::Create(header, *transform->m_sink);
+            break;
+        case SYSTEM_NATIVE:
+            transform->m_source = NativeFrameSource::Create(header, *transform->m_sink);
             break;
         default:
             break;

@@ -7,11 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildProgram.h"
 #include "FreePort.h"
 #include "RunCommand.h"
 #include "probe/PortConfig.h"
@@ -158,45 +155,8 @@ std::string SilentServer::Url(const std::string& scheme, const std::string& path
 
 XvfbDisplay::XvfbDisplay(const std::string& screenSize)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string screen = screenSize + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "1",         "-screen",
-                                     "0",    screen,       "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned == 0) {
-        m_pid = pid;
-        // The display number and a newline, once the server takes clients; its keymap may be slow
-        // to compile on a loaded machine.
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (number.find('\n') == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{out[0], POLLIN, 0};
-            char bytes[16];
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            const ssize_t got = read(out[0], bytes, sizeof bytes);
-            if (got <= 0)
-                break;
-            number.append(bytes, static_cast<std::size_t>(got));
-        }
-        if (number.find('\n') != std::string::npos)
-            m_name = ":" + number.substr(0, number.find('\n'));
-    }
-    close(out[0]);
+    m_pid = StartDisplayServer({"Xvfb", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"},
+                               m_name);
 }
 
 XvfbDisplay::~XvfbDisplay()
@@ -206,11 +166,7 @@ XvfbDisplay::~XvfbDisplay()
 
 void XvfbDisplay::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
+    EndChild(m_pid);
 }
 
 TaskEvents::TaskEvents(CThread* thread)

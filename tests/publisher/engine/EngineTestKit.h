@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -48,7 +50,7 @@ public:
     void Stop();
 
 private:
-    int m_pid = -1;
+    pid_t m_pid = -1;
     std::string m_name;
 };
 

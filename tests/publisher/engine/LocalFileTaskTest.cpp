@@ -332,8 +332,9 @@ TEST_P(PublishedRecording, PicturesKeepTheirTimes)
 // The recordings the suite writes publish over each protocol and the task reports no failure: ours
 // (the media header and our program stream with its map), the fixtures' test recording (the
 // header before ffmpeg's program stream, which has no map), ffmpeg's program stream alone, a
-// plain transport stream, and the converter's PS and TS outputs without and with sound (its TOV
-// outputs are refused in the dialog: the window's tests).
+// plain transport stream, the converter's PS and TS outputs without and with sound, and its TOV
+// output without sound (the block stream carries no sound that a protocol publishes: with sound it
+// is refused in the dialog, the window's tests).
 TEST_P(PublishedRecording, RecordingsWithAndWithoutAHeaderPublish)
 {
     const std::string files[] = {"publish_h264.rec",
@@ -343,7 +344,8 @@ TEST_P(PublishedRecording, RecordingsWithAndWithoutAHeaderPublish)
                                  "publish_converted/converted_ps_none.ps",
                                  "publish_converted/converted_ps_alaw.ps",
                                  "publish_converted/converted_ts_none.ts",
-                                 "publish_converted/converted_ts_alaw.ts"};
+                                 "publish_converted/converted_ts_alaw.ts",
+                                 "publish_converted/converted_tov_none.mp4"};
     for (const std::string& file : files) {
         LocalTask task(testenv::Fixture(file), GetParam().publishType);
         ASSERT_TRUE(task.started) << file;

@@ -1,13 +1,16 @@
 // A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
-// ffmpeg; a camera's HTTP transport stream published again over each protocol; the reports of a
-// network task whose stream cannot be pulled or stalls.
+// ffmpeg; a camera's HTTP transport stream published again over each protocol, and over https only
+// under a trusted certificate; the reports of a network task whose stream cannot be pulled or
+// stalls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
+#include "HttpsCamera.h"
 #include "ScriptedRtspServer.h"
 #include "TestEnv.h"
 #include "engine/CThreadNetStream.h"
@@ -65,6 +68,45 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
         ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << type;
         EXPECT_FALSE(task.events->Has("det:67")) << type << ": " << task.events->Text();
+    }
+}
+
+// An https camera is pulled only when it proves the address in its URL with a certificate the
+// machine trusts; a self-signed one that nobody listed, or one made out to another name, is refused
+// as a stream that cannot be opened.
+TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
+{
+    struct Case {
+        const char* what;
+        const char* certifiedName;
+        bool listed;
+        bool published;
+    };
+    const Case cases[] = {
+        {"listed", "IP:127.0.0.1", true, true},
+        {"self-signed, not listed", "IP:127.0.0.1", false, false},
+        {"listed, made out to another name", "DNS:camera.invalid", true, false},
+    };
+    for (const Case& c : cases) {
+        HttpsCamera camera(testenv::Fixture("publish/camera_12s.ts"), c.certifiedName);
+        ASSERT_TRUE(camera.Listening()) << c.what;
+        std::optional<TrustedAuthorities> trust;
+        if (c.listed)
+            trust.emplace(camera.CertificateFile());
+        NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+        ASSERT_TRUE(task.started) << c.what;
+        if (c.published) {
+            ASSERT_TRUE(task.events->WaitFor("state:0")) << c.what << ": " << task.events->Text();
+            EXPECT_EQ(task.events->Events().front(), "det:1") << c.what;
+            EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 25).size(), 25U)
+                << c.what;
+        } else {
+            ASSERT_TRUE(task.events->WaitFor("state:1")) << c.what << ": " << task.events->Text();
+            EXPECT_EQ(task.events->Events().front(), "det:19") << c.what;
+        }
+        EXPECT_TRUE(task.End()) << c.what;
+        EXPECT_EQ(task.events->Has("state:0"), c.published)
+            << c.what << ": " << task.events->Text();
     }
 }
 

@@ -5,11 +5,13 @@
 // started; closing ends every task and the server.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -21,10 +23,12 @@
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
+#include "ChildProgram.h"
 #include "ProgramTestKit.h"
 #include "RunCommand.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
+#include "ResizableDisplay.h"
 #include "Sendaro.h"
 #include "SkinMergeButton.h"
 #include "TestEnv.h"
@@ -36,6 +40,49 @@
 using namespace programtest;
 
 namespace {
+
+// The display a desktop task captures while the object lives.
+struct CapturedDisplay {
+    explicit CapturedDisplay(const std::string& name)
+    {
+        qputenv("DISPLAY", QByteArray::fromStdString(name));
+    }
+    ~CapturedDisplay() { qputenv("DISPLAY", saved); }
+    const QByteArray saved = qgetenv("DISPLAY");
+};
+
+// How bright the bottom right corner of the picture a player decodes from `url` is: 0 black to 255
+// white, -1 when nothing was decoded.
+int CornerBrightness(const std::string& url)
+{
+    const std::string command = "timeout 60 ffmpeg -v error -nostdin -rtsp_transport tcp -i '" +
+                                url +
+                                "' -frames:v 1 -vf crop=16:16:iw-16:ih-16,scale=1:1 -pix_fmt gray"
+                                " -f rawvideo - 2>/dev/null";
+    auto output =
+        std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+    WaitUntil([&] { return output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+              std::chrono::seconds(90));
+    const std::string pixel = output.get();
+    return pixel.size() == 1 ? static_cast<unsigned char>(pixel[0]) : -1;
+}
+
+// The pictures a player has written to its frame list so far.
+int PicturesIn(const QString& frameList)
+{
+    QFile file(frameList);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(file.readAll().count("\n0,"));
+}
+
+// The URL a row shows, asked on this machine's loopback address.
+std::string OnLoopback(const QString& shown)
+{
+    QUrl url(shown);
+    url.setHost("127.0.0.1");
+    return url.toString().toStdString();
+}
 
 class SendaroWindowTest : public ::testing::Test {
 protected:
@@ -88,6 +135,20 @@ protected:
             return boxes.Seen().join('|').contains(text);
         });
     }
+    // A desktop task published over RTSP as the desktop dialog adds it; the URL its row shows,
+    // once it plays (the capture's first key picture is in), else empty.
+    std::string PublishDesktop()
+    {
+        window->OnPublic(mediaprobe::FILE_ITEM_DESKTOP, mediaprobe::RVH_PUBLISH_RTSP, "desk",
+                         "Desktop", QString::fromStdString(mediaprobe::MakeStreamName()));
+        if (!WaitForState(0, "Successed"))
+            return {};
+        const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+        const bool plays = WaitUntil([&] {
+            return enginetest::DecodedFrames("-rtsp_transport tcp", url, 10).size() == 10U;
+        });
+        return plays ? url : std::string();
+    }
     // A task added as the local-file dialog adds it.
     void Publish(int publishType, const QString& name)
     {
@@ -98,14 +159,6 @@ protected:
 
     std::unique_ptr<Sendaro> window;
 };
-
-// The URL a row shows, asked on this machine's loopback address.
-std::string OnLoopback(const QString& shown)
-{
-    QUrl url(shown);
-    url.setHost("127.0.0.1");
-    return url.toString().toStdString();
-}
 
 TEST_F(SendaroWindowTest, StartsWithEmptyTableDisabledButtonsAndHiddenDialogs)
 {
@@ -252,10 +305,7 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         {testenv::Fixture("missing.rec"), notMedia},
         // A container the probe does not read.
         {testenv::Fixture("h264.flv"), notMedia},
-        // The converter's TOV outputs: our header before the block stream, which the transform
-        // cannot repackage; with sound, the shared library does not take the file.
-        {testenv::Fixture("publish_converted/converted_tov_none.mp4"),
-         "The file's stream format cannot be published"},
+        // The converter's TOV output with sound: the shared library does not take the file.
         {testenv::Fixture("publish_converted/converted_tov_alaw.mp4"), notMedia},
     };
     for (const Case& c : cases) {
@@ -335,19 +385,9 @@ TEST_F(SendaroWindowTest, DesktopWhoseDisplayGoesAwayFailsWithTheReasonAndEndsIt
 {
     enginetest::XvfbDisplay xvfb("640x480");
     ASSERT_FALSE(xvfb.Name().empty());
-    struct DisplayScope {
-        const QByteArray saved = qgetenv("DISPLAY");
-        ~DisplayScope() { qputenv("DISPLAY", saved); }
-    } scope;
-    qputenv("DISPLAY", QByteArray::fromStdString(xvfb.Name()));
-    window->OnPublic(mediaprobe::FILE_ITEM_DESKTOP, mediaprobe::RVH_PUBLISH_RTSP, "desk",
-                     "Desktop", QString::fromStdString(mediaprobe::MakeStreamName()));
-    ASSERT_TRUE(WaitForState(0, "Successed"));
-    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
-    // The point plays once the capture's first key picture is in.
-    ASSERT_TRUE(WaitUntil([&] {
-        return enginetest::DecodedFrames("-rtsp_transport tcp", url, 10).size() == 10U;
-    }));
+    const CapturedDisplay captured(xvfb.Name());
+    const std::string url = PublishDesktop();
+    ASSERT_FALSE(url.empty());
 
     // A player that would read for a minute.
     auto player = std::async(std::launch::async, [url] {
@@ -367,6 +407,43 @@ TEST_F(SendaroWindowTest, DesktopWhoseDisplayGoesAwayFailsWithTheReasonAndEndsIt
     }));
     // Well before the player's own time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
+}
+
+// The captured screen is made smaller and then larger while a player watches: the capture follows
+// it, the row keeps publishing without a message, the player's pictures go on through both
+// changes and, once larger, the whole new screen is in the picture.
+TEST_F(SendaroWindowTest, DesktopWhoseScreenIsResizedKeepsPublishingTheWholeScreen)
+{
+    enginetest::ResizableDisplay display("1024x768");
+    ASSERT_FALSE(display.Name().empty());
+    // White only where the larger screen reaches beyond the first size.
+    ASSERT_TRUE(display.PaintBeyond(1024, 768));
+    const CapturedDisplay captured(display.Name());
+    const std::string url = PublishDesktop();
+    ASSERT_FALSE(url.empty());
+    EXPECT_LT(CornerBrightness(url), 64);
+
+    QTemporaryDir folder;
+    const QString frameList = folder.filePath("frames.txt");
+    pid_t player = enginetest::StartChild({"ffmpeg", "-v", "error", "-nostdin", "-rtsp_transport",
+                                           "tcp", "-i", url, "-map", "0:v:0", "-flush_packets", "1",
+                                           "-f", "framecrc", frameList.toStdString()});
+    ASSERT_GT(player, 0);
+    ASSERT_TRUE(WaitUntil([&] { return PicturesIn(frameList) > 25; }));
+    BoxAnswerer boxes(true);
+    for (const char* size : {"800x600", "1280x960"}) {
+        const int before = PicturesIn(frameList);
+        ASSERT_TRUE(display.Resize(size)) << size;
+        // Two seconds of pictures more, at 25 a second.
+        EXPECT_TRUE(WaitUntil([&] { return PicturesIn(frameList) > before + 50; })) << size;
+        EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE).toStdString(), "Successed")
+            << size;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return CornerBrightness(url) > 192; }));
+    enginetest::EndChild(player);
+    boxes.Poll();
+    EXPECT_TRUE(boxes.Seen().isEmpty()) << boxes.Seen().join('|').toStdString();
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE).toStdString(), "Successed");
 }
 
 TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)

@@ -1,6 +1,6 @@
 // The transform as the server and the publisher use it: a program stream in, transport stream
 // chunks out that ffprobe reads; RTP packets out that the sdk/media unpacker turns back into the
-// same frames; RTP in again; and the C interface's refusals.
+// same frames; RTP in again; the recorders' block stream in; and the C interface's refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
 #include "media/nal/NalSyntax.h"
+#include "media/native/NativeBlockFormat.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/FfmpegMedia.h"
 
@@ -305,6 +306,8 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
     MediaHeader noVideo = ps;
     noVideo.videoCodec = VIDEO_MJPEG;
     MediaHeader native = MakeHeader(SYSTEM_NATIVE);
+    MediaHeader nativeJpeg = native;
+    nativeJpeg.videoCodec = VIDEO_MJPEG;
     MediaHeader unknown = MakeHeader(SYSTEM_UNKNOWN);
     // G.722.1 has frames only at 24000 and 32000 bit/s; G.726 has no payload format here and
     // goes out as video alone.
@@ -329,7 +332,8 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
         {"unknown target", &ps, 40, 5, 0, MORVEX_E_PARAM},
         {"video without packer", &noVideo, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
         {"no payload room", &ps, 40, MORVEX_TARGET_RTP, 12, MORVEX_E_FORMAT},
-        {"block stream input", &native, 40, MORVEX_TARGET_TS, 0, MORVEX_E_FORMAT},
+        {"block stream of H.264", &native, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
+        {"block stream of JPEG pictures", &nativeJpeg, 40, MORVEX_TARGET_TS, 0, MORVEX_E_FORMAT},
         {"system format not named", &unknown, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
         {"G.722.1 at 48000 bit/s", &g7221At48k, 40, MORVEX_TARGET_RTP, 1440, MORVEX_E_FORMAT},
         {"G.722.1 at 24000 bit/s", &g7221At24k, 40, MORVEX_TARGET_RTP, 1440, MORVEX_OK},
@@ -478,4 +482,108 @@ TEST(MorvexTest, UnstampedH265PicturesGetTheirPresentationTimes)
     std::sort(times.begin(), times.end());
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_EQ(times[i] - times[i - 1], 3600U) << "picture " << i;
+}
+
+namespace {
+
+// The recorders' block stream of a fixture's pictures: one video group a picture, timed from the
+// first decoding time or left untimed as recorders leave it; `extras` puts a sound group and then
+// bytes that are no group after some pictures; `blocks` cuts each picture into that many blocks.
+std::vector<uint8_t> BlockStream(const std::vector<pstest::Packet>& pictures, bool timed,
+                                 bool extras, int blocks)
+{
+    std::vector<uint8_t> out;
+    const int64_t base = pictures.front().dts;
+    uint32_t sequence = 0;
+    const auto addGroup = [&](media::GroupHeader group,
+                              const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& parts) {
+        group.sequence = sequence++;
+        group.blockCount = static_cast<uint32_t>(parts.size());
+        uint8_t head[media::kGroupHeaderSize];
+        media::PackGroupHeader(group, head);
+        out.insert(out.end(), head, head + sizeof head);
+        for (const auto& [type, payload] : parts) {
+            uint8_t blockHead[media::kBlockHeaderSize];
+            media::PackBlockHeader({type, static_cast<uint32_t>(payload.size())}, blockHead);
+            out.insert(out.end(), blockHead, blockHead + sizeof blockHead);
+            out.insert(out.end(), payload.begin(), payload.end());
+        }
+    };
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const pstest::Packet& picture = pictures[i];
+        media::GroupHeader group;
+        group.type = media::kVideoGroup;
+        group.width = 320;
+        group.height = 240;
+        group.frameRate = 25;
+        group.presentationMs = timed ? static_cast<uint32_t>((picture.pts - base) / 90) : 0;
+        group.decodeMs = timed ? static_cast<uint32_t>((picture.dts - base) / 90) : 0;
+        const uint16_t type = picture.keyFrame ? media::BLOCK_VIDEO_KEY : media::BLOCK_VIDEO;
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> parts;
+        const std::size_t size = picture.data.size();
+        for (int part = 0; part < blocks; ++part)
+            parts.push_back(
+                {type,
+                 {picture.data.begin() + static_cast<long>(size * part / blocks),
+                  picture.data.begin() + static_cast<long>(size * (part + 1) / blocks)}});
+        addGroup(group, parts);
+        if (extras && i % 5 == 2) {
+            media::GroupHeader sound;
+            sound.type = media::kAudioGroup;
+            addGroup(sound, {{media::BLOCK_AUDIO, std::vector<uint8_t>(640, 0xD5)}});
+            out.insert(out.end(), 37, 0x5A);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The recorders' block stream in, in chunks that cut its groups anywhere: each picture goes out
+// once, in presentation order one frame (40 ms) after the other, also across a second pass from
+// the stream's start (which begins with its key picture) and for a recorder's untimed groups;
+// sound groups and bytes that are no group are passed over.
+TEST(MorvexTest, BlockStreamPicturesGoOutTimedAndInOrder)
+{
+    // A stream whose every picture is stamped, pictures decoded ahead of their showing included.
+    const auto pictures = pstest::DemuxFirst(testenv::Fixture("h264.ts"), true).packets;
+    ASSERT_GT(pictures.size(), 50U);
+    ASSERT_TRUE(pictures.front().keyFrame);
+    const struct {
+        const char* name;
+        bool timed;
+        bool extras;
+        int blocks;
+        int passes;
+    } cases[] = {{"timed, played twice", true, false, 1, 2},
+                 {"a recorder's untimed groups, played twice", false, false, 1, 2},
+                 {"sound groups and damaged bytes between pictures", true, true, 1, 1},
+                 {"each picture over three blocks", true, false, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> pass = BlockStream(pictures, c.timed, c.extras, c.blocks);
+        std::vector<std::vector<uint8_t>> chunks;
+        for (int n = 0; n < c.passes; ++n)
+            for (std::size_t at = 0; at < pass.size(); at += 1000)
+                chunks.emplace_back(
+                    pass.begin() + static_cast<long>(at),
+                    pass.begin() + static_cast<long>(std::min(pass.size(), at + 1000)));
+        Collector collector;
+        const int expected = c.passes * static_cast<int>(pictures.size());
+        Transform(MakeHeader(SYSTEM_NATIVE), MORVEX_TARGET_RTP, 1440, chunks, collector, expected);
+        std::vector<uint32_t> times;
+        for (const Delivered& packet : collector.Packets()) {
+            EXPECT_NE(packet.packetType, MORVEX_PACKET_AUDIO);
+            if (packet.packetType != MORVEX_PACKET_VIDEO || packet.frameStart != 1)
+                continue;
+            if (times.size() % pictures.size() == 0)
+                EXPECT_EQ(packet.frameType, MORVEX_FRAME_KEY) << "picture " << times.size();
+            times.push_back((uint32_t{packet.data[4]} << 24) | (uint32_t{packet.data[5]} << 16) |
+                            (uint32_t{packet.data[6]} << 8) | packet.data[7]);
+        }
+        ASSERT_EQ(times.size(), static_cast<std::size_t>(expected));
+        std::sort(times.begin(), times.end());
+        for (std::size_t i = 1; i < times.size(); ++i)
+            EXPECT_EQ(times[i] - times[i - 1], 3600U) << "picture " << i;
+    }
 }

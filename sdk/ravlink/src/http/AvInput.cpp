@@ -1,5 +1,6 @@
 #include "AvInput.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,18 @@ namespace {
 constexpr const char* kProtocolWhitelist = "http,https,tcp,tls,crypto";
 // A playlist read back at the end is looked at this far.
 constexpr std::size_t kMaxPlaylistBytes = 1 << 20;
+
+// Every open takes the network protocols above and, for https, a server that proves its name with a
+// certificate the machine trusts: the system's authorities, or those of the file SSL_CERT_FILE
+// names, as other programs on Linux take them. libavformat alone would take any certificate.
+void SetOpenOptions(AVDictionary** options)
+{
+    av_dict_set(options, "protocol_whitelist", kProtocolWhitelist, 0);
+    av_dict_set(options, "tls_verify", "1", 0);
+    const char* trusted = std::getenv("SSL_CERT_FILE");
+    if (trusted != nullptr && *trusted != '\0')
+        av_dict_set(options, "ca_file", trusted, 0);
+}
 }  // namespace
 
 AvInput::~AvInput()
@@ -37,7 +50,7 @@ int32_t AvInput::Open(const std::string& url)
     context->opaque = this;
     context->io_open = &AvInput::OpenWithUserInfo;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", kProtocolWhitelist, 0);
+    SetOpenOptions(&options);
     // A playlist's reused connection would ask for the next segment under the bare URL, be refused
     // and only then come to our io_open: with a password every segment gets its own connection.
     if (!m_userInfo.userInfo.empty())
@@ -57,8 +70,8 @@ int AvInput::OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const 
     const auto* self = static_cast<const AvInput*>(context->opaque);
     AVDictionary* own = nullptr;
     AVDictionary** dictionary = options != nullptr ? options : &own;
-    // The same protocols as the input itself, for this open and the ones it makes.
-    av_dict_set(dictionary, "protocol_whitelist", kProtocolWhitelist, 0);
+    // The same protocols and trust as the input itself, for this open and the ones it makes.
+    SetOpenOptions(dictionary);
     const int result = avio_open2(io, self->m_userInfo.Restore(url).c_str(), flags,
                                   &context->interrupt_callback, dictionary);
     av_dict_free(&own);

@@ -85,7 +85,7 @@ int32_t NativePacketSource::SysFormat() const
 // times, and the length; then back to the first group.
 bool NativePacketSource::Scan()
 {
-    GroupHeader group;
+    media::GroupHeader group;
     std::vector<uint32_t> sizes;
     uint16_t type = 0;
     bool any = false;
@@ -96,7 +96,7 @@ bool NativePacketSource::Scan()
         any = true;
         m_timed = m_timed || group.presentationMs != 0 || group.decodeMs != 0;
         lastMs = std::max<int64_t>(lastMs, group.presentationMs);
-        if (group.type == kVideoGroup) {
+        if (group.type == media::kVideoGroup) {
             ++videoGroups;
             if (m_video != nullptr && m_video->width == 0) {
                 m_video->width = group.width;
@@ -117,11 +117,11 @@ bool NativePacketSource::Scan()
     return any && m_file.Rewind();
 }
 
-bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>* payload,
+bool NativePacketSource::ReadGroup(media::GroupHeader& group, std::vector<uint8_t>* payload,
                                    std::vector<uint32_t>& blockSizes, uint16_t& blockType)
 {
-    uint8_t head[kGroupHeaderSize];
-    if (!m_file.Read(head, sizeof(head)) || !UnpackGroupHeader(head, group)) {
+    uint8_t head[media::kGroupHeaderSize];
+    if (!m_file.Read(head, sizeof(head)) || !media::UnpackGroupHeader(head, group)) {
         return false;
     }
     if (payload != nullptr) {
@@ -129,10 +129,10 @@ bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>* pay
     }
     blockSizes.clear();
     for (uint32_t i = 0; i < group.blockCount; ++i) {
-        uint8_t blockHead[kBlockHeaderSize];
-        BlockHeader block;
-        if (!m_file.Read(blockHead, sizeof(blockHead)) || !UnpackBlockHeader(blockHead, block) ||
-            block.length > m_file.Size()) {
+        uint8_t blockHead[media::kBlockHeaderSize];
+        media::BlockHeader block;
+        if (!m_file.Read(blockHead, sizeof(blockHead)) ||
+            !media::UnpackBlockHeader(blockHead, block) || block.length > m_file.Size()) {
             return false;
         }
         if (payload == nullptr) {
@@ -152,7 +152,7 @@ bool NativePacketSource::ReadGroup(GroupHeader& group, std::vector<uint8_t>* pay
     return true;
 }
 
-void NativePacketSource::TimeVideo(const GroupHeader& group, AVPacket* packet)
+void NativePacketSource::TimeVideo(const media::GroupHeader& group, AVPacket* packet)
 {
     if (m_timed) {
         packet->pts = group.presentationMs;
@@ -180,14 +180,14 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
             video = false;
             return 0;
         }
-        GroupHeader group;
+        media::GroupHeader group;
         std::vector<uint8_t> payload;
         std::vector<uint32_t> sizes;
         uint16_t type = 0;
         if (!ReadGroup(group, &payload, sizes, type)) {
             return m_file.AtEnd() ? AVERROR_EOF : AVERROR_INVALIDDATA;
         }
-        if (group.type == kAudioGroup) {
+        if (group.type == media::kAudioGroup) {
             if (m_audio == nullptr) {
                 continue;
             }
@@ -211,7 +211,7 @@ int NativePacketSource::ReadPacket(AVPacket* packet, bool& video)
         }
         std::copy(payload.begin(), payload.end(), packet->data);
         TimeVideo(group, packet);
-        packet->flags = type == BLOCK_VIDEO_KEY ? AV_PKT_FLAG_KEY : 0;
+        packet->flags = type == media::BLOCK_VIDEO_KEY ? AV_PKT_FLAG_KEY : 0;
         video = true;
         return 0;
     }

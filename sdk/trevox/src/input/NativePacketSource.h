@@ -10,7 +10,7 @@
 #include "input/HeadedFile.h"
 #include "input/PacketSource.h"
 #include "media/MediaHeader.h"
-#include "mux/NativeBlockFormat.h"
+#include "media/native/NativeBlockFormat.h"
 
 namespace trevox {
 
@@ -34,10 +34,10 @@ public:
 private:
     NativePacketSource() = default;
     // The next group; `payload` null passes over the payloads.
-    bool ReadGroup(GroupHeader& group, std::vector<uint8_t>* payload,
+    bool ReadGroup(media::GroupHeader& group, std::vector<uint8_t>* payload,
                    std::vector<uint32_t>& blockSizes, uint16_t& blockType);
     // Time stamps of the next video picture or audio block, in milliseconds.
-    void TimeVideo(const GroupHeader& group, AVPacket* packet);
+    void TimeVideo(const media::GroupHeader& group, AVPacket* packet);
     bool Scan();
 
     HeadedFile m_file;

@@ -33,15 +33,16 @@ bool NativeBlockSink::Open(const std::string& path, const OutputStreams& streams
     return m_file.Open(path) && m_file.Write(header, sizeof(header));
 }
 
-bool NativeBlockSink::WriteGroup(const GroupHeader& group, const std::vector<BlockHeader>& blocks,
+bool NativeBlockSink::WriteGroup(const media::GroupHeader& group,
+                                 const std::vector<media::BlockHeader>& blocks,
                                  const std::vector<const uint8_t*>& payloads)
 {
-    uint8_t head[kGroupHeaderSize];
-    PackGroupHeader(group, head);
+    uint8_t head[media::kGroupHeaderSize];
+    media::PackGroupHeader(group, head);
     bool written = m_file.Write(head, sizeof(head));
     for (size_t i = 0; i < blocks.size() && written; ++i) {
-        uint8_t blockHead[kBlockHeaderSize];
-        PackBlockHeader(blocks[i], blockHead);
+        uint8_t blockHead[media::kBlockHeaderSize];
+        media::PackBlockHeader(blocks[i], blockHead);
         written = m_file.Write(blockHead, sizeof(blockHead)) &&
                   m_file.Write(payloads[i], blocks[i].length);
     }
@@ -64,23 +65,24 @@ bool NativeBlockSink::WriteVideo(const AVPacket& packet)
         }
         m_frame.insert(m_frame.end(), data, data + size);
     }
-    const size_t limit = MaxVideoPayload(m_width, m_height);
-    if (limit == 0 || m_frame.size() > limit * kMaxVideoBlocks) {
+    const size_t limit = media::MaxVideoPayload(m_width, m_height);
+    if (limit == 0 || m_frame.size() > limit * media::kMaxVideoBlocks) {
         return false;
     }
-    GroupHeader group;
+    media::GroupHeader group;
     group.sequence = m_sequence++;
-    group.type = kVideoGroup;
+    group.type = media::kVideoGroup;
     group.width = m_width;
     group.height = m_height;
     group.frameRate = m_frameRate;
     group.presentationMs = Milliseconds(Stamp90k(packet.pts));
     group.decodeMs = Milliseconds(packet.dts == AV_NOPTS_VALUE ? packet.pts : packet.dts);
-    std::vector<BlockHeader> blocks;
+    std::vector<media::BlockHeader> blocks;
     std::vector<const uint8_t*> payloads;
-    const uint16_t type = (packet.flags & AV_PKT_FLAG_KEY) != 0 ? BLOCK_VIDEO_KEY : BLOCK_VIDEO;
+    const uint16_t type =
+        (packet.flags & AV_PKT_FLAG_KEY) != 0 ? media::BLOCK_VIDEO_KEY : media::BLOCK_VIDEO;
     for (size_t offset = 0; offset < m_frame.size(); offset += limit) {
-        BlockHeader block;
+        media::BlockHeader block;
         block.type = type;
         block.length = static_cast<uint32_t>(std::min(limit, m_frame.size() - offset));
         blocks.push_back(block);
@@ -95,23 +97,23 @@ bool NativeBlockSink::FlushAudio(bool all)
 {
     size_t offset = 0;
     bool written = true;
-    while (written &&
-           (m_audio.size() - offset >= kAudioFrameBytes || (all && offset < m_audio.size()))) {
-        GroupHeader group;
+    while (written && (m_audio.size() - offset >= media::kAudioFrameBytes ||
+                       (all && offset < m_audio.size()))) {
+        media::GroupHeader group;
         group.sequence = m_sequence++;
-        group.type = kAudioGroup;
+        group.type = media::kAudioGroup;
         const int64_t start =
             m_audioStart + static_cast<int64_t>(offset) * 90000 / m_audioBytesPerSecond;
         group.presentationMs = Milliseconds(start);
         group.decodeMs = group.presentationMs;
-        std::vector<BlockHeader> blocks;
+        std::vector<media::BlockHeader> blocks;
         std::vector<const uint8_t*> payloads;
-        while (blocks.size() < kMaxAudioBlocks && offset < m_audio.size() &&
-               (all || m_audio.size() - offset >= kAudioFrameBytes)) {
-            BlockHeader block;
-            block.type = BLOCK_AUDIO;
+        while (blocks.size() < media::kMaxAudioBlocks && offset < m_audio.size() &&
+               (all || m_audio.size() - offset >= media::kAudioFrameBytes)) {
+            media::BlockHeader block;
+            block.type = media::BLOCK_AUDIO;
             block.length =
-                static_cast<uint32_t>(std::min(kAudioFrameBytes, m_audio.size() - offset));
+                static_cast<uint32_t>(std::min(media::kAudioFrameBytes, m_audio.size() - offset));
             payloads.push_back(m_audio.data() + offset);
             blocks.push_back(block);
             offset += block.length;

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "media/native/NativeBlockFormat.h"
 #include "mux/FileWriter.h"
-#include "mux/NativeBlockFormat.h"
 #include "mux/OutputSink.h"
 
 namespace trevox {
@@ -22,7 +22,7 @@ public:
 private:
     bool WriteVideo(const AVPacket& packet);
     bool FlushAudio(bool all);
-    bool WriteGroup(const GroupHeader& group, const std::vector<BlockHeader>& blocks,
+    bool WriteGroup(const media::GroupHeader& group, const std::vector<media::BlockHeader>& blocks,
                     const std::vector<const uint8_t*>& payloads);
 
     FileWriter m_file;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace trevox {
+namespace media {
 
 constexpr size_t kGroupHeaderSize = 48;
 constexpr size_t kBlockHeaderSize = 20;
@@ -53,4 +53,4 @@ bool UnpackBlockHeader(const uint8_t in[kBlockHeaderSize], BlockHeader& block);
 // The most payload bytes one video block of a picture of this size may carry.
 size_t MaxVideoPayload(uint16_t width, uint16_t height);
 
-}  // namespace trevox
+}  // namespace media

@@ -1,8 +1,8 @@
-#include "mux/NativeBlockFormat.h"
+#include "media/native/NativeBlockFormat.h"
 
 #include <cstring>
 
-namespace trevox {
+namespace media {
 namespace {
 
 void Put32(uint8_t* at, uint32_t value)
@@ -89,4 +89,4 @@ size_t MaxVideoPayload(uint16_t width, uint16_t height)
     return static_cast<size_t>(width) * height * 3 / 2;
 }
 
-}  // namespace trevox
+}  // namespace media
