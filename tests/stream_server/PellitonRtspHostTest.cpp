@@ -126,6 +126,10 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
             ASSERT_EQ(0, packet.channel) << i;
             ASSERT_EQ(ssrc, RtpSsrc(packet.data)) << i;
         }
+        // The track heard where the stream stands before its first packet.
+        ASSERT_FALSE(client->reports().empty());
+        EXPECT_EQ(1, client->reports()[0].channel);
+        EXPECT_EQ(0, client->reports()[0].packetsBefore);
     }
 
     // After PAUSE nothing reaches a; after TEARDOWN of b its session is gone.

@@ -1,7 +1,8 @@
 // The fan-out without sockets: which client track gets which packet on which channel, how clear
 // interleaved frames are gathered and shared, that an SRTP client never gets clear RTP, and that a
 // newly playing track waits for a key picture (with the parameter sets in front, its sequence
-// numbers unbroken from there) and its audio for its video.
+// numbers unbroken from there) and its audio for its video, each track told where it stands by
+// a sender report before its first packet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,12 @@ struct Post {
     std::vector<RVH_SessionId> connections;
     std::vector<uint8_t> bytes;
 };
+
+// The "$" frame at `at` carries RTCP (a sender report): packet types 200 to 204.
+bool IsRtcpFrame(const uint8_t* bytes, std::size_t at)
+{
+    return bytes[at + 5] >= 200 && bytes[at + 5] <= 204;
+}
 
 // A packet of 100 bytes whose payload begins with `units`.
 std::vector<uint8_t> Packet(int payloadType, bool marker, uint32_t timestamp, uint16_t sequence,
@@ -46,7 +53,9 @@ protected:
     Fanout()
         : m_fanout([this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
                           std::size_t size) {
-              m_posts.push_back({connections, std::vector<uint8_t>(bytes, bytes + size)});
+              // The reports that start each track are another test's matter.
+              if (!IsRtcpFrame(bytes, 0))
+                  m_posts.push_back({connections, std::vector<uint8_t>(bytes, bytes + size)});
           })
     {
     }
@@ -194,8 +203,18 @@ protected:
     FanoutStart()
         : m_fanout([this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
                           std::size_t size) {
-              for (RVH_SessionId connection : connections)
-                  m_received[connection].insert(m_received[connection].end(), bytes, bytes + size);
+              for (RVH_SessionId connection : connections) {
+                  std::vector<uint8_t>& media = m_received[connection];
+                  for (std::size_t at = 0; at + 4 <= size;
+                       at += 4 + (bytes[at + 2] << 8 | bytes[at + 3])) {
+                      const std::size_t end = at + 4 + (bytes[at + 2] << 8 | bytes[at + 3]);
+                      if (IsRtcpFrame(bytes, at))
+                          m_reports[connection].push_back(
+                              {bytes[at + 1], CountFrames(media, bytes[at + 1] - 1)});
+                      else
+                          media.insert(media.end(), bytes + at, bytes + end);
+                  }
+              }
           })
     {
         VideoParameterSets sets;
@@ -228,6 +247,25 @@ protected:
     }
 
     std::map<RVH_SessionId, std::vector<uint8_t>> m_received;
+    static int CountFrames(const std::vector<uint8_t>& bytes, int channel)
+    {
+        int count = 0;
+        for (std::size_t at = 0; at + 4 <= bytes.size();
+             at += 4 + (bytes[at + 2] << 8 | bytes[at + 3]))
+            count += bytes[at + 1] == channel ? 1 : 0;
+        return count;
+    }
+
+    // Each report's channel, and how many packets its track had got before it.
+    struct Report {
+        int channel;
+        int packetsBefore;
+        bool operator==(const Report& other) const
+        {
+            return channel == other.channel && packetsBefore == other.packetsBefore;
+        }
+    };
+    std::map<RVH_SessionId, std::vector<Report>> m_reports;
     RtpFanout m_fanout;
     uint16_t m_videoSequence = 100;
     uint16_t m_audioSequence = 500;
@@ -259,6 +297,9 @@ TEST_F(FanoutStart, ALateTrackStartsAtTheNextKeyPictureWithTheSetsInFront)
     EXPECT_EQ((std::vector<Got>{
                   {0, 102, 0x78}, {0, 103, 0x7c}, {0, 104, 0x7c}, {0, 105, 0x41}, {2, 501, 0xAB}}),
               late);
+    // Each of its tracks got a sender report on the channel after its own, ahead of its first
+    // packet.
+    EXPECT_EQ((std::vector<Report>{{1, 0}, {3, 0}}), m_reports[2]);
 }
 
 TEST_F(FanoutStart, SetsInTheStreamOpenTheUnitAndAPausedTrackWaitsAgain)

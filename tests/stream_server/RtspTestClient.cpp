@@ -72,15 +72,22 @@ RtspReply RtspTestClient::ReadReply()
 
 InterleavedPacket RtspTestClient::ReadPacket(int timeoutMs)
 {
-    InterleavedPacket packet;
-    const std::string head = Take(4, timeoutMs);
-    if (head.size() < 4 || head[0] != '$')
-        return packet;
-    const std::string body =
-        Take(static_cast<uint8_t>(head[2]) << 8 | static_cast<uint8_t>(head[3]), timeoutMs);
-    packet.channel = static_cast<uint8_t>(head[1]);
-    packet.data.assign(body.begin(), body.end());
-    return packet;
+    for (;;) {
+        InterleavedPacket packet;
+        const std::string head = Take(4, timeoutMs);
+        if (head.size() < 4 || head[0] != '$')
+            return packet;
+        const std::string body =
+            Take(static_cast<uint8_t>(head[2]) << 8 | static_cast<uint8_t>(head[3]), timeoutMs);
+        packet.channel = static_cast<uint8_t>(head[1]);
+        packet.data.assign(body.begin(), body.end());
+        constexpr uint8_t kSenderReport = 200;
+        if (packet.data.size() < 2 || packet.data[1] != kSenderReport) {
+            ++m_packetsOnChannel[packet.channel];
+            return packet;
+        }
+        m_reports.push_back({packet.channel, m_packetsOnChannel[packet.channel - 1]});
+    }
 }
 
 uint32_t RtpSsrc(const std::vector<uint8_t>& packet)

@@ -37,8 +37,15 @@ public:
     // Sends requests of the caller's making at once, for ReadReply to read their replies.
     void SendRaw(const std::string& bytes) { m_connection.Send(bytes); }
     RtspReply ReadReply();
-    // The next "$" frame; channel -1 when none came within the wait.
+    // The next "$" frame that is not a sender report; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
+    // The channels of the sender reports that ReadPacket passed over, and how many packets had
+    // come on the channel before each (a report goes on the channel after its track's).
+    struct Report {
+        int channel;
+        int packetsBefore;
+    };
+    const std::vector<Report>& reports() const { return m_reports; }
     int lastCSeq() const { return m_cseq; }
     // True when the server closed the connection within the wait (what it sent is discarded).
     bool ClosedByPeer(int timeoutMs) { return m_connection.ClosedByPeer(timeoutMs); }
@@ -52,6 +59,8 @@ private:
     std::string m_pending;
     int m_cseq = 0;
     int m_framesBeforeReplies = 0;
+    std::vector<Report> m_reports;
+    std::map<int, int> m_packetsOnChannel;
 };
 
 // The SSRC, sequence number and payload of an RTP packet.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iterator>
 
 extern "C" {
@@ -26,6 +27,9 @@ constexpr int kIoBufferBytes = 64 * 1024;
 const AVRational kClock90k{1, 90000};
 // G.711 carries one byte per sample at 8000 samples per second.
 constexpr int64_t kG711Rate = 8000;
+// Tapped sound waits for the demuxer's pictures; a stream without any hands it on after this
+// many packets (about ten seconds of G.711 in 40 ms packets).
+constexpr std::size_t kMostTapped = 256;
 
 // The media header's AudioCodec code of a stream the demuxer found; 0 for one that is not audio
 // or is audio of no such code.
@@ -78,6 +82,8 @@ void DemuxFrameSource::BeginStream()
         m_tap = std::make_unique<PsAudioTap>(m_header.audioCodec);
     m_demuxBytes.clear();
     m_demuxRead = 0;
+    m_demuxPassed = 0;
+    m_tapped.clear();
     m_tapFinished = false;
 }
 
@@ -138,6 +144,7 @@ int DemuxFrameSource::ReadPacket(void* opaque, uint8_t* buffer, int size)
 std::size_t DemuxFrameSource::ReadThroughTap(uint8_t* out, std::size_t size)
 {
     while (m_demuxRead == m_demuxBytes.size()) {
+        m_demuxPassed += static_cast<int64_t>(m_demuxBytes.size());
         m_demuxBytes.clear();
         m_demuxRead = 0;
         if (m_tapFinished)
@@ -145,13 +152,17 @@ std::size_t DemuxFrameSource::ReadThroughTap(uint8_t* out, std::size_t size)
         const std::size_t count = m_queue.Read(m_tapInput.data(), m_tapInput.size());
         std::vector<PesAudio> audio;
         if (count == 0) {
-            m_tap->Finish(m_demuxBytes);
+            m_tap->Finish();
             m_tapFinished = true;
         } else {
             m_tap->Split(m_tapInput.data(), count, m_demuxBytes, audio);
         }
-        for (PesAudio& frame : audio)
-            ForwardTapped(frame);
+        for (PesAudio& frame : audio) {
+            const int64_t position = m_demuxPassed + static_cast<int64_t>(frame.demuxOffset);
+            m_tapped.emplace_back(position, std::move(frame));
+        }
+        while (m_tapped.size() > kMostTapped)
+            ForwardOldestTapped();
     }
     const std::size_t count = std::min(size, m_demuxBytes.size() - m_demuxRead);
     std::copy_n(m_demuxBytes.data() + m_demuxRead, count, out);
@@ -194,10 +205,27 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
 {
     AVPacket* packet = av_packet_alloc();
     while (packet != nullptr && !m_closing && av_read_frame(context, packet) >= 0) {
+        if (packet->pos >= 0)
+            ForwardTappedBefore(packet->pos + 1);
         Forward(context, *packet);
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    // The end of the input: nothing follows the sound still held.
+    ForwardTappedBefore(INT64_MAX);
+}
+
+void DemuxFrameSource::ForwardTappedBefore(int64_t position)
+{
+    while (!m_tapped.empty() && m_tapped.front().first < position)
+        ForwardOldestTapped();
+}
+
+void DemuxFrameSource::ForwardOldestTapped()
+{
+    PesAudio audio = std::move(m_tapped.front().second);
+    m_tapped.pop_front();
+    ForwardTapped(audio);
 }
 
 void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)

@@ -1,10 +1,13 @@
 // Program or transport stream input: a thread (started by the first input) runs the FFmpeg demuxer
 // over the bytes that MORVEX_InputData queues and hands every H.264/H.265 picture and every frame
 // of the header's audio codec to the sink. Program stream audio that the demuxer would misread
-// (G.711, G.722.1 and the like) is taken out on the way by a PsAudioTap.
+// (G.711, G.722.1 and the like) is taken out on the way by a PsAudioTap and handed on once the
+// demuxer has read up to where it stood: the demuxer reads well ahead of the frames it hands out,
+// and sound handed on as it is read would reach players ahead of the pictures of its time.
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <future>
 #include <thread>
 
@@ -56,6 +59,10 @@ private:
     void Demux(AVFormatContext* context);
     void Forward(AVFormatContext* context, const AVPacket& packet);
     void ForwardTapped(PesAudio& audio);
+    // Hands on the tapped sound that stood in the stream before `position` of the demuxer's
+    // bytes.
+    void ForwardTappedBefore(int64_t position);
+    void ForwardOldestTapped();
     // Times the frame (kNoTime when a stamp is absent; a picture without a presentation time
     // gets it from its count, read by `clock`) and hands it to the sink; a frame before the
     // first stamp of its kind is dropped.
@@ -85,6 +92,9 @@ private:
     std::vector<uint8_t> m_tapInput;
     std::vector<uint8_t> m_demuxBytes;  // what the tap passed on and the demuxer has not read
     std::size_t m_demuxRead = 0;
+    int64_t m_demuxPassed = 0;  // the demuxer's bytes before m_demuxBytes, since BeginStream
+    // Sound taken out by the tap and where it stood among the demuxer's bytes, oldest first.
+    std::deque<std::pair<int64_t, PesAudio>> m_tapped;
     bool m_tapFinished = false;
     std::atomic<bool> m_closing{false};
     bool m_closed = false;

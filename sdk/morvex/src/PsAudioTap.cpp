@@ -26,9 +26,8 @@ void PsAudioTap::Split(const uint8_t* data, std::size_t size, std::vector<uint8_
     m_pos = 0;
 }
 
-void PsAudioTap::Finish(std::vector<uint8_t>& demux)
+void PsAudioTap::Finish()
 {
-    PassOn(m_pending.size() - m_pos, demux);
     m_pending.clear();
     m_pos = 0;
 }
@@ -80,6 +79,7 @@ bool PsAudioTap::SplitOne(std::vector<uint8_t>& demux, std::vector<PesAudio>& au
         PesAudio frame;
         frame.codec = codec;
         frame.pts = pes.pts;
+        frame.demuxOffset = demux.size();
         frame.data.assign(pes.payload, pes.payload + pes.payloadSize);
         if (!frame.data.empty())
             audio.push_back(std::move(frame));

@@ -14,6 +14,8 @@ namespace morvex {
 struct PesAudio {
     uint16_t codec = 0;  // the AudioCodec code of its stream
     int64_t pts = -1;    // 90 kHz; -1 when the packet has none
+    // Where it stood among the bytes passed on to the demuxer: the size of Split's `demux` then.
+    std::size_t demuxOffset = 0;
     std::vector<uint8_t> data;
 };
 
@@ -26,8 +28,9 @@ public:
     // packets taken out to `audio`, in stream order. A packet cut off waits for more input.
     void Split(const uint8_t* data, std::size_t size, std::vector<uint8_t>& demux,
                std::vector<PesAudio>& audio);
-    // The input ended: what still waits goes to the demuxer as it is.
-    void Finish(std::vector<uint8_t>& demux);
+    // The input ended: what still waits is a packet cut off by the end, which goes. The demuxer
+    // would hand on what there is of it as a whole frame, and say the packet was corrupt.
+    void Finish();
 
 private:
     // Handles the packet at the front of the pending bytes; false when more input is needed.

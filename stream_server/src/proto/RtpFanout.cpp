@@ -12,6 +12,8 @@ constexpr std::size_t kMaxInterleaved = 65535;  // the 16-bit length of a "$" fr
 // one write per connection every 40 ms instead of one per packet.
 constexpr uint32_t kGatherTicks = 3600;
 constexpr std::size_t kGatherBytes = 64 * 1024;
+// RFC 3550 6.2: no more often than every five seconds.
+constexpr auto kReportInterval = std::chrono::seconds(5);
 }  // namespace
 
 void RtpFanout::Put(std::unique_ptr<RtspClient> added)
@@ -144,11 +146,16 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
                                                               : KIND_OTHER;
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> guard(m_lock);
     // A picture that came without its marker bit ends at the next one, before a track that
     // starts there could take its rest.
     if (kind == KIND_VIDEO && timestamp != m_udpPictureTimestamp)
         EndUdpPicture();
+    if (kind != KIND_OTHER) {
+        m_senderClock.Note(kind, packet, size, now);
+        ReportWhenDue(kind, now);
+    }
     bool keyStart = false;
     if (kind == KIND_VIDEO)
         keyStart = StartVideoTracks(packet, size);
@@ -157,7 +164,7 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
     ++m_packetCount;
-    m_lastPacketTime = std::chrono::steady_clock::now();
+    m_lastPacketTime = now;
     if (kind != KIND_OTHER)
         m_lastSsrc[kind] =
             static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]);
@@ -192,6 +199,12 @@ void RtpFanout::SetVideo(NalFormat format, VideoParameterSets sets)
     std::lock_guard<std::mutex> guard(m_lock);
     m_videoFormat = format;
     m_videoSets = std::move(sets);
+}
+
+void RtpFanout::SetAudioClockRate(uint32_t rate)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_senderClock.SetRate(KIND_AUDIO, rate);
 }
 
 bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
@@ -230,7 +243,10 @@ bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
     const std::vector<uint8_t> sets = units.holdsPicture
                                           ? ParameterSetPacket(m_videoFormat, m_videoSets, rtp)
                                           : std::vector<uint8_t>();
+    const auto now = std::chrono::steady_clock::now();
     for (RtspClient* client : starting) {
+        // The player knows where the track stands before its first packet.
+        SendReport(*client, now);
         if (!sets.empty() && !client->joined)
             SendToOne(*client, sets.data(), sets.size(), client->channel);
         client->started = client->joined = true;
@@ -247,6 +263,8 @@ void RtpFanout::StartAudioTracks()
             return video->track == 0 && video->connection == client->connection &&
                    video->sessionId == client->sessionId && !video->started;
         });
+        if (client->started)
+            SendReport(*client, std::chrono::steady_clock::now());
     }
 }
 
@@ -315,11 +333,45 @@ void RtpFanout::QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit)
 
 namespace {
 // A protected track gets no clear RTCP; its player ends it with the connection.
-bool TakesBye(const RtspClient& client)
+bool TakesRtcp(const RtspClient& client)
 {
     return client.srtp == nullptr;
 }
 }  // namespace
+
+void RtpFanout::SendReport(RtspClient& client, std::chrono::steady_clock::time_point now)
+{
+    const int kind = client.track == 1 ? KIND_AUDIO : KIND_VIDEO;
+    if (!TakesRtcp(client))
+        return;
+    const std::vector<uint8_t> report =
+        m_senderClock.Report(kind, now, std::chrono::system_clock::now());
+    if (report.empty())
+        return;
+    if (client.socket != nullptr) {
+        auto unit = std::make_shared<RtpUnit>(RtpUnit::REPORT);
+        unit->Append(report.data(), report.size());
+        m_udpSender->Queue({&client}, unit);
+    } else {
+        std::vector<uint8_t> frame;
+        AppendFrame(frame, client.channel + 1, report.data(), report.size());
+        m_post({client.connection}, frame.data(), frame.size());
+    }
+}
+
+void RtpFanout::ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_point now)
+{
+    if (now - m_lastReport[kind] < kReportInterval)
+        return;
+    m_lastReport[kind] = now;
+    // What is gathered goes first: a report tells where the media stands after it.
+    FlushShared();
+    for (auto& client : m_clients) {
+        if (client->started && client->state == RTSP_CLIENT_PLAYING &&
+            (client->track == 1) == (kind == KIND_AUDIO))
+            SendReport(*client, now);
+    }
+}
 
 void RtpFanout::SayBye()
 {
@@ -327,7 +379,7 @@ void RtpFanout::SayBye()
     FlushShared();
     EndUdpPicture();
     for (const auto& client : m_clients) {
-        if (!TakesBye(*client))
+        if (!TakesRtcp(*client))
             continue;
         // RFC 3550 6.1: a compound packet begins with a report: an empty receiver report, then
         // the BYE of the track's source.
@@ -352,7 +404,7 @@ int RtpFanout::CountByeTracks()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
-                                          [](const auto& client) { return TakesBye(*client); }));
+                                          [](const auto& client) { return TakesRtcp(*client); }));
 }
 
 std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
@@ -366,7 +418,7 @@ void RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point de
     std::unique_lock<std::mutex> guard(m_lock);
     m_removed.wait_until(guard, deadline, [&] {
         return std::none_of(m_clients.begin(), m_clients.end(),
-                            [](const auto& client) { return TakesBye(*client); });
+                            [](const auto& client) { return TakesRtcp(*client); });
     });
 }
 

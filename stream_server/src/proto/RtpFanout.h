@@ -5,8 +5,10 @@
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
 // connection. A track that starts playing waits for the next key picture of the video (with the
-// description's parameter sets just ahead of it); audio waits for its session's video. When the
-// server stops, each clear track gets an RTCP BYE after its media. The host's thread delivers;
+// description's parameter sets just ahead of it); audio waits for its session's video. Each clear
+// track gets an RTCP sender report as it starts and every few seconds after, so that its player
+// lines the kinds up by their RTP times. When the server stops, each clear track gets an RTCP BYE
+// after its media. The host's thread delivers;
 // the RTSP methods add, change and remove clients; one lock guards the list. The UDP tracks'
 // sockets and SRTP states are the sender thread's once a track is put here.
 #pragma once
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <vector>
 
+#include "proto/RtcpSenderClock.h"
 #include "proto/RtpUnit.h"
 #include "proto/RtpVideoStart.h"
 #include "proto/RtspClient.h"
@@ -57,6 +60,8 @@ public:
 
     // The video's unit format and the parameter sets of the stream's description.
     void SetVideo(NalFormat format, VideoParameterSets sets);
+    // The RTP clock rate of the audio track, as the description names it.
+    void SetAudioClockRate(uint32_t rate);
     // One packet from the host; payload types as the stream's description gives them.
     void Deliver(const uint8_t* packet, std::size_t size, int videoPayloadType,
                  int audioPayloadType);
@@ -82,6 +87,10 @@ private:
     bool StartVideoTracks(const uint8_t* packet, std::size_t size);
     // Starts the waiting audio tracks whose session's video has started or has no video track.
     void StartAudioTracks();
+    // Sends the track's sender report, over RTCP on UDP or on the channel after its own.
+    void SendReport(RtspClient& client, std::chrono::steady_clock::time_point now);
+    // Sends every started clear track of the kind its report when the last is a while ago.
+    void ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_point now);
     // One packet to one track alone, over its own transport (interleaved: on that channel).
     void SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
     // An encrypting interleaved client's own protected copy.
@@ -129,6 +138,8 @@ private:
     uint64_t m_packetCount = 0;           // packets delivered, numbering them from 1
     uint32_t m_lastSsrc[2] = {};          // of the latest video and audio packet, or 0
     std::chrono::steady_clock::time_point m_lastPacketTime;
+    RtcpSenderClock m_senderClock;
+    std::chrono::steady_clock::time_point m_lastReport[2];  // of video and audio
     NalFormat m_videoFormat = NalFormat::NONE;
     VideoParameterSets m_videoSets;
     // Where the video stands within its access unit: a new one begins after a marker bit or at a

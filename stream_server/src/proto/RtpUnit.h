@@ -1,5 +1,5 @@
 // What a UDP client track takes whole or not at all: the RTP packets of one picture, one audio
-// packet, a parameter-set packet for a joining player, or an RTCP BYE. Made once by the fan-out
+// packet, a parameter-set packet for a joining player, or an RTCP sender report or BYE. Made once by the fan-out
 // and shared, unchanged, by every track it is queued to.
 #pragma once
 
@@ -10,7 +10,7 @@
 namespace pelliton {
 
 struct RtpUnit {
-    enum Kind { PICTURE, SOUND, SETUP, BYE };
+    enum Kind { PICTURE, SOUND, SETUP, REPORT, BYE };
 
     explicit RtpUnit(Kind unitKind) : kind(unitKind) {}
     void Append(const uint8_t* packet, std::size_t size)

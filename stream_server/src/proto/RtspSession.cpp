@@ -7,6 +7,7 @@
 #include <random>
 
 #include "media/MediaHeader.h"
+#include "media/rtp/RtpCodecFactory.h"
 #include "proto/RtspReplyText.h"
 #include "proto/RtspSdp.h"
 #include "proto/RtspTransport.h"
@@ -141,8 +142,10 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
     m_described = true;
     const NalFormat format = NalFormatOf(m_desc.videoCodec);
     VideoParameterSets sets = m_sets;
+    const uint32_t audioRate = media::RtpClockRate(m_desc.audioCodec, m_desc.audioSampleRate);
     guard.unlock();
     m_fanout.SetVideo(format, std::move(sets));
+    m_fanout.SetAudioClockRate(audioRate);
     return PEL_OK;
 }
 

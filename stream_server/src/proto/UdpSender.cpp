@@ -61,7 +61,8 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
             const bool picture = unit->kind == RtpUnit::PICTURE;
             if (picture && track.waitingForKey && !unit->key)
                 continue;
-            // The media is bounded; a parameter-set packet or a BYE, a few bytes once, is not.
+            // The media is bounded; a parameter-set packet, a report or a BYE, a few bytes now
+            // and then, is not.
             const bool media = picture || unit->kind == RtpUnit::SOUND;
             if (media && track.queuedBytes + size > kQueueBytes) {
                 // Whole pictures only: what depends on a lost picture goes too.
@@ -165,7 +166,7 @@ UdpSend UdpSender::SendToSocket(RtspClient& track, const RtpUnit& unit, std::siz
 {
     const uint8_t* bytes = unit.Packet(packet);
     const std::size_t size = unit.PacketSize(packet);
-    if (unit.kind == RtpUnit::BYE) {
+    if (unit.kind == RtpUnit::REPORT || unit.kind == RtpUnit::BYE) {
         track.socket->SendRtcp(bytes, size);
         return UdpSend::SENT;
     }

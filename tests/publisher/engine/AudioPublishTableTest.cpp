@@ -1,11 +1,14 @@
 // Recordings with AAC, with G.711 and without sound, published over each protocol and played by
 // ffmpeg and GStreamer across two passes of the file: both kinds keep growing times with no jump
-// at the loop, the sound runs at the pictures' pace, and no decoder complains.
+// at the loop, the sound runs at the pictures' pace, the markers that the recordings carry in
+// both kinds at the same instants come out together, and no decoder complains.
 #include <gtest/gtest.h>
 
-#include <QTemporaryFile>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <regex>
 #include <sstream>
@@ -27,18 +30,26 @@ using LocalTask = Task<CThreadLocalFile>;
 
 // The recordings last four seconds: nine seconds of play cross the loop twice.
 constexpr int kPlaySeconds = 9;
-// A picture every 40 ms, a sound frame every 23 ms (AAC) or 40 ms (G.711); one picture may be
-// lost to a packet the transform's reader takes for damaged. A loop that misplaces the next pass
-// leaves a far longer gap.
+// A picture every 40 ms, a sound frame every 23 ms (AAC) or 40 ms (G.711); a loaded machine may
+// lose a picture to a dropped datagram. A loop that misplaces the next pass leaves a far longer
+// gap.
 constexpr double kLongestGap = 0.13;
 // Sound that runs at another pace than the pictures lasts seconds longer or shorter over the
 // play; the tolerance covers where each kind's first frame falls.
 constexpr double kSpanTolerance = 0.6;
+// A white picture and the start of a tone mark the same instant once a second; what a viewer
+// takes for one event lies within 40 ms.
+constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
+constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
+constexpr double kInStep = 0.04;
 
-// The presentation times each player gave the pictures and the sound, and its complaints.
+// The presentation times each player gave the pictures and the sound, where the markers began in
+// each (ffmpeg only), and its complaints.
 struct Played {
     std::vector<double> video;
     std::vector<double> audio;
+    std::vector<double> videoMarks;
+    std::vector<double> audioMarks;
     std::string errors;
 };
 
@@ -51,28 +62,52 @@ T Await(std::future<T>& result)
     return result.get();
 }
 
+// Reads what the metadata filter printed of each frame ("frame:N pts:P pts_time:T", then
+// "key=level"): the frames' times into `times`, and the times at which the level rises to
+// `threshold` from below into `marks`.
+void ReadLevels(const QString& path, double threshold, std::vector<double>& times,
+                std::vector<double>& marks)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    bool above = true;  // a marker cut off by the start of the play is not one
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int at = line.indexOf("pts_time:");
+        if (at >= 0) {
+            times.push_back(line.mid(at + 9).trimmed().toDouble());
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (equals < 0 || times.empty())
+            continue;
+        // "-inf" reads as 0: silence.
+        const double level = line.mid(equals + 1).startsWith("-inf")
+                                 ? threshold - 1
+                                 : line.mid(equals + 1).trimmed().toDouble();
+        if (level >= threshold && !above)
+            marks.push_back(times.back());
+        above = level >= threshold;
+    }
+}
+
+// Decodes the stream as a player does, measuring each picture's brightness and the sound's level
+// in 10 ms steps.
 Played PlayWithFfmpeg(const std::string& options, const std::string& url)
 {
-    QTemporaryFile errorFile;
-    errorFile.open();
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString();
     const std::string text = testnet::RunCommand(
-        "timeout 60 ffprobe -v error " + options +
-        " -show_entries frame=media_type,best_effort_timestamp_time -of csv=p=0 "
-        "-read_intervals '%+" +
-        std::to_string(kPlaySeconds) + "' '" + url + "' 2>'" + errorFile.fileName().toStdString() +
-        "'");
+        "timeout 60 ffmpeg -v error -nostdin " + options + " -i '" + url + "' -t " +
+        std::to_string(kPlaySeconds) +
+        " -map 0:v -vf 'signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=" + path +
+        "/video' -map 0:a? -af 'aresample=8000,asetnsamples=n=80,astats=metadata=1:reset=1,"
+        "ametadata=print:key=lavfi.astats.Overall.Peak_level:file=" +
+        path + "/audio' -f null - 2>&1");
     Played played;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t comma = line.find(',');
-        if (comma == std::string::npos || line.compare(comma + 1, 3, "N/A") == 0 ||
-            comma + 1 >= line.size())
-            continue;
-        (line.compare(0, comma, "video") == 0 ? played.video : played.audio)
-            .push_back(std::stod(line.substr(comma + 1)));
-    }
-    played.errors = errorFile.readAll().toStdString();
+    ReadLevels(dir.filePath("video"), kMarkerLevelPicture, played.video, played.videoMarks);
+    ReadLevels(dir.filePath("audio"), kMarkerLevelSound, played.audio, played.audioMarks);
+    played.errors = text;
     return played;
 }
 
@@ -132,7 +167,27 @@ void ExpectPlayed(const Played& played, bool sound, const std::string& what)
     EXPECT_EQ(played.errors, "") << what;
 }
 
-// What GStreamer must do: decode pictures and, where carried, sound, without an error.
+// Each marker in the pictures has its start in the sound within kInStep; the offsets are shown.
+void ExpectInStep(const Played& played, const std::string& what)
+{
+    // Nine seconds hold nine markers; the first may be missed while the player joins.
+    EXPECT_GE(played.videoMarks.size(), 7U) << what;
+    std::ostringstream offsets;
+    double worst = 0;
+    for (const double picture : played.videoMarks) {
+        double offset = 1;  // none near: a second apart
+        for (const double sound : played.audioMarks) {
+            if (std::fabs(sound - picture) < std::fabs(offset))
+                offset = sound - picture;
+        }
+        offsets << " " << offset;
+        worst = std::max(worst, std::fabs(offset));
+    }
+    EXPECT_LE(worst, kInStep) << what << ": sound after pictures, s:" << offsets.str();
+}
+
+// What GStreamer must do: decode pictures and, where carried, sound, without an error. (Its buffer
+// times over RTSP and RTMP run without gaps on an idle machine, but not on a loaded one.)
 void ExpectDecoded(const Played& played, bool sound, const std::string& what)
 {
     EXPECT_GE(played.video.size(), 25U) << what;
@@ -201,7 +256,10 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
                                    [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
         auto byGstreamer =
             std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
-        ExpectPlayed(Await(byFfmpeg), sound, what + " (ffmpeg)");
+        const Played byFfmpegPlayed = Await(byFfmpeg);
+        ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
+        if (sound)
+            ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
         ExpectDecoded(Await(byGstreamer), sound, what + " (GStreamer)");
         EXPECT_TRUE(task.End()) << what;
     }

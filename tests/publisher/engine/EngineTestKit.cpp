@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -287,13 +288,26 @@ std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
     std::istringstream lines(output.get());
     std::vector<PacketTimes> times;
     std::string line;
-    const auto read = [](const std::string& text) {
-        return text.empty() || text == "N/A" ? std::nan("") : std::stod(text);
+    // A time, or NaN when absent; false for a field that is no time.
+    const auto read = [](const std::string& text, double& time) {
+        if (text.empty() || text == "N/A") {
+            time = std::nan("");
+            return true;
+        }
+        char* end = nullptr;
+        time = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == '\0';
     };
     while (std::getline(lines, line)) {
-        const std::size_t comma = line.find(',');
-        if (comma != std::string::npos)
-            times.push_back({read(line.substr(0, comma)), read(line.substr(comma + 1))});
+        // "pts,dts," per packet; other lines are empty or a packet's side data (an RTSP player
+        // adds the sender's wall clock from its reports).
+        std::istringstream fields(line);
+        std::string pts;
+        std::string dts;
+        PacketTimes packet{};
+        if (line.find(',') != std::string::npos && std::getline(fields, pts, ',') &&
+            std::getline(fields, dts, ',') && read(pts, packet.pts) && read(dts, packet.dts))
+            times.push_back(packet);
     }
     return times;
 }

@@ -1,5 +1,6 @@
 // A local recording published by its task thread over each protocol and pulled by ffmpeg; the
-// task's reports when the file is refused, damaged or missing; pause, resume and end.
+// task's reports when the file is refused, damaged or missing; pause, resume and end; a task
+// that loops and ends without a word in the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include <thread>
 
 #include "EngineTestKit.h"
+#include "LibavLogCapture.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
 #include "probe/TaskHelpers.h"
+
 
 using namespace enginetest;
 using mediaprobe::RVH_PUBLISH_HLS;
@@ -366,3 +369,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Player>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A recording with G.711 sound, which the transform takes out of the program stream, played three
+// times over and ended: nothing is logged (the end of the input falls inside a packet, which the
+// reader once took for a damaged one) and the player gets every picture of every pass.
+TEST_F(LocalFileTaskTest, ThreePassesAndTheEndLogNothingAndLoseNoPicture)
+{
+    const std::string file = testenv::Fixture("publish_av_alaw.rec");
+    const std::vector<std::string> reference =
+        DecodedFrames("-skip_initial_bytes 40 -f mpeg", file, 1000);
+    ASSERT_EQ(reference.size(), 100U);
+    LocalTask task(file, RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // From the start of publishing on: the transform's reader logs through FFmpeg. (The file
+    // check before it reads the sound with a general demuxer, which names it MPEG audio.)
+    const LibavLogCapture warnings(AV_LOG_WARNING);
+    const int count = 3 * static_cast<int>(reference.size());
+    const Decoded pulled = PullDecoded(RVH_PUBLISH_RTSP, 0, task.name, count);
+    EXPECT_EQ(pulled.crcs.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(LongestReferenceRun(pulled.crcs, reference), count) << Joined(pulled.crcs);
+    EXPECT_EQ(pulled.errors, "");
+    EXPECT_TRUE(task.End());
+    EXPECT_EQ(LibavLogCapture::Text(), "");
+}

@@ -20,13 +20,16 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" -c:v libx264 -preset 
 # A camera's transport stream for the pulled HTTP sources, served at its own pace.
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=12" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/camera_12s.ts"
-# Four seconds of pictures with each kind of sound, for the sound-by-protocol table.
-ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4" -c:v libx264 -preset veryfast \
-   -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/av_video.ts"
-ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=4" -c:a aac -b:a 64k \
-   "$fixtures_out/av_sound_aac.mkv"
-ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=4,asetnsamples=n=320" \
-   -c:a pcm_alaw -f nut "$fixtures_out/av_sound_alaw.nut"
+# Four seconds of pictures with each kind of sound, for the sound-by-protocol table. Both kinds
+# carry a marker at the same instants, half a second into every second: one white picture and a
+# 40 ms tone in silence, so a player's offset between the kinds can be read off what it decodes.
+marker='between(mod(t,1),0.515,0.555)'
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4,drawbox=c=white:t=fill:enable='$marker'" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/av_video.ts"
+tone="if($marker,0.8*sin(2*PI*1000*t),0)"
+ff -f lavfi -i "aevalsrc='$tone':s=44100:d=4" -c:a aac -b:a 64k "$fixtures_out/av_sound_aac.mkv"
+ff -f lavfi -i "aevalsrc='$tone':s=8000:d=4,asetnsamples=n=320" -c:a pcm_alaw -f nut \
+   "$fixtures_out/av_sound_alaw.nut"
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_aac.rec" \
    "$fixtures_out/av_sound_aac.mkv" aac
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_alaw.rec" \

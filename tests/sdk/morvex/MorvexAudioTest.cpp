@@ -36,7 +36,9 @@ struct AudioOut {
 };
 
 // Feeds a stream (in 16 KiB chunks; RTP input: one packet per element) through an RTP transform
-// until `audioBytes` of audio payload came out (or the wait ends), and returns the audio packets.
+// and ends it, as a host does at the end of a publish (sound that follows the last picture waits
+// for the next one until then), until `audioBytes` of audio payload came out (or the wait ends),
+// and returns the audio packets.
 AudioOut TransformAudio(const MediaHeader& header, const std::vector<std::vector<uint8_t>>& input,
                         std::size_t audioBytes, std::size_t headerBytes)
 {
@@ -53,6 +55,7 @@ AudioOut TransformAudio(const MediaHeader& header, const std::vector<std::vector
     for (const std::vector<uint8_t>& piece : input)
         EXPECT_EQ(MORVEX_OK,
                   MORVEX_InputData(handle, 0, piece.data(), static_cast<int>(piece.size())));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
     auto payloadBytes = [&] {
         std::size_t total = 0;
         for (const Delivered& packet : collector.Packets())

@@ -1,6 +1,7 @@
 // The program stream tap before the demuxer: which audio it takes out (by the stream map, else by
-// the media header), that everything else passes on byte for byte, and that input cut anywhere
-// gives the same result as input in one piece.
+// the media header), that everything else passes on byte for byte, that input cut anywhere
+// gives the same result as input in one piece, and that input ending inside a packet passes on
+// none of it.
 #include <gtest/gtest.h>
 
 #include "PsAudioTap.h"
@@ -27,7 +28,7 @@ Split RunTap(uint16_t headerAudio, const std::vector<uint8_t>& bytes, std::size_
     const std::vector<uint8_t> second(bytes.begin() + static_cast<long>(cut), bytes.end());
     tap.Split(first.data(), first.size(), out.demux, out.audio);
     tap.Split(second.data(), second.size(), out.demux, out.audio);
-    tap.Finish(out.demux);
+    tap.Finish();
     return out;
 }
 
@@ -116,5 +117,27 @@ TEST(PsAudioTap, InputCutAnywhereGivesTheSameResult)
         ASSERT_EQ(pieces.audio.size(), 2u) << "cut at " << cut;
         for (std::size_t i = 0; i < 2; ++i)
             EXPECT_EQ(pieces.audio[i].data, whole.audio[i].data) << "cut at " << cut;
+    }
+}
+
+// A host stops its input wherever its last read ended: the demuxer gets whole packets only, never
+// the start of one that it would take for a damaged frame.
+TEST(PsAudioTap, InputEndingInsideAPacketPassesOnNoneOfIt)
+{
+    const std::vector<uint8_t> ps = SmallStream(AUDIO_MPEG, true);
+    ASSERT_EQ(RunTap(AUDIO_NONE, ps, ps.size()).demux, ps);
+    // Where the last packet (not an end code) begins and ends.
+    std::size_t lastStart = 0;
+    for (std::size_t at = 0; at + 4 <= ps.size(); ++at) {
+        if (ps[at] == 0 && ps[at + 1] == 0 && ps[at + 2] == 1 && ps[at + 3] >= 0xBC)
+            lastStart = at;
+    }
+    const std::size_t lastEnd = lastStart + 6 + (ps[lastStart + 4] << 8 | ps[lastStart + 5]);
+    ASSERT_LE(lastEnd, ps.size());
+    const std::vector<uint8_t> before(ps.begin(), ps.begin() + static_cast<long>(lastStart));
+    for (std::size_t end = lastStart + 1; end < lastEnd; ++end) {
+        const std::vector<uint8_t> cut(ps.begin(), ps.begin() + static_cast<long>(end));
+        for (const std::size_t piece : {cut.size(), lastStart})
+            ASSERT_EQ(RunTap(AUDIO_NONE, cut, piece).demux, before) << "ends at " << end;
     }
 }

@@ -7,17 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include <unistd.h>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include "FreePort.h"
 #include "HlsMedia.h"
+#include "LibavLogCapture.h"
 #include "PendingOpenCheck.h"
 #include "Ravlink.h"
 #include "StreamRecorder.h"
@@ -239,39 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/index.m3u8", 3000, RVL_ERR_CONNECT}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
-// What libavformat logs at its default level while a test runs.
-class LogCapture {
-public:
-    LogCapture() { av_log_set_callback(&LogCapture::Take); }
-    ~LogCapture() { av_log_set_callback(&av_log_default_callback); }
-    static std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        return s_text;
-    }
-
-private:
-    static void Take(void* context, int level, const char* format, va_list args)
-    {
-        if (level > AV_LOG_INFO)
-            return;
-        char line[2048];
-        int printPrefix = 1;
-        av_log_format_line(context, level, format, args, line, sizeof(line), &printPrefix);
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_text += line;
-    }
-
-    static std::mutex s_mutex;
-    static std::string s_text;
-};
-
-std::mutex LogCapture::s_mutex;
-std::string LogCapture::s_text;
-
 TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStreamAndIsNeverLogged)
 {
-    LogCapture log;
+    const LibavLogCapture log(AV_LOG_INFO);
     TestHttpServer server(WithPassword("admin:secret"));
     StreamRecorder recorder;
     int32_t id = -1;
@@ -286,8 +252,8 @@ TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStreamAndIsNeverLogged)
     const std::string wrongUrl = "http://admin:guess@127.0.0.1:" + std::to_string(server.Port());
     EXPECT_EQ(OpenSession(wrongUrl + "/index.m3u8", wrong, 5000, &id), RVL_ERR_AUTHENTICATION);
     RVL_Destroy(id);
-    EXPECT_EQ(LogCapture::Text().find("secret"), std::string::npos) << LogCapture::Text();
-    EXPECT_EQ(LogCapture::Text().find("guess"), std::string::npos) << LogCapture::Text();
+    EXPECT_EQ(LibavLogCapture::Text().find("secret"), std::string::npos) << LibavLogCapture::Text();
+    EXPECT_EQ(LibavLogCapture::Text().find("guess"), std::string::npos) << LibavLogCapture::Text();
 }
 
 TEST_F(RavlinkHttpTest, PeerThatDisappearsGivesMessageTwo)

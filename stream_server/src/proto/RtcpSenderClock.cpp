@@ -1,0 +1,161 @@
+#include "proto/RtcpSenderClock.h"
+
+#include <cstdlib>
+#include <numeric>
+#include <random>
+
+namespace pelliton {
+
+namespace {
+constexpr uint8_t kSenderReport = 200;
+constexpr uint8_t kSourceDescription = 202;
+constexpr uint8_t kCname = 1;
+constexpr std::size_t kRtpHeader = 12;
+// Seconds from the NTP era (1900) to the Unix one (1970).
+constexpr uint64_t kNtpUnixOffset = 2208988800u;
+// The wrap-around leaves fromRate / gcd(fromRate, toRate) possible times: a handful for the
+// usual rates. Rates past 2^20 per second would overflow the arithmetic below.
+constexpr uint64_t kMostCandidates = 1024;
+constexpr uint32_t kHighestRate = 1u << 20;
+// A packet this far from the time line, in seconds, draws it again.
+constexpr int64_t kStraySeconds = 1;
+
+void AppendU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::string RandomName()
+{
+    std::random_device device;
+    static const char kHex[] = "0123456789abcdef";
+    std::string name = "pelliton-";
+    for (int i = 0; i < 16; ++i)
+        name += kHex[device() & 0x0F];
+    return name;
+}
+}  // namespace
+
+RtcpSenderClock::RtcpSenderClock() : m_name(RandomName()) {}
+
+void RtcpSenderClock::SetRate(int kind, uint32_t rate)
+{
+    if (rate != 0)
+        m_tracks[kind].rate = rate;
+}
+
+void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size,
+                           Clock::time_point now)
+{
+    if (size < kRtpHeader)
+        return;
+    Track& track = m_tracks[kind];
+    const uint32_t ssrc = ReadU32(packet + 8);
+    // A new source (the host started its stream again) counts from nothing.
+    if (!track.seen || ssrc != track.ssrc) {
+        track.packets = 0;
+        track.octets = 0;
+    }
+    track.seen = true;
+    track.ssrc = ssrc;
+    track.timestamp = ReadU32(packet + 4);
+    track.sent = now;
+    ++track.packets;
+    track.octets += static_cast<uint32_t>(size - kRtpHeader);
+    if (m_line.drawn && kind == m_line.kind) {
+        const auto stray = static_cast<int32_t>(track.timestamp - TimeAt(kind, now));
+        m_line.drawn = std::llabs(stray) <= kStraySeconds * track.rate;
+    }
+    if (!m_line.drawn)
+        m_line = {true, kind, now, track.timestamp};
+}
+
+uint32_t RtcpSenderClock::Extrapolated(const Track& track, Clock::time_point now)
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - track.sent);
+    return track.timestamp +
+           static_cast<uint32_t>(static_cast<int64_t>(elapsed.count()) * track.rate / 1000000);
+}
+
+uint32_t RtcpSenderClock::TimeAt(int kind, Clock::time_point now) const
+{
+    const Track& drawnBy = m_tracks[m_line.kind];
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - m_line.at);
+    const uint32_t onLine =
+        m_line.timestamp +
+        static_cast<uint32_t>(static_cast<int64_t>(elapsed.count()) * drawnBy.rate / 1000000);
+    if (kind == m_line.kind)
+        return onLine;
+    const Track& own = m_tracks[kind];
+    const uint32_t alone = Extrapolated(own, now);
+    return SameInstant(onLine, drawnBy.rate, own.rate, alone).value_or(alone);
+}
+
+std::optional<uint32_t> RtcpSenderClock::SameInstant(uint32_t fromTime, uint32_t fromRate,
+                                                     uint32_t toRate, uint32_t near)
+{
+    if (fromRate == 0 || toRate == 0 || fromRate > kHighestRate || toRate > kHighestRate)
+        return std::nullopt;
+    const uint64_t candidates = fromRate / std::gcd(fromRate, toRate);
+    if (candidates > kMostCandidates)
+        return std::nullopt;
+    // fromTime + j * 2^32 is the instant's full count on the first track for some j.
+    std::optional<uint32_t> best;
+    int64_t bestDistance = 0;
+    for (uint64_t j = 0; j < candidates; ++j) {
+        const uint64_t count = (j << 32) + fromTime;
+        const auto candidate = static_cast<uint32_t>(count * toRate / fromRate);
+        const int64_t distance = std::llabs(static_cast<int32_t>(candidate - near));
+        if (!best || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    if (bestDistance > static_cast<int64_t>(toRate))
+        return std::nullopt;
+    return best;
+}
+
+std::vector<uint8_t> RtcpSenderClock::Report(int kind, Clock::time_point now,
+                                             std::chrono::system_clock::time_point wall) const
+{
+    const Track& track = m_tracks[kind];
+    std::vector<uint8_t> out;
+    if (!track.seen)
+        return out;
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wall.time_since_epoch()).count();
+    const uint64_t seconds = static_cast<uint64_t>(sinceEpoch / 1000000000) + kNtpUnixOffset;
+    const uint64_t fraction = (static_cast<uint64_t>(sinceEpoch % 1000000000) << 32) / 1000000000;
+    // RFC 3550 6.4.1: V=2, no reception blocks, six words after the first.
+    out = {0x80, kSenderReport, 0, 6};
+    AppendU32(out, track.ssrc);
+    AppendU32(out, static_cast<uint32_t>(seconds));
+    AppendU32(out, static_cast<uint32_t>(fraction));
+    AppendU32(out, TimeAt(kind, now));
+    AppendU32(out, track.packets);
+    AppendU32(out, track.octets);
+    // 6.5: one chunk with the CNAME, ended by a zero item and padded to whole words.
+    const std::size_t start = out.size();
+    out.insert(out.end(), {0x81, kSourceDescription, 0, 0});
+    AppendU32(out, track.ssrc);
+    out.push_back(kCname);
+    out.push_back(static_cast<uint8_t>(m_name.size()));
+    out.insert(out.end(), m_name.begin(), m_name.end());
+    do {
+        out.push_back(0);
+    } while ((out.size() - start) % 4 != 0);
+    const std::size_t words = (out.size() - start) / 4 - 1;
+    out[start + 2] = static_cast<uint8_t>(words >> 8);
+    out[start + 3] = static_cast<uint8_t>(words);
+    return out;
+}
+
+}  // namespace pelliton

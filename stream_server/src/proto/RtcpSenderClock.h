@@ -1,0 +1,75 @@
+// The RTCP sender reports of one publish (RFC 3550 6.4.1): each report ties a track's RTP time to
+// the wall clock, so that a player lines its pictures and its sound up by the instants they show
+// rather than by when their packets came. The tracks of a publish count one time line from one
+// origin (each stamp is the time times the track's rate, modulo 2^32), so every report reads the
+// RTP time of one instant of that line. The line is drawn once through the publish's first packet
+// and then runs with the wall clock: a player recomputes its times at each report, and packets
+// that leave a little early or late must not move it. It is drawn again through a packet that
+// strays over a second from it (a pause, a source that started again). Used under its fan-out's
+// lock.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelliton {
+
+class RtcpSenderClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kVideo = 0;
+    static constexpr int kAudio = 1;
+
+    RtcpSenderClock();
+
+    // The RTP clock rate of a track kind, as the description names it.
+    void SetRate(int kind, uint32_t rate);
+    // A packet of the kind went out now: its RTP time and source, and its size.
+    void Note(int kind, const uint8_t* packet, std::size_t size, Clock::time_point now);
+    // Whether the kind has sent a packet: a report can tell where it stands.
+    bool Knows(int kind) const { return m_tracks[kind].seen; }
+    // The compound packet for the kind's players: the sender report for `now` and `wall` (the
+    // same instant on the system's clock), and the source's name, which both kinds share so
+    // that players pair them; empty before the kind's first packet.
+    std::vector<uint8_t> Report(int kind, Clock::time_point now,
+                                std::chrono::system_clock::time_point wall) const;
+
+    // The RTP time of a track of `toRate` at the instant that `fromTime` of a track of
+    // `fromRate` names on a shared time line: of the values the wrap-around leaves possible, the
+    // one nearest `near`; none when that lies over a second from `near` (the tracks do not
+    // share the time line) or the rates are out of reach.
+    static std::optional<uint32_t> SameInstant(uint32_t fromTime, uint32_t fromRate,
+                                               uint32_t toRate, uint32_t near);
+
+private:
+    // The time line: the RTP time of one kind at one instant.
+    struct Line {
+        bool drawn = false;
+        int kind = kVideo;
+        Clock::time_point at;
+        uint32_t timestamp = 0;
+    };
+    struct Track {
+        bool seen = false;
+        uint32_t rate = 90000;
+        uint32_t timestamp = 0;  // of the latest packet
+        Clock::time_point sent;  // when it went
+        uint32_t ssrc = 0;
+        uint32_t packets = 0;  // since the source began
+        uint32_t octets = 0;   // of payload
+    };
+    // Where the track's RTP time stands at `now`, on its own latest packet alone.
+    static uint32_t Extrapolated(const Track& track, Clock::time_point now);
+    // Where the kind stands on the time line at `now`.
+    uint32_t TimeAt(int kind, Clock::time_point now) const;
+
+    Line m_line;
+    Track m_tracks[2];
+    std::string m_name;  // the RTCP CNAME of the publish
+};
+
+}  // namespace pelliton

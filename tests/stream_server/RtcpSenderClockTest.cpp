@@ -1,0 +1,134 @@
+// The sender reports of a publish: the RTP time each kind stands at on the one time line of the
+// publish (whatever the wrap-around did to each kind's stamps), reports that run with the wall
+// clock however early or late the packets went, and a line drawn again after a pause.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "media/rtp/RtpPacket.h"
+#include "proto/RtcpSenderClock.h"
+
+namespace pelliton {
+namespace {
+
+using Clock = RtcpSenderClock::Clock;
+using std::chrono::milliseconds;
+
+constexpr uint32_t kVideoRate = 90000;
+constexpr uint32_t kAudioRate = 8000;
+
+std::vector<uint8_t> Packet(uint32_t timestamp, uint32_t ssrc)
+{
+    std::vector<uint8_t> packet;
+    media::AppendRtpHeader(packet, 96, false, 1, timestamp, ssrc);
+    packet.resize(172, 0);
+    return packet;
+}
+
+uint32_t ReadU32(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return static_cast<uint32_t>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+                                 bytes[at + 3]);
+}
+
+// The stamp of a kind at `seconds` on a time line from one origin, as the transform writes it.
+uint32_t Stamp(double seconds, uint32_t rate)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(std::llround(seconds * kVideoRate)) * rate /
+                                 kVideoRate);
+}
+
+TEST(RtcpSenderClock, SameInstantReadsTheOtherKindAcrossTheWrapAround)
+{
+    const struct {
+        const char* what;
+        double seconds;  // where the instant lies on the time line
+        uint32_t fromRate;
+        uint32_t toRate;
+    } cases[] = {
+        {"G.711 to video, near the origin", 5.0, 8000, 90000},
+        {"G.711 to video, video wrapped twice", 100000.0, 8000, 90000},
+        {"AAC at 44.1 kHz to video, video wrapped", 50000.5, 44100, 90000},
+        {"AAC at 48 kHz, both wrapped", 200000.25, 48000, 90000},
+        {"video to G.711", 100000.0, 90000, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t from = Stamp(c.seconds, c.fromRate);
+        const uint32_t to = Stamp(c.seconds, c.toRate);
+        // `near` a little off, as the other kind's own latest packet leaves it.
+        const auto found = RtcpSenderClock::SameInstant(from, c.fromRate, c.toRate,
+                                                        to + c.toRate / 20);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_LE(std::abs(static_cast<int32_t>(*found - to)),
+                  static_cast<int32_t>(c.toRate / 1000));
+    }
+    // Kinds on time lines of their own (a second and more apart), or rates with too many
+    // readings, give none.
+    EXPECT_FALSE(RtcpSenderClock::SameInstant(Stamp(5, kAudioRate), kAudioRate, kVideoRate,
+                                              Stamp(9, kVideoRate)));
+    EXPECT_FALSE(RtcpSenderClock::SameInstant(1000, 999983, kVideoRate, 0));
+}
+
+// Five seconds of G.711 packets every 40 ms, each sent up to 30 ms early or late, and pictures
+// whose stamps run ahead of their sending by a reordering delay: reports of both kinds read one
+// instant, and a report five seconds on has moved exactly five seconds.
+TEST(RtcpSenderClock, ReportsReadOneInstantAndRunWithTheWallClock)
+{
+    RtcpSenderClock clock;
+    clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+    const Clock::time_point start{};
+    const double origin = 20000.0;  // video stamps have wrapped by then
+    const int jitterMs[] = {0, 30, -20, 10, -30, 25};
+    auto sendUntil = [&](int fromMs, int toMs) {
+        for (int ms = fromMs; ms < toMs; ms += 40) {
+            const Clock::time_point sent = start + milliseconds(ms + jitterMs[(ms / 40) % 6]);
+            const double at = origin + ms / 1000.0;
+            clock.Note(RtcpSenderClock::kAudio, Packet(Stamp(at, kAudioRate), 2).data(), 172,
+                       sent);
+            clock.Note(RtcpSenderClock::kVideo, Packet(Stamp(at + 0.08, kVideoRate), 1).data(),
+                       172, start + milliseconds(ms));
+        }
+    };
+    sendUntil(0, 5000);
+    const auto wall = std::chrono::system_clock::time_point{} + std::chrono::seconds(1700000000);
+    const Clock::time_point now = start + milliseconds(5000);
+    const std::vector<uint8_t> audio = clock.Report(RtcpSenderClock::kAudio, now, wall);
+    const std::vector<uint8_t> video = clock.Report(RtcpSenderClock::kVideo, now, wall);
+    ASSERT_GE(audio.size(), 28u);
+    ASSERT_GE(video.size(), 28u);
+    // The sender report, then the source description, both naming the kind's source.
+    EXPECT_EQ(audio[1], 200);
+    EXPECT_EQ(ReadU32(audio, 4), 2u);
+    EXPECT_EQ(ReadU32(audio, 8), 1700000000u + 2208988800u);
+    EXPECT_EQ(ReadU32(audio, 20), 125u);  // packets
+    EXPECT_EQ(audio[29], 202);
+    EXPECT_EQ(ReadU32(video, 4), 1u);
+    // Both kinds' RTP times name the same instant: the CNAMEs match and the times agree.
+    EXPECT_EQ(std::vector<uint8_t>(audio.begin() + 36, audio.end()),
+              std::vector<uint8_t>(video.begin() + 36, video.end()));
+    const uint32_t audioTime = ReadU32(audio, 16);
+    const uint32_t videoTime = ReadU32(video, 16);
+    const auto sameInstant =
+        RtcpSenderClock::SameInstant(audioTime, kAudioRate, kVideoRate, videoTime);
+    ASSERT_TRUE(sameInstant.has_value());
+    EXPECT_LE(std::abs(static_cast<int32_t>(videoTime - *sameInstant)), 90);  // 1 ms
+    // Where the line was drawn is as far off as the first packet was: a few tens of ms.
+    EXPECT_LE(std::abs(static_cast<int32_t>(audioTime - Stamp(origin + 5.0, kAudioRate))), 400);
+
+    sendUntil(5000, 10000);
+    const std::vector<uint8_t> later = clock.Report(
+        RtcpSenderClock::kAudio, now + std::chrono::seconds(5), wall + std::chrono::seconds(5));
+    EXPECT_EQ(ReadU32(later, 16) - audioTime, 5u * kAudioRate);
+
+    // A pause: the stamps go on from where they stopped, three seconds behind the line, and the
+    // line is drawn again through them.
+    const Clock::time_point resumed = now + std::chrono::seconds(8);
+    const uint32_t next = Stamp(origin + 10.0, kAudioRate);
+    clock.Note(RtcpSenderClock::kAudio, Packet(next, 2).data(), 172, resumed);
+    EXPECT_EQ(ReadU32(clock.Report(RtcpSenderClock::kAudio, resumed, wall), 16), next);
+}
+
+}  // namespace
+}  // namespace pelliton
