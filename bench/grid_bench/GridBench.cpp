@@ -160,6 +160,17 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     const double elapsed = wall.elapsed() / 1000.0;
+    // A window's last picture comes with its end and is painted a moment later: a picture still
+    // waiting for its repaint is not lost.
+    const auto allPainted = [&] {
+        for (int i = 0; i < kGridWindows; ++i) {
+            const auto counts = Surface(*player.area, i)->GetFrameCounts();
+            if (counts.shown + counts.dropped < counts.presented)
+                return false;
+        }
+        return true;
+    };
+    Until(allPainted, 2000);
     // The clips hold 25 pictures a second.
     const long long frames = seconds * 25LL;
     long long dropped = 0;
