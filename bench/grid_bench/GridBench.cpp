@@ -3,12 +3,13 @@
 // cores another job uses), with every thread and child it starts.
 // Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
 // to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
-// each. Prints grid_dropped_frames= (pictures that never reached the screen, worst run),
-// grid_dropped_not_presented= (those of them the layer never handed to a window), grid_cores_used=
-// (our CPU seconds over the wall time, median), grid_open_gui_ms= (the longest the GUI thread
-// went without its event loop from the 16 opens until every window showed a picture, worst run),
-// grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders given the
-// frame threads the player's take side by side).
+// each; our CPU time counts from the 16 opens, ffmpeg's without the start-up of its 16 processes
+// (ffmpeg_grid_start_up_cpu_s=). Prints grid_dropped_frames= (pictures that never reached the
+// screen, worst run), grid_dropped_not_presented= (those of them the layer never handed to a
+// window), grid_cores_used= (our CPU seconds over the wall time, median), grid_open_gui_ms= (the
+// longest the GUI thread went without its event loop from the 16 opens until every window showed
+// a picture, worst run), grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its
+// decoders given the frame threads the player's take side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -159,6 +160,17 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     const double elapsed = wall.elapsed() / 1000.0;
+    // A window's last picture comes with its end and is painted a moment later: a picture still
+    // waiting for its repaint is not lost.
+    const auto allPainted = [&] {
+        for (int i = 0; i < kGridWindows; ++i) {
+            const auto counts = Surface(*player.area, i)->GetFrameCounts();
+            if (counts.shown + counts.dropped < counts.presented)
+                return false;
+        }
+        return true;
+    };
+    Until(allPainted, 2000);
     // The clips hold 25 pictures a second.
     const long long frames = seconds * 25LL;
     long long dropped = 0;
@@ -194,25 +206,43 @@ QStringList PlayerThreads(int decoders)
     return threads;
 }
 
-// 16 ffmpeg decodes of the clips at once, decoder i with threads[i] frame threads (empty: the
-// tool's own choice); their CPU seconds, or -1 when one failed.
-double FfmpegGridCpu(const QStringList& clips, const QStringList& threads = {})
+// Runs an ffmpeg for each argument list at once; their CPU seconds, or -1 when one failed.
+double FfmpegsCpu(const std::vector<QStringList>& runs)
 {
     const double before = CpuSeconds(RUSAGE_CHILDREN);
-    std::vector<std::unique_ptr<QProcess>> decoders;
-    for (int i = 0; i < clips.size(); ++i) {
-        QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin"};
-        if (i < threads.size())
-            args << "-threads" << threads[i];
-        decoders.push_back(std::make_unique<QProcess>());
-        decoders.back()->start("ffmpeg", args + QStringList{"-i", clips[i], "-f", "null", "-"});
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(
+            "ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin"} + args);
     }
     bool ok = true;
-    for (const auto& decoder : decoders)
-        ok = decoder->waitForFinished(-1) && decoder->exitStatus() == QProcess::NormalExit &&
-             decoder->exitCode() == 0 && ok;
+    for (const auto& process : processes)
+        ok = process->waitForFinished(-1) && process->exitStatus() == QProcess::NormalExit &&
+             process->exitCode() == 0 && ok;
     const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
     return ok ? cpu : -1;
+}
+
+// 16 ffmpeg decodes of the clips at once, decoder i with threads[i] frame threads (empty: the
+// tool's own choice); their CPU seconds without the start-up of the 16 processes (measured as 16
+// runs that start and stop at once), as ours counts from its opens and not from its start; -1
+// when one failed.
+double FfmpegGridCpu(const QStringList& clips, const QStringList& threads = {})
+{
+    std::vector<QStringList> decodes;
+    for (int i = 0; i < clips.size(); ++i) {
+        QStringList args;
+        if (i < threads.size())
+            args << "-threads" << threads[i];
+        decodes.push_back(args + QStringList{"-i", clips[i], "-f", "null", "-"});
+    }
+    const double cpu = FfmpegsCpu(decodes);
+    const double startUp = FfmpegsCpu(std::vector<QStringList>(decodes.size(), {"-version"}));
+    if (cpu < 0 || startUp < 0)
+        return -1;
+    std::printf("ffmpeg_grid_start_up_cpu_s=%.3f (subtracted)\n", startUp);
+    return cpu - startUp;
 }
 
 // From the open to ffmpeg's libraries' first decoded picture of `clip`.

@@ -251,6 +251,8 @@ private:
 
     // Logs "<call> Fail GetLastError()=<code>" with the playback layer's last error on our port.
     void LogPortFailure(const char* call) const;
+    // Shows the shown picture again after a repaint or a resize, when the window is paused.
+    void RefreshShownPicture();
 
     // --- callbacks of the playback layer (its threads) ---
     bool SetDisplayCallBack(bool bOn);

@@ -299,7 +299,7 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
     const int id = event->timerId();
     if (id == m_nResizeTimer) {
         KillTimerId(m_nResizeTimer);
-        RefreshPlayEx(0);
+        RefreshShownPicture();
     } else if (id == m_nOSDTimer) {
         KillTimerId(m_nOSDTimer);
         {
@@ -335,7 +335,16 @@ void CPlayWnd::paintEvent(QPaintEvent*)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     if (m_nImageScaleMode != 0 || m_nPlayState == STATE_STOPPED)
         painter.fillRect(rect(), m_clrBackground.isValid() ? m_clrBackground : QColor(Qt::black));
-    if (m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED)
+    RefreshShownPicture();
+}
+
+// A paused window shows its picture again, rendered for the surface as it is now. A playing one
+// does not: its next picture comes within a picture time, converted for the surface's new size,
+// and the shown one handed over again would count as a new picture, taking the place of the
+// next one before it is painted (windows starting to play dropped pictures so).
+void CPlayWnd::RefreshShownPicture()
+{
+    if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
 }
 

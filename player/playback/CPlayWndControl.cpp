@@ -18,7 +18,6 @@ constexpr int kFullVolume = 100;
 constexpr int kKeyBytes = 16;
 constexpr unsigned kKeyBits = 128;
 constexpr int kRepeatABMilliseconds = 500;
-constexpr int kResizeMilliseconds = 100;
 constexpr int kAllOverlays = 63;
 constexpr int kTemperatureOverlay = 32;
 const int kTemperatureSubKinds[] = {4, 2, 1};
@@ -77,7 +76,6 @@ bool CPlayWnd::Play(bool bForce)
         for (int i = 0; i < -m_nPlaySpeed; ++i)
             Kntr4_Slow(m_lPort);
     }
-    ReplaceTimer(m_nResizeTimer, kResizeMilliseconds);
     m_nPlayState = STATE_PLAYING;
     return true;
 }

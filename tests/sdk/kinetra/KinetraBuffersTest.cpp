@@ -302,8 +302,8 @@ double Psnr(const QImage& a, const QImage& b)
     return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
-// A pane with a fraction of the picture's rows is reached by reducing the rows first; what it shows
-// must stay as close to a one-pass area filter as the eye can tell.
+// A pane with a fraction of the picture's rows or columns is reached by reducing them first; what
+// it shows must stay as close to a one-pass area filter as the eye can tell.
 TEST(KinetraImageConverter, PanesMuchSmallerThanThePictureKeepTheAreaFiltersQuality)
 {
     const std::vector<uint8_t> pattern = TestPattern();
@@ -320,6 +320,8 @@ TEST(KinetraImageConverter, PanesMuchSmallerThanThePictureKeepTheAreaFiltersQual
         {"an eighth", whole, QSize(160, 90)},
         {"no exact fit", whole, QSize(316, 176)},
         {"a thumbnail", whole, QSize(96, 64)},
+        {"a narrow column", whole, QSize(160, 700)},
+        {"a wide strip", whole, QSize(1200, 90)},
         {"a zoomed part", QRect(320, 180, 640, 360), QSize(160, 90)},
         {"a part on odd pixels", QRect(321, 181, 640, 360), QSize(150, 90)},
         {"a part from an odd column", QRect(321, 180, 640, 360), QSize(150, 90)},

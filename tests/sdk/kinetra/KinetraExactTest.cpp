@@ -103,6 +103,28 @@ TEST_P(KinetraExact, StepsCrossAKeyPictureOneByOne)
     }
 }
 
+// Play fetches the next picture before it is due; it may not show after a pause, a step or a
+// locate, and play goes on from the picture shown.
+TEST_P(KinetraExact, PlayGoesOnFromThePictureShown)
+{
+    const uint32_t paused = Kntr4_GetCurrentFrameNum(port.get());
+    ASSERT_TRUE(Shows(paused)) << "paused";
+    ASSERT_NE(Kntr4_OneByOne(port.get()), 0);
+    ASSERT_TRUE(Shows(paused + 1)) << "step forward from a pause";
+    ASSERT_NE(Kntr4_OneByOneBack(port.get()), 0);
+    ASSERT_NE(Kntr4_OneByOneBack(port.get()), 0);
+    ASSERT_TRUE(Shows(paused - 1)) << "step back from a pause";
+    constexpr uint32_t kLocated = 50;
+    ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), kLocated), 0) << Kntr4_GetLastError(port.get());
+    ASSERT_TRUE(Shows(kLocated)) << "locate";
+    recorder.lowestFrameNum = UINT32_MAX;
+    ASSERT_NE(Kntr4_Pause(port.get(), 0), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.lastFrameNum >= kLocated + 4; }));
+    // Fast play may pass over the B pictures right after the located one.
+    EXPECT_GT(recorder.lowestFrameNum, kLocated);
+    EXPECT_LE(recorder.lowestFrameNum, kLocated + 3);
+}
+
 // Speeds: 0 normal, 1 twice as fast, -1 half as fast.
 INSTANTIATE_TEST_SUITE_P(
     CodecsContainersSpeeds, KinetraExact,

@@ -57,18 +57,18 @@ QImage ImageConverter::ToImage(const PicturePlanes& planes, int width, int heigh
         in.stride[plane] = from.Stride(plane);
     }
     QSize size = source.size();
-    AVPixelFormat format = AV_PIX_FMT_YUV420P;
-    // A part starting on an odd row shares its first chroma samples with its neighbours, which
-    // an exact reduction cannot; the scaler takes it as it is.
-    const int factor =
-        source.top() % 2 == 0 ? PictureReducer::Factor(size.height(), target.height()) : 1;
-    if (factor > 1) {
-        in = m_reducer.Reduce(from, size.width(), size.height(), factor);
-        size.setHeight(size.height() / factor);
-        format = AV_PIX_FMT_YUV422P;
+    // A part starting on an odd row or column shares its first chroma samples with its
+    // neighbours, which an exact reduction that way cannot; the scaler takes it as it is.
+    const int across =
+        source.left() % 2 == 0 ? PictureReducer::Across(size.width(), target.width()) : 1;
+    const int down =
+        source.top() % 2 == 0 ? PictureReducer::Down(size.height(), target.height()) : 1;
+    if (across > 1 || down > 1) {
+        in = m_reducer.Reduce(from, size.width(), size.height(), across, down);
+        size = QSize(size.width() / across, size.height() / down);
     }
     m_scaler =
-        sws_getCachedContext(m_scaler, size.width(), size.height(), format, target.width(),
+        sws_getCachedContext(m_scaler, size.width(), size.height(), in.format, target.width(),
                              target.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
     if (m_scaler == nullptr) {
         return QImage();

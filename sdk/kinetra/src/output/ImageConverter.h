@@ -37,7 +37,7 @@ private:
     QImage PooledImage(QSize size);
 
     SwsContext* m_scaler = nullptr;
-    // A picture with many more rows than its target first has them reduced by an exact factor.
+    // A picture much larger than its target is first reduced by exact factors.
     PictureReducer m_reducer;
     // The presented image and the one the surface still paints come back; one more covers a
     // picture in flight.

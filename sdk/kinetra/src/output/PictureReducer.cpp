@@ -7,79 +7,125 @@ namespace {
 
 constexpr int kMaxFactor = 8;
 
-// `rows` output rows of `width` pixels, each the rounded mean of `k` source rows; the factor
-// fixed at compile time lets the compiler turn the loop into vector code.
-template <int k>
-void MeanOfRows(const uint8_t* src, int srcStride, uint8_t* dst, int width, int rows)
+constexpr unsigned Log2(int factor)
 {
-    constexpr unsigned shift = k == 2 ? 1 : k == 4 ? 2 : 3;
+    return factor <= 1 ? 0 : 1 + Log2(factor / 2);
+}
+
+// Each output sample the rounded mean of an `across` x `down` block of source samples; the factors
+// fixed at compile time let the compiler turn the loop into vector code.
+template <int across, int down>
+void MeanOfBlocks(const uint8_t* src, int srcStride, uint8_t* dst, int width, int rows)
+{
+    constexpr unsigned shift = Log2(across) + Log2(down);
     constexpr unsigned half = (1u << shift) >> 1;
     for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = src + static_cast<ptrdiff_t>(y) * k * srcStride;
+        const uint8_t* row = src + static_cast<ptrdiff_t>(y) * down * srcStride;
         uint8_t* out = dst + static_cast<ptrdiff_t>(y) * width;
         for (int x = 0; x < width; ++x) {
+            const uint8_t* block = row + static_cast<ptrdiff_t>(x) * across;
             unsigned sum = 0;
-            for (int j = 0; j < k; ++j) {
-                sum += row[x + static_cast<ptrdiff_t>(j) * srcStride];
+            for (int j = 0; j < down; ++j) {
+                for (int i = 0; i < across; ++i) {
+                    sum += block[static_cast<ptrdiff_t>(j) * srcStride + i];
+                }
             }
             out[x] = static_cast<uint8_t>((sum + half) >> shift);
         }
     }
 }
 
-void ReducePlane(const uint8_t* src, int srcStride, uint8_t* dst, int width, int rows, int k)
+using PlaneReduction = void (*)(const uint8_t*, int, uint8_t*, int, int);
+
+template <int across>
+PlaneReduction ReductionDown(int down)
 {
-    const auto mean = k == 2 ? &MeanOfRows<2> : k == 4 ? &MeanOfRows<4> : &MeanOfRows<8>;
-    mean(src, srcStride, dst, width, rows);
+    switch (down) {
+        case 1:
+            return &MeanOfBlocks<across, 1>;
+        case 2:
+            return &MeanOfBlocks<across, 2>;
+        case 4:
+            return &MeanOfBlocks<across, 4>;
+        default:
+            return &MeanOfBlocks<across, 8>;
+    }
+}
+
+PlaneReduction Reduction(int across, int down)
+{
+    switch (across) {
+        case 1:
+            return ReductionDown<1>(down);
+        case 2:
+            return ReductionDown<2>(down);
+        case 4:
+            return ReductionDown<4>(down);
+        default:
+            return ReductionDown<8>(down);
+    }
 }
 
 }  // namespace
 
-int PictureReducer::Factor(int height, int targetHeight)
+int PictureReducer::Across(int width, int target)
+{
+    // The chroma, half as wide, reduces by the same factor. Even a few columns more than the
+    // target blur visibly in the scaler's filter after the mean (a 1280 wide picture to 316:
+    // 34.9 dB against the area filter alone through 320 columns, 38.7 through 640).
+    return Factor(width, 2, target, false);
+}
+
+int PictureReducer::Down(int height, int target)
+{
+    // The chroma, half as high, reduces by half the factor.
+    return Factor(height, 1, target, true);
+}
+
+int PictureReducer::Factor(int size, int chromaShare, int target, bool nearly)
 {
     int best = 1;
-    // The chroma rows, half as many, reduce by half the factor.
     for (int factor = 2; factor <= kMaxFactor; factor *= 2) {
-        const int rows = height / factor;
-        if (height % factor != 0 || rows < targetHeight) {
+        const int left = size / factor;
+        if (size % (chromaShare * factor) != 0 || left < target) {
             break;
         }
-        // The mean of whole rows and the scaler's area filter after it come close to the area
-        // filter alone when the scaler has nearly the target's rows left, or many more than it;
-        // in between the two filters' edges fall apart and the picture blurs.
-        if (4 * rows <= 5 * targetHeight || rows >= 2 * targetHeight) {
+        // The mean of whole blocks and the scaler's area filter after it come close to the area
+        // filter alone when the scaler has the target's samples left, many more than it, or
+        // (`nearly`) up to a quarter more; in between the two filters' edges fall apart and the
+        // picture blurs.
+        if (left == target || left >= 2 * target || (nearly && 4 * left <= 5 * target)) {
             best = factor;
         }
     }
     return best;
 }
 
-ScalerPlanes PictureReducer::Reduce(const PicturePlanes& planes, int width, int height, int factor)
+ScalerPlanes PictureReducer::Reduce(const PicturePlanes& planes, int width, int height, int across,
+                                    int down)
 {
-    const int rows = height / factor;
-    const int cw = (width + 1) / 2;
-    ScalerPlanes reduced;
-    reduced.stride[0] = width;
-    reduced.stride[1] = cw;
-    reduced.stride[2] = cw;
-    if (factor == 2) {
-        // The chroma rows are as many as the reduced luma rows already: taken as they are.
-        m_bytes.resize(static_cast<size_t>(width) * rows);
-        for (int plane = 1; plane < 3; ++plane) {
-            reduced.data[plane] = planes.Data(plane);
-            reduced.stride[plane] = planes.Stride(plane);
-        }
-    } else {
-        m_bytes.resize(static_cast<size_t>(width) * rows + 2 * static_cast<size_t>(cw) * rows);
-        uint8_t* const u = m_bytes.data() + static_cast<size_t>(width) * rows;
-        uint8_t* const v = u + static_cast<size_t>(cw) * rows;
-        ReducePlane(planes.Data(1), planes.Stride(1), u, cw, rows, factor / 2);
-        ReducePlane(planes.Data(2), planes.Stride(2), v, cw, rows, factor / 2);
-        reduced.data[1] = u;
-        reduced.data[2] = v;
+    // The chroma, half the luma's size each way, keeps half the luma's width and (4:2:2) as
+    // many rows as the luma.
+    const int chromaDown = down > 1 ? down / 2 : 1;
+    const int chromaRows = height / 2 / chromaDown;
+    const int sizes[3][2] = {{width / across, height / down},
+                             {width / 2 / across, chromaRows},
+                             {width / 2 / across, chromaRows}};
+    size_t offsets[3] = {};
+    for (int plane = 1; plane < 3; ++plane) {
+        offsets[plane] = offsets[plane - 1] + static_cast<size_t>(sizes[plane - 1][0]) *
+                                                  static_cast<size_t>(sizes[plane - 1][1]);
     }
-    ReducePlane(planes.Data(0), planes.Stride(0), m_bytes.data(), width, rows, factor);
-    reduced.data[0] = m_bytes.data();
+    m_bytes.resize(offsets[2] + static_cast<size_t>(sizes[2][0]) * sizes[2][1]);
+    ScalerPlanes reduced;
+    for (int plane = 0; plane < 3; ++plane) {
+        uint8_t* const out = m_bytes.data() + offsets[plane];
+        Reduction(across, plane == 0 ? down : chromaDown)(planes.Data(plane), planes.Stride(plane),
+                                                          out, sizes[plane][0], sizes[plane][1]);
+        reduced.data[plane] = out;
+        reduced.stride[plane] = sizes[plane][0];
+    }
+    reduced.format = down > 1 ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV420P;
     return reduced;
 }
 

@@ -1,36 +1,45 @@
-// Reduces the rows of a 4:2:0 picture by an exact factor of 2, 4 or 8 before its colour
-// conversion: each luma row the rounded mean of the k rows it stands for, the chroma brought to
-// the same number of rows (4:2:2), as an area filter converting to RGB keeps it. The scaler
-// filters each row it keeps across the picture, so that a picture much smaller on screen than
-// recorded leaves it a fraction of the rows; the pass down the columns is plain vector code,
-// where the filter across would be a shuffle per pixel. Keeps its result's bytes for reuse; one
-// per user.
+// Reduces a 4:2:0 picture by exact factors of 2, 4 or 8 across and down before its colour
+// conversion: each sample the rounded mean of the block of samples it stands for, luma and chroma
+// alike (the chroma keeping as many rows as the luma, 4:2:2, when the rows reduce), as an area
+// filter converting to RGB keeps it. A picture much smaller on screen than recorded leaves the
+// scaler a fraction of its samples to filter and convert; the reduction itself is plain vector
+// code, where the scaler's filter across would be a shuffle per pixel. Keeps its result's bytes
+// for reuse; one per user.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include "decode/PicturePlanes.h"
 
 namespace kinetra {
 
-// Planes as the scaler takes them: 4:2:2 for a reduced picture, the source's 4:2:0 otherwise.
+// Planes as the scaler takes them.
 struct ScalerPlanes {
     const uint8_t* data[3] = {};
     int stride[3] = {};
+    AVPixelFormat format = AV_PIX_FMT_YUV420P;
 };
 
 class PictureReducer {
 public:
-    // The factor by which the rows of a picture `height` rows high reduce exactly while keeping
-    // at least `targetHeight` of them; 1 when none does.
-    static int Factor(int height, int targetHeight);
-    // The planes of a `width` x `height` picture with height / `factor` rows (4:2:2: chroma of
-    // half width, as many rows as luma), valid until the next call and while `planes` are;
-    // `factor` as Factor gives it.
-    ScalerPlanes Reduce(const PicturePlanes& planes, int width, int height, int factor);
+    // The factors by which a picture `width` x `height` reduces exactly while keeping at least
+    // the target's pixels and staying close to an area filter's result; 1 when none does.
+    static int Across(int width, int target);
+    static int Down(int height, int target);
+    // The planes of a `width` x `height` picture reduced to width / `across` x height / `down`,
+    // valid until the next call; the factors as Across and Down give them.
+    ScalerPlanes Reduce(const PicturePlanes& planes, int width, int height, int across, int down);
 
 private:
+    // Keeps exactly `target`, at least twice it, or with `nearly` up to a quarter more; `size`
+    // is a multiple of `chromaShare` times the factor.
+    static int Factor(int size, int chromaShare, int target, bool nearly);
+
     std::vector<uint8_t> m_bytes;
 };
 
