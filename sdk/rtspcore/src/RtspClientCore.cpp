@@ -56,6 +56,7 @@ void RtspClientCore::Reset()
         RetireReceiver(receiver);
     }
     m_baseUrl.clear();
+    m_batchBoundUs = 0;
     ++m_generation;
 }
 
@@ -65,6 +66,8 @@ void RtspClientCore::CloseConnection()
         m_loop.RemoveReader(m_readFd);
         m_readFd = -1;
     }
+    m_batched = false;
+    m_trickle = false;
     if (m_connection != nullptr) {
         gst_rtsp_connection_close(m_connection);
         gst_rtsp_connection_free(m_connection);
@@ -153,6 +156,7 @@ void RtspClientCore::Send(Request request)
     }
     if (request.handler) {
         m_pending.emplace(cseq, std::move(request));
+        UpdateBatching();
     }
 }
 
@@ -200,6 +204,27 @@ void RtspClientCore::SendGetParameter(const std::string& url, ResponseHandler ha
 void RtspClientCore::SendTeardown(const std::string& url)
 {
     Send({GST_RTSP_TEARDOWN, url, {}, nullptr});
+}
+
+void RtspClientCore::SetReceiveBatching(int64_t boundUs)
+{
+    m_batchBoundUs = boundUs > 0 ? boundUs : 0;
+    m_trickle = false;
+    UpdateBatching();
+}
+
+void RtspClientCore::UpdateBatching()
+{
+    // An awaited answer is read the moment it comes.
+    const bool batch = m_batchBoundUs > 0 && !m_trickle && m_pending.empty() && m_readFd >= 0;
+    if (batch == m_batched) {
+        return;
+    }
+    // Lowering the mark makes the socket report bytes already waiting at once.
+    const int lowWater = batch ? kBatchBytes : 1;
+    setsockopt(m_readFd, SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof(lowWater));
+    m_loop.SetReadBound(m_readFd, batch ? m_batchBoundUs : 0);
+    m_batched = batch;
 }
 
 void RtspClientCore::SetInterleavedReceiver(int channel, PacketHandler handler)
@@ -253,13 +278,16 @@ void RtspClientCore::OnReadable()
 {
     constexpr size_t kReadBytes = 65536;
     const uint64_t generation = m_generation;
+    size_t readBytes = 0;
     for (;;) {
         // Straight into the framer's buffer: an interleaved packet is handed on from there.
-        const ssize_t n = recv(m_readFd, m_framer.WritableTail(kReadBytes), kReadBytes, MSG_DONTWAIT);
+        const ssize_t n =
+            recv(m_readFd, m_framer.WritableTail(kReadBytes), kReadBytes, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            EndRead(readBytes);
             return;
         }
         if (n <= 0) {
@@ -272,6 +300,7 @@ void RtspClientCore::OnReadable()
             return;
         }
         m_framer.Commit(static_cast<size_t>(n));
+        readBytes += static_cast<size_t>(n);
         FramedItem item;
         RtspFramer::Result result;
         while ((result = m_framer.Pull(item)) == RtspFramer::Result::Item) {
@@ -295,8 +324,20 @@ void RtspClientCore::OnReadable()
         // A short read emptied the socket: the loop wakes again when more comes, so no further
         // read only to be told there is nothing.
         if (static_cast<size_t>(n) < kReadBytes) {
+            EndRead(readBytes);
             return;
         }
+    }
+}
+
+void RtspClientCore::EndRead(size_t readBytes)
+{
+    // Held back, the connection is read only once a batch waits or the bound passed: less than a
+    // batch means the stream has gone quiet or comes in small pieces, which are then read as they
+    // come until a batch arrives in one piece again.
+    if (m_batchBoundUs > 0) {
+        m_trickle = readBytes < static_cast<size_t>(kBatchBytes);
+        UpdateBatching();
     }
 }
 
@@ -313,6 +354,7 @@ void RtspClientCore::OnMessage(const std::string& head, const std::string& body)
     }
     Request request = std::move(it->second);
     m_pending.erase(it);
+    UpdateBatching();
     const int status = answer->StatusCode();
     if (status == 401 && m_auth.HasCredentials() && !request.authRetried &&
         m_auth.TakeChallenge(*answer)) {
@@ -349,6 +391,7 @@ void RtspClientCore::FailAll(int error)
 {
     auto pending = std::move(m_pending);
     m_pending.clear();
+    UpdateBatching();
     for (auto& [cseq, request] : pending) {
         if (request.handler) {
             request.handler(error, nullptr);
