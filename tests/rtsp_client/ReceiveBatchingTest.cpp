@@ -1,6 +1,7 @@
 // The RTSP connection while media flows: small pieces wait in the socket for a batch, yet never
-// past the bound, and an awaited answer or a large piece is read at once. Driven through the
-// session core against the scripted server, the loop on its own thread as in a session.
+// past the bound, and an awaited answer, a large piece or the rest of a frame is read at once.
+// Driven through the session core against the scripted server, the loop on its own thread as in a
+// session.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,9 +55,13 @@ protected:
         m_core.SetReceiveBatching(bound.count());
         m_thread = std::thread([this] { m_loop.Run(m_stop); });
     }
-    void Send(size_t size)
+    // An RTP packet of `size` bytes on the video channel: the last of its frame when `endsFrame`.
+    void Send(size_t size, bool endsFrame = true)
     {
-        EXPECT_TRUE(m_server.SendInterleaved(0, std::vector<uint8_t>(size, 0x5A)));
+        std::vector<uint8_t> packet(size, 0x5A);
+        packet[0] = 0x80;
+        packet[1] = endsFrame ? 0x80 | 96 : 96;
+        EXPECT_TRUE(m_server.SendInterleaved(0, packet));
     }
     bool WaitForArrivals(size_t count, std::chrono::milliseconds timeout)
     {
@@ -109,6 +114,18 @@ TEST_F(ReceiveBatchingTest, SmallPiecesRideWithTheNextBatchAndAnswersAreReadAtOn
     });
     std::unique_lock<std::mutex> lock(m_mutex);
     EXPECT_TRUE(m_changed.wait_for(lock, kGenerous, [&] { return answered; }));
+}
+
+TEST_F(ReceiveBatchingTest, TheRestOfAFrameIsNotHeldBack)
+{
+    Play(10s);
+    Send(kLarge);
+    ASSERT_TRUE(WaitForArrivals(1, kGenerous));
+    // A frame read up to a packet that does not end it: its last, small packet comes at once.
+    Send(kLarge, false);
+    ASSERT_TRUE(WaitForArrivals(2, kGenerous));
+    Send(kSmall);
+    EXPECT_TRUE(WaitForArrivals(3, kGenerous));
 }
 
 TEST_F(ReceiveBatchingTest, ATrickleOfSmallPiecesComesWithinTheBound)

@@ -279,6 +279,7 @@ void RtspClientCore::OnReadable()
     constexpr size_t kReadBytes = 65536;
     const uint64_t generation = m_generation;
     size_t readBytes = 0;
+    bool endedFrame = true;
     for (;;) {
         // Straight into the framer's buffer: an interleaved packet is handed on from there.
         const ssize_t n =
@@ -287,7 +288,7 @@ void RtspClientCore::OnReadable()
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            EndRead(readBytes);
+            EndRead(readBytes, endedFrame);
             return;
         }
         if (n <= 0) {
@@ -305,6 +306,11 @@ void RtspClientCore::OnReadable()
         RtspFramer::Result result;
         while ((result = m_framer.Pull(item)) == RtspFramer::Result::Item) {
             if (item.kind == FramedItem::Kind::Interleaved) {
+                // RTP comes on the even channel of a pair, its marker the first bit of its second
+                // byte; the reports on the odd one say nothing about frames.
+                if (item.channel % 2 == 0) {
+                    endedFrame = item.size >= 2 && (item.data[1] & 0x80) != 0;
+                }
                 DispatchInterleaved(item.channel, item.data, item.size);
             } else {
                 OnMessage(item.head, item.body);
@@ -324,19 +330,21 @@ void RtspClientCore::OnReadable()
         // A short read emptied the socket: the loop wakes again when more comes, so no further
         // read only to be told there is nothing.
         if (static_cast<size_t>(n) < kReadBytes) {
-            EndRead(readBytes);
+            EndRead(readBytes, endedFrame);
             return;
         }
     }
 }
 
-void RtspClientCore::EndRead(size_t readBytes)
+void RtspClientCore::EndRead(size_t readBytes, bool endedFrame)
 {
     // Held back, the connection is read only once a batch waits or the bound passed: less than a
-    // batch means the stream has gone quiet or comes in small pieces, which are then read as they
-    // come until a batch arrives in one piece again.
+    // batch means the stream has gone quiet or comes in small pieces, and the rest of a frame
+    // read in part is on its way; both are read as they come until a batch that ends a frame
+    // arrives in one piece again.
     if (m_batchBoundUs > 0) {
-        m_trickle = readBytes < static_cast<size_t>(kBatchBytes);
+        m_trickle = readBytes < static_cast<size_t>(kBatchBytes) || !endedFrame ||
+                    m_framer.HasPartialItem();
         UpdateBatching();
     }
 }

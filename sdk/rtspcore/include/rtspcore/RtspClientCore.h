@@ -63,10 +63,12 @@ public:
 
     // While boundUs > 0 and no answer is awaited, the connection wakes its loop only once
     // kBatchBytes wait or boundUs passed since it was last read: an audio packet or a receiver
-    // report then rides along with the next video frame instead of waking the loop on its own. A
-    // stream that comes in smaller pieces is read piece by piece, as with 0 (off).
+    // report then rides along with the next video frame instead of waking the loop on its own.
+    // Only after a read of a batch that ended on a whole frame (an RTP packet with its marker
+    // set); within a frame, or in a stream that comes in smaller pieces, each piece is read as it
+    // comes, as with 0 (off).
     void SetReceiveBatching(int64_t boundUs);
-    static constexpr int kBatchBytes = 4096;
+    static constexpr int kBatchBytes = 2048;
 
     void SetInterleavedReceiver(int channel, PacketHandler handler);
     bool SendInterleaved(int channel, const uint8_t* data, size_t size);
@@ -84,8 +86,9 @@ private:
     bool EnsureConnected();
     void CloseConnection();
     void OnReadable();
-    // After a read pass that emptied the socket, `readBytes` in all.
-    void EndRead(size_t readBytes);
+    // After a read pass that emptied the socket: `readBytes` in all, and whether the last RTP
+    // packet read, if any, ended a frame.
+    void EndRead(size_t readBytes, bool endedFrame);
     void DispatchInterleaved(uint8_t channel, const uint8_t* data, size_t size);
     void RetireReceiver(std::unique_ptr<PacketHandler>& handler);
     void OnMessage(const std::string& head, const std::string& body);
@@ -117,7 +120,7 @@ private:
     std::function<void()> m_onLost;
     uint64_t m_generation = 0;   // bumped by Reset so that a reader stops using dropped state
     int64_t m_batchBoundUs = 0;  // asked for; 0 = off
-    bool m_trickle = false;      // the last read was small: every piece is read as it comes
+    bool m_trickle = false;      // every piece is read as it comes, for now
     bool m_batched = false;      // the connection holds small pieces back now
 };
 
