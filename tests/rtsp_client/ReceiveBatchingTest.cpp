@@ -128,6 +128,22 @@ TEST_F(ReceiveBatchingTest, TheRestOfAFrameIsNotHeldBack)
     EXPECT_TRUE(WaitForArrivals(3, kGenerous));
 }
 
+TEST_F(ReceiveBatchingTest, FramesSmallerThanABatchAreReadAsTheyCome)
+{
+    Play(10s);
+    Send(kLarge);
+    ASSERT_TRUE(WaitForArrivals(1, kGenerous));
+    // Small frames after a large one wait until a batch of them is there...
+    const size_t batch = rtspcore::RtspClientCore::kBatchBytes / kSmall + 1;
+    for (size_t i = 0; i < batch; ++i) {
+        Send(kSmall);
+    }
+    ASSERT_TRUE(WaitForArrivals(1 + batch, kGenerous));
+    // ...and from then on each comes on its own, none waiting for the next.
+    Send(kSmall);
+    EXPECT_TRUE(WaitForArrivals(2 + batch, kGenerous));
+}
+
 TEST_F(ReceiveBatchingTest, ATrickleOfSmallPiecesComesWithinTheBound)
 {
     Play(100ms);

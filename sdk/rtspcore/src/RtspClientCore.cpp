@@ -68,6 +68,9 @@ void RtspClientCore::CloseConnection()
     }
     m_batched = false;
     m_trickle = false;
+    m_frameBytes.fill(0);
+    m_frameOpen = false;
+    m_lastFrameBytes = 0;
     if (m_connection != nullptr) {
         gst_rtsp_connection_close(m_connection);
         gst_rtsp_connection_free(m_connection);
@@ -279,7 +282,6 @@ void RtspClientCore::OnReadable()
     constexpr size_t kReadBytes = 65536;
     const uint64_t generation = m_generation;
     size_t readBytes = 0;
-    bool endedFrame = true;
     for (;;) {
         // Straight into the framer's buffer: an interleaved packet is handed on from there.
         const ssize_t n =
@@ -288,7 +290,7 @@ void RtspClientCore::OnReadable()
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            EndRead(readBytes, endedFrame);
+            EndRead(readBytes);
             return;
         }
         if (n <= 0) {
@@ -306,11 +308,7 @@ void RtspClientCore::OnReadable()
         RtspFramer::Result result;
         while ((result = m_framer.Pull(item)) == RtspFramer::Result::Item) {
             if (item.kind == FramedItem::Kind::Interleaved) {
-                // RTP comes on the even channel of a pair, its marker the first bit of its second
-                // byte; the reports on the odd one say nothing about frames.
-                if (item.channel % 2 == 0) {
-                    endedFrame = item.size >= 2 && (item.data[1] & 0x80) != 0;
-                }
+                NoteFrames(item.channel, item.data, item.size);
                 DispatchInterleaved(item.channel, item.data, item.size);
             } else {
                 OnMessage(item.head, item.body);
@@ -330,20 +328,37 @@ void RtspClientCore::OnReadable()
         // A short read emptied the socket: the loop wakes again when more comes, so no further
         // read only to be told there is nothing.
         if (static_cast<size_t>(n) < kReadBytes) {
-            EndRead(readBytes, endedFrame);
+            EndRead(readBytes);
             return;
         }
     }
 }
 
-void RtspClientCore::EndRead(size_t readBytes, bool endedFrame)
+void RtspClientCore::NoteFrames(uint8_t channel, const uint8_t* data, size_t size)
+{
+    // RTP comes on the even channel of a pair, its marker the first bit of its second byte; the
+    // reports on the odd one say nothing about frames.
+    if (channel % 2 != 0 || size < 2) {
+        return;
+    }
+    uint32_t& bytes = m_frameBytes[channel];
+    bytes += static_cast<uint32_t>(size);
+    m_frameOpen = (data[1] & 0x80) == 0;
+    if (!m_frameOpen) {
+        m_lastFrameBytes = bytes;
+        bytes = 0;
+    }
+}
+
+void RtspClientCore::EndRead(size_t readBytes)
 {
     // Held back, the connection is read only once a batch waits or the bound passed: less than a
-    // batch means the stream has gone quiet or comes in small pieces, and the rest of a frame
-    // read in part is on its way; both are read as they come until a batch that ends a frame
-    // arrives in one piece again.
+    // batch means the stream has gone quiet or comes in small pieces; frames smaller than a batch
+    // would wait for the next one; the rest of a frame read in part is on its way. All of these
+    // are read as they come until a batch that ends a large frame arrives in one piece again.
     if (m_batchBoundUs > 0) {
-        m_trickle = readBytes < static_cast<size_t>(kBatchBytes) || !endedFrame ||
+        m_trickle = readBytes < static_cast<size_t>(kBatchBytes) || m_frameOpen ||
+                    m_lastFrameBytes < static_cast<size_t>(kBatchBytes) ||
                     m_framer.HasPartialItem();
         UpdateBatching();
     }

@@ -64,9 +64,9 @@ public:
     // While boundUs > 0 and no answer is awaited, the connection wakes its loop only once
     // kBatchBytes wait or boundUs passed since it was last read: an audio packet or a receiver
     // report then rides along with the next video frame instead of waking the loop on its own.
-    // Only after a read of a batch that ended on a whole frame (an RTP packet with its marker
-    // set); within a frame, or in a stream that comes in smaller pieces, each piece is read as it
-    // comes, as with 0 (off).
+    // Only after a read of a batch that ended a frame of a batch or more (an RTP packet with its
+    // marker set); within a frame, or in a stream of smaller frames or pieces, each piece is read
+    // as it comes, as with 0 (off).
     void SetReceiveBatching(int64_t boundUs);
     static constexpr int kBatchBytes = 2048;
 
@@ -86,9 +86,10 @@ private:
     bool EnsureConnected();
     void CloseConnection();
     void OnReadable();
-    // After a read pass that emptied the socket: `readBytes` in all, and whether the last RTP
-    // packet read, if any, ended a frame.
-    void EndRead(size_t readBytes, bool endedFrame);
+    // Follows the frames of the RTP packets read, for batching.
+    void NoteFrames(uint8_t channel, const uint8_t* data, size_t size);
+    // After a read pass that emptied the socket, `readBytes` in all.
+    void EndRead(size_t readBytes);
     void DispatchInterleaved(uint8_t channel, const uint8_t* data, size_t size);
     void RetireReceiver(std::unique_ptr<PacketHandler>& handler);
     void OnMessage(const std::string& head, const std::string& body);
@@ -122,6 +123,9 @@ private:
     int64_t m_batchBoundUs = 0;  // asked for; 0 = off
     bool m_trickle = false;      // every piece is read as it comes, for now
     bool m_batched = false;      // the connection holds small pieces back now
+    std::array<uint32_t, 256> m_frameBytes{};  // of the frame under way, by channel
+    bool m_frameOpen = false;                  // the last RTP packet did not end its frame
+    size_t m_lastFrameBytes = 0;               // of the last frame that ended
 };
 
 }  // namespace rtspcore
