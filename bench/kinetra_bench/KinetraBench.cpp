@@ -181,7 +181,10 @@ void OnDecode(int32_t, char*, int32_t, KNTR4_FRAME_INFO* info, void* user, int32
     }
 }
 
-// Streams `data` into `port` until every block is taken.
+// Streams `data` into `port` until every block is taken. A full port holds seconds of pictures,
+// so retrying every few milliseconds never lets it run dry; retrying every few hundred
+// microseconds would wake the feeder thousands of times a second, which counts on our side and
+// is no work of the layer's.
 void Feed(int32_t port, const std::vector<uint8_t>& data)
 {
     constexpr size_t kChunk = size_t{64} * 1024;
@@ -190,7 +193,7 @@ void Feed(int32_t port, const std::vector<uint8_t>& data)
         if (Kntr4_InputData(port, data.data() + at, size) != 0) {
             at += size;
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 }

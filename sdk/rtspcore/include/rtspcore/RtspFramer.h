@@ -37,6 +37,8 @@ public:
     // error until Reset.
     Result Pull(FramedItem& item);
     void Reset();
+    // Whether bytes of an incomplete item wait for the rest.
+    bool HasPartialItem() const { return m_offset < m_end; }
     // A short reason for the last Error.
     const std::string& ErrorText() const { return m_error; }
 
