@@ -16,6 +16,7 @@
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "OpenInfo.h"
+#include "PlayState.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 #include "SyncPlayHost.h"
@@ -45,9 +46,10 @@ class SyncPlayProgressFullScreenDlg;
 // Hot keys, mouse, drag and drop and full screen
 class AutoExpandWnd;
 class QMimeData;
-// Tool launching and panorama window
-class CToolsMenu;
-class Velund;
+class FisheyeControls;
+class PlayLocator;
+class PlaylistMenus;
+class ToolLauncher;
 // Window modes, layouts and languages
 class CPlayWndLayoutMenu;
 
@@ -64,7 +66,7 @@ public:
     // The most play windows a layout has.
     static constexpr int kMaxPlayWnds = 16;
     // A play window's state 1 (playing) or 2 (paused).
-    static bool IsActiveState(int state) { return state == 1 || state == 2; }
+    static bool IsActiveState(int state) { return playstate::IsActive(state); }
     // The refresh period of the time display and the controls.
     static constexpr int kTimerIntervalMs = 500;
 
@@ -343,8 +345,9 @@ private:
     // opens record i in window windows[i] (selecting it first when `select` is set); nothing
     // opens when the user cancels the keys.
     void OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows, bool select);
-    // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by On_WndOpenDone. `onFailure`
-    // is one of PendingWndOpen's; `searchOrigin` the row whose end began a search.
+    // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by
+    // On_WndOpenDone. `onFailure` is one of PendingWndOpen's; `searchOrigin` the row whose end
+    // began a search.
     bool StartOpenInWindow(int index, OpenInfo* info, int onFailure,
                            const QString& searchOrigin = QString());
     // At the end of `origin` in modes 2 and 4: opens the first row after `after` that opens.
@@ -356,11 +359,6 @@ private:
     bool GetOpenFiles(QStringList& paths, int maxCount);
     bool GetFolderFiles(QStringList& paths, int maxCount);
     bool StartPlayerTimer();
-    // Shows a refusal over the main window without blocking; always false.
-    bool Refuse(const char* key, const char* english);
-    bool RefuseInSyncPlay();
-    // Refuses (true, with the message) while the selected window plays a network stream.
-    bool RefuseForStream();
     bool UpdatePlayStatusText();
     // Un-mutes, keeps `volume` and its tool tip, and re-skins the controls when that changes the
     // mute button's picture.
@@ -369,9 +367,6 @@ private:
     int SavedProgress(const QString& path) const;
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
 
-    // Play-list commands.
-    bool CreatePlaylistMenus();
-    bool RetranslatePlaylistMenus();
     // Synchronized playback and A-B repeat.
     bool CreateSyncPanels();
     bool SetRepeatPoint(bool isA, uint32_t frame);
@@ -385,10 +380,6 @@ private:
     bool CreateSyncPanelAnimations();
     // Whether the play area fills the screen on its own.
     bool IsPlayAreaFullScreen() const;
-    // Locating: runs the locate dialog in `mode` (0 seconds, 1 frames) up to `maximum`.
-    bool RunLocateDlg(int mode, uint32_t maximum);
-    // Starts the selected window when nothing plays, so that a locate shows its picture.
-    bool ResumeBeforeLocate();
     // Image commands and dialogs.
     // An entry's member and its object name, by which the skin and the window's users find it.
     using NamedAction = std::pair<QAction * CMirovoDlg::*, const char*>;
@@ -421,7 +412,6 @@ private:
     bool InitFullScreenAnimations();
     bool SlideStatusBar(bool show);
     bool SlideCtrlBar(bool show);
-    bool CreateEagleEyeModeMenu();
     // The screen full screen runs on: the main window's own.
     QRect FullScreenGeometry() const;
     // `jump` on the play area unless a stream or nothing shown refuses it.
@@ -435,8 +425,6 @@ private:
     bool FollowPlayState();
     // Whether any of the play windows plays or is paused.
     bool AnyWindowShown() const;
-    // Places `popup` under `anchor` (above it when there is no room below) and toggles it.
-    void TogglePopupUnder(QWidget* popup, QWidget* anchor);
 
     // --- play-window context menu ---
     bool CreatePlayWndMenus();
@@ -503,15 +491,10 @@ private:
     QActionGroup* m_pLanguageGroup = nullptr;
     QActionGroup* m_pPlayModeGroup = nullptr;
 
-    // Play-list commands: the play list's context and delete menus.
-    QMenu* m_pPlaylistRightMenu = nullptr;
-    QMenu* m_pPlaylistDelMenu = nullptr;
+    // Play-list commands: the play list's context and delete menus, and their play/pause entry,
+    // which the play-window menu offers too.
+    PlaylistMenus* m_pPlaylistMenus = nullptr;
     QAction* m_pActPlayOrPause = nullptr;
-    QAction* m_pActDelSelFiles = nullptr;
-    QAction* m_pActClearInvalidFiles = nullptr;
-    QAction* m_pActClearPlaylist = nullptr;
-    QAction* m_pActOpenFileFolder = nullptr;
-    QAction* m_pActInputKey = nullptr;
 
     // Image commands and dialogs: the main menu's entries, and the entries and sub-menus of the
     // play-window menu that run them.
@@ -618,14 +601,11 @@ private:
     QPropertyAnimation* m_pAnimStatusBarHide = nullptr;
     QPropertyAnimation* m_pAnimCtrlBarShow = nullptr;
     QPropertyAnimation* m_pAnimCtrlBarHide = nullptr;
-    QMenu* m_pEagleEyeModeMenu = nullptr;
-    QActionGroup* m_pEagleEyeModeGroup = nullptr;
-    QAction* m_pActOriginalMode = nullptr;
-    QAction* m_pActPTZMode = nullptr;
+    FisheyeControls* m_pFisheye = nullptr;
+    PlayLocator* m_pLocator = nullptr;
 
     // --- tool launching and panorama window ---
-    CToolsMenu* m_pToolsMenu = nullptr;
-    Velund* m_pVelundWnd = nullptr;
+    ToolLauncher* m_pTools = nullptr;
 
     // --- window modes, layouts and languages ---
     bool m_bMaximized = false;

@@ -12,6 +12,7 @@
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
 #include "PlayProgressMath.h"
+#include "Refusal.h"
 #include "SliderTips.h"
 #include "SyncPlayProgressDlg.h"
 #include "SyncPlayProgressFullScreenDlg.h"
@@ -125,8 +126,8 @@ bool CMirovoDlg::StartSync()
             continue;
         ++active;
         if (m_pDlgShow->GetWndMediaType(i) == 2)
-            return Refuse("IDS_MainWnd_UnSupportInOpenNetStream",
-                          "The operation is not supported in open net stream.");
+            return refusal::Tell(this, "IDS_MainWnd_UnSupportInOpenNetStream",
+                                 "The operation is not supported in open net stream.");
     }
     if (active < 2 || !m_pDlgShow->StartSyncPlay())
         return false;

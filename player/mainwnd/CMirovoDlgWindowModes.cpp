@@ -13,6 +13,7 @@
 #include "CMirovoDlg.h"
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
+#include "PopupPlacement.h"
 #include "SyncPlayProgressDlg.h"
 #include "SyncPlayProgressFullScreenDlg.h"
 #include "WindowGeometry.h"
@@ -65,15 +66,6 @@ QRect CMirovoDlg::AvailableGeometry() const
 {
     const QScreen* own = screen();
     return own != nullptr ? own->availableGeometry() : QRect(QPoint(0, 0), kMinimumSize);
-}
-
-void CMirovoDlg::TogglePopupUnder(QWidget* popup, QWidget* anchor)
-{
-    const QPoint bottomCentre = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    const int top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0)).y();
-    popup->move(
-        windowgeometry::PopupTopLeft(bottomCentre, top, popup->size(), AvailableGeometry()));
-    popup->setVisible(!popup->isVisible());
 }
 
 bool CMirovoDlg::On_ShowMainMenu()
@@ -257,7 +249,7 @@ bool CMirovoDlg::On_ShowSelectMultiWndsDlg()
     }
     if (m_pDlgShow != nullptr)
         m_pPlayWndLayoutPopup->SetCurPlayWndNum(m_pDlgShow->GetPlayWndNum());
-    TogglePopupUnder(m_pPlayWndLayoutPopup, m_pBtnLayout);
+    popupplacement::ToggleUnder(m_pPlayWndLayoutPopup, m_pBtnLayout);
     return true;
 }
 
