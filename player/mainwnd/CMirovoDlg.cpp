@@ -19,6 +19,7 @@
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
 #include "FisheyeControls.h"
+#include "FullScreenBars.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
 #include "PlayLocator.h"
@@ -73,6 +74,8 @@ bool CMirovoDlg::Init()
         return false;
     m_pTools->SetPlayArea(m_pDlgShow, m_pPlaylist);
     m_pLocator = new PlayLocator(this, m_pDlgShow, m_pPlaylist);
+    m_pFullScreenBars =
+        new FullScreenBars(this, m_pDlgShow, m_pStatusBarContainer, m_pCtrlBarContainer);
     connect(m_pLocator, &PlayLocator::Sig_Resumed, this, &CMirovoDlg::RestoreSelWndSound);
     QCoreApplication::instance()->installEventFilter(this);
     // Keys stored under a user key that is gone are asked for again, and the user learns why.

@@ -40,13 +40,13 @@ struct OpenInfo;
 class CPlayerSetDlg;
 class CWatermarkDlg;
 class PlaylistCtrlBar;
-class QPropertyAnimation;
 class SyncPlayProgressDlg;
 class SyncPlayProgressFullScreenDlg;
 // Hot keys, mouse, drag and drop and full screen
 class AutoExpandWnd;
 class QMimeData;
 class FisheyeControls;
+class FullScreenBars;
 class PlayLocator;
 class PlaylistMenus;
 class ToolLauncher;
@@ -392,11 +392,6 @@ private:
     bool RetranslateOwnedWindows();
     // Sound of the selected window as the user set it.
     bool RestoreSelWndSound();
-    // The full-screen sync panel slides in or out like the control bar.
-    bool SlideFullScreenSyncPanel(bool show);
-    // In full screen during synchronized playback, the sync panel slides where the control bar
-    // would.
-    bool SyncPanelStandsIn() const;
     // Maximised by its own button, the window is maximised again for the docked panel's height.
     bool RefitMaximized();
     // Places the docked sync panel and the play-list handle after a move or resize.
@@ -409,11 +404,6 @@ private:
     bool IsHotKeyTarget(const QObject* watched) const;
     // Dragged URLs that name an existing file or a play-list row.
     int CountDroppableUrls(const QMimeData* data) const;
-    bool InitFullScreenAnimations();
-    bool SlideStatusBar(bool show);
-    bool SlideCtrlBar(bool show);
-    // The screen full screen runs on: the main window's own.
-    QRect FullScreenGeometry() const;
     // `jump` on the play area unless a stream or nothing shown refuses it.
     bool JumpInFile(bool (CDlgShow::*jump)());
 
@@ -469,8 +459,6 @@ private:
     // Synchronized playback and A-B repeat.
     SyncPlayProgressDlg* m_pSyncPlayProgressDlg = nullptr;
     SyncPlayProgressFullScreenDlg* m_pSyncPlayProgressFullScreenDlg = nullptr;
-    QPropertyAnimation* m_pAnimFullScreenSyncPanelShow = nullptr;
-    QPropertyAnimation* m_pAnimFullScreenSyncPanelHide = nullptr;
     int m_nSliderTipsTimerId = 0;
 
     // Image commands and dialogs.
@@ -593,14 +581,8 @@ private:
     PlaylistCtrlBar* m_pPlaylistCtrlBar = nullptr;
     // --- hot keys, mouse, drag and drop and full screen ---
     bool m_bFullScreen = false;
-    bool m_bMouseOverFullScreenBars = false;
+    FullScreenBars* m_pFullScreenBars = nullptr;
     AutoExpandWnd* m_pAutoExpandWnd = nullptr;
-    QTimer* m_pFullScreenHideTimer = nullptr;
-    QTimer* m_pFullScreenMouseDetectTimer = nullptr;
-    QPropertyAnimation* m_pAnimStatusBarShow = nullptr;
-    QPropertyAnimation* m_pAnimStatusBarHide = nullptr;
-    QPropertyAnimation* m_pAnimCtrlBarShow = nullptr;
-    QPropertyAnimation* m_pAnimCtrlBarHide = nullptr;
     FisheyeControls* m_pFisheye = nullptr;
     PlayLocator* m_pLocator = nullptr;
 

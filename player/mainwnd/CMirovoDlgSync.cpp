@@ -2,7 +2,6 @@
 // full-screen time-ruler panels, locating from the panel. Also A-B repeat with the progress
 // slider's marks, and the recorder-time tip that follows the pointer over the progress slider.
 #include <QGuiApplication>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -11,6 +10,7 @@
 #include "CPlayHelper.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "FullScreenBars.h"
 #include "PlayProgressMath.h"
 #include "Refusal.h"
 #include "SliderTips.h"
@@ -19,7 +19,6 @@
 #include "SyncRulerFile.h"
 
 namespace {
-constexpr int kSyncPanelSlideMs = 250;
 constexpr int kSliderTipHideMs = 1000;
 // The tip's lower edge overlaps the slider by this much.
 constexpr int kSliderTipOverlap = 15;
@@ -104,8 +103,8 @@ bool CMirovoDlg::LeaveSync()
     // Never refused: a stream opened meanwhile must not keep the synchronized set alive.
     m_pDlgShow->StartSyncPlay();
     if (IsPlayAreaFullScreen()) {
-        SlideFullScreenSyncPanel(false);
-        SlideCtrlBar(true);
+        m_pFullScreenBars->SlideSyncPanel(false);
+        m_pFullScreenBars->SlideCtrlBar(true);
     } else {
         ShowSyncProgressPanel(false);
     }
@@ -134,8 +133,8 @@ bool CMirovoDlg::StartSync()
     RestoreSelWndSound();
     if (IsPlayAreaFullScreen()) {
         ShowSyncProgressPanel(false);
-        SlideCtrlBar(false);
-        SlideFullScreenSyncPanel(true);
+        m_pFullScreenBars->SlideCtrlBar(false);
+        m_pFullScreenBars->SlideSyncPanel(true);
     } else {
         ShowSyncProgressPanel(true);
     }
@@ -189,29 +188,13 @@ bool CMirovoDlg::CreateSyncPanels()
 
 bool CMirovoDlg::CreateSyncPanelAnimations()
 {
-    if (m_pAnimFullScreenSyncPanelShow != nullptr && m_pAnimFullScreenSyncPanelHide != nullptr)
-        return true;
     // The play area fills the screen it stands on.
     const QScreen* screen = m_pDlgShow->screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return false;
-    const QRect s = screen->geometry();
-    const int h = m_pSyncPlayProgressFullScreenDlg->height();
-    const QRect shown(s.left(), s.bottom() + 1 - h, s.width(), h);
-    const QRect hidden(s.left(), s.bottom() + 1, s.width(), h);
-    auto makeSlide = [&](const QRect& from, const QRect& to) {
-        auto* anim = new QPropertyAnimation(m_pSyncPlayProgressFullScreenDlg, "geometry", this);
-        anim->setDuration(kSyncPanelSlideMs);
-        anim->setStartValue(from);
-        anim->setEndValue(to);
-        return anim;
-    };
-    if (m_pAnimFullScreenSyncPanelShow == nullptr)
-        m_pAnimFullScreenSyncPanelShow = makeSlide(hidden, shown);
-    if (m_pAnimFullScreenSyncPanelHide == nullptr)
-        m_pAnimFullScreenSyncPanelHide = makeSlide(shown, hidden);
+    m_pFullScreenBars->PrepareSyncPanel(m_pSyncPlayProgressFullScreenDlg, screen->geometry());
     return true;
 }
 
