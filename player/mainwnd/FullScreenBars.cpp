@@ -36,14 +36,19 @@ void Float(QWidget* bar, const QRect& screen)
     bar->setGeometry(screen.x(), screen.y(), screen.width(), height);
 }
 
-// Starts a slide and shows the strip over the full-screen play area.
-void SlideIn(QWidget* bar, QPropertyAnimation* anim)
+// Slides a strip in over the full-screen play area, showing it, or out again.
+bool Slide(QWidget* bar, QPropertyAnimation* in, QPropertyAnimation* out, bool show)
 {
+    if (!show) {
+        out->start();
+        return true;
+    }
     bar->raise();
     bar->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     bar->setWindowOpacity(0.8);
-    anim->start();
+    in->start();
     bar->showNormal();
+    return true;
 }
 }  // namespace
 
@@ -179,31 +184,19 @@ bool FullScreenBars::OnHideTimer()
 
 bool FullScreenBars::SlideStatusBar(bool show)
 {
-    if (show)
-        SlideIn(m_pStatusBarContainer, m_pAnimStatusBarShow);
-    else
-        m_pAnimStatusBarHide->start();
-    return true;
+    return Slide(m_pStatusBarContainer, m_pAnimStatusBarShow, m_pAnimStatusBarHide, show);
 }
 
 bool FullScreenBars::SlideCtrlBar(bool show)
 {
-    if (show)
-        SlideIn(m_pCtrlBarContainer, m_pAnimCtrlBarShow);
-    else
-        m_pAnimCtrlBarHide->start();
-    return true;
+    return Slide(m_pCtrlBarContainer, m_pAnimCtrlBarShow, m_pAnimCtrlBarHide, show);
 }
 
 bool FullScreenBars::SlideSyncPanel(bool show)
 {
     if (m_pAnimSyncPanelShow == nullptr)
         return false;
-    if (show)
-        SlideIn(m_pSyncPanel, m_pAnimSyncPanelShow);
-    else
-        m_pAnimSyncPanelHide->start();
-    return true;
+    return Slide(m_pSyncPanel, m_pAnimSyncPanelShow, m_pAnimSyncPanelHide, show);
 }
 
 bool FullScreenBars::SyncPanelStandsIn() const
