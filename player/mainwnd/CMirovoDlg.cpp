@@ -28,6 +28,7 @@
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
 #include "SliderTips.h"
+#include "SyncPanels.h"
 #include "ToolLauncher.h"
 
 namespace {
@@ -51,6 +52,9 @@ CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 {
     SetDefaultPlayerSetting(&m_config);
     m_pTools = new ToolLauncher(this, m_config);
+    m_pSyncPanels = new SyncPanels(this, this);
+    connect(m_pSyncPanels, &SyncPanels::Sig_SyncPlayLocate, this, &CMirovoDlg::On_SyncPlayLocate);
+    connect(m_pSyncPanels, &SyncPanels::Sig_CancelSyncPlay, this, &CMirovoDlg::On_SyncPlay);
     s_pInstance = this;
 }
 

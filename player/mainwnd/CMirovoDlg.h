@@ -41,7 +41,7 @@ class CPlayerSetDlg;
 class CWatermarkDlg;
 class PlaylistCtrlBar;
 class SyncPlayProgressDlg;
-class SyncPlayProgressFullScreenDlg;
+class SyncPanels;
 // Hot keys, mouse, drag and drop and full screen
 class AutoExpandWnd;
 class QMimeData;
@@ -120,7 +120,7 @@ public:
     bool SetRepeatPointB(uint32_t frame);
     // Puts the selected window's A-B points on the progress slider, or clears its marks.
     bool UpdateRepeatMarks();
-    SyncPlayProgressDlg* SyncPanel() const { return m_pSyncPlayProgressDlg; }
+    SyncPlayProgressDlg* SyncPanel() const;
     CustomPlayerSlider* ProgressSlider() const { return m_pSliderPlayProgress; }
     SliderTips* ProgressTip() const { return m_pSliderTips; }
     // Image commands and dialogs.
@@ -368,7 +368,6 @@ private:
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
 
     // Synchronized playback and A-B repeat.
-    bool CreateSyncPanels();
     bool SetRepeatPoint(bool isA, uint32_t frame);
     // The progress slider's range, maximum less minimum.
     uint32_t ProgressSliderSpan() const;
@@ -457,8 +456,7 @@ private:
     SliderTips* m_pSliderTips = nullptr;
 
     // Synchronized playback and A-B repeat.
-    SyncPlayProgressDlg* m_pSyncPlayProgressDlg = nullptr;
-    SyncPlayProgressFullScreenDlg* m_pSyncPlayProgressFullScreenDlg = nullptr;
+    SyncPanels* m_pSyncPanels = nullptr;
     int m_nSliderTipsTimerId = 0;
 
     // Image commands and dialogs.

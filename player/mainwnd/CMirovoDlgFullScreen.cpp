@@ -5,6 +5,7 @@
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "FullScreenBars.h"
+#include "SyncPanels.h"
 #include "SyncPlayProgressFullScreenDlg.h"
 
 bool CMirovoDlg::On_FullScreen()
@@ -18,7 +19,7 @@ bool CMirovoDlg::On_FullScreen()
     if (m_bFullScreen) {
         if (sync)
             ShowSyncProgressPanel(false);
-        m_pFullScreenBars->Enter(sync ? m_pSyncPlayProgressFullScreenDlg : nullptr);
+        m_pFullScreenBars->Enter(sync ? m_pSyncPanels->FullScreenPanel() : nullptr);
         m_pDlgShow->setWindowFlags(Qt::Window);
         // The screen's rectangle as well as the full-screen state: without a window manager the
         // state alone changes nothing.
@@ -29,10 +30,7 @@ bool CMirovoDlg::On_FullScreen()
         m_pDlgShow->setWindowFlags(Qt::SubWindow);
         m_pDlgShow->showNormal();
         m_pFullScreenBars->Leave();
-        if (m_pSyncPlayProgressFullScreenDlg != nullptr) {
-            m_pSyncPlayProgressFullScreenDlg->setWindowFlags(Qt::SubWindow);
-            m_pSyncPlayProgressFullScreenDlg->hide();
-        }
+        m_pSyncPanels->DockFullScreenPanel();
         if (sync)
             ShowSyncProgressPanel(true);
         m_pMainWndContainer->layout()->activate();

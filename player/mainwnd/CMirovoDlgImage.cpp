@@ -22,8 +22,7 @@
 #include "PlayerSetInfo.h"
 #include "Refusal.h"
 #include "SliderTips.h"
-#include "SyncPlayProgressDlg.h"
-#include "SyncPlayProgressFullScreenDlg.h"
+#include "SyncPanels.h"
 #include "ToolLauncher.h"
 #include "WatermarkInfo.h"
 
@@ -67,10 +66,7 @@ bool CMirovoDlg::RetranslateOwnedWindows()
         m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
     if (m_pWatermarkDlg != nullptr)
         m_pWatermarkDlg->RetranslateUi();
-    if (m_pSyncPlayProgressDlg != nullptr)
-        m_pSyncPlayProgressDlg->RetranslateUi();
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr)
-        m_pSyncPlayProgressFullScreenDlg->RetranslateUi();
+    m_pSyncPanels->RetranslateUi();
     m_pDlgShow->RetranslateUi();
     if (m_pPlaylist != nullptr)
         m_pPlaylist->UpdateItemsUI();

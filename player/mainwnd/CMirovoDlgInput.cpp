@@ -31,6 +31,7 @@
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
 #include "PlaylistCtrlBar.h"
+#include "SyncPanels.h"
 #include "SyncPlayProgressFullScreenDlg.h"
 
 namespace {
@@ -225,7 +226,7 @@ bool CMirovoDlg::IsHotKeyTarget(const QObject* watched) const
     // its own keeps its keys.
     const QWidget* window = widget->window();
     return window == this || window == m_pDlgShow || window == m_pStatusBarContainer ||
-           window == m_pCtrlBarContainer || window == m_pSyncPlayProgressFullScreenDlg ||
+           window == m_pCtrlBarContainer || window == m_pSyncPanels->FullScreenPanel() ||
            window == m_pPlaylistCtrlBar;
 }
 

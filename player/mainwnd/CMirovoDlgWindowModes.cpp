@@ -14,8 +14,8 @@
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
 #include "PopupPlacement.h"
+#include "SyncPanels.h"
 #include "SyncPlayProgressDlg.h"
-#include "SyncPlayProgressFullScreenDlg.h"
 #include "WindowGeometry.h"
 
 namespace {
@@ -100,8 +100,8 @@ bool CMirovoDlg::On_ShowMaximized()
         m_rcNormalGeometry = geometry();
         QRect target = AvailableGeometry();
         // Room under the window for the docked panel of synchronized playback.
-        if (IsSyncPlay() && m_pSyncPlayProgressDlg != nullptr)
-            target.setHeight(target.height() - m_pSyncPlayProgressDlg->height());
+        if (IsSyncPlay() && m_pSyncPanels->Docked() != nullptr)
+            target.setHeight(target.height() - m_pSyncPanels->Docked()->height());
         setGeometry(target);
         m_bMaximized = true;
         setSizeGripEnabled(false);
@@ -309,11 +309,7 @@ bool CMirovoDlg::On_ChangeSelectWnd(int index)
     if (!m_bMute)
         m_pDlgShow->SetWndVolume(index, true, m_nVolume, false);
     // The rulers mark the selected window's file.
-    if (m_pSyncPlayProgressDlg != nullptr && m_pSyncPlayProgressDlg->isVisible())
-        m_pSyncPlayProgressDlg->DrawTimeRuler();
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr &&
-        m_pSyncPlayProgressFullScreenDlg->isVisible())
-        m_pSyncPlayProgressFullScreenDlg->DrawTimeRuler();
+    m_pSyncPanels->DrawTimeRulers();
     UpdateSRUI();
     On_UpdateCtrlsState();
     On_PlayerTimer();
