@@ -18,12 +18,18 @@
 #include "CLanguageParser.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
-#include "EagleEyeCtrlBar.h"
+#include "FisheyeControls.h"
+#include "FullScreenBars.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
+#include "PlayLocator.h"
+#include "PlaylistMenus.h"
+#include "Refusal.h"
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
 #include "SliderTips.h"
+#include "SyncPanels.h"
+#include "ToolLauncher.h"
 
 namespace {
 constexpr int kMainSkinGroup = 0;
@@ -45,6 +51,10 @@ PlaylistFileConfig RecordOf(const OpenInfo& row)
 CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 {
     SetDefaultPlayerSetting(&m_config);
+    m_pTools = new ToolLauncher(this, m_config);
+    m_pSyncPanels = new SyncPanels(this, this);
+    connect(m_pSyncPanels, &SyncPanels::Sig_SyncPlayLocate, this, &CMirovoDlg::On_SyncPlayLocate);
+    connect(m_pSyncPanels, &SyncPanels::Sig_CancelSyncPlay, this, &CMirovoDlg::On_SyncPlay);
     s_pInstance = this;
 }
 
@@ -66,12 +76,18 @@ bool CMirovoDlg::Init()
     CLanguageParser::GetInstance()->LoadStringFile(m_config.setting.Language);
     if (!SetupUi(this))
         return false;
+    m_pTools->SetPlayArea(m_pDlgShow, m_pPlaylist);
+    m_pLocator = new PlayLocator(this, m_pDlgShow, m_pPlaylist);
+    m_pFullScreenBars =
+        new FullScreenBars(this, m_pDlgShow, m_pStatusBarContainer, m_pCtrlBarContainer);
+    connect(m_pLocator, &PlayLocator::Sig_Resumed, this, &CMirovoDlg::RestoreSelWndSound);
     QCoreApplication::instance()->installEventFilter(this);
     // Keys stored under a user key that is gone are asked for again, and the user learns why.
     if (m_cfgHelper.UnreadableKeys() > 0)
-        Refuse("IDS_MainWnd_SavedKeysUnreadable",
-               "Saved decryption keys could not be read back (the user key file is missing or "
-               "damaged); they will be asked for again.");
+        refusal::Tell(
+            this, "IDS_MainWnd_SavedKeysUnreadable",
+            "Saved decryption keys could not be read back (the user key file is missing or "
+            "damaged); they will be asked for again.");
     m_pSliderPlayProgress->Init();
     m_pSliderPlayProgress->setFocusPolicy(Qt::NoFocus);
     m_pSliderPlayProgress->SetMinimum(0);
@@ -96,11 +112,12 @@ bool CMirovoDlg::Init()
     setSizeGripEnabled(true);
 
     CreateMenus();
-    CreatePlaylistMenus();
+    m_pPlaylistMenus = new PlaylistMenus(this, m_pPlaylist);
+    m_pActPlayOrPause = m_pPlaylistMenus->PlayOrPauseAction();
     // Builds the entries the main menu shares with the play-window menu.
     CreatePlayWndMenus();
     AddDialogEntriesToMainMenu();
-    CreateEagleEyeModeMenu();
+    m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -177,12 +194,15 @@ bool CMirovoDlg::ConnectSignals()
 
     // Play-list commands.
     connect(m_pBtnOpenFiles, &QPushButton::clicked, this, &CMirovoDlg::On_ShowOpenMenu_OpenBtn);
-    connect(m_pActPlayOrPause, &QAction::triggered, this, &CMirovoDlg::On_PlayOrPause);
-    connect(m_pActDelSelFiles, &QAction::triggered, this, &CMirovoDlg::On_DelSelFiles);
-    connect(m_pActClearPlaylist, &QAction::triggered, this, &CMirovoDlg::On_ClearPlaylist);
-    connect(m_pActClearInvalidFiles, &QAction::triggered, this, &CMirovoDlg::On_ClearInvalidFiles);
-    connect(m_pActOpenFileFolder, &QAction::triggered, this, &CMirovoDlg::On_OpenCurFileFolder);
-    connect(m_pActInputKey, &QAction::triggered, this, &CMirovoDlg::On_ShowInputKeyDlg);
+    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_PlayOrPause, this, &CMirovoDlg::On_PlayOrPause);
+    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_DelSelFiles, this, &CMirovoDlg::On_DelSelFiles);
+    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_ClearPlaylist, this,
+            &CMirovoDlg::On_ClearPlaylist);
+    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_ClearInvalidFiles, this,
+            &CMirovoDlg::On_ClearInvalidFiles);
+    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_OpenFileFolder, this,
+            &CMirovoDlg::On_OpenCurFileFolder);
+    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_InputKey, this, &CMirovoDlg::On_ShowInputKeyDlg);
     connect(m_pPlaylist, &CPlaylist::Sig_CloseFile, this, &CMirovoDlg::On_CloseByFilePath);
 
     // Synchronized playback and A-B repeat.
@@ -202,11 +222,8 @@ bool CMirovoDlg::ConnectSignals()
 
     // Hot keys, mouse, drag and drop and full screen.
     connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CMirovoDlg::On_FullScreen);
-    connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZBtn, this, &CMirovoDlg::On_SigPTZBtn);
-    connect(m_pEagleEyeCtrlBar, &EagleEyeCtrlBar::SigPTZAutoSpeed, this,
-            &CMirovoDlg::On_SigAutoSpeed);
-    connect(m_pEagleEyeModeGroup, &QActionGroup::triggered, this,
-            &CMirovoDlg::OnChangeEagleEyeMode);
+    connect(m_pFisheye, &FisheyeControls::Sig_ViewModeChanged, this,
+            &CMirovoDlg::On_UpdateCtrlsState);
     connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
     connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByFileName, m_pPlaylist,
@@ -254,7 +271,7 @@ bool CMirovoDlg::RetranslateUi()
     m_pLabPlaylistTitle->setText(listTitle);
     RetranslateMenus();
     // Play-list commands; image commands and dialogs; the windows they open.
-    RetranslatePlaylistMenus();
+    m_pPlaylistMenus->RetranslateUi();
     RetranslateDialogMenuEntries();
     RetranslateOwnedWindows();
     return UpdateCtrlTexts();

@@ -16,6 +16,7 @@
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "OpenInfo.h"
+#include "PlayState.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 #include "SyncPlayHost.h"
@@ -39,15 +40,16 @@ struct OpenInfo;
 class CPlayerSetDlg;
 class CWatermarkDlg;
 class PlaylistCtrlBar;
-class QPropertyAnimation;
 class SyncPlayProgressDlg;
-class SyncPlayProgressFullScreenDlg;
+class SyncPanels;
 // Hot keys, mouse, drag and drop and full screen
 class AutoExpandWnd;
 class QMimeData;
-// Tool launching and panorama window
-class CToolsMenu;
-class Velund;
+class FisheyeControls;
+class FullScreenBars;
+class PlayLocator;
+class PlaylistMenus;
+class ToolLauncher;
 // Window modes, layouts and languages
 class CPlayWndLayoutMenu;
 
@@ -64,7 +66,7 @@ public:
     // The most play windows a layout has.
     static constexpr int kMaxPlayWnds = 16;
     // A play window's state 1 (playing) or 2 (paused).
-    static bool IsActiveState(int state) { return state == 1 || state == 2; }
+    static bool IsActiveState(int state) { return playstate::IsActive(state); }
     // The refresh period of the time display and the controls.
     static constexpr int kTimerIntervalMs = 500;
 
@@ -118,7 +120,7 @@ public:
     bool SetRepeatPointB(uint32_t frame);
     // Puts the selected window's A-B points on the progress slider, or clears its marks.
     bool UpdateRepeatMarks();
-    SyncPlayProgressDlg* SyncPanel() const { return m_pSyncPlayProgressDlg; }
+    SyncPlayProgressDlg* SyncPanel() const;
     CustomPlayerSlider* ProgressSlider() const { return m_pSliderPlayProgress; }
     SliderTips* ProgressTip() const { return m_pSliderTips; }
     // Image commands and dialogs.
@@ -343,8 +345,9 @@ private:
     // opens record i in window windows[i] (selecting it first when `select` is set); nothing
     // opens when the user cancels the keys.
     void OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows, bool select);
-    // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by On_WndOpenDone. `onFailure`
-    // is one of PendingWndOpen's; `searchOrigin` the row whose end began a search.
+    // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by
+    // On_WndOpenDone. `onFailure` is one of PendingWndOpen's; `searchOrigin` the row whose end
+    // began a search.
     bool StartOpenInWindow(int index, OpenInfo* info, int onFailure,
                            const QString& searchOrigin = QString());
     // At the end of `origin` in modes 2 and 4: opens the first row after `after` that opens.
@@ -356,11 +359,6 @@ private:
     bool GetOpenFiles(QStringList& paths, int maxCount);
     bool GetFolderFiles(QStringList& paths, int maxCount);
     bool StartPlayerTimer();
-    // Shows a refusal over the main window without blocking; always false.
-    bool Refuse(const char* key, const char* english);
-    bool RefuseInSyncPlay();
-    // Refuses (true, with the message) while the selected window plays a network stream.
-    bool RefuseForStream();
     bool UpdatePlayStatusText();
     // Un-mutes, keeps `volume` and its tool tip, and re-skins the controls when that changes the
     // mute button's picture.
@@ -369,11 +367,7 @@ private:
     int SavedProgress(const QString& path) const;
     QPushButton* AddButton(QHBoxLayout* layout, const char* name, int w, int h);
 
-    // Play-list commands.
-    bool CreatePlaylistMenus();
-    bool RetranslatePlaylistMenus();
     // Synchronized playback and A-B repeat.
-    bool CreateSyncPanels();
     bool SetRepeatPoint(bool isA, uint32_t frame);
     // The progress slider's range, maximum less minimum.
     uint32_t ProgressSliderSpan() const;
@@ -385,10 +379,6 @@ private:
     bool CreateSyncPanelAnimations();
     // Whether the play area fills the screen on its own.
     bool IsPlayAreaFullScreen() const;
-    // Locating: runs the locate dialog in `mode` (0 seconds, 1 frames) up to `maximum`.
-    bool RunLocateDlg(int mode, uint32_t maximum);
-    // Starts the selected window when nothing plays, so that a locate shows its picture.
-    bool ResumeBeforeLocate();
     // Image commands and dialogs.
     // An entry's member and its object name, by which the skin and the window's users find it.
     using NamedAction = std::pair<QAction * CMirovoDlg::*, const char*>;
@@ -401,11 +391,6 @@ private:
     bool RetranslateOwnedWindows();
     // Sound of the selected window as the user set it.
     bool RestoreSelWndSound();
-    // The full-screen sync panel slides in or out like the control bar.
-    bool SlideFullScreenSyncPanel(bool show);
-    // In full screen during synchronized playback, the sync panel slides where the control bar
-    // would.
-    bool SyncPanelStandsIn() const;
     // Maximised by its own button, the window is maximised again for the docked panel's height.
     bool RefitMaximized();
     // Places the docked sync panel and the play-list handle after a move or resize.
@@ -418,12 +403,6 @@ private:
     bool IsHotKeyTarget(const QObject* watched) const;
     // Dragged URLs that name an existing file or a play-list row.
     int CountDroppableUrls(const QMimeData* data) const;
-    bool InitFullScreenAnimations();
-    bool SlideStatusBar(bool show);
-    bool SlideCtrlBar(bool show);
-    bool CreateEagleEyeModeMenu();
-    // The screen full screen runs on: the main window's own.
-    QRect FullScreenGeometry() const;
     // `jump` on the play area unless a stream or nothing shown refuses it.
     bool JumpInFile(bool (CDlgShow::*jump)());
 
@@ -435,8 +414,6 @@ private:
     bool FollowPlayState();
     // Whether any of the play windows plays or is paused.
     bool AnyWindowShown() const;
-    // Places `popup` under `anchor` (above it when there is no room below) and toggles it.
-    void TogglePopupUnder(QWidget* popup, QWidget* anchor);
 
     // --- play-window context menu ---
     bool CreatePlayWndMenus();
@@ -479,10 +456,7 @@ private:
     SliderTips* m_pSliderTips = nullptr;
 
     // Synchronized playback and A-B repeat.
-    SyncPlayProgressDlg* m_pSyncPlayProgressDlg = nullptr;
-    SyncPlayProgressFullScreenDlg* m_pSyncPlayProgressFullScreenDlg = nullptr;
-    QPropertyAnimation* m_pAnimFullScreenSyncPanelShow = nullptr;
-    QPropertyAnimation* m_pAnimFullScreenSyncPanelHide = nullptr;
+    SyncPanels* m_pSyncPanels = nullptr;
     int m_nSliderTipsTimerId = 0;
 
     // Image commands and dialogs.
@@ -503,15 +477,10 @@ private:
     QActionGroup* m_pLanguageGroup = nullptr;
     QActionGroup* m_pPlayModeGroup = nullptr;
 
-    // Play-list commands: the play list's context and delete menus.
-    QMenu* m_pPlaylistRightMenu = nullptr;
-    QMenu* m_pPlaylistDelMenu = nullptr;
+    // Play-list commands: the play list's context and delete menus, and their play/pause entry,
+    // which the play-window menu offers too.
+    PlaylistMenus* m_pPlaylistMenus = nullptr;
     QAction* m_pActPlayOrPause = nullptr;
-    QAction* m_pActDelSelFiles = nullptr;
-    QAction* m_pActClearInvalidFiles = nullptr;
-    QAction* m_pActClearPlaylist = nullptr;
-    QAction* m_pActOpenFileFolder = nullptr;
-    QAction* m_pActInputKey = nullptr;
 
     // Image commands and dialogs: the main menu's entries, and the entries and sub-menus of the
     // play-window menu that run them.
@@ -610,22 +579,13 @@ private:
     PlaylistCtrlBar* m_pPlaylistCtrlBar = nullptr;
     // --- hot keys, mouse, drag and drop and full screen ---
     bool m_bFullScreen = false;
-    bool m_bMouseOverFullScreenBars = false;
+    FullScreenBars* m_pFullScreenBars = nullptr;
     AutoExpandWnd* m_pAutoExpandWnd = nullptr;
-    QTimer* m_pFullScreenHideTimer = nullptr;
-    QTimer* m_pFullScreenMouseDetectTimer = nullptr;
-    QPropertyAnimation* m_pAnimStatusBarShow = nullptr;
-    QPropertyAnimation* m_pAnimStatusBarHide = nullptr;
-    QPropertyAnimation* m_pAnimCtrlBarShow = nullptr;
-    QPropertyAnimation* m_pAnimCtrlBarHide = nullptr;
-    QMenu* m_pEagleEyeModeMenu = nullptr;
-    QActionGroup* m_pEagleEyeModeGroup = nullptr;
-    QAction* m_pActOriginalMode = nullptr;
-    QAction* m_pActPTZMode = nullptr;
+    FisheyeControls* m_pFisheye = nullptr;
+    PlayLocator* m_pLocator = nullptr;
 
     // --- tool launching and panorama window ---
-    CToolsMenu* m_pToolsMenu = nullptr;
-    Velund* m_pVelundWnd = nullptr;
+    ToolLauncher* m_pTools = nullptr;
 
     // --- window modes, layouts and languages ---
     bool m_bMaximized = false;

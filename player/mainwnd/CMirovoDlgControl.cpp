@@ -19,6 +19,7 @@
 #include "LanguageText.h"
 #include "OpenInfo.h"
 #include "PlayProgressMath.h"
+#include "Refusal.h"
 #include "SkinManager.h"
 
 namespace {
@@ -235,17 +236,6 @@ bool CMirovoDlg::UpdatePlayStatusText()
     return true;
 }
 
-bool CMirovoDlg::RefuseForStream()
-{
-    const int sel = m_pDlgShow->GetSelWndIndex();
-    if (IsActiveState(m_pDlgShow->GetWndPlayState(sel)) && m_pDlgShow->GetWndMediaType(sel) == 2) {
-        Refuse("IDS_MainWnd_UnSupportInOpenNetStream",
-               "The operation is not supported in open net stream.");
-        return true;
-    }
-    return false;
-}
-
 bool CMirovoDlg::On_PlayOrPause()
 {
     if (m_pDlgShow == nullptr)
@@ -292,31 +282,32 @@ bool CMirovoDlg::On_Stop()
 
 bool CMirovoDlg::On_Fast()
 {
-    if (RefuseForStream() || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
         return false;
     return m_pDlgShow->Fast();
 }
 
 bool CMirovoDlg::On_Slow()
 {
-    if (RefuseForStream() || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
         return false;
     return m_pDlgShow->Slow();
 }
 
 bool CMirovoDlg::On_FrameForward()
 {
-    if (RefuseForStream() || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
         return false;
     return m_pDlgShow->FrameForward();
 }
 
 bool CMirovoDlg::On_FrameBackward()
 {
-    if (RefuseForStream() || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
         return false;
     if (!m_pDlgShow->IsFileRefCreated())
-        return Refuse("IDS_MainWnd_FileRefNotDone", "Generate file index,please wait...");
+        return refusal::Tell(this, "IDS_MainWnd_FileRefNotDone",
+                             "Generate file index,please wait...");
     return m_pDlgShow->FrameBackward();
 }
 

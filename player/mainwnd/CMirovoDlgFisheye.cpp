@@ -1,74 +1,48 @@
-// The fisheye-view controls of the main window: the mode menu of the fisheye button (the raw
-// picture or the dewarped PTZ view) and the state of the fisheye controls for the selected window.
-#include <QAction>
-#include <QActionGroup>
-#include <QMenu>
+// The window's fisheye commands, carried out by its fisheye controls, and what the fisheye view
+// leaves of the window's other picture tools.
 #include <QPushButton>
 
-#include "CDlgShow.h"
 #include "CMirovoDlg.h"
-#include "EagleEyeCtrlBar.h"
-#include "MenuEntries.h"
-#include "QMenuEx.h"
-
-namespace {
-constexpr int kOriginalView = 0;
-constexpr int kPTZView = 1;
-}  // namespace
-
-bool CMirovoDlg::CreateEagleEyeModeMenu()
-{
-    m_pEagleEyeModeGroup = new QActionGroup(this);
-    // The skin styles it like the main menu.
-    m_pEagleEyeModeMenu = new QMenuEx(this);
-    m_pEagleEyeModeMenu->setObjectName("m_pMainMenu");
-    m_pActOriginalMode = menuentries::MakeAction(this, "m_pActOriginalMode",
-                                                 "IDS_SRCtrl_OriginalMode", "Original Mode", true);
-    m_pActPTZMode =
-        menuentries::MakeAction(this, "m_pActPTZMode", "IDS_SRCtrl_PTZMode", "PTZ Mode", true);
-    for (QAction* action : {m_pActOriginalMode, m_pActPTZMode}) {
-        m_pEagleEyeModeGroup->addAction(action);
-        m_pEagleEyeModeMenu->addAction(action);
-    }
-    m_pActPTZMode->setChecked(true);
-    m_pBtnEagleEyeCtrl->setMenu(m_pEagleEyeModeMenu);
-    return true;
-}
+#include "FisheyeControls.h"
 
 void CMirovoDlg::OnChangeEagleEyeMode(QAction* action)
 {
-    if (action == m_pActPTZMode) {
-        m_pEagleEyeCtrlBar->show();
-        ChangeViewMode(kPTZView);
-    } else if (action == m_pActOriginalMode) {
-        m_pEagleEyeCtrlBar->hide();
-        ChangeViewMode(kOriginalView);
-    }
+    m_pFisheye->OnModeChosen(action);
+}
+
+void CMirovoDlg::ChangeViewMode(int mode)
+{
+    m_pFisheye->ChangeViewMode(mode);
+}
+
+void CMirovoDlg::On_SigPTZBtn(int code)
+{
+    m_pFisheye->OnPTZButton(code);
+}
+
+void CMirovoDlg::On_SigAutoSpeed(int speed)
+{
+    m_pFisheye->OnAutoSpeed(speed);
 }
 
 void CMirovoDlg::UpdateSRUI()
 {
-    if (m_pDlgShow == nullptr || m_pEagleEyeCtrlBar == nullptr)
+    if (m_pFisheye == nullptr)
         return;
-    const bool fisheye = m_pDlgShow->IsSelWndFisheyeFile();
-    const bool active = IsActiveState(m_pDlgShow->GetWndPlayState(m_pDlgShow->GetSelWndIndex()));
-    if (!fisheye) {
-        m_pEagleEyeCtrlBar->hide();
-        m_pBtnEagleEyeCtrl->setEnabled(false);
-    } else if (active) {
-        for (QPushButton* button :
-             {m_pBtnConCapPic, m_pBtnReversePlay, m_pBtnLastFrame, m_pBtnVelund, m_pBtnPartZoom})
-            button->setEnabled(false);
-        m_pBtnEagleEyeCtrl->setEnabled(true);
-        const bool ptz = m_pDlgShow->GetViewMode() == kPTZView;
-        m_pEagleEyeCtrlBar->setVisible(ptz);
-        (ptz ? m_pActPTZMode : m_pActOriginalMode)->setChecked(true);
-        m_pBtnCapPic->setEnabled(!ptz);
-    } else {
-        m_pBtnEagleEyeCtrl->setEnabled(false);
-        m_pEagleEyeCtrlBar->hide();
-        m_pBtnVelund->setEnabled(false);
-        m_pBtnPartZoom->setEnabled(false);
+    const FisheyeControls::Shown shown = m_pFisheye->Update();
+    switch (shown) {
+        case FisheyeControls::Shown::kOriginal:
+        case FisheyeControls::Shown::kPTZ:
+            for (QPushButton* button : {m_pBtnConCapPic, m_pBtnReversePlay, m_pBtnLastFrame,
+                                        m_pBtnVelund, m_pBtnPartZoom})
+                button->setEnabled(false);
+            m_pBtnCapPic->setEnabled(shown == FisheyeControls::Shown::kOriginal);
+            break;
+        case FisheyeControls::Shown::kStopped:
+            m_pBtnVelund->setEnabled(false);
+            m_pBtnPartZoom->setEnabled(false);
+            break;
+        case FisheyeControls::Shown::kNoFisheye:
+            break;
     }
-    m_pEagleEyeCtrlBar->SetPTZAutoState(m_pDlgShow->IsPTZAutoScan());
 }

@@ -14,16 +14,16 @@
 #include "CPlayWndLayoutMenu.h"
 #include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
-#include "CToolsMenu.h"
 #include "CWatermarkDlg.h"
 #include "ColorAdjustDlg.h"
 #include "EagleEyeCtrlBar.h"
 #include "LanguageText.h"
 #include "PlayListSearchBar.h"
 #include "PlayerSetInfo.h"
+#include "Refusal.h"
 #include "SliderTips.h"
-#include "SyncPlayProgressDlg.h"
-#include "SyncPlayProgressFullScreenDlg.h"
+#include "SyncPanels.h"
+#include "ToolLauncher.h"
 #include "WatermarkInfo.h"
 
 namespace {
@@ -61,16 +61,12 @@ bool CMirovoDlg::RetranslateOwnedWindows()
 {
     if (m_pPlayerSetDlg != nullptr)
         m_pPlayerSetDlg->RetranslateUi(m_pPlayerSetDlg);
-    if (m_pToolsMenu != nullptr)
-        m_pToolsMenu->RetranslateUi(m_pToolsMenu);
+    m_pTools->RetranslateUi();
     if (m_pPlayWndLayoutPopup != nullptr)
         m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
     if (m_pWatermarkDlg != nullptr)
         m_pWatermarkDlg->RetranslateUi();
-    if (m_pSyncPlayProgressDlg != nullptr)
-        m_pSyncPlayProgressDlg->RetranslateUi();
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr)
-        m_pSyncPlayProgressFullScreenDlg->RetranslateUi();
+    m_pSyncPanels->RetranslateUi();
     m_pDlgShow->RetranslateUi();
     if (m_pPlaylist != nullptr)
         m_pPlaylist->UpdateItemsUI();
@@ -184,10 +180,11 @@ bool CMirovoDlg::On_ShowUserManual()
     const QString path =
         CPlayHelper::LinkFolderAndFileName(QCoreApplication::applicationDirPath(), name);
     if (!QFile::exists(path))
-        return Refuse("IDS_Global_NotFindUserManual", "No user manual found.");
+        return refusal::Tell(this, "IDS_Global_NotFindUserManual", "No user manual found.");
     // Opened by the desktop's viewer for PDF documents; a desktop without one is told.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return Refuse("IDS_Global_OpenUserManualFailed", "The user manual cannot be opened.");
+        return refusal::Tell(this, "IDS_Global_OpenUserManualFailed",
+                             "The user manual cannot be opened.");
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
 #include "PlaylistCtrlBar.h"
+#include "SyncPanels.h"
 #include "SyncPlayProgressFullScreenDlg.h"
 
 namespace {
@@ -225,7 +226,7 @@ bool CMirovoDlg::IsHotKeyTarget(const QObject* watched) const
     // its own keeps its keys.
     const QWidget* window = widget->window();
     return window == this || window == m_pDlgShow || window == m_pStatusBarContainer ||
-           window == m_pCtrlBarContainer || window == m_pSyncPlayProgressFullScreenDlg ||
+           window == m_pCtrlBarContainer || window == m_pSyncPanels->FullScreenPanel() ||
            window == m_pPlaylistCtrlBar;
 }
 
@@ -467,37 +468,3 @@ bool CMirovoDlg::On_ShowPlayModeMenu()
 }
 
 // ---- fisheye PTZ --------------------------------------------------------------------------------
-
-namespace {
-// The PTZ commands act on a local file that is shown (playing, paused or opened).
-bool AcceptsPTZ(const CDlgShow* area)
-{
-    if (area == nullptr)
-        return false;
-    const int sel = area->GetSelWndIndex();
-    if (CMirovoDlg::IsActiveState(area->GetWndPlayState(sel)) && area->GetWndMediaType(sel) == 2)
-        return false;
-    const int state = area->GetPlayState();
-    return state != 0 && state != 3;
-}
-}  // namespace
-
-void CMirovoDlg::On_SigPTZBtn(int code)
-{
-    if (AcceptsPTZ(m_pDlgShow))
-        m_pDlgShow->PTZControl(code);
-}
-
-void CMirovoDlg::On_SigAutoSpeed(int speed)
-{
-    if (AcceptsPTZ(m_pDlgShow))
-        m_pDlgShow->SetAutoSpeed(speed);
-}
-
-void CMirovoDlg::ChangeViewMode(int mode)
-{
-    if (!AcceptsPTZ(m_pDlgShow))
-        return;
-    m_pDlgShow->ChangeViewMode(mode);
-    On_UpdateCtrlsState();
-}

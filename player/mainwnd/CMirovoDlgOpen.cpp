@@ -20,6 +20,7 @@
 #include "NonModalMessageBox.h"
 #include "OpenFailureReason.h"
 #include "OpenInfo.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -52,19 +53,6 @@ void ReadEncryption(std::vector<OpenInfo>& records)
     }
 }
 }  // namespace
-
-bool CMirovoDlg::Refuse(const char* key, const char* english)
-{
-    NonModalMessageBox::MsgBox(this, LanguageText("IDS_Global_Information", "Information"),
-                               LanguageText(key, english));
-    return false;
-}
-
-bool CMirovoDlg::RefuseInSyncPlay()
-{
-    return Refuse("IDS_PlaySetDlg_UnSupportInSyncMode",
-                  "The operation is not supported in sychronization mode.");
-}
 
 bool CMirovoDlg::GetOpenFiles(QStringList& paths, int maxCount)
 {
@@ -108,7 +96,7 @@ bool CMirovoDlg::GetFolderFiles(QStringList& paths, int maxCount)
 bool CMirovoDlg::On_OpenFiles()
 {
     if (m_pDlgShow->IsSyncPlay())
-        return RefuseInSyncPlay();
+        return refusal::InSyncPlay(this);
     QStringList paths;
     if (!GetOpenFiles(paths, kMaxPlaylistRows + 1))
         return false;
@@ -118,7 +106,7 @@ bool CMirovoDlg::On_OpenFiles()
 bool CMirovoDlg::On_OpenFolder()
 {
     if (m_pDlgShow->IsSyncPlay())
-        return RefuseInSyncPlay();
+        return refusal::InSyncPlay(this);
     QStringList paths;
     if (!GetFolderFiles(paths, kMaxPlaylistRows + 1))
         return false;
@@ -132,7 +120,8 @@ bool CMirovoDlg::On_AddFiles()
         return false;
     for (const QString& path : paths) {
         if (m_pPlaylist->count() >= kMaxPlaylistRows)
-            return Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
+            return refusal::Tell(this, "IDS_MainWnd_PlaylistIsMax",
+                                 "Playlist is Maximum, can not add!");
         OpenInfo info;
         info.strPath = path;
         m_pPlaylist->AddFile(&info);
@@ -150,7 +139,7 @@ bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
     paths.removeDuplicates();
     for (const QString& path : paths) {
         if (m_pPlaylist->count() >= kMaxPlaylistRows && m_pPlaylist->FindRowByPath(path) < 0) {
-            Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
+            refusal::Tell(this, "IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
             break;
         }
         OpenInfo info;
@@ -176,8 +165,7 @@ bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
     return true;
 }
 
-void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows,
-                              bool select)
+void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows, bool select)
 {
     auto shared = std::make_shared<std::vector<OpenInfo>>(std::move(records));
     // A window opens what was asked of it last: an earlier request whose probe ends later
@@ -206,9 +194,10 @@ bool CMirovoDlg::On_OpenURL()
     if (m_pDlgShow == nullptr)
         return false;
     if (m_pDlgShow->IsSyncPlay())
-        return RefuseInSyncPlay();
+        return refusal::InSyncPlay(this);
     if (m_pPlaylist->count() >= kMaxPlaylistRows)
-        return Refuse("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!");
+        return refusal::Tell(this, "IDS_MainWnd_PlaylistIsMax",
+                             "Playlist is Maximum, can not add!");
     InputURLDlg dlg(this);
     dlg.Init();
     dlg.SetURLHistory(&m_config.urlRecords);
@@ -228,7 +217,7 @@ bool CMirovoDlg::On_OpenFileInSelWnd(OpenInfo* info)
     if (m_pDlgShow == nullptr || info == nullptr)
         return false;
     if (m_pDlgShow->IsSyncPlay())
-        return RefuseInSyncPlay();
+        return refusal::InSyncPlay(this);
     const int sel = m_pDlgShow->GetSelWndIndex();
     if (info->nMediaType == 2 || m_pPlaylist->FindRowByPath(info->strPath) < 0)
         return OpenInWindow(sel, info);

@@ -4,10 +4,11 @@
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
+#include "Refusal.h"
 
 bool CMirovoDlg::JumpInFile(bool (CDlgShow::*jump)())
 {
-    if (m_pDlgShow == nullptr || RefuseForStream())
+    if (m_pDlgShow == nullptr || refusal::ForStream(this, m_pDlgShow))
         return false;
     const int state = m_pDlgShow->GetPlayState();
     if (state == 0 || state == 3)
@@ -44,11 +45,12 @@ bool CMirovoDlg::On_RestoreCommonSpeed()
 
 bool CMirovoDlg::On_ReversePlay()
 {
-    if (m_pDlgShow == nullptr || RefuseForStream() || m_pDlgShow->IsSyncPlay() ||
+    if (m_pDlgShow == nullptr || refusal::ForStream(this, m_pDlgShow) || m_pDlgShow->IsSyncPlay() ||
         !IsActiveState(m_pDlgShow->GetPlayState()))
         return false;
     if (!m_pDlgShow->IsFileRefCreated())
-        return Refuse("IDS_MainWnd_FileRefNotDone", "Generate file index,please wait...");
+        return refusal::Tell(this, "IDS_MainWnd_FileRefNotDone",
+                             "Generate file index,please wait...");
     m_pDlgShow->BackPlay(!m_pDlgShow->IsBackPlay());
     On_UpdateCtrlsState();
     return true;

@@ -19,7 +19,7 @@
 #include "ItemFileInfo.h"
 #include "LanguageText.h"
 #include "OpenInfo.h"
-#include "QMenuEx.h"
+#include "PlaylistMenus.h"
 
 namespace {
 
@@ -48,78 +48,14 @@ void ShowInFileManager(const QString& path)
 
 }  // namespace
 
-bool CMirovoDlg::CreatePlaylistMenus()
-{
-    m_pPlaylistRightMenu = new QMenuEx(this);
-    m_pPlaylistDelMenu = new QMenuEx(this);
-    CreateNamedActions({
-        {&CMirovoDlg::m_pActPlayOrPause, "m_pActPlayOrPause"},
-        {&CMirovoDlg::m_pActDelSelFiles, "m_pActDelSelFiles"},
-        {&CMirovoDlg::m_pActClearInvalidFiles, "m_pActClearInvalidFiles"},
-        {&CMirovoDlg::m_pActClearPlaylist, "m_pActClearPlaylist"},
-        {&CMirovoDlg::m_pActOpenFileFolder, "m_pActOpenFileFolder"},
-        {&CMirovoDlg::m_pActInputKey, "m_pActInputKey"},
-    });
-    m_pPlaylistRightMenu->addAction(m_pActPlayOrPause);
-    m_pPlaylistRightMenu->addSeparator();
-    m_pPlaylistRightMenu->addAction(m_pActDelSelFiles);
-    m_pPlaylistRightMenu->addAction(m_pActClearInvalidFiles);
-    m_pPlaylistRightMenu->addAction(m_pActClearPlaylist);
-    m_pPlaylistRightMenu->addSeparator();
-    m_pPlaylistRightMenu->addAction(m_pActOpenFileFolder);
-    m_pPlaylistRightMenu->addSeparator();
-    m_pPlaylistRightMenu->addAction(m_pActInputKey);
-    m_pPlaylistDelMenu->addAction(m_pActDelSelFiles);
-    m_pPlaylistDelMenu->addAction(m_pActClearInvalidFiles);
-    m_pPlaylistDelMenu->addAction(m_pActClearPlaylist);
-    m_pPlaylistRightMenu->setObjectName("m_pPlaylistRightMenu");
-    m_pPlaylistDelMenu->setObjectName("m_pPlaylistDelMenu");
-    return true;
-}
-
 bool CMirovoDlg::On_ShowPlaylistRightMenu(QPoint globalPos)
 {
-    if (m_pPlaylistRightMenu == nullptr || m_pPlaylist == nullptr)
-        return false;
-    const QList<QListWidgetItem*> rows = m_pPlaylist->selectedItems();
-    OpenInfo single;
-    const bool oneFile = rows.size() == 1 &&
-                         m_pPlaylist->GetOpenInfoByItem(rows.front(), &single) &&
-                         single.nMediaType != 2;
-    bool encrypted = false;
-    for (QListWidgetItem* row : rows) {
-        OpenInfo info;
-        encrypted = encrypted || (m_pPlaylist->GetOpenInfoByItem(row, &info) && info.bEncrypted);
-    }
-    m_pActDelSelFiles->setVisible(!rows.isEmpty());
-    m_pActPlayOrPause->setVisible(oneFile);
-    m_pActOpenFileFolder->setVisible(oneFile);
-    m_pActInputKey->setVisible(encrypted);
-    m_pPlaylistRightMenu->popup(globalPos);
-    return true;
+    return m_pPlaylistMenus != nullptr && m_pPlaylistMenus->ShowRightMenu(globalPos);
 }
 
 bool CMirovoDlg::On_ShowPlaylistDelMenu()
 {
-    if (m_pBtnListDelete == nullptr || m_pPlaylistDelMenu == nullptr || m_pPlaylist == nullptr)
-        return false;
-    m_pActDelSelFiles->setVisible(!m_pPlaylist->selectedItems().isEmpty());
-    m_pPlaylistDelMenu->popup(m_pBtnListDelete->mapToGlobal(QPoint(0, m_pBtnListDelete->height())));
-    return true;
-}
-
-bool CMirovoDlg::RetranslatePlaylistMenus()
-{
-    m_pActPlayOrPause->setText(LanguageText("IDS_Global_PlayOrPause", "Play/Pause"));
-    m_pActDelSelFiles->setText(
-        LanguageText("IDS_MainWnd_DelFileInPlaylist", "Delete the Selected File"));
-    m_pActClearInvalidFiles->setText(
-        LanguageText("IDS_MainWnd_RemoveInvalidFiles", "Remove invalid files"));
-    m_pActClearPlaylist->setText(LanguageText("IDS_MainWnd_ClearPlaylist", "Clear the Playlist"));
-    m_pActOpenFileFolder->setText(
-        LanguageText("IDS_MainWnd_OpenFolderOfFile", "Open folder of file"));
-    m_pActInputKey->setText(LanguageText("IDS_MainWnd_SetSecret", "Enter Key"));
-    return true;
+    return m_pPlaylistMenus != nullptr && m_pPlaylistMenus->ShowDelMenu(m_pBtnListDelete);
 }
 
 bool CMirovoDlg::On_DelSelFiles()

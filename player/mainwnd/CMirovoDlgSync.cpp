@@ -2,7 +2,6 @@
 // full-screen time-ruler panels, locating from the panel. Also A-B repeat with the progress
 // slider's marks, and the recorder-time tip that follows the pointer over the progress slider.
 #include <QGuiApplication>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -11,14 +10,14 @@
 #include "CPlayHelper.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "FullScreenBars.h"
 #include "PlayProgressMath.h"
+#include "Refusal.h"
 #include "SliderTips.h"
-#include "SyncPlayProgressDlg.h"
-#include "SyncPlayProgressFullScreenDlg.h"
+#include "SyncPanels.h"
 #include "SyncRulerFile.h"
 
 namespace {
-constexpr int kSyncPanelSlideMs = 250;
 constexpr int kSliderTipHideMs = 1000;
 // The tip's lower edge overlaps the slider by this much.
 constexpr int kSliderTipOverlap = 15;
@@ -38,24 +37,6 @@ std::vector<SyncRulerFile> RulerFilesOf(const std::vector<SyncWndInfo>& windows)
     return files;
 }
 
-// Creates a hidden ruler panel of `main` into `*member` on first use, its `signal` wired to `slot`.
-template <class Panel, class Signal, class Slot>
-bool CreatePanel(CMirovoDlg* main, Panel** member, Signal signal, Slot slot)
-{
-    if (*member != nullptr)
-        return true;
-    auto* panel = new Panel(main);
-    panel->hide();
-    panel->SetMainWnd(main);
-    if (!panel->Init()) {
-        delete panel;
-        return false;
-    }
-    QObject::connect(panel, signal, main, slot);
-    *member = panel;
-    return true;
-}
-
 QString TipText(const KNTR4_SYSTEM_TIME& t)
 {
     return QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d", static_cast<int>(t.dwYear),
@@ -64,6 +45,11 @@ QString TipText(const KNTR4_SYSTEM_TIME& t)
                              static_cast<int>(t.dwSec));
 }
 }  // namespace
+
+SyncPlayProgressDlg* CMirovoDlg::SyncPanel() const
+{
+    return m_pSyncPanels->Docked();
+}
 
 int CMirovoDlg::GetSelWndIndex()
 {
@@ -103,15 +89,12 @@ bool CMirovoDlg::LeaveSync()
     // Never refused: a stream opened meanwhile must not keep the synchronized set alive.
     m_pDlgShow->StartSyncPlay();
     if (IsPlayAreaFullScreen()) {
-        SlideFullScreenSyncPanel(false);
-        SlideCtrlBar(true);
+        m_pFullScreenBars->SlideSyncPanel(false);
+        m_pFullScreenBars->SlideCtrlBar(true);
     } else {
         ShowSyncProgressPanel(false);
     }
-    if (m_pSyncPlayProgressDlg != nullptr)
-        m_pSyncPlayProgressDlg->ResetSyncInfo();
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr)
-        m_pSyncPlayProgressFullScreenDlg->ResetSyncInfo();
+    m_pSyncPanels->ResetSyncInfo();
     RefitMaximized();
     On_UpdateCtrlsState();
     return true;
@@ -125,16 +108,16 @@ bool CMirovoDlg::StartSync()
             continue;
         ++active;
         if (m_pDlgShow->GetWndMediaType(i) == 2)
-            return Refuse("IDS_MainWnd_UnSupportInOpenNetStream",
-                          "The operation is not supported in open net stream.");
+            return refusal::Tell(this, "IDS_MainWnd_UnSupportInOpenNetStream",
+                                 "The operation is not supported in open net stream.");
     }
     if (active < 2 || !m_pDlgShow->StartSyncPlay())
         return false;
     RestoreSelWndSound();
     if (IsPlayAreaFullScreen()) {
         ShowSyncProgressPanel(false);
-        SlideCtrlBar(false);
-        SlideFullScreenSyncPanel(true);
+        m_pFullScreenBars->SlideCtrlBar(false);
+        m_pFullScreenBars->SlideSyncPanel(true);
     } else {
         ShowSyncProgressPanel(true);
     }
@@ -142,11 +125,7 @@ bool CMirovoDlg::StartSync()
     FILE_INFO_SYNC first{};
     FILE_INFO_SYNC second{};
     m_pDlgShow->GetSyncPlayInfo(windows, &first, &second);
-    const std::vector<SyncRulerFile> files = RulerFilesOf(windows);
-    if (m_pSyncPlayProgressDlg != nullptr)
-        m_pSyncPlayProgressDlg->SetSyncInfo(&files, &first, &second);
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr)
-        m_pSyncPlayProgressFullScreenDlg->SetSyncInfo(&files, &first, &second);
+    m_pSyncPanels->SetSyncInfo(RulerFilesOf(windows), &first, &second);
     RefitMaximized();
     On_UpdateCtrlsState();
     return true;
@@ -168,70 +147,36 @@ bool CMirovoDlg::UpdateSyncPanelsTime()
     double fraction = 0;
     KNTR4_SYSTEM_TIME now{};
     m_pDlgShow->GetSyncPlayPrecent(&fraction, &now);
-    if (m_pSyncPlayProgressDlg != nullptr && m_pSyncPlayProgressDlg->isVisible())
-        m_pSyncPlayProgressDlg->SetCurPlayTime(&now);
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr &&
-        m_pSyncPlayProgressFullScreenDlg->isVisible())
-        m_pSyncPlayProgressFullScreenDlg->SetCurPlayTime(&now);
+    m_pSyncPanels->SetCurPlayTime(&now);
     m_pDlgShow->On_Update();
     return true;
 }
 
-bool CMirovoDlg::CreateSyncPanels()
-{
-    return CreatePanel(this, &m_pSyncPlayProgressDlg, &SyncPlayProgressDlg::Sig_SyncPlayLocate,
-                       &CMirovoDlg::On_SyncPlayLocate) &&
-           CreatePanel(this, &m_pSyncPlayProgressFullScreenDlg,
-                       &SyncPlayProgressFullScreenDlg::Sig_CancelSyncPlay,
-                       &CMirovoDlg::On_SyncPlay);
-}
-
 bool CMirovoDlg::CreateSyncPanelAnimations()
 {
-    if (m_pAnimFullScreenSyncPanelShow != nullptr && m_pAnimFullScreenSyncPanelHide != nullptr)
-        return true;
     // The play area fills the screen it stands on.
     const QScreen* screen = m_pDlgShow->screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return false;
-    const QRect s = screen->geometry();
-    const int h = m_pSyncPlayProgressFullScreenDlg->height();
-    const QRect shown(s.left(), s.bottom() + 1 - h, s.width(), h);
-    const QRect hidden(s.left(), s.bottom() + 1, s.width(), h);
-    auto makeSlide = [&](const QRect& from, const QRect& to) {
-        auto* anim = new QPropertyAnimation(m_pSyncPlayProgressFullScreenDlg, "geometry", this);
-        anim->setDuration(kSyncPanelSlideMs);
-        anim->setStartValue(from);
-        anim->setEndValue(to);
-        return anim;
-    };
-    if (m_pAnimFullScreenSyncPanelShow == nullptr)
-        m_pAnimFullScreenSyncPanelShow = makeSlide(hidden, shown);
-    if (m_pAnimFullScreenSyncPanelHide == nullptr)
-        m_pAnimFullScreenSyncPanelHide = makeSlide(shown, hidden);
+    m_pFullScreenBars->PrepareSyncPanel(m_pSyncPanels->FullScreenPanel(), screen->geometry());
     return true;
 }
 
 bool CMirovoDlg::ShowSyncProgressPanel(bool show)
 {
-    if (m_pCtrlBarContainer == nullptr || !CreateSyncPanels())
+    if (m_pCtrlBarContainer == nullptr || !m_pSyncPanels->Create())
         return false;
     if (IsPlayAreaFullScreen() && !CreateSyncPanelAnimations())
         return false;
     if (!show) {
-        m_pSyncPlayProgressDlg->hide();
-        m_pSyncPlayProgressFullScreenDlg->hide();
+        m_pSyncPanels->HideAll();
         return true;
     }
     if (IsPlayAreaFullScreen())
         return true;
-    // The docked panel is a window of its own that hangs directly under the main window.
-    m_pSyncPlayProgressDlg->resize(width(), m_pSyncPlayProgressDlg->height());
-    m_pSyncPlayProgressDlg->move(mapToGlobal(QPoint(0, height())));
-    m_pSyncPlayProgressFullScreenDlg->hide();
-    m_pSyncPlayProgressDlg->show();
+    m_pSyncPanels->ShowDocked(mapToGlobal(QPoint(0, height())), width());
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "PlaylistCtrlBar.h"
-#include "SyncPlayProgressDlg.h"
+#include "SyncPanels.h"
 
 namespace {
 constexpr int kPlaylistHandleWidth = 100;
@@ -29,7 +29,7 @@ void CMirovoDlg::resizeEvent(QResizeEvent* event)
 
 void CMirovoDlg::FollowWindowGeometry()
 {
-    if (IsSyncPlay() && m_pSyncPlayProgressDlg != nullptr && m_pSyncPlayProgressDlg->isVisible())
+    if (IsSyncPlay() && m_pSyncPanels->DockedVisible())
         ShowSyncProgressPanel(true);
     ChangePlaylistCtrlPos();
 }

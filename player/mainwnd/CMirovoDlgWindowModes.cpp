@@ -13,8 +13,9 @@
 #include "CMirovoDlg.h"
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
+#include "PopupPlacement.h"
+#include "SyncPanels.h"
 #include "SyncPlayProgressDlg.h"
-#include "SyncPlayProgressFullScreenDlg.h"
 #include "WindowGeometry.h"
 
 namespace {
@@ -67,15 +68,6 @@ QRect CMirovoDlg::AvailableGeometry() const
     return own != nullptr ? own->availableGeometry() : QRect(QPoint(0, 0), kMinimumSize);
 }
 
-void CMirovoDlg::TogglePopupUnder(QWidget* popup, QWidget* anchor)
-{
-    const QPoint bottomCentre = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    const int top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0)).y();
-    popup->move(
-        windowgeometry::PopupTopLeft(bottomCentre, top, popup->size(), AvailableGeometry()));
-    popup->setVisible(!popup->isVisible());
-}
-
 bool CMirovoDlg::On_ShowMainMenu()
 {
     if (m_pBtnMainMenu == nullptr)
@@ -108,8 +100,8 @@ bool CMirovoDlg::On_ShowMaximized()
         m_rcNormalGeometry = geometry();
         QRect target = AvailableGeometry();
         // Room under the window for the docked panel of synchronized playback.
-        if (IsSyncPlay() && m_pSyncPlayProgressDlg != nullptr)
-            target.setHeight(target.height() - m_pSyncPlayProgressDlg->height());
+        if (IsSyncPlay() && m_pSyncPanels->Docked() != nullptr)
+            target.setHeight(target.height() - m_pSyncPanels->Docked()->height());
         setGeometry(target);
         m_bMaximized = true;
         setSizeGripEnabled(false);
@@ -257,7 +249,7 @@ bool CMirovoDlg::On_ShowSelectMultiWndsDlg()
     }
     if (m_pDlgShow != nullptr)
         m_pPlayWndLayoutPopup->SetCurPlayWndNum(m_pDlgShow->GetPlayWndNum());
-    TogglePopupUnder(m_pPlayWndLayoutPopup, m_pBtnLayout);
+    popupplacement::ToggleUnder(m_pPlayWndLayoutPopup, m_pBtnLayout);
     return true;
 }
 
@@ -317,11 +309,7 @@ bool CMirovoDlg::On_ChangeSelectWnd(int index)
     if (!m_bMute)
         m_pDlgShow->SetWndVolume(index, true, m_nVolume, false);
     // The rulers mark the selected window's file.
-    if (m_pSyncPlayProgressDlg != nullptr && m_pSyncPlayProgressDlg->isVisible())
-        m_pSyncPlayProgressDlg->DrawTimeRuler();
-    if (m_pSyncPlayProgressFullScreenDlg != nullptr &&
-        m_pSyncPlayProgressFullScreenDlg->isVisible())
-        m_pSyncPlayProgressFullScreenDlg->DrawTimeRuler();
+    m_pSyncPanels->DrawTimeRulers();
     UpdateSRUI();
     On_UpdateCtrlsState();
     On_PlayerTimer();
