@@ -42,6 +42,9 @@ constexpr double kSpanTolerance = 0.6;
 constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
 constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
 constexpr double kInStep = 0.04;
+// GStreamer's start (its plug-ins, the first playlist or description) takes seconds of its own on
+// a loaded machine; it plays that much longer than ffmpeg.
+constexpr int kGstreamerStart = 6;
 
 // The presentation times each player gave the pictures and the sound, where the markers began in
 // each (ffmpeg only), and its complaints.
@@ -112,11 +115,13 @@ Played PlayWithFfmpeg(const std::string& options, const std::string& url)
 }
 
 // Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
-// branch for sound only where the stream has it: an unlinked sink would hold the pipeline).
+// branch for sound only where the stream has it: an unlinked sink would hold the pipeline). (Ending
+// a branch after enough buffers is no way out of a fixed time: over HLS an ended sound branch
+// stops the pictures too.)
 Played PlayWithGstreamer(const std::string& uri, bool sound)
 {
     const std::string text = testnet::RunCommand(
-        "timeout -k 10 -s INT " + std::to_string(kPlaySeconds) +
+        "timeout -k 10 -s INT " + std::to_string(kPlaySeconds + kGstreamerStart) +
         " gst-launch-1.0 -v -e uridecodebin buffer-size=32768 uri='" + uri +
         "' name=d d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
         (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +

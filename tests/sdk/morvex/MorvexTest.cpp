@@ -576,8 +576,9 @@ TEST(MorvexTest, BlockStreamPicturesGoOutTimedAndInOrder)
             EXPECT_NE(packet.packetType, MORVEX_PACKET_AUDIO);
             if (packet.packetType != MORVEX_PACKET_VIDEO || packet.frameStart != 1)
                 continue;
-            if (times.size() % pictures.size() == 0)
+            if (times.size() % pictures.size() == 0) {
                 EXPECT_EQ(packet.frameType, MORVEX_FRAME_KEY) << "picture " << times.size();
+            }
             times.push_back((uint32_t{packet.data[4]} << 24) | (uint32_t{packet.data[5]} << 16) |
                             (uint32_t{packet.data[6]} << 8) | packet.data[7]);
         }
