@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "CDlgShow.h"
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
@@ -17,6 +16,7 @@
 #include "OpenInfo.h"
 #include "OpenerPool.h"
 #include "PendingOpen.h"
+#include "PlayWndHost.h"
 #include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
 
@@ -33,6 +33,14 @@ bool IsStream(const OpenInfo& info)
         return info.nMediaType == CPlayWnd::MEDIA_STREAM;
     const QString lower = info.strPath.trimmed().toLower();
     return lower.startsWith("rtsp:") || (lower.startsWith("http:") && lower.contains(".m3u8"));
+}
+
+// The area the window sits in, or the host of a window that stands alone.
+PlayWndHost* HostOf(QWidget* parent)
+{
+    static PlayWndHost standalone;
+    auto* area = dynamic_cast<PlayWndHost*>(parent);
+    return area != nullptr ? area : &standalone;
 }
 
 }  // namespace
@@ -60,7 +68,7 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_nWidthScale(1),
       m_stSRRotate{},
       m_pAutoScanTimer(nullptr),
-      m_pDlgShow(qobject_cast<CDlgShow*>(parent)),
+      m_pHost(HostOf(parent)),
       m_pConCapThread(nullptr),
       m_lPort(-1),
       m_lSession(-1),
@@ -519,13 +527,14 @@ void CPlayWnd::PostFromLibrary(std::function<void()> fn)
 
 void CPlayWnd::ShowInformation(const char* key, const QString& defaultText)
 {
-    if (m_pDlgShow == nullptr)
+    QWidget* over = m_pHost->GetMainWnd();
+    if (over == nullptr)
         return;
     QString text;
     QString title;
     CLanguageParser::FindString(key, text, defaultText);
     CLanguageParser::FindString("IDS_Global_Information", title, "Information");
-    NonModalMessageBox::MsgBox(m_pDlgShow->GetMainWnd(), title, text);
+    NonModalMessageBox::MsgBox(over, title, text);
 }
 
 bool CPlayWnd::ReplaceTimer(int& timerId, int nMilliseconds)

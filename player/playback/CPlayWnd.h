@@ -1,5 +1,6 @@
 // One video pane of the player: one playback-layer port for the window's whole life and, while it
-// shows a network stream, one stream-client session. Owned by the play area (CDlgShow). Widgets,
+// shows a network stream, one stream-client session. Owned by the play area (CDlgShow), which it
+// asks only through PlayWndHost, so calls run one way: the area down into its windows. Widgets,
 // timers and the public signals live on the GUI thread; the layers' callbacks only store values,
 // feed the playback layer and post work to the GUI thread, tagged with the opening it belongs to.
 #pragma once
@@ -29,7 +30,7 @@
 class QLabel;
 class QTimer;
 class CConCapThread;
-class CDlgShow;
+class PlayWndHost;
 class OpenerPool;
 class PartZoomWnd;
 class PendingOpen;
@@ -387,7 +388,7 @@ private:
     KNTR4_SR_ROTATE m_stSRRotate;
     std::unique_ptr<float[]> m_pSRStep;
     QTimer* m_pAutoScanTimer;
-    CDlgShow* m_pDlgShow;
+    PlayWndHost* m_pHost;
     CConCapThread* m_pConCapThread;
     std::atomic<int32_t> m_lPort;
     std::atomic<int32_t> m_lSession;

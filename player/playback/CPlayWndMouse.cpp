@@ -8,9 +8,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include "CDlgShow.h"
 #include "CPlayHelper.h"
 #include "PartZoomWnd.h"
+#include "PlayWndHost.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void CPlayWnd::leaveEvent(QEvent* event)
 
 void CPlayWnd::wheelEvent(QWheelEvent* event)
 {
-    if (m_pDlgShow == nullptr || m_pDlgShow->GetSelWndIndex() != m_nSubWndIndex)
+    if (m_pHost->GetSelWndIndex() != m_nSubWndIndex)
         return;
     const int steps = event->angleDelta().y() / kWheelNotch;
     if (m_bPartZoom) {
