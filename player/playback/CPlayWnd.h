@@ -30,6 +30,7 @@
 class QLabel;
 class QTimer;
 class CConCapThread;
+class FisheyeView;
 class PlayWndHost;
 class OpenerPool;
 class PartZoomWnd;
@@ -321,11 +322,6 @@ private:
     bool ReplaceTimer(int& timerId, int nMilliseconds);
     void KillTimerId(int& timerId);
     void ResetPlayParams();
-    // The fisheye step record, allocated on first use; false when that fails.
-    bool EnsureSRStep();
-    void SetSRStep(float pan, float tilt, float zoom);
-    // Turns the dewarped view by a drag on the surface from `from` to `to` (surface pixels).
-    void SetFisheyeDragStep(QPoint from, QPoint to);
     // A point of the window in the video surface, clamped inside it.
     QPoint MapToDisplay(QPoint point) const;
     // Reveals the saved file when `point` (window pixels) lies on the saved-file line.
@@ -378,16 +374,8 @@ private:
     qint64 m_nProbedSize = -1;
     QDateTime m_probedModified;
     bool m_bProbedFisheye = false;
-    bool m_bFisheyePTZ;
-    bool m_bFisheyeDragging;
-    int m_nViewMode;
-    int m_nAutoSpeed;
     int m_nWidthScale;
-    QPoint m_ptFisheyeLast;
-    QPoint m_ptFisheyeCur;
-    KNTR4_SR_ROTATE m_stSRRotate;
-    std::unique_ptr<float[]> m_pSRStep;
-    QTimer* m_pAutoScanTimer;
+    FisheyeView* m_pFisheye;
     PlayWndHost* m_pHost;
     CConCapThread* m_pConCapThread;
     std::atomic<int32_t> m_lPort;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "CLanguageParser.h"
+#include "FisheyeView.h"
 #include "PlayWndHost.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool CPlayWnd::Play(bool bForce)
         LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
     if (m_bFisheyeFile)
-        ChangeViewMode(m_nViewMode);
+        m_pFisheye->ChangeViewMode(m_pFisheye->GetViewMode());
     m_nWidthScale = m_bFisheyeFile ? 2 : 1;
     const bool played =
         m_bBackPlay ? Kntr4_ReversePlay(m_lPort) != 0 : Kntr4_Play(m_lPort, m_hDisplayWnd) != 0;
@@ -109,8 +110,7 @@ bool CPlayWnd::Stop()
     // A stop before the file has opened gives the open up: nothing starts playing after it.
     if (IsOpening())
         return Close();
-    if (m_pAutoScanTimer != nullptr && m_pAutoScanTimer->isActive())
-        m_pAutoScanTimer->stop();
+    m_pFisheye->StopAutoScan();
     if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)
         return true;
     const bool indexBuilt = m_bFileRefCreated;
