@@ -10,7 +10,6 @@
 #include <QUrl>
 
 #include "CLanguageParser.h"
-#include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "FisheyeView.h"
 #include "LayerFailureLog.h"
