@@ -20,6 +20,7 @@
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "PictureInfo.h"
+#include "PlayWndHost.h"
 #include "SyncWndInfo.h"
 #include "WatermarkInfo.h"
 
@@ -33,7 +34,7 @@ class StartPageWnd;
 struct Item_FileInfo;
 struct OpenInfo;
 
-class CDlgShow : public QWidget, public IObserverBase {
+class CDlgShow : public QWidget, public IObserverBase, public PlayWndHost {
     Q_OBJECT
 
 public:
@@ -47,9 +48,9 @@ public:
     // --- wiring ---
     // Keeps `w` when it is the main window (null for any other widget); true when it is.
     bool SetMainWnd(QWidget* w);
-    QWidget* GetMainWnd() const;
+    QWidget* GetMainWnd() const override;
     // The text of the configured volume-up hot key; empty without a main window.
-    QString GetVolumeUpHotKeyText() const;
+    QString GetVolumeUpHotKeyText() const override;
     void RetranslateUi();
     // Window i, or null for an index outside 0..15 or an empty slot.
     CPlayWnd* GetPlayWnd(int i) const;
@@ -60,7 +61,7 @@ public:
     int GetPlayWndNum() const;
     bool SwitchSelWndMaximized();
     bool IsSelWndMaximized() const;
-    int GetSelWndIndex() const;
+    int GetSelWndIndex() const override;
     void ChangeSelWndByGlobalPos(QPoint globalPos);
     void ChangeSelWndByPlayWnd(CPlayWnd* w);
     bool UpdateStartPageWnd();
@@ -69,7 +70,7 @@ public:
 
     // --- state of the whole area ---
     int GetPlayState() const;
-    bool IsSyncPlay() const;
+    bool IsSyncPlay() const override;
     int GetPlaySpeed() const;
 
     // --- forwarders to the selected window or window i ---

@@ -9,14 +9,15 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "CDlgShow.h"
 #include "CLanguageParser.h"
-#include "CMirovoDlg.h"
 #include "CPlayHelper.h"
+#include "FisheyeView.h"
+#include "LayerFailureLog.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "OpenerPool.h"
 #include "PendingOpen.h"
+#include "PlayWndHost.h"
 #include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
 
@@ -33,6 +34,14 @@ bool IsStream(const OpenInfo& info)
         return info.nMediaType == CPlayWnd::MEDIA_STREAM;
     const QString lower = info.strPath.trimmed().toLower();
     return lower.startsWith("rtsp:") || (lower.startsWith("http:") && lower.contains(".m3u8"));
+}
+
+// The area the window sits in, or the host of a window that stands alone.
+PlayWndHost* HostOf(QWidget* parent)
+{
+    static PlayWndHost standalone;
+    auto* area = dynamic_cast<PlayWndHost*>(parent);
+    return area != nullptr ? area : &standalone;
 }
 
 }  // namespace
@@ -53,14 +62,9 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_nZoomRefreshTimer(0),
       m_bZoomRegionSet(false),
       m_bFisheyeFile(true),
-      m_bFisheyePTZ(false),
-      m_bFisheyeDragging(false),
-      m_nViewMode(1),
-      m_nAutoSpeed(50),
       m_nWidthScale(1),
-      m_stSRRotate{},
-      m_pAutoScanTimer(nullptr),
-      m_pDlgShow(qobject_cast<CDlgShow*>(parent)),
+      m_pFisheye(nullptr),
+      m_pHost(HostOf(parent)),
       m_pConCapThread(nullptr),
       m_lPort(-1),
       m_lSession(-1),
@@ -120,11 +124,8 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
 CPlayWnd::~CPlayWnd()
 {
     Close();
-    if (m_pAutoScanTimer != nullptr) {
-        m_pAutoScanTimer->stop();
-        delete m_pAutoScanTimer;
-        m_pAutoScanTimer = nullptr;
-    }
+    delete m_pFisheye;
+    m_pFisheye = nullptr;
     if (m_lPort >= 0) {
         Kntr4_FreePort(m_lPort);
         m_lPort = -1;
@@ -159,11 +160,8 @@ bool CPlayWnd::Init()
         m_pDisplayWnd = surface;
         m_hDisplayWnd = static_cast<media::VideoSurface*>(surface);
     }
-    if (m_pAutoScanTimer == nullptr) {
-        m_pAutoScanTimer = new QTimer(this);
-        m_pAutoScanTimer->setObjectName("m_pAutoScanTimer");
-        connect(m_pAutoScanTimer, &QTimer::timeout, this, &CPlayWnd::OnAutoTransTimer);
-    }
+    if (m_pFisheye == nullptr)
+        m_pFisheye = new FisheyeView([this] { return m_lPort.load(); }, this);
 
     connect(this, &CPlayWnd::Sig_WidthHeightChange, this, &CPlayWnd::On_WidthHeightChange,
             Qt::QueuedConnection);
@@ -451,8 +449,7 @@ void CPlayWnd::ForgetMedium()
 
 void CPlayWnd::LogPortFailure(const char* call) const
 {
-    qDebug().noquote() << QString::asprintf("%s Fail GetLastError()=%u", call,
-                                            Kntr4_GetLastError(m_lPort));
+    LogLayerFailure(m_lPort, call);
 }
 
 int CPlayWnd::GetPort() const
@@ -493,13 +490,48 @@ bool CPlayWnd::SetHardDecode(bool bHard)
 
 bool CPlayWnd::SetFisheyePTZ(bool bOn)
 {
-    m_bFisheyePTZ = bOn;
+    m_pFisheye->SetPTZ(bOn);
     return true;
 }
 
 bool CPlayWnd::IsFisheyePTZ() const
 {
-    return m_bFisheyePTZ;
+    return m_pFisheye->IsPTZ();
+}
+
+bool CPlayWnd::PTZControl(int nCode)
+{
+    return m_pFisheye->PTZControl(nCode);
+}
+
+bool CPlayWnd::SRRotate()
+{
+    return m_pFisheye->SRRotate();
+}
+
+bool CPlayWnd::OnAutoTransTimer()
+{
+    return m_pFisheye->OnAutoTransTimer();
+}
+
+void CPlayWnd::ChangeViewMode(int nMode)
+{
+    m_pFisheye->ChangeViewMode(nMode);
+}
+
+int CPlayWnd::GetViewMode() const
+{
+    return m_pFisheye->GetViewMode();
+}
+
+void CPlayWnd::SetAutoSpeed(int nSpeed)
+{
+    m_pFisheye->SetAutoSpeed(nSpeed);
+}
+
+bool CPlayWnd::IsPTZAutoScan() const
+{
+    return m_pFisheye->IsAutoScan();
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
@@ -519,13 +551,14 @@ void CPlayWnd::PostFromLibrary(std::function<void()> fn)
 
 void CPlayWnd::ShowInformation(const char* key, const QString& defaultText)
 {
-    if (m_pDlgShow == nullptr)
+    QWidget* over = m_pHost->GetMainWnd();
+    if (over == nullptr)
         return;
     QString text;
     QString title;
     CLanguageParser::FindString(key, text, defaultText);
     CLanguageParser::FindString("IDS_Global_Information", title, "Information");
-    NonModalMessageBox::MsgBox(m_pDlgShow->GetMainWnd(), title, text);
+    NonModalMessageBox::MsgBox(over, title, text);
 }
 
 bool CPlayWnd::ReplaceTimer(int& timerId, int nMilliseconds)

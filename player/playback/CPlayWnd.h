@@ -1,5 +1,6 @@
 // One video pane of the player: one playback-layer port for the window's whole life and, while it
-// shows a network stream, one stream-client session. Owned by the play area (CDlgShow). Widgets,
+// shows a network stream, one stream-client session. Owned by the play area (CDlgShow), which it
+// asks only through PlayWndHost, so calls run one way: the area down into its windows. Widgets,
 // timers and the public signals live on the GUI thread; the layers' callbacks only store values,
 // feed the playback layer and post work to the GUI thread, tagged with the opening it belongs to.
 #pragma once
@@ -29,7 +30,8 @@
 class QLabel;
 class QTimer;
 class CConCapThread;
-class CDlgShow;
+class FisheyeView;
+class PlayWndHost;
 class OpenerPool;
 class PartZoomWnd;
 class PendingOpen;
@@ -320,11 +322,6 @@ private:
     bool ReplaceTimer(int& timerId, int nMilliseconds);
     void KillTimerId(int& timerId);
     void ResetPlayParams();
-    // The fisheye step record, allocated on first use; false when that fails.
-    bool EnsureSRStep();
-    void SetSRStep(float pan, float tilt, float zoom);
-    // Turns the dewarped view by a drag on the surface from `from` to `to` (surface pixels).
-    void SetFisheyeDragStep(QPoint from, QPoint to);
     // A point of the window in the video surface, clamped inside it.
     QPoint MapToDisplay(QPoint point) const;
     // Reveals the saved file when `point` (window pixels) lies on the saved-file line.
@@ -377,17 +374,9 @@ private:
     qint64 m_nProbedSize = -1;
     QDateTime m_probedModified;
     bool m_bProbedFisheye = false;
-    bool m_bFisheyePTZ;
-    bool m_bFisheyeDragging;
-    int m_nViewMode;
-    int m_nAutoSpeed;
     int m_nWidthScale;
-    QPoint m_ptFisheyeLast;
-    QPoint m_ptFisheyeCur;
-    KNTR4_SR_ROTATE m_stSRRotate;
-    std::unique_ptr<float[]> m_pSRStep;
-    QTimer* m_pAutoScanTimer;
-    CDlgShow* m_pDlgShow;
+    FisheyeView* m_pFisheye;
+    PlayWndHost* m_pHost;
     CConCapThread* m_pConCapThread;
     std::atomic<int32_t> m_lPort;
     std::atomic<int32_t> m_lSession;

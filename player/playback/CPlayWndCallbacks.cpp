@@ -7,7 +7,6 @@
 #include <QStyleOption>
 #include <QTimerEvent>
 
-#include "CDlgShow.h"
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"

@@ -7,8 +7,9 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "CDlgShow.h"
 #include "CLanguageParser.h"
+#include "FisheyeView.h"
+#include "PlayWndHost.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool CPlayWnd::Play(bool bForce)
         LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
     if (m_bFisheyeFile)
-        ChangeViewMode(m_nViewMode);
+        m_pFisheye->ChangeViewMode(m_pFisheye->GetViewMode());
     m_nWidthScale = m_bFisheyeFile ? 2 : 1;
     const bool played =
         m_bBackPlay ? Kntr4_ReversePlay(m_lPort) != 0 : Kntr4_Play(m_lPort, m_hDisplayWnd) != 0;
@@ -109,8 +110,7 @@ bool CPlayWnd::Stop()
     // A stop before the file has opened gives the open up: nothing starts playing after it.
     if (IsOpening())
         return Close();
-    if (m_pAutoScanTimer != nullptr && m_pAutoScanTimer->isActive())
-        m_pAutoScanTimer->stop();
+    m_pFisheye->StopAutoScan();
     if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)
         return true;
     const bool indexBuilt = m_bFileRefCreated;
@@ -542,7 +542,7 @@ QString CPlayWnd::VolumeText(int nVolume) const
     QString label;
     CLanguageParser::FindString("IDS_Global_SoundVolume", label, "Volume");
     QString text = label + ": " + QString::number(nVolume) + "%";
-    const QString hotKey = m_pDlgShow != nullptr ? m_pDlgShow->GetVolumeUpHotKeyText() : QString();
+    const QString hotKey = m_pHost->GetVolumeUpHotKeyText();
     // The hint names the key that raises the volume; without a configured key there is none.
     if (nVolume == kFullVolume && !hotKey.isEmpty()) {
         QString hint = TextWithOne("IDS_Global_PressHotKeyToIncreaseVolume",
@@ -601,7 +601,7 @@ bool CPlayWnd::SetSyncGroup(bool bJoin)
 bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
 {
     if (m_lPort < 0 || nFrame >= GetFileTotalFrames() ||
-        (m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay()) ||
+        m_pHost->IsSyncPlay() ||
         (m_nPlayState != STATE_PLAYING && m_nPlayState != STATE_PAUSED))
         return false;
     m_bRepeatA = true;
@@ -613,7 +613,7 @@ bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
 bool CPlayWnd::SetRepeatPointB(unsigned nFrame)
 {
     if (m_lPort < 0 || nFrame == 0 || nFrame > GetFileTotalFrames() ||
-        (m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay()) ||
+        m_pHost->IsSyncPlay() ||
         (m_nPlayState != STATE_PLAYING && m_nPlayState != STATE_PAUSED))
         return false;
     m_bRepeatB = true;
@@ -664,7 +664,7 @@ bool CPlayWnd::CancelRepeatAB()
 
 bool CPlayWnd::On_RepeatABTimer()
 {
-    if (!m_bRepeatA || !m_bRepeatB || (m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay()))
+    if (!m_bRepeatA || !m_bRepeatB || m_pHost->IsSyncPlay())
         return false;
     const unsigned total = GetFileTotalFrames();
     const unsigned current = GetCurrentFrameNum();

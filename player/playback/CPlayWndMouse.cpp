@@ -8,14 +8,14 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include "CDlgShow.h"
 #include "CPlayHelper.h"
+#include "FisheyeView.h"
 #include "PartZoomWnd.h"
+#include "PlayWndHost.h"
 
 namespace {
 
 constexpr int kWheelNotch = 8 * 15;  // eighths of a degree per notch
-constexpr float kFisheyeZoomStep = 0.1f;
 
 }  // namespace
 
@@ -67,10 +67,8 @@ void CPlayWnd::mousePressEvent(QMouseEvent* event)
         const QPoint point = event->position().toPoint();
         OpenOSDLink(point);
         OnZoomDragPress(point);
-        if (m_bFisheyePTZ) {
-            m_bFisheyeDragging = true;
-            m_ptFisheyeLast = m_ptFisheyeCur = MapToDisplay(point);
-        }
+        if (m_pFisheye->IsPTZ())
+            m_pFisheye->BeginDrag(MapToDisplay(point));
     }
     emit Sig_MousePressEvent(event);
 }
@@ -78,17 +76,14 @@ void CPlayWnd::mousePressEvent(QMouseEvent* event)
 void CPlayWnd::mouseMoveEvent(QMouseEvent* event)
 {
     OnZoomDragMove(event->position().toPoint());
-    if (m_bFisheyeDragging && IsPlayingOrPaused()) {
-        m_ptFisheyeCur = MapToDisplay(event->position().toPoint());
-        SetFisheyeDragStep(m_ptFisheyeLast, m_ptFisheyeCur);
-        m_ptFisheyeLast = m_ptFisheyeCur;
-    }
+    if (m_pFisheye->IsDragging() && IsPlayingOrPaused())
+        m_pFisheye->DragTo(MapToDisplay(event->position().toPoint()), m_pDisplayWnd->size());
     emit Sig_MouseMoveEvent(event);
 }
 
 void CPlayWnd::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_bFisheyeDragging = false;
+    m_pFisheye->EndDrag();
     OnZoomDragRelease(event->position().toPoint());
     QWidget::mouseReleaseEvent(event);
 }
@@ -118,7 +113,7 @@ void CPlayWnd::leaveEvent(QEvent* event)
 
 void CPlayWnd::wheelEvent(QWheelEvent* event)
 {
-    if (m_pDlgShow == nullptr || m_pDlgShow->GetSelWndIndex() != m_nSubWndIndex)
+    if (m_pHost->GetSelWndIndex() != m_nSubWndIndex)
         return;
     const int steps = event->angleDelta().y() / kWheelNotch;
     if (m_bPartZoom) {
@@ -127,12 +122,5 @@ void CPlayWnd::wheelEvent(QWheelEvent* event)
         else if (steps < 0)
             On_PartZoomScaleMinus();
     }
-    if (m_bFisheyePTZ && EnsureSRStep()) {
-        // Half a notch leaves the record as it was and applies it once more.
-        if (steps >= 1)
-            SetSRStep(0, 0, kFisheyeZoomStep);
-        else if (steps < 0)
-            SetSRStep(0, 0, -kFisheyeZoomStep);
-        SRRotate();
-    }
+    m_pFisheye->Zoom(steps);
 }

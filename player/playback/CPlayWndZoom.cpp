@@ -116,6 +116,7 @@ bool CPlayWnd::ShowPartZoomWnd()
         auto* overview = new PartZoomWnd(this);
         overview->Init();
         overview->SetOverlay([this](QPainter& painter) { DrawZoomRegionRect(&painter); });
+        overview->SetRegionSource([this] { return m_stZoomRegion; });
         connect(overview, &PartZoomWnd::Sig_PartZoomReset, this, &CPlayWnd::On_PartZoomReset);
         connect(overview, &PartZoomWnd::Sig_PartZoomRectMove, this, &CPlayWnd::On_PartZoomRectMove);
         m_pPartZoomWnd = overview;

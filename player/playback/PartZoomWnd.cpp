@@ -1,6 +1,7 @@
 #include "PartZoomWnd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -9,7 +10,6 @@
 #include <QStyleOption>
 
 #include "CLanguageParser.h"
-#include "CPlayWnd.h"
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
 
@@ -23,7 +23,7 @@ constexpr int kEdgeGap = 3;
 }  // namespace
 
 PartZoomWnd::PartZoomWnd(QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_pOwnerPlayWnd(qobject_cast<CPlayWnd*>(parent))
+    : QWidget(parent, Qt::FramelessWindowHint)
 {
 }
 
@@ -81,6 +81,11 @@ void PartZoomWnd::SetOverlay(VideoSurfaceLabel::Overlay overlay)
         m_pDisplayWnd->SetOverlay(std::move(overlay));
 }
 
+void PartZoomWnd::SetRegionSource(std::function<ZoomRegion()> source)
+{
+    m_regionSource = std::move(source);
+}
+
 void PartZoomWnd::UpdateSkin()
 {
     ApplySkinStyleSheet(this, kSkinGroupOverview);
@@ -94,11 +99,9 @@ void PartZoomWnd::PlaceResetButton()
 
 void PartZoomWnd::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_pOwnerPlayWnd == nullptr || m_pDisplayWnd == nullptr)
+    if (event->button() != Qt::LeftButton || !m_regionSource || m_pDisplayWnd == nullptr)
         return;
-    ZoomRegion region;
-    m_pOwnerPlayWnd->GetZoomRegion(&region.nPicHeight, &region.nPicWidth, &region.left, &region.top,
-                                   &region.right, &region.bottom);
+    const ZoomRegion region = m_regionSource();
     const QRect shown = region.MappedTo(m_pDisplayWnd->size());
     if (shown.isNull())
         return;
@@ -112,13 +115,11 @@ void PartZoomWnd::mousePressEvent(QMouseEvent* event)
 void PartZoomWnd::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
-    if (m_pOwnerPlayWnd == nullptr || !(event->buttons() & Qt::LeftButton) || !m_bDragging ||
+    if (!m_regionSource || !(event->buttons() & Qt::LeftButton) || !m_bDragging ||
         !QRect(0, 0, width() + 1, height() + 1).contains(point) || m_pDisplayWnd == nullptr ||
         m_pDisplayWnd->width() == 0 || m_pDisplayWnd->height() == 0)
         return;
-    ZoomRegion region;
-    m_pOwnerPlayWnd->GetZoomRegion(&region.nPicHeight, &region.nPicWidth, &region.left, &region.top,
-                                   &region.right, &region.bottom);
+    const ZoomRegion region = m_regionSource();
     if (region.nPicWidth == 0 || region.nPicHeight == 0)
         return;
     const float scaleX =

@@ -1,15 +1,18 @@
 // The zoom overview: a small frameless child in the bottom-right corner of a play window that shows
 // the whole picture (the playback layer's display region 1) with the zoom rectangle over it. A drag
-// of the rectangle pans the zoom; the button in its corner resets it. GUI thread.
+// of the rectangle pans the zoom; the button in its corner resets it. It reads the zoom region
+// through the source its play window passes down and answers only by signals. GUI thread.
 #pragma once
+
+#include <functional>
 
 #include <QPoint>
 #include <QWidget>
 
 #include "IObserverBase.h"
 #include "VideoSurfaceLabel.h"
+#include "ZoomRegion.h"
 
-class CPlayWnd;
 class QHBoxLayout;
 class QPushButton;
 
@@ -25,6 +28,8 @@ public:
     void* GetDisplayWndId() const;
     // Painted over the overview's picture (the zoom rectangle), in the surface's pixels.
     void SetOverlay(VideoSurfaceLabel::Overlay overlay);
+    // Reads the zoom region of the play window it belongs to; without one a drag does nothing.
+    void SetRegionSource(std::function<ZoomRegion()> source);
     void UpdateSkin() override;
 
     // The overview's place in a play window of `window` pixels.
@@ -49,5 +54,5 @@ private:
     QPushButton* m_pBtnReset = nullptr;
     bool m_bDragging = false;
     QPoint m_ptLastPos;
-    CPlayWnd* m_pOwnerPlayWnd = nullptr;
+    std::function<ZoomRegion()> m_regionSource;
 };

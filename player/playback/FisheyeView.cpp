@@ -1,19 +1,19 @@
-// The play window's fisheye view: raw or dewarped picture, steps of the virtual camera, the
-// automatic horizontal scan and its speed. GUI thread.
-#include "CPlayWnd.h"
+#include "FisheyeView.h"
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <QDebug>
-#include <QLabel>
 #include <QTimer>
 
+#include "LayerFailureLog.h"
 #include "PTZButtonCode.h"
 
 namespace {
 
 constexpr int kMaxAutoSpeed = 100;
+constexpr float kFisheyeZoomStep = 0.1f;
 
 // The view-mode record: one byte (0 raw picture, 1 dewarped view), three zero bytes, then the
 // 32-bit values 0, 1, 0, 1.
@@ -26,7 +26,14 @@ static_assert(sizeof(ViewModeRecord) == 20, "the view-mode record is 20 bytes");
 
 }  // namespace
 
-bool CPlayWnd::EnsureSRStep()
+FisheyeView::FisheyeView(std::function<int32_t()> port, QObject* parent)
+    : QObject(parent), m_port(std::move(port)), m_pAutoScanTimer(new QTimer(this))
+{
+    m_pAutoScanTimer->setObjectName("m_pAutoScanTimer");
+    connect(m_pAutoScanTimer, &QTimer::timeout, this, &FisheyeView::OnAutoTransTimer);
+}
+
+bool FisheyeView::EnsureSRStep()
 {
     if (!m_pSRStep) {
         m_pSRStep.reset(new (std::nothrow) float[4]{});
@@ -37,7 +44,7 @@ bool CPlayWnd::EnsureSRStep()
     return true;
 }
 
-void CPlayWnd::SetSRStep(float pan, float tilt, float zoom)
+void FisheyeView::SetSRStep(float pan, float tilt, float zoom)
 {
     m_pSRStep[0] = pan;
     m_pSRStep[1] = tilt;
@@ -45,7 +52,7 @@ void CPlayWnd::SetSRStep(float pan, float tilt, float zoom)
     m_pSRStep[3] = zoom;
 }
 
-bool CPlayWnd::PTZControl(int nCode)
+bool FisheyeView::PTZControl(int nCode)
 {
     if (!EnsureSRStep())
         return false;
@@ -66,16 +73,17 @@ bool CPlayWnd::PTZControl(int nCode)
     return true;
 }
 
-bool CPlayWnd::SRRotate()
+bool FisheyeView::SRRotate()
 {
-    if (Kntr4_SR_Rotate(m_lPort, &m_stSRRotate) == 0) {
-        LogPortFailure("CPlayWnd::SRRotate Kntr4_SR_Rotate");
+    const int32_t port = m_port();
+    if (Kntr4_SR_Rotate(port, &m_stSRRotate) == 0) {
+        LogLayerFailure(port, "CPlayWnd::SRRotate Kntr4_SR_Rotate");
         return false;
     }
     return true;
 }
 
-bool CPlayWnd::OnAutoTransTimer()
+bool FisheyeView::OnAutoTransTimer()
 {
     if (!EnsureSRStep())
         return false;
@@ -83,27 +91,27 @@ bool CPlayWnd::OnAutoTransTimer()
     return SRRotate();
 }
 
-void CPlayWnd::ChangeViewMode(int nMode)
+void FisheyeView::ChangeViewMode(int nMode)
 {
     if (nMode == 0)
-        m_bFisheyePTZ = false;
+        m_bPTZ = false;
     else if (nMode == 1)
-        m_bFisheyePTZ = true;
+        m_bPTZ = true;
     ViewModeRecord record{};
     record.byPTZView = nMode == 0 ? 0 : 1;
     const int32_t values[4] = {0, 1, 0, 1};
     std::memcpy(record.nValues, values, sizeof(values));
-    if (Kntr4_SR_SetConfig(m_lPort, KNTR4_SR_VIEW_MODE, &record) == 0)
+    if (Kntr4_SR_SetConfig(m_port(), KNTR4_SR_VIEW_MODE, &record) == 0)
         qDebug() << "Kntr4_SR_SetConfig Err";
     m_nViewMode = nMode;
 }
 
-int CPlayWnd::GetViewMode() const
+int FisheyeView::GetViewMode() const
 {
     return m_nViewMode;
 }
 
-void CPlayWnd::SetAutoSpeed(int nSpeed)
+void FisheyeView::SetAutoSpeed(int nSpeed)
 {
     if (nSpeed > kMaxAutoSpeed)
         return;
@@ -113,19 +121,62 @@ void CPlayWnd::SetAutoSpeed(int nSpeed)
         m_pAutoScanTimer->setInterval(interval);
 }
 
-bool CPlayWnd::IsPTZAutoScan() const
+bool FisheyeView::IsAutoScan() const
 {
-    return m_pAutoScanTimer != nullptr && m_pAutoScanTimer->isActive();
+    return m_pAutoScanTimer->isActive();
 }
 
-void CPlayWnd::SetFisheyeDragStep(QPoint from, QPoint to)
+void FisheyeView::StopAutoScan()
 {
-    const QSize surface = m_pDisplayWnd->size();
+    m_pAutoScanTimer->stop();
+}
+
+void FisheyeView::SetPTZ(bool bOn)
+{
+    m_bPTZ = bOn;
+}
+
+bool FisheyeView::IsPTZ() const
+{
+    return m_bPTZ;
+}
+
+void FisheyeView::BeginDrag(QPoint point)
+{
+    m_bDragging = true;
+    m_ptLast = point;
+}
+
+void FisheyeView::DragTo(QPoint point, QSize surface)
+{
+    const QPoint from = std::exchange(m_ptLast, point);
     if (surface.width() < 1 || surface.height() < 1 || !EnsureSRStep())
         return;
     constexpr float kTurn = 2 * 3.14159265f;
-    SetSRStep(static_cast<float>(to.x() - from.x()) * kTurn / static_cast<float>(surface.width()),
-              static_cast<float>(to.y() - from.y()) * kTurn / static_cast<float>(surface.height()),
+    SetSRStep(static_cast<float>(point.x() - from.x()) * kTurn / static_cast<float>(surface.width()),
+              static_cast<float>(point.y() - from.y()) * kTurn / static_cast<float>(surface.height()),
               0);
+    SRRotate();
+}
+
+void FisheyeView::EndDrag()
+{
+    m_bDragging = false;
+}
+
+bool FisheyeView::IsDragging() const
+{
+    return m_bDragging;
+}
+
+void FisheyeView::Zoom(int steps)
+{
+    if (!m_bPTZ || !EnsureSRStep())
+        return;
+    // Half a notch leaves the record as it was and applies it once more.
+    if (steps >= 1)
+        SetSRStep(0, 0, kFisheyeZoomStep);
+    else if (steps < 0)
+        SetSRStep(0, 0, -kFisheyeZoomStep);
     SRRotate();
 }

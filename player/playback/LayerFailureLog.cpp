@@ -1,0 +1,12 @@
+#include "LayerFailureLog.h"
+
+#include <QDebug>
+#include <QString>
+
+#include "Kinetra.h"
+
+void LogLayerFailure(int32_t port, const char* call)
+{
+    qDebug().noquote() << QString::asprintf("%s Fail GetLastError()=%u", call,
+                                            Kntr4_GetLastError(port));
+}

@@ -1,0 +1,7 @@
+// One log line for a failed call of the playback layer on a port.
+#pragma once
+
+#include <cstdint>
+
+// Logs "<call> Fail GetLastError()=<code>" with the layer's last error on `port`.
+void LogLayerFailure(int32_t port, const char* call);
