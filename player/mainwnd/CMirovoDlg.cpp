@@ -21,6 +21,7 @@
 #include "FisheyeControls.h"
 #include "FullScreenBars.h"
 #include "OpenInfo.h"
+#include "PictureDialogs.h"
 #include "PlayListSearchBar.h"
 #include "PlayLocator.h"
 #include "PlaylistMenus.h"
@@ -118,6 +119,7 @@ bool CMirovoDlg::Init()
     CreatePlayWndMenus();
     AddDialogEntriesToMainMenu();
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
+    m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();

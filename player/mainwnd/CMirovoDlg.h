@@ -46,6 +46,7 @@ class SyncPanels;
 class AutoExpandWnd;
 class QMimeData;
 class FisheyeControls;
+class PictureDialogs;
 class FullScreenBars;
 class PlayLocator;
 class PlaylistMenus;
@@ -125,7 +126,7 @@ public:
     SliderTips* ProgressTip() const { return m_pSliderTips; }
     // Image commands and dialogs.
     int GetTopMode() const { return m_nTopMode; }
-    CWatermarkDlg* WatermarkDlg() const { return m_pWatermarkDlg; }
+    CWatermarkDlg* WatermarkDlg() const;
     CPlayerSetDlg* PlayerSetDlg() const { return m_pPlayerSetDlg; }
     // --- hot keys, mouse, drag and drop and full screen ---
     // The hot-key slots in the order a pressed key is matched: the earlier of two equal keys wins.
@@ -232,9 +233,7 @@ public slots:
     bool On_SwitchMotionFlow(QAction* action);
     bool On_ShowIVSInfo(QAction* action);
     bool On_ShowColorAdjustDlg();
-    bool On_AdjustSelWndColor(int brightness, int contrast, int saturation, int hue);
     bool On_ShowWatermarkDlg();
-    bool On_WatermarkTimer();
     bool On_ShowUserManual();
     bool On_ShowPlaySettingDlg();
     bool On_ApplyPlayerSetting();
@@ -451,7 +450,6 @@ private:
     bool m_bProgressSliderPressed = false;
     bool m_bTitleBarDragging = false;
     QPoint m_ptDragOffset;
-    int m_nColor[4] = {64, 64, 64, 64};
     QTimer* m_pPlayerTimer = nullptr;
     SliderTips* m_pSliderTips = nullptr;
 
@@ -460,7 +458,7 @@ private:
     int m_nSliderTipsTimerId = 0;
 
     // Image commands and dialogs.
-    CWatermarkDlg* m_pWatermarkDlg = nullptr;
+    PictureDialogs* m_pPictureDialogs = nullptr;
     CPlayerSetDlg* m_pPlayerSetDlg = nullptr;
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;

@@ -14,21 +14,17 @@
 #include "CPlayWndLayoutMenu.h"
 #include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
-#include "CWatermarkDlg.h"
-#include "ColorAdjustDlg.h"
 #include "EagleEyeCtrlBar.h"
 #include "LanguageText.h"
 #include "PlayListSearchBar.h"
+#include "PictureDialogs.h"
 #include "PlayerSetInfo.h"
 #include "Refusal.h"
 #include "SliderTips.h"
 #include "SyncPanels.h"
 #include "ToolLauncher.h"
-#include "WatermarkInfo.h"
 
 namespace {
-constexpr int kColorDlgWidth = 410, kColorDlgHeight = 260;
-constexpr int kWatermarkDlgWidth = 320, kWatermarkDlgHeight = 260;
 constexpr int kSettingDlgWidth = 560, kSettingDlgHeight = 470;
 
 using MenuValues = std::initializer_list<std::pair<QAction*, int>>;
@@ -64,8 +60,8 @@ bool CMirovoDlg::RetranslateOwnedWindows()
     m_pTools->RetranslateUi();
     if (m_pPlayWndLayoutPopup != nullptr)
         m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
-    if (m_pWatermarkDlg != nullptr)
-        m_pWatermarkDlg->RetranslateUi();
+    if (m_pPictureDialogs != nullptr)
+        m_pPictureDialogs->RetranslateUi();
     m_pSyncPanels->RetranslateUi();
     m_pDlgShow->RetranslateUi();
     if (m_pPlaylist != nullptr)
@@ -122,55 +118,17 @@ bool CMirovoDlg::On_ShowIVSInfo(QAction* action)
 
 bool CMirovoDlg::On_ShowColorAdjustDlg()
 {
-    if (m_pDlgShow == nullptr || !IsActiveState(m_pDlgShow->GetPlayState()))
-        return false;
-    ColorAdjustDlg dlg(this);
-    dlg.Init();
-    dlg.resize(kColorDlgWidth, kColorDlgHeight);
-    connect(&dlg, &ColorAdjustDlg::Sig_AdjustColor, this, &CMirovoDlg::On_AdjustSelWndColor);
-    dlg.SetColorValue(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
-    dlg.exec();
-    return true;
+    return m_pPictureDialogs != nullptr && m_pPictureDialogs->ShowColorAdjust();
 }
 
-bool CMirovoDlg::On_AdjustSelWndColor(int brightness, int contrast, int saturation, int hue)
+CWatermarkDlg* CMirovoDlg::WatermarkDlg() const
 {
-    if (m_pDlgShow == nullptr || !IsActiveState(m_pDlgShow->GetPlayState()))
-        return false;
-    m_pDlgShow->SetColor(brightness, contrast, saturation, hue);
-    m_nColor[0] = brightness;
-    m_nColor[1] = contrast;
-    m_nColor[2] = saturation;
-    m_nColor[3] = hue;
-    return true;
+    return m_pPictureDialogs != nullptr ? m_pPictureDialogs->Watermark() : nullptr;
 }
 
 bool CMirovoDlg::On_ShowWatermarkDlg()
 {
-    if (m_pWatermarkDlg == nullptr) {
-        auto* dlg = new CWatermarkDlg(this);
-        dlg->Init();
-        dlg->resize(kWatermarkDlgWidth, kWatermarkDlgHeight);
-        connect(dlg, &CWatermarkDlg::Sig_WatermarkTimer, this, &CMirovoDlg::On_WatermarkTimer);
-        m_pWatermarkDlg = dlg;
-    }
-    if (m_pDlgShow != nullptr) {
-        // Its bottom-left corner on the play area's.
-        const QPoint corner = m_pDlgShow->mapToGlobal(QPoint(0, m_pDlgShow->height()));
-        m_pWatermarkDlg->move(corner.x(), corner.y() - m_pWatermarkDlg->height());
-    }
-    m_pWatermarkDlg->show();
-    On_WatermarkTimer();
-    return true;
-}
-
-bool CMirovoDlg::On_WatermarkTimer()
-{
-    if (m_pDlgShow == nullptr || m_pWatermarkDlg == nullptr || !m_pWatermarkDlg->isVisible())
-        return false;
-    WatermarkInfo info{};
-    m_pDlgShow->GetWatermarkInfo(&info);
-    return m_pWatermarkDlg->ShowWatermarkInfo(&info);
+    return m_pPictureDialogs != nullptr && m_pPictureDialogs->ShowWatermark();
 }
 
 bool CMirovoDlg::On_ShowUserManual()
