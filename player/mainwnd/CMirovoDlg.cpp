@@ -26,6 +26,7 @@
 #include "PlayLocator.h"
 #include "PlaylistMenus.h"
 #include "Refusal.h"
+#include "SettingsEditor.h"
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
 #include "SliderTips.h"
@@ -53,6 +54,11 @@ CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 {
     SetDefaultPlayerSetting(&m_config);
     m_pTools = new ToolLauncher(this, m_config);
+    m_pSettings = new SettingsEditor(this, m_config);
+    connect(m_pSettings, &SettingsEditor::Sig_Applied, this, [this](int topMode) {
+        SetTopMode(topMode);
+        On_UpdateCtrlsState();
+    });
     m_pSyncPanels = new SyncPanels(this, this);
     connect(m_pSyncPanels, &SyncPanels::Sig_SyncPlayLocate, this, &CMirovoDlg::On_SyncPlayLocate);
     connect(m_pSyncPanels, &SyncPanels::Sig_CancelSyncPlay, this, &CMirovoDlg::On_SyncPlay);

@@ -47,6 +47,7 @@ class AutoExpandWnd;
 class QMimeData;
 class FisheyeControls;
 class PictureDialogs;
+class SettingsEditor;
 class FullScreenBars;
 class PlayLocator;
 class PlaylistMenus;
@@ -127,7 +128,7 @@ public:
     // Image commands and dialogs.
     int GetTopMode() const { return m_nTopMode; }
     CWatermarkDlg* WatermarkDlg() const;
-    CPlayerSetDlg* PlayerSetDlg() const { return m_pPlayerSetDlg; }
+    CPlayerSetDlg* PlayerSetDlg() const;
     // --- hot keys, mouse, drag and drop and full screen ---
     // The hot-key slots in the order a pressed key is matched: the earlier of two equal keys wins.
     static const int kHotKeyOrder[HOTKEY_COUNT];
@@ -236,7 +237,6 @@ public slots:
     bool On_ShowWatermarkDlg();
     bool On_ShowUserManual();
     bool On_ShowPlaySettingDlg();
-    bool On_ApplyPlayerSetting();
     bool On_TopDisplay();
     bool On_CapPic();
     bool On_ConCapPic();
@@ -459,7 +459,7 @@ private:
 
     // Image commands and dialogs.
     PictureDialogs* m_pPictureDialogs = nullptr;
-    CPlayerSetDlg* m_pPlayerSetDlg = nullptr;
+    SettingsEditor* m_pSettings = nullptr;
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;
 

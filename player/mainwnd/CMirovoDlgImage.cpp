@@ -12,21 +12,18 @@
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "CPlayWndLayoutMenu.h"
-#include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
 #include "EagleEyeCtrlBar.h"
 #include "LanguageText.h"
-#include "PlayListSearchBar.h"
 #include "PictureDialogs.h"
-#include "PlayerSetInfo.h"
+#include "PlayListSearchBar.h"
 #include "Refusal.h"
+#include "SettingsEditor.h"
 #include "SliderTips.h"
 #include "SyncPanels.h"
 #include "ToolLauncher.h"
 
 namespace {
-constexpr int kSettingDlgWidth = 560, kSettingDlgHeight = 470;
-
 using MenuValues = std::initializer_list<std::pair<QAction*, int>>;
 constexpr int kNoEntry = -2;
 
@@ -55,8 +52,7 @@ bool PassEntryValue(CDlgShow* area, QAction* action, MenuValues entries, bool (C
 
 bool CMirovoDlg::RetranslateOwnedWindows()
 {
-    if (m_pPlayerSetDlg != nullptr)
-        m_pPlayerSetDlg->RetranslateUi(m_pPlayerSetDlg);
+    m_pSettings->RetranslateUi();
     m_pTools->RetranslateUi();
     if (m_pPlayWndLayoutPopup != nullptr)
         m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
@@ -146,57 +142,14 @@ bool CMirovoDlg::On_ShowUserManual()
     return true;
 }
 
-bool CMirovoDlg::On_ShowPlaySettingDlg()
+CPlayerSetDlg* CMirovoDlg::PlayerSetDlg() const
 {
-    if (m_pPlayerSetDlg == nullptr) {
-        auto* dlg = new CPlayerSetDlg(this);
-        connect(dlg, &CPlayerSetDlg::ApplyPlayerSetting, this, &CMirovoDlg::On_ApplyPlayerSetting);
-        dlg->resize(kSettingDlgWidth, kSettingDlgHeight);
-        dlg->Init();
-        m_pPlayerSetDlg = dlg;
-    }
-    if (m_pPlayerSetDlg->isVisible())
-        return true;
-    const PlayerSettingConfig& cfg = m_config.setting;
-    PlayerSetInfo info;
-    info.nTopMode = m_nTopMode;
-    info.nPlayLocateMode = cfg.PlayLocateMode;
-    info.bExitSavePlaylistFiles = cfg.ExitKeepPlaylistFiles;
-    info.bExitSavePlayProgress = cfg.KeepPlayProgress;
-    info.bAutoAddSimilarFiles = cfg.AutoAddSimilarFileName;
-    info.bStartHardDecodeEngine = cfg.SartHardDecodeEngine;
-    info.strCapPicFolder = cfg.CapPicFolder;
-    info.nCapPicSaveType = cfg.CapPicSaveType;
-    info.nConCapPicMode = cfg.ConCapPicMode;
-    info.nConCapPicGap = cfg.ConCapPicGap;
-    info.nMaxConCapPicNum = cfg.MaxConCapPicNum;
-    std::copy(std::begin(cfg.HotKeys), std::end(cfg.HotKeys), info.nHotKeys.begin());
-    m_pPlayerSetDlg->SetPlayerSetInfo(&info);
-    m_pPlayerSetDlg->exec();
-    return true;
+    return m_pSettings->Dialog();
 }
 
-bool CMirovoDlg::On_ApplyPlayerSetting()
+bool CMirovoDlg::On_ShowPlaySettingDlg()
 {
-    if (m_pPlayerSetDlg == nullptr)
-        return false;
-    PlayerSetInfo info;
-    m_pPlayerSetDlg->GetPlayerSetInfo(&info);
-    PlayerSettingConfig& cfg = m_config.setting;
-    cfg.PlayLocateMode = info.nPlayLocateMode;
-    cfg.ExitKeepPlaylistFiles = info.bExitSavePlaylistFiles;
-    cfg.KeepPlayProgress = info.bExitSavePlayProgress;
-    cfg.AutoAddSimilarFileName = info.bAutoAddSimilarFiles;
-    cfg.SartHardDecodeEngine = info.bStartHardDecodeEngine;
-    cfg.CapPicFolder = info.strCapPicFolder;
-    cfg.CapPicSaveType = info.nCapPicSaveType;
-    cfg.ConCapPicMode = info.nConCapPicMode;
-    cfg.ConCapPicGap = info.nConCapPicGap;
-    cfg.MaxConCapPicNum = info.nMaxConCapPicNum;
-    std::copy(info.nHotKeys.begin(), info.nHotKeys.end(), std::begin(cfg.HotKeys));
-    SetTopMode(info.nTopMode);
-    On_UpdateCtrlsState();
-    return true;
+    return m_pSettings->Show(m_nTopMode);
 }
 
 bool CMirovoDlg::On_TopDisplay()
