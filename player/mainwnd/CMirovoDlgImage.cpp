@@ -1,6 +1,6 @@
-// Image commands on the selected play window (rotation, dropped frames, motion flow, analysis
-// overlays, colour, capture, continuous capture, partial zoom) and the dialogs that belong to the
-// main window: watermark, settings, the user manual and the display-on-top button.
+// Image commands on the selected play window (colour, capture, continuous capture, partial zoom)
+// and the dialogs that belong to the main window: watermark, settings, the user manual and the
+// display-on-top button.
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -23,33 +23,6 @@
 #include "SyncPanels.h"
 #include "ToolLauncher.h"
 
-namespace {
-using MenuValues = std::initializer_list<std::pair<QAction*, int>>;
-constexpr int kNoEntry = -2;
-
-// The value an entry of an image menu stands for; kNoEntry for an action that is none of them.
-int ValueOfEntry(QAction* action, MenuValues entries)
-{
-    for (const auto& [entry, value] : entries) {
-        if (entry != nullptr && entry == action)
-            return value;
-    }
-    return kNoEntry;
-}
-
-// Gives the play area the value of the triggered menu entry; an action that is none of the entries
-// changes nothing. False only without a play area.
-bool PassEntryValue(CDlgShow* area, QAction* action, MenuValues entries, bool (CDlgShow::*set)(int))
-{
-    if (area == nullptr)
-        return false;
-    const int value = ValueOfEntry(action, entries);
-    if (value != kNoEntry)
-        (area->*set)(value);
-    return true;
-}
-}  // namespace
-
 bool CMirovoDlg::RetranslateOwnedWindows()
 {
     m_pSettings->RetranslateUi();
@@ -68,47 +41,6 @@ bool CMirovoDlg::RetranslateOwnedWindows()
         m_pSliderTips->RetranslateUi();
     if (m_pEagleEyeCtrlBar != nullptr)
         m_pEagleEyeCtrlBar->RetranslateUi();
-    return true;
-}
-
-bool CMirovoDlg::On_SwitchImgRotate(QAction* action)
-{
-    return PassEntryValue(
-        m_pDlgShow, action,
-        {{m_pActTurn0, -1}, {m_pActTurnLeft90, 0}, {m_pActTurnRight90, 1}, {m_pActTurn180, 2}},
-        &CDlgShow::SetRotateAngle);
-}
-
-bool CMirovoDlg::On_SwitchThrowFrame(QAction* action)
-{
-    return PassEntryValue(m_pDlgShow, action,
-                          {{m_pActDonotThrow, 0}, {m_pActThrowB1, 1}, {m_pActThrowB2, 2}},
-                          &CDlgShow::SetThrowBFrameNum);
-}
-
-bool CMirovoDlg::On_SwitchMotionFlow(QAction* action)
-{
-    return PassEntryValue(
-        m_pDlgShow, action,
-        {{m_pActMotionFlowNo, 0}, {m_pActMotionFlowCPU, 1}, {m_pActMotionFlowGPU, 2}},
-        &CDlgShow::SetMotionFlow);
-}
-
-bool CMirovoDlg::On_ShowIVSInfo(QAction* action)
-{
-    if (m_pDlgShow == nullptr)
-        return false;
-    const int bit = ValueOfEntry(action, {{m_pActIVSIntelData, 1},
-                                          {m_pActIVSMoveDetect, 2},
-                                          {m_pActIVSPos, 4},
-                                          {m_pActIVSTemperature, 32},
-                                          {m_pActIVSPicture, 8},
-                                          {m_pActIVSFireDetect, 16}});
-    if (bit == kNoEntry)
-        return true;
-    const int sel = m_pDlgShow->GetSelWndIndex();
-    const bool wasOn = (m_pDlgShow->GetWndRenderPrivateData(sel) & bit) != 0;
-    m_pDlgShow->SetWndRenderPrivateData(sel, bit, !wasOn);
     return true;
 }
 
