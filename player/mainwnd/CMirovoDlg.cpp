@@ -21,10 +21,12 @@
 #include "FisheyeControls.h"
 #include "FullScreenBars.h"
 #include "OpenInfo.h"
+#include "PictureDialogs.h"
 #include "PlayListSearchBar.h"
 #include "PlayLocator.h"
 #include "PlaylistMenus.h"
 #include "Refusal.h"
+#include "SettingsEditor.h"
 #include "SkinManager.h"
 #include "SkinStyleSheet.h"
 #include "SliderTips.h"
@@ -52,6 +54,11 @@ CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 {
     SetDefaultPlayerSetting(&m_config);
     m_pTools = new ToolLauncher(this, m_config);
+    m_pSettings = new SettingsEditor(this, m_config);
+    connect(m_pSettings, &SettingsEditor::Sig_Applied, this, [this](int topMode) {
+        SetTopMode(topMode);
+        On_UpdateCtrlsState();
+    });
     m_pSyncPanels = new SyncPanels(this, this);
     connect(m_pSyncPanels, &SyncPanels::Sig_SyncPlayLocate, this, &CMirovoDlg::On_SyncPlayLocate);
     connect(m_pSyncPanels, &SyncPanels::Sig_CancelSyncPlay, this, &CMirovoDlg::On_SyncPlay);
@@ -118,6 +125,7 @@ bool CMirovoDlg::Init()
     CreatePlayWndMenus();
     AddDialogEntriesToMainMenu();
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
+    m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();

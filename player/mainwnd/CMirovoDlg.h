@@ -46,6 +46,9 @@ class SyncPanels;
 class AutoExpandWnd;
 class QMimeData;
 class FisheyeControls;
+class ImageMenus;
+class PictureDialogs;
+class SettingsEditor;
 class FullScreenBars;
 class PlayLocator;
 class PlaylistMenus;
@@ -125,8 +128,8 @@ public:
     SliderTips* ProgressTip() const { return m_pSliderTips; }
     // Image commands and dialogs.
     int GetTopMode() const { return m_nTopMode; }
-    CWatermarkDlg* WatermarkDlg() const { return m_pWatermarkDlg; }
-    CPlayerSetDlg* PlayerSetDlg() const { return m_pPlayerSetDlg; }
+    CWatermarkDlg* WatermarkDlg() const;
+    CPlayerSetDlg* PlayerSetDlg() const;
     // --- hot keys, mouse, drag and drop and full screen ---
     // The hot-key slots in the order a pressed key is matched: the earlier of two equal keys wins.
     static const int kHotKeyOrder[HOTKEY_COUNT];
@@ -227,17 +230,10 @@ public slots:
     bool On_PlayLocateByGlobalTime(KNTR4_SYSTEM_TIME* time);
 
     // Image commands and the main window's dialogs.
-    bool On_SwitchImgRotate(QAction* action);
-    bool On_SwitchThrowFrame(QAction* action);
-    bool On_SwitchMotionFlow(QAction* action);
-    bool On_ShowIVSInfo(QAction* action);
     bool On_ShowColorAdjustDlg();
-    bool On_AdjustSelWndColor(int brightness, int contrast, int saturation, int hue);
     bool On_ShowWatermarkDlg();
-    bool On_WatermarkTimer();
     bool On_ShowUserManual();
     bool On_ShowPlaySettingDlg();
-    bool On_ApplyPlayerSetting();
     bool On_TopDisplay();
     bool On_CapPic();
     bool On_ConCapPic();
@@ -451,7 +447,6 @@ private:
     bool m_bProgressSliderPressed = false;
     bool m_bTitleBarDragging = false;
     QPoint m_ptDragOffset;
-    int m_nColor[4] = {64, 64, 64, 64};
     QTimer* m_pPlayerTimer = nullptr;
     SliderTips* m_pSliderTips = nullptr;
 
@@ -460,8 +455,8 @@ private:
     int m_nSliderTipsTimerId = 0;
 
     // Image commands and dialogs.
-    CWatermarkDlg* m_pWatermarkDlg = nullptr;
-    CPlayerSetDlg* m_pPlayerSetDlg = nullptr;
+    PictureDialogs* m_pPictureDialogs = nullptr;
+    SettingsEditor* m_pSettings = nullptr;
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;
 
@@ -487,30 +482,7 @@ private:
     QAction* m_pActSetting = nullptr;
     QAction* m_pActUserManual = nullptr;
     QMenu* m_pImageCtrlMenu = nullptr;
-    QMenu* m_pImgTurnMenu = nullptr;
-    QMenu* m_pIVSInfoMenu = nullptr;
-    QMenu* m_pThrowFrameMenu = nullptr;
-    QMenu* m_pMotionFlowMenu = nullptr;
-    QActionGroup* m_pThrowFrameGroup = nullptr;
-    QActionGroup* m_pMotionFlowGroup = nullptr;
-    QActionGroup* m_pImgTurnGroup = nullptr;
-    QActionGroup* m_pIVSInfoGroup = nullptr;
-    QAction* m_pActTurn0 = nullptr;
-    QAction* m_pActTurnLeft90 = nullptr;
-    QAction* m_pActTurnRight90 = nullptr;
-    QAction* m_pActTurn180 = nullptr;
-    QAction* m_pActDonotThrow = nullptr;
-    QAction* m_pActThrowB1 = nullptr;
-    QAction* m_pActThrowB2 = nullptr;
-    QAction* m_pActMotionFlowNo = nullptr;
-    QAction* m_pActMotionFlowCPU = nullptr;
-    QAction* m_pActMotionFlowGPU = nullptr;
-    QAction* m_pActIVSIntelData = nullptr;
-    QAction* m_pActIVSMoveDetect = nullptr;
-    QAction* m_pActIVSPos = nullptr;
-    QAction* m_pActIVSTemperature = nullptr;
-    QAction* m_pActIVSPicture = nullptr;
-    QAction* m_pActIVSFireDetect = nullptr;
+    ImageMenus* m_pImageMenus = nullptr;
     QAction* m_pActColorAdjust = nullptr;
     QAction* m_pActWatermark = nullptr;
     QAction* m_pActCapPic = nullptr;

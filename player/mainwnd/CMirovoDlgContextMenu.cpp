@@ -6,6 +6,7 @@
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
+#include "ImageMenus.h"
 #include "LanguageText.h"
 #include "MenuEntries.h"
 #include "QMenuEx.h"
@@ -13,19 +14,6 @@
 using namespace menuentries;
 
 namespace {
-// Checks entry `value`'s action of `actions`, the last one for any other value.
-void CheckOne(std::initializer_list<std::pair<int, QAction*>> actions, int value)
-{
-    QAction* chosen = nullptr;
-    for (const auto& [v, action] : actions) {
-        chosen = action;
-        if (v == value)
-            break;
-    }
-    if (chosen != nullptr)
-        chosen->setChecked(true);
-}
-
 void EnableAll(std::initializer_list<QObject*> entries, bool enabled)
 {
     for (QObject* entry : entries) {
@@ -131,8 +119,8 @@ bool CMirovoDlg::CreatePlayWndMenus()
                             m_pActGlobalTimeLocate, m_pActNextFrame, m_pActLastFrame, m_pActSpeedUp,
                             m_pActSpeedDown, m_pActRestoreSpeed, m_pActGotoStart, m_pActGotoEnd});
     m_pKinetraMenu->addSeparator();
-    m_pKinetraMenu->addMenu(m_pThrowFrameMenu);
-    m_pKinetraMenu->addMenu(m_pMotionFlowMenu);
+    m_pKinetraMenu->addMenu(m_pImageMenus->ThrowFrameMenu());
+    m_pKinetraMenu->addMenu(m_pImageMenus->MotionFlowMenu());
     m_pKinetraMenu->addSeparator();
     m_pKinetraMenu->addAction(m_pActABRepeat);
     AddAll(m_pImgScaleMenu,
@@ -223,17 +211,7 @@ bool CMirovoDlg::PreparePlayWndRightMenu()
     m_pActMute->setChecked(m_bMute);
     m_pActFullScreen->setEnabled(m_bFullScreen || shown >= 1);
     m_pActFullScreen->setChecked(m_bFullScreen);
-    CheckOne({{1, m_pActThrowB1}, {2, m_pActThrowB2}, {0, m_pActDonotThrow}},
-             area->GetThrowBFrameNum());
-    CheckOne({{1, m_pActMotionFlowCPU}, {2, m_pActMotionFlowGPU}, {0, m_pActMotionFlowNo}},
-             area->GetMotionFlow());
-    m_pActMotionFlowGPU->setVisible(false);
-    const int overlays = area->GetWndRenderPrivateData(sel);
-    const std::pair<QAction*, int> bits[] = {{m_pActIVSIntelData, 1}, {m_pActIVSMoveDetect, 2},
-                                             {m_pActIVSPos, 4},       {m_pActIVSTemperature, 32},
-                                             {m_pActIVSPicture, 8},   {m_pActIVSFireDetect, 16}};
-    for (const auto& [action, bit] : bits)
-        action->setChecked((overlays & bit) != 0);
+    m_pImageMenus->Update();
     int aspect = 0;
     area->GetWndImageScaleMode(sel, &aspect);
     CheckOne({{1, m_pActRatioOriginal},
@@ -247,9 +225,7 @@ bool CMirovoDlg::PreparePlayWndRightMenu()
     m_pPlayWndPrecentMenu->menuAction()->setVisible(area->GetPlayWndNum() == 1 ||
                                                     area->IsSelWndMaximized());
     m_pPlayWndLayoutMenu->menuAction()->setVisible(!sync);
-    CheckOne({{0, m_pActTurnLeft90}, {1, m_pActTurnRight90}, {2, m_pActTurn180}, {-1, m_pActTurn0}},
-             area->GetRotateAngle());
-    m_pImgTurnMenu->setEnabled(!(hard && stream));
+    m_pImageMenus->RotateMenu()->setEnabled(!(hard && stream));
     m_pActPlayOrPause->setVisible(true);
     m_pActPlayOrPause->setEnabled(!stream);
 
@@ -260,7 +236,8 @@ bool CMirovoDlg::PreparePlayWndRightMenu()
     EnableAll({m_pActSpeedUp, m_pActSpeedDown, m_pActRestoreSpeed}, !stream && (active || sync));
     EnableAll({m_pActFileInfo, m_pActFisheyeExpansion}, !stream && active);
     EnableAll(
-        {m_pThrowFrameMenu, m_pMotionFlowMenu, m_pImageCtrlMenu, m_pActCapPic, m_pActPartZoom},
+        {m_pImageMenus->ThrowFrameMenu(), m_pImageMenus->MotionFlowMenu(), m_pImageCtrlMenu,
+         m_pActCapPic, m_pActPartZoom},
         active);
     m_pActConCapPic->setEnabled(active && !(hard && stream));
     const bool repeatAllowed = !stream && !sync && active;
@@ -272,8 +249,9 @@ bool CMirovoDlg::PreparePlayWndRightMenu()
     m_pActABRepeat->setChecked(repeatAllowed && aSet && bSet);
 
     if (area->IsSelWndFisheyeFile()) {
-        EnableAll({m_pActBackPlay, m_pActGlobalTimeLocate, m_pActLastFrame, m_pMotionFlowMenu,
-                   m_pImgTurnMenu, m_pActConCapPic, m_pActPartZoom, m_pActFisheyeExpansion},
+        EnableAll({m_pActBackPlay, m_pActGlobalTimeLocate, m_pActLastFrame,
+                   m_pImageMenus->MotionFlowMenu(), m_pImageMenus->RotateMenu(), m_pActConCapPic,
+                   m_pActPartZoom, m_pActFisheyeExpansion},
                   false);
         if (area->GetViewMode() == 1)
             m_pActCapPic->setEnabled(false);

@@ -1,6 +1,6 @@
-// Image commands on the selected play window (rotation, dropped frames, motion flow, analysis
-// overlays, colour, capture, continuous capture, partial zoom) and the dialogs that belong to the
-// main window: watermark, settings, the user manual and the display-on-top button.
+// Image commands on the selected play window (colour, capture, continuous capture, partial zoom)
+// and the dialogs that belong to the main window: watermark, settings, the user manual and the
+// display-on-top button.
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -12,60 +12,25 @@
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "CPlayWndLayoutMenu.h"
-#include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
-#include "CWatermarkDlg.h"
-#include "ColorAdjustDlg.h"
 #include "EagleEyeCtrlBar.h"
 #include "LanguageText.h"
+#include "PictureDialogs.h"
 #include "PlayListSearchBar.h"
-#include "PlayerSetInfo.h"
 #include "Refusal.h"
+#include "SettingsEditor.h"
 #include "SliderTips.h"
 #include "SyncPanels.h"
 #include "ToolLauncher.h"
-#include "WatermarkInfo.h"
-
-namespace {
-constexpr int kColorDlgWidth = 410, kColorDlgHeight = 260;
-constexpr int kWatermarkDlgWidth = 320, kWatermarkDlgHeight = 260;
-constexpr int kSettingDlgWidth = 560, kSettingDlgHeight = 470;
-
-using MenuValues = std::initializer_list<std::pair<QAction*, int>>;
-constexpr int kNoEntry = -2;
-
-// The value an entry of an image menu stands for; kNoEntry for an action that is none of them.
-int ValueOfEntry(QAction* action, MenuValues entries)
-{
-    for (const auto& [entry, value] : entries) {
-        if (entry != nullptr && entry == action)
-            return value;
-    }
-    return kNoEntry;
-}
-
-// Gives the play area the value of the triggered menu entry; an action that is none of the entries
-// changes nothing. False only without a play area.
-bool PassEntryValue(CDlgShow* area, QAction* action, MenuValues entries, bool (CDlgShow::*set)(int))
-{
-    if (area == nullptr)
-        return false;
-    const int value = ValueOfEntry(action, entries);
-    if (value != kNoEntry)
-        (area->*set)(value);
-    return true;
-}
-}  // namespace
 
 bool CMirovoDlg::RetranslateOwnedWindows()
 {
-    if (m_pPlayerSetDlg != nullptr)
-        m_pPlayerSetDlg->RetranslateUi(m_pPlayerSetDlg);
+    m_pSettings->RetranslateUi();
     m_pTools->RetranslateUi();
     if (m_pPlayWndLayoutPopup != nullptr)
         m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
-    if (m_pWatermarkDlg != nullptr)
-        m_pWatermarkDlg->RetranslateUi();
+    if (m_pPictureDialogs != nullptr)
+        m_pPictureDialogs->RetranslateUi();
     m_pSyncPanels->RetranslateUi();
     m_pDlgShow->RetranslateUi();
     if (m_pPlaylist != nullptr)
@@ -79,98 +44,19 @@ bool CMirovoDlg::RetranslateOwnedWindows()
     return true;
 }
 
-bool CMirovoDlg::On_SwitchImgRotate(QAction* action)
-{
-    return PassEntryValue(
-        m_pDlgShow, action,
-        {{m_pActTurn0, -1}, {m_pActTurnLeft90, 0}, {m_pActTurnRight90, 1}, {m_pActTurn180, 2}},
-        &CDlgShow::SetRotateAngle);
-}
-
-bool CMirovoDlg::On_SwitchThrowFrame(QAction* action)
-{
-    return PassEntryValue(m_pDlgShow, action,
-                          {{m_pActDonotThrow, 0}, {m_pActThrowB1, 1}, {m_pActThrowB2, 2}},
-                          &CDlgShow::SetThrowBFrameNum);
-}
-
-bool CMirovoDlg::On_SwitchMotionFlow(QAction* action)
-{
-    return PassEntryValue(
-        m_pDlgShow, action,
-        {{m_pActMotionFlowNo, 0}, {m_pActMotionFlowCPU, 1}, {m_pActMotionFlowGPU, 2}},
-        &CDlgShow::SetMotionFlow);
-}
-
-bool CMirovoDlg::On_ShowIVSInfo(QAction* action)
-{
-    if (m_pDlgShow == nullptr)
-        return false;
-    const int bit = ValueOfEntry(action, {{m_pActIVSIntelData, 1},
-                                          {m_pActIVSMoveDetect, 2},
-                                          {m_pActIVSPos, 4},
-                                          {m_pActIVSTemperature, 32},
-                                          {m_pActIVSPicture, 8},
-                                          {m_pActIVSFireDetect, 16}});
-    if (bit == kNoEntry)
-        return true;
-    const int sel = m_pDlgShow->GetSelWndIndex();
-    const bool wasOn = (m_pDlgShow->GetWndRenderPrivateData(sel) & bit) != 0;
-    m_pDlgShow->SetWndRenderPrivateData(sel, bit, !wasOn);
-    return true;
-}
-
 bool CMirovoDlg::On_ShowColorAdjustDlg()
 {
-    if (m_pDlgShow == nullptr || !IsActiveState(m_pDlgShow->GetPlayState()))
-        return false;
-    ColorAdjustDlg dlg(this);
-    dlg.Init();
-    dlg.resize(kColorDlgWidth, kColorDlgHeight);
-    connect(&dlg, &ColorAdjustDlg::Sig_AdjustColor, this, &CMirovoDlg::On_AdjustSelWndColor);
-    dlg.SetColorValue(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
-    dlg.exec();
-    return true;
+    return m_pPictureDialogs != nullptr && m_pPictureDialogs->ShowColorAdjust();
 }
 
-bool CMirovoDlg::On_AdjustSelWndColor(int brightness, int contrast, int saturation, int hue)
+CWatermarkDlg* CMirovoDlg::WatermarkDlg() const
 {
-    if (m_pDlgShow == nullptr || !IsActiveState(m_pDlgShow->GetPlayState()))
-        return false;
-    m_pDlgShow->SetColor(brightness, contrast, saturation, hue);
-    m_nColor[0] = brightness;
-    m_nColor[1] = contrast;
-    m_nColor[2] = saturation;
-    m_nColor[3] = hue;
-    return true;
+    return m_pPictureDialogs != nullptr ? m_pPictureDialogs->Watermark() : nullptr;
 }
 
 bool CMirovoDlg::On_ShowWatermarkDlg()
 {
-    if (m_pWatermarkDlg == nullptr) {
-        auto* dlg = new CWatermarkDlg(this);
-        dlg->Init();
-        dlg->resize(kWatermarkDlgWidth, kWatermarkDlgHeight);
-        connect(dlg, &CWatermarkDlg::Sig_WatermarkTimer, this, &CMirovoDlg::On_WatermarkTimer);
-        m_pWatermarkDlg = dlg;
-    }
-    if (m_pDlgShow != nullptr) {
-        // Its bottom-left corner on the play area's.
-        const QPoint corner = m_pDlgShow->mapToGlobal(QPoint(0, m_pDlgShow->height()));
-        m_pWatermarkDlg->move(corner.x(), corner.y() - m_pWatermarkDlg->height());
-    }
-    m_pWatermarkDlg->show();
-    On_WatermarkTimer();
-    return true;
-}
-
-bool CMirovoDlg::On_WatermarkTimer()
-{
-    if (m_pDlgShow == nullptr || m_pWatermarkDlg == nullptr || !m_pWatermarkDlg->isVisible())
-        return false;
-    WatermarkInfo info{};
-    m_pDlgShow->GetWatermarkInfo(&info);
-    return m_pWatermarkDlg->ShowWatermarkInfo(&info);
+    return m_pPictureDialogs != nullptr && m_pPictureDialogs->ShowWatermark();
 }
 
 bool CMirovoDlg::On_ShowUserManual()
@@ -188,57 +74,14 @@ bool CMirovoDlg::On_ShowUserManual()
     return true;
 }
 
-bool CMirovoDlg::On_ShowPlaySettingDlg()
+CPlayerSetDlg* CMirovoDlg::PlayerSetDlg() const
 {
-    if (m_pPlayerSetDlg == nullptr) {
-        auto* dlg = new CPlayerSetDlg(this);
-        connect(dlg, &CPlayerSetDlg::ApplyPlayerSetting, this, &CMirovoDlg::On_ApplyPlayerSetting);
-        dlg->resize(kSettingDlgWidth, kSettingDlgHeight);
-        dlg->Init();
-        m_pPlayerSetDlg = dlg;
-    }
-    if (m_pPlayerSetDlg->isVisible())
-        return true;
-    const PlayerSettingConfig& cfg = m_config.setting;
-    PlayerSetInfo info;
-    info.nTopMode = m_nTopMode;
-    info.nPlayLocateMode = cfg.PlayLocateMode;
-    info.bExitSavePlaylistFiles = cfg.ExitKeepPlaylistFiles;
-    info.bExitSavePlayProgress = cfg.KeepPlayProgress;
-    info.bAutoAddSimilarFiles = cfg.AutoAddSimilarFileName;
-    info.bStartHardDecodeEngine = cfg.SartHardDecodeEngine;
-    info.strCapPicFolder = cfg.CapPicFolder;
-    info.nCapPicSaveType = cfg.CapPicSaveType;
-    info.nConCapPicMode = cfg.ConCapPicMode;
-    info.nConCapPicGap = cfg.ConCapPicGap;
-    info.nMaxConCapPicNum = cfg.MaxConCapPicNum;
-    std::copy(std::begin(cfg.HotKeys), std::end(cfg.HotKeys), info.nHotKeys.begin());
-    m_pPlayerSetDlg->SetPlayerSetInfo(&info);
-    m_pPlayerSetDlg->exec();
-    return true;
+    return m_pSettings->Dialog();
 }
 
-bool CMirovoDlg::On_ApplyPlayerSetting()
+bool CMirovoDlg::On_ShowPlaySettingDlg()
 {
-    if (m_pPlayerSetDlg == nullptr)
-        return false;
-    PlayerSetInfo info;
-    m_pPlayerSetDlg->GetPlayerSetInfo(&info);
-    PlayerSettingConfig& cfg = m_config.setting;
-    cfg.PlayLocateMode = info.nPlayLocateMode;
-    cfg.ExitKeepPlaylistFiles = info.bExitSavePlaylistFiles;
-    cfg.KeepPlayProgress = info.bExitSavePlayProgress;
-    cfg.AutoAddSimilarFileName = info.bAutoAddSimilarFiles;
-    cfg.SartHardDecodeEngine = info.bStartHardDecodeEngine;
-    cfg.CapPicFolder = info.strCapPicFolder;
-    cfg.CapPicSaveType = info.nCapPicSaveType;
-    cfg.ConCapPicMode = info.nConCapPicMode;
-    cfg.ConCapPicGap = info.nConCapPicGap;
-    cfg.MaxConCapPicNum = info.nMaxConCapPicNum;
-    std::copy(info.nHotKeys.begin(), info.nHotKeys.end(), std::begin(cfg.HotKeys));
-    SetTopMode(info.nTopMode);
-    On_UpdateCtrlsState();
-    return true;
+    return m_pSettings->Show(m_nTopMode);
 }
 
 bool CMirovoDlg::On_TopDisplay()

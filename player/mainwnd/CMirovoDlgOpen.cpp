@@ -20,6 +20,7 @@
 #include "NonModalMessageBox.h"
 #include "OpenFailureReason.h"
 #include "OpenInfo.h"
+#include "PictureDialogs.h"
 #include "Refusal.h"
 
 namespace {
@@ -347,7 +348,7 @@ bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
     On_UpdateCtrlsState();
     if (selected)
         On_PlayerTimer();
-    m_pDlgShow->SetColor(m_nColor[0], m_nColor[1], m_nColor[2], m_nColor[3]);
+    m_pPictureDialogs->ApplyColor();
     FollowPlayState();
     return StartPlayerTimer();
 }

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QByteArray>
 #include <initializer_list>
+#include <utility>
 
 #include "QMenuEx.h"
 
@@ -53,6 +54,19 @@ inline void AddAll(QMenu* menu, std::initializer_list<QAction*> actions)
 {
     for (QAction* action : actions)
         menu->addAction(action);
+}
+
+// Checks entry `value`'s action of `actions`, the last one for any other value.
+inline void CheckOne(std::initializer_list<std::pair<int, QAction*>> actions, int value)
+{
+    QAction* chosen = nullptr;
+    for (const auto& [v, action] : actions) {
+        chosen = action;
+        if (v == value)
+            break;
+    }
+    if (chosen != nullptr)
+        chosen->setChecked(true);
 }
 
 }  // namespace menuentries
