@@ -16,15 +16,25 @@ protected:
     // The most connections each listener admits.
     static constexpr int kMaxConnections = 500;
 
+    // A port found free can be taken by a test running beside this one before the server binds
+    // it: the server is started again on other ports a few times.
     void SetUp() override
     {
-        m_config = RvhServerConfig{};
-        m_config.httpPort = testenv::FreeTcpPort();
-        m_config.rtspPort = testenv::FreeTcpPort();
-        m_config.rtmpPort = testenv::FreeTcpPort();
-        ASSERT_EQ(RVH_OK,
-                  RVH_Create(RVH_PUBLISH_HLS | RVH_PUBLISH_RTSP | RVH_PUBLISH_RTMP, m_config));
-        ASSERT_EQ(RVH_OK, RVH_Start(kMaxConnections));
+        int started = RVH_OK - 1;
+        for (int attempt = 0; attempt < 5 && started != RVH_OK; ++attempt) {
+            m_config = RvhServerConfig{};
+            m_config.httpPort = testenv::FreeTcpPort();
+            m_config.rtspPort = testenv::FreeTcpPort();
+            m_config.rtmpPort = testenv::FreeTcpPort();
+            ASSERT_EQ(RVH_OK,
+                      RVH_Create(RVH_PUBLISH_HLS | RVH_PUBLISH_RTSP | RVH_PUBLISH_RTMP, m_config));
+            started = RVH_Start(kMaxConnections);
+            if (started != RVH_OK) {
+                RVH_Stop();
+                RVH_Destroy();
+            }
+        }
+        ASSERT_EQ(RVH_OK, started);
     }
     void TearDown() override
     {
