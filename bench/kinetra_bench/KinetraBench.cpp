@@ -1,16 +1,23 @@
 // kinetra_bench [--grid] [--seconds N] [--cores LIST]
 // Makes an H.264 clip with the ffmpeg tool (1080p25, 60 s by default), feeds it to a port in stream
-// mode through Kntr4_InputData as fast as the port takes it, with no display, counting pictures by
-// the decode callback, and compares the CPU time per picture with `ffmpeg -i clip -f null -`, the
-// layer and ffmpeg taking turns three times each. Neither side counts a process's start-up: ours
-// runs in this process, ffmpeg's figure is its own -benchmark report from the start of decoding;
-// each side divides by the pictures it decoded, and ffmpeg's decoders get the frame threads ours
-// take (libavcodec's own count for a decoder alone, a share of the cores for many side by side).
-// Prints decode_ratio_vs_ffmpeg= (of the medians) and first_frame_ms= (from Kntr4_OpenFile and
-// Kntr4_Play on the clip to the first decode callback). With --grid: 16 720p25 clips on 16 ports at
-// once against 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and
-// ffmpeg) to those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio
-// <= 1.10. Build in Release.
+// mode through Kntr4_InputData as fast as the port takes it, with no display, and compares the CPU
+// time per picture with the ffmpeg tool decoding the same clip, the layer and ffmpeg taking turns
+// three times each. Two pairs, each doing the same work on both sides:
+// - decode_ratio_vs_ffmpeg (the main figure): the port with no decode callback, its pictures counted
+//   by the port's own played-picture number, against `ffmpeg -f null`. Both decode every picture
+//   and hand it on by reference to nothing: neither copies a picture.
+// - decode_callback_ratio_vs_ffmpeg_raw_i420: the port with a decode callback, which takes each
+//   picture as one contiguous I420 block, against ffmpeg writing each picture as contiguous raw
+//   I420 to /dev/null. Both decode and then pack each picture's planes into one buffer once.
+// Neither side counts a process's start-up: ours runs in this process, ffmpeg's figure is its own
+// -benchmark report from the start of decoding; each side divides by the pictures it decoded, and
+// ffmpeg's decoders get the frame threads ours take (libavcodec's own count for a decoder alone, a
+// share of the cores for many side by side). The callback run also checks that the played-picture
+// number counts exactly the pictures handed out, so that the main figure divides by the right count.
+// Prints first_frame_ms= (from Kntr4_OpenFile and Kntr4_Play on the clip to the first decode
+// callback). With --grid: 16 720p25 clips on 16 ports at once, without callbacks, against 16 ffmpeg
+// processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and ffmpeg) to those cores
+// ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio <= 1.10. Build in Release.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -49,8 +56,8 @@ double CpuSeconds(int who)
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs a program and waits; no shell, the arguments as given.
-bool Run(const std::vector<std::string>& args)
+// In a forked child: becomes the program, no shell, the arguments as given.
+[[noreturn]] void Exec(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -58,10 +65,16 @@ bool Run(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// Runs a program and waits.
+bool Run(const std::vector<std::string>& args)
+{
     const pid_t child = fork();
     if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
+        Exec(args);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
@@ -98,26 +111,37 @@ PeerDecode ReadPeerDecode(const std::string& log, const std::string& progress)
     return decode;
 }
 
+// What each side does with a decoded picture.
+enum class HandOut {
+    Nothing,     // ours: no decode callback; ffmpeg: -f null
+    PackedI420,  // ours: a decode callback; ffmpeg: contiguous raw I420 to /dev/null
+};
+
 // `threads.size()` ffmpeg decoders of `clip` at once, decoder i with threads[i] threads (0: its
 // own choice); their CPU seconds per picture, or -1 when one of them failed.
 double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
-                           const std::vector<int>& threads)
+                           const std::vector<int>& threads, HandOut handOut = HandOut::Nothing)
 {
+    const std::vector<std::string> output =
+        handOut == HandOut::Nothing
+            ? std::vector<std::string>{"-f", "null", "-"}
+            : std::vector<std::string>{"-pix_fmt", "yuv420p", "-f", "rawvideo", "-y", "/dev/null"};
     std::vector<pid_t> children;
     for (size_t i = 0; i < threads.size(); ++i) {
         const std::string log = dir + "/ffmpeg" + std::to_string(i) + ".log";
         const std::string progress = dir + "/ffmpeg" + std::to_string(i) + ".progress";
-        const std::string threadArg = std::to_string(threads[i]);
+        std::vector<std::string> args = {
+            "ffmpeg",   "-hide_banner", "-nostdin", "-nostats",        "-loglevel", "info",
+            "-benchmark", "-progress",  progress,   "-threads", std::to_string(threads[i]),
+            "-i",       clip,           "-an"};
+        args.insert(args.end(), output.begin(), output.end());
         const pid_t child = fork();
         if (child == 0) {
             const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
                 _exit(127);
             }
-            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "info",
-                   "-benchmark", "-progress", progress.c_str(), "-threads", threadArg.c_str(), "-i",
-                   clip.c_str(), "-an", "-f", "null", "-", nullptr);
-            _exit(127);
+            Exec(args);
         }
         children.push_back(child);
     }
@@ -196,18 +220,39 @@ void Feed(int32_t port, const std::vector<uint8_t>& data)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // The stream is complete: the decoder gives up the pictures it still holds, as ffmpeg's does
+    // at the end of its file, so that both sides divide by the same pictures.
+    Kntr4_InputData(port, nullptr, 0);
 }
 
-// Waits until the pictures stop coming (a live stream keeps the last few in the decoder).
-void WaitQuiet(const std::vector<Counter>& counters)
+// The pictures `port` has played: its played-picture number counts them from 0, one a picture, on
+// a stream played without a display; 0 before the first.
+long long Played(int32_t port)
 {
-    int last = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (Kntr4_GetPictureSize(port, &width, &height) == 0) {
+        return 0;
+    }
+    return static_cast<long long>(Kntr4_GetCurrentFrameNum(port)) + 1;
+}
+
+long long PlayedOnAll(const std::vector<int32_t>& ports)
+{
+    long long total = 0;
+    for (int32_t port : ports) {
+        total += Played(port);
+    }
+    return total;
+}
+
+// Waits until the pictures stop coming.
+void WaitQuiet(const std::vector<int32_t>& ports)
+{
+    long long last = -1;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        int total = 0;
-        for (const Counter& counter : counters) {
-            total += counter.pictures;
-        }
+        const long long total = PlayedOnAll(ports);
         if (total == last) {
             return;
         }
@@ -215,10 +260,11 @@ void WaitQuiet(const std::vector<Counter>& counters)
     }
 }
 
-// `ports` stream ports decoding `clip` at once; CPU seconds per picture, or -1 when fewer than
-// `expected` pictures came: a port that falls behind skips pictures, and a figure over fewer
-// (and cheaper) pictures than ffmpeg decoded would flatter us.
-double LayerCpuPerPicture(const std::string& clip, int ports, long long expected)
+// `ports` stream ports decoding `clip` at once, handing each picture out as `handOut` says; CPU
+// seconds per picture, or -1 when fewer than `expected` pictures came (a port that falls behind
+// skips pictures, and a figure over fewer, cheaper pictures than ffmpeg decoded would flatter us)
+// or when the played-picture number miscounts the pictures the callback was handed.
+double LayerCpuPerPicture(const std::string& clip, int ports, long long expected, HandOut handOut)
 {
     std::ifstream in(clip, std::ios::binary);
     const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
@@ -234,7 +280,10 @@ double LayerCpuPerPicture(const std::string& clip, int ports, long long expected
         int32_t& port = numbers[static_cast<size_t>(i)];
         Kntr4_GetPort(&port);
         Kntr4_SetStreamOpenMode(port, KNTR4_STREAM_REALTIME);
-        Kntr4_SetDecCallBackExMend(port, &OnDecode, nullptr, 0, &counters[static_cast<size_t>(i)]);
+        if (handOut == HandOut::PackedI420) {
+            Kntr4_SetDecCallBackExMend(port, &OnDecode, nullptr, 0,
+                                       &counters[static_cast<size_t>(i)]);
+        }
         Kntr4_OpenStream(port, headerBytes, MEDIA_HEADER_SIZE, 18432000);
         Kntr4_Play(port, nullptr);
         feeders.emplace_back([port, &data] { Feed(port, data); });
@@ -242,16 +291,22 @@ double LayerCpuPerPicture(const std::string& clip, int ports, long long expected
     for (std::thread& feeder : feeders) {
         feeder.join();
     }
-    WaitQuiet(counters);
+    WaitQuiet(numbers);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
-    int pictures = 0;
+    const long long pictures = PlayedOnAll(numbers);
+    long long handedOut = 0;
     for (int i = 0; i < ports; ++i) {
-        pictures += counters[static_cast<size_t>(i)].pictures;
+        handedOut += counters[static_cast<size_t>(i)].pictures;
         Kntr4_CloseStream(numbers[static_cast<size_t>(i)]);
         Kntr4_FreePort(numbers[static_cast<size_t>(i)]);
     }
-    std::fprintf(stderr, "the layer decoded %d of %lld pictures\n", pictures, expected);
-    return pictures > 0 && pictures >= expected ? cpu / pictures : -1;
+    std::fprintf(stderr, "the layer played %lld of %lld pictures", pictures, expected);
+    if (handOut == HandOut::PackedI420) {
+        std::fprintf(stderr, ", the decode callback took %lld", handedOut);
+    }
+    std::fputc('\n', stderr);
+    const bool counted = handOut == HandOut::Nothing || handedOut == pictures;
+    return counted && pictures > 0 && pictures >= expected ? cpu / pictures : -1;
 }
 
 double FirstFrameMs(const std::string& clip)
@@ -292,8 +347,7 @@ long long CountedPictures(const std::string& clip, const std::string& dir)
     return ReadPeerDecode(dir + "/ffmpeg0.log", dir + "/ffmpeg0.progress").pictures;
 }
 
-// The pictures `ports` copies of `clip` hold, less the few a live stream keeps in the decoder at
-// its end; counted once per clip by ffmpeg.
+// The pictures `ports` copies of `clip` hold, counted once per clip by ffmpeg.
 long long Expected(const std::string& clip, int ports)
 {
     static std::map<std::string, long long> counted;
@@ -302,8 +356,7 @@ long long Expected(const std::string& clip, int ports)
         const std::string dir = std::filesystem::path(clip).parent_path().string();
         found = counted.emplace(clip, CountedPictures(clip, dir)).first;
     }
-    constexpr long long kKeptAtTheEnd = 8;
-    return ports * (found->second - kKeptAtTheEnd);
+    return ports * found->second;
 }
 
 }  // namespace
@@ -342,8 +395,19 @@ int main(int argc, char** argv)
     std::printf("cores=%d%s%s\n", cores, coreList.empty() ? "" : " pinned=", coreList.c_str());
     bench::PeerComparison decode(
         {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
-    bool done = decode.Run([&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1)); },
-                           [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
+    bool done = decode.Run(
+        [&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::Nothing); },
+        [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
+    bench::PeerComparison callback({"ours_callback_cpu_s_per_picture",
+                                    "ffmpeg_raw_i420_cpu_s_per_picture",
+                                    "decode_callback_ratio_vs_ffmpeg_raw_i420"});
+    done = callback.Run(
+               [&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::PackedI420); },
+               [&] {
+                   return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores),
+                                              HandOut::PackedI420);
+               }) &&
+           done;
     std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
     if (grid) {
         const std::string clip720 = dir + "/clip720.ps";
@@ -354,7 +418,7 @@ int main(int argc, char** argv)
         bench::PeerComparison grid16({"ours_grid16_cpu_s_per_picture",
                                       "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
         done = grid16.Run(
-                   [&] { return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16)); },
+                   [&] { return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16), HandOut::Nothing); },
                    [&] { return FfmpegCpuPerPicture(clip720, dir, LayerThreads(16, cores)); }) &&
                done;
     }
