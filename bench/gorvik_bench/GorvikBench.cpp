@@ -5,8 +5,12 @@
 // the stream (from kWarmUpSeconds after the start to kTailSeconds before its end), so process
 // start-up, the session set-up and the end weigh on neither side and both count the same pictures.
 // The window covers threads that live through it: both sides receive on threads that do.
+// Both sides' figures drift together with the machine's load by 10-20 % over a run, so each side
+// runs five times by default, one turn each, and the medians are compared; --cores pins the
+// benchmark, the peer server and both sides to the same cores.
 // Run it from a Release tree (sanitizers distort the figure):
-//   gorvik_bench [--seconds 60]          prints cpu_ratio_vs_ffmpeg=<gorvik/ffmpeg, medians>
+//   gorvik_bench [--seconds 60] [--rounds 5] [--cores LIST]
+//     prints cpu_ratio_vs_ffmpeg=<gorvik/ffmpeg, medians>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "CorePinning.h"
 #include "GorvikHost.h"
 #include "GstRtspPeerProcess.h"
 #include "PeerComparison.h"
@@ -169,18 +174,31 @@ double CpuOfRun(const std::vector<std::string>& args, int streamSeconds)
 int main(int argc, char** argv)
 {
     int seconds = 60;
+    int rounds = 5;
     std::string hostUrl;
+    std::string coreList;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
             seconds = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--rounds") == 0) {
+            rounds = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--host") == 0) {
             hostUrl = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--cores") == 0) {
+            coreList = argv[i + 1];
         }
     }
-    if (seconds <= kWarmUpSeconds + kTailSeconds) {
-        std::fprintf(stderr, "gorvik_bench: --seconds must be over %d\n",
+    if (seconds <= kWarmUpSeconds + kTailSeconds || rounds < 1) {
+        std::fprintf(stderr, "gorvik_bench: --seconds must be over %d, --rounds at least 1\n",
                      kWarmUpSeconds + kTailSeconds);
         return 1;
+    }
+    if (!coreList.empty() && !bench::PinToCores(bench::ParseCores(coreList))) {
+        std::fprintf(stderr, "gorvik_bench: cannot pin to cores %s\n", coreList.c_str());
+        return 1;
+    }
+    if (!coreList.empty()) {
+        std::printf("pinned_cores=%s\n", coreList.c_str());
     }
     // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread runs yet
     setenv("SUITE_BIN_DIR", ProgramFolder().c_str(), 0);
@@ -222,7 +240,7 @@ int main(int argc, char** argv)
         bench::PeerComparison cpu(
             {"gorvik_cpu_seconds", "ffmpeg_cpu_seconds", "cpu_ratio_vs_ffmpeg"});
         status = cpu.Run([&] { return CpuOfRun(host, seconds); },
-                         [&] { return CpuOfRun(copy, seconds); })
+                         [&] { return CpuOfRun(copy, seconds); }, rounds)
                      ? 0
                      : 1;
     }
