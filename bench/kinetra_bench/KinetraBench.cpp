@@ -3,9 +3,9 @@
 // mode through Kntr4_InputData as fast as the port takes it, with no display, and compares the CPU
 // time per picture with the ffmpeg tool decoding the same clip, the layer and ffmpeg taking turns
 // three times each. Two pairs, each doing the same work on both sides:
-// - decode_ratio_vs_ffmpeg (the main figure): the port with no decode callback, its pictures counted
-//   by the port's own played-picture number, against `ffmpeg -f null`. Both decode every picture
-//   and hand it on by reference to nothing: neither copies a picture.
+// - decode_ratio_vs_ffmpeg (the main figure): the port with no decode callback, its pictures
+//   counted by the port's own played-picture number, against `ffmpeg -f null`. Both decode every
+//   picture and hand it on by reference to nothing: neither copies a picture.
 // - decode_callback_ratio_vs_ffmpeg_raw_i420: the port with a decode callback, which takes each
 //   picture as one contiguous I420 block, against ffmpeg writing each picture as contiguous raw
 //   I420 to /dev/null. Both decode and then pack each picture's planes into one buffer once.
@@ -13,11 +13,12 @@
 // -benchmark report from the start of decoding; each side divides by the pictures it decoded, and
 // ffmpeg's decoders get the frame threads ours take (libavcodec's own count for a decoder alone, a
 // share of the cores for many side by side). The callback run also checks that the played-picture
-// number counts exactly the pictures handed out, so that the main figure divides by the right count.
-// Prints first_frame_ms= (from Kntr4_OpenFile and Kntr4_Play on the clip to the first decode
-// callback). With --grid: 16 720p25 clips on 16 ports at once, without callbacks, against 16 ffmpeg
-// processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and ffmpeg) to those cores
-// ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio <= 1.10. Build in Release.
+// number counts exactly the pictures handed out, so that the main figure divides by the right
+// count. Prints first_frame_ms= (from Kntr4_OpenFile and Kntr4_Play on the clip to the first
+// decode callback). With --grid: 16 720p25 clips on 16 ports at once, without callbacks, against
+// 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and ffmpeg) to
+// those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio <= 1.10.
+// Build in Release.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -130,10 +131,20 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
     for (size_t i = 0; i < threads.size(); ++i) {
         const std::string log = dir + "/ffmpeg" + std::to_string(i) + ".log";
         const std::string progress = dir + "/ffmpeg" + std::to_string(i) + ".progress";
-        std::vector<std::string> args = {
-            "ffmpeg",   "-hide_banner", "-nostdin", "-nostats",        "-loglevel", "info",
-            "-benchmark", "-progress",  progress,   "-threads", std::to_string(threads[i]),
-            "-i",       clip,           "-an"};
+        std::vector<std::string> args = {"ffmpeg",
+                                         "-hide_banner",
+                                         "-nostdin",
+                                         "-nostats",
+                                         "-loglevel",
+                                         "info",
+                                         "-benchmark",
+                                         "-progress",
+                                         progress,
+                                         "-threads",
+                                         std::to_string(threads[i]),
+                                         "-i",
+                                         clip,
+                                         "-an"};
         args.insert(args.end(), output.begin(), output.end());
         const pid_t child = fork();
         if (child == 0) {
@@ -395,19 +406,19 @@ int main(int argc, char** argv)
     std::printf("cores=%d%s%s\n", cores, coreList.empty() ? "" : " pinned=", coreList.c_str());
     bench::PeerComparison decode(
         {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
-    bool done = decode.Run(
-        [&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::Nothing); },
-        [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
+    bool done =
+        decode.Run([&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::Nothing); },
+                   [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
     bench::PeerComparison callback({"ours_callback_cpu_s_per_picture",
                                     "ffmpeg_raw_i420_cpu_s_per_picture",
                                     "decode_callback_ratio_vs_ffmpeg_raw_i420"});
-    done = callback.Run(
-               [&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::PackedI420); },
-               [&] {
-                   return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores),
-                                              HandOut::PackedI420);
-               }) &&
-           done;
+    done =
+        callback.Run(
+            [&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::PackedI420); },
+            [&] {
+                return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores), HandOut::PackedI420);
+            }) &&
+        done;
     std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
     if (grid) {
         const std::string clip720 = dir + "/clip720.ps";
@@ -417,10 +428,13 @@ int main(int argc, char** argv)
         }
         bench::PeerComparison grid16({"ours_grid16_cpu_s_per_picture",
                                       "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
-        done = grid16.Run(
-                   [&] { return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16), HandOut::Nothing); },
-                   [&] { return FfmpegCpuPerPicture(clip720, dir, LayerThreads(16, cores)); }) &&
-               done;
+        done =
+            grid16.Run(
+                [&] {
+                    return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16), HandOut::Nothing);
+                },
+                [&] { return FfmpegCpuPerPicture(clip720, dir, LayerThreads(16, cores)); }) &&
+            done;
     }
     std::filesystem::remove_all(dir);
     return done ? 0 : 1;
