@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "BurnedNumber.h"
 #include "Kinetra.h"
 
 namespace kinetra_test {
@@ -66,6 +67,12 @@ public:
     std::atomic<uint32_t> lastFrameNum{0};
     std::atomic<uint32_t> lowestFrameNum{UINT32_MAX};  // set it back to UINT32_MAX to watch anew
     std::atomic<bool> displaySizeMatches{true};
+    // With the numbered clips: set to compare the number the decode callback gives each picture
+    // with the number burned into it; the first picture that differs is kept.
+    std::atomic<bool> checkNumbers{false};
+    std::atomic<int> misnumbered{0};
+    std::atomic<uint32_t> misnumberedFrameNum{0};
+    std::atomic<int> misnumberedBurned{-1};
     std::atomic<int> runTimeReports{0};
     std::atomic<int> firstRunTimeError{-1};
 
@@ -79,10 +86,14 @@ private:
         m_changed.notify_all();
     }
 
-    static void OnDecode(int32_t, char*, int32_t size, KNTR4_FRAME_INFO* info, void* user, int32_t)
+    static void OnDecode(int32_t, char* data, int32_t size, KNTR4_FRAME_INFO* info, void* user,
+                         int32_t)
     {
         auto* self = static_cast<CallbackRecorder*>(user);
         if (info->nType == KNTR4_T_I420) {
+            if (self->checkNumbers) {
+                self->CheckNumber(*info, reinterpret_cast<const uint8_t*>(data));
+            }
             self->lastWidth = info->nWidth;
             self->lastHeight = info->nHeight;
             self->lastFrameNum = info->dwFrameNum;
@@ -96,6 +107,14 @@ private:
         }
         self->lastType = info->nType;
         self->Notify();
+    }
+    void CheckNumber(const KNTR4_FRAME_INFO& info, const uint8_t* luma)
+    {
+        const int burned = BurnedNumber(luma, info.nWidth, info.nHeight);
+        if (burned != static_cast<int>(info.dwFrameNum) && misnumbered++ == 0) {
+            misnumberedFrameNum = info.dwFrameNum;
+            misnumberedBurned = burned;
+        }
     }
     static void OnDisplay(DisplayFrameInfo* info)
     {

@@ -9,6 +9,7 @@
 #include "BurnedNumber.h"
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
+#include "LibavLogCapture.h"
 #include "TestEnv.h"
 #include "TestSurface.h"
 #include "WaitUntil.h"
@@ -42,6 +43,7 @@ protected:
     {
         ASSERT_GE(port.get(), 0);
         recorder.Attach(port.get());
+        recorder.checkNumbers = true;
         const std::string path = testenv::Fixture(std::get<0>(GetParam()));
         ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
         ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
@@ -53,6 +55,14 @@ protected:
         const int played = recorder.pictures;
         ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pictures >= played + 4; }));
         ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    }
+
+    // Every picture handed to the decode callback, whatever the test did, carried its own number.
+    void TearDown() override
+    {
+        EXPECT_EQ(recorder.misnumbered, 0)
+            << "the decode callback gave picture " << recorder.misnumberedBurned << " the number "
+            << recorder.misnumberedFrameNum;
     }
 
     // The layer reports `number` as current and the surface shows that picture.
@@ -104,16 +114,11 @@ TEST_P(KinetraExact, StepsCrossAKeyPictureOneByOne)
 }
 
 // Play fetches the next picture before it is due; it may not show after a pause, a step or a
-// locate, and play goes on from the picture shown.
+// locate, and play goes on from the picture shown. Fast play drops B pictures, only those no
+// other picture refers to; the pictures after each dropped one keep their own numbers, and a
+// pause shows the picture it reports.
 TEST_P(KinetraExact, PlayGoesOnFromThePictureShown)
 {
-    // Not mended yet: a pause during fast play of our recording now and then leaves the picture
-    // after the reported one on the surface (seen once on two loaded cores: current 4, decode
-    // callback 4, shown 5).
-    if (std::string(std::get<0>(GetParam())) == "numbered_h264.rec" &&
-        std::get<1>(GetParam()) > 0) {
-        GTEST_SKIP() << "pause during fast play of a recording";
-    }
     const uint32_t paused = Kntr4_GetCurrentFrameNum(port.get());
     ASSERT_TRUE(Shows(paused)) << "paused";
     ASSERT_NE(Kntr4_OneByOne(port.get()), 0);
@@ -121,15 +126,25 @@ TEST_P(KinetraExact, PlayGoesOnFromThePictureShown)
     ASSERT_NE(Kntr4_OneByOneBack(port.get()), 0);
     ASSERT_NE(Kntr4_OneByOneBack(port.get()), 0);
     ASSERT_TRUE(Shows(paused - 1)) << "step back from a pause";
-    constexpr uint32_t kLocated = 50;
+    constexpr uint32_t kLocated = 37;
     ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), kLocated), 0) << Kntr4_GetLastError(port.get());
     ASSERT_TRUE(Shows(kLocated)) << "locate";
     recorder.lowestFrameNum = UINT32_MAX;
+    const int before = recorder.pictures;
+    const LibavLogCapture decoderErrors(AV_LOG_ERROR);
     ASSERT_NE(Kntr4_Pause(port.get(), 0), 0);
-    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.lastFrameNum >= kLocated + 4; }));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.lastFrameNum >= kLocated + 14; }));
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
     // Fast play may pass over the B pictures right after the located one.
     EXPECT_GT(recorder.lowestFrameNum, kLocated);
     EXPECT_LE(recorder.lowestFrameNum, kLocated + 3);
+    // A dropped picture that others refer to leaves them decoded from a missing reference.
+    EXPECT_EQ(LibavLogCapture::Text(), "");
+    if (std::get<1>(GetParam()) > 0) {
+        const auto span = static_cast<int>(recorder.lastFrameNum - recorder.lowestFrameNum + 1);
+        EXPECT_LT(recorder.pictures - before, span) << "fast play dropped no picture";
+    }
+    ASSERT_TRUE(Shows(Kntr4_GetCurrentFrameNum(port.get()))) << "paused while playing on";
 }
 
 // Speeds: 0 normal, 1 twice as fast, -1 half as fast.

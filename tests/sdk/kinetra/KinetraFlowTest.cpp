@@ -11,9 +11,10 @@ namespace {
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
 
-// h264.ps: 100 pictures, 60 of them B pictures, at 25 a second.
+// h264.ps: 100 pictures at 25 a second, 60 of them B pictures, 28 of which other B pictures refer
+// to: skipping those would spoil the pictures that refer to them.
 constexpr int kPictures = 100;
-constexpr int kBPictures = 60;
+constexpr int kUnreferencedBPictures = 32;
 
 struct PlayedToTheEnd {
     // Plays h264.ps without a surface after `configure` ran on the port.
@@ -35,7 +36,7 @@ TEST(KinetraDecodeOptions, ThrowingBPicturesLeavesTheOthersWithTheirNumbers)
 {
     PlayedToTheEnd play([](int32_t port) { ASSERT_EQ(Kntr4_ThrowBFrameNum(port, 1), 1); });
     ASSERT_TRUE(play.ended);
-    EXPECT_EQ(play.recorder.pictures, kPictures - kBPictures);
+    EXPECT_EQ(play.recorder.pictures, kPictures - kUnreferencedBPictures);
     EXPECT_GE(play.recorder.lastFrameNum, static_cast<uint32_t>(kPictures - 4))
         << "numbers follow the time stamps, not the count";
 }

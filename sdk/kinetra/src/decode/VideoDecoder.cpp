@@ -134,7 +134,7 @@ int VideoDecoder::Receive(AVFrame* frame)
 
 void VideoDecoder::SkipBPictures(bool skip)
 {
-    m_context->skip_frame = skip ? AVDISCARD_BIDIR : AVDISCARD_DEFAULT;
+    m_context->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
 }
 
 void VideoDecoder::Flush()

@@ -34,7 +34,9 @@ public:
     // 0 with a picture in `frame` (in memory), AVERROR(EAGAIN) or AVERROR_EOF when none.
     int Receive(AVFrame* frame);
     void Flush();
-    // Skips decoding B pictures (they are referenced by none in the streams we meet) or stops.
+    // Skips decoding the pictures that no other picture refers to (most B pictures), or stops.
+    // A referenced B picture is decoded all the same: the pictures that refer to it would show
+    // garbage without it.
     void SkipBPictures(bool skip);
     bool IsHardware() const { return m_hardwareDevice != nullptr; }
 

@@ -21,12 +21,6 @@ constexpr int kHevcRaslN = 8;
 constexpr int kHevcRaslR = 9;
 constexpr int kHevcFirstNonVcl = 32;
 
-bool IsAnnexB(const AVPacket& packet)
-{
-    const uint8_t* d = packet.data;
-    return packet.size >= 4 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || (d[2] == 0 && d[3] == 1));
-}
-
 // An open group's leading pictures follow its key picture in decoding order but are shown before
 // it, with the pictures of the group before: a decoder that starts at the key picture drops them,
 // so the first picture it gives is the key picture itself. An H.265 stream names them by their
@@ -37,7 +31,8 @@ bool IsLeading(const AVPacket& packet, const FrameIndex::Group& group, AVCodecID
     if (!group.key) {
         return false;
     }
-    if (codec == AV_CODEC_ID_HEVC && IsAnnexB(packet)) {
+    if (codec == AV_CODEC_ID_HEVC &&
+        media::IsAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
         for (const media::NalSpan& nal :
              media::SplitAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
             const int type = (nal.data[0] >> 1) & 0x3f;

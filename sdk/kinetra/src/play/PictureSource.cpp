@@ -69,6 +69,7 @@ bool PictureSource::Open()
         nalCodec = codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265;
     }
     m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
+    m_times.emplace(nalCodec, m_demuxer->VideoStream()->time_base, m_frameRate);
     m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware);
     return m_video != nullptr;
 }
@@ -116,12 +117,10 @@ PicturePtr PictureSource::SeekToNumber(uint32_t number)
     if (m_index && m_index()) {
         return DecodeRange(number);
     }
-    const AVStream* stream = m_demuxer->VideoStream();
-    if (stream == nullptr) {
+    if (m_demuxer->VideoStream() == nullptr) {
         return nullptr;
     }
-    const auto ms = static_cast<int64_t>(number * 1000.0 / m_frameRate);
-    return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
+    return DecodeToPts(PtsOfNumber(number));
 }
 
 PicturePtr PictureSource::SeekToMs(int64_t ms)
@@ -163,7 +162,7 @@ PicturePtr PictureSource::DecodeRange(uint32_t target)
 PicturePtr PictureSource::DecodeToPts(int64_t pts)
 {
     m_demuxer->SeekVideo(pts);
-    ResetDecoding();
+    ResetDecoding(AV_NOPTS_VALUE);
     m_waitKey = true;
     m_keysToSkip = 0;
     m_nextNumber = -1;
@@ -193,12 +192,13 @@ void PictureSource::Reposition(const FrameIndex::Group& group)
         m_demuxer->Rewind();
         m_keysToSkip = group.ordinal;
     }
-    ResetDecoding();
+    // A key picture without a time stamp of its own is placed by its number.
+    ResetDecoding(group.key ? PtsOfNumber(group.first) : AV_NOPTS_VALUE);
     m_waitKey = group.key;
     m_nextNumber = group.first;
 }
 
-void PictureSource::ResetDecoding()
+void PictureSource::ResetDecoding(int64_t keyPts)
 {
     if (m_video) {
         m_video->Flush();
@@ -208,6 +208,9 @@ void PictureSource::ResetDecoding()
     }
     if (m_extensions) {
         m_extensions->Reset();
+    }
+    if (m_times) {
+        m_times->Restart(keyPts);
     }
     m_draining = false;
     m_keyTimes.clear();
@@ -261,10 +264,7 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
     if (pts == AV_NOPTS_VALUE) {
         // No time stamp at all: the picture's place at the frame rate, after the last picture
         // when skipped pictures leave the count unknown.
-        const int64_t place = m_nextNumber >= 0 ? m_nextNumber : m_lastNumber + 1;
-        const auto ms = static_cast<int64_t>(std::max<int64_t>(0, place) * 1000.0 / m_frameRate);
-        pts =
-            m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
+        pts = PtsOfNumber(m_nextNumber >= 0 ? m_nextNumber : m_lastNumber + 1);
     }
     picture->pts = pts;
     picture->stampMs = StampMsOf(pts);
@@ -293,6 +293,7 @@ bool PictureSource::FeedPacket()
         const bool take = TakeVideoPacket(m_packet) && m_extensions->Process(m_packet, metadata);
         if (take) {
             ReadRecorderTime(m_packet, metadata);
+            m_times->Stamp(m_packet);
         }
         if (take && m_video && m_video->Send(m_packet) < 0) {
             if (m_video->IsHardware()) {
@@ -396,6 +397,12 @@ bool PictureSource::TakeVideoPacket(const AVPacket* packet)
     }
     m_waitKey = false;
     return true;
+}
+
+int64_t PictureSource::PtsOfNumber(int64_t number) const
+{
+    const auto ms = static_cast<int64_t>(std::max<int64_t>(0, number) * 1000.0 / m_frameRate);
+    return m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
 }
 
 uint32_t PictureSource::NumberFor(int64_t pts) const

@@ -1,7 +1,9 @@
 // The pictures of one medium in order, for the play thread: demuxes and decodes forward, numbers
-// each picture (by the file index when it is built, else by counting), keeps the recent ones so
-// that stepping back is served from memory, and seeks by decoding from the key picture before the
-// target. Audio met on the way goes to the audio sink. Play thread only.
+// each picture (counting on from the one before, or by its time stamp where the count is lost, as
+// while B pictures are skipped; pictures their container left unstamped get one from PictureTimes),
+// keeps the recent ones so that stepping back is served from memory, and seeks by decoding from
+// the key picture before the target. Audio met on the way goes to the audio sink. Play thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "decode/AudioDecoder.h"
 #include "decode/Picture.h"
 #include "decode/PictureConverter.h"
 #include "decode/VideoDecoder.h"
 #include "play/FrameIndex.h"
+#include "play/PictureTimes.h"
 #include "play/RecordingExtensions.h"
 
 struct AVFrame;
@@ -67,7 +71,8 @@ private:
     PicturePtr DecodeRange(uint32_t target);
     PicturePtr DecodeToPts(int64_t pts);
     void Reposition(const FrameIndex::Group& group);
-    void ResetDecoding();
+    // `keyPts`: the time of the key picture decoding starts from, AV_NOPTS_VALUE when unknown.
+    void ResetDecoding(int64_t keyPts);
     bool TakeVideoPacket(const AVPacket* packet);
     // Follows the port's B-picture setting.
     void SkipBPictures();
@@ -75,6 +80,8 @@ private:
     void StampRecorderTime(Picture& picture);
     static int64_t StartRecorderMs(int64_t creationUs);
     uint32_t NumberFor(int64_t pts) const;
+    // The time stamp that picture `number` has at the frame rate.
+    int64_t PtsOfNumber(int64_t number) const;
     void Remember(const PicturePtr& picture);
     void FallBackToSoftware();
 
@@ -87,6 +94,7 @@ private:
     RecordingExtensions::Events m_extensionEvents;
     std::unique_ptr<RecordingExtensions> m_extensions;
     std::unique_ptr<VideoDecoder> m_video;
+    std::optional<PictureTimes> m_times;  // with the video decoder
     std::unique_ptr<AudioDecoder> m_audio;
     PictureConverter m_converter;
     AVPacket* m_packet = nullptr;

@@ -6,17 +6,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "media/nal/NalSyntax.h"
 #include "media/rec/SeiMetadata.h"
 #include "port/PortSettings.h"
 
 namespace kinetra {
 namespace {
-
-bool IsAnnexB(const AVPacket* packet)
-{
-    return packet->size > 4 && packet->data[0] == 0 && packet->data[1] == 0 &&
-           (packet->data[2] == 1 || (packet->data[2] == 0 && packet->data[3] == 1));
-}
 
 bool SameWatermark(const media::WatermarkRecord& a, const media::WatermarkRecord& b)
 {
@@ -48,7 +43,7 @@ void RecordingExtensions::Reset()
 bool RecordingExtensions::Process(AVPacket* packet, media::RecordingMetadata& metadata)
 {
     const bool keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-    if (!m_codec || !IsAnnexB(packet)) {
+    if (!m_codec || !media::IsAnnexB(packet->data, static_cast<size_t>(packet->size))) {
         Report(metadata, keyFrame);
         return true;
     }

@@ -19,6 +19,12 @@ std::size_t NextStartCodeEnd(const uint8_t* data, std::size_t size, std::size_t 
 
 }  // namespace
 
+bool IsAnnexB(const uint8_t* data, std::size_t size)
+{
+    return data != nullptr && size >= 4 && data[0] == 0 && data[1] == 0 &&
+           (data[2] == 1 || (data[2] == 0 && data[3] == 1));
+}
+
 std::vector<NalSpan> SplitAnnexB(const uint8_t* data, std::size_t size)
 {
     std::vector<NalSpan> units;

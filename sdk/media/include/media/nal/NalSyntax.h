@@ -14,6 +14,10 @@ struct NalSpan {
     std::size_t size;
 };
 
+// Whether the bytes hold their units behind start codes (program and transport streams, our
+// recordings) rather than behind lengths (MP4, Matroska).
+bool IsAnnexB(const uint8_t* data, std::size_t size);
+
 // The NAL units of an Annex B byte stream, in order, without start codes and without the zero
 // bytes that trail a unit. Bytes before the first start code are skipped; empty units are left out.
 std::vector<NalSpan> SplitAnnexB(const uint8_t* data, std::size_t size);
