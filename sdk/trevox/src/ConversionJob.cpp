@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/nal/NalSyntax.h"
+
 namespace trevox {
 namespace {
 
@@ -36,14 +38,6 @@ int SilenceByte(AVCodecID codec)
         default:
             return -1;
     }
-}
-
-// Whether a packet holds its units behind start codes (program and transport streams, our
-// recordings) rather than behind lengths (MP4, Matroska).
-bool IsAnnexB(const AVPacket& packet)
-{
-    return packet.size >= 4 && packet.data[0] == 0 && packet.data[1] == 0 &&
-           (packet.data[2] == 1 || (packet.data[2] == 0 && packet.data[3] == 1));
 }
 
 int64_t DecodeTime90k(const AVPacket& packet, AVRational timeBase)
@@ -221,7 +215,7 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
 
 int64_t ConversionJob::CopiedPicturePts(const AVPacket& packet, int64_t pts90k)
 {
-    if (!m_pictureClock || !IsAnnexB(packet)) {
+    if (!m_pictureClock || !media::IsAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
         return pts90k;
     }
     const auto count = m_pictureClock->Read(packet.data, static_cast<std::size_t>(packet.size));
