@@ -121,15 +121,21 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slotB));
     for (auto [client, ssrc, count] : {std::tuple{&a, 0xAAAA0001u, first.packets.size()},
                                        std::tuple{&b, 0xBBBB0002u, second.packets.size()}}) {
+        uint32_t firstTime = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const InterleavedPacket packet = client->ReadPacket();
             ASSERT_EQ(0, packet.channel) << i;
             ASSERT_EQ(ssrc, RtpSsrc(packet.data)) << i;
+            if (i == 0)
+                firstTime = RtpTimestamp(packet.data);
         }
-        // The track heard where the stream stands before its first packet.
+        // The track heard where the stream stands before its first packet, of its source and
+        // at that packet's own time (a player drops a report older than its first packet).
         ASSERT_FALSE(client->reports().empty());
         EXPECT_EQ(1, client->reports()[0].channel);
         EXPECT_EQ(0, client->reports()[0].packetsBefore);
+        EXPECT_EQ(ssrc, client->reports()[0].ssrc);
+        EXPECT_EQ(firstTime, client->reports()[0].rtpTime);
     }
 
     // After PAUSE nothing reaches a; after TEARDOWN of b its session is gone.

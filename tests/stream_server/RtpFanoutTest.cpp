@@ -210,7 +210,8 @@ protected:
                       const std::size_t end = at + 4 + (bytes[at + 2] << 8 | bytes[at + 3]);
                       if (IsRtcpFrame(bytes, at))
                           m_reports[connection].push_back(
-                              {bytes[at + 1], CountFrames(media, bytes[at + 1] - 1)});
+                              {bytes[at + 1], CountFrames(media, bytes[at + 1] - 1),
+                               ReadU32(bytes + at + 20), ReadNtp(bytes + at + 12)});
                       else
                           media.insert(media.end(), bytes + at, bytes + end);
                   }
@@ -256,10 +257,21 @@ protected:
         return count;
     }
 
-    // Each report's channel, and how many packets its track had got before it.
+    static uint32_t ReadU32(const uint8_t* p)
+    {
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | p[3];
+    }
+    // The NTP time of the report at `p`, in seconds.
+    static double ReadNtp(const uint8_t* p) { return ReadU32(p) + ReadU32(p + 4) / 4294967296.0; }
+
+    // Each report's channel, how many packets its track had got before it, and the RTP and
+    // wall-clock times it ties.
     struct Report {
         int channel;
         int packetsBefore;
+        uint32_t rtpTime;
+        double ntpSeconds;
         bool operator==(const Report& other) const
         {
             return channel == other.channel && packetsBefore == other.packetsBefore;
@@ -273,12 +285,13 @@ protected:
 
 TEST_F(FanoutStart, ALateTrackStartsAtTheNextKeyPictureWithTheSetsInFront)
 {
+    m_fanout.SetAudioClockRate(8000);
     m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
     Video(true, 0, {0x65});  // 100: a whole key picture
     m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
     m_fanout.Put(Client(2, 1, RTSP_CLIENT_PLAYING, 2));
     Video(false, 3600, kSlice);     // 101, gathered and not yet sent
-    Audio(0);                       // 500: audio waits for the session's video
+    Audio(0);                       // 500: audio waits for the session's video (20 ms a packet)
     Video(true, 3600, kIdrStart);   // 102: a second slice of the unit, not a start
     Video(false, 7200, kIdrStart);  // 103: the key picture
     Video(true, 7200, kIdrEnd);     // 104
@@ -299,7 +312,14 @@ TEST_F(FanoutStart, ALateTrackStartsAtTheNextKeyPictureWithTheSetsInFront)
               late);
     // Each of its tracks got a sender report on the channel after its own, ahead of its first
     // packet.
-    EXPECT_EQ((std::vector<Report>{{1, 0}, {3, 0}}), m_reports[2]);
+    const std::vector<Report>& reports = m_reports[2];
+    ASSERT_EQ((std::vector<Report>{{1, 0, 0, 0}, {3, 0, 0, 0}}), reports);
+    // Each names its track's first packet, no earlier (a player drops a report older than the
+    // first packet it has), and both lie on one time line: the key picture 80 ms in, the sound
+    // 20 ms in, whenever the packets were handed on.
+    EXPECT_EQ(7200U, reports[0].rtpTime);
+    EXPECT_EQ(160U, reports[1].rtpTime);
+    EXPECT_NEAR(0.060, reports[0].ntpSeconds - reports[1].ntpSeconds, 0.010);
 }
 
 TEST_F(FanoutStart, SetsInTheStreamOpenTheUnitAndAPausedTrackWaitsAgain)

@@ -2,6 +2,17 @@
 
 namespace pellitonhost {
 
+namespace {
+// The big-endian word at `at`, or 0 past the end.
+uint32_t Word(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return bytes.size() < at + 4 ? 0
+                                 : static_cast<uint32_t>(bytes[at]) << 24 |
+                                       static_cast<uint32_t>(bytes[at + 1]) << 16 |
+                                       static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+}  // namespace
+
 std::string RtspTestClient::Take(std::size_t count, int timeoutMs)
 {
     // Large reads: a client that keeps up with a fast stream.
@@ -86,15 +97,20 @@ InterleavedPacket RtspTestClient::ReadPacket(int timeoutMs)
             ++m_packetsOnChannel[packet.channel];
             return packet;
         }
-        m_reports.push_back({packet.channel, m_packetsOnChannel[packet.channel - 1]});
+        // RFC 3550 6.4.1: the sender's source in the second word, its RTP time in the fifth.
+        m_reports.push_back({packet.channel, m_packetsOnChannel[packet.channel - 1],
+                             Word(packet.data, 4), Word(packet.data, 16)});
     }
 }
 
 uint32_t RtpSsrc(const std::vector<uint8_t>& packet)
 {
-    return packet.size() < 12 ? 0
-                              : static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 |
-                                                      packet[10] << 8 | packet[11]);
+    return Word(packet, 8);
+}
+
+uint32_t RtpTimestamp(const std::vector<uint8_t>& packet)
+{
+    return Word(packet, 4);
 }
 
 }  // namespace pellitonhost

@@ -39,11 +39,14 @@ public:
     RtspReply ReadReply();
     // The next "$" frame that is not a sender report; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
-    // The channels of the sender reports that ReadPacket passed over, and how many packets had
-    // come on the channel before each (a report goes on the channel after its track's).
+    // The channels of the sender reports that ReadPacket passed over, how many packets had come
+    // on the channel before each (a report goes on the channel after its track's), and the
+    // source and RTP time each names.
     struct Report {
         int channel;
         int packetsBefore;
+        uint32_t ssrc;
+        uint32_t rtpTime;
     };
     const std::vector<Report>& reports() const { return m_reports; }
     int lastCSeq() const { return m_cseq; }
@@ -63,7 +66,8 @@ private:
     std::map<int, int> m_packetsOnChannel;
 };
 
-// The SSRC, sequence number and payload of an RTP packet.
+// The SSRC and time of an RTP packet.
 uint32_t RtpSsrc(const std::vector<uint8_t>& packet);
+uint32_t RtpTimestamp(const std::vector<uint8_t>& packet);
 
 }  // namespace pellitonhost

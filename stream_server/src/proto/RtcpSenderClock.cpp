@@ -126,10 +126,30 @@ std::optional<uint32_t> RtcpSenderClock::SameInstant(uint32_t fromTime, uint32_t
 std::vector<uint8_t> RtcpSenderClock::Report(int kind, Clock::time_point now,
                                              std::chrono::system_clock::time_point wall) const
 {
+    if (!m_tracks[kind].seen)
+        return {};
+    return Build(kind, TimeAt(kind, now), wall);
+}
+
+std::vector<uint8_t> RtcpSenderClock::ReportAt(int kind, uint32_t timestamp, Clock::time_point now,
+                                               std::chrono::system_clock::time_point wall) const
+{
+    const Track& track = m_tracks[kind];
+    if (!track.seen)
+        return {};
+    // The packet stands a little ahead of the line or behind it: its instant is that much
+    // later or earlier than now.
+    const auto ahead = static_cast<int32_t>(timestamp - TimeAt(kind, now));
+    const auto shift = std::chrono::microseconds(static_cast<int64_t>(ahead) * 1000000 / track.rate);
+    return Build(kind, timestamp,
+                 wall + std::chrono::duration_cast<std::chrono::system_clock::duration>(shift));
+}
+
+std::vector<uint8_t> RtcpSenderClock::Build(int kind, uint32_t timestamp,
+                                            std::chrono::system_clock::time_point wall) const
+{
     const Track& track = m_tracks[kind];
     std::vector<uint8_t> out;
-    if (!track.seen)
-        return out;
     const auto sinceEpoch =
         std::chrono::duration_cast<std::chrono::nanoseconds>(wall.time_since_epoch()).count();
     const uint64_t seconds = static_cast<uint64_t>(sinceEpoch / 1000000000) + kNtpUnixOffset;
@@ -139,7 +159,7 @@ std::vector<uint8_t> RtcpSenderClock::Report(int kind, Clock::time_point now,
     AppendU32(out, track.ssrc);
     AppendU32(out, static_cast<uint32_t>(seconds));
     AppendU32(out, static_cast<uint32_t>(fraction));
-    AppendU32(out, TimeAt(kind, now));
+    AppendU32(out, timestamp);
     AppendU32(out, track.packets);
     AppendU32(out, track.octets);
     // 6.5: one chunk with the CNAME, ended by a zero item and padded to whole words.

@@ -37,6 +37,11 @@ public:
     // that players pair them; empty before the kind's first packet.
     std::vector<uint8_t> Report(int kind, Clock::time_point now,
                                 std::chrono::system_clock::time_point wall) const;
+    // The same for the instant that `timestamp` of the kind names on the time line, for a track
+    // that starts with the packet of that time: a player takes a report older than its first
+    // packet for stale and drops it, and then plays the kinds apart until the next report.
+    std::vector<uint8_t> ReportAt(int kind, uint32_t timestamp, Clock::time_point now,
+                                  std::chrono::system_clock::time_point wall) const;
 
     // The RTP time of a track of `toRate` at the instant that `fromTime` of a track of
     // `fromRate` names on a shared time line: of the values the wrap-around leaves possible, the
@@ -66,6 +71,9 @@ private:
     static uint32_t Extrapolated(const Track& track, Clock::time_point now);
     // Where the kind stands on the time line at `now`.
     uint32_t TimeAt(int kind, Clock::time_point now) const;
+    // The compound packet tying `timestamp` of the kind to `wall`.
+    std::vector<uint8_t> Build(int kind, uint32_t timestamp,
+                               std::chrono::system_clock::time_point wall) const;
 
     Line m_line;
     Track m_tracks[2];

@@ -160,7 +160,7 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     if (kind == KIND_VIDEO)
         keyStart = StartVideoTracks(packet, size);
     else if (kind == KIND_AUDIO)
-        StartAudioTracks();
+        StartAudioTracks(timestamp);
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
     ++m_packetCount;
@@ -243,10 +243,9 @@ bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
     const std::vector<uint8_t> sets = units.holdsPicture
                                           ? ParameterSetPacket(m_videoFormat, m_videoSets, rtp)
                                           : std::vector<uint8_t>();
-    const auto now = std::chrono::steady_clock::now();
     for (RtspClient* client : starting) {
         // The player knows where the track stands before its first packet.
-        SendReport(*client, now);
+        SendStartReport(*client, rtp.timestamp);
         if (!sets.empty() && !client->joined)
             SendToOne(*client, sets.data(), sets.size(), client->channel);
         client->started = client->joined = true;
@@ -254,7 +253,7 @@ bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
     return true;
 }
 
-void RtpFanout::StartAudioTracks()
+void RtpFanout::StartAudioTracks(uint32_t timestamp)
 {
     for (auto& client : m_clients) {
         if (client->track != 1 || client->state != RTSP_CLIENT_PLAYING || client->started)
@@ -264,7 +263,7 @@ void RtpFanout::StartAudioTracks()
                    video->sessionId == client->sessionId && !video->started;
         });
         if (client->started)
-            SendReport(*client, std::chrono::steady_clock::now());
+            SendStartReport(*client, timestamp);
     }
 }
 
@@ -339,14 +338,16 @@ bool TakesRtcp(const RtspClient& client)
 }
 }  // namespace
 
-void RtpFanout::SendReport(RtspClient& client, std::chrono::steady_clock::time_point now)
+void RtpFanout::SendStartReport(RtspClient& client, uint32_t timestamp)
 {
     const int kind = client.track == 1 ? KIND_AUDIO : KIND_VIDEO;
-    if (!TakesRtcp(client))
-        return;
-    const std::vector<uint8_t> report =
-        m_senderClock.Report(kind, now, std::chrono::system_clock::now());
-    if (report.empty())
+    SendReport(client, m_senderClock.ReportAt(kind, timestamp, std::chrono::steady_clock::now(),
+                                              std::chrono::system_clock::now()));
+}
+
+void RtpFanout::SendReport(RtspClient& client, const std::vector<uint8_t>& report)
+{
+    if (!TakesRtcp(client) || report.empty())
         return;
     if (client.socket != nullptr) {
         auto unit = std::make_shared<RtpUnit>(RtpUnit::REPORT);
@@ -366,10 +367,12 @@ void RtpFanout::ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_p
     m_lastReport[kind] = now;
     // What is gathered goes first: a report tells where the media stands after it.
     FlushShared();
+    const std::vector<uint8_t> report =
+        m_senderClock.Report(kind, now, std::chrono::system_clock::now());
     for (auto& client : m_clients) {
         if (client->started && client->state == RTSP_CLIENT_PLAYING &&
             (client->track == 1) == (kind == KIND_AUDIO))
-            SendReport(*client, now);
+            SendReport(*client, report);
     }
 }
 

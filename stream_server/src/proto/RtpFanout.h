@@ -85,10 +85,14 @@ private:
     // Starts the waiting video tracks when the packet begins a key picture, or the parameter
     // sets in front of one, as the first unit of its access unit; whether it does.
     bool StartVideoTracks(const uint8_t* packet, std::size_t size);
-    // Starts the waiting audio tracks whose session's video has started or has no video track.
-    void StartAudioTracks();
-    // Sends the track's sender report, over RTCP on UDP or on the channel after its own.
-    void SendReport(RtspClient& client, std::chrono::steady_clock::time_point now);
+    // Starts the waiting audio tracks whose session's video has started or has no video track,
+    // with the packet of `timestamp`.
+    void StartAudioTracks(uint32_t timestamp);
+    // Tells a track that starts with the packet of `timestamp` where it stands: the report
+    // names that packet's own time.
+    void SendStartReport(RtspClient& client, uint32_t timestamp);
+    // Sends a sender report to the track, over RTCP on UDP or on the channel after its own.
+    void SendReport(RtspClient& client, const std::vector<uint8_t>& report);
     // Sends every started clear track of the kind its report when the last is a while ago.
     void ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_point now);
     // One packet to one track alone, over its own transport (interleaved: on that channel).

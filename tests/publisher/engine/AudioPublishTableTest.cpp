@@ -228,10 +228,7 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
         const char* gstScheme;
     };
     const Protocol protocols[] = {
-        // GStreamer over UDP now and then decodes nothing from the AAC recording since the server
-        // sends sender reports (0 pictures, 1 sound buffer); until that is mended it takes this
-        // row over TCP.
-        {"RTSP/UDP", RVH_PUBLISH_RTSP, "-rtsp_transport udp", "rtspt"},
+        {"RTSP/UDP", RVH_PUBLISH_RTSP, "-rtsp_transport udp", "rtsp"},
         {"RTSP/TCP", RVH_PUBLISH_RTSP, "-rtsp_transport tcp", "rtspt"},
         {"RTMP", RVH_PUBLISH_RTMP, "", "rtmp"},
         {"HLS", RVH_PUBLISH_HLS, "", "http"},
