@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -122,7 +123,24 @@ bool CMirovoDlg::Init()
     m_pPlaylistMenus = new PlaylistMenus(this, m_pPlaylist);
     m_pActPlayOrPause = m_pPlaylistMenus->PlayOrPauseAction();
     // Builds the entries the main menu shares with the play-window menu.
-    CreatePlayWndMenus();
+    CreateDialogMenuEntries();
+    PlayWndMenu::SharedEntries shared;
+    shared.openMenu = m_pOpenMenu;
+    shared.playModeMenu = m_pPlayModeMenu;
+    shared.playModeGroup = m_pPlayModeGroup;
+    shared.imageCtrlMenu = m_pImageCtrlMenu;
+    shared.imageMenus = m_pImageMenus;
+    shared.playOrPause = m_pActPlayOrPause;
+    shared.timeStampLocate = m_pActTimeStampLocate;
+    shared.frameLocate = m_pActFrameLocate;
+    shared.globalTimeLocate = m_pActGlobalTimeLocate;
+    shared.abRepeat = m_pActABRepeat;
+    shared.capPic = m_pActCapPic;
+    shared.conCapPic = m_pActConCapPic;
+    shared.partZoom = m_pActPartZoom;
+    shared.setting = m_pActSetting;
+    shared.fileInfo = m_pActFileInfo;
+    m_pPlayWndMenu = new PlayWndMenu(this, m_pDlgShow, shared);
     AddDialogEntriesToMainMenu();
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
     m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
@@ -264,9 +282,62 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pDlgShow, &CDlgShow::Sig_FileRefCreated, this, &CMirovoDlg::On_FileRefCreated);
 
     // Play-window context menu.
-    ConnectPlayWndMenus();
+    ConnectPlayWndMenu();
     ConnectDialogMenuEntries();
     return true;
+}
+
+bool CMirovoDlg::ConnectPlayWndMenu()
+{
+    const std::pair<void (PlayWndMenu::*)(), bool (CMirovoDlg::*)()> commands[] = {
+        {&PlayWndMenu::Sig_FullScreen, &CMirovoDlg::On_FullScreen},
+        {&PlayWndMenu::Sig_Mute, &CMirovoDlg::On_Mute},
+        {&PlayWndMenu::Sig_Cut, &CMirovoDlg::On_RightMenuTrimovaClick},
+        {&PlayWndMenu::Sig_Convert, &CMirovoDlg::On_RightMenuFileConvertClick},
+        {&PlayWndMenu::Sig_Merge, &CMirovoDlg::On_RightMenuFusendoClick},
+        {&PlayWndMenu::Sig_Streaming, &CMirovoDlg::On_RightMenuRvhStreamClick},
+        {&PlayWndMenu::Sig_FisheyeExpansion, &CMirovoDlg::On_OpenFEC},
+        {&PlayWndMenu::Sig_Stop, &CMirovoDlg::On_Stop},
+        {&PlayWndMenu::Sig_ReversePlay, &CMirovoDlg::On_ReversePlay},
+        {&PlayWndMenu::Sig_FrameForward, &CMirovoDlg::On_FrameForward},
+        {&PlayWndMenu::Sig_FrameBackward, &CMirovoDlg::On_FrameBackward},
+        {&PlayWndMenu::Sig_Fast, &CMirovoDlg::On_Fast},
+        {&PlayWndMenu::Sig_Slow, &CMirovoDlg::On_Slow},
+        {&PlayWndMenu::Sig_RestoreSpeed, &CMirovoDlg::On_RestoreCommonSpeed},
+        {&PlayWndMenu::Sig_GoToBegin, &CMirovoDlg::On_GoToBegin},
+        {&PlayWndMenu::Sig_GoToEnd, &CMirovoDlg::On_GoToEnd},
+    };
+    for (const auto& [signal, slot] : commands)
+        connect(m_pPlayWndMenu, signal, this, slot);
+    const std::pair<void (PlayWndMenu::*)(QAction*), bool (CMirovoDlg::*)(QAction*)> choices[] = {
+        {&PlayWndMenu::Sig_SizeChosen, &CMirovoDlg::On_SwitchPlayWndPrecentMode},
+        {&PlayWndMenu::Sig_TopModeChosen, &CMirovoDlg::On_SwitchTopMode},
+        {&PlayWndMenu::Sig_AspectChosen, &CMirovoDlg::On_SwitchImageScaleMode},
+        {&PlayWndMenu::Sig_LayoutChosen, &CMirovoDlg::On_SwitchLayoutMode},
+    };
+    for (const auto& [signal, slot] : choices)
+        connect(m_pPlayWndMenu, signal, this, slot);
+    return true;
+}
+
+PlayWndMenu::WindowState CMirovoDlg::PlayWndMenuState() const
+{
+    PlayWndMenu::WindowState state;
+    state.topMode = m_nTopMode;
+    state.playMode = m_nPlayMode;
+    state.fullScreen = m_bFullScreen;
+    state.mute = m_bMute;
+    return state;
+}
+
+bool CMirovoDlg::PreparePlayWndRightMenu()
+{
+    return m_pPlayWndMenu != nullptr && m_pPlayWndMenu->Prepare(PlayWndMenuState());
+}
+
+bool CMirovoDlg::ShowPlayWndRightMenu()
+{
+    return m_pPlayWndMenu != nullptr && m_pPlayWndMenu->Popup(PlayWndMenuState(), QCursor::pos());
 }
 
 bool CMirovoDlg::RetranslateUi()

@@ -17,6 +17,7 @@
 #include "Kinetra.h"
 #include "OpenInfo.h"
 #include "PlayState.h"
+#include "PlayWndMenu.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 #include "SyncPlayHost.h"
@@ -412,9 +413,9 @@ private:
     bool AnyWindowShown() const;
 
     // --- play-window context menu ---
-    bool CreatePlayWndMenus();
-    bool ConnectPlayWndMenus();
-    bool RetranslatePlayWndMenus();
+    bool ConnectPlayWndMenu();
+    // What of the window the play-window menu shows.
+    PlayWndMenu::WindowState PlayWndMenuState() const;
 
     // Kept apart from the window's code, so the windows that only look the main window up link
     // without it.
@@ -566,45 +567,5 @@ private:
     CPlayWndLayoutMenu* m_pPlayWndLayoutPopup = nullptr;
 
     // --- play-window context menu ---
-    QMenu* m_pMainRightMenu = nullptr;
-    QMenu* m_pOnTopModeMenu = nullptr;
-    QMenu* m_pKinetraMenu = nullptr;
-    QMenu* m_pImgScaleMenu = nullptr;
-    QMenu* m_pPlayWndPrecentMenu = nullptr;
-    QMenu* m_pPlayWndLayoutMenu = nullptr;
-    QAction* m_pActFullScreen = nullptr;
-    QAction* m_pActMute = nullptr;
-    QAction* m_pActCut = nullptr;
-    QAction* m_pActConvert = nullptr;
-    QAction* m_pActMerge = nullptr;
-    QAction* m_pActStreaming = nullptr;
-    QAction* m_pActFisheyeExpansion = nullptr;
-    QAction* m_pActPlayTop = nullptr;
-    QAction* m_pActNeverTop = nullptr;
-    QAction* m_pActAlwaysTop = nullptr;
-    QAction* m_pActStop = nullptr;
-    QAction* m_pActBackPlay = nullptr;
-    QAction* m_pActNextFrame = nullptr;
-    QAction* m_pActLastFrame = nullptr;
-    QAction* m_pActSpeedUp = nullptr;
-    QAction* m_pActSpeedDown = nullptr;
-    QAction* m_pActRestoreSpeed = nullptr;
-    QAction* m_pActGotoStart = nullptr;
-    QAction* m_pActGotoEnd = nullptr;
-    QAction* m_pActRatioOriginal = nullptr;
-    QAction* m_pActRatio4_3 = nullptr;
-    QAction* m_pActRatio16_9 = nullptr;
-    QAction* m_pActRatioCovered = nullptr;
-    QAction* m_pActDoubleSize = nullptr;
-    QAction* m_pActNormalSize = nullptr;
-    QAction* m_pActHalfSize = nullptr;
-    QAction* m_pActQuarterSize = nullptr;
-    QAction* m_pAct1PlayWnd = nullptr;
-    QAction* m_pAct4PlayWnd = nullptr;
-    QAction* m_pAct9PlayWnd = nullptr;
-    QAction* m_pAct16PlayWnd = nullptr;
-    QActionGroup* m_pPlayWndPrecentGroup = nullptr;
-    QActionGroup* m_pTopModeGroup = nullptr;
-    QActionGroup* m_pImgScaleGroup = nullptr;
-    QActionGroup* m_pPlayWndLayoutGroup = nullptr;
+    PlayWndMenu* m_pPlayWndMenu = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 #include "LanguageText.h"
+#include "MenuEntries.h"
 #include "QMenuEx.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool CMirovoDlg::RetranslateMenus()
         actions[i]->setText(LanguageText(modes[i][0], modes[i][1]));
     m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
     RetranslateLanguageMenu();
-    RetranslatePlayWndMenus();
+    menuentries::RelabelEntries(this);
     return true;
 }
 

@@ -40,16 +40,11 @@ const LanguageRow kLanguages[] = {
     {27, "IDS_MainWnd_LangThai", "ภาษาไทย"},       {29, "IDS_MainWnd_LangJapanese", "日本語"},
 };
 
-// The index of `action` in `candidates`, or -1.
-int IndexOf(const QAction* action, std::initializer_list<const QAction*> candidates)
+// The place of `action` among the entries of `choice` of the play-window menu; -1 before the menu
+// is built.
+int EntryOf(const PlayWndMenu* menu, PlayWndMenu::Choice choice, const QAction* action)
 {
-    int i = 0;
-    for (const QAction* candidate : candidates) {
-        if (candidate != nullptr && candidate == action)
-            return i;
-        ++i;
-    }
-    return -1;
+    return menu != nullptr ? menu->EntryIndex(choice, action) : -1;
 }
 }  // namespace
 
@@ -125,8 +120,7 @@ bool CMirovoDlg::On_SwitchPlayWndPrecentMode(QAction* action)
         int num, den, mode;
     };
     const Size sizes[] = {{2, 1, 2}, {1, 1, 1}, {1, 2, 3}, {1, 4, 4}};
-    const int entry =
-        IndexOf(action, {m_pActDoubleSize, m_pActNormalSize, m_pActHalfSize, m_pActQuarterSize});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kSize, action);
     if (entry < 0)
         return false;
     const Size& size = sizes[entry];
@@ -200,7 +194,7 @@ bool CMirovoDlg::FollowPlayState()
 bool CMirovoDlg::On_SwitchTopMode(QAction* action)
 {
     const int modes[] = {1, 0, 2};
-    const int entry = IndexOf(action, {m_pActPlayTop, m_pActNeverTop, m_pActAlwaysTop});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kTopMode, action);
     return entry >= 0 && SetTopMode(modes[entry]);
 }
 
@@ -209,8 +203,7 @@ bool CMirovoDlg::On_SwitchImageScaleMode(QAction* action)
     if (m_pDlgShow == nullptr)
         return false;
     const int modes[] = {1, 2, 3, 0};
-    const int entry =
-        IndexOf(action, {m_pActRatioOriginal, m_pActRatio4_3, m_pActRatio16_9, m_pActRatioCovered});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kAspect, action);
     return entry >= 0 &&
            m_pDlgShow->SetWndImageScaleMode(m_pDlgShow->GetSelWndIndex(), modes[entry]);
 }
@@ -218,8 +211,7 @@ bool CMirovoDlg::On_SwitchImageScaleMode(QAction* action)
 bool CMirovoDlg::On_SwitchLayoutMode(QAction* action)
 {
     const int counts[] = {1, 4, 9, 16};
-    const int entry =
-        IndexOf(action, {m_pAct1PlayWnd, m_pAct4PlayWnd, m_pAct9PlayWnd, m_pAct16PlayWnd});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kLayout, action);
     return entry >= 0 && On_ChangePlayWndNum(counts[entry]);
 }
 
