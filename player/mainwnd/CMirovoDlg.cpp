@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "AboutDlg.h"
 #include "CCustomSlider.h"
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
@@ -21,6 +22,9 @@
 #include "CustomPlayerSlider.h"
 #include "FisheyeControls.h"
 #include "FullScreenBars.h"
+#include "LanguageText.h"
+#include "MainMenus.h"
+#include "MenuEntries.h"
 #include "OpenInfo.h"
 #include "PictureDialogs.h"
 #include "PlayListSearchBar.h"
@@ -119,15 +123,15 @@ bool CMirovoDlg::Init()
     setFocusPolicy(Qt::NoFocus);
     setSizeGripEnabled(true);
 
-    CreateMenus();
+    m_pMainMenus = new MainMenus(this, m_config.Languages, m_config.setting.Language, m_nPlayMode);
     m_pPlaylistMenus = new PlaylistMenus(this, m_pPlaylist);
     m_pActPlayOrPause = m_pPlaylistMenus->PlayOrPauseAction();
     // Builds the entries the main menu shares with the play-window menu.
     CreateDialogMenuEntries();
     PlayWndMenu::SharedEntries shared;
-    shared.openMenu = m_pOpenMenu;
-    shared.playModeMenu = m_pPlayModeMenu;
-    shared.playModeGroup = m_pPlayModeGroup;
+    shared.openMenu = m_pMainMenus->OpenMenu();
+    shared.playModeMenu = m_pMainMenus->PlayModeMenu();
+    shared.playModeGroup = m_pMainMenus->PlayModeGroup();
     shared.imageCtrlMenu = m_pImageCtrlMenu;
     shared.imageMenus = m_pImageMenus;
     shared.playOrPause = m_pActPlayOrPause;
@@ -338,6 +342,68 @@ bool CMirovoDlg::PreparePlayWndRightMenu()
 bool CMirovoDlg::ShowPlayWndRightMenu()
 {
     return m_pPlayWndMenu != nullptr && m_pPlayWndMenu->Popup(PlayWndMenuState(), QCursor::pos());
+}
+
+bool CMirovoDlg::ConnectMenus()
+{
+    connect(m_pBtnMainMenu, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMainMenu);
+    connect(m_pBtnPlayMode, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlayModeMenu);
+    connect(m_pMainMenus, &MainMenus::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
+    connect(m_pMainMenus, &MainMenus::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
+    // Queued: the dialog opens after the menu has closed.
+    connect(m_pMainMenus, &MainMenus::Sig_OpenURL, this, &CMirovoDlg::On_OpenURL,
+            Qt::QueuedConnection);
+    connect(m_pMainMenus, &MainMenus::Sig_About, this, &CMirovoDlg::On_ShowAboutDlg);
+    connect(m_pMainMenus, &MainMenus::Sig_PlayModeChosen, this, &CMirovoDlg::SetPlayMode);
+    connect(m_pMainMenus, &MainMenus::Sig_LanguageChosen, this, &CMirovoDlg::On_SwitchLanguage);
+    return true;
+}
+
+bool CMirovoDlg::RetranslateMenus()
+{
+    m_pMainMenus->Retranslate();
+    m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
+    menuentries::RelabelEntries(this);
+    return true;
+}
+
+// "Setting" and "User Manual", between the language menu and "About".
+bool CMirovoDlg::AddDialogEntriesToMainMenu()
+{
+    if (m_pActUserManual == nullptr)
+        m_pActUserManual = new QAction(this);
+    m_pMainMenus->InsertAboveAbout(m_pActSetting);
+    m_pMainMenus->InsertAboveAbout(m_pActUserManual);
+    return true;
+}
+
+bool CMirovoDlg::SetPlayMode(int mode)
+{
+    if (mode < 1 || mode > 4)
+        return false;
+    m_nPlayMode = mode;
+    if (m_pMainMenus != nullptr)
+        m_pMainMenus->CheckPlayMode(mode);
+    On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::On_ChangeLanguage(int language)
+{
+    if (!CLanguageParser::GetInstance()->LoadStringFile(language))
+        return false;
+    m_config.setting.Language = language;
+    return RetranslateUi();
+}
+
+bool CMirovoDlg::On_ShowAboutDlg()
+{
+    AboutDlg dlg(this);
+    if (!dlg.Init())
+        return false;
+    dlg.resize(350, 200);
+    dlg.exec();
+    return true;
 }
 
 bool CMirovoDlg::RetranslateUi()

@@ -52,6 +52,7 @@ class PictureDialogs;
 class SettingsEditor;
 class FullScreenBars;
 class PlayLocator;
+class MainMenus;
 class PlaylistMenus;
 class ToolLauncher;
 // Window modes, layouts and languages
@@ -329,7 +330,6 @@ private:
     bool ConnectSignals();
     bool UpdateCtrlTexts();
     bool RetranslateUi();
-    bool CreateMenus();
     bool ConnectMenus();
     bool RetranslateMenus();
     // Asks for the keys of the files in `keys` (path to key) with one dialog; false, leaving the
@@ -461,17 +461,8 @@ private:
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;
 
-    // The menus.
-    QMenu* m_pMainMenu = nullptr;
-    QMenu* m_pOpenMenu = nullptr;
-    QMenu* m_pLanguageMenu = nullptr;
-    QMenu* m_pPlayModeMenu = nullptr;
-    QAction* m_pActOpenFile = nullptr;
-    QAction* m_pActOpenFolder = nullptr;
-    QAction* m_pActOpenURL = nullptr;
-    QAction* m_pActAbout = nullptr;
-    QActionGroup* m_pLanguageGroup = nullptr;
-    QActionGroup* m_pPlayModeGroup = nullptr;
+    // The main, open, language and play-mode menus.
+    MainMenus* m_pMainMenus = nullptr;
 
     // Play-list commands: the play list's context and delete menus, and their play/pause entry,
     // which the play-window menu offers too.

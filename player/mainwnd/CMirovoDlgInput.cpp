@@ -27,6 +27,7 @@
 #include "CPlaylist.h"
 #include "HotKeyCode.h"
 #include "LanguageText.h"
+#include "MainMenus.h"
 #include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
@@ -457,13 +458,10 @@ bool CMirovoDlg::On_ShowSearchBar()
 
 bool CMirovoDlg::On_ShowPlayModeMenu()
 {
-    if (m_pBtnPlayMode == nullptr || m_pPlayModeMenu == nullptr)
+    if (m_pBtnPlayMode == nullptr || m_pMainMenus == nullptr)
         return false;
-    for (QAction* action : m_pPlayModeGroup->actions())
-        action->setChecked(action->data().toInt() ==
-                           (m_nPlayMode >= 2 && m_nPlayMode <= 4 ? m_nPlayMode : 1));
-    m_pPlayModeMenu->setEnabled(m_pDlgShow == nullptr || !m_pDlgShow->IsSyncPlay());
-    m_pPlayModeMenu->popup(m_pBtnPlayMode->mapToGlobal(QPoint(0, m_pBtnPlayMode->height())));
+    m_pMainMenus->ShowPlayMode(m_pBtnPlayMode->mapToGlobal(QPoint(0, m_pBtnPlayMode->height())),
+                               m_nPlayMode, m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "CMirovoDlg.h"
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
+#include "MainMenus.h"
+#include "PlayWndMenu.h"
 #include "PopupPlacement.h"
 #include "SyncPanels.h"
 #include "SyncPlayProgressDlg.h"
@@ -20,25 +22,6 @@
 
 namespace {
 constexpr QSize kMinimumSize(914, 565);
-
-struct LanguageRow {
-    int id;
-    const char* key;
-    const char* name;
-};
-
-// The language menu's names; each shows in its own language.
-const LanguageRow kLanguages[] = {
-    {0, "IDS_MainWnd_LangChinese_SI", "简体中文"}, {1, "IDS_MainWnd_LangEnglish", "English"},
-    {2, "IDS_MainWnd_LangRussian", "Russian"},     {4, "IDS_MainWnd_LangBulgarian", "Bulgarian"},
-    {5, "IDS_MainWnd_LangHungarian", "Hungarian"}, {7, "IDS_MainWnd_LangGerman", "German"},
-    {8, "IDS_MainWnd_LangItalian", "Italian"},     {9, "IDS_MainWnd_LangCzech", "Czech"},
-    {11, "IDS_MainWnd_LangFrance", "Français"},    {12, "IDS_MainWnd_LangPolish", "Polski"},
-    {13, "IDS_MainWnd_LangDutch", "Nederlands"},   {14, "IDS_MainWnd_LangPortuguese", "Portuguese"},
-    {15, "IDS_MainWnd_LangSpanish", "Español"},    {17, "IDS_MainWnd_LangDanish", "Dansk"},
-    {24, "IDS_MainWnd_LangTurkish", "Turkish"},    {26, "IDS_MainWnd_LangChinese_TR", "繁體中文"},
-    {27, "IDS_MainWnd_LangThai", "ภาษาไทย"},       {29, "IDS_MainWnd_LangJapanese", "日本語"},
-};
 
 // The place of `action` among the entries of `choice` of the play-window menu; -1 before the menu
 // is built.
@@ -50,11 +33,7 @@ int EntryOf(const PlayWndMenu* menu, PlayWndMenu::Choice choice, const QAction* 
 
 QString CMirovoDlg::LanguageName(int id)
 {
-    for (const LanguageRow& row : kLanguages) {
-        if (row.id == id)
-            return LanguageText(row.key, row.name);
-    }
-    return LanguageText("IDS_MainWnd_LangEnglish", "English");
+    return MainMenus::LanguageName(id);
 }
 
 QRect CMirovoDlg::AvailableGeometry() const
@@ -65,17 +44,11 @@ QRect CMirovoDlg::AvailableGeometry() const
 
 bool CMirovoDlg::On_ShowMainMenu()
 {
-    if (m_pBtnMainMenu == nullptr)
+    if (m_pBtnMainMenu == nullptr || m_pMainMenus == nullptr)
         return false;
-    m_pOpenMenu->setEnabled(m_pDlgShow == nullptr || !m_pDlgShow->IsSyncPlay());
-    const QList<QAction*> languages = m_pLanguageGroup->actions();
-    if (languages.isEmpty())
-        return false;
-    for (QAction* action : languages) {
-        if (action->data().toInt() == m_config.setting.Language)
-            action->setChecked(true);
-    }
-    m_pMainMenu->popup(m_pBtnMainMenu->mapToGlobal(QPoint(0, m_pBtnMainMenu->height())));
+    m_pMainMenus->ShowMain(m_pBtnMainMenu->mapToGlobal(QPoint(0, m_pBtnMainMenu->height())),
+                           m_config.setting.Language,
+                           m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }
 
@@ -266,7 +239,7 @@ bool CMirovoDlg::On_ChangeLanguageCN_EN()
 
 bool CMirovoDlg::On_SwitchLanguage(QAction* action)
 {
-    if (action == nullptr || m_pLanguageGroup->actions().isEmpty())
+    if (action == nullptr || m_pMainMenus == nullptr)
         return false;
     const int id = action->data().toInt();
     if (id == m_config.setting.Language)
@@ -276,10 +249,7 @@ bool CMirovoDlg::On_SwitchLanguage(QAction* action)
 
 bool CMirovoDlg::RetranslateLanguageMenu()
 {
-    const QList<QAction*> actions = m_pLanguageGroup->actions();
-    for (QAction* action : actions)
-        action->setText(LanguageName(action->data().toInt()));
-    return !actions.isEmpty();
+    return m_pMainMenus != nullptr && m_pMainMenus->RetranslateLanguages();
 }
 
 bool CMirovoDlg::On_FileRefCreated(int index)
