@@ -20,6 +20,7 @@
 #include "CLanguageParser.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "FileDrops.h"
 #include "FisheyeControls.h"
 #include "FullScreenBars.h"
 #include "LanguageText.h"
@@ -146,6 +147,7 @@ bool CMirovoDlg::Init()
     shared.fileInfo = m_pActFileInfo;
     m_pPlayWndMenu = new PlayWndMenu(this, m_pDlgShow, shared);
     AddDialogEntriesToMainMenu();
+    m_pDrops = new FileDrops(this, m_pDlgShow, m_pPlaylist, kMaxPlaylistRows, kMaxPlayWnds);
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
     m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
     SetContainerObjectNames();
@@ -254,7 +256,6 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CMirovoDlg::On_FullScreen);
     connect(m_pFisheye, &FisheyeControls::Sig_ViewModeChanged, this,
             &CMirovoDlg::On_UpdateCtrlsState);
-    connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
     connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByFileName, m_pPlaylist,
             &CPlaylist::On_SearchByFileName);

@@ -44,8 +44,7 @@ class PlaylistCtrlBar;
 class SyncPlayProgressDlg;
 class SyncPanels;
 // Hot keys, mouse, drag and drop and full screen
-class AutoExpandWnd;
-class QMimeData;
+class FileDrops;
 class FisheyeControls;
 class ImageMenus;
 class PictureDialogs;
@@ -164,10 +163,6 @@ public:
     // window; false without a play area.
     bool PreparePlayWndRightMenu();
     bool ShowPlayWndRightMenu();
-
-signals:
-    // --- hot keys, mouse, drag and drop and full screen ---
-    bool Sig_ShowAutoExpandWnd(int count, bool over);
 
 public slots:
     // A window's open ended: the steps after a successful open, or the failure's badge, reason or
@@ -398,8 +393,6 @@ private:
     int HotKeySlotOf(const QKeyEvent* event) const;
     // Whether a key pressed in `watched` belongs to the main window's hot keys.
     bool IsHotKeyTarget(const QObject* watched) const;
-    // Dragged URLs that name an existing file or a play-list row.
-    int CountDroppableUrls(const QMimeData* data) const;
     // `jump` on the play area unless a stream or nothing shown refuses it.
     bool JumpInFile(bool (CDlgShow::*jump)());
 
@@ -544,7 +537,7 @@ private:
     // --- hot keys, mouse, drag and drop and full screen ---
     bool m_bFullScreen = false;
     FullScreenBars* m_pFullScreenBars = nullptr;
-    AutoExpandWnd* m_pAutoExpandWnd = nullptr;
+    FileDrops* m_pDrops = nullptr;
     FisheyeControls* m_pFisheye = nullptr;
     PlayLocator* m_pLocator = nullptr;
 
