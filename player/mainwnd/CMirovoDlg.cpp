@@ -28,6 +28,7 @@
 #include "MenuEntries.h"
 #include "OpenInfo.h"
 #include "PictureDialogs.h"
+#include "PlayCommands.h"
 #include "PlayListSearchBar.h"
 #include "PlayLocator.h"
 #include "PlaylistMenus.h"
@@ -150,6 +151,7 @@ bool CMirovoDlg::Init()
     m_pDrops = new FileDrops(this, m_pDlgShow, m_pPlaylist, kMaxPlaylistRows, kMaxPlayWnds);
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
     m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
+    m_pPlayCommands = new PlayCommands(this, m_pDlgShow);
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -183,6 +185,8 @@ bool CMirovoDlg::SetContainerObjectNames()
 
 bool CMirovoDlg::ConnectSignals()
 {
+    connect(m_pPlayCommands, &PlayCommands::Sig_StateChanged, this,
+            &CMirovoDlg::On_UpdateCtrlsState);
     connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
     connect(m_pBtnMin, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMinimized);
     connect(m_pBtnMax, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMaximized);
@@ -405,6 +409,26 @@ bool CMirovoDlg::On_ShowAboutDlg()
     dlg.resize(350, 200);
     dlg.exec();
     return true;
+}
+
+bool CMirovoDlg::On_GoToBegin()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->GoToBegin();
+}
+
+bool CMirovoDlg::On_GoToEnd()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->GoToEnd();
+}
+
+bool CMirovoDlg::On_RestoreCommonSpeed()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->RestoreCommonSpeed();
+}
+
+bool CMirovoDlg::On_ReversePlay()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->ReversePlay();
 }
 
 bool CMirovoDlg::RetranslateUi()

@@ -48,6 +48,7 @@ class FileDrops;
 class FisheyeControls;
 class ImageMenus;
 class PictureDialogs;
+class PlayCommands;
 class SettingsEditor;
 class FullScreenBars;
 class PlayLocator;
@@ -393,8 +394,6 @@ private:
     int HotKeySlotOf(const QKeyEvent* event) const;
     // Whether a key pressed in `watched` belongs to the main window's hot keys.
     bool IsHotKeyTarget(const QObject* watched) const;
-    // `jump` on the play area unless a stream or nothing shown refuses it.
-    bool JumpInFile(bool (CDlgShow::*jump)());
 
     // --- window modes, layouts and languages ---
     // The available area of the screen the main window is on.
@@ -450,6 +449,7 @@ private:
 
     // Image commands and dialogs.
     PictureDialogs* m_pPictureDialogs = nullptr;
+    PlayCommands* m_pPlayCommands = nullptr;
     SettingsEditor* m_pSettings = nullptr;
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;
