@@ -21,6 +21,7 @@
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
 #include "FileDrops.h"
+#include "ImageCommands.h"
 #include "FisheyeControls.h"
 #include "FullScreenBars.h"
 #include "LanguageText.h"
@@ -152,6 +153,7 @@ bool CMirovoDlg::Init()
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
     m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
     m_pPlayCommands = new PlayCommands(this, m_pDlgShow);
+    m_pImageCommands = new ImageCommands(this, m_pDlgShow, m_config.setting);
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -186,6 +188,8 @@ bool CMirovoDlg::SetContainerObjectNames()
 bool CMirovoDlg::ConnectSignals()
 {
     connect(m_pPlayCommands, &PlayCommands::Sig_StateChanged, this,
+            &CMirovoDlg::On_UpdateCtrlsState);
+    connect(m_pImageCommands, &ImageCommands::Sig_StateChanged, this,
             &CMirovoDlg::On_UpdateCtrlsState);
     connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
     connect(m_pBtnMin, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMinimized);

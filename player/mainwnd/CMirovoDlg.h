@@ -45,6 +45,7 @@ class SyncPlayProgressDlg;
 class SyncPanels;
 // Hot keys, mouse, drag and drop and full screen
 class FileDrops;
+class ImageCommands;
 class FisheyeControls;
 class ImageMenus;
 class PictureDialogs;
@@ -450,6 +451,7 @@ private:
     // Image commands and dialogs.
     PictureDialogs* m_pPictureDialogs = nullptr;
     PlayCommands* m_pPlayCommands = nullptr;
+    ImageCommands* m_pImageCommands = nullptr;
     SettingsEditor* m_pSettings = nullptr;
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;
