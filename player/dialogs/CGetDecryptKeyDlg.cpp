@@ -188,11 +188,13 @@ bool CGetDecryptKeyDlg::On_OK()
     for (const FileKeyRow& row : m_vecKeyRows) {
         const QString key = row.pEditKey->text();
         if (key.isEmpty()) {
-            dialogs::ShowRefusal("IDS_MainWnd_KeyCannotBlank", "The key cannot be empty!");
+            dialogs::ShowRefusal(parentWidget(), "IDS_MainWnd_KeyCannotBlank",
+                                 "The key cannot be empty!");
             return false;
         }
         if (key.toUtf8().size() > kMaxKeyBytes) {
-            dialogs::ShowRefusal("IDS_MainWnd_KeyTooLong", "The key length exceeds the limit!");
+            dialogs::ShowRefusal(parentWidget(), "IDS_MainWnd_KeyTooLong",
+                                 "The key length exceeds the limit!");
             return false;
         }
         typed[row.strPath] = key;

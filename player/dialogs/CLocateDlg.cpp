@@ -120,9 +120,10 @@ bool CLocateDlg::On_OK()
     const bool byTime = m_nLocateMode == 0;
     if (text.isEmpty()) {
         if (byTime)
-            dialogs::ShowRefusal("IDS_PlaySetDlg_Warn_InputTime", "Please set the time.");
+            dialogs::ShowRefusal(parentWidget(), "IDS_PlaySetDlg_Warn_InputTime",
+                                 "Please set the time.");
         else
-            dialogs::ShowRefusal("IDS_PlaySetDlg_Warn_InputFrameIndex",
+            dialogs::ShowRefusal(parentWidget(), "IDS_PlaySetDlg_Warn_InputFrameIndex",
                                  "Please enter a frame number!");
         return false;
     }
@@ -132,10 +133,10 @@ bool CLocateDlg::On_OK()
     const int value = text.toInt(&isNumber, 10);
     if (!isNumber || value < 0 || value > m_nMaximum - 1) {
         if (byTime)
-            dialogs::ShowRefusal("IDS_PlaySetDlg_Warn_InputValidTime",
+            dialogs::ShowRefusal(parentWidget(), "IDS_PlaySetDlg_Warn_InputValidTime",
                                  "Please enter the time during the valid range.");
         else
-            dialogs::ShowRefusal("IDS_PlaySetDlg_Warn_InputValidFrameIndex",
+            dialogs::ShowRefusal(parentWidget(), "IDS_PlaySetDlg_Warn_InputValidFrameIndex",
                                  "Please enter a frame number during the valid range.");
         return false;
     }

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "CLanguageParser.h"
-#include "CMirovoDlg.h"
 #include "NonModalMessageBox.h"
 #include "SkinManager.h"
 
@@ -16,15 +15,14 @@ QString Text(const char* key, const char* englishDefault)
     return text;
 }
 
-void ShowInformation(const QString& text)
+void ShowInformation(QWidget* owner, const QString& text)
 {
-    NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(),
-                               Text("IDS_Global_Information", "Information"), text);
+    NonModalMessageBox::MsgBox(owner, Text("IDS_Global_Information", "Information"), text);
 }
 
-void ShowRefusal(const char* key, const char* englishDefault)
+void ShowRefusal(QWidget* owner, const char* key, const char* englishDefault)
 {
-    ShowInformation(Text(key, englishDefault));
+    ShowInformation(owner, Text(key, englishDefault));
 }
 
 bool ApplySkinStyleSheet(QWidget* widget, int group)

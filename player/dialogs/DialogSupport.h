@@ -1,5 +1,5 @@
-// What every player dialog shares: texts from the language table, refusals shown over the main
-// window, and the style sheet of its skin resource. GUI thread.
+// What every player dialog shares: texts from the language table, refusals shown over the window
+// that opened the dialog, and the style sheet of its skin resource. GUI thread.
 #pragma once
 
 #include <QString>
@@ -12,10 +12,11 @@ namespace dialogs {
 // The current language's text for `key`, or `englishDefault` when the table lacks it.
 QString Text(const char* key, const char* englishDefault);
 
-// A non-blocking "Information" box over the main window with `text`.
-void ShowInformation(const QString& text);
+// A non-blocking "Information" box with `text` over `owner`, the window that opened the dialog, so
+// the box outlives a dialog that closes; a null owner gives a box of its own.
+void ShowInformation(QWidget* owner, const QString& text);
 // The same with the text of `key`.
-void ShowRefusal(const char* key, const char* englishDefault);
+void ShowRefusal(QWidget* owner, const char* key, const char* englishDefault);
 
 // Sets the style sheet of skin resource `group` on `widget`; an empty path keeps the present sheet.
 // False without a skin manager.

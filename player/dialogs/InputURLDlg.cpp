@@ -382,7 +382,7 @@ bool InputURLDlg::On_OK()
     int port = 0;
     GetURLInfo(url, mode, port);
     if (url.isEmpty()) {
-        dialogs::ShowRefusal("IDS_NetStream_URLIsEmpty", "URL is empty!");
+        dialogs::ShowRefusal(parentWidget(), "IDS_NetStream_URLIsEmpty", "URL is empty!");
         return false;
     }
     m_strTestedUrl = url;
@@ -395,11 +395,12 @@ void InputURLDlg::On_TrialFinished(int result)
 {
     SetBusy(false);
     if (result != 0) {
-        dialogs::ShowInformation(TrialErrorText(result));
+        dialogs::ShowInformation(parentWidget(), TrialErrorText(result));
         return;
     }
     if (m_strTestedUrl.contains("rtmp://")) {
-        dialogs::ShowRefusal("IDS_NetStream_ProtocolTypeUnSupport", "Protocol Type UnSupport");
+        dialogs::ShowRefusal(parentWidget(), "IDS_NetStream_ProtocolTypeUnSupport",
+                             "Protocol Type UnSupport");
         return;
     }
     if (m_pURLHistory)

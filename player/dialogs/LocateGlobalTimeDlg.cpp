@@ -142,7 +142,7 @@ bool LocateGlobalTimeDlg::On_OK()
     const KNTR4_SYSTEM_TIME begin = WholeSeconds(m_stRangeBegin);
     const KNTR4_SYSTEM_TIME end = WholeSeconds(m_stRangeEnd);
     if (CPlayHelper::IsOneTimeEarly(&time, &begin) || CPlayHelper::IsOneTimeEarly(&end, &time)) {
-        dialogs::ShowRefusal("IDS_PlaySetDlg_Warn_InputValidTime",
+        dialogs::ShowRefusal(parentWidget(), "IDS_PlaySetDlg_Warn_InputValidTime",
                              "Please enter the time during the valid range.");
         return false;
     }

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -13,15 +14,22 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "AboutDlg.h"
 #include "CCustomSlider.h"
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "FileDrops.h"
+#include "ImageCommands.h"
 #include "FisheyeControls.h"
 #include "FullScreenBars.h"
+#include "LanguageText.h"
+#include "MainMenus.h"
+#include "MenuEntries.h"
 #include "OpenInfo.h"
 #include "PictureDialogs.h"
+#include "PlayCommands.h"
 #include "PlayListSearchBar.h"
 #include "PlayLocator.h"
 #include "PlaylistMenus.h"
@@ -118,14 +126,34 @@ bool CMirovoDlg::Init()
     setFocusPolicy(Qt::NoFocus);
     setSizeGripEnabled(true);
 
-    CreateMenus();
+    m_pMainMenus = new MainMenus(this, m_config.Languages, m_config.setting.Language, m_nPlayMode);
     m_pPlaylistMenus = new PlaylistMenus(this, m_pPlaylist);
     m_pActPlayOrPause = m_pPlaylistMenus->PlayOrPauseAction();
     // Builds the entries the main menu shares with the play-window menu.
-    CreatePlayWndMenus();
+    CreateDialogMenuEntries();
+    PlayWndMenu::SharedEntries shared;
+    shared.openMenu = m_pMainMenus->OpenMenu();
+    shared.playModeMenu = m_pMainMenus->PlayModeMenu();
+    shared.playModeGroup = m_pMainMenus->PlayModeGroup();
+    shared.imageCtrlMenu = m_pImageCtrlMenu;
+    shared.imageMenus = m_pImageMenus;
+    shared.playOrPause = m_pActPlayOrPause;
+    shared.timeStampLocate = m_pActTimeStampLocate;
+    shared.frameLocate = m_pActFrameLocate;
+    shared.globalTimeLocate = m_pActGlobalTimeLocate;
+    shared.abRepeat = m_pActABRepeat;
+    shared.capPic = m_pActCapPic;
+    shared.conCapPic = m_pActConCapPic;
+    shared.partZoom = m_pActPartZoom;
+    shared.setting = m_pActSetting;
+    shared.fileInfo = m_pActFileInfo;
+    m_pPlayWndMenu = new PlayWndMenu(this, m_pDlgShow, shared);
     AddDialogEntriesToMainMenu();
+    m_pDrops = new FileDrops(this, m_pDlgShow, m_pPlaylist, kMaxPlaylistRows, kMaxPlayWnds);
     m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
     m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
+    m_pPlayCommands = new PlayCommands(this, m_pDlgShow);
+    m_pImageCommands = new ImageCommands(this, m_pDlgShow, m_config.setting);
     SetContainerObjectNames();
     ConnectSignals();
     RetranslateUi();
@@ -159,6 +187,10 @@ bool CMirovoDlg::SetContainerObjectNames()
 
 bool CMirovoDlg::ConnectSignals()
 {
+    connect(m_pPlayCommands, &PlayCommands::Sig_StateChanged, this,
+            &CMirovoDlg::On_UpdateCtrlsState);
+    connect(m_pImageCommands, &ImageCommands::Sig_StateChanged, this,
+            &CMirovoDlg::On_UpdateCtrlsState);
     connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
     connect(m_pBtnMin, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMinimized);
     connect(m_pBtnMax, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMaximized);
@@ -232,7 +264,6 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CMirovoDlg::On_FullScreen);
     connect(m_pFisheye, &FisheyeControls::Sig_ViewModeChanged, this,
             &CMirovoDlg::On_UpdateCtrlsState);
-    connect(this, &CMirovoDlg::Sig_ShowAutoExpandWnd, this, &CMirovoDlg::On_ShowAutoExpandWnd);
     connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
     connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByFileName, m_pPlaylist,
             &CPlaylist::On_SearchByFileName);
@@ -264,9 +295,144 @@ bool CMirovoDlg::ConnectSignals()
     connect(m_pDlgShow, &CDlgShow::Sig_FileRefCreated, this, &CMirovoDlg::On_FileRefCreated);
 
     // Play-window context menu.
-    ConnectPlayWndMenus();
+    ConnectPlayWndMenu();
     ConnectDialogMenuEntries();
     return true;
+}
+
+bool CMirovoDlg::ConnectPlayWndMenu()
+{
+    const std::pair<void (PlayWndMenu::*)(), bool (CMirovoDlg::*)()> commands[] = {
+        {&PlayWndMenu::Sig_FullScreen, &CMirovoDlg::On_FullScreen},
+        {&PlayWndMenu::Sig_Mute, &CMirovoDlg::On_Mute},
+        {&PlayWndMenu::Sig_Cut, &CMirovoDlg::On_RightMenuTrimovaClick},
+        {&PlayWndMenu::Sig_Convert, &CMirovoDlg::On_RightMenuFileConvertClick},
+        {&PlayWndMenu::Sig_Merge, &CMirovoDlg::On_RightMenuFusendoClick},
+        {&PlayWndMenu::Sig_Streaming, &CMirovoDlg::On_RightMenuRvhStreamClick},
+        {&PlayWndMenu::Sig_FisheyeExpansion, &CMirovoDlg::On_OpenFEC},
+        {&PlayWndMenu::Sig_Stop, &CMirovoDlg::On_Stop},
+        {&PlayWndMenu::Sig_ReversePlay, &CMirovoDlg::On_ReversePlay},
+        {&PlayWndMenu::Sig_FrameForward, &CMirovoDlg::On_FrameForward},
+        {&PlayWndMenu::Sig_FrameBackward, &CMirovoDlg::On_FrameBackward},
+        {&PlayWndMenu::Sig_Fast, &CMirovoDlg::On_Fast},
+        {&PlayWndMenu::Sig_Slow, &CMirovoDlg::On_Slow},
+        {&PlayWndMenu::Sig_RestoreSpeed, &CMirovoDlg::On_RestoreCommonSpeed},
+        {&PlayWndMenu::Sig_GoToBegin, &CMirovoDlg::On_GoToBegin},
+        {&PlayWndMenu::Sig_GoToEnd, &CMirovoDlg::On_GoToEnd},
+    };
+    for (const auto& [signal, slot] : commands)
+        connect(m_pPlayWndMenu, signal, this, slot);
+    const std::pair<void (PlayWndMenu::*)(QAction*), bool (CMirovoDlg::*)(QAction*)> choices[] = {
+        {&PlayWndMenu::Sig_SizeChosen, &CMirovoDlg::On_SwitchPlayWndPrecentMode},
+        {&PlayWndMenu::Sig_TopModeChosen, &CMirovoDlg::On_SwitchTopMode},
+        {&PlayWndMenu::Sig_AspectChosen, &CMirovoDlg::On_SwitchImageScaleMode},
+        {&PlayWndMenu::Sig_LayoutChosen, &CMirovoDlg::On_SwitchLayoutMode},
+    };
+    for (const auto& [signal, slot] : choices)
+        connect(m_pPlayWndMenu, signal, this, slot);
+    return true;
+}
+
+PlayWndMenu::WindowState CMirovoDlg::PlayWndMenuState() const
+{
+    PlayWndMenu::WindowState state;
+    state.topMode = m_nTopMode;
+    state.playMode = m_nPlayMode;
+    state.fullScreen = m_bFullScreen;
+    state.mute = m_bMute;
+    return state;
+}
+
+bool CMirovoDlg::PreparePlayWndRightMenu()
+{
+    return m_pPlayWndMenu != nullptr && m_pPlayWndMenu->Prepare(PlayWndMenuState());
+}
+
+bool CMirovoDlg::ShowPlayWndRightMenu()
+{
+    return m_pPlayWndMenu != nullptr && m_pPlayWndMenu->Popup(PlayWndMenuState(), QCursor::pos());
+}
+
+bool CMirovoDlg::ConnectMenus()
+{
+    connect(m_pBtnMainMenu, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMainMenu);
+    connect(m_pBtnPlayMode, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlayModeMenu);
+    connect(m_pMainMenus, &MainMenus::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
+    connect(m_pMainMenus, &MainMenus::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
+    // Queued: the dialog opens after the menu has closed.
+    connect(m_pMainMenus, &MainMenus::Sig_OpenURL, this, &CMirovoDlg::On_OpenURL,
+            Qt::QueuedConnection);
+    connect(m_pMainMenus, &MainMenus::Sig_About, this, &CMirovoDlg::On_ShowAboutDlg);
+    connect(m_pMainMenus, &MainMenus::Sig_PlayModeChosen, this, &CMirovoDlg::SetPlayMode);
+    connect(m_pMainMenus, &MainMenus::Sig_LanguageChosen, this, &CMirovoDlg::On_SwitchLanguage);
+    return true;
+}
+
+bool CMirovoDlg::RetranslateMenus()
+{
+    m_pMainMenus->Retranslate();
+    m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
+    menuentries::RelabelEntries(this);
+    return true;
+}
+
+// "Setting" and "User Manual", between the language menu and "About".
+bool CMirovoDlg::AddDialogEntriesToMainMenu()
+{
+    if (m_pActUserManual == nullptr)
+        m_pActUserManual = new QAction(this);
+    m_pMainMenus->InsertAboveAbout(m_pActSetting);
+    m_pMainMenus->InsertAboveAbout(m_pActUserManual);
+    return true;
+}
+
+bool CMirovoDlg::SetPlayMode(int mode)
+{
+    if (mode < 1 || mode > 4)
+        return false;
+    m_nPlayMode = mode;
+    if (m_pMainMenus != nullptr)
+        m_pMainMenus->CheckPlayMode(mode);
+    On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::On_ChangeLanguage(int language)
+{
+    if (!CLanguageParser::GetInstance()->LoadStringFile(language))
+        return false;
+    m_config.setting.Language = language;
+    return RetranslateUi();
+}
+
+bool CMirovoDlg::On_ShowAboutDlg()
+{
+    AboutDlg dlg(this);
+    if (!dlg.Init())
+        return false;
+    dlg.resize(350, 200);
+    dlg.exec();
+    return true;
+}
+
+bool CMirovoDlg::On_GoToBegin()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->GoToBegin();
+}
+
+bool CMirovoDlg::On_GoToEnd()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->GoToEnd();
+}
+
+bool CMirovoDlg::On_RestoreCommonSpeed()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->RestoreCommonSpeed();
+}
+
+bool CMirovoDlg::On_ReversePlay()
+{
+    return m_pPlayCommands != nullptr && m_pPlayCommands->ReversePlay();
 }
 
 bool CMirovoDlg::RetranslateUi()

@@ -17,6 +17,7 @@
 #include "Kinetra.h"
 #include "OpenInfo.h"
 #include "PlayState.h"
+#include "PlayWndMenu.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 #include "SyncPlayHost.h"
@@ -43,14 +44,16 @@ class PlaylistCtrlBar;
 class SyncPlayProgressDlg;
 class SyncPanels;
 // Hot keys, mouse, drag and drop and full screen
-class AutoExpandWnd;
-class QMimeData;
+class FileDrops;
+class ImageCommands;
 class FisheyeControls;
 class ImageMenus;
 class PictureDialogs;
+class PlayCommands;
 class SettingsEditor;
 class FullScreenBars;
 class PlayLocator;
+class MainMenus;
 class PlaylistMenus;
 class ToolLauncher;
 // Window modes, layouts and languages
@@ -162,10 +165,6 @@ public:
     // window; false without a play area.
     bool PreparePlayWndRightMenu();
     bool ShowPlayWndRightMenu();
-
-signals:
-    // --- hot keys, mouse, drag and drop and full screen ---
-    bool Sig_ShowAutoExpandWnd(int count, bool over);
 
 public slots:
     // A window's open ended: the steps after a successful open, or the failure's badge, reason or
@@ -328,7 +327,6 @@ private:
     bool ConnectSignals();
     bool UpdateCtrlTexts();
     bool RetranslateUi();
-    bool CreateMenus();
     bool ConnectMenus();
     bool RetranslateMenus();
     // Asks for the keys of the files in `keys` (path to key) with one dialog; false, leaving the
@@ -397,10 +395,6 @@ private:
     int HotKeySlotOf(const QKeyEvent* event) const;
     // Whether a key pressed in `watched` belongs to the main window's hot keys.
     bool IsHotKeyTarget(const QObject* watched) const;
-    // Dragged URLs that name an existing file or a play-list row.
-    int CountDroppableUrls(const QMimeData* data) const;
-    // `jump` on the play area unless a stream or nothing shown refuses it.
-    bool JumpInFile(bool (CDlgShow::*jump)());
 
     // --- window modes, layouts and languages ---
     // The available area of the screen the main window is on.
@@ -412,9 +406,9 @@ private:
     bool AnyWindowShown() const;
 
     // --- play-window context menu ---
-    bool CreatePlayWndMenus();
-    bool ConnectPlayWndMenus();
-    bool RetranslatePlayWndMenus();
+    bool ConnectPlayWndMenu();
+    // What of the window the play-window menu shows.
+    PlayWndMenu::WindowState PlayWndMenuState() const;
 
     // Kept apart from the window's code, so the windows that only look the main window up link
     // without it.
@@ -456,21 +450,14 @@ private:
 
     // Image commands and dialogs.
     PictureDialogs* m_pPictureDialogs = nullptr;
+    PlayCommands* m_pPlayCommands = nullptr;
+    ImageCommands* m_pImageCommands = nullptr;
     SettingsEditor* m_pSettings = nullptr;
     int m_nTopMode = 0;
     bool m_bOnTopApplied = false;
 
-    // The menus.
-    QMenu* m_pMainMenu = nullptr;
-    QMenu* m_pOpenMenu = nullptr;
-    QMenu* m_pLanguageMenu = nullptr;
-    QMenu* m_pPlayModeMenu = nullptr;
-    QAction* m_pActOpenFile = nullptr;
-    QAction* m_pActOpenFolder = nullptr;
-    QAction* m_pActOpenURL = nullptr;
-    QAction* m_pActAbout = nullptr;
-    QActionGroup* m_pLanguageGroup = nullptr;
-    QActionGroup* m_pPlayModeGroup = nullptr;
+    // The main, open, language and play-mode menus.
+    MainMenus* m_pMainMenus = nullptr;
 
     // Play-list commands: the play list's context and delete menus, and their play/pause entry,
     // which the play-window menu offers too.
@@ -552,7 +539,7 @@ private:
     // --- hot keys, mouse, drag and drop and full screen ---
     bool m_bFullScreen = false;
     FullScreenBars* m_pFullScreenBars = nullptr;
-    AutoExpandWnd* m_pAutoExpandWnd = nullptr;
+    FileDrops* m_pDrops = nullptr;
     FisheyeControls* m_pFisheye = nullptr;
     PlayLocator* m_pLocator = nullptr;
 
@@ -566,45 +553,5 @@ private:
     CPlayWndLayoutMenu* m_pPlayWndLayoutPopup = nullptr;
 
     // --- play-window context menu ---
-    QMenu* m_pMainRightMenu = nullptr;
-    QMenu* m_pOnTopModeMenu = nullptr;
-    QMenu* m_pKinetraMenu = nullptr;
-    QMenu* m_pImgScaleMenu = nullptr;
-    QMenu* m_pPlayWndPrecentMenu = nullptr;
-    QMenu* m_pPlayWndLayoutMenu = nullptr;
-    QAction* m_pActFullScreen = nullptr;
-    QAction* m_pActMute = nullptr;
-    QAction* m_pActCut = nullptr;
-    QAction* m_pActConvert = nullptr;
-    QAction* m_pActMerge = nullptr;
-    QAction* m_pActStreaming = nullptr;
-    QAction* m_pActFisheyeExpansion = nullptr;
-    QAction* m_pActPlayTop = nullptr;
-    QAction* m_pActNeverTop = nullptr;
-    QAction* m_pActAlwaysTop = nullptr;
-    QAction* m_pActStop = nullptr;
-    QAction* m_pActBackPlay = nullptr;
-    QAction* m_pActNextFrame = nullptr;
-    QAction* m_pActLastFrame = nullptr;
-    QAction* m_pActSpeedUp = nullptr;
-    QAction* m_pActSpeedDown = nullptr;
-    QAction* m_pActRestoreSpeed = nullptr;
-    QAction* m_pActGotoStart = nullptr;
-    QAction* m_pActGotoEnd = nullptr;
-    QAction* m_pActRatioOriginal = nullptr;
-    QAction* m_pActRatio4_3 = nullptr;
-    QAction* m_pActRatio16_9 = nullptr;
-    QAction* m_pActRatioCovered = nullptr;
-    QAction* m_pActDoubleSize = nullptr;
-    QAction* m_pActNormalSize = nullptr;
-    QAction* m_pActHalfSize = nullptr;
-    QAction* m_pActQuarterSize = nullptr;
-    QAction* m_pAct1PlayWnd = nullptr;
-    QAction* m_pAct4PlayWnd = nullptr;
-    QAction* m_pAct9PlayWnd = nullptr;
-    QAction* m_pAct16PlayWnd = nullptr;
-    QActionGroup* m_pPlayWndPrecentGroup = nullptr;
-    QActionGroup* m_pTopModeGroup = nullptr;
-    QActionGroup* m_pImgScaleGroup = nullptr;
-    QActionGroup* m_pPlayWndLayoutGroup = nullptr;
+    PlayWndMenu* m_pPlayWndMenu = nullptr;
 };

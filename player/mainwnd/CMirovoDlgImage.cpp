@@ -1,6 +1,6 @@
-// Image commands on the selected play window (colour, capture, continuous capture, partial zoom)
-// and the dialogs that belong to the main window: watermark, settings, the user manual and the
-// display-on-top button.
+// The main window's image commands, which hand on to their parts (colour, watermark, capture,
+// continuous capture, partial zoom), and the dialogs that belong to the main window: settings, the
+// user manual and the display-on-top button.
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -14,6 +14,7 @@
 #include "CPlayWndLayoutMenu.h"
 #include "CPlaylist.h"
 #include "EagleEyeCtrlBar.h"
+#include "ImageCommands.h"
 #include "LanguageText.h"
 #include "PictureDialogs.h"
 #include "PlayListSearchBar.h"
@@ -93,33 +94,15 @@ bool CMirovoDlg::On_TopDisplay()
 
 bool CMirovoDlg::On_CapPic()
 {
-    if (m_pDlgShow == nullptr)
-        return false;
-    const int state = m_pDlgShow->GetPlayState();
-    if (state == 0 || state == 3)
-        return false;
-    return m_pDlgShow->CapPic(m_config.setting.CapPicSaveType, m_config.setting.CapPicFolder) != 0;
+    return m_pImageCommands != nullptr && m_pImageCommands->CapPic();
 }
 
 bool CMirovoDlg::On_ConCapPic()
 {
-    if (m_pDlgShow == nullptr)
-        return false;
-    const int state = m_pDlgShow->GetPlayState();
-    if (state == 0 || state == 3)
-        return false;
-    const PlayerSettingConfig& cfg = m_config.setting;
-    m_pDlgShow->StartConCapPic(!m_pDlgShow->IsConCapturing(), cfg.ConCapPicMode, cfg.ConCapPicGap,
-                               cfg.MaxConCapPicNum, cfg.CapPicFolder, cfg.CapPicSaveType);
-    On_UpdateCtrlsState();
-    return true;
+    return m_pImageCommands != nullptr && m_pImageCommands->ConCapPic();
 }
 
 bool CMirovoDlg::On_PartZoom()
 {
-    if (m_pDlgShow == nullptr || !IsActiveState(m_pDlgShow->GetPlayState()))
-        return false;
-    m_pDlgShow->SetPartZoom(!m_pDlgShow->IsPartZoom());
-    On_UpdateCtrlsState();
-    return true;
+    return m_pImageCommands != nullptr && m_pImageCommands->PartZoom();
 }

@@ -1,15 +1,13 @@
 // The main window's own input: dragging the frameless window by its title bar, the hot keys, the
-// mouse relay of the play area, dropping files and play-list rows (with the hint that offers a
-// larger layout), the search bar and the play-mode menu, and the fisheye PTZ commands.
+// mouse relay of the play area, handing dragged files and play-list rows on and opening what a
+// drop lists, the search bar and the play-mode menu, and the fisheye PTZ commands.
 #include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -17,17 +15,15 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextEdit>
-#include <QUrl>
 
-#include "AutoExpandWnd.h"
 #include "CCustomSlider.h"
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
-#include "CPlayHelper.h"
 #include "CPlaylist.h"
+#include "FileDrops.h"
 #include "HotKeyCode.h"
 #include "LanguageText.h"
-#include "NonModalMessageBox.h"
+#include "MainMenus.h"
 #include "OpenInfo.h"
 #include "PlayListSearchBar.h"
 #include "PlaylistCtrlBar.h"
@@ -37,14 +33,6 @@
 namespace {
 constexpr int kMaxVolume = 200;
 constexpr int kSliderMaxVolume = 100;
-
-// The layout a drop of `count` files is offered.
-int ExpandLayoutFor(int count)
-{
-    if (count > 9)
-        return 16;
-    return count >= 5 ? 9 : 4;
-}
 
 QRect ScreenRect(const QWidget* w)
 {
@@ -302,131 +290,49 @@ bool CMirovoDlg::On_DlgShowMouseMoveEvent(QMouseEvent* /*event*/)
 
 // ---- dragging and dropping files ----------------------------------------------------------------
 
-int CMirovoDlg::CountDroppableUrls(const QMimeData* data) const
-{
-    int count = 0;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()
-                ? QFileInfo(url.toLocalFile()).isFile()
-                : m_pPlaylist != nullptr && m_pPlaylist->FindRowByPath(url.toString()) >= 0)
-            ++count;
-    }
-    return count;
-}
-
 void CMirovoDlg::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QPoint global = mapToGlobal(event->position().toPoint());
-    if ((m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay()) ||
-        (m_pPlaylist != nullptr && ScreenRect(m_pPlaylist).contains(global)) ||
-        !event->mimeData()->hasUrls()) {
+    if (m_pDrops != nullptr &&
+        m_pDrops->Enter(event->mimeData(), mapToGlobal(event->position().toPoint())))
+        event->acceptProposedAction();
+    else
         event->ignore();
-        return;
-    }
-    const int count = CountDroppableUrls(event->mimeData());
-    if (m_pDlgShow != nullptr && m_pDlgShow->isVisible() && count > m_pDlgShow->GetPlayWndNum() &&
-        m_pDlgShow->GetPlayWndNum() != kMaxPlayWnds)
-        emit Sig_ShowAutoExpandWnd(count, false);
-    event->acceptProposedAction();
 }
 
 void CMirovoDlg::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!event->mimeData()->hasUrls())
-        return;
-    const int count = CountDroppableUrls(event->mimeData());
-    if (m_pAutoExpandWnd != nullptr && m_pAutoExpandWnd->isVisible()) {
-        const QPoint global = mapToGlobal(event->position().toPoint());
-        emit Sig_ShowAutoExpandWnd(count, m_pAutoExpandWnd->frameGeometry().contains(global));
-    }
+    if (m_pDrops != nullptr)
+        m_pDrops->Move(event->mimeData(), mapToGlobal(event->position().toPoint()));
 }
 
 void CMirovoDlg::dragLeaveEvent(QDragLeaveEvent* /*event*/)
 {
-    if (m_pAutoExpandWnd != nullptr)
-        m_pAutoExpandWnd->hide();
+    if (m_pDrops != nullptr)
+        m_pDrops->Leave();
 }
 
 bool CMirovoDlg::On_ShowAutoExpandWnd(int count, bool over)
 {
-    if (m_pAutoExpandWnd == nullptr) {
-        m_pAutoExpandWnd = new AutoExpandWnd(this);
-        m_pAutoExpandWnd->Init();
-    }
-    if (m_pDlgShow == nullptr)
-        return false;
-    const QPoint inArea((m_pDlgShow->width() - m_pAutoExpandWnd->width()) / 2,
-                        m_pDlgShow->height() - m_pAutoExpandWnd->height() - 2);
-    m_pAutoExpandWnd->move(m_pDlgShow->mapToGlobal(inArea));
-    m_pAutoExpandWnd->show();
-    m_pAutoExpandWnd->SetExpandMode(ExpandLayoutFor(count), over);
-    return false;
+    return m_pDrops != nullptr && m_pDrops->ShowHint(count, over);
 }
 
 void CMirovoDlg::dropEvent(QDropEvent* event)
 {
-    if (m_pPlaylist == nullptr || m_pDlgShow == nullptr || !event->mimeData()->hasUrls())
+    if (m_pDrops == nullptr || m_pDlgShow == nullptr)
         return;
     const QPoint global = mapToGlobal(event->position().toPoint());
-    std::vector<OpenInfo> records;
-    bool someNew = false;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        OpenInfo info;
-        const QString text = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        const int row = m_pPlaylist->FindRowByPath(text);
-        if (url.isLocalFile()) {
-            const QFileInfo file(text);
-            const bool media = CPlayHelper::CheckFile(text);
-            if (file.isDir() || (!media && file.isSymLink()))
-                continue;
-            if (row >= 0 && m_pPlaylist->GetOpenInfoByRow(row, &info)) {
-                if (!media)
-                    info.nMediaType = 0;
-            } else {
-                info.nMediaType = media ? 1 : 0;
-                someNew = true;
-            }
-        } else if (row < 0 || !m_pPlaylist->GetOpenInfoByRow(row, &info)) {
-            continue;
-        }
-        info.strPath = text;
-        records.push_back(info);
-    }
-
-    const int layout = m_pDlgShow->GetPlayWndNum();
-    const int n = static_cast<int>(records.size());
-    if (m_pAutoExpandWnd != nullptr && m_pAutoExpandWnd->isVisible() && n > layout &&
-        layout != kMaxPlayWnds && m_pAutoExpandWnd->frameGeometry().contains(global) && n >= 2)
-        m_pDlgShow->SetPlayWndNum(ExpandLayoutFor(n));
-
-    std::vector<OpenInfo*> added;
-    for (OpenInfo& info : records) {
-        if (m_pPlaylist->count() >= kMaxPlaylistRows && someNew) {
-            NonModalMessageBox::MsgBox(
-                this, LanguageText("IDS_Global_Information", "Information"),
-                LanguageText("IDS_MainWnd_PlaylistIsMax", "Playlist is Maximum, can not add!"));
-            break;
-        }
-        if (info.nMediaType == 2)
-            m_pPlaylist->AddNetStream(&info);
-        else
-            m_pPlaylist->AddFile(&info);
-        added.push_back(&info);
-    }
-
+    std::vector<OpenInfo> added = m_pDrops->Drop(event->mimeData(), global);
     if (added.size() == 1) {
         if (ScreenRect(m_pDlgShow).contains(global))
             m_pDlgShow->ChangeSelWndByGlobalPos(global);
-        OpenInWindow(m_pDlgShow->GetSelWndIndex(), added.front());
+        OpenInWindow(m_pDlgShow->GetSelWndIndex(), &added.front());
     } else {
         const int windows = m_pDlgShow->GetPlayWndNum();
         for (int i = 0; i < windows && i < static_cast<int>(added.size()); ++i) {
             m_pDlgShow->On_ChangeSelWnd(i);
-            OpenInWindow(i, added[i]);
+            OpenInWindow(i, &added[i]);
         }
     }
-    if (m_pAutoExpandWnd != nullptr)
-        m_pAutoExpandWnd->hide();
 }
 
 // ---- the play-list panel ------------------------------------------------------------------------
@@ -457,13 +363,10 @@ bool CMirovoDlg::On_ShowSearchBar()
 
 bool CMirovoDlg::On_ShowPlayModeMenu()
 {
-    if (m_pBtnPlayMode == nullptr || m_pPlayModeMenu == nullptr)
+    if (m_pBtnPlayMode == nullptr || m_pMainMenus == nullptr)
         return false;
-    for (QAction* action : m_pPlayModeGroup->actions())
-        action->setChecked(action->data().toInt() ==
-                           (m_nPlayMode >= 2 && m_nPlayMode <= 4 ? m_nPlayMode : 1));
-    m_pPlayModeMenu->setEnabled(m_pDlgShow == nullptr || !m_pDlgShow->IsSyncPlay());
-    m_pPlayModeMenu->popup(m_pBtnPlayMode->mapToGlobal(QPoint(0, m_pBtnPlayMode->height())));
+    m_pMainMenus->ShowPlayMode(m_pBtnPlayMode->mapToGlobal(QPoint(0, m_pBtnPlayMode->height())),
+                               m_nPlayMode, m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "CustomMessageBox.h"
 #include "ItemFileInfo.h"
 #include "LanguageText.h"
+#include "MainMenus.h"
 #include "OpenInfo.h"
 #include "PlaylistMenus.h"
 
@@ -168,9 +169,8 @@ bool CMirovoDlg::On_ShowOpenMenu_OpenBtn()
 
 bool CMirovoDlg::On_PopOpenMenu(QPoint pos)
 {
-    if (m_pOpenMenu == nullptr)
+    if (m_pMainMenus == nullptr)
         return false;
-    m_pOpenMenu->setEnabled(!(m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay()));
-    m_pOpenMenu->popup(pos);
+    m_pMainMenus->ShowOpen(pos, m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }

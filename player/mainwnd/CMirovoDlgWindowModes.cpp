@@ -13,6 +13,8 @@
 #include "CMirovoDlg.h"
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
+#include "MainMenus.h"
+#include "PlayWndMenu.h"
 #include "PopupPlacement.h"
 #include "SyncPanels.h"
 #include "SyncPlayProgressDlg.h"
@@ -21,45 +23,17 @@
 namespace {
 constexpr QSize kMinimumSize(914, 565);
 
-struct LanguageRow {
-    int id;
-    const char* key;
-    const char* name;
-};
-
-// The language menu's names; each shows in its own language.
-const LanguageRow kLanguages[] = {
-    {0, "IDS_MainWnd_LangChinese_SI", "简体中文"}, {1, "IDS_MainWnd_LangEnglish", "English"},
-    {2, "IDS_MainWnd_LangRussian", "Russian"},     {4, "IDS_MainWnd_LangBulgarian", "Bulgarian"},
-    {5, "IDS_MainWnd_LangHungarian", "Hungarian"}, {7, "IDS_MainWnd_LangGerman", "German"},
-    {8, "IDS_MainWnd_LangItalian", "Italian"},     {9, "IDS_MainWnd_LangCzech", "Czech"},
-    {11, "IDS_MainWnd_LangFrance", "Français"},    {12, "IDS_MainWnd_LangPolish", "Polski"},
-    {13, "IDS_MainWnd_LangDutch", "Nederlands"},   {14, "IDS_MainWnd_LangPortuguese", "Portuguese"},
-    {15, "IDS_MainWnd_LangSpanish", "Español"},    {17, "IDS_MainWnd_LangDanish", "Dansk"},
-    {24, "IDS_MainWnd_LangTurkish", "Turkish"},    {26, "IDS_MainWnd_LangChinese_TR", "繁體中文"},
-    {27, "IDS_MainWnd_LangThai", "ภาษาไทย"},       {29, "IDS_MainWnd_LangJapanese", "日本語"},
-};
-
-// The index of `action` in `candidates`, or -1.
-int IndexOf(const QAction* action, std::initializer_list<const QAction*> candidates)
+// The place of `action` among the entries of `choice` of the play-window menu; -1 before the menu
+// is built.
+int EntryOf(const PlayWndMenu* menu, PlayWndMenu::Choice choice, const QAction* action)
 {
-    int i = 0;
-    for (const QAction* candidate : candidates) {
-        if (candidate != nullptr && candidate == action)
-            return i;
-        ++i;
-    }
-    return -1;
+    return menu != nullptr ? menu->EntryIndex(choice, action) : -1;
 }
 }  // namespace
 
 QString CMirovoDlg::LanguageName(int id)
 {
-    for (const LanguageRow& row : kLanguages) {
-        if (row.id == id)
-            return LanguageText(row.key, row.name);
-    }
-    return LanguageText("IDS_MainWnd_LangEnglish", "English");
+    return MainMenus::LanguageName(id);
 }
 
 QRect CMirovoDlg::AvailableGeometry() const
@@ -70,17 +44,11 @@ QRect CMirovoDlg::AvailableGeometry() const
 
 bool CMirovoDlg::On_ShowMainMenu()
 {
-    if (m_pBtnMainMenu == nullptr)
+    if (m_pBtnMainMenu == nullptr || m_pMainMenus == nullptr)
         return false;
-    m_pOpenMenu->setEnabled(m_pDlgShow == nullptr || !m_pDlgShow->IsSyncPlay());
-    const QList<QAction*> languages = m_pLanguageGroup->actions();
-    if (languages.isEmpty())
-        return false;
-    for (QAction* action : languages) {
-        if (action->data().toInt() == m_config.setting.Language)
-            action->setChecked(true);
-    }
-    m_pMainMenu->popup(m_pBtnMainMenu->mapToGlobal(QPoint(0, m_pBtnMainMenu->height())));
+    m_pMainMenus->ShowMain(m_pBtnMainMenu->mapToGlobal(QPoint(0, m_pBtnMainMenu->height())),
+                           m_config.setting.Language,
+                           m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }
 
@@ -125,8 +93,7 @@ bool CMirovoDlg::On_SwitchPlayWndPrecentMode(QAction* action)
         int num, den, mode;
     };
     const Size sizes[] = {{2, 1, 2}, {1, 1, 1}, {1, 2, 3}, {1, 4, 4}};
-    const int entry =
-        IndexOf(action, {m_pActDoubleSize, m_pActNormalSize, m_pActHalfSize, m_pActQuarterSize});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kSize, action);
     if (entry < 0)
         return false;
     const Size& size = sizes[entry];
@@ -200,7 +167,7 @@ bool CMirovoDlg::FollowPlayState()
 bool CMirovoDlg::On_SwitchTopMode(QAction* action)
 {
     const int modes[] = {1, 0, 2};
-    const int entry = IndexOf(action, {m_pActPlayTop, m_pActNeverTop, m_pActAlwaysTop});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kTopMode, action);
     return entry >= 0 && SetTopMode(modes[entry]);
 }
 
@@ -209,8 +176,7 @@ bool CMirovoDlg::On_SwitchImageScaleMode(QAction* action)
     if (m_pDlgShow == nullptr)
         return false;
     const int modes[] = {1, 2, 3, 0};
-    const int entry =
-        IndexOf(action, {m_pActRatioOriginal, m_pActRatio4_3, m_pActRatio16_9, m_pActRatioCovered});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kAspect, action);
     return entry >= 0 &&
            m_pDlgShow->SetWndImageScaleMode(m_pDlgShow->GetSelWndIndex(), modes[entry]);
 }
@@ -218,8 +184,7 @@ bool CMirovoDlg::On_SwitchImageScaleMode(QAction* action)
 bool CMirovoDlg::On_SwitchLayoutMode(QAction* action)
 {
     const int counts[] = {1, 4, 9, 16};
-    const int entry =
-        IndexOf(action, {m_pAct1PlayWnd, m_pAct4PlayWnd, m_pAct9PlayWnd, m_pAct16PlayWnd});
+    const int entry = EntryOf(m_pPlayWndMenu, PlayWndMenu::kLayout, action);
     return entry >= 0 && On_ChangePlayWndNum(counts[entry]);
 }
 
@@ -274,7 +239,7 @@ bool CMirovoDlg::On_ChangeLanguageCN_EN()
 
 bool CMirovoDlg::On_SwitchLanguage(QAction* action)
 {
-    if (action == nullptr || m_pLanguageGroup->actions().isEmpty())
+    if (action == nullptr || m_pMainMenus == nullptr)
         return false;
     const int id = action->data().toInt();
     if (id == m_config.setting.Language)
@@ -284,10 +249,7 @@ bool CMirovoDlg::On_SwitchLanguage(QAction* action)
 
 bool CMirovoDlg::RetranslateLanguageMenu()
 {
-    const QList<QAction*> actions = m_pLanguageGroup->actions();
-    for (QAction* action : actions)
-        action->setText(LanguageName(action->data().toInt()));
-    return !actions.isEmpty();
+    return m_pMainMenus != nullptr && m_pMainMenus->RetranslateLanguages();
 }
 
 bool CMirovoDlg::On_FileRefCreated(int index)

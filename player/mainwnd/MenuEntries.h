@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "LanguageText.h"
 #include "QMenuEx.h"
 
 namespace menuentries {
@@ -67,6 +68,24 @@ inline void CheckOne(std::initializer_list<std::pair<int, QAction*>> actions, in
     }
     if (chosen != nullptr)
         chosen->setChecked(true);
+}
+
+// Labels every entry and sub-menu directly under `owner` that carries a language key in the
+// current language.
+inline void RelabelEntries(QObject* owner)
+{
+    const auto text = [](const QObject* object) {
+        return LanguageText(object->property(kTextKey).toByteArray().constData(),
+                            object->property(kTextDefault).toByteArray().constData());
+    };
+    for (QAction* action : owner->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (action->property(kTextKey).isValid())
+            action->setText(text(action));
+    }
+    for (QMenu* menu : owner->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (menu->property(kTextKey).isValid())
+            menu->setTitle(text(menu));
+    }
 }
 
 }  // namespace menuentries

@@ -11,7 +11,6 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
-#include "CMirovoDlg.h"
 #include "LanguageText.h"
 #include "NonModalMessageBox.h"
 #include "SkinManager.h"
@@ -198,8 +197,9 @@ bool PlayListSearchBar::On_SearchByFileName()
         return false;
     const QString text = m_pEditSearchName->text();
     if (text.isEmpty()) {
+        // Over the window the bar sits in, which keeps the box when the bar is hidden.
         NonModalMessageBox::MsgBox(
-            CMirovoDlg::GetInstance(), LanguageText("IDS_Global_Information", "Information"),
+            window(), LanguageText("IDS_Global_Information", "Information"),
             LanguageText("IDS_MainWnd_PleaseEnterSearchKeywords", "Please enter search keywords!"));
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include "InputURLDlg.h"
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
+#include "NonModalMessageBox.h"
 #include "PlayerSetInfo.h"
 #include "StampedClip.h"
 
@@ -362,10 +364,23 @@ private slots:
         typed = "1";
         QVERIFY(main.On_ShowTimeStampLocateDlg());
         QTRY_COMPARE_WITH_TIMEOUT(area->GetPlayedTime(), 1u, kWaitMs);
+        // A frame past the end is refused over the main window; the refusal stays on screen after
+        // the dialog has closed.
+        typed = "99999";
+        QVERIFY(main.On_ShowFrameLocateDlg());
+        QStringList refusals;
+        for (NonModalMessageBox* box : main.findChildren<NonModalMessageBox*>()) {
+            if (!box->isVisible())
+                continue;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                refusals << label->text();
+            box->close();
+        }
+        QVERIFY2(refusals.join('|').contains("valid range"), qPrintable(refusals.join('|')));
         // Nothing open: no dialog.
         QVERIFY(main.On_Stop());
         QVERIFY(!main.On_ShowFrameLocateDlg());
-        QCOMPARE(driver.Seen().size(), 2);
+        QCOMPARE(driver.Seen().size(), 3);
     }
 
     // Enter confirms what the user typed: the locate dialog seeks, the file information closes

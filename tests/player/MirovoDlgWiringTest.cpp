@@ -506,6 +506,14 @@ private slots:
         QTest::newRow("paused") << "m_pBtnPlayOrPause"
                                 << "click m_pBtnPlayOrPause"
                                 << "main_play" << QByteArray("IDS_Global_Play");
+        QTest::newRow("in partial zoom")
+            << "m_pBtnPartZoom"
+            << "click m_pBtnPartZoom"
+            << "" << QByteArray("IDS_Global_CancelPart");
+        QTest::newRow("capturing continuously")
+            << "m_pBtnConCapPic"
+            << "click m_pBtnConCapPic"
+            << "" << QByteArray("IDS_Global_ConCapPicCancel");
         QTest::newRow("layout") << "m_pBtnLayout"
                                 << ""
                                 << "" << QByteArray("IDS_PlayWnd_PlayWndLayout");

@@ -1,14 +1,21 @@
-// Play control that the hot keys and the play-window menu reach besides the buttons: the jumps to
-// the file's ends, the return to the normal speed and reverse play.
+#include "PlayCommands.h"
+
 #include <cstdlib>
 
+#include <QWidget>
+
 #include "CDlgShow.h"
-#include "CMirovoDlg.h"
+#include "PlayState.h"
 #include "Refusal.h"
 
-bool CMirovoDlg::JumpInFile(bool (CDlgShow::*jump)())
+PlayCommands::PlayCommands(QWidget* window, CDlgShow* area)
+    : QObject(window), m_pWindow(window), m_pDlgShow(area)
 {
-    if (m_pDlgShow == nullptr || refusal::ForStream(this, m_pDlgShow))
+}
+
+bool PlayCommands::JumpInFile(bool (CDlgShow::*jump)())
+{
+    if (m_pDlgShow == nullptr || refusal::ForStream(m_pWindow, m_pDlgShow))
         return false;
     const int state = m_pDlgShow->GetPlayState();
     if (state == 0 || state == 3)
@@ -17,17 +24,17 @@ bool CMirovoDlg::JumpInFile(bool (CDlgShow::*jump)())
     return true;
 }
 
-bool CMirovoDlg::On_GoToBegin()
+bool PlayCommands::GoToBegin()
 {
     return JumpInFile(&CDlgShow::GoToStart);
 }
 
-bool CMirovoDlg::On_GoToEnd()
+bool PlayCommands::GoToEnd()
 {
     return JumpInFile(&CDlgShow::GoToEnd);
 }
 
-bool CMirovoDlg::On_RestoreCommonSpeed()
+bool PlayCommands::RestoreCommonSpeed()
 {
     if (m_pDlgShow == nullptr)
         return false;
@@ -43,15 +50,15 @@ bool CMirovoDlg::On_RestoreCommonSpeed()
     return true;
 }
 
-bool CMirovoDlg::On_ReversePlay()
+bool PlayCommands::ReversePlay()
 {
-    if (m_pDlgShow == nullptr || refusal::ForStream(this, m_pDlgShow) || m_pDlgShow->IsSyncPlay() ||
-        !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (m_pDlgShow == nullptr || refusal::ForStream(m_pWindow, m_pDlgShow) ||
+        m_pDlgShow->IsSyncPlay() || !playstate::IsActive(m_pDlgShow->GetPlayState()))
         return false;
     if (!m_pDlgShow->IsFileRefCreated())
-        return refusal::Tell(this, "IDS_MainWnd_FileRefNotDone",
+        return refusal::Tell(m_pWindow, "IDS_MainWnd_FileRefNotDone",
                              "Generate file index,please wait...");
     m_pDlgShow->BackPlay(!m_pDlgShow->IsBackPlay());
-    On_UpdateCtrlsState();
+    emit Sig_StateChanged();
     return true;
 }
