@@ -80,7 +80,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MediaDir().isValid());
-        QVERIFY(testenv::StampedCopy(Media("stamped.mp4"), "2024-03-04T05:06:07.000000Z"));
+        // Long enough to keep playing while a slow machine walks every dialog: the
+        // picture dialogs open only for a window that shows a picture.
+        QVERIFY(testenv::StampedCopy(Media("stamped.mp4"), "2024-03-04T05:06:07.000000Z", 60));
     }
     void init() { QVERIFY(m_folder.Begin()); }
     void cleanup() { m_folder.End(); }

@@ -4,22 +4,31 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include "TestEnv.h"
 
 namespace testenv {
 
+// Writes to `out` the clip `source` played `repeats` times in a row, with `extra` output options.
+inline bool LoopedCopy(const QString& source, const QString& out, int repeats,
+                       const QStringList& extra = {})
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                       "-stream_loop", QString::number(repeats - 1), "-i", source,
+                                       "-c", "copy"} +
+                               extra + QStringList{out});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
 // Writes the copy to `out`; `created` is an ISO 8601 time such as "2024-03-04T05:06:07.000000Z".
 // `repeats` plays the clip that many times in a row, for a longer recording.
 inline bool StampedCopy(const QString& out, const QString& created, int repeats = 1)
 {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-stream_loop",
-                            QString::number(repeats - 1), "-i",
-                            QString::fromStdString(Fixture("h264_aac.mp4")), "-c", "copy",
-                            "-metadata", "creation_time=" + created, out});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
+    return LoopedCopy(QString::fromStdString(Fixture("h264_aac.mp4")), out, repeats,
+                      {"-metadata", "creation_time=" + created});
 }
 
 }  // namespace testenv
