@@ -8,10 +8,10 @@
 #include <QTimerEvent>
 
 #include "CLanguageParser.h"
-#include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
 #include "PartZoomWnd.h"
+#include "PlayWndHost.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
 
 bool CPlayWnd::ErrorMsgBox(const QString& text)
 {
-    NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(), "ERROR", text);
+    NonModalMessageBox::MsgBox(m_pHost->GetMainWnd(), "ERROR", text);
     return true;
 }
 
