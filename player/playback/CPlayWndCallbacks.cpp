@@ -105,7 +105,7 @@ void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
     if (pInfo->nWidth != wnd->m_nPicWidth || pInfo->nHeight != wnd->m_nPicHeight) {
         wnd->m_nPicWidth = pInfo->nWidth;
         wnd->m_nPicHeight = pInfo->nHeight;
-        wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
+        wnd->m_poster.Post([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
     }
     if (wnd->m_bConCapturing)
         wnd->PostConCapData(pInfo);
@@ -117,7 +117,7 @@ void CPlayWnd::FileRefCallBack(int32_t nPort, void* pUser)
         return;
     CPlayWnd* wnd = WindowOf(pUser);
     // A port given up while it opened may still announce its index: only the window's own counts.
-    wnd->PostFromLibrary([wnd, nPort] {
+    wnd->m_poster.Post([wnd, nPort] {
         if (nPort == wnd->m_lPort)
             wnd->SetFileRefCreated(true);
     });
@@ -138,7 +138,7 @@ void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO*
     if (pInfo->nFrameRate != wnd->m_nFrameRate) {
         wnd->m_nFrameRate = pInfo->nFrameRate;
         const bool low = pInfo->nFrameRate <= 1;
-        wnd->PostFromLibrary([wnd, low] { emit wnd->Sig_FileDecLowFrameRate(low); });
+        wnd->m_poster.Post([wnd, low] { emit wnd->Sig_FileDecLowFrameRate(low); });
     }
     const int edge = wnd->m_nRepeatEdge;
     if (edge >= 0) {
@@ -148,7 +148,7 @@ void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO*
         // pictures past it before turning.
         if (reached && !wnd->m_bRepeatTurning.exchange(true)) {
             Kntr4_Pause(wnd->m_lPort, 1);
-            wnd->PostFromLibrary([wnd] { wnd->TurnAtRepeatEdge(); });
+            wnd->m_poster.Post([wnd] { wnd->TurnAtRepeatEdge(); });
         }
     }
     wnd->MakeStreamThumbnail(reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
@@ -160,7 +160,7 @@ void CPlayWnd::FileEndCallback(int32_t, void* pUser)
         return;
     CPlayWnd* wnd = WindowOf(pUser);
     if (wnd->m_nPlayState == STATE_PLAYING)
-        wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventFileEnd); });
+        wnd->m_poster.Post([wnd] { wnd->OnPlayEvent(kEventFileEnd); });
 }
 
 void CPlayWnd::EncTypeChangeCallBack(int32_t, void*) {}
@@ -176,7 +176,7 @@ void CPlayWnd::RunTimeInfoCallBack(int32_t, KNTR4_RUNTIME_INFO* pInfo, void* pUs
         if (wnd->m_bErrorReported.exchange(true))
             return;
         const int code = error.code;
-        wnd->PostFromLibrary([wnd, error, code] {
+        wnd->m_poster.Post([wnd, error, code] {
             QString text;
             CLanguageParser::FindString(error.key, text, error.text);
             emit wnd->Sig_ErrorMsg(text);
@@ -222,17 +222,18 @@ bool CPlayWnd::On_WidthHeightChange()
 bool CPlayWnd::On_DelayDisplayInfoTimer(bool bStart)
 {
     if (!bStart) {
-        KillTimerId(m_nOSDTimer);
+        m_osdTimer.Cancel();
         return true;
     }
-    return ReplaceTimer(m_nOSDTimer, kOSDMilliseconds);
+    return m_osdTimer.Restart(kOSDMilliseconds);
 }
 
 bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
 {
-    KillTimerId(m_nLowFrameRateTimer);
     if (bLow)
-        m_nLowFrameRateTimer = startTimer(kLowFrameRateMilliseconds);
+        m_lowFrameRateTimer.Restart(kLowFrameRateMilliseconds);
+    else
+        m_lowFrameRateTimer.Cancel();
     return true;
 }
 
@@ -295,12 +296,11 @@ void CPlayWnd::DrawOSDText(QPainter* painter)
 
 void CPlayWnd::timerEvent(QTimerEvent* event)
 {
-    const int id = event->timerId();
-    if (id == m_nResizeTimer) {
-        KillTimerId(m_nResizeTimer);
+    if (m_resizeTimer.IsOwnEvent(event)) {
+        m_resizeTimer.Cancel();
         RefreshShownPicture();
-    } else if (id == m_nOSDTimer) {
-        KillTimerId(m_nOSDTimer);
+    } else if (m_osdTimer.IsOwnEvent(event)) {
+        m_osdTimer.Cancel();
         {
             std::lock_guard<std::mutex> lock(m_osdMutex);
             m_strOSDText.clear();
@@ -309,17 +309,17 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
         }
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
-    } else if (id == m_nLowFrameRateTimer) {
+    } else if (m_lowFrameRateTimer.IsOwnEvent(event)) {
         RefreshPlayEx(0);
-    } else if (id == m_nZoomWndHideTimer) {
-        KillTimerId(m_nZoomWndHideTimer);
+    } else if (m_zoomWndHideTimer.IsOwnEvent(event)) {
+        m_zoomWndHideTimer.Cancel();
         if (m_pPartZoomWnd != nullptr)
             m_pPartZoomWnd->hide();
-    } else if (id == m_nZoomRefreshTimer) {
+    } else if (m_zoomRefreshTimer.IsOwnEvent(event)) {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(1);
-    } else if (id == m_nNoDataTimer) {
-        KillTimerId(m_nNoDataTimer);
+    } else if (m_noDataTimer.IsOwnEvent(event)) {
+        m_noDataTimer.Cancel();
         emit Sig_NetStreamDisconnect();
     } else {
         QWidget::timerEvent(event);
@@ -351,5 +351,5 @@ void CPlayWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     SetImageScaleMode(m_nImageScaleMode);
-    ReplaceTimer(m_nResizeTimer, kResizeMilliseconds);
+    m_resizeTimer.Restart(kResizeMilliseconds);
 }

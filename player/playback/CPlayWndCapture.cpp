@@ -16,6 +16,7 @@
 #include "CLanguageParser.h"
 #include "CPlayHelper.h"
 #include "CaptureFileName.h"
+#include "LayerFailureLog.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ int CPlayWnd::CapPic(int nPicType, const QString& folder, QString* pOutPath)
         if (path.isEmpty())
             return kCaptureNotWritten;
         if (Kntr4_SR_Capture(m_lPort, nPicType, QFile::encodeName(path).constData()) == 0) {
-            LogPortFailure("CPlayWnd::CapPic() Kntr4_SR_Capture");
+            LogLayerFailure(m_lPort, "CPlayWnd::CapPic() Kntr4_SR_Capture");
             QFile::remove(path);
             return kCaptureFailed;
         }
@@ -179,7 +180,7 @@ void CPlayWnd::ShowCaptureText(const char* key, const QString& defaultText)
 void CPlayWnd::ShowConCapTextFromLibrary(const char* key, const QString& defaultText)
 {
     SetOSDText(LanguageText(key, defaultText));
-    PostFromLibrary([this] {
+    m_poster.Post([this] {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
     });

@@ -9,6 +9,7 @@
 
 #include "CLanguageParser.h"
 #include "FisheyeView.h"
+#include "LayerFailureLog.h"
 #include "PlayWndHost.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool CPlayWnd::Play(bool bForce)
         if (Kntr4_SetDecodeEngineEx(m_lPort, 1) == 0)
             qDebug() << "Kntr4_SetDecodeEngine Err";
     } else if (Kntr4_SetDecodeEngineEx(m_lPort, static_cast<uint32_t>(m_nHardDecode)) == 0) {
-        LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
+        LogLayerFailure(m_lPort, "CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
     if (m_bFisheyeFile)
         m_pFisheye->ChangeViewMode(m_pFisheye->GetViewMode());
@@ -102,32 +103,6 @@ bool CPlayWnd::Resume()
             "CPlayWnd::Pause() Kntr4_Pause Fail m_lPort=%d, dwErrorCode=%u", m_lPort.load(),
             Kntr4_GetLastError(m_lPort));
     m_nPlayState = STATE_PLAYING;
-    return true;
-}
-
-bool CPlayWnd::Stop()
-{
-    // A stop before the file has opened gives the open up: nothing starts playing after it.
-    if (IsOpening())
-        return Close();
-    m_pFisheye->StopAutoScan();
-    if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)
-        return true;
-    const bool indexBuilt = m_bFileRefCreated;
-    ResetPlayParams();
-    m_bFileRefCreated = indexBuilt;
-    if (m_lPort < 0)
-        return false;
-    CloseNetSession();
-    if (Kntr4_Stop(m_lPort) == 0)
-        qDebug().noquote() << QString::asprintf("Kntr4_Stop() Fail deError=%u",
-                                                Kntr4_GetLastError(m_lPort));
-    // Nothing the stopped play posted may reach the GUI thread any more.
-    ++m_nGeneration;
-    KillTimerId(m_nNoDataTimer);
-    m_nPlayState = STATE_STOPPED;
-    SetImageScaleMode(m_nImageScaleMode);
-    update();
     return true;
 }
 
@@ -268,7 +243,7 @@ bool CPlayWnd::FrameForward()
     if (m_bSyncGroup || m_lPort < 0)
         return false;
     if (Kntr4_OneByOne(m_lPort) == 0) {
-        LogPortFailure("CPlayWnd::FrameForward() Kntr4_OneByOne()");
+        LogLayerFailure(m_lPort, "CPlayWnd::FrameForward() Kntr4_OneByOne()");
         return false;
     }
     m_nPlayState = STATE_PAUSED;
@@ -280,7 +255,7 @@ bool CPlayWnd::FrameBackward()
     if (m_bSyncGroup || m_lPort < 0)
         return false;
     if (Kntr4_OneByOneBack(m_lPort) == 0) {
-        LogPortFailure("CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
+        LogLayerFailure(m_lPort, "CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
         return false;
     }
     m_nPlayState = STATE_PAUSED;
@@ -588,8 +563,8 @@ bool CPlayWnd::SetSyncGroup(bool bJoin)
     if (m_lPort < 0)
         return false;
     if (Kntr4_SetSycGroup(m_lPort, bJoin ? 0 : -1) == 0) {
-        LogPortFailure(bJoin ? "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, 0)"
-                             : "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, -1)");
+        LogLayerFailure(m_lPort, bJoin ? "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, 0)"
+                                       : "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, -1)");
         return false;
     }
     m_bSyncGroup = bJoin;
@@ -600,8 +575,7 @@ bool CPlayWnd::SetSyncGroup(bool bJoin)
 
 bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
 {
-    if (m_lPort < 0 || nFrame >= GetFileTotalFrames() ||
-        m_pHost->IsSyncPlay() ||
+    if (m_lPort < 0 || nFrame >= GetFileTotalFrames() || m_pHost->IsSyncPlay() ||
         (m_nPlayState != STATE_PLAYING && m_nPlayState != STATE_PAUSED))
         return false;
     m_bRepeatA = true;
@@ -612,8 +586,7 @@ bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
 
 bool CPlayWnd::SetRepeatPointB(unsigned nFrame)
 {
-    if (m_lPort < 0 || nFrame == 0 || nFrame > GetFileTotalFrames() ||
-        m_pHost->IsSyncPlay() ||
+    if (m_lPort < 0 || nFrame == 0 || nFrame > GetFileTotalFrames() || m_pHost->IsSyncPlay() ||
         (m_nPlayState != STATE_PLAYING && m_nPlayState != STATE_PAUSED))
         return false;
     m_bRepeatB = true;
@@ -705,7 +678,7 @@ void CPlayWnd::TurnAtRepeatEdge()
     }
     // A pause the user made meanwhile stays.
     if (m_nPlayState == STATE_PLAYING && Kntr4_Pause(m_lPort, 0) == 0)
-        LogPortFailure("CPlayWnd::TurnAtRepeatEdge Kntr4_Pause");
+        LogLayerFailure(m_lPort, "CPlayWnd::TurnAtRepeatEdge Kntr4_Pause");
 }
 
 // ---- accessors ----------------------------------------------------------------------------------
@@ -738,4 +711,9 @@ int CPlayWnd::GetMotionFlow() const
 QString CPlayWnd::GetDecryptKey() const
 {
     return m_strKey;
+}
+
+bool CPlayWnd::IsPlayingOrPaused() const
+{
+    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
 }

@@ -19,27 +19,6 @@ constexpr int kWheelNotch = 8 * 15;  // eighths of a degree per notch
 
 }  // namespace
 
-bool CPlayWnd::IsPlayingOrPaused() const
-{
-    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
-}
-
-QPoint CPlayWnd::MapToDisplay(QPoint point) const
-{
-    QPoint mapped = m_pDisplayWnd->mapFrom(this, point);
-    const int width = m_pDisplayWnd->width();
-    const int height = m_pDisplayWnd->height();
-    if (mapped.x() < 0)
-        mapped.setX(1);
-    else if (mapped.x() > width)
-        mapped.setX(width - 1);
-    if (mapped.y() < 0)
-        mapped.setY(1);
-    else if (mapped.y() > height)
-        mapped.setY(height - 1);
-    return mapped;
-}
-
 void CPlayWnd::OpenOSDLink(QPoint point)
 {
     QString linkPath;

@@ -10,6 +10,9 @@
 #include <QThread>
 
 #include "DownSmpOneFrame.h"
+#include "InformationBox.h"
+#include "LayerFailureLog.h"
+#include "PlayWndHost.h"
 #include "Ravlink.h"
 #include "media/MediaHeader.h"
 
@@ -69,7 +72,8 @@ bool CPlayWnd::CreateNetSession(const QString& url, int nTransmitMode, int nTran
     const QByteArray text = url.toUtf8();
     const int32_t session = RVL_Create(text.constData(), 0);
     if (session == -1) {
-        ShowInformation("IDS_NetStream_CreateConnectFail", "Create Conversation Fail!");
+        ShowInformationBox(m_pHost->GetMainWnd(), "IDS_NetStream_CreateConnectFail",
+                           "Create Conversation Fail!");
         return false;
     }
     m_lSession = session;
@@ -78,7 +82,8 @@ bool CPlayWnd::CreateNetSession(const QString& url, int nTransmitMode, int nTran
     RVL_SetTransmitMode(session, nTransmitMode, nTransmitPort);
     RVL_SetMsgCallBack(session, &NetMsgCallBack, this);
     if (RVL_Open(session, &NetDataCallBack, this) < 0) {
-        ShowInformation("IDS_NetStream_OpenConnectFail", "Open Conversation Fail!");
+        ShowInformationBox(m_pHost->GetMainWnd(), "IDS_NetStream_OpenConnectFail",
+                           "Open Conversation Fail!");
         RVL_Close(session);
         RVL_Destroy(session);
         m_lSession = -1;
@@ -137,7 +142,7 @@ bool CPlayWnd::InputNetStreamData(int nKind, const unsigned char* pData, int nLe
                 return false;
             }
             if (!m_bStreamDataSeen.exchange(true))
-                PostFromLibrary([this] { KillTimerId(m_nNoDataTimer); });
+                m_poster.Post([this] { m_noDataTimer.Cancel(); });
             return true;
         case RVL_DATA_CODECINFO:
             if (m_bStreamOpened)
@@ -192,7 +197,7 @@ bool CPlayWnd::InputNetStreamMsg(int nKind, const char*, int)
         Kntr4_InputData(m_lPort, nullptr, 0) == 1)
         return true;
     if (nKind == RVL_MSG_STREAM_END || nKind == STREAM_CLOSE)
-        PostFromLibrary([this] { emit Sig_NetStreamDisconnect(); });
+        m_poster.Post([this] { emit Sig_NetStreamDisconnect(); });
     return true;
 }
 
@@ -205,10 +210,10 @@ bool CPlayWnd::OpenStreamBySdp(const unsigned char* pData, int nLength)
     const KNTR4_SESSION_INFO session{KNTR4_SESSION_SDP, nLength,
                                      reinterpret_cast<const char*>(pData)};
     if (Kntr4_OpenStreamAdvanced(m_lPort, KNTR4_SESSION_SDP, &session, kStreamPoolBytes) != 1) {
-        LogPortFailure("CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced");
+        LogLayerFailure(m_lPort, "CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced");
         return false;
     }
-    PostFromLibrary([this] { AfterStreamPortOpened(false); });
+    m_poster.Post([this] { AfterStreamPortOpened(false); });
     return true;
 }
 
@@ -218,11 +223,13 @@ bool CPlayWnd::OpenStreamPortFromHeader(const unsigned char* pHeader, unsigned n
     if (m_lPort < 0)
         return false;
     if (Kntr4_OpenStream(m_lPort, pHeader, MEDIA_HEADER_SIZE, nBufPoolSize) != 1) {
-        LogPortFailure("CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_OpenStream");
+        LogLayerFailure(m_lPort,
+                        "CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_OpenStream");
         return false;
     }
     if (Kntr4_SetDisplayBuf(m_lPort, nDisplayFrames) != 1) {
-        LogPortFailure("CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_SetDisplayBuf");
+        LogLayerFailure(m_lPort,
+                        "CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_SetDisplayBuf");
         return false;
     }
     return true;
@@ -232,7 +239,7 @@ bool CPlayWnd::OpenStreamByMediaInfo(const unsigned char* pHeader)
 {
     if (!OpenStreamPortFromHeader(pHeader, kStreamPoolBytes, kMediaInfoDisplayFrames))
         return false;
-    PostFromLibrary([this] { AfterStreamPortOpened(false); });
+    m_poster.Post([this] { AfterStreamPortOpened(false); });
     return true;
 }
 
@@ -241,7 +248,7 @@ bool CPlayWnd::OpenStreamByCodecInfo(const MediaHeader& header)
     if (!OpenStreamPortFromHeader(reinterpret_cast<const unsigned char*>(&header),
                                   kCodecInfoPoolBytes, kCodecInfoDisplayFrames))
         return false;
-    PostFromLibrary([this] { AfterStreamPortOpened(true); });
+    m_poster.Post([this] { AfterStreamPortOpened(true); });
     return true;
 }
 
@@ -252,7 +259,7 @@ void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
     Play(true);
     // No accepted block yet: the silence counts from here.
     if (!m_bStreamDataSeen)
-        ReplaceTimer(m_nNoDataTimer, m_nNoDataTimeoutMs);
+        m_noDataTimer.Restart(m_nNoDataTimeoutMs);
     emit Sig_NetStreamStartSound(m_nSubWndIndex);
     if (bFromCodecInfo) {
         m_nMediaType = MEDIA_STREAM;
@@ -261,14 +268,6 @@ void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
     // The window plays now, whichever way its port opened (an HLS or HTTP stream brings its media
     // header): the main window's status and buttons follow.
     emit Sig_UpdateCtrlStatus();
-}
-
-bool CPlayWnd::On_NetStreamDisconnect()
-{
-    Close();
-    emit Sig_UpdateCtrlStatus();
-    ShowInformation("IDS_NetStream_NetStreamDisconnect", "Net Stream Disconnect!");
-    return true;
 }
 
 // ---- thumbnail (the playback layer's decode thread) ---------------------------------------------
@@ -306,7 +305,7 @@ bool CPlayWnd::MakeStreamThumbnail(const unsigned char* pFrame, int nSize,
     if (Kntr4_ConvertToBmp(m_pThumbYuvBuf.get(), kThumbI420Bytes, kThumbWidth, kThumbHeight,
                            KNTR4_T_I420, m_pThumbBmpBuf.get(), m_nThumbBmpBufSize,
                            &bmpLength) == 0) {
-        LogPortFailure("CPlayWnd::MakeStreamThumbnail Kntr4_ConvertToBmp");
+        LogLayerFailure(m_lPort, "CPlayWnd::MakeStreamThumbnail Kntr4_ConvertToBmp");
         return false;
     }
     QImage image;
@@ -314,7 +313,7 @@ bool CPlayWnd::MakeStreamThumbnail(const unsigned char* pFrame, int nSize,
         qDebug() << "CPlayWnd::MakeStreamThumbnail BMP unreadable, length" << bmpLength;
         return false;
     }
-    PostFromLibrary([this, image] { emit Sig_UpdateThumbnail(m_strFilePath, image, nullptr); });
+    m_poster.Post([this, image] { emit Sig_UpdateThumbnail(m_strFilePath, image, nullptr); });
     m_bStreamThumbDone = true;
     return true;
 }
