@@ -93,9 +93,6 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_nConCapLastStamp(0),
       m_bBackPlay(false),
       m_bFileRefCreated(false),
-      m_osdTimer(*this),
-      m_nOSDTextHeight(0),
-      m_bOSDPathLink(false),
       m_pDisplayWnd(nullptr),
       m_nImageScaleMode(1),
       m_nRotateAngle(-1),
@@ -152,7 +149,7 @@ bool CPlayWnd::Init()
         surface->setObjectName("m_pDisplayWnd");
         surface->setGeometry(rect());
         surface->SetOverlay([this](QPainter& painter) {
-            DrawOSDText(&painter);
+            m_osd.Draw(&painter, m_pDisplayWnd->rect());
             DrawZoomDragRect(&painter);
         });
         surface->show();

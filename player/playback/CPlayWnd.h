@@ -24,6 +24,7 @@
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "LibraryPoster.h"
+#include "OsdText.h"
 #include "SkinManager.h"
 #include "WatermarkInfo.h"
 #include "WindowTimer.h"
@@ -251,7 +252,6 @@ protected:
 private:
     // `picture` as the window shows it: sides swapped under a quarter turn.
     QSize TurnedPictureSize(QSize picture) const;
-    static constexpr int kOSDMargin = 5;
 
     // Shows the shown picture again after a repaint or a resize, when the window is paused.
     void RefreshShownPicture();
@@ -292,10 +292,6 @@ private:
     bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
 
     void OnPlayEvent(int nEvent);
-    void DrawOSDText(QPainter* painter);
-    // Any thread. The plain form also ends a saved-file link the text had.
-    void SetOSDText(const QString& text);
-    void SetOSDLinkText(const QString& text, const QString& linkPath);
     // A capture result on screen: a paused picture is refreshed, the text timer restarted.
     void ShowCaptureText(const char* key, const QString& defaultText);
     // The display thread's form: what touches the GUI goes there queued.
@@ -403,11 +399,6 @@ private:
     int m_nConCapLastStamp;
     bool m_bBackPlay;
     bool m_bFileRefCreated;
-    QString m_strOSDText;
-    WindowTimer m_osdTimer;
-    std::atomic<int> m_nOSDTextHeight;
-    bool m_bOSDPathLink;
-    QString m_strOSDLinkPath;
     QLabel* m_pDisplayWnd;
     int m_nImageScaleMode;
     int m_nRotateAngle;
@@ -430,9 +421,9 @@ private:
     std::atomic<bool> m_bStreamOpened;
     void* m_hDisplayWnd;
 
-    // Guards what the layer's threads and the GUI thread both touch as a whole: the on-screen text
-    // and its link (read by the render thread) and the watermark record.
-    mutable std::mutex m_osdMutex;
+    // Guards the watermark record, which the layer's thread writes and the GUI thread reads.
+    mutable std::mutex m_watermarkMutex;
+    OsdText m_osd{*this};
     // Guards the run settings and counters of continuous capture, which the GUI thread writes and
     // the display thread reads and counts.
     std::mutex m_conCapMutex;

@@ -8,7 +8,6 @@
 #include <QTimerEvent>
 
 #include "CLanguageParser.h"
-#include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
 #include "PartZoomWnd.h"
 #include "PlayWndHost.h"
@@ -17,10 +16,8 @@ namespace {
 
 constexpr int kEventFileEnd = 102;
 constexpr int kEventSizeChange = 103;
-constexpr int kOSDMilliseconds = 3000;
 constexpr int kResizeMilliseconds = 100;
 constexpr int kLowFrameRateMilliseconds = 40;
-constexpr int kOSDFontPixels = 14;
 
 CPlayWnd* WindowOf(void* user)
 {
@@ -222,10 +219,10 @@ bool CPlayWnd::On_WidthHeightChange()
 bool CPlayWnd::On_DelayDisplayInfoTimer(bool bStart)
 {
     if (!bStart) {
-        m_osdTimer.Cancel();
+        m_osd.CancelHideTimer();
         return true;
     }
-    return m_osdTimer.Restart(kOSDMilliseconds);
+    return m_osd.StartHideTimer();
 }
 
 bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
@@ -245,51 +242,9 @@ bool CPlayWnd::ErrorMsgBox(const QString& text)
 
 // ---- on-screen text -----------------------------------------------------------------------------
 
-void CPlayWnd::SetOSDText(const QString& text)
-{
-    SetOSDLinkText(text, QString());
-}
-
-void CPlayWnd::SetOSDLinkText(const QString& text, const QString& linkPath)
-{
-    std::lock_guard<std::mutex> lock(m_osdMutex);
-    m_strOSDText = text;
-    m_strOSDLinkPath = linkPath;
-    m_bOSDPathLink = !linkPath.isEmpty();
-}
-
 QString CPlayWnd::GetOSDText() const
 {
-    std::lock_guard<std::mutex> lock(m_osdMutex);
-    return m_strOSDText;
-}
-
-// Drawn by the video surface over the scaled picture, in the surface's pixels, so the text keeps
-// its size whatever the picture's resolution and the pane's size.
-void CPlayWnd::DrawOSDText(QPainter* painter)
-{
-    QString text;
-    bool link = false;
-    {
-        std::lock_guard<std::mutex> lock(m_osdMutex);
-        text = m_strOSDText;
-        link = m_bOSDPathLink;
-    }
-    if (text.isEmpty())
-        return;
-    text.truncate(CPlayHelper::kMaxTextCharacters);
-    const QRect area = m_pDisplayWnd->rect().adjusted(kOSDMargin, kOSDMargin, 0, 0);
-    QFont font(CLanguageParser::CurrentLanguageType() == 0 ? QString::fromUtf8("宋体") : "Arial");
-    font.setPixelSize(kOSDFontPixels);
-    font.setWeight(QFont::Normal);
-    font.setStyleHint(QFont::TypeWriter);
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(QColor(255, 255, 0));
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    m_nOSDTextHeight = link ? painter->boundingRect(area, flags, text).height() : 0;
-    painter->drawText(area, flags, text);
-    painter->restore();
+    return m_osd.Text();
 }
 
 // ---- Qt events ----------------------------------------------------------------------------------
@@ -299,14 +254,7 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
     if (m_resizeTimer.IsOwnEvent(event)) {
         m_resizeTimer.Cancel();
         RefreshShownPicture();
-    } else if (m_osdTimer.IsOwnEvent(event)) {
-        m_osdTimer.Cancel();
-        {
-            std::lock_guard<std::mutex> lock(m_osdMutex);
-            m_strOSDText.clear();
-            m_strOSDLinkPath.clear();
-            m_bOSDPathLink = false;
-        }
+    } else if (m_osd.HideOnTimer(event)) {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
     } else if (m_lowFrameRateTimer.IsOwnEvent(event)) {

@@ -61,23 +61,23 @@ int CPlayWnd::Capture(int nPicType, const QString& folder)
     const int result = CapPic(nPicType, folder, &path);
     switch (result) {
         case kCaptureSaved:
-            SetOSDLinkText(
+            m_osd.Set(
                 LanguageText("IDS_MainWnd_CaptureSuccess", "Capture succeeded.") + " : " + path,
                 path);
             break;
         case kCaptureNoSpace:
-            SetOSDText(LanguageText("IDS_Global_DiskNotEnough", "No enough space."));
+            m_osd.Set(LanguageText("IDS_Global_DiskNotEnough", "No enough space."));
             break;
         case kCaptureNotWritten:
-            SetOSDText(LanguageText("IDS_TrimovaDlg_WriteFileFail", "Failed to write the file."));
+            m_osd.Set(LanguageText("IDS_TrimovaDlg_WriteFileFail", "Failed to write the file."));
             break;
         default:
-            SetOSDText(LanguageText("IDS_MainWnd_CaptureFail", "Capture failed."));
+            m_osd.Set(LanguageText("IDS_MainWnd_CaptureFail", "Capture failed."));
             break;
     }
     if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
-    On_DelayDisplayInfoTimer(true);
+    m_osd.StartHideTimer();
     return result;
 }
 
@@ -171,15 +171,15 @@ bool CPlayWnd::IsConCapturing() const
 
 void CPlayWnd::ShowCaptureText(const char* key, const QString& defaultText)
 {
-    SetOSDText(LanguageText(key, defaultText));
+    m_osd.Set(LanguageText(key, defaultText));
     if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
-    On_DelayDisplayInfoTimer(true);
+    m_osd.StartHideTimer();
 }
 
 void CPlayWnd::ShowConCapTextFromLibrary(const char* key, const QString& defaultText)
 {
-    SetOSDText(LanguageText(key, defaultText));
+    m_osd.Set(LanguageText(key, defaultText));
     m_poster.Post([this] {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);

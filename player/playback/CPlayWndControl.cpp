@@ -114,7 +114,7 @@ void CPlayWnd::ResetPlayParams()
     EndPartZoom();
     m_bConCapturing = false;
     m_bBackPlay = false;
-    SetOSDText(QString());
+    m_osd.Set(QString());
     m_nSoundState = -1;
     m_nFrameRate = -1;
     m_nPicWidth = 0;
@@ -125,16 +125,10 @@ void CPlayWnd::ResetPlayParams()
     m_nRotateAngle = -1;
     CancelRepeatAB();
     {
-        std::lock_guard<std::mutex> lock(m_osdMutex);
+        std::lock_guard<std::mutex> lock(m_watermarkMutex);
         m_stWatermark = WatermarkInfo{};
     }
     On_FileDecLowFrameRate(false);
-}
-
-void CPlayWnd::RefreshPlayEx(int nRegion)
-{
-    if (m_lPort >= 0 && (m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED))
-        Kntr4_RefreshPlayEx(m_lPort, nRegion);
 }
 
 // ---- position queries ---------------------------------------------------------------------------
@@ -290,10 +284,10 @@ bool CPlayWnd::StepSpeed(int nDirection)
         else if (nDirection < 0 && m_nPlaySpeed <= 0)
             SetThrowBFrameNum(0);
     }
-    SetOSDText(SpeedText(m_nPlaySpeed));
+    m_osd.Set(SpeedText(m_nPlaySpeed));
     if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
-    On_DelayDisplayInfoTimer(true);
+    m_osd.StartHideTimer();
     return true;
 }
 
@@ -548,10 +542,10 @@ bool CPlayWnd::SetVolume(bool bSoundOn, int nVolume, bool bShowText)
         Kntr4_AdjustWaveAudio(m_lPort, factor > 1.0f ? volume - kFullVolume : 0);
     }
     if (bShowText) {
-        SetOSDText(VolumeText(volume));
+        m_osd.Set(VolumeText(volume));
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
-        On_DelayDisplayInfoTimer(true);
+        m_osd.StartHideTimer();
     }
     return true;
 }
