@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -96,9 +97,6 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_pDisplayWnd(nullptr),
       m_nImageScaleMode(1),
       m_nRotateAngle(-1),
-      m_bStreamThumbDone(false),
-      m_nThumbBmpBufSize(0),
-      m_nThumbYuvBufSize(0),
       m_nPrecentMode(0),
       m_resizeTimer(*this),
       m_lowFrameRateTimer(*this),
@@ -112,6 +110,9 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_hDisplayWnd(nullptr)
 {
     SetDefaultVieParam(&m_stVieParam);
+    // Once for the window's life: Init may run again.
+    connect(this, &CPlayWnd::Sig_StreamPortOpened, this, &CPlayWnd::AfterStreamPortOpened);
+    connect(this, &CPlayWnd::Sig_RepeatEdgeReached, this, &CPlayWnd::TurnAtRepeatEdge);
     Init();
     setAcceptDrops(false);
     setMouseTracking(true);
@@ -133,10 +134,6 @@ CPlayWnd::~CPlayWnd()
         delete m_pRepeatABTimer;
         m_pRepeatABTimer = nullptr;
     }
-    m_pThumbBmpBuf.reset();
-    m_nThumbBmpBufSize = 0;
-    m_pThumbYuvBuf.reset();
-    m_nThumbYuvBufSize = 0;
     if (SkinManager* skin = SkinManager::PeekInstance())
         skin->DelObserver(this);
 }
@@ -385,7 +382,7 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
     m_strFilePath = url;
     m_nTransmitMode = nTransmitMode;
     m_nTransmitPort = nTransmitPort;
-    m_bStreamThumbDone = false;
+    m_streamThumbnail.Reset();
     m_nMediaType = MEDIA_STREAM;
     if (!CreateNetSession(url, nTransmitMode, nTransmitPort)) {
         m_nMediaType = MEDIA_NONE;
@@ -465,6 +462,24 @@ bool CPlayWnd::On_NetStreamDisconnect()
     ShowInformationBox(m_pHost->GetMainWnd(), "IDS_NetStream_NetStreamDisconnect",
                        "Net Stream Disconnect!");
     return true;
+}
+
+void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    Kntr4_SkipErrorData(m_lPort, 0);
+    Play(true);
+    // No accepted block yet: the silence counts from here.
+    if (!m_bStreamDataSeen)
+        m_noDataTimer.Restart(m_nNoDataTimeoutMs);
+    emit Sig_NetStreamStartSound(m_nSubWndIndex);
+    if (bFromCodecInfo) {
+        m_nMediaType = MEDIA_STREAM;
+        emit Sig_MarkInvalidFile(m_strFilePath, true);
+    }
+    // The window plays now, whichever way its port opened (an HLS or HTTP stream brings its media
+    // header): the main window's status and buttons follow.
+    emit Sig_UpdateCtrlStatus();
 }
 
 void CPlayWnd::ForgetMedium()

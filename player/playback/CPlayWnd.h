@@ -26,6 +26,7 @@
 #include "LibraryPoster.h"
 #include "OsdText.h"
 #include "SkinManager.h"
+#include "StreamThumbnail.h"
 #include "WatermarkInfo.h"
 #include "WindowTimer.h"
 #include "ZoomRegion.h"
@@ -222,6 +223,10 @@ signals:
     bool Sig_MarkInvalidFile(QString path, bool bInvalid);
     void Sig_UpdateThumbnail(QString path, QImage image, Item_FileInfo* pInfo);
     bool Sig_UpdateCtrlStatus();
+    // The stream's data opened the port (GUI thread, for the opening in course): the window plays.
+    void Sig_StreamPortOpened(bool bFromCodecInfo);
+    // Play is held at the A-B repeat edge (GUI thread, for the play in course): it turns back.
+    void Sig_RepeatEdgeReached();
     bool Sig_DelayDisplayInfoTimer(bool bStart);
 
 public slots:
@@ -289,7 +294,6 @@ private:
     // Moves the video surface to `target` inside the window, or over the whole window when the
     // window neither plays nor is paused.
     void PlaceDisplayWnd(const QRect& target);
-    bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
 
     void OnPlayEvent(int nEvent);
     // A capture result on screen: a paused picture is refreshed, the text timer restarted.
@@ -402,11 +406,7 @@ private:
     QLabel* m_pDisplayWnd;
     int m_nImageScaleMode;
     int m_nRotateAngle;
-    std::atomic<bool> m_bStreamThumbDone;
-    std::unique_ptr<unsigned char[]> m_pThumbBmpBuf;
-    int m_nThumbBmpBufSize;
-    std::unique_ptr<unsigned char[]> m_pThumbYuvBuf;
-    int m_nThumbYuvBufSize;
+    StreamThumbnail m_streamThumbnail;
     int m_nPrecentMode;
     WindowTimer m_resizeTimer;
     WindowTimer m_lowFrameRateTimer;

@@ -145,10 +145,16 @@ void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO*
         // pictures past it before turning.
         if (reached && !wnd->m_bRepeatTurning.exchange(true)) {
             Kntr4_Pause(wnd->m_lPort, 1);
-            wnd->m_poster.Post([wnd] { wnd->TurnAtRepeatEdge(); });
+            wnd->m_poster.Post([wnd] { emit wnd->Sig_RepeatEdgeReached(); });
         }
     }
-    wnd->MakeStreamThumbnail(reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
+    if (wnd->m_nMediaType != MEDIA_STREAM)
+        return;
+    const QImage image = wnd->m_streamThumbnail.Make(
+        wnd->m_lPort, reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
+    if (!image.isNull())
+        wnd->m_poster.Post(
+            [wnd, image] { emit wnd->Sig_UpdateThumbnail(wnd->m_strFilePath, image, nullptr); });
 }
 
 void CPlayWnd::FileEndCallback(int32_t, void* pUser)

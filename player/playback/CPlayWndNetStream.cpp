@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QThread>
 
-#include "DownSmpOneFrame.h"
 #include "InformationBox.h"
 #include "LayerFailureLog.h"
 #include "PlayWndHost.h"
@@ -24,11 +23,6 @@ constexpr unsigned kMediaInfoDisplayFrames = 6;
 constexpr unsigned kCodecInfoDisplayFrames = 15;
 constexpr int kCodecInfoBytes = 6;
 constexpr qint64 kRefusalLogIntervalMs = 1000;
-constexpr int kThumbWidth = 96;
-constexpr int kThumbHeight = 64;
-constexpr int kThumbYuvBytes = kThumbWidth * kThumbHeight * 2;
-constexpr int kThumbI420Bytes = kThumbWidth * kThumbHeight * 3 / 2;
-constexpr int kThumbBmpBytes = kThumbWidth * kThumbHeight * 5;
 
 uint16_t KnownOrZero(uint16_t value, std::initializer_list<uint16_t> known)
 {
@@ -213,7 +207,7 @@ bool CPlayWnd::OpenStreamBySdp(const unsigned char* pData, int nLength)
         LogLayerFailure(m_lPort, "CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced");
         return false;
     }
-    m_poster.Post([this] { AfterStreamPortOpened(false); });
+    m_poster.Post([this] { emit Sig_StreamPortOpened(false); });
     return true;
 }
 
@@ -239,7 +233,7 @@ bool CPlayWnd::OpenStreamByMediaInfo(const unsigned char* pHeader)
 {
     if (!OpenStreamPortFromHeader(pHeader, kStreamPoolBytes, kMediaInfoDisplayFrames))
         return false;
-    m_poster.Post([this] { AfterStreamPortOpened(false); });
+    m_poster.Post([this] { emit Sig_StreamPortOpened(false); });
     return true;
 }
 
@@ -248,72 +242,6 @@ bool CPlayWnd::OpenStreamByCodecInfo(const MediaHeader& header)
     if (!OpenStreamPortFromHeader(reinterpret_cast<const unsigned char*>(&header),
                                   kCodecInfoPoolBytes, kCodecInfoDisplayFrames))
         return false;
-    m_poster.Post([this] { AfterStreamPortOpened(true); });
-    return true;
-}
-
-void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    Kntr4_SkipErrorData(m_lPort, 0);
-    Play(true);
-    // No accepted block yet: the silence counts from here.
-    if (!m_bStreamDataSeen)
-        m_noDataTimer.Restart(m_nNoDataTimeoutMs);
-    emit Sig_NetStreamStartSound(m_nSubWndIndex);
-    if (bFromCodecInfo) {
-        m_nMediaType = MEDIA_STREAM;
-        emit Sig_MarkInvalidFile(m_strFilePath, true);
-    }
-    // The window plays now, whichever way its port opened (an HLS or HTTP stream brings its media
-    // header): the main window's status and buttons follow.
-    emit Sig_UpdateCtrlStatus();
-}
-
-// ---- thumbnail (the playback layer's decode thread) ---------------------------------------------
-
-bool CPlayWnd::MakeStreamThumbnail(const unsigned char* pFrame, int nSize,
-                                   const KNTR4_FRAME_INFO* pInfo)
-{
-    if (m_nMediaType != MEDIA_STREAM || m_bStreamThumbDone || pFrame == nullptr)
-        return false;
-    if (m_nThumbYuvBufSize < kThumbYuvBytes) {
-        m_pThumbYuvBuf.reset(new unsigned char[kThumbYuvBytes]);
-        m_nThumbYuvBufSize = kThumbYuvBytes;
-    }
-    const long needed = static_cast<long>(pInfo->nWidth) * pInfo->nHeight * 3 / 2;
-    DownSmpParam param{const_cast<unsigned char*>(pFrame),
-                       pInfo->nWidth,
-                       pInfo->nHeight,
-                       m_pThumbYuvBuf.get(),
-                       kThumbWidth,
-                       kThumbHeight};
-    const uint32_t scaled = nSize >= needed ? TOVDS_DownSmpOneFrame(&param) : DOWNSMP_ERR_REFUSED;
-    if (scaled != DOWNSMP_OK) {
-        // Every frame of the opening has the same size: the next one would be refused too.
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::MakeStreamThumbnail TOVDS_DownSmpOneFrame Fail 0x%08x %dx%d", scaled,
-            pInfo->nWidth, pInfo->nHeight);
-        m_bStreamThumbDone = true;
-        return false;
-    }
-    if (m_nThumbBmpBufSize < kThumbBmpBytes) {
-        m_pThumbBmpBuf.reset(new unsigned char[kThumbBmpBytes]);
-        m_nThumbBmpBufSize = kThumbBmpBytes;
-    }
-    int32_t bmpLength = 0;
-    if (Kntr4_ConvertToBmp(m_pThumbYuvBuf.get(), kThumbI420Bytes, kThumbWidth, kThumbHeight,
-                           KNTR4_T_I420, m_pThumbBmpBuf.get(), m_nThumbBmpBufSize,
-                           &bmpLength) == 0) {
-        LogLayerFailure(m_lPort, "CPlayWnd::MakeStreamThumbnail Kntr4_ConvertToBmp");
-        return false;
-    }
-    QImage image;
-    if (!image.loadFromData(m_pThumbBmpBuf.get(), bmpLength, "BMP")) {
-        qDebug() << "CPlayWnd::MakeStreamThumbnail BMP unreadable, length" << bmpLength;
-        return false;
-    }
-    m_poster.Post([this, image] { emit Sig_UpdateThumbnail(m_strFilePath, image, nullptr); });
-    m_bStreamThumbDone = true;
+    m_poster.Post([this] { emit Sig_StreamPortOpened(true); });
     return true;
 }
