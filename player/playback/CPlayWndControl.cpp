@@ -185,23 +185,6 @@ bool CPlayWnd::GetCurGlobalTime(KNTR4_SYSTEM_TIME* pTime)
     return true;
 }
 
-bool CPlayWnd::GetPictureSize(int* pWidth, int* pHeight)
-{
-    if (m_lPort < 0)
-        return false;
-    if (pWidth == nullptr || pHeight == nullptr) {
-        qDebug() << "GetImageSize fail 1";
-        return false;
-    }
-    if (Kntr4_GetPictureSize(m_lPort, pWidth, pHeight) == 0) {
-        qDebug() << "GetImageSize fail 2";
-        return false;
-    }
-    m_nCapWidth = *pWidth;
-    m_nCapHeight = *pHeight;
-    return true;
-}
-
 bool CPlayWnd::CheckKeyFramePos(unsigned nValue, unsigned nKind, KNTR4_KEYFRAME_POS* pPos)
 {
     if (m_lPort < 0)
@@ -705,9 +688,4 @@ int CPlayWnd::GetMotionFlow() const
 QString CPlayWnd::GetDecryptKey() const
 {
     return m_strKey;
-}
-
-bool CPlayWnd::IsPlayingOrPaused() const
-{
-    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
 }

@@ -1,6 +1,7 @@
 // The play window's display operations: where the video surface sits for the aspect and display
-// size modes, picture rotation, image enhancement, the watermark record and the shown picture
-// drawn again. GUI thread, except the watermark report, which comes on the playback layer's thread.
+// size modes, picture rotation, image enhancement, the watermark record, the picture's size and
+// the shown picture drawn again. GUI thread, except the watermark report, which comes on the
+// playback layer's thread.
 #include "CPlayWnd.h"
 
 #include <cstring>
@@ -209,4 +210,26 @@ void CPlayWnd::RefreshPlayEx(int nRegion)
 {
     if (m_lPort >= 0 && (m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED))
         Kntr4_RefreshPlayEx(m_lPort, nRegion);
+}
+
+bool CPlayWnd::GetPictureSize(int* pWidth, int* pHeight)
+{
+    if (m_lPort < 0)
+        return false;
+    if (pWidth == nullptr || pHeight == nullptr) {
+        qDebug() << "GetImageSize fail 1";
+        return false;
+    }
+    if (Kntr4_GetPictureSize(m_lPort, pWidth, pHeight) == 0) {
+        qDebug() << "GetImageSize fail 2";
+        return false;
+    }
+    m_nCapWidth = *pWidth;
+    m_nCapHeight = *pHeight;
+    return true;
+}
+
+bool CPlayWnd::IsPlayingOrPaused() const
+{
+    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
 }
