@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyleOption>
 
-#include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "SkinManager.h"
 #include "StartPageWnd.h"

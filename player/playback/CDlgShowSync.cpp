@@ -11,7 +11,6 @@
 
 #include "CDlgShow.h"
 #include "CLanguageParser.h"
-#include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "CPlayWnd.h"
 #include "NonModalMessageBox.h"

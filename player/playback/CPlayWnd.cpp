@@ -6,14 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
-#include "CLanguageParser.h"
 #include "CPlayHelper.h"
 #include "FisheyeView.h"
+#include "InformationBox.h"
 #include "LayerFailureLog.h"
-#include "NonModalMessageBox.h"
 #include "OpenInfo.h"
 #include "OpenerPool.h"
 #include "PendingOpen.h"
@@ -58,8 +58,8 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_bPartZoom(false),
       m_bZoomDragging(false),
       m_pPartZoomWnd(nullptr),
-      m_nZoomWndHideTimer(0),
-      m_nZoomRefreshTimer(0),
+      m_zoomWndHideTimer(*this),
+      m_zoomRefreshTimer(*this),
       m_bZoomRegionSet(false),
       m_bFisheyeFile(true),
       m_nWidthScale(1),
@@ -69,7 +69,7 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_lPort(-1),
       m_lSession(-1),
       m_nMediaType(MEDIA_NONE),
-      m_nNoDataTimer(0),
+      m_noDataTimer(*this),
       m_nTransmitMode(0),
       m_nTransmitPort(0),
       m_nPlayState(STATE_NONE),
@@ -94,18 +94,12 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_nConCapLastStamp(0),
       m_bBackPlay(false),
       m_bFileRefCreated(false),
-      m_nOSDTimer(0),
-      m_nOSDTextHeight(0),
-      m_bOSDPathLink(false),
       m_pDisplayWnd(nullptr),
       m_nImageScaleMode(1),
       m_nRotateAngle(-1),
-      m_bStreamThumbDone(false),
-      m_nThumbBmpBufSize(0),
-      m_nThumbYuvBufSize(0),
       m_nPrecentMode(0),
-      m_nResizeTimer(0),
-      m_nLowFrameRateTimer(0),
+      m_resizeTimer(*this),
+      m_lowFrameRateTimer(*this),
       m_nHardDecode(0),
       m_bErrorReported(false),
       m_nFrameRate(-1),
@@ -116,6 +110,9 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
       m_hDisplayWnd(nullptr)
 {
     SetDefaultVieParam(&m_stVieParam);
+    // Once for the window's life: Init may run again.
+    connect(this, &CPlayWnd::Sig_StreamPortOpened, this, &CPlayWnd::AfterStreamPortOpened);
+    connect(this, &CPlayWnd::Sig_RepeatEdgeReached, this, &CPlayWnd::TurnAtRepeatEdge);
     Init();
     setAcceptDrops(false);
     setMouseTracking(true);
@@ -137,10 +134,6 @@ CPlayWnd::~CPlayWnd()
         delete m_pRepeatABTimer;
         m_pRepeatABTimer = nullptr;
     }
-    m_pThumbBmpBuf.reset();
-    m_nThumbBmpBufSize = 0;
-    m_pThumbYuvBuf.reset();
-    m_nThumbYuvBufSize = 0;
     if (SkinManager* skin = SkinManager::PeekInstance())
         skin->DelObserver(this);
 }
@@ -153,7 +146,7 @@ bool CPlayWnd::Init()
         surface->setObjectName("m_pDisplayWnd");
         surface->setGeometry(rect());
         surface->SetOverlay([this](QPainter& painter) {
-            DrawOSDText(&painter);
+            m_osd.Draw(&painter, m_pDisplayWnd->rect());
             DrawZoomDragRect(&painter);
         });
         surface->show();
@@ -215,7 +208,7 @@ bool CPlayWnd::TakePort()
     if (Kntr4_GetPort(&port) == 0 || port < 0) {
         qDebug().noquote() << QString::asprintf("CPlayWnd::TakePort Kntr4_GetPort Fail dwErr=%u",
                                                 Kntr4_GetLastError(-1));
-        ShowInformation("IDS_PlayWnd_GetPortFail", "Get port fail!");
+        ShowInformationBox(m_pHost->GetMainWnd(), "IDS_PlayWnd_GetPortFail", "Get port fail!");
         return false;
     }
     m_lPort = port;
@@ -286,7 +279,7 @@ bool CPlayWnd::PrepareFileOpen(const QString& path, const QString& key)
     if (!key.isEmpty())
         SetDecryptKey(key);
     if (Kntr4_SetStreamOpenMode(m_lPort, KNTR4_STREAM_FILE) != 1) {
-        LogPortFailure("Kntr4_SetStreamOpenMode() STREAME_FILE");
+        LogLayerFailure(m_lPort, "Kntr4_SetStreamOpenMode() STREAME_FILE");
         return false;
     }
     return true;
@@ -380,7 +373,7 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
     SetDecCallBack(true);
     SetEncTypeChangeCallBack(true);
     if (Kntr4_SetStreamOpenMode(m_lPort, KNTR4_STREAM_REALTIME) != 1) {
-        LogPortFailure("Kntr4_SetStreamOpenMode() STREAME_REALTIME");
+        LogLayerFailure(m_lPort, "Kntr4_SetStreamOpenMode() STREAME_REALTIME");
         Kntr4_CloseStream(m_lPort);
         return false;
     }
@@ -389,7 +382,7 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
     m_strFilePath = url;
     m_nTransmitMode = nTransmitMode;
     m_nTransmitPort = nTransmitPort;
-    m_bStreamThumbDone = false;
+    m_streamThumbnail.Reset();
     m_nMediaType = MEDIA_STREAM;
     if (!CreateNetSession(url, nTransmitMode, nTransmitPort)) {
         m_nMediaType = MEDIA_NONE;
@@ -416,13 +409,13 @@ bool CPlayWnd::Close()
     Stop();
     m_bFileRefCreated = false;
     if (m_nMediaType == MEDIA_FILE && Kntr4_CloseFile(m_lPort) == 0) {
-        LogPortFailure("Kntr4_CloseFile()");
+        LogLayerFailure(m_lPort, "Kntr4_CloseFile()");
     } else if (m_nMediaType == MEDIA_STREAM && Kntr4_CloseStream(m_lPort) == 0) {
-        LogPortFailure("Kntr4_CloseStream()");
+        LogLayerFailure(m_lPort, "Kntr4_CloseStream()");
     }
     ForgetMedium();
     if (Kntr4_FreePort(m_lPort) == 0) {
-        LogPortFailure("Kntr4_FreePort()");
+        LogLayerFailure(m_lPort, "Kntr4_FreePort()");
         return false;
     }
     m_lPort = -1;
@@ -436,20 +429,68 @@ bool CPlayWnd::Close()
     return true;
 }
 
+bool CPlayWnd::Stop()
+{
+    // A stop before the file has opened gives the open up: nothing starts playing after it.
+    if (IsOpening())
+        return Close();
+    m_pFisheye->StopAutoScan();
+    if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)
+        return true;
+    const bool indexBuilt = m_bFileRefCreated;
+    ResetPlayParams();
+    m_bFileRefCreated = indexBuilt;
+    if (m_lPort < 0)
+        return false;
+    CloseNetSession();
+    if (Kntr4_Stop(m_lPort) == 0)
+        qDebug().noquote() << QString::asprintf("Kntr4_Stop() Fail deError=%u",
+                                                Kntr4_GetLastError(m_lPort));
+    // Nothing the stopped play posted may reach the GUI thread any more.
+    m_poster.EndOpening();
+    m_noDataTimer.Cancel();
+    m_nPlayState = STATE_STOPPED;
+    SetImageScaleMode(m_nImageScaleMode);
+    update();
+    return true;
+}
+
+bool CPlayWnd::On_NetStreamDisconnect()
+{
+    Close();
+    emit Sig_UpdateCtrlStatus();
+    ShowInformationBox(m_pHost->GetMainWnd(), "IDS_NetStream_NetStreamDisconnect",
+                       "Net Stream Disconnect!");
+    return true;
+}
+
+void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    Kntr4_SkipErrorData(m_lPort, 0);
+    Play(true);
+    // No accepted block yet: the silence counts from here.
+    if (!m_bStreamDataSeen)
+        m_noDataTimer.Restart(m_nNoDataTimeoutMs);
+    emit Sig_NetStreamStartSound(m_nSubWndIndex);
+    if (bFromCodecInfo) {
+        m_nMediaType = MEDIA_STREAM;
+        emit Sig_MarkInvalidFile(m_strFilePath, true);
+    }
+    // The window plays now, whichever way its port opened (an HLS or HTTP stream brings its media
+    // header): the main window's status and buttons follow.
+    emit Sig_UpdateCtrlStatus();
+}
+
 void CPlayWnd::ForgetMedium()
 {
     // Nothing of the closed medium may reach the GUI thread any more.
-    ++m_nGeneration;
+    m_poster.EndOpening();
     m_strFilePath.clear();
     m_bSyncGroup = false;
     // The medium is closed whatever the port does next: the window no longer reports it.
     m_nPlayState = STATE_NONE;
     m_nMediaType = MEDIA_NONE;
-}
-
-void CPlayWnd::LogPortFailure(const char* call) const
-{
-    LogLayerFailure(m_lPort, call);
 }
 
 int CPlayWnd::GetPort() const
@@ -535,46 +576,6 @@ bool CPlayWnd::IsPTZAutoScan() const
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-void CPlayWnd::PostFromLibrary(std::function<void()> fn)
-{
-    const unsigned generation = m_nGeneration.load();
-    // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
-    QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
-        this,
-        [this, generation, fn = std::move(fn)]() {
-            if (generation == m_nGeneration.load())
-                fn();
-        },
-        Qt::QueuedConnection);
-}
-
-void CPlayWnd::ShowInformation(const char* key, const QString& defaultText)
-{
-    QWidget* over = m_pHost->GetMainWnd();
-    if (over == nullptr)
-        return;
-    QString text;
-    QString title;
-    CLanguageParser::FindString(key, text, defaultText);
-    CLanguageParser::FindString("IDS_Global_Information", title, "Information");
-    NonModalMessageBox::MsgBox(over, title, text);
-}
-
-bool CPlayWnd::ReplaceTimer(int& timerId, int nMilliseconds)
-{
-    KillTimerId(timerId);
-    timerId = startTimer(nMilliseconds);
-    return timerId != 0;
-}
-
-void CPlayWnd::KillTimerId(int& timerId)
-{
-    if (timerId != 0) {
-        killTimer(timerId);
-        timerId = 0;
-    }
-}
 
 void CPlayWnd::UpdateSkin()
 {

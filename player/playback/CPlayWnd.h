@@ -23,8 +23,12 @@
 
 #include "IObserverBase.h"
 #include "Kinetra.h"
+#include "LibraryPoster.h"
+#include "OsdText.h"
 #include "SkinManager.h"
+#include "StreamThumbnail.h"
 #include "WatermarkInfo.h"
+#include "WindowTimer.h"
 #include "ZoomRegion.h"
 
 class QLabel;
@@ -219,6 +223,10 @@ signals:
     bool Sig_MarkInvalidFile(QString path, bool bInvalid);
     void Sig_UpdateThumbnail(QString path, QImage image, Item_FileInfo* pInfo);
     bool Sig_UpdateCtrlStatus();
+    // The stream's data opened the port (GUI thread, for the opening in course): the window plays.
+    void Sig_StreamPortOpened(bool bFromCodecInfo);
+    // Play is held at the A-B repeat edge (GUI thread, for the play in course): it turns back.
+    void Sig_RepeatEdgeReached();
     bool Sig_DelayDisplayInfoTimer(bool bStart);
 
 public slots:
@@ -249,10 +257,7 @@ protected:
 private:
     // `picture` as the window shows it: sides swapped under a quarter turn.
     QSize TurnedPictureSize(QSize picture) const;
-    static constexpr int kOSDMargin = 5;
 
-    // Logs "<call> Fail GetLastError()=<code>" with the playback layer's last error on our port.
-    void LogPortFailure(const char* call) const;
     // Shows the shown picture again after a repaint or a resize, when the window is paused.
     void RefreshShownPicture();
 
@@ -289,21 +294,12 @@ private:
     // Moves the video surface to `target` inside the window, or over the whole window when the
     // window neither plays nor is paused.
     void PlaceDisplayWnd(const QRect& target);
-    bool MakeStreamThumbnail(const unsigned char* pFrame, int nSize, const KNTR4_FRAME_INFO* pInfo);
 
-    // Runs `fn` on the GUI thread unless the window has closed or stopped what was open when the
-    // call was posted.
-    void PostFromLibrary(std::function<void()> fn);
     void OnPlayEvent(int nEvent);
-    void DrawOSDText(QPainter* painter);
-    // Any thread. The plain form also ends a saved-file link the text had.
-    void SetOSDText(const QString& text);
-    void SetOSDLinkText(const QString& text, const QString& linkPath);
     // A capture result on screen: a paused picture is refreshed, the text timer restarted.
     void ShowCaptureText(const char* key, const QString& defaultText);
     // The display thread's form: what touches the GUI goes there queued.
     void ShowConCapTextFromLibrary(const char* key, const QString& defaultText);
-    void ShowInformation(const char* key, const QString& defaultText);
     bool TakePort();
     bool OpenFileInBackground(const QString& path, const QString& key, OpenerPool& pool);
     // The GUI thread's part of opening a file before the port reads it: callbacks, key, mode.
@@ -319,8 +315,6 @@ private:
     int KnownFisheye(const QString& path) const;
     void RememberFisheye(const QString& path, bool bFisheye);
     bool IsFisheyeRecording(const QString& path);
-    bool ReplaceTimer(int& timerId, int nMilliseconds);
-    void KillTimerId(int& timerId);
     void ResetPlayParams();
     // A point of the window in the video surface, clamped inside it.
     QPoint MapToDisplay(QPoint point) const;
@@ -365,8 +359,8 @@ private:
     QPoint m_ptDragStart;
     QPoint m_ptDragEnd;
     PartZoomWnd* m_pPartZoomWnd;
-    int m_nZoomWndHideTimer;
-    int m_nZoomRefreshTimer;
+    WindowTimer m_zoomWndHideTimer;
+    WindowTimer m_zoomRefreshTimer;
     bool m_bZoomRegionSet;
     bool m_bFisheyeFile;
     // The last file the window read the fisheye marking of, as it was then, and the answer.
@@ -381,7 +375,7 @@ private:
     std::atomic<int32_t> m_lPort;
     std::atomic<int32_t> m_lSession;
     std::atomic<int> m_nMediaType;
-    int m_nNoDataTimer;
+    WindowTimer m_noDataTimer;
     QString m_strKey;
     QString m_strFilePath;
     int m_nTransmitMode;
@@ -409,22 +403,13 @@ private:
     int m_nConCapLastStamp;
     bool m_bBackPlay;
     bool m_bFileRefCreated;
-    QString m_strOSDText;
-    int m_nOSDTimer;
-    std::atomic<int> m_nOSDTextHeight;
-    bool m_bOSDPathLink;
-    QString m_strOSDLinkPath;
     QLabel* m_pDisplayWnd;
     int m_nImageScaleMode;
     int m_nRotateAngle;
-    std::atomic<bool> m_bStreamThumbDone;
-    std::unique_ptr<unsigned char[]> m_pThumbBmpBuf;
-    int m_nThumbBmpBufSize;
-    std::unique_ptr<unsigned char[]> m_pThumbYuvBuf;
-    int m_nThumbYuvBufSize;
+    StreamThumbnail m_streamThumbnail;
     int m_nPrecentMode;
-    int m_nResizeTimer;
-    int m_nLowFrameRateTimer;
+    WindowTimer m_resizeTimer;
+    WindowTimer m_lowFrameRateTimer;
     int m_nHardDecode;
     std::atomic<bool> m_bErrorReported;
     std::atomic<int> m_nFrameRate;
@@ -436,16 +421,17 @@ private:
     std::atomic<bool> m_bStreamOpened;
     void* m_hDisplayWnd;
 
-    // Guards what the layer's threads and the GUI thread both touch as a whole: the on-screen text
-    // and its link (read by the render thread) and the watermark record.
-    mutable std::mutex m_osdMutex;
+    // Guards the watermark record, which the layer's thread writes and the GUI thread reads.
+    mutable std::mutex m_watermarkMutex;
+    OsdText m_osd{*this};
     // Guards the run settings and counters of continuous capture, which the GUI thread writes and
     // the display thread reads and counts.
     std::mutex m_conCapMutex;
     // The open a worker is doing for the window, until its outcome is taken or given up.
     std::shared_ptr<PendingOpen> m_pPendingOpen;
-    // The opening (and play) that posted calls belong to; bumped by Stop and Close.
-    std::atomic<unsigned> m_nGeneration{0};
+    // The layers' calls to the GUI thread, for the opening (and play) they belong to: Stop and
+    // Close end it.
+    LibraryPoster m_poster{*this};
     // Set by the first accepted data block of a stream opening.
     std::atomic<bool> m_bStreamDataSeen{false};
     int m_nNoDataTimeoutMs = 5000;

@@ -8,19 +8,16 @@
 #include <QTimerEvent>
 
 #include "CLanguageParser.h"
-#include "CMirovoDlg.h"
-#include "CPlayHelper.h"
 #include "NonModalMessageBox.h"
 #include "PartZoomWnd.h"
+#include "PlayWndHost.h"
 
 namespace {
 
 constexpr int kEventFileEnd = 102;
 constexpr int kEventSizeChange = 103;
-constexpr int kOSDMilliseconds = 3000;
 constexpr int kResizeMilliseconds = 100;
 constexpr int kLowFrameRateMilliseconds = 40;
-constexpr int kOSDFontPixels = 14;
 
 CPlayWnd* WindowOf(void* user)
 {
@@ -105,7 +102,7 @@ void CPlayWnd::DisplayCallBack(DisplayFrameInfo* pInfo)
     if (pInfo->nWidth != wnd->m_nPicWidth || pInfo->nHeight != wnd->m_nPicHeight) {
         wnd->m_nPicWidth = pInfo->nWidth;
         wnd->m_nPicHeight = pInfo->nHeight;
-        wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
+        wnd->m_poster.Post([wnd] { wnd->OnPlayEvent(kEventSizeChange); });
     }
     if (wnd->m_bConCapturing)
         wnd->PostConCapData(pInfo);
@@ -117,7 +114,7 @@ void CPlayWnd::FileRefCallBack(int32_t nPort, void* pUser)
         return;
     CPlayWnd* wnd = WindowOf(pUser);
     // A port given up while it opened may still announce its index: only the window's own counts.
-    wnd->PostFromLibrary([wnd, nPort] {
+    wnd->m_poster.Post([wnd, nPort] {
         if (nPort == wnd->m_lPort)
             wnd->SetFileRefCreated(true);
     });
@@ -138,7 +135,7 @@ void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO*
     if (pInfo->nFrameRate != wnd->m_nFrameRate) {
         wnd->m_nFrameRate = pInfo->nFrameRate;
         const bool low = pInfo->nFrameRate <= 1;
-        wnd->PostFromLibrary([wnd, low] { emit wnd->Sig_FileDecLowFrameRate(low); });
+        wnd->m_poster.Post([wnd, low] { emit wnd->Sig_FileDecLowFrameRate(low); });
     }
     const int edge = wnd->m_nRepeatEdge;
     if (edge >= 0) {
@@ -148,10 +145,16 @@ void CPlayWnd::DecCallBack(int32_t, char* pBuf, int32_t nSize, KNTR4_FRAME_INFO*
         // pictures past it before turning.
         if (reached && !wnd->m_bRepeatTurning.exchange(true)) {
             Kntr4_Pause(wnd->m_lPort, 1);
-            wnd->PostFromLibrary([wnd] { wnd->TurnAtRepeatEdge(); });
+            wnd->m_poster.Post([wnd] { emit wnd->Sig_RepeatEdgeReached(); });
         }
     }
-    wnd->MakeStreamThumbnail(reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
+    if (wnd->m_nMediaType != MEDIA_STREAM)
+        return;
+    const QImage image = wnd->m_streamThumbnail.Make(
+        wnd->m_lPort, reinterpret_cast<const unsigned char*>(pBuf), nSize, pInfo);
+    if (!image.isNull())
+        wnd->m_poster.Post(
+            [wnd, image] { emit wnd->Sig_UpdateThumbnail(wnd->m_strFilePath, image, nullptr); });
 }
 
 void CPlayWnd::FileEndCallback(int32_t, void* pUser)
@@ -160,7 +163,7 @@ void CPlayWnd::FileEndCallback(int32_t, void* pUser)
         return;
     CPlayWnd* wnd = WindowOf(pUser);
     if (wnd->m_nPlayState == STATE_PLAYING)
-        wnd->PostFromLibrary([wnd] { wnd->OnPlayEvent(kEventFileEnd); });
+        wnd->m_poster.Post([wnd] { wnd->OnPlayEvent(kEventFileEnd); });
 }
 
 void CPlayWnd::EncTypeChangeCallBack(int32_t, void*) {}
@@ -176,7 +179,7 @@ void CPlayWnd::RunTimeInfoCallBack(int32_t, KNTR4_RUNTIME_INFO* pInfo, void* pUs
         if (wnd->m_bErrorReported.exchange(true))
             return;
         const int code = error.code;
-        wnd->PostFromLibrary([wnd, error, code] {
+        wnd->m_poster.Post([wnd, error, code] {
             QString text;
             CLanguageParser::FindString(error.key, text, error.text);
             emit wnd->Sig_ErrorMsg(text);
@@ -222,104 +225,55 @@ bool CPlayWnd::On_WidthHeightChange()
 bool CPlayWnd::On_DelayDisplayInfoTimer(bool bStart)
 {
     if (!bStart) {
-        KillTimerId(m_nOSDTimer);
+        m_osd.CancelHideTimer();
         return true;
     }
-    return ReplaceTimer(m_nOSDTimer, kOSDMilliseconds);
+    return m_osd.StartHideTimer();
 }
 
 bool CPlayWnd::On_FileDecLowFrameRate(bool bLow)
 {
-    KillTimerId(m_nLowFrameRateTimer);
     if (bLow)
-        m_nLowFrameRateTimer = startTimer(kLowFrameRateMilliseconds);
+        m_lowFrameRateTimer.Restart(kLowFrameRateMilliseconds);
+    else
+        m_lowFrameRateTimer.Cancel();
     return true;
 }
 
 bool CPlayWnd::ErrorMsgBox(const QString& text)
 {
-    NonModalMessageBox::MsgBox(CMirovoDlg::GetInstance(), "ERROR", text);
+    NonModalMessageBox::MsgBox(m_pHost->GetMainWnd(), "ERROR", text);
     return true;
 }
 
 // ---- on-screen text -----------------------------------------------------------------------------
 
-void CPlayWnd::SetOSDText(const QString& text)
-{
-    SetOSDLinkText(text, QString());
-}
-
-void CPlayWnd::SetOSDLinkText(const QString& text, const QString& linkPath)
-{
-    std::lock_guard<std::mutex> lock(m_osdMutex);
-    m_strOSDText = text;
-    m_strOSDLinkPath = linkPath;
-    m_bOSDPathLink = !linkPath.isEmpty();
-}
-
 QString CPlayWnd::GetOSDText() const
 {
-    std::lock_guard<std::mutex> lock(m_osdMutex);
-    return m_strOSDText;
-}
-
-// Drawn by the video surface over the scaled picture, in the surface's pixels, so the text keeps
-// its size whatever the picture's resolution and the pane's size.
-void CPlayWnd::DrawOSDText(QPainter* painter)
-{
-    QString text;
-    bool link = false;
-    {
-        std::lock_guard<std::mutex> lock(m_osdMutex);
-        text = m_strOSDText;
-        link = m_bOSDPathLink;
-    }
-    if (text.isEmpty())
-        return;
-    text.truncate(CPlayHelper::kMaxTextCharacters);
-    const QRect area = m_pDisplayWnd->rect().adjusted(kOSDMargin, kOSDMargin, 0, 0);
-    QFont font(CLanguageParser::CurrentLanguageType() == 0 ? QString::fromUtf8("宋体") : "Arial");
-    font.setPixelSize(kOSDFontPixels);
-    font.setWeight(QFont::Normal);
-    font.setStyleHint(QFont::TypeWriter);
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(QColor(255, 255, 0));
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    m_nOSDTextHeight = link ? painter->boundingRect(area, flags, text).height() : 0;
-    painter->drawText(area, flags, text);
-    painter->restore();
+    return m_osd.Text();
 }
 
 // ---- Qt events ----------------------------------------------------------------------------------
 
 void CPlayWnd::timerEvent(QTimerEvent* event)
 {
-    const int id = event->timerId();
-    if (id == m_nResizeTimer) {
-        KillTimerId(m_nResizeTimer);
+    if (m_resizeTimer.IsOwnEvent(event)) {
+        m_resizeTimer.Cancel();
         RefreshShownPicture();
-    } else if (id == m_nOSDTimer) {
-        KillTimerId(m_nOSDTimer);
-        {
-            std::lock_guard<std::mutex> lock(m_osdMutex);
-            m_strOSDText.clear();
-            m_strOSDLinkPath.clear();
-            m_bOSDPathLink = false;
-        }
+    } else if (m_osd.HideOnTimer(event)) {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
-    } else if (id == m_nLowFrameRateTimer) {
+    } else if (m_lowFrameRateTimer.IsOwnEvent(event)) {
         RefreshPlayEx(0);
-    } else if (id == m_nZoomWndHideTimer) {
-        KillTimerId(m_nZoomWndHideTimer);
+    } else if (m_zoomWndHideTimer.IsOwnEvent(event)) {
+        m_zoomWndHideTimer.Cancel();
         if (m_pPartZoomWnd != nullptr)
             m_pPartZoomWnd->hide();
-    } else if (id == m_nZoomRefreshTimer) {
+    } else if (m_zoomRefreshTimer.IsOwnEvent(event)) {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(1);
-    } else if (id == m_nNoDataTimer) {
-        KillTimerId(m_nNoDataTimer);
+    } else if (m_noDataTimer.IsOwnEvent(event)) {
+        m_noDataTimer.Cancel();
         emit Sig_NetStreamDisconnect();
     } else {
         QWidget::timerEvent(event);
@@ -351,5 +305,5 @@ void CPlayWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     SetImageScaleMode(m_nImageScaleMode);
-    ReplaceTimer(m_nResizeTimer, kResizeMilliseconds);
+    m_resizeTimer.Restart(kResizeMilliseconds);
 }

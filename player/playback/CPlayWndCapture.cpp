@@ -16,6 +16,7 @@
 #include "CLanguageParser.h"
 #include "CPlayHelper.h"
 #include "CaptureFileName.h"
+#include "LayerFailureLog.h"
 
 namespace {
 
@@ -60,23 +61,23 @@ int CPlayWnd::Capture(int nPicType, const QString& folder)
     const int result = CapPic(nPicType, folder, &path);
     switch (result) {
         case kCaptureSaved:
-            SetOSDLinkText(
+            m_osd.Set(
                 LanguageText("IDS_MainWnd_CaptureSuccess", "Capture succeeded.") + " : " + path,
                 path);
             break;
         case kCaptureNoSpace:
-            SetOSDText(LanguageText("IDS_Global_DiskNotEnough", "No enough space."));
+            m_osd.Set(LanguageText("IDS_Global_DiskNotEnough", "No enough space."));
             break;
         case kCaptureNotWritten:
-            SetOSDText(LanguageText("IDS_TrimovaDlg_WriteFileFail", "Failed to write the file."));
+            m_osd.Set(LanguageText("IDS_TrimovaDlg_WriteFileFail", "Failed to write the file."));
             break;
         default:
-            SetOSDText(LanguageText("IDS_MainWnd_CaptureFail", "Capture failed."));
+            m_osd.Set(LanguageText("IDS_MainWnd_CaptureFail", "Capture failed."));
             break;
     }
     if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
-    On_DelayDisplayInfoTimer(true);
+    m_osd.StartHideTimer();
     return result;
 }
 
@@ -106,7 +107,7 @@ int CPlayWnd::CapPic(int nPicType, const QString& folder, QString* pOutPath)
         if (path.isEmpty())
             return kCaptureNotWritten;
         if (Kntr4_SR_Capture(m_lPort, nPicType, QFile::encodeName(path).constData()) == 0) {
-            LogPortFailure("CPlayWnd::CapPic() Kntr4_SR_Capture");
+            LogLayerFailure(m_lPort, "CPlayWnd::CapPic() Kntr4_SR_Capture");
             QFile::remove(path);
             return kCaptureFailed;
         }
@@ -170,16 +171,16 @@ bool CPlayWnd::IsConCapturing() const
 
 void CPlayWnd::ShowCaptureText(const char* key, const QString& defaultText)
 {
-    SetOSDText(LanguageText(key, defaultText));
+    m_osd.Set(LanguageText(key, defaultText));
     if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
-    On_DelayDisplayInfoTimer(true);
+    m_osd.StartHideTimer();
 }
 
 void CPlayWnd::ShowConCapTextFromLibrary(const char* key, const QString& defaultText)
 {
-    SetOSDText(LanguageText(key, defaultText));
-    PostFromLibrary([this] {
+    m_osd.Set(LanguageText(key, defaultText));
+    m_poster.Post([this] {
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
     });

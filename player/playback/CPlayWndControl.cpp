@@ -9,6 +9,7 @@
 
 #include "CLanguageParser.h"
 #include "FisheyeView.h"
+#include "LayerFailureLog.h"
 #include "PlayWndHost.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool CPlayWnd::Play(bool bForce)
         if (Kntr4_SetDecodeEngineEx(m_lPort, 1) == 0)
             qDebug() << "Kntr4_SetDecodeEngine Err";
     } else if (Kntr4_SetDecodeEngineEx(m_lPort, static_cast<uint32_t>(m_nHardDecode)) == 0) {
-        LogPortFailure("CPlayWnd::Play Kntr4_SetDecodeEngineEx");
+        LogLayerFailure(m_lPort, "CPlayWnd::Play Kntr4_SetDecodeEngineEx");
     }
     if (m_bFisheyeFile)
         m_pFisheye->ChangeViewMode(m_pFisheye->GetViewMode());
@@ -105,32 +106,6 @@ bool CPlayWnd::Resume()
     return true;
 }
 
-bool CPlayWnd::Stop()
-{
-    // A stop before the file has opened gives the open up: nothing starts playing after it.
-    if (IsOpening())
-        return Close();
-    m_pFisheye->StopAutoScan();
-    if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)
-        return true;
-    const bool indexBuilt = m_bFileRefCreated;
-    ResetPlayParams();
-    m_bFileRefCreated = indexBuilt;
-    if (m_lPort < 0)
-        return false;
-    CloseNetSession();
-    if (Kntr4_Stop(m_lPort) == 0)
-        qDebug().noquote() << QString::asprintf("Kntr4_Stop() Fail deError=%u",
-                                                Kntr4_GetLastError(m_lPort));
-    // Nothing the stopped play posted may reach the GUI thread any more.
-    ++m_nGeneration;
-    KillTimerId(m_nNoDataTimer);
-    m_nPlayState = STATE_STOPPED;
-    SetImageScaleMode(m_nImageScaleMode);
-    update();
-    return true;
-}
-
 void CPlayWnd::ResetPlayParams()
 {
     m_nPlaySpeed = 0;
@@ -139,7 +114,7 @@ void CPlayWnd::ResetPlayParams()
     EndPartZoom();
     m_bConCapturing = false;
     m_bBackPlay = false;
-    SetOSDText(QString());
+    m_osd.Set(QString());
     m_nSoundState = -1;
     m_nFrameRate = -1;
     m_nPicWidth = 0;
@@ -150,16 +125,10 @@ void CPlayWnd::ResetPlayParams()
     m_nRotateAngle = -1;
     CancelRepeatAB();
     {
-        std::lock_guard<std::mutex> lock(m_osdMutex);
+        std::lock_guard<std::mutex> lock(m_watermarkMutex);
         m_stWatermark = WatermarkInfo{};
     }
     On_FileDecLowFrameRate(false);
-}
-
-void CPlayWnd::RefreshPlayEx(int nRegion)
-{
-    if (m_lPort >= 0 && (m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED))
-        Kntr4_RefreshPlayEx(m_lPort, nRegion);
 }
 
 // ---- position queries ---------------------------------------------------------------------------
@@ -216,23 +185,6 @@ bool CPlayWnd::GetCurGlobalTime(KNTR4_SYSTEM_TIME* pTime)
     return true;
 }
 
-bool CPlayWnd::GetPictureSize(int* pWidth, int* pHeight)
-{
-    if (m_lPort < 0)
-        return false;
-    if (pWidth == nullptr || pHeight == nullptr) {
-        qDebug() << "GetImageSize fail 1";
-        return false;
-    }
-    if (Kntr4_GetPictureSize(m_lPort, pWidth, pHeight) == 0) {
-        qDebug() << "GetImageSize fail 2";
-        return false;
-    }
-    m_nCapWidth = *pWidth;
-    m_nCapHeight = *pHeight;
-    return true;
-}
-
 bool CPlayWnd::CheckKeyFramePos(unsigned nValue, unsigned nKind, KNTR4_KEYFRAME_POS* pPos)
 {
     if (m_lPort < 0)
@@ -268,7 +220,7 @@ bool CPlayWnd::FrameForward()
     if (m_bSyncGroup || m_lPort < 0)
         return false;
     if (Kntr4_OneByOne(m_lPort) == 0) {
-        LogPortFailure("CPlayWnd::FrameForward() Kntr4_OneByOne()");
+        LogLayerFailure(m_lPort, "CPlayWnd::FrameForward() Kntr4_OneByOne()");
         return false;
     }
     m_nPlayState = STATE_PAUSED;
@@ -280,7 +232,7 @@ bool CPlayWnd::FrameBackward()
     if (m_bSyncGroup || m_lPort < 0)
         return false;
     if (Kntr4_OneByOneBack(m_lPort) == 0) {
-        LogPortFailure("CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
+        LogLayerFailure(m_lPort, "CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
         return false;
     }
     m_nPlayState = STATE_PAUSED;
@@ -315,10 +267,10 @@ bool CPlayWnd::StepSpeed(int nDirection)
         else if (nDirection < 0 && m_nPlaySpeed <= 0)
             SetThrowBFrameNum(0);
     }
-    SetOSDText(SpeedText(m_nPlaySpeed));
+    m_osd.Set(SpeedText(m_nPlaySpeed));
     if (m_nPlayState == STATE_PAUSED)
         RefreshPlayEx(0);
-    On_DelayDisplayInfoTimer(true);
+    m_osd.StartHideTimer();
     return true;
 }
 
@@ -573,10 +525,10 @@ bool CPlayWnd::SetVolume(bool bSoundOn, int nVolume, bool bShowText)
         Kntr4_AdjustWaveAudio(m_lPort, factor > 1.0f ? volume - kFullVolume : 0);
     }
     if (bShowText) {
-        SetOSDText(VolumeText(volume));
+        m_osd.Set(VolumeText(volume));
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(0);
-        On_DelayDisplayInfoTimer(true);
+        m_osd.StartHideTimer();
     }
     return true;
 }
@@ -588,8 +540,8 @@ bool CPlayWnd::SetSyncGroup(bool bJoin)
     if (m_lPort < 0)
         return false;
     if (Kntr4_SetSycGroup(m_lPort, bJoin ? 0 : -1) == 0) {
-        LogPortFailure(bJoin ? "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, 0)"
-                             : "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, -1)");
+        LogLayerFailure(m_lPort, bJoin ? "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, 0)"
+                                       : "CPlayWnd::SetSyncGroup() Kntr4_SetSycGroup(m_lPort, -1)");
         return false;
     }
     m_bSyncGroup = bJoin;
@@ -600,8 +552,7 @@ bool CPlayWnd::SetSyncGroup(bool bJoin)
 
 bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
 {
-    if (m_lPort < 0 || nFrame >= GetFileTotalFrames() ||
-        m_pHost->IsSyncPlay() ||
+    if (m_lPort < 0 || nFrame >= GetFileTotalFrames() || m_pHost->IsSyncPlay() ||
         (m_nPlayState != STATE_PLAYING && m_nPlayState != STATE_PAUSED))
         return false;
     m_bRepeatA = true;
@@ -612,8 +563,7 @@ bool CPlayWnd::SetRepeatPointA(unsigned nFrame)
 
 bool CPlayWnd::SetRepeatPointB(unsigned nFrame)
 {
-    if (m_lPort < 0 || nFrame == 0 || nFrame > GetFileTotalFrames() ||
-        m_pHost->IsSyncPlay() ||
+    if (m_lPort < 0 || nFrame == 0 || nFrame > GetFileTotalFrames() || m_pHost->IsSyncPlay() ||
         (m_nPlayState != STATE_PLAYING && m_nPlayState != STATE_PAUSED))
         return false;
     m_bRepeatB = true;
@@ -705,7 +655,7 @@ void CPlayWnd::TurnAtRepeatEdge()
     }
     // A pause the user made meanwhile stays.
     if (m_nPlayState == STATE_PLAYING && Kntr4_Pause(m_lPort, 0) == 0)
-        LogPortFailure("CPlayWnd::TurnAtRepeatEdge Kntr4_Pause");
+        LogLayerFailure(m_lPort, "CPlayWnd::TurnAtRepeatEdge Kntr4_Pause");
 }
 
 // ---- accessors ----------------------------------------------------------------------------------

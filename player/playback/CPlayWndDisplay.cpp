@@ -1,6 +1,7 @@
 // The play window's display operations: where the video surface sits for the aspect and display
-// size modes, picture rotation, image enhancement and the watermark record. GUI thread, except
-// the watermark report, which comes on the playback layer's thread.
+// size modes, picture rotation, image enhancement, the watermark record, the picture's size and
+// the shown picture drawn again. GUI thread, except the watermark report, which comes on the
+// playback layer's thread.
 #include "CPlayWnd.h"
 
 #include <cstring>
@@ -105,7 +106,7 @@ void CPlayWnd::SetWatermarkInfo(const KNTR4_WATERMARK_INFO* pReport)
         pReport->nDataLen < kWatermarkReportBytes)
         return;
     const uint8_t* raw = pReport->pData;
-    std::lock_guard<std::mutex> lock(m_osdMutex);
+    std::lock_guard<std::mutex> lock(m_watermarkMutex);
     // Field by field: the rest of the record stays as it is.
     std::memcpy(&m_stWatermark.dwPackedTime, raw, 4);
     std::memcpy(&m_stWatermark.dwDeviceSN, raw + 4, 4);
@@ -121,7 +122,7 @@ bool CPlayWnd::GetWatermarkInfo(WatermarkInfo* pInfo) const
 {
     if (pInfo == nullptr)
         return false;
-    std::lock_guard<std::mutex> lock(m_osdMutex);
+    std::lock_guard<std::mutex> lock(m_watermarkMutex);
     *pInfo = m_stWatermark;
     return true;
 }
@@ -203,4 +204,32 @@ bool CPlayWnd::GetPictureInfo(PictureInfo* pInfo) const
         pInfo->nHeight = m_nPicHeight;
     }
     return true;
+}
+
+void CPlayWnd::RefreshPlayEx(int nRegion)
+{
+    if (m_lPort >= 0 && (m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED))
+        Kntr4_RefreshPlayEx(m_lPort, nRegion);
+}
+
+bool CPlayWnd::GetPictureSize(int* pWidth, int* pHeight)
+{
+    if (m_lPort < 0)
+        return false;
+    if (pWidth == nullptr || pHeight == nullptr) {
+        qDebug() << "GetImageSize fail 1";
+        return false;
+    }
+    if (Kntr4_GetPictureSize(m_lPort, pWidth, pHeight) == 0) {
+        qDebug() << "GetImageSize fail 2";
+        return false;
+    }
+    m_nCapWidth = *pWidth;
+    m_nCapHeight = *pHeight;
+    return true;
+}
+
+bool CPlayWnd::IsPlayingOrPaused() const
+{
+    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
 }

@@ -19,40 +19,11 @@ constexpr int kWheelNotch = 8 * 15;  // eighths of a degree per notch
 
 }  // namespace
 
-bool CPlayWnd::IsPlayingOrPaused() const
-{
-    return m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
-}
-
-QPoint CPlayWnd::MapToDisplay(QPoint point) const
-{
-    QPoint mapped = m_pDisplayWnd->mapFrom(this, point);
-    const int width = m_pDisplayWnd->width();
-    const int height = m_pDisplayWnd->height();
-    if (mapped.x() < 0)
-        mapped.setX(1);
-    else if (mapped.x() > width)
-        mapped.setX(width - 1);
-    if (mapped.y() < 0)
-        mapped.setY(1);
-    else if (mapped.y() > height)
-        mapped.setY(height - 1);
-    return mapped;
-}
-
 void CPlayWnd::OpenOSDLink(QPoint point)
 {
-    QString linkPath;
-    bool link = false;
-    {
-        std::lock_guard<std::mutex> lock(m_osdMutex);
-        link = m_bOSDPathLink;
-        linkPath = m_strOSDLinkPath;
-    }
-    // The text's height is measured in the surface's pixels, where it is drawn.
-    const int band = m_nOSDTextHeight;
-    if (!link || band == 0 || linkPath.isEmpty() ||
-        m_pDisplayWnd->mapFrom(this, point).y() > band + kOSDMargin)
+    // The text is drawn in the surface's pixels.
+    const QString linkPath = m_osd.LinkAt(m_pDisplayWnd->mapFrom(this, point).y());
+    if (linkPath.isEmpty())
         return;
     bool exists = false;
     // The file manager shows the folder; no command line is built from the path.

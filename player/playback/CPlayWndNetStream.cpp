@@ -9,7 +9,9 @@
 #include <QDebug>
 #include <QThread>
 
-#include "DownSmpOneFrame.h"
+#include "InformationBox.h"
+#include "LayerFailureLog.h"
+#include "PlayWndHost.h"
 #include "Ravlink.h"
 #include "media/MediaHeader.h"
 
@@ -21,11 +23,6 @@ constexpr unsigned kMediaInfoDisplayFrames = 6;
 constexpr unsigned kCodecInfoDisplayFrames = 15;
 constexpr int kCodecInfoBytes = 6;
 constexpr qint64 kRefusalLogIntervalMs = 1000;
-constexpr int kThumbWidth = 96;
-constexpr int kThumbHeight = 64;
-constexpr int kThumbYuvBytes = kThumbWidth * kThumbHeight * 2;
-constexpr int kThumbI420Bytes = kThumbWidth * kThumbHeight * 3 / 2;
-constexpr int kThumbBmpBytes = kThumbWidth * kThumbHeight * 5;
 
 uint16_t KnownOrZero(uint16_t value, std::initializer_list<uint16_t> known)
 {
@@ -69,7 +66,8 @@ bool CPlayWnd::CreateNetSession(const QString& url, int nTransmitMode, int nTran
     const QByteArray text = url.toUtf8();
     const int32_t session = RVL_Create(text.constData(), 0);
     if (session == -1) {
-        ShowInformation("IDS_NetStream_CreateConnectFail", "Create Conversation Fail!");
+        ShowInformationBox(m_pHost->GetMainWnd(), "IDS_NetStream_CreateConnectFail",
+                           "Create Conversation Fail!");
         return false;
     }
     m_lSession = session;
@@ -78,7 +76,8 @@ bool CPlayWnd::CreateNetSession(const QString& url, int nTransmitMode, int nTran
     RVL_SetTransmitMode(session, nTransmitMode, nTransmitPort);
     RVL_SetMsgCallBack(session, &NetMsgCallBack, this);
     if (RVL_Open(session, &NetDataCallBack, this) < 0) {
-        ShowInformation("IDS_NetStream_OpenConnectFail", "Open Conversation Fail!");
+        ShowInformationBox(m_pHost->GetMainWnd(), "IDS_NetStream_OpenConnectFail",
+                           "Open Conversation Fail!");
         RVL_Close(session);
         RVL_Destroy(session);
         m_lSession = -1;
@@ -137,7 +136,7 @@ bool CPlayWnd::InputNetStreamData(int nKind, const unsigned char* pData, int nLe
                 return false;
             }
             if (!m_bStreamDataSeen.exchange(true))
-                PostFromLibrary([this] { KillTimerId(m_nNoDataTimer); });
+                m_poster.Post([this] { m_noDataTimer.Cancel(); });
             return true;
         case RVL_DATA_CODECINFO:
             if (m_bStreamOpened)
@@ -192,7 +191,7 @@ bool CPlayWnd::InputNetStreamMsg(int nKind, const char*, int)
         Kntr4_InputData(m_lPort, nullptr, 0) == 1)
         return true;
     if (nKind == RVL_MSG_STREAM_END || nKind == STREAM_CLOSE)
-        PostFromLibrary([this] { emit Sig_NetStreamDisconnect(); });
+        m_poster.Post([this] { emit Sig_NetStreamDisconnect(); });
     return true;
 }
 
@@ -205,10 +204,10 @@ bool CPlayWnd::OpenStreamBySdp(const unsigned char* pData, int nLength)
     const KNTR4_SESSION_INFO session{KNTR4_SESSION_SDP, nLength,
                                      reinterpret_cast<const char*>(pData)};
     if (Kntr4_OpenStreamAdvanced(m_lPort, KNTR4_SESSION_SDP, &session, kStreamPoolBytes) != 1) {
-        LogPortFailure("CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced");
+        LogLayerFailure(m_lPort, "CPlayWnd::InputNetStreamData() Kntr4_OpenStreamAdvanced");
         return false;
     }
-    PostFromLibrary([this] { AfterStreamPortOpened(false); });
+    m_poster.Post([this] { emit Sig_StreamPortOpened(false); });
     return true;
 }
 
@@ -218,11 +217,13 @@ bool CPlayWnd::OpenStreamPortFromHeader(const unsigned char* pHeader, unsigned n
     if (m_lPort < 0)
         return false;
     if (Kntr4_OpenStream(m_lPort, pHeader, MEDIA_HEADER_SIZE, nBufPoolSize) != 1) {
-        LogPortFailure("CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_OpenStream");
+        LogLayerFailure(m_lPort,
+                        "CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_OpenStream");
         return false;
     }
     if (Kntr4_SetDisplayBuf(m_lPort, nDisplayFrames) != 1) {
-        LogPortFailure("CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_SetDisplayBuf");
+        LogLayerFailure(m_lPort,
+                        "CPlayWnd::InputNetStreamData() RVL_DATA_MEDIAINFO Kntr4_SetDisplayBuf");
         return false;
     }
     return true;
@@ -232,7 +233,7 @@ bool CPlayWnd::OpenStreamByMediaInfo(const unsigned char* pHeader)
 {
     if (!OpenStreamPortFromHeader(pHeader, kStreamPoolBytes, kMediaInfoDisplayFrames))
         return false;
-    PostFromLibrary([this] { AfterStreamPortOpened(false); });
+    m_poster.Post([this] { emit Sig_StreamPortOpened(false); });
     return true;
 }
 
@@ -241,80 +242,6 @@ bool CPlayWnd::OpenStreamByCodecInfo(const MediaHeader& header)
     if (!OpenStreamPortFromHeader(reinterpret_cast<const unsigned char*>(&header),
                                   kCodecInfoPoolBytes, kCodecInfoDisplayFrames))
         return false;
-    PostFromLibrary([this] { AfterStreamPortOpened(true); });
-    return true;
-}
-
-void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
-{
-    Q_ASSERT(QThread::currentThread() == thread());
-    Kntr4_SkipErrorData(m_lPort, 0);
-    Play(true);
-    // No accepted block yet: the silence counts from here.
-    if (!m_bStreamDataSeen)
-        ReplaceTimer(m_nNoDataTimer, m_nNoDataTimeoutMs);
-    emit Sig_NetStreamStartSound(m_nSubWndIndex);
-    if (bFromCodecInfo) {
-        m_nMediaType = MEDIA_STREAM;
-        emit Sig_MarkInvalidFile(m_strFilePath, true);
-    }
-    // The window plays now, whichever way its port opened (an HLS or HTTP stream brings its media
-    // header): the main window's status and buttons follow.
-    emit Sig_UpdateCtrlStatus();
-}
-
-bool CPlayWnd::On_NetStreamDisconnect()
-{
-    Close();
-    emit Sig_UpdateCtrlStatus();
-    ShowInformation("IDS_NetStream_NetStreamDisconnect", "Net Stream Disconnect!");
-    return true;
-}
-
-// ---- thumbnail (the playback layer's decode thread) ---------------------------------------------
-
-bool CPlayWnd::MakeStreamThumbnail(const unsigned char* pFrame, int nSize,
-                                   const KNTR4_FRAME_INFO* pInfo)
-{
-    if (m_nMediaType != MEDIA_STREAM || m_bStreamThumbDone || pFrame == nullptr)
-        return false;
-    if (m_nThumbYuvBufSize < kThumbYuvBytes) {
-        m_pThumbYuvBuf.reset(new unsigned char[kThumbYuvBytes]);
-        m_nThumbYuvBufSize = kThumbYuvBytes;
-    }
-    const long needed = static_cast<long>(pInfo->nWidth) * pInfo->nHeight * 3 / 2;
-    DownSmpParam param{const_cast<unsigned char*>(pFrame),
-                       pInfo->nWidth,
-                       pInfo->nHeight,
-                       m_pThumbYuvBuf.get(),
-                       kThumbWidth,
-                       kThumbHeight};
-    const uint32_t scaled = nSize >= needed ? TOVDS_DownSmpOneFrame(&param) : DOWNSMP_ERR_REFUSED;
-    if (scaled != DOWNSMP_OK) {
-        // Every frame of the opening has the same size: the next one would be refused too.
-        qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::MakeStreamThumbnail TOVDS_DownSmpOneFrame Fail 0x%08x %dx%d", scaled,
-            pInfo->nWidth, pInfo->nHeight);
-        m_bStreamThumbDone = true;
-        return false;
-    }
-    if (m_nThumbBmpBufSize < kThumbBmpBytes) {
-        m_pThumbBmpBuf.reset(new unsigned char[kThumbBmpBytes]);
-        m_nThumbBmpBufSize = kThumbBmpBytes;
-    }
-    int32_t bmpLength = 0;
-    if (Kntr4_ConvertToBmp(m_pThumbYuvBuf.get(), kThumbI420Bytes, kThumbWidth, kThumbHeight,
-                           KNTR4_T_I420, m_pThumbBmpBuf.get(), m_nThumbBmpBufSize,
-                           &bmpLength) == 0) {
-        LogPortFailure("CPlayWnd::MakeStreamThumbnail Kntr4_ConvertToBmp");
-        return false;
-    }
-    QImage image;
-    if (!image.loadFromData(m_pThumbBmpBuf.get(), bmpLength, "BMP")) {
-        qDebug() << "CPlayWnd::MakeStreamThumbnail BMP unreadable, length" << bmpLength;
-        return false;
-    }
-    PostFromLibrary([this, image] { emit Sig_UpdateThumbnail(m_strFilePath, image, nullptr); });
-    m_bStreamThumbDone = true;
+    m_poster.Post([this] { emit Sig_StreamPortOpened(true); });
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "LayerFailureLog.h"
 #include "PartZoomWnd.h"
 
 namespace {
@@ -37,9 +38,9 @@ bool CPlayWnd::SetPartZoom(bool bOn)
     m_bPartZoom = bOn;
     On_PartZoomReset();
     if (bOn) {
-        ReplaceTimer(m_nZoomRefreshTimer, kZoomRefreshMilliseconds);
+        m_zoomRefreshTimer.Restart(kZoomRefreshMilliseconds);
     } else {
-        KillTimerId(m_nZoomRefreshTimer);
+        m_zoomRefreshTimer.Cancel();
         // Nothing shows the overview any more: the layer stops drawing it.
         Kntr4_SetDisplayRegion(m_lPort, 1, nullptr, nullptr, 0);
     }
@@ -107,7 +108,7 @@ void CPlayWnd::UpdateMainWndRegion()
         return;
     const KNTR4_RECT region = ToRect(m_stZoomRegion);
     if (Kntr4_SetDisplayRegion(m_lPort, 0, &region, m_hDisplayWnd, 1) == 0)
-        LogPortFailure("CPlayWnd::UpdateMainWndRegion Kntr4_SetDisplayRegion");
+        LogLayerFailure(m_lPort, "CPlayWnd::UpdateMainWndRegion Kntr4_SetDisplayRegion");
 }
 
 bool CPlayWnd::ShowPartZoomWnd()
@@ -123,13 +124,13 @@ bool CPlayWnd::ShowPartZoomWnd()
     }
     if (!m_bPartZoom) {
         m_pPartZoomWnd->hide();
-        KillTimerId(m_nZoomWndHideTimer);
+        m_zoomWndHideTimer.Cancel();
         return true;
     }
     m_pPartZoomWnd->setGeometry(PartZoomWnd::Geometry(size()));
     m_pPartZoomWnd->show();
     m_pPartZoomWnd->raise();
-    ReplaceTimer(m_nZoomWndHideTimer, kZoomWndHideMilliseconds);
+    m_zoomWndHideTimer.Restart(kZoomWndHideMilliseconds);
     RefreshPlayEx(0);
     RefreshPlayEx(1);
     return true;
@@ -198,7 +199,7 @@ void CPlayWnd::EndPartZoom()
         Kntr4_SetDisplayRegion(m_lPort, 0, nullptr, nullptr, 0);
         Kntr4_SetDisplayRegion(m_lPort, 1, nullptr, nullptr, 0);
     }
-    KillTimerId(m_nZoomRefreshTimer);
+    m_zoomRefreshTimer.Cancel();
     ShowPartZoomWnd();
     SetZoomCursor(false);
 }
@@ -274,4 +275,20 @@ void CPlayWnd::DrawZoomRegionRect(QPainter* painter)
     painter->setPen(ZoomPen());
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(rect);
+}
+
+QPoint CPlayWnd::MapToDisplay(QPoint point) const
+{
+    QPoint mapped = m_pDisplayWnd->mapFrom(this, point);
+    const int width = m_pDisplayWnd->width();
+    const int height = m_pDisplayWnd->height();
+    if (mapped.x() < 0)
+        mapped.setX(1);
+    else if (mapped.x() > width)
+        mapped.setX(width - 1);
+    if (mapped.y() < 0)
+        mapped.setY(1);
+    else if (mapped.y() > height)
+        mapped.setY(height - 1);
+    return mapped;
 }

@@ -1,0 +1,23 @@
+// Hands calls from the layers' threads to the GUI thread of one window, for the opening they belong
+// to: a call posted before the window stopped or closed what it had open is dropped on arrival.
+// Post from any thread; EndOpening and the calls themselves run on the GUI thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+class QObject;
+
+class LibraryPoster {
+public:
+    explicit LibraryPoster(QObject& receiver);
+
+    // Runs `fn` on the receiver's thread unless the opening has ended meanwhile; a destroyed
+    // receiver takes its queued calls with it.
+    void Post(std::function<void()> fn);
+    void EndOpening();
+
+private:
+    QObject& m_receiver;
+    std::atomic<unsigned> m_nGeneration{0};
+};
