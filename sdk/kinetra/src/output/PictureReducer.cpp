@@ -1,36 +1,90 @@
 #include "output/PictureReducer.h"
 
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace kinetra {
 namespace {
 
 constexpr int kMaxFactor = 8;
+constexpr int kCacheLine = 64;
 
 constexpr unsigned Log2(int factor)
 {
     return factor <= 1 ? 0 : 1 + Log2(factor / 2);
 }
 
+// The `across` source bytes of one output sample in a row, read as one unsigned word: the block
+// sums then run in its 16-bit fields with masks, shifts and adds alone, which the compiler turns
+// into baseline SSE2 vector code without a shuffle.
+template <int across>
+using Word =
+    std::conditional_t<across == 2, uint16_t, std::conditional_t<across == 4, uint32_t, uint64_t>>;
+
+// 0x00ff in each 16-bit field.
+template <typename W>
+constexpr W kLowBytes = static_cast<W>(static_cast<W>(-1) / 0xffff * 0xff);
+
+// The sums of the adjacent byte pairs of `across` bytes, one in each 16-bit field (at most 510;
+// `down` <= 8 rows of them stay below 4096).
+template <int across>
+auto PairSums(const uint8_t* bytes)
+{
+    if constexpr (across == 1) {
+        return static_cast<uint16_t>(*bytes);
+    } else {
+        using W = Word<across>;
+        constexpr W low = kLowBytes<W>;
+        W word;
+        std::memcpy(&word, bytes, sizeof word);
+        return static_cast<W>((word & low) + ((word >> 8) & low));
+    }
+}
+
+// The total of the 16-bit fields of `sums`.
+template <typename W>
+W FieldTotal(W sums)
+{
+    if constexpr (sizeof(W) == 8) {
+        constexpr W low = 0x0000ffff0000ffffULL;
+        sums = (sums & low) + ((sums >> 16) & low);
+        return (sums & 0xffffffffU) + (sums >> 32);
+    } else if constexpr (sizeof(W) == 4) {
+        return (sums & 0xffffU) + (sums >> 16);
+    } else {
+        return sums;
+    }
+}
+
 // Each output sample the rounded mean of an `across` x `down` block of source samples; the factors
-// fixed at compile time let the compiler turn the loop into vector code.
+// fixed at compile time let the compiler turn the loop across a row into vector code.
 template <int across, int down>
 void MeanOfBlocks(const uint8_t* src, int srcStride, uint8_t* dst, int width, int rows)
 {
     constexpr unsigned shift = Log2(across) + Log2(down);
     constexpr unsigned half = (1u << shift) >> 1;
+    const ptrdiff_t stride = srcStride;
     for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = src + static_cast<ptrdiff_t>(y) * down * srcStride;
-        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* block = row + static_cast<ptrdiff_t>(x) * across;
-            unsigned sum = 0;
+        const uint8_t* row = src + y * down * stride;
+        // The decoder wrote the picture a while ago, so its rows mostly come from memory; fetching
+        // the next block's rows while this block's sums run hides much of that wait.
+        if (y + 1 < rows) {
+            const uint8_t* next = row + down * stride;
             for (int j = 0; j < down; ++j) {
-                for (int i = 0; i < across; ++i) {
-                    sum += block[static_cast<ptrdiff_t>(j) * srcStride + i];
+                for (int at = 0; at < width * across; at += kCacheLine) {
+                    __builtin_prefetch(next + j * stride + at);
                 }
             }
-            out[x] = static_cast<uint8_t>((sum + half) >> shift);
+        }
+        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* block = row + x * across;
+            decltype(PairSums<across>(block)) sums = 0;
+            for (int j = 0; j < down; ++j) {
+                sums += PairSums<across>(block + j * stride);
+            }
+            out[x] = static_cast<uint8_t>((FieldTotal(sums) + half) >> shift);
         }
     }
 }
