@@ -5,8 +5,8 @@
 #                    [TIMEOUT s])
 #   suite_add_fuzzer(name SOURCES a.cpp ... [LIBS ...])
 #
-# Every GoogleTest case is its own ctest entry (discovered when ctest runs), so no entry runs a long
-# sequence and the time limit holds per case. A Qt test executable is one entry, or with
+# Every GoogleTest case is its own ctest entry (listed by the build after linking), so no entry runs
+# a long sequence and the time limit holds per case. A Qt test executable is one entry, or with
 # EACH_FUNCTION one entry per test function: for the long ones, which would otherwise hold one job
 # of a parallel run long after the others are done. A test folder may set SUITE_TEST_LABELS to label
 # all of its tests (the layers' and the server's tests carry "layers", which the ThreadSanitizer run
@@ -101,29 +101,44 @@ endfunction()
 # Registers each case of a GoogleTest executable as its own ctest entry. The discovery script mangles
 # list-valued properties, so those are set by a small script that ctest reads after the discovery.
 function(_suite_discover_gtests name)
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_CASES DISCOVERY_MODE PRE_TEST
-                       DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_CASES
+                       DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120)
   _suite_entry_properties(${name} ${name}_CASES _properties ${ARGN})
   set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${_script}" "${_properties}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
-# Registers each test function of a Qt test executable as its own ctest entry, listed when ctest
-# runs (cmake/QtTestFunctions.cmake).
+# Registers each test function of a Qt test executable as its own ctest entry, from the list the
+# build writes after linking it (cmake/QtTestFunctions.cmake). QTest runs the function named on its
+# command line, with initTestCase and cleanupTestCase around it.
 function(_suite_discover_qttest_functions name)
   cmake_parse_arguments(T "" "TIMEOUT" "FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_environment("${T_ENV}")
-  _suite_entry_properties(${name} SUITE_QT_ENTRIES _properties ${ARGN})
-  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake")
-  file(GENERATE OUTPUT "${_script}" CONTENT
-"set(SUITE_QT_NAME [==[${name}]==])
-set(SUITE_QT_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])
-set(SUITE_QT_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.txt]==])
-set(SUITE_QT_CMAKE [==[${CMAKE_COMMAND}]==])
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.txt")
+  set(_lister "${CMAKE_CURRENT_BINARY_DIR}/${name}_list_functions.cmake")
+  file(GENERATE OUTPUT "${_lister}" CONTENT
+"set(SUITE_QT_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])
+set(SUITE_QT_LIST [==[${_list}]==])
 set(SUITE_QT_ENV [==[${_env}]==])
 include([==[${CMAKE_SOURCE_DIR}/cmake/QtTestFunctions.cmake]==])
-${_properties}")
+")
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND "${CMAKE_COMMAND}" -P "${_lister}"
+                     BYPRODUCTS "${_list}" VERBATIM)
+  _suite_entry_properties(${name} _entries _properties ${ARGN})
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake")
+  file(GENERATE OUTPUT "${_script}" CONTENT
+"if(EXISTS [==[${_list}]==])
+  file(STRINGS [==[${_list}]==] _functions)
+  set(_entries \"\")
+  foreach(_function IN LISTS _functions)
+    add_test(\"${name}.\${_function}\" \"$<TARGET_FILE:${name}>\" \${_function})
+    list(APPEND _entries \"${name}.\${_function}\")
+  endforeach()
+${_properties}else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
