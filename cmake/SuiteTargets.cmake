@@ -1,22 +1,54 @@
 # One-line registration of tests, fuzz targets and benchmarks.
 #
 #   suite_add_gtest(name SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...] [TIMEOUT s])
-#   suite_add_qttest(name SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...] [TIMEOUT s])
+#   suite_add_qttest(name [EACH_FUNCTION] SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...]
+#                    [TIMEOUT s])
 #   suite_add_fuzzer(name SOURCES a.cpp ... [LIBS ...])
 #
-# Every GoogleTest case is its own ctest entry (discovered when ctest runs), so no entry runs a long
-# sequence and the time limit holds per case. A test folder may set SUITE_TEST_LABELS to label all of
-# its tests (the layers' and the server's tests carry "layers", which the ThreadSanitizer run takes).
+# Every GoogleTest case is its own ctest entry (listed by the build after linking), so no entry runs
+# a long sequence and the time limit holds per case. A Qt test executable is one entry, or with
+# EACH_FUNCTION one entry per test function: for the long ones, which would otherwise hold one job
+# of a parallel run long after the others are done. A test folder may set SUITE_TEST_LABELS to label
+# all of its tests (the layers' and the server's tests carry "layers", which the ThreadSanitizer run
+# takes).
 #
 # Tests see SUITE_FIXTURES_DIR (the generated media), SUITE_BIN_DIR (programs and plug-ins) and
 # SUITE_SOURCE_DIR in their environment. Qt targets of the tree set AUTOMOC on themselves (the
 # Qt test helper does it for its executables). Qt tests run on the offscreen platform. A test labelled
 # "soak" or "bench" stays out of the default run (scripts/test.sh excludes those labels).
+#
+# cmake/TestCosts.txt holds the seconds the longest entries took in a run; ctest starts them first,
+# so the run does not end on one long entry started late. An entry not listed costs nothing and
+# starts after them.
 
 set(SUITE_FIXTURES_DIR "${CMAKE_BINARY_DIR}/fixtures")
 set(SUITE_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 set(SUITE_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
 include(GoogleTest)
+
+file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt" _suite_cost_lines REGEX "^[0-9]")
+set(SUITE_COSTED_TESTS "")
+foreach(_line IN LISTS _suite_cost_lines)
+  string(REGEX MATCH "^([0-9.]+) +([^ ]+)$" _match "${_line}")
+  set("SUITE_COST_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
+  list(APPEND SUITE_COSTED_TESTS "${CMAKE_MATCH_2}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt")
+
+# The costs of the entries whose names begin with `prefix`, as ctest commands, in `out`.
+function(_suite_cost_commands prefix out)
+  set(_commands "")
+  string(LENGTH "${prefix}" _length)
+  foreach(_test IN LISTS SUITE_COSTED_TESTS)
+    string(SUBSTRING "${_test}" 0 ${_length} _head)
+    if(_head STREQUAL prefix)
+      string(APPEND _commands
+             "set_tests_properties([==[${_test}]==] PROPERTIES COST ${SUITE_COST_${_test}})\n")
+    endif()
+  endforeach()
+  set(${out} "${_commands}" PARENT_SCOPE)
+endfunction()
 
 # The environment every test runs with, in _env of the caller.
 macro(_suite_test_environment extra)
@@ -29,34 +61,15 @@ macro(_suite_test_environment extra)
     ${extra})
 endmacro()
 
-function(_suite_register_test name)
+# The properties of a test's entries, as the arguments that follow PROPERTIES in
+# set_tests_properties, in the variable `out`. Bracket quotes keep the list-valued ones whole.
+function(_suite_properties out)
   cmake_parse_arguments(T "" "TIMEOUT" "FIXTURES;LABELS;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
   _suite_test_environment("${T_ENV}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${_env}")
-  if(T_FIXTURES)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
-  endif()
-  set(_labels ${T_LABELS} ${SUITE_TEST_LABELS})
-  if(_labels)
-    set_tests_properties(${name} PROPERTIES LABELS "${_labels}")
-  endif()
-endfunction()
-
-# Registers each case of a GoogleTest executable as its own ctest entry. The discovery script mangles
-# list-valued properties, so those are set by a small script that ctest reads after the discovery.
-function(_suite_discover_gtests name)
-  cmake_parse_arguments(T "" "TIMEOUT" "FIXTURES;LABELS;ENV" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 60)
-  endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_CASES DISCOVERY_MODE PRE_TEST
-                       DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${T_TIMEOUT})
-  _suite_test_environment("${T_ENV}")
-  set(_props "ENVIRONMENT [==[${_env}]==]")
+  set(_props "TIMEOUT ${T_TIMEOUT} ENVIRONMENT [==[${_env}]==]")
   if(T_FIXTURES)
     string(APPEND _props " FIXTURES_REQUIRED [==[${T_FIXTURES}]==]")
   endif()
@@ -64,9 +77,68 @@ function(_suite_discover_gtests name)
   if(_labels)
     string(APPEND _props " LABELS [==[${_labels}]==]")
   endif()
+  set(${out} "${_props}" PARENT_SCOPE)
+endfunction()
+
+function(_suite_register_test name)
+  add_test(NAME ${name} COMMAND ${name})
+  _suite_properties(_props ${ARGN})
+  cmake_language(EVAL CODE "set_tests_properties(${name} PROPERTIES ${_props})")
+  if(DEFINED "SUITE_COST_${name}")
+    set_tests_properties(${name} PROPERTIES COST "${SUITE_COST_${name}}")
+  endif()
+endfunction()
+
+# For the entries of one executable that ctest registers itself: ctest commands that give the
+# entries listed in `entries_variable` their properties and costs, in the variable `out`.
+function(_suite_entry_properties name entries_variable out)
+  _suite_properties(_props ${ARGN})
+  _suite_cost_commands("${name}." _costs)
+  set(_apply "set_tests_properties(\${${entries_variable}} PROPERTIES ${_props})")
+  set(${out} "if(${entries_variable})\n  ${_apply}\nendif()\n${_costs}" PARENT_SCOPE)
+endfunction()
+
+# Registers each case of a GoogleTest executable as its own ctest entry. The discovery script mangles
+# list-valued properties, so those are set by a small script that ctest reads after the discovery.
+function(_suite_discover_gtests name)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." TEST_LIST ${name}_CASES
+                       DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120)
+  _suite_entry_properties(${name} ${name}_CASES _properties ${ARGN})
   set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-  file(WRITE "${_script}"
-       "if(${name}_CASES)\n  set_tests_properties(\${${name}_CASES} PROPERTIES ${_props})\nendif()\n")
+  file(WRITE "${_script}" "${_properties}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
+endfunction()
+
+# Registers each test function of a Qt test executable as its own ctest entry, from the list the
+# build writes after linking it (cmake/QtTestFunctions.cmake). QTest runs the function named on its
+# command line, with initTestCase and cleanupTestCase around it.
+function(_suite_discover_qttest_functions name)
+  cmake_parse_arguments(T "" "TIMEOUT" "FIXTURES;LABELS;ENV" ${ARGN})
+  _suite_test_environment("${T_ENV}")
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.txt")
+  set(_lister "${CMAKE_CURRENT_BINARY_DIR}/${name}_list_functions.cmake")
+  file(GENERATE OUTPUT "${_lister}" CONTENT
+"set(SUITE_QT_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])
+set(SUITE_QT_LIST [==[${_list}]==])
+set(SUITE_QT_ENV [==[${_env}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/QtTestFunctions.cmake]==])
+")
+  add_custom_command(TARGET ${name} POST_BUILD COMMAND "${CMAKE_COMMAND}" -P "${_lister}"
+                     BYPRODUCTS "${_list}" VERBATIM)
+  _suite_entry_properties(${name} _entries _properties ${ARGN})
+  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake")
+  file(GENERATE OUTPUT "${_script}" CONTENT
+"if(EXISTS [==[${_list}]==])
+  file(STRINGS [==[${_list}]==] _functions)
+  set(_entries \"\")
+  foreach(_function IN LISTS _functions)
+    add_test(\"${name}.\${_function}\" \"$<TARGET_FILE:${name}>\" \${_function})
+    list(APPEND _entries \"${name}.\${_function}\")
+  endforeach()
+${_properties}else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
@@ -86,11 +158,16 @@ function(suite_add_gtest name)
 endfunction()
 
 function(suite_add_qttest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "EACH_FUNCTION" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  _suite_register_test(${name} TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS}
-                       ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
+  if(T_EACH_FUNCTION)
+    set(_register _suite_discover_qttest_functions)
+  else()
+    set(_register _suite_register_test)
+  endif()
+  cmake_language(CALL ${_register} ${name} TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES}
+                 LABELS ${T_LABELS} ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
 endfunction()
 
 function(suite_add_fuzzer name)

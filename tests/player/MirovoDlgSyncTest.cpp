@@ -126,9 +126,10 @@ private slots:
         QVERIFY(dialogtest::TakeRefusals().isEmpty());
 
         QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
-        // Both windows open anew, in either order.
-        for (int i = 0; i < 2; ++i)
-            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 1, kWaitMs);
+        // Both windows open anew. Window 0 plays on until its reopening closes it, which comes
+        // before window 1 starts opening: once window 1 plays, window 0 playing is the new open.
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(1), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnSyncPlay"), Qt::LeftButton);
         QVERIFY(area->IsSyncPlay());
         SyncPlayProgressDlg* panel = main.SyncPanel();
@@ -163,9 +164,10 @@ private slots:
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnSyncPlay"), Qt::LeftButton);
         QVERIFY(!area->IsSyncPlay());  // one file left: nothing to play in step
         QVERIFY(main.AddFilesToPlaylist({Media("early.mp4"), Media("late.mp4")}));
-        // Both windows open anew, in either order.
-        for (int i = 0; i < 2; ++i)
-            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 1, kWaitMs);
+        // Both windows open anew. Window 0 plays on until its reopening closes it, which comes
+        // before window 1 starts opening: once window 1 plays, window 0 playing is the new open.
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(1), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(0), 1, kWaitMs);
         QVERIFY(main.On_SyncPlay());
         QVERIFY(panel->isVisible());
 
