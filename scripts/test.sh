@@ -7,6 +7,5 @@ bash "$ROOT/scripts/install-deps.sh"
 configure build-test -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON
 cmake --build "$ROOT/build-test" -j "$JOBS"
 cd "$ROOT/build-test"
-# Soak runs and benchmarks carry their own labels and stay out of the default run. The tests spend
-# most of their time waiting on peers, files and timers, so twice as many run as there are cores.
-exec ctest --output-on-failure -j "$((JOBS * 2))" -LE 'soak|bench' "$@"
+# Soak runs and benchmarks carry their own labels and stay out of the default run.
+exec ctest --output-on-failure -j "$JOBS" -LE 'soak|bench' "$@"
