@@ -118,6 +118,9 @@ void VideoSurfaceLabelTest::surfacesGivenPicturesTogetherWakeTheGuiThreadOnce()
     }
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // A pass still on its way from before would take the pictures without a wake-up of its own.
+    surfaces[0]->PresentFrame(Filled(Qt::blue));
+    QTRY_COMPARE_WITH_TIMEOUT(surfaces[0]->GetFrameCounts().shown, 1u, 10000);
     QueuedCallCounter counter;
     qApp->installEventFilter(&counter);
     // Each from its own play thread, as a grid's players hand them over.
@@ -130,7 +133,8 @@ void VideoSurfaceLabelTest::surfacesGivenPicturesTogetherWakeTheGuiThreadOnce()
     }
     const auto allShown = [&] {
         for (VideoSurfaceLabel* surface : surfaces) {
-            if (surface->GetFrameCounts().shown == 0) {
+            const auto counts = surface->GetFrameCounts();
+            if (counts.presented == 0 || counts.shown < counts.presented) {
                 return false;
             }
         }
