@@ -5,11 +5,12 @@
 // to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
 // each; our CPU time counts from the 16 opens, ffmpeg's without the start-up of its 16 processes
 // (ffmpeg_grid_start_up_cpu_s=). Prints grid_dropped_frames= (pictures that never reached the
-// screen, worst run), grid_dropped_not_presented= (those of them the layer never handed to a
-// window), grid_cores_used= (our CPU seconds over the wall time, median), grid_open_gui_ms= (the
-// longest the GUI thread went without its event loop from the 16 opens until every window showed
-// a picture, worst run), grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its
-// decoders given the frame threads the player's take side by side).
+// screen, worst run; grid_dropped_frames_runs= each run's), grid_dropped_not_presented= (those of
+// them the layer never handed to a window), grid_cores_used= (our CPU seconds over the wall time,
+// median), grid_open_gui_ms= (the longest the GUI thread went without its event loop from the 16
+// opens until every window showed a picture, worst run), grid_cpu_ratio_vs_ffmpeg= and
+// grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders given the frame threads the player's take
+// side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -383,7 +384,9 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
     long long itsNotPresented = -1;
     double longestOpenMs = -1;
     std::vector<double> cores;
+    QStringList eachDropped;
     for (const GridRun& run : runs) {
+        eachDropped << QString::number(run.dropped);
         if (run.dropped > worstDropped) {
             worstDropped = run.dropped;
             itsNotPresented = run.notPresented;
@@ -395,6 +398,7 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
     std::sort(cores.begin(), cores.end());
     std::printf("grid_dropped_frames=%lld\ngrid_dropped_not_presented=%lld\n", worstDropped,
                 itsNotPresented);
+    std::printf("grid_dropped_frames_runs=%s\n", qPrintable(eachDropped.join(',')));
     std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
     std::printf("grid_open_gui_ms=%.0f\n", longestOpenMs);
     std::fflush(stdout);

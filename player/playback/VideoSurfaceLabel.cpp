@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "RepaintPacer.h"
+
 namespace {
 
 // `picture` at `target` size, filtered bilinearly: the work follows the target's pixels, which a
@@ -19,9 +21,15 @@ QImage Fitted(const QImage& picture, QSize target)
 
 }  // namespace
 
-VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent) : QLabel(parent)
+VideoSurfaceLabel::VideoSurfaceLabel(QWidget* parent)
+    : QLabel(parent), m_pacer(&RepaintPacer::Instance())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+VideoSurfaceLabel::~VideoSurfaceLabel()
+{
+    m_pacer->Forget(this);
 }
 
 void VideoSurfaceLabel::PresentFrame(const QImage& picture)
@@ -55,9 +63,7 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
 
 void VideoSurfaceLabel::RequestUpdate()
 {
-    // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
-    QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
-        this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    m_pacer->Request(this);
 }
 
 QSize VideoSurfaceLabel::DisplaySize() const

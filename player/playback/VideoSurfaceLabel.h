@@ -3,7 +3,8 @@
 // paint over the scaled picture (on-screen text, rectangles) in the label's own pixels, so what is
 // drawn keeps its size whatever the picture's resolution. A picture not yet painted when the next
 // comes is kept and painted first; only when a third comes before it is painted has its time
-// passed. Owned by its play window (or zoom overview) as a Qt child.
+// passed. Repaints go through the application's RepaintPacer, which paints every surface that
+// got a picture in one pass. Owned by its play window (or zoom overview) as a Qt child.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "media/VideoSurface.h"
 
 class QPainter;
+class RepaintPacer;
 
 class VideoSurfaceLabel : public QLabel, public media::VideoSurface {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
     using Overlay = std::function<void(QPainter& painter)>;
 
     explicit VideoSurfaceLabel(QWidget* parent);
+    ~VideoSurfaceLabel() override;
 
     // Any thread. A picture of another size than the label's (one converted before a resize) is
     // scaled to the label's size here, on the caller's thread (the playback layer's), so that the
@@ -59,4 +62,5 @@ private:
     QSize m_targetSize;  // the label's size, as the presenting thread may read it
     FrameCounts m_counts;
     Overlay m_overlay;
+    RepaintPacer* const m_pacer;
 };

@@ -1,6 +1,10 @@
 // The video surface shows every picture handed over unless its time passed before a repaint, and
-// counts the pictures handed over, shown and dropped.
+// counts the pictures handed over, shown and dropped; surfaces given pictures together are painted
+// together.
 #include <QtTest>
+
+#include <thread>
+#include <vector>
 
 #include "VideoSurfaceLabel.h"
 
@@ -10,6 +14,7 @@ class VideoSurfaceLabelTest : public QObject {
 private slots:
     void countsPresentedAndShownPictures();
     void picturesArriveAtTheLabelsSize();
+    void surfacesGivenPicturesTogetherWakeTheGuiThreadOnce();
 };
 
 namespace {
@@ -20,6 +25,17 @@ QImage Filled(Qt::GlobalColor colour)
     picture.fill(colour);
     return picture;
 }
+
+// Counts the queued calls delivered on the GUI thread: each is a wake-up of its event loop.
+class QueuedCallCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        calls += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+    int calls = 0;
+};
 
 // Repaints the label and gives the colour it painted.
 QColor Painted(VideoSurfaceLabel& surface)
@@ -88,6 +104,48 @@ void VideoSurfaceLabelTest::picturesArriveAtTheLabelsSize()
     QCOMPARE(surface.CurrentFrame().size(), QSize(100, 50));
     surface.PresentFrame(QImage());
     QVERIFY(surface.CurrentFrame().isNull());
+}
+
+void VideoSurfaceLabelTest::surfacesGivenPicturesTogetherWakeTheGuiThreadOnce()
+{
+    constexpr int kSurfaces = 16;
+    QWidget grid;
+    grid.resize(4 * 64, 4 * 48);
+    std::vector<VideoSurfaceLabel*> surfaces;
+    for (int i = 0; i < kSurfaces; ++i) {
+        surfaces.push_back(new VideoSurfaceLabel(&grid));
+        surfaces.back()->setGeometry(i % 4 * 64, i / 4 * 48, 64, 48);
+    }
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    // A pass still on its way from before would take the pictures without a wake-up of its own.
+    surfaces[0]->PresentFrame(Filled(Qt::blue));
+    QTRY_COMPARE_WITH_TIMEOUT(surfaces[0]->GetFrameCounts().shown, 1u, 10000);
+    QueuedCallCounter counter;
+    qApp->installEventFilter(&counter);
+    // Each from its own play thread, as a grid's players hand them over.
+    std::vector<std::thread> players;
+    for (VideoSurfaceLabel* surface : surfaces) {
+        players.emplace_back([surface] { surface->PresentFrame(Filled(Qt::red)); });
+    }
+    for (std::thread& player : players) {
+        player.join();
+    }
+    const auto allShown = [&] {
+        for (VideoSurfaceLabel* surface : surfaces) {
+            const auto counts = surface->GetFrameCounts();
+            if (counts.presented == 0 || counts.shown < counts.presented) {
+                return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allShown(), 10000);
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(counter.calls, 1);
+    for (VideoSurfaceLabel* surface : surfaces) {
+        QCOMPARE(QColor(surface->CurrentFrame().pixel(5, 5)), QColor(Qt::red));
+    }
 }
 
 QTEST_MAIN(VideoSurfaceLabelTest)
