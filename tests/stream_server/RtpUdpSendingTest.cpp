@@ -95,6 +95,25 @@ protected:
         return true;
     }
 
+    // Waits until the track has every packet of picture `index`, without judging the pictures
+    // before it: a picture still being sent is not a broken one.
+    bool WaitForWholePicture(RVH_SessionId connection, int index)
+    {
+        return testnet::WaitUntil(
+            [&] {
+                int packets = 0;
+                for (const auto& packet : Sent(connection)) {
+                    media::RtpPacket rtp;
+                    if (media::ParseRtpPacket(packet.data(), packet.size(), rtp) &&
+                        rtp.payloadType == 96 &&
+                        static_cast<int>(rtp.timestamp / kPictureTicks) == index)
+                        ++packets;
+                }
+                return packets == kPacketsPerPicture;
+            },
+            std::chrono::seconds(30));
+    }
+
     // The pictures the track received, by index, each checked whole and in order; a picture
     // after a lost one must be a key picture.
     std::vector<int> WholePictures(RVH_SessionId connection)
@@ -183,12 +202,7 @@ TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTr
     const std::size_t queued = UdpSender::kQueueBytes / (kPacketsPerPicture * kPacketBytes);
     ASSERT_TRUE(WaitForPackets(2, queued * kPacketsPerPicture));
     ASSERT_TRUE(DeliverPacedBy(1, 80, 120));
-    ASSERT_TRUE(testnet::WaitUntil(
-        [&] {
-            const auto pictures = WholePictures(2);
-            return !pictures.empty() && pictures.back() == 119;
-        },
-        std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForWholePicture(2, 119));
 
     EXPECT_EQ(120u, WholePictures(1).size());
     const std::vector<int> late = WholePictures(2);
