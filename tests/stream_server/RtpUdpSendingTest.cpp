@@ -95,21 +95,25 @@ protected:
         return true;
     }
 
+    // The index of the picture a video packet carries; -1 for any other packet.
+    static int PictureOf(const std::vector<uint8_t>& packet)
+    {
+        media::RtpPacket rtp;
+        if (!media::ParseRtpPacket(packet.data(), packet.size(), rtp) || rtp.payloadType != 96)
+            return -1;
+        return static_cast<int>(rtp.timestamp / kPictureTicks);
+    }
+
     // Waits until the track has every packet of picture `index`, without judging the pictures
     // before it: a picture still being sent is not a broken one.
     bool WaitForWholePicture(RVH_SessionId connection, int index)
     {
         return testnet::WaitUntil(
             [&] {
-                int packets = 0;
-                for (const auto& packet : Sent(connection)) {
-                    media::RtpPacket rtp;
-                    if (media::ParseRtpPacket(packet.data(), packet.size(), rtp) &&
-                        rtp.payloadType == 96 &&
-                        static_cast<int>(rtp.timestamp / kPictureTicks) == index)
-                        ++packets;
-                }
-                return packets == kPacketsPerPicture;
+                const auto sent = Sent(connection);
+                return std::count_if(sent.begin(), sent.end(), [&](const auto& packet) {
+                           return PictureOf(packet) == index;
+                       }) == kPacketsPerPicture;
             },
             std::chrono::seconds(30));
     }
@@ -121,10 +125,9 @@ protected:
         std::vector<int> pictures;
         int packetsOfPicture = 0;
         for (const auto& packet : Sent(connection)) {
-            media::RtpPacket rtp;
-            if (!media::ParseRtpPacket(packet.data(), packet.size(), rtp) || rtp.payloadType != 96)
+            const int index = PictureOf(packet);
+            if (index < 0)
                 continue;
-            const int index = static_cast<int>(rtp.timestamp / kPictureTicks);
             if (pictures.empty() || pictures.back() != index) {
                 EXPECT_TRUE(pictures.empty() || packetsOfPicture == kPacketsPerPicture)
                     << "picture " << pictures.back() << " broken";
