@@ -312,7 +312,6 @@ void Sendaro::OnRestartTask(int taskId)
         return;
     }
     // A failed publisher never recovers: the task gets a new thread and publisher.
-    it->second.thread->StopTask(taskId, true);
     Task old = std::move(it->second);
     m_mapTask.erase(it);
     m_pendingRestarts.insert(taskId);
@@ -337,8 +336,8 @@ void Sendaro::OnStopTask(int taskId, bool remove)
     }
     const auto it = m_mapTask.find(taskId);
     if (it != m_mapTask.end()) {
-        it->second.thread->StopTask(taskId, remove);
         if (!remove) {
+            it->second.thread->StopTask(taskId, false);
             // The row says so at once; the thread's own report follows and changes nothing.
             OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, false});
             return;
@@ -355,7 +354,10 @@ void Sendaro::OnStopTask(int taskId, bool remove)
 void Sendaro::EndInBackground(int taskId, Task task)
 {
     CThread* thread = task.thread.get();
+    // Silenced before it is asked to end: a report it sends as it ends would still be delivered
+    // after a later disconnect, and a restarted task's row keeps the same id.
     disconnect(thread, nullptr, this, nullptr);
+    thread->StopTask(taskId, true);
     connect(
         thread, &QThread::finished, this, [this, taskId] { ForgetEndedTask(taskId); },
         Qt::QueuedConnection);

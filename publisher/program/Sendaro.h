@@ -88,7 +88,7 @@ private:
     bool CreateLayout();
     bool ConnectSignals() override;
     void Release();
-    // A removed task's thread ends in the background, silent; it is deleted once it has finished.
+    // Asks a removed task's thread to end, silent from then on; it is deleted once it has finished.
     void EndInBackground(int taskId, Task task);
     void ForgetEndedTask(int taskId);
     // Makes and starts the thread of a row's task; a task that cannot start marks its row failed.

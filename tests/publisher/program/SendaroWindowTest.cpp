@@ -32,6 +32,7 @@
 #include "Sendaro.h"
 #include "SkinMergeButton.h"
 #include "TestEnv.h"
+#include "TestHttpServer.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
 #include "probe/PortConfig.h"
@@ -105,9 +106,13 @@ protected:
 
     WidgetDataArea* Area() const { return window->DataArea(); }
     int Rows() const { return Area()->Table()->rowCount(); }
-    bool WaitForState(int row, const QString& state)
+    ::testing::AssertionResult WaitForState(int row, const QString& state)
     {
-        return WaitUntil([&] { return Area()->CellText(row, WidgetDataArea::COL_STATE) == state; });
+        if (WaitUntil([&] { return Area()->CellText(row, WidgetDataArea::COL_STATE) == state; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "rows " << Rows() << ", row " << row << " says \""
+               << Area()->CellText(row, WidgetDataArea::COL_STATE).toStdString() << '"';
     }
     void PressRow(int row)
     {
@@ -291,6 +296,31 @@ TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
     QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
     EXPECT_EQ(Rows(), 0);
     EXPECT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
+}
+
+// A camera that answers every pull with "not found": the row fails with the reason, and each
+// restart from the row fails again with it; the row stays. (The failed task's thread ends as the
+// restart begins; what it reports then must not reach the row, which keeps the task's id.)
+TEST_F(SendaroWindowTest, RestartingASourceThatCannotBePulledFailsAgainAndKeepsTheRow)
+{
+    testhttp::TestHttpServer camera(testhttp::TestHttpServer::Options{});
+    AddStreamFromMenu(camera.Url("/cam.ts"));
+    ASSERT_EQ(Rows(), 1);
+    BoxAnswerer boxes(true);
+    const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
+    ASSERT_TRUE(WaitForState(0, "Failed"));
+    constexpr int kRestarts = 40;
+    for (int restart = 1; restart <= kRestarts; ++restart) {
+        QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return camera.Requests() > restart; })) << restart;
+        ASSERT_TRUE(WaitForState(0, "Failed")) << "restart " << restart;
+    }
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
+    ASSERT_TRUE(WaitUntil([&] {
+        boxes.Poll();
+        return boxes.Seen().filter("Url Invalid").size() == kRestarts + 1;
+    })) << boxes.Seen().join('|').toStdString();
+    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1);
 }
 
 // A file that cannot be published is refused in the dialog with the reason; no task is made.
