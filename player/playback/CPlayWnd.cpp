@@ -113,6 +113,12 @@ CPlayWnd::CPlayWnd(int nSubWndIndex, QWidget* parent)
     // Once for the window's life: Init may run again.
     connect(this, &CPlayWnd::Sig_StreamPortOpened, this, &CPlayWnd::AfterStreamPortOpened);
     connect(this, &CPlayWnd::Sig_RepeatEdgeReached, this, &CPlayWnd::TurnAtRepeatEdge);
+    connect(this, &CPlayWnd::Sig_WidthHeightChange, this, &CPlayWnd::On_WidthHeightChange,
+            Qt::QueuedConnection);
+    connect(this, &CPlayWnd::Sig_NetStreamDisconnect, this, &CPlayWnd::On_NetStreamDisconnect);
+    connect(this, &CPlayWnd::Sig_DelayDisplayInfoTimer, this, &CPlayWnd::On_DelayDisplayInfoTimer);
+    connect(this, &CPlayWnd::Sig_FileDecLowFrameRate, this, &CPlayWnd::On_FileDecLowFrameRate);
+    connect(this, &CPlayWnd::Sig_ErrorMsg, this, &CPlayWnd::ErrorMsgBox);
     Init();
     setAcceptDrops(false);
     setMouseTracking(true);
@@ -156,12 +162,6 @@ bool CPlayWnd::Init()
     if (m_pFisheye == nullptr)
         m_pFisheye = new FisheyeView([this] { return m_lPort.load(); }, this);
 
-    connect(this, &CPlayWnd::Sig_WidthHeightChange, this, &CPlayWnd::On_WidthHeightChange,
-            Qt::QueuedConnection);
-    connect(this, &CPlayWnd::Sig_NetStreamDisconnect, this, &CPlayWnd::On_NetStreamDisconnect);
-    connect(this, &CPlayWnd::Sig_DelayDisplayInfoTimer, this, &CPlayWnd::On_DelayDisplayInfoTimer);
-    connect(this, &CPlayWnd::Sig_FileDecLowFrameRate, this, &CPlayWnd::On_FileDecLowFrameRate);
-    connect(this, &CPlayWnd::Sig_ErrorMsg, this, &CPlayWnd::ErrorMsgBox);
 
     setAttribute(Qt::WA_OpaquePaintEvent);
     SkinManager* skin = SkinManager::GetInstance();

@@ -64,6 +64,8 @@ public:
     CPlayWnd(int nSubWndIndex, QWidget* parent);
     ~CPlayWnd() override;
 
+    // Makes the window's display surface and fisheye view; may run again (the panorama window
+    // runs it on its own play window), making nothing twice.
     bool Init();
 
     // --- opening and closing ---

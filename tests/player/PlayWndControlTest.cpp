@@ -11,6 +11,7 @@
 #include "CLanguageParser.h"
 #include "FakeKinetra.h"
 #include "FakeRavlink.h"
+#include "MainWndBench.h"
 #include "OpenInfo.h"
 #include "PlayWndTestBench.h"
 #include "VideoSurfaceLabel.h"
@@ -480,6 +481,8 @@ void PlayWndControlTest::lateCallbackOfEarlierOpeningIsDropped()
 void PlayWndControlTest::runTimeErrorsShownOncePerPlay()
 {
     PlayWndTestBench bench;
+    // Initialised once more, as the panorama window does with its own: still one box an error.
+    QVERIFY(bench.wnd->Init());
     QSignalSpy messages(bench.wnd, &CPlayWnd::Sig_ErrorMsg);
     QSignalSpy stops(bench.wnd, &CPlayWnd::Sig_ErrorToStopPlay);
     QVERIFY(bench.Reach(1));
@@ -497,6 +500,7 @@ void PlayWndControlTest::runTimeErrorsShownOncePerPlay()
     fire(1);
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).toString(), QString("Password error OR video error"));
+    QCOMPARE(MainWndBench::OpenBoxTexts().count("Password error OR video error"), 1);
     QCOMPARE(stops.at(0).at(1).toInt(), 5);
     QVERIFY(bench.wnd->Play(true));
     fire(1);
