@@ -72,7 +72,13 @@ bool NaturalLess(const QString& a, const QString& b)
 
 }  // namespace
 
-ImportFolderThread::ImportFolderThread() : QThread(nullptr) {}
+ImportFolderThread::ImportFolderThread() : QThread(nullptr)
+{
+    // The run tears its probing objects down after the last file, and a receiver that still finds
+    // the worker running takes the import for unfinished and drops its tasks: the finish is told
+    // from the owner's thread once the thread has ended.
+    connect(this, &QThread::finished, this, &ImportFolderThread::OnRunEnded, Qt::QueuedConnection);
+}
 
 ImportFolderThread::~ImportFolderThread()
 {
@@ -136,26 +142,31 @@ void ImportFolderThread::run()
     m_pConvertEngine = std::make_unique<ConvertEngine>();
     m_pFileProcess = std::make_unique<FileConvertProcess>();
     m_pConvertEngine->InitSupportTables();
-    if (m_bFromFolder) {
-        ImportFromFolder();
-    } else {
-        ImportFromList();
-    }
+    m_outcome = m_bFromFolder ? ImportFromFolder() : ImportFromList();
     m_pFileProcess.reset();
     m_pConvertEngine.reset();
 }
 
-void ImportFolderThread::ImportFromFolder()
+void ImportFolderThread::OnRunEnded()
 {
+    const Outcome outcome = m_outcome;
+    if (outcome != Outcome::Stopped) {
+        emit SigImportFinished(outcome == Outcome::Done);
+    }
+}
+
+ImportFolderThread::Outcome ImportFolderThread::ImportFromFolder()
+{
+    // A folder that is not there ends the run as a stop does: there is nothing to tell.
     if (!QFileInfo(m_strFolder).isDir()) {
-        return;
+        return Outcome::Stopped;
     }
     QDirIterator it(m_strFolder, {"*.*"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     QStringList paths;
     while (it.hasNext()) {
         if (m_bStop) {
-            return;
+            return Outcome::Stopped;
         }
         paths.append(QFileInfo(it.next()).absoluteFilePath());
     }
@@ -163,29 +174,27 @@ void ImportFolderThread::ImportFromFolder()
     std::sort(paths.begin(), paths.end(), NaturalLess);
     for (const QString& path : paths) {
         if (m_bStop) {
-            return;
+            return Outcome::Stopped;
         }
         ++m_nScannedCount;
         if (Accept(path) == Outcome::SlotsFull) {
-            emit SigImportFinished(false);
-            return;
+            return Outcome::SlotsFull;
         }
     }
-    emit SigImportFinished(true);
+    return Outcome::Done;
 }
 
-void ImportFolderThread::ImportFromList()
+ImportFolderThread::Outcome ImportFolderThread::ImportFromList()
 {
     for (const QString& path : m_listFiles) {
         if (m_bStop) {
-            return;
+            return Outcome::Stopped;
         }
         if (Accept(path) == Outcome::SlotsFull) {
-            emit SigImportFinished(false);
-            return;
+            return Outcome::SlotsFull;
         }
     }
-    emit SigImportFinished(true);
+    return Outcome::Done;
 }
 
 ImportFolderThread::Outcome ImportFolderThread::Accept(const QString& path)

@@ -1,7 +1,7 @@
 // Turns many source files into file tasks on its own thread: walks a folder (or goes through a
 // list of paths), probes each file with the conversion engine and the playback layer, and keeps a
-// task per convertible file while free task slots remain. Setters and readers on the GUI thread;
-// the run on the worker thread.
+// task per convertible file while free task slots remain. Setters, readers and the finish on the
+// owner's (GUI) thread; the run on the worker thread.
 #pragma once
 
 #include <atomic>
@@ -33,7 +33,9 @@ public:
     void GetImportedItems(std::vector<ITEM_INFO>* items) const;
 
 signals:
-    // False when convertible files were left out because the free slots ran out.
+    // Told on the owner's thread once the run has ended, so the worker no longer runs and takes the
+    // next source at once. False when convertible files were left out because the free slots ran
+    // out. A stopped run, or a folder that is not there, ends without it.
     void SigImportFinished(bool complete);
 
 protected:
@@ -42,8 +44,9 @@ protected:
 private:
     enum class Outcome { Done, SlotsFull, Stopped };
 
-    void ImportFromFolder();
-    void ImportFromList();
+    Outcome ImportFromFolder();
+    Outcome ImportFromList();
+    void OnRunEnded();
     // Adds the probed file when a slot is free; SlotsFull when it had to be left out.
     Outcome Accept(const QString& path);
     bool ProbeFile(const QString& path);
@@ -51,6 +54,8 @@ private:
 
     QStringList m_listFiles;
     std::atomic<bool> m_bStop{true};
+    // How the last run ended; written by the run, read once the thread has finished.
+    std::atomic<Outcome> m_outcome{Outcome::Stopped};
     QString m_strFolder;
     bool m_bFromFolder = true;
     std::unique_ptr<ConvertEngine> m_pConvertEngine;

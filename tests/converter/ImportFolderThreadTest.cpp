@@ -1,6 +1,7 @@
 // The folder import worker on a temporary tree of real media: every level walked, names without a
 // dot not met, hidden files met, the counts, the free-slot limit, a list import, encrypted
-// recordings flagged, and setters refused while a run goes on.
+// recordings flagged, setters refused while a run goes on, and the finish told on the owner's
+// thread only once the run has ended.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -57,9 +58,23 @@ std::vector<QString> Names(const std::vector<ITEM_INFO>& items)
 void ExpectRun(ImportFolderThread& worker, bool complete, int added, int scanned)
 {
     QSignalSpy finished(&worker, &ImportFolderThread::SigImportFinished);
+    // Seen by a receiver on the owner's thread the moment it is told: a worker still running then
+    // makes the wizard take the import for unfinished and drop its tasks.
+    bool runningWhenTold = true;
+    QThread* toldOn = nullptr;
+    QObject receiver;
+    QObject::connect(
+        &worker, &ImportFolderThread::SigImportFinished, &receiver,
+        [&](bool) {
+            runningWhenTold = worker.isRunning();
+            toldOn = QThread::currentThread();
+        },
+        Qt::DirectConnection);
     worker.StartImport();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kImportTimeoutMs);
     QCOMPARE(finished.at(0).at(0).toBool(), complete);
+    QCOMPARE(toldOn, worker.thread());
+    QVERIFY(!runningWhenTold);
     int addedCount = -1;
     int scannedCount = -1;
     worker.GetImportCounts(&addedCount, &scannedCount);
