@@ -2,6 +2,11 @@
 // as the parent of their message boxes. The constructor builds nothing visible; Init builds the
 // form over the play area, the play list and the progress slider, reads the configuration and
 // skins the window. GUI thread.
+//
+// Its code is cut so that calls run one way. CMirovoDlg.cpp holds the window's life and the state
+// its parts read, and calls no part. CMirovoDlgControlsView.cpp shows that state on the controls
+// and starts nothing. The other part files act, each calling only the core, the view and parts
+// that never call it back. CMirovoDlgAssembly.cpp builds and wires the window; no part calls it.
 #pragma once
 
 #include <QDialog>
