@@ -1,75 +1,27 @@
+// The main window's core: its life, the one instance, and the state its parts read (the selected
+// window, the play state, synchronized play, what the play-window menu shows).
 #include "CMirovoDlg.h"
-#include "PlaylistCtrlBar.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QKeySequence>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
 #include "AboutDlg.h"
-#include "CCustomSlider.h"
 #include "CDlgShow.h"
-#include "CLanguageParser.h"
 #include "CPlaylist.h"
-#include "CustomPlayerSlider.h"
-#include "FileDrops.h"
-#include "ImageCommands.h"
-#include "FisheyeControls.h"
-#include "FullScreenBars.h"
-#include "LanguageText.h"
-#include "MainMenus.h"
-#include "MenuEntries.h"
-#include "OpenInfo.h"
-#include "PictureDialogs.h"
-#include "PlayCommands.h"
-#include "PlayListSearchBar.h"
-#include "PlayLocator.h"
-#include "PlaylistMenus.h"
-#include "Refusal.h"
+#include "PlayState.h"
 #include "SettingsEditor.h"
 #include "SkinManager.h"
-#include "SkinStyleSheet.h"
-#include "SliderTips.h"
 #include "SyncPanels.h"
 #include "ToolLauncher.h"
-
-namespace {
-constexpr int kMainSkinGroup = 0;
-
-// The saved form of a play-list row, with no progress.
-PlaylistFileConfig RecordOf(const OpenInfo& row)
-{
-    PlaylistFileConfig rec;
-    rec.MediaType = row.nMediaType;
-    rec.FilePath = row.strPath;
-    rec.IsEncrypt = row.bEncrypted;
-    rec.DecryptKey = row.strKey;
-    rec.TransmitMode = row.nTransmitMode;
-    rec.Port = row.nPort;
-    return rec;
-}
-}  // namespace
 
 CMirovoDlg::CMirovoDlg(QWidget* parent) : QDialog(parent)
 {
     SetDefaultPlayerSetting(&m_config);
     m_pTools = new ToolLauncher(this, m_config);
     m_pSettings = new SettingsEditor(this, m_config);
-    connect(m_pSettings, &SettingsEditor::Sig_Applied, this, [this](int topMode) {
-        SetTopMode(topMode);
-        On_UpdateCtrlsState();
-    });
     m_pSyncPanels = new SyncPanels(this, this);
-    connect(m_pSyncPanels, &SyncPanels::Sig_SyncPlayLocate, this, &CMirovoDlg::On_SyncPlayLocate);
-    connect(m_pSyncPanels, &SyncPanels::Sig_CancelSyncPlay, this, &CMirovoDlg::On_SyncPlay);
     s_pInstance = this;
 }
 
@@ -83,254 +35,6 @@ CMirovoDlg::~CMirovoDlg()
         skin->DelObserver(this);
     if (s_pInstance == this)
         s_pInstance = nullptr;
-}
-
-bool CMirovoDlg::Init()
-{
-    ReadConfiguration();
-    CLanguageParser::GetInstance()->LoadStringFile(m_config.setting.Language);
-    if (!SetupUi(this))
-        return false;
-    m_pTools->SetPlayArea(m_pDlgShow, m_pPlaylist);
-    m_pLocator = new PlayLocator(this, m_pDlgShow, m_pPlaylist);
-    m_pFullScreenBars =
-        new FullScreenBars(this, m_pDlgShow, m_pStatusBarContainer, m_pCtrlBarContainer);
-    connect(m_pLocator, &PlayLocator::Sig_Resumed, this, &CMirovoDlg::RestoreSelWndSound);
-    QCoreApplication::instance()->installEventFilter(this);
-    // Keys stored under a user key that is gone are asked for again, and the user learns why.
-    if (m_cfgHelper.UnreadableKeys() > 0)
-        refusal::Tell(
-            this, "IDS_MainWnd_SavedKeysUnreadable",
-            "Saved decryption keys could not be read back (the user key file is missing or "
-            "damaged); they will be asked for again.");
-    m_pSliderPlayProgress->Init();
-    m_pSliderPlayProgress->setFocusPolicy(Qt::NoFocus);
-    m_pSliderPlayProgress->SetMinimum(0);
-    m_pSliderPlayProgress->SetMaximum(65535);
-    if (m_pSliderTips == nullptr)
-        m_pSliderTips = new SliderTips(this);
-    m_pSliderTips->Init();
-    m_pPlayListSearchBar->Init();
-    m_pPlayListSearchBar->hide();
-    m_pSliderSound->setValue(m_nVolume);
-
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    setMinimumSize(914, 565);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr && screen->geometry().width() >= 1920 &&
-        screen->geometry().height() >= 1080)
-        resize(1160, 660);
-    setAcceptDrops(true);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setSizeGripEnabled(true);
-
-    m_pMainMenus = new MainMenus(this, m_config.Languages, m_config.setting.Language, m_nPlayMode);
-    m_pPlaylistMenus = new PlaylistMenus(this, m_pPlaylist);
-    m_pActPlayOrPause = m_pPlaylistMenus->PlayOrPauseAction();
-    // Builds the entries the main menu shares with the play-window menu.
-    CreateDialogMenuEntries();
-    PlayWndMenu::SharedEntries shared;
-    shared.openMenu = m_pMainMenus->OpenMenu();
-    shared.playModeMenu = m_pMainMenus->PlayModeMenu();
-    shared.playModeGroup = m_pMainMenus->PlayModeGroup();
-    shared.imageCtrlMenu = m_pImageCtrlMenu;
-    shared.imageMenus = m_pImageMenus;
-    shared.playOrPause = m_pActPlayOrPause;
-    shared.timeStampLocate = m_pActTimeStampLocate;
-    shared.frameLocate = m_pActFrameLocate;
-    shared.globalTimeLocate = m_pActGlobalTimeLocate;
-    shared.abRepeat = m_pActABRepeat;
-    shared.capPic = m_pActCapPic;
-    shared.conCapPic = m_pActConCapPic;
-    shared.partZoom = m_pActPartZoom;
-    shared.setting = m_pActSetting;
-    shared.fileInfo = m_pActFileInfo;
-    m_pPlayWndMenu = new PlayWndMenu(this, m_pDlgShow, shared);
-    AddDialogEntriesToMainMenu();
-    m_pDrops = new FileDrops(this, m_pDlgShow, m_pPlaylist, kMaxPlaylistRows, kMaxPlayWnds);
-    m_pFisheye = new FisheyeControls(this, m_pDlgShow, m_pBtnEagleEyeCtrl, m_pEagleEyeCtrlBar);
-    m_pPictureDialogs = new PictureDialogs(this, m_pDlgShow);
-    m_pPlayCommands = new PlayCommands(this, m_pDlgShow);
-    m_pImageCommands = new ImageCommands(this, m_pDlgShow, m_config.setting);
-    SetContainerObjectNames();
-    ConnectSignals();
-    RetranslateUi();
-    On_UpdateCtrlsState();
-
-    SkinManager* skin = SkinManager::GetInstance();
-    if (skin == nullptr)
-        return false;
-    skin->AddObserver(this);
-    if (!skin->ChangeSkin(m_config.setting.Skin) && m_config.setting.Skin != 0) {
-        // A skin that is not installed (any more) falls back to the suite's default one.
-        m_config.setting.Skin = 0;
-        skin->ChangeSkin(0);
-    }
-    m_pDlgShow->setUpdatesEnabled(true);
-    return true;
-}
-
-bool CMirovoDlg::SetContainerObjectNames()
-{
-    if (!m_pTitleBarContainer || !m_pListToolBarContainer || !m_pMainWndContainer ||
-        !m_pStatusBarContainer || !m_pCtrlBarContainer)
-        return false;
-    m_pMainWndContainer->setObjectName("m_pMainWndContainer");
-    m_pTitleBarContainer->setObjectName("m_pTitleBarContainer");
-    m_pStatusBarContainer->setObjectName("m_pStatusBarContainer");
-    m_pCtrlBarContainer->setObjectName("m_pCtrlBarContainer");
-    m_pListToolBarContainer->setObjectName("m_pListToolBarContainer");
-    return true;
-}
-
-bool CMirovoDlg::ConnectSignals()
-{
-    connect(m_pPlayCommands, &PlayCommands::Sig_StateChanged, this,
-            &CMirovoDlg::On_UpdateCtrlsState);
-    connect(m_pImageCommands, &ImageCommands::Sig_StateChanged, this,
-            &CMirovoDlg::On_UpdateCtrlsState);
-    connect(m_pBtnExit, &QPushButton::clicked, this, &CMirovoDlg::On_Exit);
-    connect(m_pBtnMin, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMinimized);
-    connect(m_pBtnMax, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMaximized);
-    ConnectMenus();
-    connect(m_pBtnListAdd, &QPushButton::clicked, this, &CMirovoDlg::On_AddFiles);
-    connect(m_pBtnPlayOrPause, &QPushButton::clicked, this, &CMirovoDlg::On_PlayOrPause);
-    connect(m_pBtnStop, &QPushButton::clicked, this, &CMirovoDlg::On_Stop);
-    connect(m_pBtnFast, &QPushButton::clicked, this, &CMirovoDlg::On_Fast);
-    connect(m_pBtnSlow, &QPushButton::clicked, this, &CMirovoDlg::On_Slow);
-    connect(m_pBtnNextFrame, &QPushButton::clicked, this, &CMirovoDlg::On_FrameForward);
-    connect(m_pBtnLastFrame, &QPushButton::clicked, this, &CMirovoDlg::On_FrameBackward);
-    connect(m_pBtnReversePlay, &QPushButton::clicked, this, &CMirovoDlg::On_ReversePlay);
-    connect(m_pBtnMute, &QPushButton::clicked, this, &CMirovoDlg::On_Mute);
-    connect(m_pSliderSound, &QSlider::valueChanged, this, &CMirovoDlg::On_VolumeChanged);
-    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MousePress, this,
-            [this] { m_bProgressSliderPressed = true; });
-    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MouseRelease, this,
-            [this] { m_bProgressSliderPressed = false; });
-    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_ChangeValue, this,
-            &CMirovoDlg::On_SetPlayProgress);
-    connect(m_pPlaylist, &CPlaylist::Sig_OpenFileInSelectedWnd, this,
-            &CMirovoDlg::On_OpenFileInSelWnd);
-    connect(m_pDlgShow, &CDlgShow::Sig_FileEnd, this, &CMirovoDlg::On_FilePlayEnd);
-    connect(m_pDlgShow, &CDlgShow::Sig_WndOpenDone, this, &CMirovoDlg::On_WndOpenDone);
-    connect(m_pDlgShow, &CDlgShow::Sig_UpdateCtrlStatus, this, &CMirovoDlg::On_UpdateCtrlsState);
-    connect(m_pDlgShow, &CDlgShow::Sig_ChangeSelWnd, this, &CMirovoDlg::On_ChangeSelectWnd);
-    connect(m_pDlgShow, &CDlgShow::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
-    connect(m_pDlgShow, &CDlgShow::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
-    // Queued: the dialog opens after the click that asked for it has finished.
-    connect(m_pDlgShow, &CDlgShow::Sig_OpenURL, this, &CMirovoDlg::On_OpenURL,
-            Qt::QueuedConnection);
-    // Emitted on the stream client's thread.
-    connect(m_pDlgShow, &CDlgShow::Sig_MarkInvalidFile, this, &CMirovoDlg::On_MarkInvalidFile,
-            Qt::QueuedConnection);
-    connect(m_pDlgShow, &CDlgShow::Sig_NetStreamStartSound, this,
-            &CMirovoDlg::On_NetStreamStartSound, Qt::QueuedConnection);
-    connect(m_pDlgShow, &CDlgShow::Sig_UpdateThumbnail, m_pPlaylist,
-            &CPlaylist::On_UpdateThumbnail);
-    connect(m_pDlgShow, &CDlgShow::Sig_ErrorToStopPlay, this, &CMirovoDlg::ErrorToStopPlay);
-    connect(m_pDlgShow, &CDlgShow::Sig_DbClickPlayWnd, this, &CMirovoDlg::On_DbClickPlayWnd);
-
-    // Play-list commands.
-    connect(m_pBtnOpenFiles, &QPushButton::clicked, this, &CMirovoDlg::On_ShowOpenMenu_OpenBtn);
-    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_PlayOrPause, this, &CMirovoDlg::On_PlayOrPause);
-    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_DelSelFiles, this, &CMirovoDlg::On_DelSelFiles);
-    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_ClearPlaylist, this,
-            &CMirovoDlg::On_ClearPlaylist);
-    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_ClearInvalidFiles, this,
-            &CMirovoDlg::On_ClearInvalidFiles);
-    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_OpenFileFolder, this,
-            &CMirovoDlg::On_OpenCurFileFolder);
-    connect(m_pPlaylistMenus, &PlaylistMenus::Sig_InputKey, this, &CMirovoDlg::On_ShowInputKeyDlg);
-    connect(m_pPlaylist, &CPlaylist::Sig_CloseFile, this, &CMirovoDlg::On_CloseByFilePath);
-
-    // Synchronized playback and A-B repeat.
-    connect(m_pBtnSyncPlay, &QPushButton::clicked, this, &CMirovoDlg::On_SyncPlay);
-    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_ChangeRepeatValue, this,
-            &CMirovoDlg::On_ChangeRepeatPointValue);
-    connect(m_pSliderPlayProgress, &CustomPlayerSlider::Sig_MouseMoveValue, this,
-            &CMirovoDlg::On_PlayProgressSliderMouseMoveValue);
-
-    // Image commands and dialogs.
-    connect(m_pActUserManual, &QAction::triggered, this, &CMirovoDlg::On_ShowUserManual);
-    connect(m_pBtnTopMode, &QPushButton::clicked, this, &CMirovoDlg::On_TopDisplay);
-    connect(m_pBtnPartZoom, &QPushButton::clicked, this, &CMirovoDlg::On_PartZoom);
-    connect(m_pBtnCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_CapPic);
-    connect(m_pBtnConCapPic, &QPushButton::clicked, this, &CMirovoDlg::On_ConCapPic);
-    connect(m_pBtnVelund, &QPushButton::clicked, this, &CMirovoDlg::On_OpenFEC);
-
-    // Hot keys, mouse, drag and drop and full screen.
-    connect(m_pBtnFullScreen, &QPushButton::clicked, this, &CMirovoDlg::On_FullScreen);
-    connect(m_pFisheye, &FisheyeControls::Sig_ViewModeChanged, this,
-            &CMirovoDlg::On_UpdateCtrlsState);
-    connect(m_pBtnSearch, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSearchBar);
-    connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByFileName, m_pPlaylist,
-            &CPlaylist::On_SearchByFileName);
-    connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchByGlobalTime, m_pPlaylist,
-            &CPlaylist::On_SearchByGlobalTime);
-    connect(m_pPlayListSearchBar, &PlayListSearchBar::Sig_SearchShowAllFiles, m_pPlaylist,
-            &CPlaylist::On_SearchShowAllFiles);
-    connect(m_pBtnListDelete, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlaylistDelMenu);
-    connect(m_pPlaylist, &CPlaylist::Sig_ListRButtonDown, this,
-            &CMirovoDlg::On_ShowPlaylistRightMenu);
-    connect(m_pDlgShow, &CDlgShow::Sig_MouseMoveEvent, this, &CMirovoDlg::On_DlgShowMouseMoveEvent);
-    connect(m_pDlgShow, &CDlgShow::Sig_MousePressEvent, this,
-            &CMirovoDlg::On_DlgShowMousePressEvent);
-    connect(m_pDlgShow, &CDlgShow::Sig_TopLevelChanged, this, &CMirovoDlg::On_TopLevelChanged);
-    connect(m_pDlgShow, &CDlgShow::Sig_KeyPressEvent, this, &CMirovoDlg::On_KeyPressEvent);
-
-    // The play-list handle.
-    connect(m_pPlaylistCtrlBar, &PlaylistCtrlBar::SigPlaylistShowOrHide, this,
-            &CMirovoDlg::On_ShowHidePlaylist);
-    connect(m_pPlaylistCtrlBar, &PlaylistCtrlBar::SigMouseLease, this,
-            &CMirovoDlg::OnMouseLeavePlaylistCtrlBar);
-
-    // Tool launching and panorama window.
-    connect(m_pBtnTools, &QPushButton::clicked, this, &CMirovoDlg::On_ShowToolsDlg);
-
-    // Window modes, layouts and languages.
-    connect(m_pBtnLanguage, &QPushButton::clicked, this, &CMirovoDlg::On_ChangeLanguageCN_EN);
-    connect(m_pBtnLayout, &QPushButton::clicked, this, &CMirovoDlg::On_ShowSelectMultiWndsDlg);
-    connect(m_pDlgShow, &CDlgShow::Sig_FileRefCreated, this, &CMirovoDlg::On_FileRefCreated);
-
-    // Play-window context menu.
-    ConnectPlayWndMenu();
-    ConnectDialogMenuEntries();
-    return true;
-}
-
-bool CMirovoDlg::ConnectPlayWndMenu()
-{
-    const std::pair<void (PlayWndMenu::*)(), bool (CMirovoDlg::*)()> commands[] = {
-        {&PlayWndMenu::Sig_FullScreen, &CMirovoDlg::On_FullScreen},
-        {&PlayWndMenu::Sig_Mute, &CMirovoDlg::On_Mute},
-        {&PlayWndMenu::Sig_Cut, &CMirovoDlg::On_RightMenuTrimovaClick},
-        {&PlayWndMenu::Sig_Convert, &CMirovoDlg::On_RightMenuFileConvertClick},
-        {&PlayWndMenu::Sig_Merge, &CMirovoDlg::On_RightMenuFusendoClick},
-        {&PlayWndMenu::Sig_Streaming, &CMirovoDlg::On_RightMenuRvhStreamClick},
-        {&PlayWndMenu::Sig_FisheyeExpansion, &CMirovoDlg::On_OpenFEC},
-        {&PlayWndMenu::Sig_Stop, &CMirovoDlg::On_Stop},
-        {&PlayWndMenu::Sig_ReversePlay, &CMirovoDlg::On_ReversePlay},
-        {&PlayWndMenu::Sig_FrameForward, &CMirovoDlg::On_FrameForward},
-        {&PlayWndMenu::Sig_FrameBackward, &CMirovoDlg::On_FrameBackward},
-        {&PlayWndMenu::Sig_Fast, &CMirovoDlg::On_Fast},
-        {&PlayWndMenu::Sig_Slow, &CMirovoDlg::On_Slow},
-        {&PlayWndMenu::Sig_RestoreSpeed, &CMirovoDlg::On_RestoreCommonSpeed},
-        {&PlayWndMenu::Sig_GoToBegin, &CMirovoDlg::On_GoToBegin},
-        {&PlayWndMenu::Sig_GoToEnd, &CMirovoDlg::On_GoToEnd},
-    };
-    for (const auto& [signal, slot] : commands)
-        connect(m_pPlayWndMenu, signal, this, slot);
-    const std::pair<void (PlayWndMenu::*)(QAction*), bool (CMirovoDlg::*)(QAction*)> choices[] = {
-        {&PlayWndMenu::Sig_SizeChosen, &CMirovoDlg::On_SwitchPlayWndPrecentMode},
-        {&PlayWndMenu::Sig_TopModeChosen, &CMirovoDlg::On_SwitchTopMode},
-        {&PlayWndMenu::Sig_AspectChosen, &CMirovoDlg::On_SwitchImageScaleMode},
-        {&PlayWndMenu::Sig_LayoutChosen, &CMirovoDlg::On_SwitchLayoutMode},
-    };
-    for (const auto& [signal, slot] : choices)
-        connect(m_pPlayWndMenu, signal, this, slot);
-    return true;
 }
 
 PlayWndMenu::WindowState CMirovoDlg::PlayWndMenuState() const
@@ -353,58 +57,6 @@ bool CMirovoDlg::ShowPlayWndRightMenu()
     return m_pPlayWndMenu != nullptr && m_pPlayWndMenu->Popup(PlayWndMenuState(), QCursor::pos());
 }
 
-bool CMirovoDlg::ConnectMenus()
-{
-    connect(m_pBtnMainMenu, &QPushButton::clicked, this, &CMirovoDlg::On_ShowMainMenu);
-    connect(m_pBtnPlayMode, &QPushButton::clicked, this, &CMirovoDlg::On_ShowPlayModeMenu);
-    connect(m_pMainMenus, &MainMenus::Sig_OpenFiles, this, &CMirovoDlg::On_OpenFiles);
-    connect(m_pMainMenus, &MainMenus::Sig_OpenFolder, this, &CMirovoDlg::On_OpenFolder);
-    // Queued: the dialog opens after the menu has closed.
-    connect(m_pMainMenus, &MainMenus::Sig_OpenURL, this, &CMirovoDlg::On_OpenURL,
-            Qt::QueuedConnection);
-    connect(m_pMainMenus, &MainMenus::Sig_About, this, &CMirovoDlg::On_ShowAboutDlg);
-    connect(m_pMainMenus, &MainMenus::Sig_PlayModeChosen, this, &CMirovoDlg::SetPlayMode);
-    connect(m_pMainMenus, &MainMenus::Sig_LanguageChosen, this, &CMirovoDlg::On_SwitchLanguage);
-    return true;
-}
-
-bool CMirovoDlg::RetranslateMenus()
-{
-    m_pMainMenus->Retranslate();
-    m_pActUserManual->setText(LanguageText("IDS_Global_UserManual", "User Manual"));
-    menuentries::RelabelEntries(this);
-    return true;
-}
-
-// "Setting" and "User Manual", between the language menu and "About".
-bool CMirovoDlg::AddDialogEntriesToMainMenu()
-{
-    if (m_pActUserManual == nullptr)
-        m_pActUserManual = new QAction(this);
-    m_pMainMenus->InsertAboveAbout(m_pActSetting);
-    m_pMainMenus->InsertAboveAbout(m_pActUserManual);
-    return true;
-}
-
-bool CMirovoDlg::SetPlayMode(int mode)
-{
-    if (mode < 1 || mode > 4)
-        return false;
-    m_nPlayMode = mode;
-    if (m_pMainMenus != nullptr)
-        m_pMainMenus->CheckPlayMode(mode);
-    On_UpdateCtrlsState();
-    return true;
-}
-
-bool CMirovoDlg::On_ChangeLanguage(int language)
-{
-    if (!CLanguageParser::GetInstance()->LoadStringFile(language))
-        return false;
-    m_config.setting.Language = language;
-    return RetranslateUi();
-}
-
 bool CMirovoDlg::On_ShowAboutDlg()
 {
     AboutDlg dlg(this);
@@ -415,118 +67,10 @@ bool CMirovoDlg::On_ShowAboutDlg()
     return true;
 }
 
-bool CMirovoDlg::On_GoToBegin()
-{
-    return m_pPlayCommands != nullptr && m_pPlayCommands->GoToBegin();
-}
-
-bool CMirovoDlg::On_GoToEnd()
-{
-    return m_pPlayCommands != nullptr && m_pPlayCommands->GoToEnd();
-}
-
-bool CMirovoDlg::On_RestoreCommonSpeed()
-{
-    return m_pPlayCommands != nullptr && m_pPlayCommands->RestoreCommonSpeed();
-}
-
-bool CMirovoDlg::On_ReversePlay()
-{
-    return m_pPlayCommands != nullptr && m_pPlayCommands->ReversePlay();
-}
-
-bool CMirovoDlg::RetranslateUi()
-{
-    // The product name has no entry in the language tables.
-    setWindowTitle(QCoreApplication::translate("pThis", "Mirovo"));
-    m_pLabMainWndTitle->setText("Mirovo");
-    QString listTitle;
-    CLanguageParser::FindString("IDS_Global_Playlist", listTitle, "Playlist");
-    m_pLabPlaylistTitle->setText(listTitle);
-    RetranslateMenus();
-    // Play-list commands; image commands and dialogs; the windows they open.
-    m_pPlaylistMenus->RetranslateUi();
-    RetranslateDialogMenuEntries();
-    RetranslateOwnedWindows();
-    return UpdateCtrlTexts();
-}
-
-bool CMirovoDlg::RestorePlaylist()
-{
-    if (!m_config.setting.ExitKeepPlaylistFiles || m_pPlaylist == nullptr)
-        return true;
-    for (const PlaylistFileConfig& rec : m_config.playlist) {
-        if (m_pPlaylist->count() >= kMaxPlaylistRows)
-            break;
-        OpenInfo info;
-        info.nMediaType = rec.MediaType;
-        info.strPath = rec.FilePath;
-        if (rec.MediaType == 2) {
-            info.nTransmitMode = rec.TransmitMode;
-            info.nPort = rec.Port;
-            m_pPlaylist->AddNetStream(&info);
-        } else {
-            info.strKey = rec.DecryptKey;
-            info.bEncrypted = rec.IsEncrypt;
-            m_pPlaylist->AddFile(&info);
-        }
-    }
-    return true;
-}
-
-bool CMirovoDlg::SaveAndTeardown()
-{
-    if (m_pPlaylist != nullptr && m_pDlgShow != nullptr) {
-        m_config.playlist.clear();
-        if (m_config.setting.KeepPlayProgress) {
-            for (int i = 0; i < kMaxPlayWnds; ++i) {
-                const int state = m_pDlgShow->GetWndPlayState(i);
-                const QString path = m_pDlgShow->GetWndFilePath(i);
-                if ((state != 1 && state != 2) || path.isEmpty())
-                    continue;
-                // A window's file that is no row (any more) keeps the record's defaults.
-                OpenInfo row;
-                const int r = m_pPlaylist->FindRowByPath(path);
-                if (r < 0 || !m_pPlaylist->GetOpenInfoByRow(r, &row))
-                    row = OpenInfo();
-                row.strPath = path;
-                PlaylistFileConfig rec = RecordOf(row);
-                rec.FilePlayProgress = static_cast<int>(m_pDlgShow->GetWndPlayedTime(i));
-                m_config.playlist.push_back(rec);
-            }
-        }
-        if (m_config.setting.ExitKeepPlaylistFiles) {
-            for (int r = 0; r < m_pPlaylist->count(); ++r) {
-                OpenInfo row;
-                if (!m_pPlaylist->GetOpenInfoByRow(r, &row) || row.strPath.isEmpty())
-                    continue;
-                m_config.playlist.push_back(RecordOf(row));
-            }
-        }
-    }
-    WriteConfiguration();
-    if (m_pPlayerTimer != nullptr) {
-        m_pPlayerTimer->stop();
-        delete m_pPlayerTimer;
-        m_pPlayerTimer = nullptr;
-    }
-    SkinManager* skin = SkinManager::PeekInstance();
-    if (skin == nullptr)
-        return false;
-    skin->DelObserver(this);
-    return true;
-}
-
 QString CMirovoDlg::GetVolumeUpHotKeyText() const
 {
     return QKeySequence(m_config.setting.HotKeys[HOTKEY_VOLUME_UP])
         .toString(QKeySequence::NativeText);
-}
-
-void CMirovoDlg::UpdateSkin()
-{
-    ApplySkinStyleSheet(this, kMainSkinGroup);
-    On_UpdateCtrlsState();
 }
 
 bool CMirovoDlg::On_Exit()
@@ -540,4 +84,28 @@ void CMirovoDlg::closeEvent(QCloseEvent* event)
     // Closing the main window ends the program; the event loop's caller saves and tears down.
     event->accept();
     QDialog::closeEvent(event);
+}
+
+int CMirovoDlg::GetSelWndIndex()
+{
+    return m_pDlgShow != nullptr ? m_pDlgShow->GetSelWndIndex() : 0;
+}
+
+int CMirovoDlg::GetPlayState()
+{
+    return m_pDlgShow != nullptr ? m_pDlgShow->GetPlayState() : 0;
+}
+
+bool CMirovoDlg::IsSyncPlay()
+{
+    return m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay();
+}
+
+bool CMirovoDlg::AnyWindowShown() const
+{
+    for (int i = 0; i < kMaxPlayWnds; ++i) {
+        if (playstate::IsActive(m_pDlgShow->GetWndPlayState(i)))
+            return true;
+    }
+    return false;
 }

@@ -2,13 +2,17 @@
 // as the parent of their message boxes. The constructor builds nothing visible; Init builds the
 // form over the play area, the play list and the progress slider, reads the configuration and
 // skins the window. GUI thread.
+//
+// Its code is cut so that calls run one way. CMirovoDlg.cpp holds the window's life and the state
+// its parts read, and calls no part. CMirovoDlgControlsView.cpp shows that state on the controls
+// and starts nothing. The other part files act, each calling only the core, the view and parts
+// that never call it back. CMirovoDlgAssembly.cpp builds and wires the window; no part calls it.
 #pragma once
 
 #include <QDialog>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -16,10 +20,11 @@
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "OpenInfo.h"
-#include "PlayState.h"
+#include "PendingOpens.h"
 #include "PlayWndMenu.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
+#include "ReplayMemory.h"
 #include "SyncPlayHost.h"
 
 class CDlgShow;
@@ -71,10 +76,10 @@ public:
     static constexpr int kMaxPlaylistRows = 200;
     // The most play windows a layout has.
     static constexpr int kMaxPlayWnds = 16;
-    // A play window's state 1 (playing) or 2 (paused).
-    static bool IsActiveState(int state) { return playstate::IsActive(state); }
     // The refresh period of the time display and the controls.
     static constexpr int kTimerIntervalMs = 500;
+    // The progress slider's range is 0 to this.
+    static constexpr uint32_t kProgressSliderMax = 65535;
 
     explicit CMirovoDlg(QWidget* parent = nullptr);
     ~CMirovoDlg() override;
@@ -254,12 +259,6 @@ public slots:
     void ChangeViewMode(int mode);
     void OnChangeEagleEyeMode(QAction* action);
 
-    // --- play control the hot keys and the context menu reach ---
-    bool On_GoToBegin();
-    bool On_GoToEnd();
-    bool On_RestoreCommonSpeed();
-    bool On_ReversePlay();
-
     // --- tool launching and panorama window ---
     bool On_ShowTrimovaDlg(bool withFile);
     bool On_ShowFileConvertDlg(bool withFile);
@@ -340,7 +339,7 @@ private:
     // opens when the user cancels the keys.
     void OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows, bool select);
     // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by
-    // On_WndOpenDone. `onFailure` is one of PendingWndOpen's; `searchOrigin` the row whose end
+    // On_WndOpenDone. `onFailure` is one of PendingOpens::Failure; `searchOrigin` the row whose end
     // began a search.
     bool StartOpenInWindow(int index, OpenInfo* info, int onFailure,
                            const QString& searchOrigin = QString());
@@ -414,23 +413,9 @@ private:
     // without it.
     static CMirovoDlg* s_pInstance;
 
-    // What StopWndPlay found on a window, for RestartWndPlay to give back; -1 nothing kept.
-    struct ReplaySettings {
-        int overlays = -1;
-        int rotation = -1;
-    };
-    std::array<ReplaySettings, kMaxPlayWnds> m_replaySettings{};
-    // The open each window is doing, with what to do when it fails.
-    struct PendingWndOpen {
-        enum { kSilent, kTellFailure, kTryNextRow };
-        bool active = false;
-        OpenInfo info;
-        int onFailure = kSilent;
-        QString searchOrigin;
-    };
-    std::array<PendingWndOpen, kMaxPlayWnds> m_pendingOpens{};
-    // Counts the opens asked of each window, so that only the last one asked goes ahead.
-    std::array<unsigned, kMaxPlayWnds> m_openRequests{};
+    // What StopWndPlay found on each window, for RestartWndPlay to give back.
+    ReplayMemory m_replayMemory{kMaxPlayWnds};
+    PendingOpens m_pendingOpens{kMaxPlayWnds};
     PlayerCfgHelper m_cfgHelper;
     PlayerConfig m_config;
     QString m_strLastFileDir;

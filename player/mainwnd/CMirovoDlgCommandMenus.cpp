@@ -1,6 +1,6 @@
 // The menu entries that open the main window's dialogs and run its capture, repeat and locate
 // commands: the image menu around the picture sub-menus and the single entries that the
-// play-window menu shows, and the wiring of each to its slot.
+// play-window menu shows, and their texts.
 #include <QActionGroup>
 #include <QMenu>
 
@@ -74,25 +74,5 @@ bool CMirovoDlg::RetranslateDialogMenuEntries()
     for (const EntryText& entry : kEntries)
         (this->*entry.member)->setText(LanguageText(entry.key, entry.english));
     m_pImageCtrlMenu->setTitle(LanguageText("IDS_PlaySetDlg_ImageControl", "Image Control"));
-    return true;
-}
-
-bool CMirovoDlg::ConnectDialogMenuEntries()
-{
-    const std::pair<QAction*, bool (CMirovoDlg::*)()> triggers[] = {
-        {m_pActCapPic, &CMirovoDlg::On_CapPic},
-        {m_pActConCapPic, &CMirovoDlg::On_ConCapPic},
-        {m_pActPartZoom, &CMirovoDlg::On_PartZoom},
-        {m_pActSetting, &CMirovoDlg::On_ShowPlaySettingDlg},
-        {m_pActFileInfo, &CMirovoDlg::On_ShowFileInfoDlg},
-        {m_pActABRepeat, &CMirovoDlg::On_ABRepeat},
-        {m_pActColorAdjust, &CMirovoDlg::On_ShowColorAdjustDlg},
-        {m_pActWatermark, &CMirovoDlg::On_ShowWatermarkDlg},
-        {m_pActTimeStampLocate, &CMirovoDlg::On_ShowTimeStampLocateDlg},
-        {m_pActFrameLocate, &CMirovoDlg::On_ShowFrameLocateDlg},
-        {m_pActGlobalTimeLocate, &CMirovoDlg::On_ShowGlobalTimeLocateDlg},
-    };
-    for (const auto& [action, slot] : triggers)
-        connect(action, &QAction::triggered, this, slot);
     return true;
 }

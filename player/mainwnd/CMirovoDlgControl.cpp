@@ -1,246 +1,34 @@
-// The 500 ms refresh of the time display, the state of the controls, and play control: play or
-// pause, stop, speed, frame steps, volume and what happens when a file ends.
+// Play control: play or pause, stop, speed, frame steps, the play mode, volume, and what happens
+// when a file ends.
 #include <algorithm>
 
-#include <QFontMetrics>
-#include <QLabel>
 #include <QMap>
-#include <QPushButton>
-#include <QTimer>
+#include <QSignalBlocker>
 
 #include "CCustomSlider.h"
 #include "CDlgShow.h"
-#include "CLanguageParser.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
 #include "CPlaylist.h"
-#include "CustomPlayerSlider.h"
 #include "ItemFileInfo.h"
 #include "LanguageText.h"
+#include "MainMenus.h"
 #include "OpenInfo.h"
 #include "PlayProgressMath.h"
+#include "PlayState.h"
 #include "Refusal.h"
-#include "SkinManager.h"
 
 namespace {
-constexpr uint32_t kSliderMax = 65535;
-constexpr int kMaxNameWidth = 300;
-
-// Indexes of the state sheets of the main window's skin group.
-enum StateSheet {
-    kSheetMaximize = 0,
-    kSheetRestore = 1,
-    kSheetMuted = 2,
-    kSheetSound = 3,
-    kSheetLoud = 4,
-    kSheetPlay = 5,
-    kSheetPause = 6,
-    kSheetFullScreen = 7,
-    kSheetExitFullScreen = 8,
-    kSheetTopModeFirst = 9,
-    kSheetPlayModeFirst = 12,
-};
-
-void ApplyStateSheet(QPushButton* button, int index)
-{
-    if (SkinManager* skin = SkinManager::PeekInstance()) {
-        const QString sheet = skin->GetResStyleSheet(0, index);
-        if (!sheet.isEmpty() && button->styleSheet() != sheet)
-            button->setStyleSheet(sheet);
-    }
-}
-
-QString Clock(uint32_t seconds)
-{
-    return QString("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QChar('0'))
-        .arg(seconds % 3600 / 60, 2, 10, QChar('0'))
-        .arg(seconds % 60, 2, 10, QChar('0'));
-}
-
-// A translated speed text must carry the one number; one that does not falls back to English.
-QString SpeedText(const char* key, const char* english, int factor)
-{
-    const QString text = LanguageText(key, english);
-    const QString filled = CLanguageParser::FillNumber(text, factor);
-    return filled != text ? filled : CLanguageParser::FillNumber(english, factor);
-}
+// The volume goes up to 200 by the keys; the slider ends at 100.
+constexpr int kMaxVolume = 200;
+constexpr int kSliderMaxVolume = 100;
 }  // namespace
-
-bool CMirovoDlg::On_PlayerTimer()
-{
-    if (m_pDlgShow == nullptr)
-        return false;
-    const uint32_t frames = m_pDlgShow->GetFileTotalFrames();
-    uint32_t total = 0, played = 0, frame = 0, value = 0;
-    if (frames != 0) {
-        total = m_pDlgShow->GetFileTime();
-        played = m_pDlgShow->GetPlayedTime();
-        if (played > total)
-            played = 0;
-        frame = m_pDlgShow->GetCurrentFrameNum();
-        if (frame == static_cast<uint32_t>(-1)) {
-            frame = 0;
-            played = 0;
-        }
-        value = total == 0 ? playprogress::ValueOfFrame(frame, frames, kSliderMax)
-                           : playprogress::ValueOfSeconds(played, total, kSliderMax);
-    }
-    const int sel = m_pDlgShow->GetSelWndIndex();
-    if (IsActiveState(m_pDlgShow->GetPlayState())) {
-        m_pLabFrameIndex->setText(QString("%1/%2").arg(frame).arg(frames));
-        m_pLabCurPlayTime->setText(Clock(played));
-        m_pLabWholeTime->setText(Clock(total));
-        const int type = m_pDlgShow->GetWndMediaType(sel);
-        const QString path = m_pDlgShow->GetWndFilePath(sel);
-        const QString name =
-            type == 1 ? CPlayHelper::GetFileNameFormPath(path) : (type == 2 ? path : QString());
-        m_pLabFileName->setText(
-            QFontMetrics(m_pLabFileName->font()).elidedText(name, Qt::ElideMiddle, kMaxNameWidth));
-        m_pLabFileName->setToolTip(name);
-        if (!m_bProgressSliderPressed)
-            m_pSliderPlayProgress->SetValue(static_cast<int>(value));
-    } else {
-        m_pLabFrameIndex->clear();
-        m_pLabFileName->clear();
-        m_pLabCurPlayTime->setText(Clock(0));
-        m_pLabWholeTime->setText(Clock(0));
-        m_pSliderPlayProgress->SetValue(0);
-    }
-    QMap<QString, PlayProgressInfo> progress;
-    for (int i = 0; i < kMaxPlayWnds; ++i) {
-        if (!IsActiveState(m_pDlgShow->GetWndPlayState(i)))
-            continue;
-        const QString path = m_pDlgShow->GetWndFilePath(i);
-        if (path.isEmpty() || progress.contains(path))
-            continue;
-        PlayProgressInfo info;
-        info.nTotalTime = m_pDlgShow->GetWndFileTime(i);
-        info.nPlayedTime = m_pDlgShow->GetWndPlayedTime(i);
-        if (info.nPlayedTime > info.nTotalTime)
-            info.nPlayedTime = 0;
-        progress.insert(path, info);
-    }
-    for (int i = 0; i < kMaxPlayWnds; ++i) {
-        const QString path = m_pDlgShow->GetWndFilePath(i);
-        if (m_pDlgShow->GetWndPlayState(i) == 3 && !path.isEmpty() && !progress.contains(path))
-            progress.insert(path, PlayProgressInfo());
-    }
-    if (!progress.isEmpty())
-        m_pPlaylist->UpdatePlayProgress(progress);
-    UpdateSyncPanelsTime();
-    return true;
-}
-
-bool CMirovoDlg::On_UpdateCtrlsState()
-{
-    if (m_pDlgShow == nullptr || m_pBtnPlayOrPause == nullptr)
-        return false;
-    const int sel = m_pDlgShow->GetSelWndIndex();
-    int active = 0, visible = 0;
-    bool stream = false, selStream = false;
-    for (int i = 0; i < kMaxPlayWnds; ++i) {
-        if (!IsActiveState(m_pDlgShow->GetWndPlayState(i)))
-            continue;
-        ++active;
-        if (i < m_pDlgShow->GetPlayWndNum())
-            ++visible;
-        const bool isStream = m_pDlgShow->GetWndMediaType(i) == 2;
-        stream = stream || isStream;
-        selStream = selStream || (i == sel && isStream);
-    }
-    const bool selActive = IsActiveState(m_pDlgShow->GetWndPlayState(sel));
-    const bool sync = m_pDlgShow->IsSyncPlay();
-    m_pBtnSyncPlay->setEnabled(!stream && active >= 2);
-    m_pBtnSyncPlay->setDown(sync);
-    m_pBtnLastFrame->setEnabled(!sync && !selStream && selActive);
-    m_pBtnNextFrame->setEnabled(!sync && !selStream && selActive);
-    m_pBtnSlow->setEnabled(sync || (!selStream && selActive));
-    m_pBtnFast->setEnabled(sync || (!selStream && selActive));
-    m_pBtnReversePlay->setEnabled(!sync && !selStream && selActive);
-    m_pBtnReversePlay->setDown(m_pDlgShow->IsBackPlay());
-    // The window's own maximise (m_bMaximized) leaves the platform's maximised state off.
-    ApplyStateSheet(m_pBtnMax, m_bMaximized ? kSheetRestore : kSheetMaximize);
-    ApplyStateSheet(m_pBtnMute,
-                    m_bMute ? kSheetMuted : (m_nVolume > 100 ? kSheetLoud : kSheetSound));
-    ApplyStateSheet(m_pBtnTopMode, kSheetTopModeFirst + std::clamp(m_nTopMode, 0, 2));
-    ApplyStateSheet(
-        m_pBtnPlayMode,
-        kSheetPlayModeFirst + (m_nPlayMode >= 2 && m_nPlayMode <= 4 ? m_nPlayMode - 1 : 0));
-    ApplyStateSheet(m_pBtnFullScreen, m_bFullScreen ? kSheetExitFullScreen : kSheetFullScreen);
-    m_pBtnVelund->setEnabled(!selStream && selActive);
-    m_pBtnPartZoom->setEnabled(selActive);
-    m_pBtnCapPic->setEnabled(selActive);
-    m_pBtnConCapPic->setEnabled(selActive && !(selStream && m_pDlgShow->IsWndHardDecode(sel)));
-    UpdateSRUI();
-    m_pBtnConCapPic->setDown(m_pDlgShow->IsConCapturing());
-    m_pBtnFullScreen->setEnabled(m_bFullScreen || visible >= 1);
-    m_pBtnFullScreen->setDown(m_bFullScreen);
-
-    switch (m_pDlgShow->GetPlayState()) {
-        case 1:
-            m_pSliderPlayProgress->SetActive(true);
-            ApplyStateSheet(m_pBtnPlayOrPause, kSheetPause);
-            m_pBtnPlayOrPause->setEnabled(!selStream);
-            m_pBtnStop->setEnabled(true);
-            break;
-        case 2:
-            m_pSliderPlayProgress->SetActive(true);
-            ApplyStateSheet(m_pBtnPlayOrPause, kSheetPlay);
-            m_pBtnPlayOrPause->setEnabled(true);
-            m_pBtnStop->setEnabled(true);
-            break;
-        case 4:
-            break;
-        default:
-            m_pLabFrameIndex->clear();
-            m_pLabCurPlayTime->setText(Clock(0));
-            m_pLabWholeTime->setText(Clock(0));
-            m_pSliderPlayProgress->SetValue(0);
-            m_pSliderPlayProgress->SetActive(false);
-            ApplyStateSheet(m_pBtnPlayOrPause, kSheetPlay);
-            m_pBtnPlayOrPause->setEnabled(true);
-            m_pBtnStop->setEnabled(false);
-            break;
-    }
-    UpdateCtrlTexts();
-    m_pDlgShow->UpdateStartPageWnd();
-    UpdateRepeatMarks();
-    ChangePlaylistCtrlPos();
-    return true;
-}
-
-bool CMirovoDlg::UpdatePlayStatusText()
-{
-    QString status;
-    switch (m_pDlgShow->GetPlayState()) {
-        case 1: {
-            const int step = m_pDlgShow->GetPlaySpeed();
-            if (step == 0) {
-                status = LanguageText("IDS_Global_Play", "Playing");
-            } else {
-                const int factor = 1 << std::min(std::abs(step), 16);
-                status = step > 0 ? SpeedText("IDS_MainWnd_SpeedUp", "Speed * %d", factor)
-                                  : SpeedText("IDS_MainWnd_SpeedDown", "Speed / %d", factor);
-            }
-            break;
-        }
-        case 2:
-            status = LanguageText("IDS_Global_Pause", "Pause");
-            break;
-        default:
-            status = LanguageText("IDS_MainWnd_Ready", "Ready");
-            break;
-    }
-    m_pLabPlayStatus->setText(status);
-    return true;
-}
 
 bool CMirovoDlg::On_PlayOrPause()
 {
     if (m_pDlgShow == nullptr)
         return false;
-    if (IsActiveState(m_pDlgShow->GetPlayState())) {
+    if (playstate::IsActive(m_pDlgShow->GetPlayState())) {
         if (m_pDlgShow->GetWndMediaType(m_pDlgShow->GetSelWndIndex()) != 2)
             m_pDlgShow->PlayOrPause();
         return true;
@@ -282,28 +70,28 @@ bool CMirovoDlg::On_Stop()
 
 bool CMirovoDlg::On_Fast()
 {
-    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !playstate::IsActive(m_pDlgShow->GetPlayState()))
         return false;
     return m_pDlgShow->Fast();
 }
 
 bool CMirovoDlg::On_Slow()
 {
-    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !playstate::IsActive(m_pDlgShow->GetPlayState()))
         return false;
     return m_pDlgShow->Slow();
 }
 
 bool CMirovoDlg::On_FrameForward()
 {
-    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !playstate::IsActive(m_pDlgShow->GetPlayState()))
         return false;
     return m_pDlgShow->FrameForward();
 }
 
 bool CMirovoDlg::On_FrameBackward()
 {
-    if (refusal::ForStream(this, m_pDlgShow) || !IsActiveState(m_pDlgShow->GetPlayState()))
+    if (refusal::ForStream(this, m_pDlgShow) || !playstate::IsActive(m_pDlgShow->GetPlayState()))
         return false;
     if (!m_pDlgShow->IsFileRefCreated())
         return refusal::Tell(this, "IDS_MainWnd_FileRefNotDone",
@@ -319,12 +107,12 @@ bool CMirovoDlg::On_SetPlayProgress(int sliderValue)
     const auto value = static_cast<uint32_t>(sliderValue);
     if (m_config.setting.PlayLocateMode == 1) {
         const uint32_t frame =
-            playprogress::FrameOfValue(m_pDlgShow->GetFileTotalFrames(), value, kSliderMax);
+            playprogress::FrameOfValue(m_pDlgShow->GetFileTotalFrames(), value, kProgressSliderMax);
         if (frame == m_pDlgShow->GetCurrentFrameNum())
             return false;
         return m_pDlgShow->SetFramePos(static_cast<int>(frame));
     }
-    const uint64_t seconds = uint64_t{m_pDlgShow->GetFileTime()} * value / kSliderMax;
+    const uint64_t seconds = uint64_t{m_pDlgShow->GetFileTime()} * value / kProgressSliderMax;
     return m_pDlgShow->SetTimePos(static_cast<int>(seconds));
 }
 
@@ -384,32 +172,6 @@ bool CMirovoDlg::ErrorToStopPlay(QString path, int error, bool stop)
     }
 }
 
-bool CMirovoDlg::OpenNextRowAfterEnd(int index, const QString& origin, const QString& after)
-{
-    const int start = m_pPlaylist->FindRowByPath(origin);
-    const int own = m_pPlaylist->FindRowByPath(after);
-    const int rows = m_pPlaylist->count();
-    // The search tries row after row; an unplayable one only gets its badge. A file's open ends
-    // later, and its failure goes on from its row.
-    for (int step = 1; start >= 0 && own >= 0 && step <= rows; ++step) {
-        const int row = own + step;
-        if (row >= rows && m_nPlayMode == 2)
-            break;
-        OpenInfo info;
-        if (!m_pPlaylist->GetOpenInfoByRow(row % rows, &info) || info.nMediaType == 2)
-            continue;
-        // Looping, the row that ended is tried last and ends the search.
-        if (row % rows == start)
-            return StartOpenInWindow(index, &info, PendingWndOpen::kSilent);
-        if (StartOpenInWindow(index, &info, PendingWndOpen::kTryNextRow, origin))
-            return true;
-    }
-    // Looping the list, a window whose rows all fail to open stays at its end.
-    if (m_nPlayMode == 2)
-        StopWndPlay(index);
-    return false;
-}
-
 bool CMirovoDlg::On_FilePlayEnd(int index)
 {
     if (m_pDlgShow == nullptr || m_pPlaylist == nullptr)
@@ -417,7 +179,7 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
     const QString path = m_pDlgShow->GetWndFilePath(index);
     bool shownElsewhere = false;
     for (int i = 0; i < kMaxPlayWnds; ++i) {
-        if (i != index && IsActiveState(m_pDlgShow->GetWndPlayState(i)) &&
+        if (i != index && playstate::IsActive(m_pDlgShow->GetWndPlayState(i)) &&
             m_pDlgShow->GetWndFilePath(i) == path)
             shownElsewhere = true;
     }
@@ -443,4 +205,55 @@ bool CMirovoDlg::On_FilePlayEnd(int index)
     On_UpdateCtrlsState();
     FollowPlayState();
     return true;
+}
+
+bool CMirovoDlg::SetPlayMode(int mode)
+{
+    if (mode < 1 || mode > 4)
+        return false;
+    m_nPlayMode = mode;
+    if (m_pMainMenus != nullptr)
+        m_pMainMenus->CheckPlayMode(mode);
+    On_UpdateCtrlsState();
+    return true;
+}
+
+bool CMirovoDlg::FollowVolume(int volume)
+{
+    // The mute button has its own picture above 100, so crossing 100 re-skins it like un-muting.
+    const bool restyle = m_bMute || (volume > kSliderMaxVolume) != (m_nVolume > kSliderMaxVolume);
+    m_bMute = false;
+    m_nVolume = volume;
+    m_pSliderSound->setToolTip(
+        QString("%1: %2%").arg(LanguageText("IDS_Global_SoundVolume", "Volume")).arg(volume));
+    if (restyle)
+        On_UpdateCtrlsState();
+    return true;
+}
+
+int CMirovoDlg::VolumeStepUp(int volume)
+{
+    if (volume >= 91 && volume <= 99)
+        return 100;
+    return std::min(volume + 10, kMaxVolume);
+}
+
+int CMirovoDlg::VolumeStepDown(int volume)
+{
+    if (volume >= 101 && volume <= 109)
+        return 100;
+    return std::max(volume - 10, 0);
+}
+
+bool CMirovoDlg::SetVolume(int volume)
+{
+    if (m_pDlgShow == nullptr || volume < 0 || volume > kMaxVolume ||
+        !m_pDlgShow->SetWndVolume(m_pDlgShow->GetSelWndIndex(), true, volume, true))
+        return false;
+    {
+        // The slider ends at 100; its own change must not pull an amplified volume back.
+        const QSignalBlocker quiet(m_pSliderSound);
+        m_pSliderSound->setValue(std::min(volume, kSliderMaxVolume));
+    }
+    return FollowVolume(volume);
 }

@@ -1,6 +1,6 @@
 // The main window's widget tree: title bar; play-list column on the left; status bar, play area and
 // the two-row control bar on the right. The skin's style sheet addresses the widgets by their
-// object names, so every widget carries its member's name.
+// object names, so every widget carries its member's name; a change of skin restyles the window.
 #include <utility>
 
 #include <QHBoxLayout>
@@ -18,8 +18,11 @@
 #include "LanguageText.h"
 #include "PlayListSearchBar.h"
 #include "PlaylistCtrlBar.h"
+#include "SkinStyleSheet.h"
 
 namespace {
+constexpr int kMainSkinGroup = 0;
+
 QWidget* MakeBar(QWidget* parent, const char* name, int height)
 {
     auto* w = new QWidget(parent);
@@ -205,74 +208,8 @@ bool CMirovoDlg::SetupUi(QWidget* form)
     return true;
 }
 
-bool CMirovoDlg::UpdateCtrlTexts()
+void CMirovoDlg::UpdateSkin()
 {
-    struct Tip {
-        QPushButton* button;
-        const char* key;
-        const char* english;
-    };
-    const bool playing = m_pDlgShow->GetPlayState() == 1;
-    const bool partZoom = m_pDlgShow->IsPartZoom();
-    const bool conCap = m_pDlgShow->IsConCapturing();
-    const bool back = m_pDlgShow->IsBackPlay();
-    const bool sync = m_pDlgShow->IsSyncPlay();
-    const Tip tips[] = {
-        {m_pBtnMainMenu, "IDS_MainWnd_MainMenu", "Main Menu"},
-        {m_pBtnMin, "IDS_MainWnd_Minimize", "Minimize"},
-        {m_pBtnMax, m_bMaximized ? "IDS_MainWnd_RestoreWindow" : "IDS_MainWnd_Maximize",
-         m_bMaximized ? "Restore window" : "Maximize"},
-        {m_pBtnExit, "IDS_Global_Exit", "Exit"},
-        {m_pBtnListAdd, "IDS_MainWnd_AddFileToPlaylist", "Add Files"},
-        {m_pBtnListDelete, "IDS_MainWnd_DelFileInPlaylist", "Delete Files"},
-        {m_pBtnPlayMode, "IDS_MainWnd_PlayMode", "Play Mode"},
-        {m_pBtnEagleEyeCtrl, "IDS_SRCtrl_VellicorMode", "Vellicor Mode"},
-        {m_pBtnVelund, "IDS_FEC_FisheyeExpansion", "Fisheye Expansion"},
-        {m_pBtnPartZoom, partZoom ? "IDS_Global_CancelPart" : "IDS_Global_Part",
-         partZoom ? "Cancel Partial Zoom" : "Partial Zoom"},
-        {m_pBtnCapPic, "IDS_Global_Capture", "Capture"},
-        {m_pBtnConCapPic, conCap ? "IDS_Global_ConCapPicCancel" : "IDS_Global_ContinuousCapture",
-         conCap ? "Cancel Continuous Capture" : "Continuous Capture"},
-        {m_pBtnOpenFiles, "IDS_Global_Open", "Open"},
-        {m_pBtnTools, "IDS_Global_ToolBox", "Toolbox"},
-        {m_pBtnReversePlay, back ? "IDS_MainWnd_CancelBackPlay" : "IDS_MainWnd_StartBackPlay",
-         back ? "Cancel Reverse Play" : "Start Reverse Play"},
-        {m_pBtnSlow, "IDS_Global_SpeedDown", "Slow Forward"},
-        {m_pBtnLastFrame, "IDS_Global_LastFrame", "Backward One Frame"},
-        {m_pBtnPlayOrPause, playing ? "IDS_Global_Pause" : "IDS_Global_Play",
-         playing ? "Pause" : "Play"},
-        {m_pBtnStop, "IDS_Global_Stop", "Stop"},
-        {m_pBtnNextFrame, "IDS_Global_NextFrame", "Forward One Frame"},
-        {m_pBtnFast, "IDS_Global_SpeedUp", "Fast Forward"},
-        {m_pBtnSyncPlay, sync ? "IDS_MainWnd_SyncPlayCancel" : "IDS_MainWnd_SyncPlay",
-         sync ? "Cancel Synchronous Play" : "Synchronous Play"},
-        {m_pBtnMute, m_bMute ? "IDS_MainWnd_MuteOff" : "IDS_MainWnd_MuteOn",
-         m_bMute ? "Cancel Mute" : "Mute"},
-        {m_pBtnLayout, "IDS_PlayWnd_PlayWndLayout", "Layout"},
-        {m_pBtnFullScreen,
-         m_bFullScreen ? "IDS_MainWnd_FullScreenCancel" : "IDS_MainWnd_FullScreen",
-         m_bFullScreen ? "Cancel Full Screen" : "Full Screen"},
-    };
-    for (const Tip& tip : tips)
-        tip.button->setToolTip(LanguageText(tip.key, tip.english));
-    // Modes outside the known ones leave the button's text as it was.
-    using Text = std::pair<const char*, const char*>;
-    static const Text kTopModeTips[] = {{"IDS_MainWnd_NeverTop", "Never"},
-                                        {"IDS_MainWnd_PlayTop", "Only When Playing"},
-                                        {"IDS_MainWnd_AlwaysTop", "Always"}};
-    if (m_nTopMode >= 0 && m_nTopMode < 3)
-        m_pBtnTopMode->setToolTip(
-            LanguageText(kTopModeTips[m_nTopMode].first, kTopModeTips[m_nTopMode].second));
-    static const Text kLanguageNames[] = {{"IDS_MainWnd_LangChinese_SI", "Chinese"},
-                                          {"IDS_MainWnd_LangEnglish", "English"}};
-    const int language = m_config.setting.Language;
-    if (language == 0 || language == 1) {
-        const QString name =
-            LanguageText(kLanguageNames[language].first, kLanguageNames[language].second);
-        m_pBtnLanguage->setText(name);
-        m_pBtnLanguage->setToolTip(name);
-    }
-    m_pSliderSound->setToolTip(
-        QString("%1: %2%").arg(LanguageText("IDS_Global_SoundVolume", "Volume")).arg(m_nVolume));
-    return UpdatePlayStatusText();
+    ApplySkinStyleSheet(this, kMainSkinGroup);
+    On_UpdateCtrlsState();
 }

@@ -11,39 +11,12 @@
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
 #include "CPlayHelper.h"
-#include "CPlayWndLayoutMenu.h"
 #include "CPlaylist.h"
-#include "EagleEyeCtrlBar.h"
 #include "ImageCommands.h"
 #include "LanguageText.h"
 #include "PictureDialogs.h"
-#include "PlayListSearchBar.h"
 #include "Refusal.h"
 #include "SettingsEditor.h"
-#include "SliderTips.h"
-#include "SyncPanels.h"
-#include "ToolLauncher.h"
-
-bool CMirovoDlg::RetranslateOwnedWindows()
-{
-    m_pSettings->RetranslateUi();
-    m_pTools->RetranslateUi();
-    if (m_pPlayWndLayoutPopup != nullptr)
-        m_pPlayWndLayoutPopup->RetranslateUi(m_pPlayWndLayoutPopup);
-    if (m_pPictureDialogs != nullptr)
-        m_pPictureDialogs->RetranslateUi();
-    m_pSyncPanels->RetranslateUi();
-    m_pDlgShow->RetranslateUi();
-    if (m_pPlaylist != nullptr)
-        m_pPlaylist->UpdateItemsUI();
-    if (m_pPlayListSearchBar != nullptr)
-        m_pPlayListSearchBar->RetranslateUi();
-    if (m_pSliderTips != nullptr)
-        m_pSliderTips->RetranslateUi();
-    if (m_pEagleEyeCtrlBar != nullptr)
-        m_pEagleEyeCtrlBar->RetranslateUi();
-    return true;
-}
 
 bool CMirovoDlg::On_ShowColorAdjustDlg()
 {

@@ -13,7 +13,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTextEdit>
 
 #include "CCustomSlider.h"
@@ -25,15 +24,14 @@
 #include "LanguageText.h"
 #include "MainMenus.h"
 #include "OpenInfo.h"
+#include "PlayCommands.h"
 #include "PlayListSearchBar.h"
+#include "PlayState.h"
 #include "PlaylistCtrlBar.h"
 #include "SyncPanels.h"
 #include "SyncPlayProgressFullScreenDlg.h"
 
 namespace {
-constexpr int kMaxVolume = 200;
-constexpr int kSliderMaxVolume = 100;
-
 QRect ScreenRect(const QWidget* w)
 {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -61,46 +59,6 @@ const int CMirovoDlg::kHotKeyOrder[HOTKEY_COUNT] = {
     HOTKEY_REPEAT_AB,
     HOTKEY_EXIT,
 };
-
-int CMirovoDlg::VolumeStepUp(int volume)
-{
-    if (volume >= 91 && volume <= 99)
-        return 100;
-    return std::min(volume + 10, kMaxVolume);
-}
-
-int CMirovoDlg::VolumeStepDown(int volume)
-{
-    if (volume >= 101 && volume <= 109)
-        return 100;
-    return std::max(volume - 10, 0);
-}
-
-bool CMirovoDlg::SetVolume(int volume)
-{
-    if (m_pDlgShow == nullptr || volume < 0 || volume > kMaxVolume ||
-        !m_pDlgShow->SetWndVolume(m_pDlgShow->GetSelWndIndex(), true, volume, true))
-        return false;
-    {
-        // The slider ends at 100; its own change must not pull an amplified volume back.
-        const QSignalBlocker quiet(m_pSliderSound);
-        m_pSliderSound->setValue(std::min(volume, kSliderMaxVolume));
-    }
-    return FollowVolume(volume);
-}
-
-bool CMirovoDlg::FollowVolume(int volume)
-{
-    // The mute button has its own picture above 100, so crossing 100 re-skins it like un-muting.
-    const bool restyle = m_bMute || (volume > kSliderMaxVolume) != (m_nVolume > kSliderMaxVolume);
-    m_bMute = false;
-    m_nVolume = volume;
-    m_pSliderSound->setToolTip(
-        QString("%1: %2%").arg(LanguageText("IDS_Global_SoundVolume", "Volume")).arg(volume));
-    if (restyle)
-        On_UpdateCtrlsState();
-    return true;
-}
 
 // The dialog's own key handling would close the window on Escape; every key goes to the hot keys.
 void CMirovoDlg::keyPressEvent(QKeyEvent* event)
@@ -148,7 +106,7 @@ bool CMirovoDlg::On_KeyPressEvent(QKeyEvent* event)
                 On_Slow();
                 break;
             case HOTKEY_RESTORE_SPEED:
-                On_RestoreCommonSpeed();
+                m_pPlayCommands->RestoreCommonSpeed();
                 break;
             case HOTKEY_VOLUME_UP:
                 SetVolume(VolumeStepUp(m_nVolume));
@@ -160,16 +118,16 @@ bool CMirovoDlg::On_KeyPressEvent(QKeyEvent* event)
                 if (m_pDlgShow == nullptr)
                     return false;
                 const int sel = m_pDlgShow->GetSelWndIndex();
-                if (!(IsActiveState(m_pDlgShow->GetWndPlayState(sel)) &&
+                if (!(playstate::IsActive(m_pDlgShow->GetWndPlayState(sel)) &&
                       m_pDlgShow->GetWndMediaType(sel) == 2))
                     On_OpenFEC();
                 break;
             }
             case HOTKEY_GOTO_BEGIN:
-                On_GoToBegin();
+                m_pPlayCommands->GoToBegin();
                 break;
             case HOTKEY_GOTO_END:
-                On_GoToEnd();
+                m_pPlayCommands->GoToEnd();
                 break;
             case HOTKEY_CAP_PIC:
                 On_CapPic();

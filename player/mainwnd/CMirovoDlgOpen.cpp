@@ -1,5 +1,6 @@
 // Opening media: the open dialogs, the command line, play-list rows and URLs. Keys of encrypted
-// files are asked for before anything opens, with one dialog for all of them.
+// files are asked for before anything opens, with one dialog for all of them. In modes 2 and 4 a
+// file's end opens the next row that opens.
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
@@ -173,7 +174,7 @@ void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> wi
     // leaves it alone.
     std::vector<unsigned> requests;
     for (const int index : windows)
-        requests.push_back(++m_openRequests[index]);
+        requests.push_back(m_pendingOpens.Request(index));
     // Probing the files takes as long as opening them: it is done where the opens are.
     m_pDlgShow->Opener().Post(
         [shared] { ReadEncryption(*shared); },
@@ -181,7 +182,7 @@ void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> wi
             if (!AskMissingKeys(*shared))
                 return;
             for (size_t i = 0; i < shared->size(); ++i) {
-                if (m_openRequests[windows[i]] != requests[i])
+                if (!m_pendingOpens.IsLatest(windows[i], requests[i]))
                     continue;
                 if (select)
                     m_pDlgShow->On_ChangeSelWnd(windows[i]);
@@ -272,7 +273,7 @@ int CMirovoDlg::SavedProgress(const QString& path) const
 
 bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
 {
-    return StartOpenInWindow(index, info, PendingWndOpen::kTellFailure);
+    return StartOpenInWindow(index, info, PendingOpens::kTellFailure);
 }
 
 bool CMirovoDlg::TellOpenFailure(const QString& path)
@@ -306,21 +307,20 @@ bool CMirovoDlg::StartOpenInWindow(int index, OpenInfo* info, int onFailure,
         }
     }
     info->bHardDecode = m_config.setting.SartHardDecodeEngine;
-    ++m_openRequests[index];
     // Kept before the open starts: a stream's open ends within the call.
-    m_pendingOpens[index] = {true, *info, onFailure, searchOrigin};
+    m_pendingOpens.Begin(index, {*info, onFailure, searchOrigin});
     if (m_pDlgShow->OpenInWnd(index, info))
         return true;
-    if (m_pendingOpens[index].active)
+    if (m_pendingOpens.IsPending(index))
         On_WndOpenDone(index, false);
     return false;
 }
 
 bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
 {
-    if (index < 0 || index >= kMaxPlayWnds || !m_pendingOpens[index].active)
+    PendingOpens::Open pending;
+    if (!m_pendingOpens.Take(index, &pending))
         return false;
-    const PendingWndOpen pending = std::exchange(m_pendingOpens[index], PendingWndOpen());
     const OpenInfo& info = pending.info;
     const bool selected = index == m_pDlgShow->GetSelWndIndex();
     if (!opened) {
@@ -329,14 +329,14 @@ bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
             On_UpdateCtrlsState();
         // A stream says itself why it failed; a file's "Invalid" badge alone leaves the user
         // guessing.
-        if (pending.onFailure == PendingWndOpen::kTellFailure && info.nMediaType != 2)
+        if (pending.onFailure == PendingOpens::kTellFailure && info.nMediaType != 2)
             TellOpenFailure(info.strPath);
-        if (pending.onFailure == PendingWndOpen::kTryNextRow)
+        if (pending.onFailure == PendingOpens::kTryNextRow)
             OpenNextRowAfterEnd(index, pending.searchOrigin, info.strPath);
         return false;
     }
     m_pPlaylist->MarkInvalidFile(info.strPath, false);
-    m_replaySettings[index] = ReplaySettings();
+    m_replayMemory.Forget(index);
     ReapplyWndSettings(index, m_pDlgShow->GetWndRenderPrivateData(index));
     if (info.nMediaType != 2 && m_config.setting.KeepPlayProgress) {
         const int seconds = SavedProgress(info.strPath);
@@ -380,7 +380,7 @@ bool CMirovoDlg::RestartWndPlay(int index)
         return false;
     m_pDlgShow->PlayWnd(index);
     // A stop resets the window's picture settings; those it had before StopWndPlay come back.
-    const ReplaySettings& kept = m_replaySettings[index];
+    const ReplayMemory::Settings kept = m_replayMemory.Take(index);
     ReapplyWndSettings(
         index, kept.overlays >= 0 ? kept.overlays : m_pDlgShow->GetWndRenderPrivateData(index));
     if (index == m_pDlgShow->GetSelWndIndex()) {
@@ -389,7 +389,6 @@ bool CMirovoDlg::RestartWndPlay(int index)
             m_pDlgShow->SetRotateAngle(angle);
         On_UpdateCtrlsState();
     }
-    m_replaySettings[index] = ReplaySettings();
     return true;
 }
 
@@ -398,10 +397,36 @@ bool CMirovoDlg::StopWndPlay(int index)
     if (m_pDlgShow == nullptr || index < 0 || index >= kMaxPlayWnds || m_pDlgShow->IsSyncPlay())
         return false;
     const bool selected = index == m_pDlgShow->GetSelWndIndex();
-    m_replaySettings[index] = {m_pDlgShow->GetWndRenderPrivateData(index),
-                               selected ? m_pDlgShow->GetRotateAngle() : -1};
+    m_replayMemory.Keep(index, {m_pDlgShow->GetWndRenderPrivateData(index),
+                                selected ? m_pDlgShow->GetRotateAngle() : -1});
     m_pDlgShow->StopWnd(index);
     if (selected)
         On_UpdateCtrlsState();
     return true;
+}
+
+bool CMirovoDlg::OpenNextRowAfterEnd(int index, const QString& origin, const QString& after)
+{
+    const int start = m_pPlaylist->FindRowByPath(origin);
+    const int own = m_pPlaylist->FindRowByPath(after);
+    const int rows = m_pPlaylist->count();
+    // The search tries row after row; an unplayable one only gets its badge. A file's open ends
+    // later, and its failure goes on from its row.
+    for (int step = 1; start >= 0 && own >= 0 && step <= rows; ++step) {
+        const int row = own + step;
+        if (row >= rows && m_nPlayMode == 2)
+            break;
+        OpenInfo info;
+        if (!m_pPlaylist->GetOpenInfoByRow(row % rows, &info) || info.nMediaType == 2)
+            continue;
+        // Looping, the row that ended is tried last and ends the search.
+        if (row % rows == start)
+            return StartOpenInWindow(index, &info, PendingOpens::kSilent);
+        if (StartOpenInWindow(index, &info, PendingOpens::kTryNextRow, origin))
+            return true;
+    }
+    // Looping the list, a window whose rows all fail to open stays at its end.
+    if (m_nPlayMode == 2)
+        StopWndPlay(index);
+    return false;
 }

@@ -1,8 +1,6 @@
-// Synchronized playback from the main window's side: starting and leaving it, the docked and the
-// full-screen time-ruler panels, locating from the panel. Also A-B repeat with the progress
-// slider's marks, and the recorder-time tip that follows the pointer over the progress slider.
-#include <QGuiApplication>
-#include <QScreen>
+// Synchronized playback from the main window's side: starting and leaving it, locating from the
+// time-ruler panels. Also A-B repeat on the progress slider, and the recorder-time tip that follows
+// the pointer over the progress slider.
 #include <QTimerEvent>
 
 #include "CDlgShow.h"
@@ -12,6 +10,7 @@
 #include "CustomPlayerSlider.h"
 #include "FullScreenBars.h"
 #include "PlayProgressMath.h"
+#include "PlayState.h"
 #include "Refusal.h"
 #include "SliderTips.h"
 #include "SyncPanels.h"
@@ -46,31 +45,6 @@ QString TipText(const KNTR4_SYSTEM_TIME& t)
 }
 }  // namespace
 
-SyncPlayProgressDlg* CMirovoDlg::SyncPanel() const
-{
-    return m_pSyncPanels->Docked();
-}
-
-int CMirovoDlg::GetSelWndIndex()
-{
-    return m_pDlgShow != nullptr ? m_pDlgShow->GetSelWndIndex() : 0;
-}
-
-int CMirovoDlg::GetPlayState()
-{
-    return m_pDlgShow != nullptr ? m_pDlgShow->GetPlayState() : 0;
-}
-
-bool CMirovoDlg::IsSyncPlay()
-{
-    return m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay();
-}
-
-bool CMirovoDlg::IsPlayAreaFullScreen() const
-{
-    return m_bFullScreen;
-}
-
 bool CMirovoDlg::RestoreSelWndSound()
 {
     return m_pDlgShow->SetWndVolume(m_pDlgShow->GetSelWndIndex(), !m_bMute, m_bMute ? 0 : m_nVolume,
@@ -104,7 +78,7 @@ bool CMirovoDlg::StartSync()
 {
     int active = 0;
     for (int i = 0; i < kMaxPlayWnds; ++i) {
-        if (!IsActiveState(m_pDlgShow->GetWndPlayState(i)))
+        if (!playstate::IsActive(m_pDlgShow->GetWndPlayState(i)))
             continue;
         ++active;
         if (m_pDlgShow->GetWndMediaType(i) == 2)
@@ -137,46 +111,6 @@ bool CMirovoDlg::RefitMaximized()
         return false;
     On_ShowMaximized();
     On_ShowMaximized();
-    return true;
-}
-
-bool CMirovoDlg::UpdateSyncPanelsTime()
-{
-    if (m_pDlgShow == nullptr || !m_pDlgShow->IsSyncPlay())
-        return false;
-    double fraction = 0;
-    KNTR4_SYSTEM_TIME now{};
-    m_pDlgShow->GetSyncPlayPrecent(&fraction, &now);
-    m_pSyncPanels->SetCurPlayTime(&now);
-    m_pDlgShow->On_Update();
-    return true;
-}
-
-bool CMirovoDlg::CreateSyncPanelAnimations()
-{
-    // The play area fills the screen it stands on.
-    const QScreen* screen = m_pDlgShow->screen();
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return false;
-    m_pFullScreenBars->PrepareSyncPanel(m_pSyncPanels->FullScreenPanel(), screen->geometry());
-    return true;
-}
-
-bool CMirovoDlg::ShowSyncProgressPanel(bool show)
-{
-    if (m_pCtrlBarContainer == nullptr || !m_pSyncPanels->Create())
-        return false;
-    if (IsPlayAreaFullScreen() && !CreateSyncPanelAnimations())
-        return false;
-    if (!show) {
-        m_pSyncPanels->HideAll();
-        return true;
-    }
-    if (IsPlayAreaFullScreen())
-        return true;
-    m_pSyncPanels->ShowDocked(mapToGlobal(QPoint(0, height())), width());
     return true;
 }
 
@@ -231,12 +165,6 @@ bool CMirovoDlg::SetRepeatPoint(bool isA, uint32_t frame)
     return true;
 }
 
-uint32_t CMirovoDlg::ProgressSliderSpan() const
-{
-    return static_cast<uint32_t>(m_pSliderPlayProgress->GetMaximum() -
-                                 m_pSliderPlayProgress->GetMinimum());
-}
-
 bool CMirovoDlg::On_ChangeRepeatPointValue(bool isA, unsigned int value)
 {
     if (m_pDlgShow == nullptr || m_pSliderPlayProgress == nullptr)
@@ -262,35 +190,10 @@ bool CMirovoDlg::On_ChangeRepeatPointValue(bool isA, unsigned int value)
     return true;
 }
 
-bool CMirovoDlg::UpdateRepeatMarks()
-{
-    if (m_pDlgShow == nullptr || m_pSliderPlayProgress == nullptr || m_pDlgShow->IsSyncPlay())
-        return false;
-    const uint32_t frames = m_pDlgShow->GetFileTotalFrames();
-    if (frames == 0)
-        return false;
-    const uint32_t span = ProgressSliderSpan();
-    bool setA = false, setB = false;
-    int a = 0, b = 0;
-    m_pDlgShow->GetRepeatPointA(&setA, &a);
-    m_pDlgShow->GetRepeatPointB(&setB, &b);
-    if (!setA && !setB) {
-        m_pSliderPlayProgress->ClearRepeatPoints();
-        return true;
-    }
-    if (setA)
-        m_pSliderPlayProgress->SetRepeatPointA(
-            playprogress::MarkOfFrame(static_cast<uint32_t>(a), frames, span));
-    if (setB)
-        m_pSliderPlayProgress->SetRepeatPointB(
-            playprogress::MarkOfFrame(static_cast<uint32_t>(b), frames, span));
-    return true;
-}
-
 bool CMirovoDlg::On_PlayProgressSliderMouseMoveValue(bool inside, QPoint pos, unsigned int value)
 {
     if (m_pSliderTips == nullptr || m_pDlgShow == nullptr ||
-        !IsActiveState(m_pDlgShow->GetPlayState()))
+        !playstate::IsActive(m_pDlgShow->GetPlayState()))
         return false;
     if (!inside) {
         m_pSliderTips->hide();

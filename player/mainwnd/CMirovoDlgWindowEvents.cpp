@@ -11,10 +11,6 @@
 #include "PlaylistCtrlBar.h"
 #include "SyncPanels.h"
 
-namespace {
-constexpr int kPlaylistHandleWidth = 100;
-}  // namespace
-
 void CMirovoDlg::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
@@ -32,18 +28,6 @@ void CMirovoDlg::FollowWindowGeometry()
     if (IsSyncPlay() && m_pSyncPanels->DockedVisible())
         ShowSyncProgressPanel(true);
     ChangePlaylistCtrlPos();
-}
-
-void CMirovoDlg::ChangePlaylistCtrlPos()
-{
-    if (m_pPlaylistCtrlBar == nullptr || m_pPlaylistCtrlContainer == nullptr)
-        return;
-    const QPoint anchor(m_bPlaylistShown ? m_pPlaylistCtrlContainer->width() : 0, 0);
-    m_pPlaylistCtrlBar->setFixedSize(kPlaylistHandleWidth, height());
-    m_pPlaylistCtrlBar->move(mapToGlobal(anchor));
-    m_pPlaylistCtrlBar->SetPlaylistShown(m_bPlaylistShown);
-    // A window of its own: it goes with the main window, and stays away in full screen.
-    m_pPlaylistCtrlBar->setVisible(isVisible() && !isMinimized() && !m_bFullScreen);
 }
 
 void CMirovoDlg::showEvent(QShowEvent* event)

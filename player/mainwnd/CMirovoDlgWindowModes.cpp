@@ -14,6 +14,7 @@
 #include "CPlayWndLayoutMenu.h"
 #include "LanguageText.h"
 #include "MainMenus.h"
+#include "PlayState.h"
 #include "PlayWndMenu.h"
 #include "PopupPlacement.h"
 #include "SyncPanels.h"
@@ -83,7 +84,7 @@ bool CMirovoDlg::On_SwitchPlayWndPrecentMode(QAction* action)
         return false;
     const int sel = m_pDlgShow->GetSelWndIndex();
     if ((m_pDlgShow->GetPlayWndNum() > 1 && !m_pDlgShow->IsSelWndMaximized()) ||
-        !IsActiveState(m_pDlgShow->GetWndPlayState(sel)))
+        !playstate::IsActive(m_pDlgShow->GetWndPlayState(sel)))
         return false;
     int w = 0, h = 0;
     if (!m_pDlgShow->GetWndScaledPictureSize(sel, &w, &h) || w == 0 || h == 0)
@@ -142,15 +143,6 @@ bool CMirovoDlg::SetTopMode(int mode)
     activateWindow();
     On_UpdateCtrlsState();
     return true;
-}
-
-bool CMirovoDlg::AnyWindowShown() const
-{
-    for (int i = 0; i < kMaxPlayWnds; ++i) {
-        if (IsActiveState(m_pDlgShow->GetWndPlayState(i)))
-            return true;
-    }
-    return false;
 }
 
 bool CMirovoDlg::FollowPlayState()
