@@ -187,12 +187,16 @@ TEST_F(RtspPluginSourceTest, CloseFromInsideTheDataCallback)
 {
     const Counts before = PluginCounts();
     auto source = Make("ok");
+    // The close comes once Open has returned: a close while Open still waits ends the open as a
+    // failure, which is another case.
+    std::atomic<bool> opened{false};
     std::atomic<bool> closed{false};
     m_recorder.onEachData = [&](int32_t) {
-        if (m_recorder.kinds.size() > 5 && !closed.exchange(true))
+        if (opened && m_recorder.kinds.size() > 5 && !closed.exchange(true))
             Close(*source);
     };
     ASSERT_EQ(source->Open(m_settings), RVL_OK);
+    opened = true;
     EXPECT_TRUE(WaitForDestroys(before.destroys + 1));
     EXPECT_EQ(m_recorder.LateCalls(), 0);
 }
