@@ -107,7 +107,7 @@ private slots:
             << -1 << (kCtrl | Qt::Key_W) << 0 << 50 << false << false;
         QTest::newRow("VolumeUp alone") << -1 << int(Qt::Key_Up) << 0 << 60 << false << true;
         QTest::newRow("keypad arrow is the arrow")
-            << -1 << int(Qt::KeypadModifier | Qt::Key_Up) << 0 << 60 << false << true;
+            << -1 << (Qt::KeypadModifier | Qt::Key_Up).toCombined() << 0 << 60 << false << true;
         QTest::newRow("unassigned key") << -1 << (kCtrl | Qt::Key_Z) << 0 << 50 << false << true;
     }
 

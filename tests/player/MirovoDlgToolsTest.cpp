@@ -148,8 +148,8 @@ private slots:
         PlayerConfig cfg;
         SetDefaultPlayerSetting(&cfg);
         cfg.setting.Language = 1;
-        const int stop = Qt::ControlModifier | Qt::AltModifier | Qt::Key_X;
-        const int exit = Qt::ControlModifier | Qt::AltModifier | Qt::Key_E;
+        const int stop = (Qt::ControlModifier | Qt::AltModifier | Qt::Key_X).toCombined();
+        const int exit = (Qt::ControlModifier | Qt::AltModifier | Qt::Key_E).toCombined();
         cfg.setting.HotKeys[HOTKEY_STOP] = stop;
         cfg.setting.HotKeys[HOTKEY_EXIT] = exit;
         MainWndBench bench(&cfg);
