@@ -5,6 +5,12 @@ if(SUITE_SANITIZE)
   # Line tables are all the sanitizers' reports need (function names, files and lines); full debug
   # information about types and locals costs compile time and makes the objects twice as large.
   add_compile_options(-g1)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang's check of an object's dynamic type first asks, through a pipe, whether the object can be
+    # read. In the tests that take every free descriptor there is no pipe to open, and it reports
+    # sound objects as broken.
+    add_compile_options(-fno-sanitize=vptr)
+  endif()
 endif()
 
 if(SUITE_TSAN)

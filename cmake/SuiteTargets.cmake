@@ -1,12 +1,15 @@
 # One-line registration of tests, fuzz targets and benchmarks.
 #
-#   suite_add_gtest(name SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...] [TIMEOUT s])
+#   suite_add_gtest(name [ONE_ENTRY] SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...]
+#                   [TIMEOUT s])
 #   suite_add_qttest(name [EACH_FUNCTION] SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...]
 #                    [TIMEOUT s])
 #   suite_add_fuzzer(name SOURCES a.cpp ... [LIBS ...])
 #
 # Every GoogleTest case is its own ctest entry (listed by the build after linking), so no entry runs
-# a long sequence and the time limit holds per case. A Qt test executable is one entry, or with
+# a long sequence and the time limit holds per case, or with ONE_ENTRY the executable is one entry:
+# for those whose cases each take a fraction of a second, where starting a process under the
+# sanitizers would cost more than the case itself. A Qt test executable is one entry, or with
 # EACH_FUNCTION one entry per test function: for the long ones, which would otherwise hold one job
 # of a parallel run long after the others are done. A test folder may set SUITE_TEST_LABELS to label
 # all of its tests (the layers' and the server's tests carry "layers", which the ThreadSanitizer run
@@ -29,7 +32,8 @@ include(GoogleTest)
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt" _suite_cost_lines REGEX "^[0-9]")
 set(SUITE_COSTED_TESTS "")
 foreach(_line IN LISTS _suite_cost_lines)
-  string(REGEX MATCH "^([0-9.]+) +([^ ]+)$" _match "${_line}")
+  # The name runs to the end of the line: a parameterized case's name holds spaces.
+  string(REGEX MATCH "^([0-9.]+) (.+)$" _match "${_line}")
   set("SUITE_COST_${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}")
   list(APPEND SUITE_COSTED_TESTS "${CMAKE_MATCH_2}")
 endforeach()
@@ -150,24 +154,34 @@ function(_suite_test_executable name)
   suite_set_warnings(${name})
 endfunction()
 
+# Registers the executable `name` as one entry when `one_entry` is true, else through `split` (an
+# entry for each of its cases or functions); the remaining arguments are the entries' properties.
+function(_suite_register_entries name one_entry split)
+  if(one_entry)
+    _suite_register_test(${name} ${ARGN})
+  else()
+    cmake_language(CALL ${split} ${name} ${ARGN})
+  endif()
+endfunction()
+
 function(suite_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "ONE_ENTRY" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} GTest::gtest_main GTest::gmock)
-  _suite_discover_gtests(${name} TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS}
-                         ENV ${T_ENV})
+  _suite_register_entries(${name} "${T_ONE_ENTRY}" _suite_discover_gtests TIMEOUT "${T_TIMEOUT}"
+                          FIXTURES ${T_FIXTURES} LABELS ${T_LABELS} ENV ${T_ENV})
 endfunction()
 
 function(suite_add_qttest name)
   cmake_parse_arguments(T "EACH_FUNCTION" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(_one_entry ON)
   if(T_EACH_FUNCTION)
-    set(_register _suite_discover_qttest_functions)
-  else()
-    set(_register _suite_register_test)
+    set(_one_entry OFF)
   endif()
-  cmake_language(CALL ${_register} ${name} TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES}
-                 LABELS ${T_LABELS} ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
+  _suite_register_entries(${name} ${_one_entry} _suite_discover_qttest_functions
+                          TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS}
+                          ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
 endfunction()
 
 function(suite_add_fuzzer name)

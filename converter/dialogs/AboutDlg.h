@@ -27,8 +27,11 @@ public slots:
     void OnBtnCloseClicked();
 
 private:
+    // The dialog's own frame and texts, beside the base's that take the dialog.
+    using CustomDialog::ReTranslateUI;
+    using CustomDialog::SetupUI;
     bool SetupUI();
-    bool ConnectSignals();
+    bool ConnectSignals() override;
     void ReTranslateUI();
     void ReleaseWidgets();
 

@@ -42,8 +42,11 @@ public slots:
 private:
     static constexpr int kLanguageButtons = 6;
 
+    // The dialog's own frame and texts, beside the base's that take the dialog.
+    using CustomDialog::ReTranslateUI;
+    using CustomDialog::SetupUI;
     bool SetupUI();
-    bool ConnectSignals();
+    bool ConnectSignals() override;
     void ReTranslateUI();
     void ReleaseWidgets();
     void LoadSettings();

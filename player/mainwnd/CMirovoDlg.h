@@ -180,7 +180,7 @@ public slots:
     bool On_OpenFiles();
     bool On_OpenFolder();
     bool On_OpenURL();
-    bool On_PlayOrPause();
+    bool On_PlayOrPause() override;
     bool On_Stop();
     bool On_Fast();
     bool On_Slow();

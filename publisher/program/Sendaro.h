@@ -84,6 +84,8 @@ private:
     };
 
     bool ReadGlobalConfig();
+    // The window's own frame, beside the base's that takes the dialog.
+    using CustomDialog::SetupUI;
     bool SetupUI();
     bool CreateLayout();
     bool ConnectSignals() override;

@@ -209,6 +209,12 @@ struct Recording {
     bool soundOverHls;
 };
 
+// The recording's name, so that each case's entry keeps its name from one build to the next.
+void PrintTo(const Recording& recording, std::ostream* out)
+{
+    *out << recording.file;
+}
+
 class AudioPublishTableTest : public ::testing::TestWithParam<Recording> {
 protected:
     static void SetUpTestSuite()
