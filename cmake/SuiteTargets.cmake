@@ -154,34 +154,31 @@ function(_suite_test_executable name)
   suite_set_warnings(${name})
 endfunction()
 
-# Registers the executable `name` as one entry when `one_entry` is true, else through `split` (an
-# entry for each of its cases or functions); the remaining arguments are the entries' properties.
-function(_suite_register_entries name one_entry split)
-  if(one_entry)
-    _suite_register_test(${name} ${ARGN})
-  else()
-    cmake_language(CALL ${split} ${name} ${ARGN})
+# Registers the executable `name` through `when_set` if `flag` is true, else through `when_unset`
+# (one entry, or an entry for each of its cases or functions); the remaining arguments are the
+# entries' properties.
+function(_suite_register_by name flag when_set when_unset)
+  set(_register ${when_unset})
+  if(flag)
+    set(_register ${when_set})
   endif()
+  cmake_language(CALL ${_register} ${name} ${ARGN})
 endfunction()
 
 function(suite_add_gtest name)
   cmake_parse_arguments(T "ONE_ENTRY" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} GTest::gtest_main GTest::gmock)
-  _suite_register_entries(${name} "${T_ONE_ENTRY}" _suite_discover_gtests TIMEOUT "${T_TIMEOUT}"
-                          FIXTURES ${T_FIXTURES} LABELS ${T_LABELS} ENV ${T_ENV})
+  _suite_register_by(${name} "${T_ONE_ENTRY}" _suite_register_test _suite_discover_gtests
+                     TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS} ENV ${T_ENV})
 endfunction()
 
 function(suite_add_qttest name)
   cmake_parse_arguments(T "EACH_FUNCTION" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  set(_one_entry ON)
-  if(T_EACH_FUNCTION)
-    set(_one_entry OFF)
-  endif()
-  _suite_register_entries(${name} ${_one_entry} _suite_discover_qttest_functions
-                          TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS}
-                          ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
+  _suite_register_by(${name} "${T_EACH_FUNCTION}" _suite_discover_qttest_functions
+                     _suite_register_test TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES}
+                     LABELS ${T_LABELS} ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
 endfunction()
 
 function(suite_add_fuzzer name)
