@@ -10,7 +10,5 @@ configure build-test -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DCMAKE_C_COMP
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$ROOT/build-test" -j "$JOBS"
 cd "$ROOT/build-test"
-# Soak runs and benchmarks carry their own labels and stay out of the default run. Many entries spend
-# most of their time waiting on real time (playback at its pace, players of a publish), so twice as
-# many entries as cores run at once.
-exec ctest --output-on-failure -j "$((JOBS * 2))" -LE 'soak|bench' "$@"
+# Soak runs and benchmarks carry their own labels and stay out of the default run.
+exec ctest --output-on-failure -j "$JOBS" -LE 'soak|bench' "$@"

@@ -31,6 +31,8 @@ constexpr const char* kUser = "alice";
 constexpr const char* kPassword = "pa55word";
 // About two seconds of the peer's 500 kbit/s video.
 constexpr std::size_t kTwoSeconds = 100000;
+// G.711 goes in the first audio stream: 8000 bytes a second.
+constexpr std::size_t kOneSecondOfSound = 8000;
 constexpr auto kBound = 30s;
 
 class PamiroPeer : public ::testing::Test {
@@ -108,7 +110,14 @@ TEST_F(PamiroPeer, HeaderBlockFirstThenAStreamFfmpegDecodes)
     int32_t id = -1;
     int32_t handle = -1;
     ASSERT_NO_FATAL_FAILURE(StartStream(recorder, id, handle));
-    ASSERT_TRUE(recorder.WaitForBytes(kTwoSeconds, kBound));
+    // The camera sends sound and pictures on streams of their own, and on a loaded machine the
+    // sound may come a little behind: wait for both, not for a byte count.
+    ASSERT_TRUE(recorder.WaitForStream(
+        [](const std::vector<uint8_t>& stream) {
+            return stream.size() >= kTwoSeconds &&
+                   pstest::PesPayloads(stream, 0xC0).size() >= kOneSecondOfSound;
+        },
+        kBound));
     ASSERT_EQ(PAMIRO_StopRealPlay(handle), 1);
     recorder.MarkStopped();
     EXPECT_EQ(PAMIRO_StopRealPlay(handle), 0);
@@ -137,8 +146,7 @@ TEST_F(PamiroPeer, HeaderBlockFirstThenAStreamFfmpegDecodes)
     const pstest::ReadBack back = pstest::ReadWithFfmpeg(stream);
     EXPECT_GE(back.decodedVideoFrames, 25);
     EXPECT_GT(back.packetsByCodec.count("h264"), 0u);
-    // G.711 goes in the first audio stream; 8000 bytes a second.
-    EXPECT_GE(pstest::PesPayloads(stream, 0xC0).size(), 8000u);
+    EXPECT_GE(pstest::PesPayloads(stream, 0xC0).size(), kOneSecondOfSound);
     EXPECT_EQ(PAMIRO_Logout(id), 1);
     EXPECT_EQ(recorder.LateBlocks(), 0);
 }

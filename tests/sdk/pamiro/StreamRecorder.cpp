@@ -22,8 +22,15 @@ void StreamRecorder::Callback(int32_t handle, uint32_t type, const uint8_t* data
 
 bool StreamRecorder::WaitForBytes(std::size_t bytes, std::chrono::seconds bound)
 {
+    return WaitForStream(
+        [bytes](const std::vector<uint8_t>& stream) { return stream.size() >= bytes; }, bound);
+}
+
+bool StreamRecorder::WaitForStream(const std::function<bool(const std::vector<uint8_t>&)>& done,
+                                   std::chrono::seconds bound)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, bound, [&] { return m_stream.size() >= bytes; });
+    return m_changed.wait_for(lock, bound, [&] { return done(m_stream); });
 }
 
 bool StreamRecorder::WaitForBlocks(std::size_t count, std::chrono::seconds bound)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,8 +21,11 @@ public:
     void MarkStopped() { m_stopped = true; }
     int LateBlocks() const { return m_late.load(); }
 
-    // Wait (bounded) until the stream holds at least `bytes` bytes, or `count` blocks came.
+    // Wait (bounded) until the stream holds at least `bytes` bytes, until `done` holds for the
+    // stream bytes, or until `count` blocks came.
     bool WaitForBytes(std::size_t bytes, std::chrono::seconds bound);
+    bool WaitForStream(const std::function<bool(const std::vector<uint8_t>&)>& done,
+                       std::chrono::seconds bound);
     bool WaitForBlocks(std::size_t count, std::chrono::seconds bound);
     std::size_t StreamBytes();
     std::vector<uint32_t> Types();
