@@ -4,6 +4,8 @@
 # the test files of one executable often share the names of their file-local cases. A source that
 # clashes with another of its batch (two file-local helpers of one name) is listed in
 # SUITE_UNITY_SKIP and compiled on its own.
+include(TreeTargets)
+
 option(SUITE_UNITY_BUILD "Compile libraries of several sources as unity batches" ON)
 
 # Sources, relative to the tree root, that do not compile together with the others of their target.
@@ -52,31 +54,25 @@ set(SUITE_UNITY_SKIP_TARGETS
   mirovo_list
 )
 
-function(_suite_unity_targets dir skip)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target IN_LIST SUITE_UNITY_SKIP_TARGETS)
-      continue()
+function(_suite_unity_target target skip)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target IN_LIST SUITE_UNITY_SKIP_TARGETS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  # Source properties belong to the folder that defines the target.
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+    if(path IN_LIST skip)
+      set_source_files_properties("${path}" DIRECTORY "${dir}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(count LESS 2)
-      continue()
-    endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
-    # Source properties belong to the folder that defines the target.
-    foreach(source IN LISTS sources)
-      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
-      if(path IN_LIST skip)
-        set_source_files_properties("${path}" DIRECTORY "${dir}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
-  endforeach()
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    _suite_unity_targets("${subdir}" "${skip}")
   endforeach()
 endfunction()
 
@@ -86,5 +82,8 @@ function(suite_unity_build)
     return()
   endif()
   list(TRANSFORM SUITE_UNITY_SKIP PREPEND "${CMAKE_SOURCE_DIR}/" OUTPUT_VARIABLE skip)
-  _suite_unity_targets("${CMAKE_SOURCE_DIR}" "${skip}")
+  suite_tree_targets(targets)
+  foreach(target IN LISTS targets)
+    _suite_unity_target(${target} "${skip}")
+  endforeach()
 endfunction()
