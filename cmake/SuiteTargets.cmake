@@ -28,6 +28,7 @@ set(SUITE_FIXTURES_DIR "${CMAKE_BINARY_DIR}/fixtures")
 set(SUITE_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
 set(SUITE_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
 include(GoogleTest)
+include(PrecompiledTestHeaders)
 
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt" _suite_cost_lines REGEX "^[0-9]")
 set(SUITE_COSTED_TESTS "")
@@ -168,6 +169,7 @@ endfunction()
 function(suite_add_gtest name)
   cmake_parse_arguments(T "ONE_ENTRY" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} GTest::gtest_main GTest::gmock)
+  suite_use_test_pch(${name} gtest)
   _suite_register_by(${name} "${T_ONE_ENTRY}" _suite_register_test _suite_discover_gtests
                      TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS} ENV ${T_ENV})
 endfunction()
@@ -175,6 +177,7 @@ endfunction()
 function(suite_add_qttest name)
   cmake_parse_arguments(T "EACH_FUNCTION" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} Qt6::Test)
+  suite_use_test_pch(${name} qttest)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   _suite_register_by(${name} "${T_EACH_FUNCTION}" _suite_discover_qttest_functions
                      _suite_register_test TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES}
