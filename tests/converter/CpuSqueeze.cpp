@@ -3,8 +3,13 @@
 #include <pthread.h>
 
 namespace filetaskkit {
+namespace {
 
-CpuSqueeze::CpuSqueeze(int busyThreads)
+constexpr int kBusyThreads = 24;
+
+}  // namespace
+
+CpuSqueeze::CpuSqueeze()
 {
     pthread_getaffinity_np(pthread_self(), sizeof(m_before), &m_before);
     cpu_set_t one;
@@ -13,7 +18,7 @@ CpuSqueeze::CpuSqueeze(int busyThreads)
     CPU_SET(here >= 0 ? here : 0, &one);
     pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
     // Started from the pinned thread, the busy threads share its processor.
-    for (int i = 0; i < busyThreads; ++i) {
+    for (int i = 0; i < kBusyThreads; ++i) {
         m_busy.emplace_back([this] {
             while (!m_bStop.load(std::memory_order_relaxed)) {
             }

@@ -1,7 +1,8 @@
 // Test helper: a busy machine on one processor. While it lives, the thread that made it runs on a
-// single processor together with busy threads, and every thread it starts meanwhile (a worker, the
-// playback layer's play and decoder threads) inherits that processor: each gets a small share of
-// it, so the layer reads and reports late, as on a machine whose cores are all taken.
+// single processor together with 24 busy threads, and every thread it starts meanwhile (a worker,
+// the playback layer's play and decoder threads) inherits that processor: each gets a small share
+// of it, so the layer takes a second or more to read a file's first picture, as on a machine whose
+// cores are all taken.
 #pragma once
 
 #include <sched.h>
@@ -14,7 +15,7 @@ namespace filetaskkit {
 
 class CpuSqueeze {
 public:
-    explicit CpuSqueeze(int busyThreads);
+    CpuSqueeze();
     ~CpuSqueeze();
     CpuSqueeze(const CpuSqueeze&) = delete;
     CpuSqueeze& operator=(const CpuSqueeze&) = delete;

@@ -45,9 +45,6 @@ const TreeFile kTree[] = {
 };
 const int kMet = 7;
 const int kConvertible = 5;
-// Busy threads that share the worker's processor: the playback layer then takes seconds to read
-// the first picture of a file.
-const int kBusyThreads = 24;
 
 std::vector<QString> Names(const std::vector<ITEM_INFO>& items)
 {
@@ -185,7 +182,7 @@ private slots:
         QVERIFY(worker.SetImportFiles(
             {Fixture("recording_h264_enc.rec"), Fixture("recording_h264_ext.rec")}, 10));
         {
-            CpuSqueeze squeeze(kBusyThreads);
+            CpuSqueeze squeeze;
             ExpectRun(worker, true, 2, 0);
         }
         QVERIFY(!QTest::currentTestFailed());

@@ -97,10 +97,6 @@ std::function<bool(QWidget*)> ChooseFolder(const QString& folder)
     };
 }
 
-// Busy threads that share the window's processor with the playback layer: the layer then takes
-// seconds to read a file's first picture.
-constexpr int kBusyThreads = 24;
-
 // How long a queue of small fixtures may take on a loaded machine.
 constexpr int kQueueBoundMs = 120000;
 
@@ -614,7 +610,7 @@ private slots:
         const QStringList sources = {Fixture("recording_h264_enc.rec"),
                                      Fixture("recording_h264_ext.rec")};
         {
-            CpuSqueeze squeeze(kBusyThreads);
+            CpuSqueeze squeeze;
             for (const QString& source : sources) {
                 ModalDriver user([&](QWidget* modal) {
                     auto* wizard = qobject_cast<AddTaskDlg*>(modal);
