@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kPathField = 256;
+constexpr int kNoVerdict = -1;
 const char kSearchButton[] = ":/Quintar/Resources/realadd/file_search_btn.png";
 
 }  // namespace
@@ -234,24 +236,39 @@ void AddSingleItemDlg::AskPlaybackLibrary()
         m_stItem.stSrcPara.nVideoBitRate =
             static_cast<int32_t>(m_llFileSize * 8 / (static_cast<int64_t>(seconds) * 1000));
     }
-    m_bEncryptReported = false;
-    m_pPreview->SetEncryptTypeCallBack(&AddSingleItemDlg::EncryptCallBack, this);
-    // The library needs a moment to report; the window keeps painting meanwhile, and the page's
-    // buttons wait so no second analysis starts inside this one.
+    // The library tells once it has read the first picture, late on a busy machine; the window
+    // keeps painting meanwhile, and the page's buttons wait so no second analysis starts inside
+    // this one.
+    m_nProbeVerdict = kNoVerdict;
     setEnabled(false);
     QEventLoop wait;
-    QTimer::singleShot(m_nProbeWaitMs, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    m_pProbeWait = &wait;
+    if (m_pPreview->SetEncryptTypeCallBack(&AddSingleItemDlg::EncryptCallBack, this)) {
+        QTimer::singleShot(m_nProbeWaitMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_pProbeWait = nullptr;
     setEnabled(true);
     m_pPreview->CloseFile();
-    if (m_bEncryptReported)
+    if (m_nProbeVerdict > 0)
         SetEncrypted();
 }
 
 void AddSingleItemDlg::EncryptCallBack(int encryptType, void* user)
 {
-    if (encryptType != 0 && user != nullptr)
-        static_cast<AddSingleItemDlg*>(user)->m_bEncryptReported = true;
+    auto* self = static_cast<AddSingleItemDlg*>(user);
+    if (self == nullptr)
+        return;
+    self->m_nProbeVerdict = encryptType;
+    QMetaObject::invokeMethod(self, &AddSingleItemDlg::OnProbeVerdict, Qt::QueuedConnection);
+}
+
+void AddSingleItemDlg::OnProbeVerdict()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // A verdict posted by an earlier probe finds its own wait over or this one's verdict unset.
+    if (m_pProbeWait != nullptr && m_nProbeVerdict != kNoVerdict)
+        m_pProbeWait->quit();
 }
 
 void AddSingleItemDlg::SetEncrypted()

@@ -13,6 +13,7 @@
 class CSkinButton;
 class ConvertEngine;
 class FilePreviewProbe;
+class QEventLoop;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -32,7 +33,8 @@ public:
     void GetFileItemInfo(ITEM_INFO* out);
     // Analyses `path` as if the user had chosen it; the chooser's answer ends here.
     void ChooseSourceFile(const QString& path);
-    // How long the playback library gets to report encryption (500 ms unless a test shortens it).
+    // The longest wait for the playback library's encryption verdict, which normally ends the
+    // wait: a guard against a library that never answers (10 s unless a test shortens it).
     void SetProbeWaitMs(int ms) { m_nProbeWaitMs = ms; }
 
 public slots:
@@ -50,6 +52,7 @@ private:
     void AskPlaybackLibrary();
     void ShowSourceFileInfo();
     static void EncryptCallBack(int encryptType, void* user);
+    void OnProbeVerdict();
     void SetEncrypted();
 
     QVBoxLayout* m_pMainLayout = nullptr;
@@ -79,7 +82,9 @@ private:
     // one the converter reads.
     const char* m_pszSourceRefusal = "FMT_UnsupportTip";
     std::unique_ptr<FilePreviewProbe> m_pPreview;
-    // Written by the playback library's thread during the probe wait.
-    std::atomic<bool> m_bEncryptReported{false};
-    int m_nProbeWaitMs = 500;
+    // The library's verdict (encryption type, 0 plain; below 0 none yet), written on its thread.
+    std::atomic<int> m_nProbeVerdict{-1};
+    // The wait for the verdict while it runs.
+    QEventLoop* m_pProbeWait = nullptr;
+    int m_nProbeWaitMs = 10000;
 };

@@ -7,15 +7,19 @@
 
 class FilePreviewProbe {
 public:
-    // Runs on the library's thread with the user value given at registration.
+    // The verdict, on the library's thread (or at once on the caller's), with the user value
+    // given at registration: the encryption type, 0 for a plain file.
     using EncryptCallback = void (*)(int encryptType, void* user);
 
     virtual ~FilePreviewProbe() = default;
     virtual bool OpenFile(const QString& path) = 0;
     // Whole seconds; 0 when unknown.
     virtual int GetFileTime() = 0;
-    // Starts playback without a window and asks for the encryption type.
+    // Plays the opened file without a window; the callback runs exactly once, as soon as the
+    // library knows: an encrypted picture's type, else the first decoded picture or the file's
+    // end (plain). A busy machine delays it; a caller's bound only guards against a library
+    // that never answers. False when the file does not play: no verdict comes.
     virtual bool SetEncryptTypeCallBack(EncryptCallback callback, void* user) = 0;
-    // No callback runs once this returns.
+    // Ends the probe; no callback runs once this returns.
     virtual void CloseFile() = 0;
 };

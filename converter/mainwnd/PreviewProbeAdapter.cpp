@@ -22,11 +22,7 @@ int PreviewProbeAdapter::GetFileTime()
 
 bool PreviewProbeAdapter::SetEncryptTypeCallBack(EncryptCallback callback, void* user)
 {
-    if (m_pProcess->GetPort() < 0) {
-        return false;
-    }
-    m_pProcess->SetEncryptTypeCallBack(callback, user);
-    return true;
+    return m_pProcess->SetEncryptTypeCallBack(callback, user);
 }
 
 void PreviewProbeAdapter::CloseFile()

@@ -1,5 +1,6 @@
 // The play side of FileConvertProcess: open, play, pause, seek and sound on the object's port, the
-// encryption probe, and the 40 ms repaint of streams of one picture a second or less.
+// encryption probe decided by the layer's reports, and the 40 ms repaint of streams of one picture
+// a second or less.
 #include <cstring>
 
 #include <QDebug>
@@ -37,12 +38,16 @@ bool FileConvertProcess::Pause(bool pause)
 
 bool FileConvertProcess::StopAndClose()
 {
-    return PortValid() && Kntr4_Stop(m_nPort) != 0 && Kntr4_CloseFile(m_nPort) != 0;
+    const bool closed = PortValid() && Kntr4_Stop(m_nPort) != 0 && Kntr4_CloseFile(m_nPort) != 0;
+    m_bVerdictPending = false;
+    return closed;
 }
 
 bool FileConvertProcess::CloseFile()
 {
-    return PortValid() && Kntr4_CloseFile(m_nPort) != 0;
+    const bool closed = PortValid() && Kntr4_CloseFile(m_nPort) != 0;
+    m_bVerdictPending = false;
+    return closed;
 }
 
 bool FileConvertProcess::OpenAndPlay(const QString& path, void* window, const char* key)
@@ -98,12 +103,31 @@ void FileConvertProcess::SetPlayedTime(int32_t seconds)
     }
 }
 
-void FileConvertProcess::SetEncryptTypeCallBack(EncryptTypeCallBackFn callback, void* user)
+bool FileConvertProcess::SetEncryptTypeCallBack(EncryptTypeCallBackFn callback, void* user)
 {
     m_pfnEncryptTypeCB = callback;
     m_pEncryptTypeUser = user;
-    Kntr4_Play(m_nPort, nullptr);
+    m_bPlayEnded = false;
+    m_bVerdictPending = true;
+    // Every report that decides is listened to before the layer reads the first picture: the
+    // type of a small file's first key picture can come the moment the play starts. The decode
+    // callback is registered for the port's life.
     Kntr4_SetEncryptTypeCallBack(m_nPort, 1, &FileConvertProcess::EncryptTypeCallBack, this);
+    Kntr4_SetFileEndCallback(m_nPort, &FileConvertProcess::FileEndCallBack, this);
+    return Play(nullptr);
+}
+
+void FileConvertProcess::DeliverVerdict(int32_t encryptType)
+{
+    // The layer's threads may race with reports; the first one decides.
+    if (!m_bVerdictPending.exchange(false)) {
+        return;
+    }
+    const EncryptTypeCallBackFn callback = m_pfnEncryptTypeCB;
+    void* owner = m_pEncryptTypeUser;
+    if (callback != nullptr && owner != nullptr) {
+        callback(encryptType, owner);
+    }
 }
 
 void FileConvertProcess::EncryptTypeCallBack(int32_t /*port*/, int32_t encryptType, void* user,
@@ -111,14 +135,11 @@ void FileConvertProcess::EncryptTypeCallBack(int32_t /*port*/, int32_t encryptTy
 {
     qDebug("Callback_EncryptType");
     auto* self = static_cast<FileConvertProcess*>(user);
+    // Type 0 decides nothing: a plain file is told by its decoded picture.
     if (encryptType == 0 || self == nullptr) {
         return;
     }
-    const EncryptTypeCallBackFn callback = self->m_pfnEncryptTypeCB;
-    void* owner = self->m_pEncryptTypeUser;
-    if (callback != nullptr && owner != nullptr) {
-        callback(encryptType, owner);
-    }
+    self->DeliverVerdict(encryptType);
 }
 
 void FileConvertProcess::DecCallBack(int32_t /*port*/, char* /*buffer*/, int32_t /*size*/,
@@ -128,6 +149,7 @@ void FileConvertProcess::DecCallBack(int32_t /*port*/, char* /*buffer*/, int32_t
     if (self == nullptr || info == nullptr || !IsPictureFrame(info->nType)) {
         return;
     }
+    self->DeliverVerdict(0);
     const int32_t rate = info->nFrameRate;
     if (self->m_nLastFrameRate.exchange(rate) != rate) {
         emit self->Sig_FileDecLowFrameRate(rate <= 1);
@@ -156,7 +178,11 @@ void FileConvertProcess::timerEvent(QTimerEvent* event)
 
 void FileConvertProcess::FileEndCallBack(int32_t /*port*/, void* user)
 {
-    if (user != nullptr) {
-        static_cast<FileConvertProcess*>(user)->m_bPlayEnded = true;
+    auto* self = static_cast<FileConvertProcess*>(user);
+    if (self == nullptr) {
+        return;
     }
+    self->m_bPlayEnded = true;
+    // A file that ends without an encrypted picture plays without a key.
+    self->DeliverVerdict(0);
 }

@@ -1,6 +1,6 @@
 // One conversion handle and one playback port: the file runner of the task queue (conversion
 // side) and a thin player for the preview and for probing a file's length and encryption (play
-// side). Operations on the owner's thread; the playback layer calls the decode and
+// side). Operations on the owner's thread; the playback layer calls the decode, file-end and
 // encryption-type callbacks on its own threads.
 #pragma once
 
@@ -17,7 +17,8 @@
 class ConvertEngine;
 class QTimerEvent;
 
-// Called on the playback layer's thread with a non-zero encryption type and the owner's value.
+// The verdict of an encryption probe, on a thread of the playback layer, with the owner's value:
+// the file's encryption type, 0 for a plain file.
 using EncryptTypeCallBackFn = void (*)(int32_t encryptType, void* user);
 
 class FileConvertProcess : public QObject {
@@ -55,9 +56,12 @@ public:
     // The file opened last has played to its end. Its played seconds may stay below its rounded
     // length, so the owner learns the end from the layer instead of from the two figures.
     bool IsPlayEnded() const { return m_bPlayEnded; }
-    // Stores the owner's callback, plays without a window so the layer reads the data, and
-    // registers for the layer's encryption report.
-    void SetEncryptTypeCallBack(EncryptTypeCallBackFn callback, void* user);
+    // Probes the opened file: listens to the layer, then plays the file without a window. The
+    // callback gets the verdict exactly once, on the first report that decides it: a non-zero
+    // encryption type (encrypted), the first decoded picture or the file's end (both plain). An
+    // encrypted picture is never decoded without its key, and its type comes before it. False
+    // when the file does not play: then no verdict comes. Closing the file ends the probe.
+    bool SetEncryptTypeCallBack(EncryptTypeCallBackFn callback, void* user);
     int32_t GetPort() const { return m_nPort; }
     // Whether the 40 ms refresh of a slow stream runs.
     bool IsRefreshing() const { return m_nRefreshTimerId != 0; }
@@ -80,9 +84,13 @@ protected:
 
 private:
     bool PortValid() const { return m_nPort >= 0; }
+    // Hands the verdict to the probe's owner unless it has had one.
+    void DeliverVerdict(int32_t encryptType);
 
     std::atomic<EncryptTypeCallBackFn> m_pfnEncryptTypeCB{nullptr};
     std::atomic<void*> m_pEncryptTypeUser{nullptr};
+    // A probe runs and its owner still waits for the verdict.
+    std::atomic<bool> m_bVerdictPending{false};
     int32_t m_nPort = -1;
     int32_t m_nFileTime = 0;
     int32_t m_nPlayedTime = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -14,8 +15,10 @@
 
 namespace {
 
-// How long the playback layer may look at a file before it is taken as not encrypted.
-const std::chrono::milliseconds kEncryptionProbeTime(500);
+// The layer decides with the first picture, late on a busy machine; the bound only keeps a layer
+// that never answers from holding the import up.
+const std::chrono::seconds kEncryptionVerdictBound(10);
+constexpr int32_t kNoVerdict = -1;
 
 // The digits starting at `at`, whose end is returned in `end`.
 QStringView DigitRun(QStringView text, qsizetype at, qsizetype* end)
@@ -82,7 +85,11 @@ ImportFolderThread::ImportFolderThread() : QThread(nullptr)
 
 ImportFolderThread::~ImportFolderThread()
 {
-    m_bStop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_verdictMutex);
+        m_bStop = true;
+    }
+    m_verdictArrived.notify_all();
     wait();
 }
 
@@ -249,24 +256,46 @@ bool ImportFolderThread::ProbeFile(const QString& path)
 
     // Every file is shown to the playback layer: a recording can be encrypted whatever its
     // header says about its bit rate, and only the layer tells.
-    m_bEncrypted = false;
+    bool encrypted = false;
     if (m_pFileProcess->OpenFile(native)) {
         const int64_t seconds = m_pFileProcess->GetFileTime();
         if (para.nVideoBitRate == 0 && seconds > 0) {
             para.nVideoBitRate = static_cast<int32_t>(m_item.llFileSize * 8 / (seconds * 1000));
         }
-        m_pFileProcess->SetEncryptTypeCallBack(&ImportFolderThread::OnEncryptType, this);
-        const auto end = std::chrono::steady_clock::now() + kEncryptionProbeTime;
-        while (!m_bEncrypted && !m_bStop && std::chrono::steady_clock::now() < end) {
-            msleep(10);
-        }
+        encrypted = ProbeEncryption();
         m_pFileProcess->CloseFile();
     }
-    m_item.nEncryptFlag = m_bEncrypted ? 1 : 0;
+    m_item.nEncryptFlag = encrypted ? 1 : 0;
     return engine.IsSupportedSource();
 }
 
-void ImportFolderThread::OnEncryptType(int32_t /*encryptType*/, void* user)
+bool ImportFolderThread::ProbeEncryption()
 {
-    static_cast<ImportFolderThread*>(user)->m_bEncrypted = true;
+    {
+        std::lock_guard<std::mutex> lock(m_verdictMutex);
+        m_nVerdict = kNoVerdict;
+    }
+    if (!m_pFileProcess->SetEncryptTypeCallBack(&ImportFolderThread::OnEncryptType, this)) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(m_verdictMutex);
+    const bool decided = m_verdictArrived.wait_for(
+        lock, kEncryptionVerdictBound, [this] { return m_nVerdict != kNoVerdict || m_bStop; });
+    if (!decided) {
+        qDebug(
+            "ImportFolderThread::ProbeEncryption SetEncryptTypeCallBack Fail: no verdict in "
+            "%lld s, taken as plain",
+            static_cast<long long>(kEncryptionVerdictBound.count()));
+    }
+    return m_nVerdict > 0;
+}
+
+void ImportFolderThread::OnEncryptType(int32_t encryptType, void* user)
+{
+    auto* self = static_cast<ImportFolderThread*>(user);
+    {
+        std::lock_guard<std::mutex> lock(self->m_verdictMutex);
+        self->m_nVerdict = encryptType;
+    }
+    self->m_verdictArrived.notify_all();
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QStringList>
@@ -50,6 +52,8 @@ private:
     // Adds the probed file when a slot is free; SlotsFull when it had to be left out.
     Outcome Accept(const QString& path);
     bool ProbeFile(const QString& path);
+    // Plays the opened file until the playback layer tells whether it is encrypted.
+    bool ProbeEncryption();
     static void OnEncryptType(int32_t encryptType, void* user);
 
     QStringList m_listFiles;
@@ -65,6 +69,9 @@ private:
     std::atomic<int> m_nScannedCount{0};
     int m_nFreeSlots = 0;
     ITEM_INFO m_item{};
-    // Written by the playback layer's thread during a probe.
-    std::atomic<bool> m_bEncrypted{false};
+    // The layer's verdict on the file probed (its encryption type, 0 plain; below 0 not yet),
+    // written on the layer's thread; a stop wakes the wait as well.
+    std::mutex m_verdictMutex;
+    std::condition_variable m_verdictArrived;
+    int32_t m_nVerdict = -1;
 };

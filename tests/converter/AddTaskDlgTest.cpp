@@ -2,6 +2,7 @@
 // media, the folder page fed by an import worker, and a device-stream page in the stream slot.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,9 @@
 #include "TestEnv.h"
 
 namespace {
+
+// A bound on the library's verdict far beyond the time the verdict takes.
+constexpr int kNeverMs = 60000;
 
 QString Fixture(const char* name)
 {
@@ -117,7 +121,6 @@ private slots:
         dlg.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
         QVERIFY(dlg.InitDialog());
         AddSingleItemDlg* page = dlg.SingleFilePage();
-        page->SetProbeWaitMs(50);
         ModalAnswer answer;
 
         // Next with nothing chosen, then with a file the engine cannot read.
@@ -179,14 +182,37 @@ private slots:
         AddSingleItemDlg page;
         page.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
         QVERIFY(page.InitDialog());
-        page.SetProbeWaitMs(50);
+        // The verdict ends the wait, not the bound.
+        page.SetProbeWaitMs(kNeverMs);
+        QElapsedTimer clock;
+        clock.start();
         page.ChooseSourceFile(Fixture("h264_aac.mp4"));
+        QVERIFY(clock.elapsed() < kNeverMs);
         QVERIFY(page.CheckSingleFileInput());
         ITEM_INFO item{};
         page.GetFileItemInfo(&item);
         QCOMPARE(item.nEncryptFlag, 1);
         QCOMPARE(item.nState, 0);
         QCOMPARE(item.stSrcPara.nAudioType, int(AUDIO_INDEX_AAC));
+    }
+
+    // A library that never gives a verdict holds the page only for the bound: the file counts as
+    // plain and the page takes input again.
+    void aSilentLibraryHoldsThePageOnlyForTheBound()
+    {
+        bool encrypted = true;
+        auto probe = std::make_unique<FakePreviewProbe>(&encrypted);
+        probe->silent = true;
+        AddSingleItemDlg page;
+        page.SetPreviewProbe(std::move(probe));
+        QVERIFY(page.InitDialog());
+        page.SetProbeWaitMs(100);
+        page.ChooseSourceFile(Fixture("h264_aac.mp4"));
+        QVERIFY(page.isEnabled());
+        QVERIFY(page.CheckSingleFileInput());
+        ITEM_INFO item{};
+        page.GetFileItemInfo(&item);
+        QCOMPARE(item.nEncryptFlag, 0);
     }
 
     void pageChecksRefuseBadSavingPaths_data()
@@ -214,7 +240,6 @@ private slots:
         AddSingleItemDlg single;
         single.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
         QVERIFY(single.InitDialog());
-        single.SetProbeWaitMs(10);
         single.ChooseSourceFile(Fixture("h264_aac.mp4"));
         TargetEdit(&single)->setText(target);
 

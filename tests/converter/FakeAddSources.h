@@ -1,6 +1,7 @@
-// Stand-ins for what the wizard's add pages take from elsewhere: a playback probe that reports
-// what a test says, an import worker that turns prepared records into a finished import on the
-// next turn of the event loop, and a device-stream page with a record and a verdict.
+// Stand-ins for what the wizard's add pages take from elsewhere: a playback probe that gives the
+// verdict a test says at once (or never, as a library that does not answer), an import worker that
+// turns prepared records into a finished import on the next turn of the event loop, and a
+// device-stream page with a record and a verdict.
 #pragma once
 
 #include <QTimer>
@@ -22,11 +23,14 @@ public:
     int GetFileTime() override { return m_seconds; }
     bool SetEncryptTypeCallBack(EncryptCallback callback, void* user) override
     {
-        if (*m_encrypted)
-            callback(1, user);
+        if (!silent)
+            callback(*m_encrypted ? 1 : 0, user);
         return true;
     }
     void CloseFile() override {}
+
+    // Plays without ever giving a verdict.
+    bool silent = false;
 
 private:
     const bool* m_encrypted;

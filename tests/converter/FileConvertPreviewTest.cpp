@@ -1,6 +1,7 @@
 // The play side of FileConvertProcess over the real playback layer: playing, seeking and pausing
-// a clip, the encryption probe of an encrypted and a clear recording, and the 40 ms repaint that
-// follows the decoded frame rate.
+// a clip, the encryption probe (one verdict, from the first report that decides it) of encrypted
+// and clear recordings, a clip and a file without pictures, and the 40 ms repaint that follows
+// the decoded frame rate.
 #include <atomic>
 #include <vector>
 
@@ -31,9 +32,26 @@ public:
     int count = 0;
 };
 
-void OnEncrypted(int32_t encryptType, void* user)
+// The verdicts a probe gave: how many, and the last.
+struct Verdicts {
+    std::atomic<int> count{0};
+    std::atomic<int> type{-1};
+};
+
+void OnVerdict(int32_t encryptType, void* user)
 {
-    static_cast<std::atomic<int>*>(user)->store(encryptType);
+    auto* verdicts = static_cast<Verdicts*>(user);
+    verdicts->type = encryptType;
+    ++verdicts->count;
+}
+
+// Makes `path` with the ffmpeg CLI from `arguments`; false when it fails.
+bool MakeClip(const QStringList& arguments, const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} +
+                               arguments + QStringList{path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
 // Hands the decode callback one frame of `type` at `rate` pictures a second.
@@ -49,6 +67,9 @@ void Decode(FileConvertProcess& process, int32_t type, int32_t rate)
 
 class FileConvertPreviewTest : public QObject {
     Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
 
 private slots:
     void playsSeeksAndPauses()
@@ -70,56 +91,86 @@ private slots:
         QVERIFY(process.CloseFile());
     }
 
-    void probesEncryption_data()
+    void initTestCase()
     {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("encrypted");
-        QTest::newRow("encrypted") << "recording_h264_enc.rec" << true;
-        QTest::newRow("clear") << "recording_h264_ext.rec" << false;
+        QVERIFY(MakeClip({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "aac"},
+                         m_dir.filePath("sound_only.m4a")));
     }
 
+    void probesEncryption_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("encrypted H.264 recording") << Fixture("recording_h264_enc.rec") << true;
+        QTest::newRow("encrypted H.265 recording") << Fixture("recording_h265_enc.rec") << true;
+        QTest::newRow("clear recording") << Fixture("recording_h264_ext.rec") << false;
+        QTest::newRow("clip") << Fixture("h264_aac.mp4") << false;
+        // Nothing to decode: the end decides.
+        QTest::newRow("sound only") << m_dir.filePath("sound_only.m4a") << false;
+    }
+
+    // The probe plays the file to its end; the verdict comes once, from the first report that
+    // decides it, and no later report adds another.
     void probesEncryption()
     {
-        QFETCH(QString, file);
+        QFETCH(QString, path);
         QFETCH(bool, encrypted);
         FileConvertProcess process;
-        std::atomic<int> type{0};
-        QVERIFY(process.OpenFile(Fixture(file.toUtf8().constData())));
+        Verdicts verdicts;
+        QVERIFY(process.OpenFile(path));
         QVERIFY(process.GetFileTime() > 0);
-        process.SetEncryptTypeCallBack(&OnEncrypted, &type);
-        if (encrypted) {
-            QTRY_VERIFY_WITH_TIMEOUT(type.load() != 0, kPlayTimeoutMs);
-        } else {
-            // A clear recording plays a while without a report.
-            QTRY_VERIFY_WITH_TIMEOUT(process.GetPlayedTime() >= 1, kPlayTimeoutMs);
-            QCOMPARE(type.load(), 0);
-        }
+        QVERIFY(process.SetEncryptTypeCallBack(&OnVerdict, &verdicts));
+        QTRY_COMPARE_WITH_TIMEOUT(verdicts.count.load(), 1, kPlayTimeoutMs);
+        QCOMPARE(verdicts.type.load() != 0, encrypted);
+        QTRY_VERIFY_WITH_TIMEOUT(process.IsPlayEnded(), kPlayTimeoutMs);
+        QCOMPARE(verdicts.count.load(), 1);
         QVERIFY(process.CloseFile());
     }
 
-    void encryptionTypeZeroIsNotPassedOn()
+    // The layer's reports fed by hand to a probe whose file did not play: the first that decides
+    // gives the verdict, type 0 and sound decide nothing, and a closed file ends the probe.
+    void theFirstDecidingReportGivesTheVerdict_data()
     {
+        QTest::addColumn<QString>("reports");
+        QTest::addColumn<int>("verdict");  // -1: none
+        QTest::newRow("encryption type") << "type0 sound type2 picture end" << 2;
+        QTest::newRow("picture") << "type0 sound picture type2 end" << 0;
+        QTest::newRow("end") << "sound end type2 picture" << 0;
+        QTest::newRow("nothing that decides") << "type0 sound type0" << -1;
+        QTest::newRow("closed first") << "close type2 picture end" << -1;
+    }
+
+    void theFirstDecidingReportGivesTheVerdict()
+    {
+        QFETCH(QString, reports);
+        QFETCH(int, verdict);
         FileConvertProcess process;
-        std::atomic<int> type{-1};
-        process.SetEncryptTypeCallBack(&OnEncrypted, &type);
-        FileConvertProcess::EncryptTypeCallBack(process.GetPort(), 0, &process, 0);
-        QCOMPARE(type.load(), -1);
-        FileConvertProcess::EncryptTypeCallBack(process.GetPort(), 2, &process, 0);
-        QCOMPARE(type.load(), 2);
+        Verdicts verdicts;
+        QVERIFY(!process.SetEncryptTypeCallBack(&OnVerdict, &verdicts));
+        const int32_t port = process.GetPort();
+        for (const QString& report : reports.split(' ')) {
+            if (report.startsWith("type")) {
+                FileConvertProcess::EncryptTypeCallBack(port, report.mid(4).toInt(), &process, 0);
+            } else if (report == "sound" || report == "picture") {
+                Decode(process, report == "sound" ? KNTR4_T_AUDIO16 : KNTR4_T_I420, 25);
+            } else if (report == "end") {
+                FileConvertProcess::FileEndCallBack(port, &process);
+            } else {
+                process.CloseFile();
+            }
+        }
+        QCOMPARE(verdicts.count.load(), verdict < 0 ? 0 : 1);
+        QCOMPARE(verdicts.type.load(), verdict);
     }
 
     // A clip of one picture a second, played for real: the layer's decode reports start the
     // repaint, and a 25 picture clip opened next stops it.
     void followsTheFrameRateOfThePlayedFile()
     {
-        QTemporaryDir dir;
-        const QString slow = dir.filePath("one_per_second.mp4");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
-                                "lavfi", "-i", "testsrc2=size=160x120:rate=1:duration=6", "-c:v",
-                                "libx264", "-pix_fmt", "yuv420p", "-g", "1", slow});
-        QVERIFY(ffmpeg.waitForFinished(120000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        const QString slow = m_dir.filePath("one_per_second.mp4");
+        QVERIFY(MakeClip({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=1:duration=6", "-c:v",
+                          "libx264", "-pix_fmt", "yuv420p", "-g", "1"},
+                         slow));
 
         // At 25 pictures a second the rate is never reported low.
         FileConvertProcess regular;

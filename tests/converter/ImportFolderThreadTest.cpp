@@ -1,7 +1,7 @@
 // The folder import worker on a temporary tree of real media: every level walked, names without a
 // dot not met, hidden files met, the counts, the free-slot limit, a list import, encrypted
-// recordings flagged, setters refused while a run goes on, and the finish told on the owner's
-// thread only once the run has ended.
+// recordings flagged (also when the playback layer is slow to report), setters refused while a run
+// goes on, and the finish told on the owner's thread only once the run has ended.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -13,10 +13,12 @@
 #include <QtTest>
 
 #include "ConvertEngine.h"
+#include "CpuSqueeze.h"
 #include "FileConvertProcess.h"
 #include "FileTaskKit.h"
 #include "ImportFolderThread.h"
 
+using filetaskkit::CpuSqueeze;
 using filetaskkit::Fixture;
 
 namespace {
@@ -172,6 +174,24 @@ private slots:
         }
     }
 
+    // On a busy machine the playback layer reports late: an encrypted recording is still flagged
+    // and a clear one is not, however long the layer takes to tell.
+    void flagsEncryptionWhenThePlaybackLayerIsSlow()
+    {
+        ImportFolderThread worker;
+        QVERIFY(worker.SetImportFiles(
+            {Fixture("recording_h264_enc.rec"), Fixture("recording_h264_ext.rec")}, 10));
+        {
+            CpuSqueeze squeeze;
+            ExpectRun(worker, true, 2, 0);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+        std::vector<ITEM_INFO> items;
+        worker.GetImportedItems(&items);
+        QCOMPARE(items.at(0).nEncryptFlag, 1);
+        QCOMPARE(items.at(1).nEncryptFlag, 0);
+    }
+
     void stopsWhenTheSlotsRunOut_data()
     {
         QTest::addColumn<int>("freeSlots");
@@ -229,7 +249,7 @@ private slots:
         QSignalSpy finished(&worker, &ImportFolderThread::SigImportFinished);
         QVERIFY(worker.SetImportFolder(Root(), 500));
         worker.StartImport();
-        // Each file is shown to the playback layer for a while, so the run lasts.
+        // Each file is analysed and shown to the playback layer, so the run lasts.
         QVERIFY(worker.isRunning());
         QVERIFY(!worker.SetImportFolder(Root() + "/sub", 500));
         QVERIFY(!worker.SetImportFiles({Root() + "/a.mp4"}, 500));

@@ -111,7 +111,6 @@ private slots:
         AddTaskDlg dlg(AddTaskDlg::MODE_FILE);
         dlg.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
         QVERIFY(dlg.InitDialog());
-        dlg.SingleFilePage()->SetProbeWaitMs(50);
         dlg.SingleFilePage()->ChooseSourceFile(
             QString::fromStdString(testenv::Fixture("h264_aac.mp4")));
         ShowAndGrab(&dlg, "wizard_single_file_page");
