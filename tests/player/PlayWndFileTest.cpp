@@ -196,7 +196,15 @@ void PlayWndFileTest::continuousCaptureWritesPictures()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(wnd.StartConCapPic(true, 1, 10, 3, folder, 1));
     QTRY_VERIFY_WITH_TIMEOUT(!wnd.IsConCapturing(), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size(), 3, kWaitMs);
+    // The capture ends once its last picture is queued; the writer names each file first and
+    // fills it after, which takes a while on a busy machine.
+    const auto written = [&folder] {
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        return files.size() == 3 && std::all_of(files.begin(), files.end(), [&](const QString& f) {
+                   return QImageReader(QDir(folder).filePath(f)).canRead();
+               });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written(), kWaitMs);
     for (const QString& file : QDir(folder).entryList(QDir::Files)) {
         QImageReader reader(QDir(folder).filePath(file));
         QCOMPARE(reader.format(), QByteArray("jpeg"));
