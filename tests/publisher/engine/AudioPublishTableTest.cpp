@@ -42,9 +42,9 @@ constexpr double kSpanTolerance = 0.6;
 constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
 constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
 constexpr double kInStep = 0.04;
-// GStreamer's start (its plug-ins, the first playlist or description) takes seconds of its own on
-// a loaded machine; it plays that much longer than ffmpeg.
-constexpr int kGstreamerStart = 6;
+// The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
+// or description) alone takes seconds on a loaded machine.
+constexpr int kGstreamerBound = 120;
 
 // The presentation times each player gave the pictures and the sound, where the markers began in
 // each (ffmpeg only), and its complaints.
@@ -115,31 +115,45 @@ Played PlayWithFfmpeg(const std::string& options, const std::string& url)
 }
 
 // Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
-// branch for sound only where the stream has it: an unlinked sink would hold the pipeline). (Ending
-// a branch after enough buffers is no way out of a fixed time: over HLS an ended sound branch
-// stops the pictures too.)
+// branch for sound only where the stream has it: an unlinked sink would hold the pipeline). The
+// player is interrupted once each branch has played kPlaySeconds, across the loop, however long a
+// loaded machine takes for that. (Ending a branch after enough buffers is no way out: over HLS an
+// ended sound branch stops the pictures too.)
 Played PlayWithGstreamer(const std::string& uri, bool sound)
 {
-    const std::string text = testnet::RunCommand(
-        "timeout -k 10 -s INT " + std::to_string(kPlaySeconds + kGstreamerStart) +
-        " gst-launch-1.0 -v -e uridecodebin buffer-size=32768 uri='" + uri +
-        "' name=d d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
-        (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +
-        " 2>&1");
-    Played played;
     const std::regex buffer(R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::smatch match;
-        if (std::regex_search(line, match, buffer)) {
-            const double time = std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 +
-                                std::stod(match[4]);
-            (match[1] == "v" ? played.video : played.audio).push_back(time);
-        } else if (line.find("ERROR") != std::string::npos) {
-            played.errors += line + "\n";
+    Played played;
+    std::size_t read = 0;
+    // Reads the complete lines printed since the last call.
+    const auto take = [&](const std::string& text) {
+        for (std::size_t end = text.find('\n', read); end != std::string::npos;
+             end = text.find('\n', read)) {
+            const std::string line = text.substr(read, end - read);
+            read = end + 1;
+            std::smatch match;
+            if (std::regex_search(line, match, buffer)) {
+                const double time = std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 +
+                                    std::stod(match[4]);
+                (match[1] == "v" ? played.video : played.audio).push_back(time);
+            } else if (line.find("ERROR") != std::string::npos) {
+                played.errors += line + "\n";
+            }
         }
-    }
+    };
+    const auto playedLongEnough = [](const std::vector<double>& times) {
+        return !times.empty() && times.back() - times.front() >= kPlaySeconds;
+    };
+    const std::string text = testnet::RunCommandUntil(
+        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) +
+            " gst-launch-1.0 -v -e uridecodebin buffer-size=32768 uri='" + uri +
+            "' name=d d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
+            (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +
+            " 2>&1",
+        [&](const std::string& output) {
+            take(output);
+            return playedLongEnough(played.video) && (!sound || playedLongEnough(played.audio));
+        });
+    take(text);
     return played;
 }
 
