@@ -10,5 +10,8 @@ configure build-test -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DCMAKE_C_COMP
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$ROOT/build-test" -j "$JOBS"
 cd "$ROOT/build-test"
+# Many entries wait on real time (a peer's playback, a stream's pace), so on a machine of few cores
+# one entry per core leaves the cores idle half the time: at least four run at once.
+TEST_JOBS=$((JOBS > 4 ? JOBS : 4))
 # Soak runs and benchmarks carry their own labels and stay out of the default run.
-exec ctest --output-on-failure -j "$JOBS" -LE 'soak|bench' "$@"
+exec ctest --output-on-failure -j "$TEST_JOBS" -LE 'soak|bench' "$@"
