@@ -282,10 +282,8 @@ bool ImportFolderThread::ProbeEncryption()
     const bool decided = m_verdictArrived.wait_for(
         lock, kEncryptionVerdictBound, [this] { return m_nVerdict != kNoVerdict || m_bStop; });
     if (!decided) {
-        qDebug(
-            "ImportFolderThread::ProbeEncryption SetEncryptTypeCallBack Fail: no verdict in "
-            "%lld s, taken as plain",
-            static_cast<long long>(kEncryptionVerdictBound.count()));
+        qDebug("ImportFolderThread::ProbeEncryption: no verdict in %lld s, taken as plain",
+               static_cast<long long>(kEncryptionVerdictBound.count()));
     }
     return m_nVerdict > 0;
 }
