@@ -1,19 +1,17 @@
 # One-line registration of tests, fuzz targets and benchmarks.
 #
-#   suite_add_gtest(name [ONE_ENTRY] SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...]
+#   suite_add_gtest(name [EACH_CASE] SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...]
 #                   [TIMEOUT s])
-#   suite_add_qttest(name [EACH_FUNCTION] SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...]
-#                    [TIMEOUT s])
+#   suite_add_qttest(name SOURCES a.cpp ... [LIBS ...] [FIXTURES media] [LABELS ...] [TIMEOUT s])
 #   suite_add_fuzzer(name SOURCES a.cpp ... [LIBS ...])
 #
-# Every GoogleTest case is its own ctest entry (listed by the build after linking), so no entry runs
-# a long sequence and the time limit holds per case, or with ONE_ENTRY the executable is one entry:
-# for those whose cases each take a fraction of a second, where starting a process under the
-# sanitizers would cost more than the case itself. A Qt test executable is one entry, or with
-# EACH_FUNCTION one entry per test function: for the long ones, which would otherwise hold one job
-# of a parallel run long after the others are done. A test folder may set SUITE_TEST_LABELS to label
-# all of its tests (the layers' and the server's tests carry "layers", which the ThreadSanitizer run
-# takes).
+# A test executable is one ctest entry. Starting a process under the sanitizers, with the layers it
+# sets up once, costs a second or more: run case by case, most executables spent more on their starts
+# than on their cases. With EACH_CASE, every GoogleTest case is its own entry (listed by the build
+# after linking): for the executables whose cases wait minutes on real time in all, which would
+# otherwise hold one job of a parallel run long after the others are done. A test folder may set
+# SUITE_TEST_LABELS to label all of its tests (the layers' and the server's tests carry "layers",
+# which the ThreadSanitizer run takes).
 #
 # Tests see SUITE_FIXTURES_DIR (the generated media), SUITE_BIN_DIR (programs and plug-ins) and
 # SUITE_SOURCE_DIR in their environment. Qt targets of the tree set AUTOMOC on themselves (the
@@ -70,8 +68,9 @@ endmacro()
 # set_tests_properties, in the variable `out`. Bracket quotes keep the list-valued ones whole.
 function(_suite_properties out)
   cmake_parse_arguments(T "" "TIMEOUT" "FIXTURES;LABELS;ENV" ${ARGN})
+  # The limit catches a hang; a whole executable on a loaded machine of two cores runs for minutes.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 60)
+    set(T_TIMEOUT 300)
   endif()
   _suite_test_environment("${T_ENV}")
   set(_props "TIMEOUT ${T_TIMEOUT} ENVIRONMENT [==[${_env}]==]")
@@ -114,39 +113,6 @@ function(_suite_discover_gtests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
 endfunction()
 
-# Registers each test function of a Qt test executable as its own ctest entry, from the list the
-# build writes after linking it (cmake/QtTestFunctions.cmake). QTest runs the function named on its
-# command line, with initTestCase and cleanupTestCase around it.
-function(_suite_discover_qttest_functions name)
-  cmake_parse_arguments(T "" "TIMEOUT" "FIXTURES;LABELS;ENV" ${ARGN})
-  _suite_test_environment("${T_ENV}")
-  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.txt")
-  set(_lister "${CMAKE_CURRENT_BINARY_DIR}/${name}_list_functions.cmake")
-  file(GENERATE OUTPUT "${_lister}" CONTENT
-"set(SUITE_QT_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])
-set(SUITE_QT_LIST [==[${_list}]==])
-set(SUITE_QT_ENV [==[${_env}]==])
-include([==[${CMAKE_SOURCE_DIR}/cmake/QtTestFunctions.cmake]==])
-")
-  add_custom_command(TARGET ${name} POST_BUILD COMMAND "${CMAKE_COMMAND}" -P "${_lister}"
-                     BYPRODUCTS "${_list}" VERBATIM)
-  _suite_entry_properties(${name} _entries _properties ${ARGN})
-  set(_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake")
-  file(GENERATE OUTPUT "${_script}" CONTENT
-"if(EXISTS [==[${_list}]==])
-  file(STRINGS [==[${_list}]==] _functions)
-  set(_entries \"\")
-  foreach(_function IN LISTS _functions)
-    add_test(\"${name}.\${_function}\" \"$<TARGET_FILE:${name}>\" \${_function})
-    list(APPEND _entries \"${name}.\${_function}\")
-  endforeach()
-${_properties}else()
-  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
-endfunction()
-
 function(_suite_test_executable name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -155,33 +121,25 @@ function(_suite_test_executable name)
   suite_set_warnings(${name})
 endfunction()
 
-# Registers the executable `name` through `when_set` if `flag` is true, else through `when_unset`
-# (one entry, or an entry for each of its cases or functions); the remaining arguments are the
-# entries' properties.
-function(_suite_register_by name flag when_set when_unset)
-  set(_register ${when_unset})
-  if(flag)
-    set(_register ${when_set})
-  endif()
-  cmake_language(CALL ${_register} ${name} ${ARGN})
-endfunction()
-
 function(suite_add_gtest name)
-  cmake_parse_arguments(T "ONE_ENTRY" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "EACH_CASE" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} GTest::gtest_main GTest::gmock)
   suite_use_test_pch(${name} gtest)
-  _suite_register_by(${name} "${T_ONE_ENTRY}" _suite_register_test _suite_discover_gtests
-                     TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS} ENV ${T_ENV})
+  set(_register _suite_register_test)
+  if(T_EACH_CASE)
+    set(_register _suite_discover_gtests)
+  endif()
+  cmake_language(CALL ${_register} ${name} TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES}
+                 LABELS ${T_LABELS} ENV ${T_ENV})
 endfunction()
 
 function(suite_add_qttest name)
-  cmake_parse_arguments(T "EACH_FUNCTION" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS;ENV" ${ARGN})
   _suite_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS} Qt6::Test)
   suite_use_test_pch(${name} qttest)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  _suite_register_by(${name} "${T_EACH_FUNCTION}" _suite_discover_qttest_functions
-                     _suite_register_test TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES}
-                     LABELS ${T_LABELS} ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
+  _suite_register_test(${name} TIMEOUT "${T_TIMEOUT}" FIXTURES ${T_FIXTURES} LABELS ${T_LABELS}
+                       ENV QT_QPA_PLATFORM=offscreen ${T_ENV})
 endfunction()
 
 function(suite_add_fuzzer name)

@@ -303,7 +303,9 @@ private slots:
         QCOMPARE(shown.nTopMode, 2);
         QVERIFY(!guideChecked);
 
-        QVERIFY(main.On_CapPic());
+        // On a loaded machine the first picture may still be on its way; until it is shown a
+        // capture fails, says so on the window, and writes nothing.
+        QVERIFY(QTest::qWaitFor([&] { return main.On_CapPic(); }, kWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(QDir(shots).entryList(QDir::Files).size(), 1, kWaitMs);
         QVERIFY(QDir(shots).entryList(QDir::Files).front().endsWith(".jpeg"));
     }

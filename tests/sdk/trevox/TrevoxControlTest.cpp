@@ -30,9 +30,11 @@ class TrevoxControlTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // A parameterized case's name holds a slash, which would leave its parent folder behind.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         m_dir = std::filesystem::temp_directory_path() /
-                ("trevox_control_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("trevox_control_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::create_directories(m_dir);
         m_handle = TVX_CreateHandle();
         ASSERT_NE(m_handle, nullptr);
