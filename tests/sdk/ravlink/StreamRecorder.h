@@ -24,8 +24,18 @@ public:
     bool WaitUntil(const std::function<bool(const StreamRecorder&)>& done,
                    std::chrono::milliseconds limit);
     // From now on every callback counts as a late one.
-    void MarkClosed() { m_closed = true; }
-    int LateCalls() const { return m_lateCalls; }
+    // Both under the lock: a session closed from inside its own callback marks the recorder on
+    // its thread, and the test that then reads the late calls must see that thread's work before.
+    void MarkClosed()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+    }
+    int LateCalls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lateCalls;
+    }
 
     // Read under WaitUntil, or after the session is closed.
     std::vector<int32_t> kinds;                           // the data kind of each call, in order
@@ -41,7 +51,7 @@ public:
 private:
     void Record(const std::function<void()>& change);
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_lateCalls{0};
