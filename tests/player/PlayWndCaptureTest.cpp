@@ -238,7 +238,7 @@ void PlayWndCaptureTest::runByTime()
     QVERIFY(bench.wnd->StartConCapPic(false, 0, 2, 100, folder, 0));
     QCOMPARE(bench.wnd->GetOSDText(), QString("Continuous shooting completed."));
     ShowFrames(bench.wnd, Stamps(50, 40));
-    QCOMPARE(K().Count("Kntr4_ConvertToBmpFile"), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(K().Count("Kntr4_ConvertToBmpFile"), 5, kWaitMs);
 }
 
 void PlayWndCaptureTest::runByFrameCount()
@@ -254,12 +254,14 @@ void PlayWndCaptureTest::runByFrameCount()
     // Every fifth of 26 frames: 0, 5, 10, 15, 20, 25.
     ShowFrames(bench.wnd, Stamps(26, 40));
     QTRY_COMPARE_WITH_TIMEOUT(FilesIn(folder), 6, kWaitMs);
-    QCOMPARE(K().Count("Kntr4_ConvertToJpegFile"), 6);
+    // The writer names a file before it converts the picture into it: the last conversion may
+    // still be under way when the folder already holds its file.
+    QTRY_COMPARE_WITH_TIMEOUT(K().Count("Kntr4_ConvertToJpegFile"), 6, kWaitMs);
     // A huge gap by time is clamped, not wrapped: the second frame 10 s later is skipped.
     QVERIFY(bench.wnd->StartConCapPic(true, 0, 2000000000, 100, folder, 1));
     ShowFrames(bench.wnd, {0, 10000});
     QTRY_COMPARE_WITH_TIMEOUT(FilesIn(folder), 7, kWaitMs);
-    QCOMPARE(K().Count("Kntr4_ConvertToJpegFile"), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(K().Count("Kntr4_ConvertToJpegFile"), 7, kWaitMs);
 }
 
 void PlayWndCaptureTest::runEndsAfterItsCount()
