@@ -41,10 +41,10 @@ bool StreamRecorder::WaitUntil(const std::function<bool(const StreamRecorder&)>&
 
 void StreamRecorder::Record(const std::function<void()>& change)
 {
-    if (m_closed)
-        ++m_lateCalls;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            ++m_lateCalls;
         change();
     }
     m_changed.notify_all();

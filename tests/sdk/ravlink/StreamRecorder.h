@@ -2,7 +2,6 @@
 // Also counts any callback that arrives after the test marked the session closed.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,8 +23,9 @@ public:
     bool WaitUntil(const std::function<bool(const StreamRecorder&)>& done,
                    std::chrono::milliseconds limit);
     // From now on every callback counts as a late one.
-    // Both under the lock: a session closed from inside its own callback marks the recorder on
-    // its thread, and the test that then reads the late calls must see that thread's work before.
+    // Under the lock, as every call's record: a session closed from inside its own callback marks
+    // the recorder on its thread, and the test that then reads the late calls must see that
+    // thread's work before.
     void MarkClosed()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,8 +53,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::atomic<bool> m_closed{false};
-    std::atomic<int> m_lateCalls{0};
+    bool m_closed = false;
+    int m_lateCalls = 0;
 };
 
 }  // namespace testhttp
