@@ -9,8 +9,11 @@
 // - decode_callback_ratio_vs_ffmpeg_raw_i420: the port with a decode callback, which takes each
 //   picture as one contiguous I420 block, against ffmpeg writing each picture as contiguous raw
 //   I420 to /dev/null. Both decode and then pack each picture's planes into one buffer once.
-// Neither side counts a process's start-up: ours runs in this process, ffmpeg's figure is its own
-// -benchmark report from the start of decoding; each side divides by the pictures it decoded, and
+// Both sides count the same work, from the probe of the input to the close, and neither
+// counts a process's start-up: ours runs in this process, and ffmpeg's figure is its process's CPU
+// less that of an ffmpeg that only starts and exits (`-version`, median of three). (ffmpeg's own
+// -benchmark report would leave out its probe, which decodes pictures of its own, while our port
+// probes the stream inside the measured span.) Each side divides by the pictures it decoded, and
 // ffmpeg's decoders get the frame threads ours take (libavcodec's own count for a decoder alone, a
 // share of the cores for many side by side). The callback run also checks that the played-picture
 // number counts exactly the pictures handed out, so that the main figure divides by the right
@@ -49,6 +52,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The stream pool the player opens a stream with when the stream starts with a media header. It
+// holds seconds of this clip, and the blocks the port has read make room for the next ones, as on
+// a live stream. A pool as large as the clip would take all of it at once, each block in memory
+// the system has to fault in afresh, which a live stream never does.
+constexpr uint32_t kStreamPoolBytes = 6144000;
+
 double CpuSeconds(int who)
 {
     rusage usage{};
@@ -70,46 +79,56 @@ double CpuSeconds(int who)
     _exit(127);
 }
 
-// Runs a program and waits.
-bool Run(const std::vector<std::string>& args)
+// Waits for `child`; its CPU seconds, or -1 when it failed.
+double WaitCpuSeconds(pid_t child)
+{
+    int status = 0;
+    rusage usage{};
+    if (child <= 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs a program, its output to /dev/null, and waits; its CPU seconds, or -1 when it failed.
+double Run(const std::vector<std::string>& args)
 {
     const pid_t child = fork();
     if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+            _exit(127);
+        }
         Exec(args);
     }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return WaitCpuSeconds(child);
 }
 
-// What ffmpeg reports about one decode: its CPU seconds from the start of decoding (its own
-// -benchmark figure, which leaves out the process's start-up and the probing of the input, as
-// our side leaves them out) and the pictures it decoded.
-struct PeerDecode {
-    double cpuSeconds = -1;
-    long long pictures = 0;
-};
-
-PeerDecode ReadPeerDecode(const std::string& log, const std::string& progress)
+// The CPU seconds of an ffmpeg process that only starts and exits: its loader and libraries'
+// set-up, which our side, running in this process, never pays in the measured span.
+double FfmpegStartUpCpu()
 {
-    PeerDecode decode;
-    std::ifstream logIn(log);
-    for (std::string line; std::getline(logIn, line);) {
-        double user = 0;
-        double system = 0;
-        const size_t at = line.find("bench: utime=");
-        if (at != std::string::npos &&
-            std::sscanf(line.c_str() + at, "bench: utime=%lfs stime=%lfs", &user, &system) == 2) {
-            decode.cpuSeconds = user + system;
-        }
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(Run({"ffmpeg", "-hide_banner", "-nostdin", "-version"}));
     }
-    std::ifstream progressIn(progress);
-    for (std::string line; std::getline(progressIn, line);) {
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+}
+
+// The pictures ffmpeg reported in its last progress line.
+long long ReadPeerPictures(const std::string& progress)
+{
+    long long pictures = 0;
+    std::ifstream in(progress);
+    for (std::string line; std::getline(in, line);) {
         if (line.rfind("frame=", 0) == 0) {
-            decode.pictures = std::atoll(line.c_str() + 6);
+            pictures = std::atoll(line.c_str() + 6);
         }
     }
-    return decode;
+    return pictures;
 }
 
 // What each side does with a decoded picture.
@@ -119,10 +138,12 @@ enum class HandOut {
 };
 
 // `threads.size()` ffmpeg decoders of `clip` at once, decoder i with threads[i] threads (0: its
-// own choice); their CPU seconds per picture, or -1 when one of them failed.
+// own choice); their CPU seconds per picture without their processes' start-up, or -1 when one of
+// them failed.
 double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
                            const std::vector<int>& threads, HandOut handOut = HandOut::Nothing)
 {
+    static const double startUp = FfmpegStartUpCpu();
     const std::vector<std::string> output =
         handOut == HandOut::Nothing
             ? std::vector<std::string>{"-f", "null", "-"}
@@ -136,8 +157,7 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
                                          "-nostdin",
                                          "-nostats",
                                          "-loglevel",
-                                         "info",
-                                         "-benchmark",
+                                         "error",
                                          "-progress",
                                          progress,
                                          "-threads",
@@ -156,20 +176,16 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
         }
         children.push_back(child);
     }
-    bool ok = true;
-    for (pid_t child : children) {
-        int status = 0;
-        ok = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-             ok;
-    }
+    bool ok = startUp >= 0;
     double cpu = 0;
     long long pictures = 0;
-    for (size_t i = 0; i < threads.size(); ++i) {
-        const PeerDecode decode = ReadPeerDecode(dir + "/ffmpeg" + std::to_string(i) + ".log",
-                                                 dir + "/ffmpeg" + std::to_string(i) + ".progress");
-        ok = ok && decode.cpuSeconds >= 0 && decode.pictures > 0;
-        cpu += decode.cpuSeconds;
-        pictures += decode.pictures;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const double childCpu = WaitCpuSeconds(children[i]);
+        const long long childPictures =
+            ReadPeerPictures(dir + "/ffmpeg" + std::to_string(i) + ".progress");
+        ok = ok && childCpu >= 0 && childPictures > 0;
+        cpu += childCpu - startUp;
+        pictures += childPictures;
     }
     std::fprintf(stderr, "ffmpeg decoded %lld pictures\n", pictures);
     return ok ? cpu / static_cast<double>(pictures) : -1;
@@ -177,7 +193,7 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
 {
-    return Run(
+    return 0 <= Run(
         {"ffmpeg",
          "-hide_banner",
          "-loglevel",
@@ -295,7 +311,7 @@ double LayerCpuPerPicture(const std::string& clip, int ports, long long expected
             Kntr4_SetDecCallBackExMend(port, &OnDecode, nullptr, 0,
                                        &counters[static_cast<size_t>(i)]);
         }
-        Kntr4_OpenStream(port, headerBytes, MEDIA_HEADER_SIZE, 18432000);
+        Kntr4_OpenStream(port, headerBytes, MEDIA_HEADER_SIZE, kStreamPoolBytes);
         Kntr4_Play(port, nullptr);
         feeders.emplace_back([port, &data] { Feed(port, data); });
     }
@@ -303,7 +319,6 @@ double LayerCpuPerPicture(const std::string& clip, int ports, long long expected
         feeder.join();
     }
     WaitQuiet(numbers);
-    const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     const long long pictures = PlayedOnAll(numbers);
     long long handedOut = 0;
     for (int i = 0; i < ports; ++i) {
@@ -311,6 +326,8 @@ double LayerCpuPerPicture(const std::string& clip, int ports, long long expected
         Kntr4_CloseStream(numbers[static_cast<size_t>(i)]);
         Kntr4_FreePort(numbers[static_cast<size_t>(i)]);
     }
+    // The close counts, as ffmpeg's ending counts in its process's figure.
+    const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     std::fprintf(stderr, "the layer played %lld of %lld pictures", pictures, expected);
     if (handOut == HandOut::PackedI420) {
         std::fprintf(stderr, ", the decode callback took %lld", handedOut);
@@ -355,7 +372,7 @@ long long CountedPictures(const std::string& clip, const std::string& dir)
     if (FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)) < 0) {
         return 0;
     }
-    return ReadPeerDecode(dir + "/ffmpeg0.log", dir + "/ffmpeg0.progress").pictures;
+    return ReadPeerPictures(dir + "/ffmpeg0.progress");
 }
 
 // The pictures `ports` copies of `clip` hold, counted once per clip by ffmpeg.
