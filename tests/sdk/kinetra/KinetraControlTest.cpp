@@ -171,6 +171,35 @@ void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& pat
     ASSERT_NE(Kntr4_Pause(port, 1), 0);
 }
 
+// A program stream packs small pictures several to a packet, and a picture that starts inside one
+// carries no time stamp, so the container's length ends at the last stamp the file holds. How
+// many of the last pictures lack one depends on the encoder's thread count; the length and a seek
+// to the last picture count every picture, whatever the encode.
+TEST(KinetraProgramStreamEnd, TheLastPictureIsReachedByTime)
+{
+    for (const char* threads : {"1", "2", "4"}) {
+        const std::string path =
+            ::testing::TempDir() + "kinetra_end_" + threads + "_" + std::to_string(getpid()) + ".ps";
+        ASSERT_EQ(kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error",
+                                            "-nostdin", "-y", "-f", "lavfi", "-i",
+                                            "testsrc2=size=320x240:rate=25:duration=4", "-c:v",
+                                            "libx264", "-preset", "veryfast", "-pix_fmt",
+                                            "yuv420p", "-g", "25", "-bf", "2", "-threads", threads,
+                                            "-f", "mpeg", path}),
+                  0);
+        CallbackRecorder recorder;
+        ScopedPort port;
+        ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, path));
+        EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 100u) << threads;
+        EXPECT_EQ(Kntr4_GetFileTime(port.get()), 4u) << threads;
+        ASSERT_NE(Kntr4_SetPlayedTimeEx(port.get(), 3990), 0) << threads;
+        EXPECT_TRUE(
+            recorder.WaitFor([&] { return Kntr4_GetCurrentFrameNum(port.get()) == 99; }))
+            << threads << ": " << Kntr4_GetCurrentFrameNum(port.get());
+        std::filesystem::remove(path);
+    }
+}
+
 // The recorder time is the container's creation time plus the picture's time stamp.
 TEST(KinetraRecorderTime, CreationTimePlusStamp)
 {

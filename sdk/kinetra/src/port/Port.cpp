@@ -1,5 +1,6 @@
 #include "port/Port.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -56,12 +57,14 @@ int64_t NowUs()
         .count();
 }
 
-// A stream without a container (a recorder's block stream, raw H.264) states no length: its
-// pictures, counted by the index, at its frame rate give it.
+// The pictures the index counted, at the frame rate, give the length where the container's falls
+// short of it: a stream without a container (a recorder's block stream, raw H.264) states none,
+// and a program stream's ends at its last time stamp, which the last pictures may lack.
 void LearnLengthFromIndex(OpenedMedium& medium, const FrameIndex& index)
 {
-    if (medium.durationMs <= 0 && medium.frameRate > 0) {
-        medium.durationMs = std::llround(index.Count() * 1000.0 / medium.frameRate);
+    if (medium.frameRate > 0) {
+        medium.durationMs = std::max<int64_t>(
+            medium.durationMs, std::llround(index.Count() * 1000.0 / medium.frameRate));
     }
 }
 
