@@ -114,6 +114,19 @@ Played PlayWithFfmpeg(const std::string& options, const std::string& url)
     return played;
 }
 
+// The elements that fetch and decode the stream, ending in one named "d". Over HTTP, uridecodebin
+// buffers a live playlist, and gst-launch answers each buffering report by pausing or resuming the
+// pipeline, even before it has prerolled; on a loaded machine such a change that crosses the end of
+// the preroll is lost: the pipeline stays paused and both sinks wait in preroll until the bound.
+// decodebin behind the HTTP source reports no buffering, so gst-launch sets the pipeline playing
+// once, after the preroll.
+std::string GstreamerSource(const std::string& uri)
+{
+    if (uri.rfind("http:", 0) == 0)
+        return "souphttpsrc location='" + uri + "' ! decodebin name=d";
+    return "uridecodebin buffer-size=32768 uri='" + uri + "' name=d";
+}
+
 // Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
 // branch for sound only where the stream has it: an unlinked sink would hold the pipeline). The
 // player is interrupted once each branch has played kPlaySeconds, across the loop, however long a
@@ -144,9 +157,9 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
         return !times.empty() && times.back() - times.front() >= kPlaySeconds;
     };
     const std::string text = testnet::RunCommandUntil(
-        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) +
-            " gst-launch-1.0 -v -e uridecodebin buffer-size=32768 uri='" + uri +
-            "' name=d d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
+        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -e " +
+            GstreamerSource(uri) +
+            " d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
             (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +
             " 2>&1",
         [&](const std::string& output) {
