@@ -45,6 +45,7 @@
 #include "CorePinning.h"
 #include "Kinetra.h"
 #include "PeerComparison.h"
+#include "SideRuns.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 
@@ -58,12 +59,18 @@ using Clock = std::chrono::steady_clock;
 // the system has to fault in afresh, which a live stream never does.
 constexpr uint32_t kStreamPoolBytes = 6144000;
 
+// User and system CPU seconds of a usage record.
+double Seconds(const rusage& usage)
+{
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double CpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return Seconds(usage);
 }
 
 // In a forked child: becomes the program, no shell, the arguments as given.
@@ -88,8 +95,7 @@ double WaitCpuSeconds(pid_t child)
         WEXITSTATUS(status) != 0) {
         return -1;
     }
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return Seconds(usage);
 }
 
 // Runs a program, its output to /dev/null, and waits; its CPU seconds, or -1 when it failed.
@@ -110,12 +116,11 @@ double Run(const std::vector<std::string>& args)
 // set-up, which our side, running in this process, never pays in the measured span.
 double FfmpegStartUpCpu()
 {
-    std::vector<double> runs;
+    bench::SideRuns runs;
     for (int i = 0; i < 3; ++i) {
-        runs.push_back(Run({"ffmpeg", "-hide_banner", "-nostdin", "-version"}));
+        runs.Add(Run({"ffmpeg", "-hide_banner", "-nostdin", "-version"}));
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[1];
+    return runs.Complete() ? runs.Median() : -1;
 }
 
 // The pictures ffmpeg reported in its last progress line.
