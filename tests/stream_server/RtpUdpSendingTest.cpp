@@ -1,7 +1,8 @@
 // The UDP tracks' sending, on the publish's own thread, through a socket stand-in that the test
 // can make full or hold: the host's delivery never waits for it, a track whose socket is full
-// loses whole pictures up to the next key picture while another track loses none, and a BYE
-// follows the media still queued for a track that has gone.
+// loses whole pictures up to the next key picture while another track loses none, a key picture
+// of 300 KB or 1 MB that meets a nearly full queue goes whole or not at all, and a BYE follows the
+// media still queued for a track that has gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kPacketsPerPicture = 10;
 constexpr std::size_t kPacketBytes = 1400;
-constexpr int kKeyInterval = 20;  // pictures
 constexpr uint32_t kPictureTicks = 3600;
 
 class UdpSending : public ::testing::Test {
@@ -43,17 +43,27 @@ protected:
         m_fanout.Put(std::move(client));
     }
 
-    // Picture `index` in packets of 1400 bytes; every 20th is a key picture.
+    bool IsKey(int index) const { return index % m_keyInterval == 0; }
+
+    // How many packets picture `index` has: the key pictures after the first may be large.
+    int PacketsOf(int index) const
+    {
+        return IsKey(index) && index > 0 && m_keyPackets > 0 ? m_keyPackets : kPacketsPerPicture;
+    }
+
+    // Picture `index` in packets of 1400 bytes.
     void DeliverPicture(int index)
     {
-        for (int i = 0; i < kPacketsPerPicture; ++i) {
+        const int packets = PacketsOf(index);
+        for (int i = 0; i < packets; ++i) {
             std::vector<uint8_t> packet;
-            media::AppendRtpHeader(packet, 96, i == kPacketsPerPicture - 1, m_sequence++,
+            media::AppendRtpHeader(packet, 96, i == packets - 1, m_sequence++,
                                    static_cast<uint32_t>(index) * kPictureTicks, 7);
-            packet.push_back(index % kKeyInterval == 0 ? 0x65 : 0x41);
+            packet.push_back(IsKey(index) ? 0x65 : 0x41);
             packet.resize(kPacketBytes, 0xAB);
             m_fanout.Deliver(packet.data(), packet.size(), 96, 0);
         }
+        m_delivered += static_cast<std::size_t>(packets);
     }
 
     void SetFull(RVH_SessionId connection, bool full)
@@ -79,8 +89,12 @@ protected:
 
     bool WaitForPackets(RVH_SessionId connection, std::size_t count)
     {
-        return testnet::WaitUntil([&] { return Sent(connection).size() >= count; },
-                                  std::chrono::seconds(30));
+        return testnet::WaitUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                return m_sent[connection].size() >= count;
+            },
+            std::chrono::seconds(30));
     }
 
     // Delivers pictures [from, to), each once the track `paced` has taken the one before: the
@@ -89,7 +103,7 @@ protected:
     {
         for (int index = from; index < to; ++index) {
             DeliverPicture(index);
-            if (!WaitForPackets(paced, static_cast<std::size_t>(index + 1) * kPacketsPerPicture))
+            if (!WaitForPackets(paced, m_delivered))
                 return false;
         }
         return true;
@@ -113,7 +127,7 @@ protected:
                 const auto sent = Sent(connection);
                 return std::count_if(sent.begin(), sent.end(), [&](const auto& packet) {
                            return PictureOf(packet) == index;
-                       }) == kPacketsPerPicture;
+                       }) == PacketsOf(index);
             },
             std::chrono::seconds(30));
     }
@@ -129,10 +143,10 @@ protected:
             if (index < 0)
                 continue;
             if (pictures.empty() || pictures.back() != index) {
-                EXPECT_TRUE(pictures.empty() || packetsOfPicture == kPacketsPerPicture)
+                EXPECT_TRUE(pictures.empty() || packetsOfPicture == PacketsOf(pictures.back()))
                     << "picture " << pictures.back() << " broken";
                 if (!pictures.empty() && index != pictures.back() + 1) {
-                    EXPECT_EQ(0, index % kKeyInterval) << "picture " << index << " after a loss";
+                    EXPECT_TRUE(IsKey(index)) << "picture " << index << " after a loss";
                 }
                 EXPECT_TRUE(pictures.empty() || index > pictures.back());
                 pictures.push_back(index);
@@ -140,11 +154,15 @@ protected:
             }
             ++packetsOfPicture;
         }
-        EXPECT_TRUE(pictures.empty() || packetsOfPicture == kPacketsPerPicture);
+        EXPECT_TRUE(pictures.empty() || packetsOfPicture == PacketsOf(pictures.back()))
+            << "picture " << pictures.back() << " broken";
         return pictures;
     }
 
     RtpFanout m_fanout;
+    int m_keyInterval = 20;       // pictures
+    int m_keyPackets = 0;         // of the key pictures after the first; 0: as any picture
+    std::size_t m_delivered = 0;  // video packets delivered
 
 private:
     UdpSend Send(RtspClient& track, const RtpUnit& unit, std::size_t packet)
@@ -214,6 +232,42 @@ TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTr
     // Then the key picture that came with room for it at the latest, and all after it.
     EXPECT_NE(late.end(), std::find(late.begin(), late.end(), 100));
 }
+
+// A camera's key pictures of this size, between ordinary pictures of 14 KB.
+struct LargeKeyRow {
+    const char* name;
+    std::size_t keyBytes;
+};
+
+class LargeKeyPictures : public UdpSending, public ::testing::WithParamInterface<LargeKeyRow> {};
+
+TEST_P(LargeKeyPictures, ANearlyFullQueueTakesALargeKeyPictureWholeOrNotAtAll)
+{
+    m_keyPackets = static_cast<int>((GetParam().keyBytes + kPacketBytes - 1) / kPacketBytes);
+    // The 17 pictures before the second key picture fill the queue of a track that sends nothing
+    // to 238 000 bytes: the large picture's first part still fits, its whole does not.
+    m_keyInterval = 17;
+    AddPlayer(1);
+    AddPlayer(2);
+    SetFull(2, true);
+    ASSERT_TRUE(DeliverPacedBy(1, 0, 40));
+    SetFull(2, false);
+    ASSERT_TRUE(DeliverPacedBy(1, 40, 53));
+    ASSERT_TRUE(WaitForWholePicture(2, 52));
+
+    EXPECT_EQ(53u, WholePictures(1).size());
+    // Whole pictures only (checked as they are listed): the large one that came with room for
+    // its start, then nothing up to the key picture after the queue was sent.
+    const std::vector<int> late = WholePictures(2);
+    ASSERT_EQ(20u, late.size());
+    EXPECT_EQ(17, late[17]);
+    EXPECT_EQ(51, late[18]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LargeKeyPictures,
+                         ::testing::Values(LargeKeyRow{"Key300KB", 300 * 1000},
+                                           LargeKeyRow{"Key1MB", 1024 * 1024}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pelliton

@@ -306,17 +306,19 @@ void RtpFanout::GatherForUdp(PacketKind kind, const uint8_t* packet, std::size_t
     m_udpPicture->Append(packet, size);
     m_udpPicture->key = m_udpPicture->key || keyStart;
     const bool marker = (packet[1] & 0x80) != 0;
-    if (alone || (kind == KIND_VIDEO && marker) ||
-        m_udpPicture->bytes.size() >= UdpSender::kQueueBytes / 2)
+    if (alone || (kind == KIND_VIDEO && marker))
         EndUdpPicture();
+    else if (m_udpPicture->bytes.size() >= UdpSender::kQueueBytes / 2)
+        EndUdpPicture(true);
 }
 
-void RtpFanout::EndUdpPicture()
+void RtpFanout::EndUdpPicture(bool more)
 {
     if (m_udpPicture->Empty())
         return;
     QueueToUdp(KIND_VIDEO, std::move(m_udpPicture));
     m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
+    m_udpPicture->continues = more;
 }
 
 void RtpFanout::QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit)

@@ -103,8 +103,9 @@ private:
     // ends, a sound packet at once.
     void GatherForUdp(PacketKind kind, const uint8_t* packet, std::size_t size, uint32_t timestamp,
                       bool keyStart);
-    // Queues the picture gathered so far to the UDP video tracks that take video now.
-    void EndUdpPicture();
+    // Queues the picture gathered so far to the UDP video tracks that take video now; `more`:
+    // it is only a part, the rest of the picture follows.
+    void EndUdpPicture(bool more = false);
     // Queues a unit to the UDP tracks that take packets of the kind now.
     void QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit);
     // The track goes from the list: its UDP part leaves once what is queued for it is sent.

@@ -1,6 +1,8 @@
 // What a UDP client track takes whole or not at all: the RTP packets of one picture, one audio
-// packet, a parameter-set packet for a joining player, or an RTCP sender report or BYE. Made once by the fan-out
-// and shared, unchanged, by every track it is queued to.
+// packet, a parameter-set packet for a joining player, or an RTCP sender report or BYE. A large
+// picture comes in several parts, so that its first packets leave before its last arrive; the
+// later parts follow the first part's fate. Made once by the fan-out and shared, unchanged, by
+// every track it is queued to.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,8 @@ struct RtpUnit {
     Kind kind;
     // A picture a decoder can start from (its parameter sets in front).
     bool key = false;
+    // A later part of the picture of the unit before it: taken when that part was, else lost.
+    bool continues = false;
     std::vector<uint8_t> bytes;     // the packets one after another
     std::vector<std::size_t> ends;  // where each packet ends in `bytes`
 };

@@ -59,6 +59,14 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
                 continue;
             Track& track = *found->second;
             const bool picture = unit->kind == RtpUnit::PICTURE;
+            if (picture && unit->continues) {
+                // The rest of a picture goes where its first part went, room or not.
+                if (track.takingPicture)
+                    Push(track, unit);
+                continue;
+            }
+            if (picture)
+                track.takingPicture = false;
             if (picture && track.waitingForKey && !unit->key)
                 continue;
             // The media is bounded; a parameter-set packet, a report or a BYE, a few bytes now
@@ -71,12 +79,18 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
             }
             if (picture)
                 track.waitingForKey = false;
-            track.queued.push_back(unit);
-            track.queuedBytes += size;
+            track.takingPicture = picture;
+            Push(track, unit);
         }
         m_queued = true;
     }
     m_wake.notify_all();
+}
+
+void UdpSender::Push(Track& track, const std::shared_ptr<const RtpUnit>& unit)
+{
+    track.queued.push_back(unit);
+    track.queuedBytes += unit->bytes.size();
 }
 
 void UdpSender::Run()
