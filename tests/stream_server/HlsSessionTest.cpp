@@ -1,7 +1,8 @@
 // The HLS segmenter fed with transport stream chunks as the transform delivers them: cuts only
 // at key frames, a sliding window of three, a time line that goes back as a discontinuity, a
 // target duration that covers every rounded EXTINF and holds across reloads, the last segment and
-// the end tag when the stream stops, and segments that stop growing at the cap.
+// the end tag when the stream stops, segments that stop growing at the cap, and a segment that
+// left the playlist served to a late client for as long as the playlist that listed it lasts.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -58,7 +59,14 @@ protected:
         return m_session.CopySegment(name, bytes) ? bytes : "(none)";
     }
 
-    HlsSession m_session;
+    // The session's clock, moved by the tests; milliseconds.
+    int64_t m_nowMs = 0;
+    HlsSession m_session{[this] {
+        RVH_TimeVal now;
+        now.sec = m_nowMs / 1000;
+        now.usec = m_nowMs % 1000 * 1000;
+        return now;
+    }};
 };
 
 TEST_F(HlsSegmenter, CutsAtKeyFramesAndSlidesOverThreeSegments)
@@ -77,10 +85,29 @@ TEST_F(HlsSegmenter, CutsAtKeyFramesAndSlidesOverThreeSegments)
         std::string::npos,
         playlist.find("#EXTINF:5.000,\r\ncam1.m3u8/segcam12.ts\r\n#EXTINF:5.000,\r\n"
                       "cam1.m3u8/segcam13.ts\r\n#EXTINF:5.000,\r\ncam1.m3u8/segcam14.ts\r\n"));
-    EXPECT_EQ("(none)", Segment("cam1.m3u8/segcam11.ts"));
     EXPECT_EQ(5u * 188, Segment("cam1.m3u8/segcam14.ts").size());
     // The key frame that closes a segment opens the next one.
     EXPECT_EQ(static_cast<char>(21000 & 0xff), Segment("cam1.m3u8/segcam14.ts")[0]);
+}
+
+TEST_F(HlsSegmenter, ASegmentLeftOutOfThePlaylistIsServedForThePlaylistsDurationAfter)
+{
+    // One chunk a second at the pace of the clock, a key frame every 5 s from 1 s on.
+    const auto feed = [&](uint32_t from, uint32_t to) {
+        for (uint32_t second = from; second <= to; ++second) {
+            m_nowMs = second * 1000;
+            Chunk(second * 1000, second % 5 == 1);
+        }
+    };
+    feed(1, 20);
+    ASSERT_NE(std::string::npos, m_session.RenderPlaylist().find("segcam10.ts"));
+    // Segment 0 leaves the list at 21 s; the longest playlist that held it lasted 15 s.
+    feed(21, 40);
+    EXPECT_EQ(std::string::npos, m_session.RenderPlaylist().find("segcam10.ts"));
+    EXPECT_EQ(5u * 188, Segment("cam1.m3u8/segcam10.ts").size()) << "a late client's fetch";
+    feed(41, 46);  // 21 + 5 + 15 s have passed: its buffer is taken back
+    EXPECT_EQ("(none)", Segment("cam1.m3u8/segcam10.ts"));
+    EXPECT_EQ(5u * 188, Segment("cam1.m3u8/segcam12.ts").size());
 }
 
 TEST_F(HlsSegmenter, TimeGoingBackIsADiscontinuityAndTargetCoversRoundedDurations)

@@ -148,8 +148,9 @@ TEST_F(PellitonHls, FfprobeReadsTheLivePlaylistAndEverySegment)
                    Url("/cam1.m3u8") + "'");
     EXPECT_NE(std::string::npos, streams.find("h264")) << streams;
 
-    // The buffer of segment 0 has been reused; a segment under another publish name is not ours.
-    EXPECT_EQ(404, HttpGet(m_port, "/cam1.m3u8/segcam10.ts").status);
+    // Segment 0 left the playlist a moment ago: a client that read it listed still gets it
+    // (RFC 8216 6.2.2). A segment under another publish name is not ours.
+    EXPECT_EQ(200, HttpGet(m_port, "/cam1.m3u8/segcam10.ts").status);
     EXPECT_EQ(404, HttpGet(m_port, "/cam9.m3u8/segcam14.ts").status);
     EXPECT_EQ(404, HttpGet(m_port, "/cam9.m3u8").status);
     EXPECT_EQ(404, HttpGet(m_port, "/segcam14.ts").status);

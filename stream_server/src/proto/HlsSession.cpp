@@ -1,5 +1,6 @@
 #include "proto/HlsSession.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/MediaHeader.h"
@@ -8,6 +9,9 @@ namespace pelliton {
 
 namespace {
 constexpr std::size_t kSegmentReserve = 2 * 1024 * 1024;
+// Segments that left the playlist are kept in at most this many buffers in all; when more are
+// kept, the one that would go first goes now.
+constexpr std::size_t kMaxBuffers = 16;
 }  // namespace
 
 HlsSession::~HlsSession()
@@ -133,7 +137,7 @@ void HlsSession::Segment(const MorvexDetailData& packet)
         if (!key)
             return;
         std::lock_guard<std::mutex> guard(m_segmentLock);
-        m_filling = m_firstBuffer;
+        m_filling = TakeBuffer();
         SegmentBuffer& first = m_segments[static_cast<std::size_t>(m_filling)];
         first.state = 1;
         first.data.clear();
@@ -174,7 +178,25 @@ void HlsSession::Cut(uint32_t durationMs, bool discontinuity)
     SegmentBuffer& closed = m_segments[static_cast<std::size_t>(m_filling)];
     closed.state = 2;
     closed.name = name;
-    m_filling = (m_filling + 1) % static_cast<int>(m_segments.size());
+    closed.durationMs = durationMs;
+    m_listed.push_back(m_filling);
+    if (m_listed.size() > static_cast<std::size_t>(LivePlaylist::kEntries)) {
+        // RFC 8216 6.2.2: a segment removed from the playlist stays available for its own
+        // duration plus that of the longest playlist that listed it, for the clients that read
+        // that playlist and fetch its segments after.
+        SegmentBuffer& unlisted = m_segments[static_cast<std::size_t>(m_listed.front())];
+        m_listed.pop_front();
+        unlisted.state = 3;
+        unlisted.keptUntilMs = NowMs() + unlisted.durationMs + unlisted.longestPlaylistMs;
+    }
+    uint32_t playlistMs = 0;
+    for (const int listed : m_listed)
+        playlistMs += m_segments[static_cast<std::size_t>(listed)].durationMs;
+    for (const int listed : m_listed) {
+        SegmentBuffer& segment = m_segments[static_cast<std::size_t>(listed)];
+        segment.longestPlaylistMs = std::max(segment.longestPlaylistMs, playlistMs);
+    }
+    m_filling = TakeBuffer();
     SegmentBuffer& next = m_segments[static_cast<std::size_t>(m_filling)];
     next.state = 1;
     next.name.clear();
@@ -188,7 +210,6 @@ void HlsSession::EndStream()
         Cut(m_lastTime - m_segmentStart + m_frameInterval, true);
         std::lock_guard<std::mutex> guard(m_segmentLock);
         m_segments[static_cast<std::size_t>(m_filling)].state = 0;
-        m_firstBuffer = m_filling;
         m_filling = -1;
     }
     m_playlist.SetEnded(true);
@@ -198,12 +219,47 @@ bool HlsSession::CopySegment(const std::string& name, std::string& out)
 {
     std::lock_guard<std::mutex> guard(m_segmentLock);
     for (const SegmentBuffer& segment : m_segments) {
-        if (segment.state == 2 && segment.name == name) {
+        if ((segment.state == 2 || segment.state == 3) && segment.name == name) {
             out.assign(segment.data.begin(), segment.data.end());
             return true;
         }
     }
     return false;
+}
+
+int HlsSession::TakeBuffer()
+{
+    const int64_t now = NowMs();
+    int found = -1;
+    int soonestKept = -1;
+    for (std::size_t index = 0; index < m_segments.size(); ++index) {
+        SegmentBuffer& segment = m_segments[index];
+        if (segment.state == 3 && segment.keptUntilMs <= now) {
+            // Its time is over: the memory goes back.
+            segment.state = 0;
+            segment.name.clear();
+            std::vector<uint8_t>().swap(segment.data);
+        }
+        if (segment.state == 0 && found < 0)
+            found = static_cast<int>(index);
+        if (segment.state == 3 &&
+            (soonestKept < 0 ||
+             segment.keptUntilMs < m_segments[static_cast<std::size_t>(soonestKept)].keptUntilMs))
+            soonestKept = static_cast<int>(index);
+    }
+    if (found >= 0)
+        return found;
+    if (m_segments.size() < kMaxBuffers || soonestKept < 0) {
+        m_segments.emplace_back();
+        return static_cast<int>(m_segments.size()) - 1;
+    }
+    return soonestKept;
+}
+
+int64_t HlsSession::NowMs() const
+{
+    const RVH_TimeVal now = m_clock();
+    return now.sec * 1000 + now.usec / 1000;
 }
 
 }  // namespace pelliton

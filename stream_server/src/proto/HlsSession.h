@@ -1,12 +1,13 @@
 // The publish session of an HLS server: the host's stream goes through a Morvex transform to
-// transport stream chunks, which are cut into segments at key frames; four segment buffers form a
-// ring (three listed, one filling) and a sliding playlist lists the closed ones. Nothing touches
-// disk. The host's thread feeds it under the slot lock; the transform's thread delivers chunks;
-// the HTTP workers read the playlist and closed segments under the slot's session lock.
+// transport stream chunks, which are cut into segments at key frames; segment buffers hold the
+// three listed segments, the one filling and those that left the playlist a short while ago, and a
+// sliding playlist lists the closed ones. Nothing touches disk. The host's thread feeds it under
+// the slot lock; the transform's thread delivers chunks; the HTTP workers read the playlist and
+// closed segments under the slot's session lock.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Morvex.h"
 #include "proto/LivePlaylist.h"
 #include "publish/IPublishSession.h"
+#include "util/RVH_Clock.h"
 
 namespace pelliton {
 
@@ -23,7 +25,8 @@ public:
     // until the next cut.
     static constexpr std::size_t kMaxSegmentBytes = 32 * 1024 * 1024;
 
-    HlsSession() = default;
+    // `clock` tells when a segment that left the playlist may go (tests move it).
+    explicit HlsSession(RVH_ClockFn clock = RVH_MonotonicClock) : m_clock(std::move(clock)) {}
     ~HlsSession() override;
 
     PelError Init(const PelPublishInfo* info) override;
@@ -39,15 +42,19 @@ public:
     static int OnPacket(MorvexDetailData* packet, void* user);
 
     std::string RenderPlaylist() { return m_playlist.Render(); }
-    // Copies the closed segment of that name; false when none is held.
+    // Copies the closed segment of that name, listed or left the playlist a short while ago;
+    // false when none is held.
     bool CopySegment(const std::string& name, std::string& out);
     int SegmentSeconds() const { return m_segmentSeconds; }
 
 private:
     struct SegmentBuffer {
         std::vector<uint8_t> data;
-        int state = 0;  // 0 free, 1 filling, 2 complete
+        int state = 0;  // 0 free, 1 filling, 2 listed, 3 left the playlist and still served
         std::string name;
+        uint32_t durationMs = 0;
+        uint32_t longestPlaylistMs = 0;  // of the playlists that listed it
+        int64_t keptUntilMs = 0;         // state 3: served up to then
     };
 
     void Segment(const MorvexDetailData& packet);
@@ -55,6 +62,10 @@ private:
     void Cut(uint32_t durationMs, bool discontinuity);
     // The stream stopped: its last segment is closed and listed, and the playlist ends.
     void EndStream();
+    // A free buffer for the next segment, made free from an expired one or added; under the
+    // segment lock.
+    int TakeBuffer();
+    int64_t NowMs() const;
 
     void* m_transform = nullptr;
     std::string m_name;
@@ -62,9 +73,10 @@ private:
     std::string m_prefix;
     int m_segmentCounter = 0;
     int m_segmentSeconds = 4;
-    std::array<SegmentBuffer, 4> m_segments;
-    int m_filling = -1;     // only the transform's thread changes it while the transform runs
-    int m_firstBuffer = 0;  // where the first segment after a start goes
+    RVH_ClockFn m_clock;
+    std::vector<SegmentBuffer> m_segments;
+    std::deque<int> m_listed;  // the buffers of the listed segments, oldest first
+    int m_filling = -1;        // only the transform's thread changes it while the transform runs
     uint32_t m_segmentStart = 0;
     uint32_t m_lastTime = 0;
     uint32_t m_frameInterval = 0;  // between the last two video frames
