@@ -25,10 +25,6 @@ constexpr int kSourceReceiveBuffer = 51200;
 constexpr int kAudioReceiveBuffer = 204800;
 constexpr int kVideoReceiveBuffer = 1048576;
 constexpr int kStatusUnsupportedTransport = 461;
-// The longest a small piece of media (an audio packet, a receiver report) waits for a video frame
-// to come with: above the frame interval of any stream of 10 pictures a second or more, with room
-// for a server's uneven pacing.
-constexpr int64_t kMediaBatchBoundUs = 100000;
 char g_emptyText[1] = {'\0'};
 
 }  // namespace
@@ -456,8 +452,6 @@ int32_t SyncRTSPClient::OpenRtspClient(const Authenticator* authenticator)
     const int timeout = m_client.SessionTimeout() == 0 ? 60 : m_client.SessionTimeout();
     m_keepAliveInterval = timeout - 2 < 4 ? 4 : static_cast<uint32_t>(timeout - 2);
     m_stop = false;
-    // Playing: the receive thread wakes once per batch of media, not once per packet.
-    m_client.SetReceiveBatching(kMediaBatchBoundUs);
     if (m_keepAliveSupported != 0) {
         ScheduleKeepAlive(0);
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <chrono>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -111,6 +112,34 @@ TEST_F(GorvikSessionTest, TcpSessionDeliversWholePacketsByKindAndTearsDownOnce)
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(server.Count("TEARDOWN"), 1);
     EXPECT_EQ(s->CallbacksAfterClose(), 0);
+}
+
+// A live stream's sound and reports must not wait for its pictures: right after a large video
+// frame, a small packet that comes alone is handed on as soon as it is read. Each wait is measured
+// from the server's send to the host's callback; the median of several keeps one slow wake-up of a
+// loaded machine from deciding, and its bound is a fraction of any hold that would save a wake-up.
+TEST_F(GorvikSessionTest, ASmallPacketAloneIsHandedOnAtOnce)
+{
+    constexpr size_t kRounds = 7;
+    auto s = Stream(server.Url(), TRANSMIT_TCP);
+    ASSERT_EQ(s->Open(), 0);
+    std::vector<int64_t> waitsMs;
+    for (size_t i = 0; i < kRounds; ++i) {
+        auto frame = testpackets::RtpPacket(96, static_cast<uint16_t>(i), 0xAA, 6000);
+        frame[1] |= 0x80;  // the marker: the frame is complete
+        ASSERT_TRUE(server.SendInterleaved(0, frame));
+        ASSERT_TRUE(s->WaitForMedia(2 * i + 1, 3s)) << "frame " << i;
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(server.SendInterleaved(
+            2, testpackets::RtpPacket(8, static_cast<uint16_t>(i), 0xBB, 172)));
+        ASSERT_TRUE(s->WaitForMedia(2 * i + 2, 3s)) << "sound packet " << i;
+        waitsMs.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - sent)
+                              .count());
+    }
+    std::sort(waitsMs.begin(), waitsMs.end());
+    EXPECT_LT(waitsMs[kRounds / 2], 40) << "median wait in ms";
+    EXPECT_EQ(s->Close(), 0);
 }
 
 TEST_F(GorvikSessionTest, UdpSessionTakesMediaOnlyFromTheServerPorts)

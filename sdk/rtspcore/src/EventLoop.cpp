@@ -86,26 +86,6 @@ void EventLoop::RemoveReader(int fd)
     if (m_readers.erase(fd) != 0) {
         epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, nullptr);
     }
-    if (fd == m_boundFd) {
-        SetReadBound(fd, 0);
-    }
-}
-
-void EventLoop::SetReadBound(int fd, int64_t boundUs)
-{
-    m_boundFd = boundUs > 0 ? fd : -1;
-    m_boundUs = boundUs > 0 ? boundUs : 0;
-    m_boundReadUs = NowUs();
-}
-
-int EventLoop::WaitTimeout(int timerTimeout) const
-{
-    if (m_boundFd < 0 || timerTimeout == 0) {
-        return timerTimeout;
-    }
-    // Rounded up: a wait that ends a little early would only wait again.
-    const int64_t leftUs = m_boundReadUs + m_boundUs - m_passUs;
-    return leftUs <= 0 ? 0 : static_cast<int>((leftUs + 999) / 1000);
 }
 
 void EventLoop::RunReader(int fd)
@@ -113,9 +93,6 @@ void EventLoop::RunReader(int fd)
     const auto it = m_readers.find(fd);
     if (it == m_readers.end()) {
         return;
-    }
-    if (fd == m_boundFd) {
-        m_boundReadUs = m_passUs;
     }
     auto handler = it->second;  // the handler may remove itself
     (*handler)();
@@ -201,7 +178,7 @@ void EventLoop::Run(const std::atomic<bool>& watch)
         if (watch.load()) {
             break;
         }
-        const int n = epoll_wait(m_epollFd, events, 16, WaitTimeout(ArmTimer()));
+        const int n = epoll_wait(m_epollFd, events, 16, ArmTimer());
         m_passUs = NowUs();
         for (int i = 0; i < n && !watch.load(); ++i) {
             const int fd = events[i].data.fd;
@@ -215,9 +192,6 @@ void EventLoop::Run(const std::atomic<bool>& watch)
                 continue;
             }
             RunReader(fd);
-        }
-        if (m_boundFd >= 0 && !watch.load() && m_passUs - m_boundReadUs >= m_boundUs) {
-            RunReader(m_boundFd);
         }
     }
 }

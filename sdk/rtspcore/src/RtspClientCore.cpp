@@ -56,7 +56,6 @@ void RtspClientCore::Reset()
         RetireReceiver(receiver);
     }
     m_baseUrl.clear();
-    m_batchBoundUs = 0;
     ++m_generation;
 }
 
@@ -66,11 +65,6 @@ void RtspClientCore::CloseConnection()
         m_loop.RemoveReader(m_readFd);
         m_readFd = -1;
     }
-    m_batched = false;
-    m_trickle = false;
-    m_frameBytes.fill(0);
-    m_frameOpen = false;
-    m_lastFrameBytes = 0;
     if (m_connection != nullptr) {
         gst_rtsp_connection_close(m_connection);
         gst_rtsp_connection_free(m_connection);
@@ -159,7 +153,6 @@ void RtspClientCore::Send(Request request)
     }
     if (request.handler) {
         m_pending.emplace(cseq, std::move(request));
-        UpdateBatching();
     }
 }
 
@@ -207,27 +200,6 @@ void RtspClientCore::SendGetParameter(const std::string& url, ResponseHandler ha
 void RtspClientCore::SendTeardown(const std::string& url)
 {
     Send({GST_RTSP_TEARDOWN, url, {}, nullptr});
-}
-
-void RtspClientCore::SetReceiveBatching(int64_t boundUs)
-{
-    m_batchBoundUs = boundUs > 0 ? boundUs : 0;
-    m_trickle = false;
-    UpdateBatching();
-}
-
-void RtspClientCore::UpdateBatching()
-{
-    // An awaited answer is read the moment it comes.
-    const bool batch = m_batchBoundUs > 0 && !m_trickle && m_pending.empty() && m_readFd >= 0;
-    if (batch == m_batched) {
-        return;
-    }
-    // Lowering the mark makes the socket report bytes already waiting at once.
-    const int lowWater = batch ? kBatchBytes : 1;
-    setsockopt(m_readFd, SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof(lowWater));
-    m_loop.SetReadBound(m_readFd, batch ? m_batchBoundUs : 0);
-    m_batched = batch;
 }
 
 void RtspClientCore::SetInterleavedReceiver(int channel, PacketHandler handler)
@@ -281,7 +253,6 @@ void RtspClientCore::OnReadable()
 {
     constexpr size_t kReadBytes = 65536;
     const uint64_t generation = m_generation;
-    size_t readBytes = 0;
     for (;;) {
         // Straight into the framer's buffer: an interleaved packet is handed on from there.
         const ssize_t n =
@@ -290,7 +261,6 @@ void RtspClientCore::OnReadable()
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            EndRead(readBytes);
             return;
         }
         if (n <= 0) {
@@ -303,12 +273,10 @@ void RtspClientCore::OnReadable()
             return;
         }
         m_framer.Commit(static_cast<size_t>(n));
-        readBytes += static_cast<size_t>(n);
         FramedItem item;
         RtspFramer::Result result;
         while ((result = m_framer.Pull(item)) == RtspFramer::Result::Item) {
             if (item.kind == FramedItem::Kind::Interleaved) {
-                NoteFrames(item.channel, item.data, item.size);
                 DispatchInterleaved(item.channel, item.data, item.size);
             } else {
                 OnMessage(item.head, item.body);
@@ -328,39 +296,8 @@ void RtspClientCore::OnReadable()
         // A short read emptied the socket: the loop wakes again when more comes, so no further
         // read only to be told there is nothing.
         if (static_cast<size_t>(n) < kReadBytes) {
-            EndRead(readBytes);
             return;
         }
-    }
-}
-
-void RtspClientCore::NoteFrames(uint8_t channel, const uint8_t* data, size_t size)
-{
-    // RTP comes on the even channel of a pair, its marker the first bit of its second byte; the
-    // reports on the odd one say nothing about frames.
-    if (channel % 2 != 0 || size < 2) {
-        return;
-    }
-    uint32_t& bytes = m_frameBytes[channel];
-    bytes += static_cast<uint32_t>(size);
-    m_frameOpen = (data[1] & 0x80) == 0;
-    if (!m_frameOpen) {
-        m_lastFrameBytes = bytes;
-        bytes = 0;
-    }
-}
-
-void RtspClientCore::EndRead(size_t readBytes)
-{
-    // Held back, the connection is read only once a batch waits or the bound passed: less than a
-    // batch means the stream has gone quiet or comes in small pieces; frames smaller than a batch
-    // would wait for the next one; the rest of a frame read in part is on its way. All of these
-    // are read as they come until a batch that ends a large frame arrives in one piece again.
-    if (m_batchBoundUs > 0) {
-        m_trickle = readBytes < static_cast<size_t>(kBatchBytes) || m_frameOpen ||
-                    m_lastFrameBytes < static_cast<size_t>(kBatchBytes) ||
-                    m_framer.HasPartialItem();
-        UpdateBatching();
     }
 }
 
@@ -377,7 +314,6 @@ void RtspClientCore::OnMessage(const std::string& head, const std::string& body)
     }
     Request request = std::move(it->second);
     m_pending.erase(it);
-    UpdateBatching();
     const int status = answer->StatusCode();
     if (status == 401 && m_auth.HasCredentials() && !request.authRetried &&
         m_auth.TakeChallenge(*answer)) {
@@ -414,7 +350,6 @@ void RtspClientCore::FailAll(int error)
 {
     auto pending = std::move(m_pending);
     m_pending.clear();
-    UpdateBatching();
     for (auto& [cseq, request] : pending) {
         if (request.handler) {
             request.handler(error, nullptr);

@@ -1,8 +1,7 @@
 // One session's event loop: readable sockets, delayed tasks and a thread-safe trigger. Owned by the
 // session; run by one thread at a time (the opener, then the receive thread). Only Trigger and Wake
 // may be called from other threads. The delayed tasks share one timerfd that is re-armed only when
-// the earliest task changes, and the clock is read once per wake-up. A reader may be given a bound
-// for sockets that report themselves only once a low-water mark of bytes waits.
+// the earliest task changes, and the clock is read once per wake-up.
 #pragma once
 
 #include <atomic>
@@ -45,10 +44,6 @@ public:
     // Calls onReadable whenever fd is readable; one handler per fd.
     bool SetReader(int fd, std::function<void()> onReadable);
     void RemoveReader(int fd);
-    // While boundUs > 0, the reader of `fd` also runs once boundUs have passed since it last ran,
-    // readable or not, so that bytes held below the socket's receive low-water mark still come
-    // within the bound; no wait lasts longer. One fd at a time; 0 lifts it.
-    void SetReadBound(int fd, int64_t boundUs);
 
     // Thread-safe: runs task on the loop's thread at its next pass and wakes it.
     void Trigger(Task task);
@@ -63,9 +58,6 @@ private:
     int ArmTimer();
     void RunDueTasks(const std::atomic<bool>& watch);
     void RunTriggered();
-    // The wait's time-out in ms for a timer time-out of `timerTimeout` (-1 or 0), the read bound
-    // considered.
-    int WaitTimeout(int timerTimeout) const;
     void RunReader(int fd);
     static int64_t NowUs();
 
@@ -80,9 +72,6 @@ private:
     std::map<std::pair<int64_t, TaskToken>, Task> m_tasks;
     std::unordered_map<TaskToken, int64_t> m_taskDue;
     std::unordered_map<int, std::shared_ptr<std::function<void()>>> m_readers;
-    int m_boundFd = -1;
-    int64_t m_boundUs = 0;
-    int64_t m_boundReadUs = 0;  // when the bound fd's reader last ran
     std::mutex m_triggerMutex;
     std::vector<Task> m_triggered;
 };

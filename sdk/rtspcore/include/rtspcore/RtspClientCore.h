@@ -61,15 +61,6 @@ public:
     // The address of the connected server, empty before a connection.
     const std::string& ServerAddress() const { return m_serverAddress; }
 
-    // While boundUs > 0 and no answer is awaited, the connection wakes its loop only once
-    // kBatchBytes wait or boundUs passed since it was last read: an audio packet or a receiver
-    // report then rides along with the next video frame instead of waking the loop on its own.
-    // Only after a read of a batch that ended a frame of a batch or more (an RTP packet with its
-    // marker set); within a frame, or in a stream of smaller frames or pieces, each piece is read
-    // as it comes, as with 0 (off).
-    void SetReceiveBatching(int64_t boundUs);
-    static constexpr int kBatchBytes = 2048;
-
     void SetInterleavedReceiver(int channel, PacketHandler handler);
     bool SendInterleaved(int channel, const uint8_t* data, size_t size);
 
@@ -86,18 +77,12 @@ private:
     bool EnsureConnected();
     void CloseConnection();
     void OnReadable();
-    // Follows the frames of the RTP packets read, for batching.
-    void NoteFrames(uint8_t channel, const uint8_t* data, size_t size);
-    // After a read pass that emptied the socket, `readBytes` in all.
-    void EndRead(size_t readBytes);
     void DispatchInterleaved(uint8_t channel, const uint8_t* data, size_t size);
     void RetireReceiver(std::unique_ptr<PacketHandler>& handler);
     void OnMessage(const std::string& head, const std::string& body);
     void FailAll(int error);
     void FailLater(const ResponseHandler& handler, int error);
     void TakeSession(const RtspMessage& answer);
-    // Sets the connection's low-water mark and read bound for what batching asks now.
-    void UpdateBatching();
 
     EventLoop& m_loop;
     std::string m_url;
@@ -119,13 +104,7 @@ private:
     bool m_dispatching = false;
     std::function<void(const std::string&)> m_sendLog;
     std::function<void()> m_onLost;
-    uint64_t m_generation = 0;   // bumped by Reset so that a reader stops using dropped state
-    int64_t m_batchBoundUs = 0;  // asked for; 0 = off
-    bool m_trickle = false;      // every piece is read as it comes, for now
-    bool m_batched = false;      // the connection holds small pieces back now
-    std::array<uint32_t, 256> m_frameBytes{};  // of the frame under way, by channel
-    bool m_frameOpen = false;                  // the last RTP packet did not end its frame
-    size_t m_lastFrameBytes = 0;               // of the last frame that ended
+    uint64_t m_generation = 0;  // bumped by Reset so that a reader stops using dropped state
 };
 
 }  // namespace rtspcore
