@@ -162,7 +162,6 @@ bool CPlayWnd::Init()
     if (m_pFisheye == nullptr)
         m_pFisheye = new FisheyeView([this] { return m_lPort.load(); }, this);
 
-
     setAttribute(Qt::WA_OpaquePaintEvent);
     SkinManager* skin = SkinManager::GetInstance();
     if (skin == nullptr) {
@@ -301,8 +300,27 @@ bool CPlayWnd::OpenFileOnPort(int32_t nPort, const QByteArray& file, bool bFishe
         Kntr4_CloseFile(nPort);
         return false;
     }
+    // A file of sound only opens, but the window would stay dark and silent about it: it is
+    // refused as a file that cannot be played, and the failure says why. A picture size not known
+    // before decoding (an encrypted recording) is no reason to look closer.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (Kntr4_GetPictureSize(nPort, &width, &height) == 0 &&
+        Kntr4_GetLastError(nPort) == KNTR4_ERR_NO_PICTURE &&
+        IsSoundOnlyFile(QString::fromUtf8(file))) {
+        qDebug().noquote() << "CPlayWnd::OpenFileOnPort() the file holds sound only";
+        Kntr4_CloseFile(nPort);
+        return false;
+    }
     Kntr4_SkipErrorData(nPort, 0);
     return true;
+}
+
+bool CPlayWnd::IsSoundOnlyFile(const QString& path)
+{
+    _FA_FILE_INFO_ streams;
+    return CPlayHelper::AnalyzeFileInfo(path, &streams) && streams.nVideoCodec == 0 &&
+           streams.nWidth == 0 && streams.nAudioCodec != 0;
 }
 
 void CPlayWnd::AdoptOpenedFile(bool bFisheye)

@@ -78,6 +78,9 @@ public:
     bool OpenAndPlay(OpenInfo* pInfo, OpenerPool& pool);
     bool IsOpening() const;
     bool OpenStream(const QString& url, int nTransmitMode, int nTransmitPort, bool bHardDecode);
+    // Whether the file carries sound and no pictures, which the window does not play. Probes the
+    // file; any thread.
+    static bool IsSoundOnlyFile(const QString& path);
     bool Close();
 
     int GetPort() const;
