@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "BackgroundFileOpen.h"
 #include "CPlayHelper.h"
 #include "FisheyeView.h"
 #include "InformationBox.h"
 #include "LayerFailureLog.h"
 #include "OpenInfo.h"
 #include "OpenerPool.h"
-#include "PendingOpen.h"
 #include "PlayWndHost.h"
 #include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
@@ -232,8 +232,8 @@ bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, Ope
     if (!PrepareFileOpen(path, key))
         return false;
     const int known = KnownFisheye(path);
-    auto pending = std::make_shared<PendingOpen>(m_lPort);
-    m_pPendingOpen = pending;
+    auto pending = std::make_shared<BackgroundFileOpen>(m_lPort);
+    m_pBackgroundOpen = pending;
     QPointer<CPlayWnd> window(this);
     pool.Post(
         [pending, file = path.toUtf8(), path, known, user = this] {
@@ -253,7 +253,7 @@ bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, Ope
             }
         },
         [window, pending] {
-            if (window != nullptr && window->m_pPendingOpen == pending)
+            if (window != nullptr && window->m_pBackgroundOpen == pending)
                 window->FinishBackgroundOpen(true);
         });
     return true;
@@ -261,7 +261,7 @@ bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, Ope
 
 bool CPlayWnd::IsOpening() const
 {
-    return m_pPendingOpen != nullptr;
+    return m_pBackgroundOpen != nullptr;
 }
 
 bool CPlayWnd::PrepareFileOpen(const QString& path, const QString& key)
@@ -333,7 +333,7 @@ void CPlayWnd::AdoptOpenedFile(bool bFisheye)
 
 bool CPlayWnd::FinishBackgroundOpen(bool bPlay)
 {
-    const std::shared_ptr<PendingOpen> pending = std::move(m_pPendingOpen);
+    const std::shared_ptr<BackgroundFileOpen> pending = std::move(m_pBackgroundOpen);
     if (pending->Probed())
         RememberFisheye(QDir::fromNativeSeparators(m_strFilePath), pending->Fisheye());
     bool done = pending->Opened();
@@ -413,14 +413,14 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
 
 bool CPlayWnd::Close()
 {
-    if (m_pPendingOpen != nullptr && m_pPendingOpen->Abandon()) {
+    if (m_pBackgroundOpen != nullptr && m_pBackgroundOpen->Abandon()) {
         // The worker still opens on the port and releases it; the window goes on with a new one.
-        m_pPendingOpen.reset();
+        m_pBackgroundOpen.reset();
         m_lPort = -1;
         ForgetMedium();
         return TakePort();
     }
-    if (m_pPendingOpen != nullptr)
+    if (m_pBackgroundOpen != nullptr)
         FinishBackgroundOpen(false);
     if (m_lPort < 0)
         return false;

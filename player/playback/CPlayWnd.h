@@ -38,7 +38,7 @@ class FisheyeView;
 class PlayWndHost;
 class OpenerPool;
 class PartZoomWnd;
-class PendingOpen;
+class BackgroundFileOpen;
 class VideoSurfaceLabel;
 struct Item_FileInfo;
 struct MediaHeader;
@@ -433,7 +433,7 @@ private:
     // the display thread reads and counts.
     std::mutex m_conCapMutex;
     // The open a worker is doing for the window, until its outcome is taken or given up.
-    std::shared_ptr<PendingOpen> m_pPendingOpen;
+    std::shared_ptr<BackgroundFileOpen> m_pBackgroundOpen;
     // The layers' calls to the GUI thread, for the opening (and play) they belong to: Stop and
     // Close end it.
     LibraryPoster m_poster{*this};
