@@ -83,7 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TranscodeCase{"StereoAacToAlaw", "clip_h264_aac.mp4", 7, 0x100, 0x7111, 0, 0, 0,
                                   0, 320, 240, 75, 8000},
                     TranscodeCase{"AlawToAacAt16k", "clip_h264_alaw.mkv", 7, 0x100, 0x2001, 0, 0, 0,
-                                  16000, 320, 240, 75, 16000}),
+                                  16000, 320, 240, 75, 16000},
+                    // AVIs whose header counts empty chunks where the pictures wait for AAC's
+                    // priming: the first picture is shown for five frames, so a re-encoded
+                    // copy holds it as long and a copy keeps the 75 pictures.
+                    TranscodeCase{"Mpeg4AviWithAac", "clip_mpeg4_aac.avi", 7, 0x100, 0x7111, 0, 0,
+                                  0, 0, 320, 240, 79, 8000},
+                    TranscodeCase{"MjpegAviWithAac", "clip_mjpeg_aac.avi", 7, 4, 0x7111, 0, 0, 0, 0,
+                                  320, 240, 75, 8000}),
     [](const testing::TestParamInfo<TranscodeCase>& info) { return std::string(info.param.name); });
 
 // Sound keeps its distance from the pictures, each copied or re-encoded. AAC starts earlier by
