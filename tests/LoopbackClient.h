@@ -40,6 +40,7 @@ public:
     LoopbackClient& operator=(const LoopbackClient&) = delete;
 
     bool connected() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
 
     bool Send(const std::string& bytes)
     {

@@ -99,6 +99,8 @@ bool DeviceStreamSession::Login(const char* address, const char* user, const cha
 {
     Close();
     SetHeaderReceived(false);
+    m_nDeviceError = 0;
+    m_bHeaderTimedOut = false;
     // A port the device cannot have is refused, never wrapped into another port.
     if (address == nullptr || user == nullptr || password == nullptr || port < 1 ||
         port > kMaxPort) {
@@ -118,6 +120,9 @@ bool DeviceStreamSession::Login(const char* address, const char* user, const cha
         m_bInLogin = false;
     }
     m_lUserID = userId;
+    if (userId < 0) {
+        m_nDeviceError = PAMIRO_GetLastError();
+    }
     return userId >= 0;
 }
 
@@ -166,6 +171,9 @@ bool DeviceStreamSession::StartRealPlayWith(int channel, int linkMode, media::Vi
         m_bInOpen = false;
     }
     m_lRealHandle = handle;
+    if (handle < 0) {
+        m_nDeviceError = PAMIRO_GetLastError();
+    }
     return handle >= 0;
 }
 
@@ -237,6 +245,7 @@ bool DeviceStreamSession::WaitForHeader(int ms)
     std::unique_lock<std::mutex> lock(m_waitMutex);
     m_headerArrived.wait_for(lock, std::chrono::milliseconds(ms),
                              [this] { return m_bHeaderReceived.load() || m_bCancel.load(); });
+    m_bHeaderTimedOut = !m_bHeaderReceived.load() && !m_bCancel.load();
     return m_bHeaderReceived.load() && !m_bCancel.load();
 }
 

@@ -5,10 +5,11 @@
 // (GUI) thread. The slow steps (login, real play, the wait for the header) run on the session's
 // own worker thread and answer by signal on the owner's thread; a watchdog on the time of the last
 // block reports a stream that has died while converting, and polls the conversion's progress for a
-// failure after its start (a full disk, an output that went away). A stop never waits for the device: it
-// cancels the worker's login or stream open, and a worker still connecting ends in the background,
-// after which the session closes what it left open and runs the request that came meanwhile. An
-// owner lets a session go through DeviceSessionPtr, which never waits for the worker either.
+// failure after its start (a full disk, an output that went away). A stop never waits for the
+// device: it cancels the worker's login or stream open, and a worker still connecting ends in the
+// background, after which the session closes what it left open and runs the request that came
+// meanwhile. An owner lets a session go through DeviceSessionPtr, which never waits for the worker
+// either.
 #pragma once
 
 #include <atomic>
@@ -121,6 +122,10 @@ public:
     // The conversion layer's code of why the last start or the running conversion failed; 0
     // when it did not (a refused login or stream, a missing header).
     uint32_t FailureCode() const { return m_nFailure.load(); }
+    // The device layer's code of why the last login or stream was refused; 0 when neither was.
+    uint32_t DeviceErrorCode() const { return m_nDeviceError.load(); }
+    // The last start or probe had its stream, but the device sent no header within the wait.
+    bool HeaderTimedOut() const { return m_bHeaderTimedOut.load(); }
 
     // Probes a device as the device page's Test does: login, real play, the header, the source
     // parameters (the picture size from the channel's configuration when the header has none),
@@ -198,6 +203,8 @@ private:
     bool m_bInputRefused = false;
     QString m_strOutputPath;
     std::atomic<uint32_t> m_nFailure{0};
+    std::atomic<uint32_t> m_nDeviceError{0};
+    std::atomic<bool> m_bHeaderTimedOut{false};
 
     // Guards the cancel flag and the device step the worker is inside, so that a cancel reaches
     // exactly the login or stream open under way.

@@ -23,7 +23,7 @@ const StateLook kLooks[] = {
     {STREAM_TASK_CONVERT_ERROR, ":/Quintar/Resources/bendi/list_error.png", "FMT_ConvertError",
      "F_CONERROR_STATE", "#F_CONERROR_STATE{color:#D63030;}"},
     {STREAM_TASK_OFFLINE, ":/Quintar/Resources/realstream/list_off.png", "FMT_OffLine",
-     "F_OFFLINE_STATE", "#F_OFFLINE_STATE{color:#4EA508;}"},
+     "F_OFFLINE_STATE", "#F_OFFLINE_STATE{color:#D63030;}"},
 };
 
 const StateLook* LookOf(int state)

@@ -10,6 +10,7 @@
 #include "ConvertFailure.h"
 #include "ConvertUtils.h"
 #include "CustomMessageBox.h"
+#include "DeviceFailure.h"
 #include "DeviceStreamSession.h"
 #include "LanguageTables.h"
 #include "RecordField.h"
@@ -153,9 +154,13 @@ void StreamCvtTableWidget::EndRunningTask(int state)
         WriteRecord(m_nRunningRow, record);
     }
     SetRowState(m_nRunningRow, state);
-    const QString text = state == STREAM_TASK_CONVERT_ERROR
-                             ? ConvertErrorText(failure)
-                             : GetLanguageText(QStringLiteral("FMT_OffLine"));
+    // A start the device refused or left without data has no code of the conversion layer.
+    const QString deviceReason = DeviceFailureReason(*m_pSession);
+    const QString text =
+        state != STREAM_TASK_CONVERT_ERROR ? GetLanguageText(QStringLiteral("FMT_OffLine"))
+        : failure == 0 && !deviceReason.isEmpty()
+            ? GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ') + deviceReason
+            : ConvertErrorText(failure);
     if (StreamCvtStateWidget* cell = StateCell(m_nRunningRow);
         cell != nullptr && state == STREAM_TASK_CONVERT_ERROR) {
         cell->setToolTip(text);

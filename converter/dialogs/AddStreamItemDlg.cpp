@@ -19,6 +19,7 @@
 
 #include "CSkinButton.h"
 #include "CustomMessageBox.h"
+#include "DeviceFailure.h"
 #include "DeviceStreamSession.h"
 #include "LanguageTables.h"
 #include "LocalConfig.h"
@@ -405,8 +406,16 @@ void AddStreamItemDlg::OnDetectFinished(const DeviceProbe& probe)
     }
     ShowDeviceState();
     ShowStreamMediaInfo();
-    if (probe.nOutcome == DeviceProbe::PROBE_NO_HEADER) {
-        ShowTip("FMT_DetectStreamMediaFailTip");
+    // Logged in but without the stream's description: the device is online, the tip says why
+    // the fields stay blank.
+    if (probe.nOutcome == DeviceProbe::PROBE_NO_HEADER ||
+        probe.nOutcome == DeviceProbe::PROBE_NO_STREAM) {
+        const QString reason = DeviceFailureReason(*m_pSession);
+        CustomMessageBox::MsgBox(
+            this, Text("FMT_Tip"),
+            reason.isEmpty() ? Text("FMT_DetectStreamMediaFailTip")
+                             : Text("FMT_DetectStreamMediaFailTip") + QLatin1Char(' ') + reason,
+            CustomMessageBox::MSGBOX_INFORMATION);
     }
 }
 

@@ -1,16 +1,13 @@
 #include "ConvertFailure.h"
 
+#include <iterator>
+
 #include "LanguageTables.h"
 #include "Trevox.h"
 
 namespace {
 
-struct ReasonOfCode {
-    uint32_t code;
-    const char* key;
-};
-
-const ReasonOfCode kReasons[] = {
+const FailureReasonKey kReasons[] = {
     {TVX_ERR_WRONG_KEY, "FMT_ErrWrongKey"},
     {TVX_ERR_NEED_KEY, "FMT_ErrNeedKey"},
     {TVX_ERR_WRITE, "FMT_ErrDiskFull"},
@@ -19,18 +16,24 @@ const ReasonOfCode kReasons[] = {
     {TVX_ERR_READ, "FMT_ErrSourceUnreadable"},
     {TVX_ERR_DECODE, "FMT_ErrSourceUnreadable"},
     {TVX_ERR_UNSUPPORTED_SOURCE, "FMT_ErrSourceUnreadable"},
+    {TVX_ERR_STALLED, "FMT_ErrNoData"},
 };
 
 }  // namespace
 
-QString ConvertFailureReason(uint32_t code)
+QString LookUpFailureReason(uint32_t code, const FailureReasonKey* table, size_t count)
 {
-    for (const ReasonOfCode& reason : kReasons) {
-        if (reason.code == code) {
-            return GetLanguageText(QString::fromLatin1(reason.key));
+    for (size_t i = 0; i < count; ++i) {
+        if (table[i].code == code) {
+            return GetLanguageText(QString::fromLatin1(table[i].key));
         }
     }
     return {};
+}
+
+QString ConvertFailureReason(uint32_t code)
+{
+    return LookUpFailureReason(code, kReasons, std::size(kReasons));
 }
 
 QString ConvertErrorText(uint32_t code)

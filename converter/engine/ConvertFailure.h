@@ -2,9 +2,19 @@
 // reason the user can act on (a key, the disk, the source, the output folder).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <QString>
+
+// A failure code of a layer and the language key of its reason.
+struct FailureReasonKey {
+    uint32_t code;
+    const char* key;
+};
+
+// The text of `code`'s reason in a table of `count` entries; empty when the table has none.
+QString LookUpFailureReason(uint32_t code, const FailureReasonKey* table, size_t count);
 
 // The reason's text in the current language; empty for a code that names no such reason.
 QString ConvertFailureReason(uint32_t code);

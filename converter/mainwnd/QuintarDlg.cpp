@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -202,12 +203,18 @@ bool QuintarDlg::ConnectTables()
                  &QuintarDlg::OnDeleteConvertingFile));
     wire(connect(files, &FileCvtTableWidget::SigShowFileTableRightMenu, this,
                  &QuintarDlg::OnShowFileTableRightMenu));
-    wire(connect(files, &FileCvtTableWidget::SigTaskFailed, this, &QuintarDlg::OnTaskFailed));
+    wire(connect(files, &FileCvtTableWidget::SigTaskFailed, this, &QuintarDlg::OnTaskReport));
+    wire(connect(files, &FileCvtTableWidget::SigTaskStopped, this, &QuintarDlg::OnTaskReport));
+    for (QTableWidget* table :
+         {static_cast<QTableWidget*>(files), static_cast<QTableWidget*>(streams)}) {
+        wire(connect(table->model(), &QAbstractItemModel::rowsRemoved, this,
+                     [this, table] { OnTableRowsRemoved(table); }));
+    }
     wire(connect(streams, &QTableWidget::currentCellChanged, this,
                  &QuintarDlg::OnTableStreamItemClicked));
     wire(connect(streams, &StreamCvtTableWidget::SigStreamCvtError, this,
                  &QuintarDlg::OnStreamCvtTableFinished));
-    wire(connect(streams, &StreamCvtTableWidget::SigTaskFailed, this, &QuintarDlg::OnTaskFailed));
+    wire(connect(streams, &StreamCvtTableWidget::SigTaskFailed, this, &QuintarDlg::OnTaskReport));
     wire(connect(streams, &StreamCvtTableWidget::SigShowStreamTableRightMenu, this,
                  &QuintarDlg::OnShowStreamTableRightMenu));
     return ok;
@@ -578,11 +585,20 @@ void QuintarDlg::OnBtnTargetViewClicked()
 void QuintarDlg::ShowStatus(const QString& text)
 {
     m_pLabelStatus->setText(text);
+    m_pStatusTable = nullptr;
 }
 
-void QuintarDlg::OnTaskFailed(const QString& source, const QString& text)
+void QuintarDlg::OnTaskReport(const QString& source, const QString& text)
 {
     ShowStatus(source.isEmpty() ? text : source + QStringLiteral(": ") + text);
+    m_pStatusTable = qobject_cast<QTableWidget*>(sender());
+}
+
+void QuintarDlg::OnTableRowsRemoved(QTableWidget* table)
+{
+    if (table == m_pStatusTable && table->rowCount() == 0) {
+        ShowStatus(QString());
+    }
 }
 
 void QuintarDlg::OnActionOpenSystemSetClicked()

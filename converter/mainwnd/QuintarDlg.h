@@ -21,6 +21,7 @@
 class FileConvertProcess;
 class QHBoxLayout;
 class QLabel;
+class QTableWidget;
 class QVBoxLayout;
 class QuintarTitleBar;
 class TaskCommands;
@@ -136,9 +137,11 @@ private:
     // The chosen task in the information and output panels, or both emptied.
     void ShowCurrentTask();
     void ClearTaskViews();
-    // A task's failure, or why the preview cannot play, in the status line.
+    // A task's failure or stop, or why the preview cannot play, in the status line.
     void ShowStatus(const QString& text);
-    void OnTaskFailed(const QString& source, const QString& text);
+    void OnTaskReport(const QString& source, const QString& text);
+    // A report about the rows of a table goes with the last of them.
+    void OnTableRowsRemoved(QTableWidget* table);
 
     // Names the engine's formats and codecs for the panels and commands.
     std::unique_ptr<FileConvertProcess> m_pEngineNames;
@@ -162,6 +165,8 @@ private:
     QVBoxLayout* m_pRightLayout = nullptr;
     QLabel* m_pLabelDivide = nullptr;
     QLabel* m_pLabelStatus = nullptr;
+    // The table whose task the status line tells about; null for any other text.
+    QTableWidget* m_pStatusTable = nullptr;
 
     QuintarTitleBar* m_pTitleBar = nullptr;
     QPoint m_ptDragOffset;

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include <QObject>
 #include <QString>
 
+#include "ConvertEndWatch.h"
 #include "ConvertTaskRecords.h"
 #include "Kinetra.h"
 
@@ -30,7 +32,8 @@ public:
     FileConvertProcess(const FileConvertProcess&) = delete;
     FileConvertProcess& operator=(const FileConvertProcess&) = delete;
 
-    // Conversion side.
+    // Conversion side. Once a conversion has started, SigConvertEnded comes as soon as it has
+    // ended (done or failed), so its owner need not poll it often.
     bool StartConvert(const ITEM_INFO& item);
     bool GetConvertProgress(float* progress);
     bool PauseConvert(bool pause);
@@ -75,6 +78,7 @@ public:
 
 signals:
     bool Sig_FileDecLowFrameRate(bool low);
+    void SigConvertEnded();
 
 public slots:
     bool On_FileDecLowFrameRate(bool low);
@@ -95,6 +99,10 @@ private:
     int32_t m_nFileTime = 0;
     int32_t m_nPlayedTime = 0;
     std::unique_ptr<ConvertEngine> m_pConvertEngine;
+    // The conversion is driven by one thread at a time: the owner's and the watch's calls on
+    // the running handle take turns here.
+    std::mutex m_engineMutex;
+    ConvertEndWatch m_endWatch;
     std::atomic<int32_t> m_nLastFrameRate{-1};
     int32_t m_nRefreshTimerId = 0;
     std::atomic<bool> m_bPlayEnded{false};

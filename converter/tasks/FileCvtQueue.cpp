@@ -1,9 +1,11 @@
-// The file task queue of FileCvtTableWidget: one conversion at a time, rows in table order, on a
-// short tick that polls the running row and, as soon as it has ended, starts the next waiting
-// one in the same tick, so a short file costs little more than its conversion.
-#include <algorithm>
+// The file task queue of FileCvtTableWidget: one conversion at a time, rows in table order. A
+// one-second tick shows the running row's progress; the runner's end signal starts the next
+// waiting row at once, so a short file costs little more than its conversion.
+#include <cstring>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "ConvertFailure.h"
@@ -12,22 +14,13 @@
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskLook.h"
+#include "LanguageTables.h"
+#include "OutputPathClaim.h"
 #include "Trevox.h"
 
 namespace {
 
-// A poll costs a lock and a float. A task that has just started may end any moment (a short clip
-// copies in a few milliseconds), so it is polled every millisecond; the longer it has run, the
-// longer the ticks, up to 50 ms, so that a task waits for the poll that sees its end about a
-// twentieth of its own time at most and a long conversion is not polled needlessly often.
-constexpr qint64 kFirstTickMs = 1;
-constexpr qint64 kLongestTickMs = 50;
-constexpr qint64 kTicksPerRun = 20;
-
-int TickFor(qint64 runningMs)
-{
-    return static_cast<int>(std::clamp(runningMs / kTicksPerRun, kFirstTickMs, kLongestTickMs));
-}
+constexpr int kTickMs = 1000;
 
 }  // namespace
 
@@ -45,7 +38,7 @@ void FileCvtTableWidget::StartAllTasks()
     }
     m_bNeedNextTask = true;
     if (StartNextTask() != NEXT_NONE) {
-        m_pTimer->start(TickFor(0));
+        m_pTimer->start(kTickMs);
         return;
     }
     m_nRunFlag = 0;
@@ -67,6 +60,8 @@ void FileCvtTableWidget::StopAllTasks()
         return;
     }
     m_pTimer->stop();
+    const bool converting = m_nRunFlag != 0 && !m_bNeedNextTask;
+    // The layer keeps what it has converted so far, under the task's own output name.
     m_pConvertProcess->StopConvert();
     m_nRunFlag = 0;
     m_bNeedNextTask = true;
@@ -79,6 +74,32 @@ void FileCvtTableWidget::StopAllTasks()
         SetRowItem(row, record);
         SetRowState(row, ShownStateOf(record));
     }
+    if (converting) {
+        ShowStoppedTask();
+    }
+}
+
+void FileCvtTableWidget::ShowStoppedTask()
+{
+    // The row starts anew, under a new name, on the next start; it shows what this stop kept.
+    const int row = m_nCurTaskRow;
+    SetRowState(row, FILE_TASK_MANUALLY_STOPPED);
+    QString text;
+    if (QFileInfo(m_claimedPath).size() > 0) {
+        text = GetLanguageText(QStringLiteral("FMT_StoppedPartKept"))
+                   .arg(m_nProgress)
+                   .arg(m_claimedPath);
+        SetOutputText(row, m_claimedPath);
+    } else {
+        ReleaseEmptyClaim(m_claimedPath);
+        text = GetLanguageText(QStringLiteral("FMT_StoppedNothingKept"));
+        SetOutputText(row, GetFileDir(m_claimedPath));
+    }
+    m_claimedPath.clear();
+    if (FileCvtStateWidget* cell = GetStateWidget(row)) {
+        cell->setToolTip(text);
+    }
+    emit SigTaskStopped(QString::fromUtf8(m_curTaskItem.szSrcName), text);
 }
 
 void FileCvtTableWidget::OnTimeOut()
@@ -93,11 +114,14 @@ void FileCvtTableWidget::OnTimeOut()
         m_pTimer->stop();
         m_nRunFlag = 0;
         emit SigFileCvtFinished();
-        return;
     }
-    const int tick = TickFor(m_taskClock.isValid() ? m_taskClock.elapsed() : 0);
-    if (m_pTimer->interval() != tick) {
-        m_pTimer->setInterval(tick);
+}
+
+void FileCvtTableWidget::OnConvertEnded()
+{
+    // A late report of a task that was stopped or deleted meanwhile finds the queue elsewhere.
+    if (m_nRunFlag != 0 && !m_bNeedNextTask) {
+        OnTimeOut();
     }
 }
 
@@ -128,25 +152,32 @@ int FileCvtTableWidget::StartNextTask()
         return NEXT_NONE;
     }
     m_nCurTaskRow = row;
-    // The output is named after the source and the moment it starts, in the row's output folder.
-    const QString base =
+    // The output is named after the source and the moment it starts, in the row's output folder,
+    // with a counter when another task or file has that name already.
+    const QString stem =
         RemoveFileExtension(GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)) +
-                            QString::fromUtf8(m_curTaskItem.szSrcName));
-    const QString target = base + QDateTime::currentDateTime().toString("_yyyyMMddHHmmss") +
-                           m_pConvertProcess->GetTargetExtension(m_curTaskItem.stDstPara.nFormat);
-    // A name that does not fit its field whole fails the row and leaves its record as it was.
-    ITEM_INFO named = m_curTaskItem;
-    const bool fits = CopyRecordText(named.szDstPath, sizeof(named.szDstPath), target.toUtf8());
-    if (fits) {
-        m_curTaskItem = named;
+                            QString::fromUtf8(m_curTaskItem.szSrcName)) +
+        m_clock().toString("_yyyyMMddHHmmss");
+    const QString folder = GetFileDir(stem);
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
     }
+    m_claimedPath = ClaimOutputPath(
+        stem, m_pConvertProcess->GetTargetExtension(m_curTaskItem.stDstPara.nFormat),
+        sizeof(m_curTaskItem.szDstPath));
+    // A name that cannot be claimed fails the row and leaves its record as it was.
+    const bool claimed = !m_claimedPath.isEmpty();
+    if (claimed) {
+        CopyRecordText(m_curTaskItem.szDstPath, sizeof(m_curTaskItem.szDstPath),
+                       m_claimedPath.toUtf8());
+    }
+    m_nSourceSizeAtStart = QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size();
     // The table follows the queue, so the running row is on show.
     scrollToItem(item(row, COL_SOURCE));
-    if (fits && m_pConvertProcess->StartConvert(m_curTaskItem)) {
-        SetOutputText(row, QString::fromUtf8(m_curTaskItem.szDstPath));
+    if (claimed && m_pConvertProcess->StartConvert(m_curTaskItem)) {
+        SetOutputText(row, m_claimedPath);
         m_nProgress = 0;
         m_bNeedNextTask = false;
-        m_taskClock.start();
         return NEXT_STARTED;
     }
     FinishCurrentTask(FILE_TASK_CONVERT_ERROR);
@@ -177,6 +208,21 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state)
     // Read before the stop, whose success clears the layer's last error.
     const uint32_t failure = TVX_GetLastError();
     m_pConvertProcess->StopConvert();
+    const QString output = m_claimedPath;
+    m_claimedPath.clear();
+    // A source cut short while it converted ends where it was cut, which the layer cannot tell
+    // from a source that is that short.
+    const bool endedEarly =
+        QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size() < m_nSourceSizeAtStart;
+    const bool kept = QFileInfo(output).size() > 0;
+    if (endedEarly) {
+        state = FILE_TASK_CONVERT_ERROR;
+    }
+    if (!kept) {
+        // A row names no output that does not exist: it keeps the name it had before the start.
+        const ITEM_INFO stored = GetRowItem(m_nCurTaskRow);
+        std::memcpy(m_curTaskItem.szDstPath, stored.szDstPath, sizeof(stored.szDstPath));
+    }
     m_curTaskItem.nState = state;
     SetRowItem(m_nCurTaskRow, m_curTaskItem);
     SetRowState(m_nCurTaskRow, state);
@@ -184,7 +230,17 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state)
     if (state != FILE_TASK_CONVERT_ERROR) {
         return;
     }
-    const QString text = ConvertErrorText(failure);
+    QString text = endedEarly
+                       ? GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ') +
+                             GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"))
+                       : ConvertErrorText(failure);
+    if (kept) {
+        text += QLatin1Char(' ') + GetLanguageText(QStringLiteral("FMT_PartKept")).arg(output);
+    } else {
+        // A failed row names no file: nothing was kept.
+        ReleaseEmptyClaim(output);
+        SetOutputText(m_nCurTaskRow, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
+    }
     if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow)) {
         cell->setToolTip(text);
     }

@@ -17,6 +17,7 @@
 #include "FileCvtStateWidget.h"
 #include "FileTaskLook.h"
 #include "LanguageTables.h"
+#include "OutputPathClaim.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ bool FileCvtTableWidget::Init()
     connect(m_pBatchAddThread.get(), &BatchAddThread::SigLoadIndex, this,
             &FileCvtTableWidget::OnLoadIndex);
     m_pConvertProcess = std::make_unique<FileConvertProcess>();
+    connect(m_pConvertProcess.get(), &FileConvertProcess::SigConvertEnded, this,
+            &FileCvtTableWidget::OnConvertEnded);
 
     setObjectName("sdfsd");
     horizontalHeader()->setStretchLastSection(true);
@@ -87,8 +90,9 @@ bool FileCvtTableWidget::Init()
     }
     verticalHeader()->hide();
 
-    m_pTimer = std::make_unique<QTimer>();
-    connect(m_pTimer.get(), &QTimer::timeout, this, &FileCvtTableWidget::OnTimeOut);
+    m_pTimer = new QTimer(this);
+    m_pTimer->setObjectName(QStringLiteral("FileQueueTick"));
+    connect(m_pTimer, &QTimer::timeout, this, &FileCvtTableWidget::OnTimeOut);
     return true;
 }
 
@@ -226,10 +230,8 @@ void FileCvtTableWidget::SetRowState(int row, int32_t state)
         item(row, column)->setForeground(look->rowColor);
     }
     cell->SetState(state);
-    // The reason of an error stays as long as the error does.
-    if (state != FILE_TASK_CONVERT_ERROR) {
-        cell->setToolTip(QString());
-    }
+    // A new state drops the reason of the last one; a failure or a stop gives its own after this.
+    cell->setToolTip(QString());
 }
 
 void FileCvtTableWidget::MoveRow(int from, int to)
@@ -323,6 +325,9 @@ bool FileCvtTableWidget::DeleteCurrentItem()
             return false;
         }
         m_pConvertProcess->StopConvert();
+        // What was converted before the delete stays; a claim that holds nothing is given back.
+        ReleaseEmptyClaim(m_claimedPath);
+        m_claimedPath.clear();
         m_bNeedNextTask = true;
         emit SigDeleteConvertingFile();
     }

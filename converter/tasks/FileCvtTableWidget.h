@@ -1,14 +1,16 @@
 // The table of file tasks and the queue that converts them one at a time in table order: one row
-// per ITEM_INFO with its state cell, a paced loader for large batches, and a 1000 ms tick that
-// starts the next waiting row or polls the running one. GUI thread.
+// per ITEM_INFO with its state cell, a paced loader for large batches, a 1000 ms tick that shows
+// the running row's progress, and the runner's end signal that starts the next waiting row.
+// GUI thread.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QList>
 #include <QTableWidget>
 
@@ -44,6 +46,8 @@ public:
     bool IsPaused() const { return m_bPaused; }
     void StopAllTasks();
     bool IsRunning() const { return m_nRunFlag != 0; }
+    // The clock that stamps output names; the local time unless replaced.
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     void SetRowState(int row, int32_t state);
     void MoveItemUp();
@@ -73,9 +77,12 @@ signals:
     void SigDeleteConvertingFile();
     // A row failed: its source and the state text with the reason, for the window's status line.
     void SigTaskFailed(const QString& source, const QString& text);
+    // The running row was stopped: its source and what was kept of its output.
+    void SigTaskStopped(const QString& source, const QString& text);
 
 public slots:
     void OnTimeOut();
+    void OnConvertEnded();
     void OnLoadIndex(int index);
 
 protected:
@@ -88,6 +95,7 @@ private:
     int StartNextTask();
     void PollCurrentTask();
     void FinishCurrentTask(int32_t state);
+    void ShowStoppedTask();
     void StartNextBatch();
     void MoveRow(int from, int to);
     bool RemoveFinishedItems();
@@ -98,11 +106,13 @@ private:
     int32_t m_nRunFlag = 0;
     std::unique_ptr<FileConvertProcess> m_pConvertProcess;
     int32_t m_nProgress = 1;
-    QElapsedTimer m_taskClock;  // since the running task started: sets the queue's tick
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    QString m_claimedPath;  // the running task's output, claimed empty until written
+    qint64 m_nSourceSizeAtStart = 0;
     int32_t m_nCurTaskRow = 0;
     ITEM_INFO m_curTaskItem{};
     bool m_bNeedNextTask = true;
-    std::unique_ptr<QTimer> m_pTimer;
+    QTimer* m_pTimer = nullptr;  // a child, "FileQueueTick"
     bool m_bPaused = false;
     std::unique_ptr<BatchAddThread> m_pBatchAddThread;
     std::vector<ITEM_INFO> m_vecLoadItems;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -102,6 +103,12 @@ QString InputURLDlg::TrialErrorText(int result)
             return dialogs::Text("IDS_NetStream_ConnectTimeOut", "Connect Time Out");
         case 0x80000006u:
             return dialogs::Text("IDS_NetStream_AuthInfoError", "Auth Info Error");
+        case 0x80000008u:
+            return dialogs::Text("IDS_NetStream_ConnectRefused",
+                                 "Connect Fail: the server refused the connection");
+        case 0x80000009u:
+            return dialogs::Text("IDS_NetStream_NotFound",
+                                 "Connect Fail: no such server or stream");
         case 0x80000010u:
             return dialogs::Text("IDS_NetStream_PlugInLoadFail", "Plug-in Load Fail");
         default:
@@ -185,6 +192,10 @@ void InputURLDlg::SetupUi()
     m_ui.m_pComboURL->setIconSize(QSize(30, 30));
     // Entries stay in the order the history gives; typed text is not added on Return.
     m_ui.m_pComboURL->setInsertPolicy(QComboBox::NoInsert);
+    // Enter opens what the field holds. The field's completer would otherwise take the Enter that
+    // follows a history entry's text, shown selected, for accepting its completion. The keys come
+    // to the field, which hands them to its line edit directly.
+    m_ui.m_pComboURL->installEventFilter(this);
     column->addSpacing(8);
     m_ui.m_pComboTransmitMode =
         FieldRow<QComboBoxEx>(column, client, "horizontalLayout_3", m_ui.m_pLabelTransmitMode,
@@ -305,10 +316,11 @@ bool InputURLDlg::GetURLInfo(QString& url, int& transmitMode, int& port) const
 {
     const QComboBox* combo = m_ui.m_pComboURL;
     url = combo->currentText();
-    // A history entry chosen and left as shown stands for its full URL, password included.
-    const QVariant full = combo->currentData();
-    if (combo->currentIndex() >= 0 && full.isValid() &&
-        combo->itemText(combo->currentIndex()) == url)
+    // A history entry's text, however it came into the field (chosen, completed, typed), stands
+    // for its full URL, password included.
+    const int entry = combo->findText(url, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QVariant full = entry >= 0 ? combo->itemData(entry) : QVariant();
+    if (full.isValid())
         url = full.toString();
     transmitMode = m_ui.m_pComboTransmitMode->currentIndex();
     port = transmitMode == TRANSMIT_HTTP ? m_ui.m_pEditPort->text().toInt() : 0;
@@ -362,6 +374,19 @@ void InputURLDlg::On_Copy()
     m_ui.m_pComboURL->setEditText(ExampleUrl());
 }
 
+bool InputURLDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui.m_pComboURL && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_ui.m_pBtnOK->isEnabled())
+                m_ui.m_pBtnOK->click();
+            return true;
+        }
+    }
+    return CustomDialog::eventFilter(watched, event);
+}
+
 void InputURLDlg::SetBusy(bool busy)
 {
     for (QWidget* widget :
@@ -382,7 +407,7 @@ bool InputURLDlg::On_OK()
     int port = 0;
     GetURLInfo(url, mode, port);
     if (url.isEmpty()) {
-        dialogs::ShowRefusal(parentWidget(), "IDS_NetStream_URLIsEmpty", "URL is empty!");
+        dialogs::ShowRefusal(this, "IDS_NetStream_URLIsEmpty", "URL is empty!");
         return false;
     }
     m_strTestedUrl = url;
@@ -394,12 +419,14 @@ bool InputURLDlg::On_OK()
 void InputURLDlg::On_TrialFinished(int result)
 {
     SetBusy(false);
+    // The boxes belong to the dialog, which is modal: over anything else they would stand behind
+    // it.
     if (result != 0) {
-        dialogs::ShowInformation(parentWidget(), TrialErrorText(result));
+        dialogs::ShowInformation(this, TrialErrorText(result));
         return;
     }
     if (m_strTestedUrl.contains("rtmp://")) {
-        dialogs::ShowRefusal(parentWidget(), "IDS_NetStream_ProtocolTypeUnSupport",
+        dialogs::ShowRefusal(this, "IDS_NetStream_ProtocolTypeUnSupport",
                              "Protocol Type UnSupport");
         return;
     }

@@ -62,7 +62,7 @@ public:
     // The configuration's URL history, newest first; edited in place (clearing, accepting). Null is
     // ignored.
     void SetURLHistory(std::vector<QString>* history);
-    // The URL to open (a history entry's full URL when it was chosen unchanged), the transmit mode
+    // The URL to open (a history entry's full URL when the field holds its text), the transmit mode
     // and the port (0 unless the mode is HTTP or when the field is no number). Always true.
     bool GetURLInfo(QString& url, int& transmitMode, int& port) const;
     // The trial connection on the calling thread; 0 when the stream opened.
@@ -84,6 +84,7 @@ public slots:
     void On_Copy();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -20,12 +20,12 @@
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "OpenInfo.h"
-#include "PendingOpens.h"
 #include "PlayWndMenu.h"
 #include "PlayerCfgHelper.h"
 #include "PlayerConfig.h"
 #include "ReplayMemory.h"
 #include "SyncPlayHost.h"
+#include "WindowOpenRequests.h"
 
 class CDlgShow;
 class CPlaylist;
@@ -339,8 +339,8 @@ private:
     // opens when the user cancels the keys.
     void OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> windows, bool select);
     // OpenInWindow's work. Starts the open; what follows it (or its failure) is done by
-    // On_WndOpenDone. `onFailure` is one of PendingOpens::Failure; `searchOrigin` the row whose end
-    // began a search.
+    // On_WndOpenDone. `onFailure` is one of WindowOpenRequests::Failure; `searchOrigin` the row
+    // whose end began a search.
     bool StartOpenInWindow(int index, OpenInfo* info, int onFailure,
                            const QString& searchOrigin = QString());
     // At the end of `origin` in modes 2 and 4: opens the first row after `after` that opens.
@@ -415,7 +415,7 @@ private:
 
     // What StopWndPlay found on each window, for RestartWndPlay to give back.
     ReplayMemory m_replayMemory{kMaxPlayWnds};
-    PendingOpens m_pendingOpens{kMaxPlayWnds};
+    WindowOpenRequests m_openRequests{kMaxPlayWnds};
     PlayerCfgHelper m_cfgHelper;
     PlayerConfig m_config;
     QString m_strLastFileDir;

@@ -174,7 +174,7 @@ void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> wi
     // leaves it alone.
     std::vector<unsigned> requests;
     for (const int index : windows)
-        requests.push_back(m_pendingOpens.Request(index));
+        requests.push_back(m_openRequests.Request(index));
     // Probing the files takes as long as opening them: it is done where the opens are.
     m_pDlgShow->Opener().Post(
         [shared] { ReadEncryption(*shared); },
@@ -182,7 +182,7 @@ void CMirovoDlg::OpenWithKeys(std::vector<OpenInfo> records, std::vector<int> wi
             if (!AskMissingKeys(*shared))
                 return;
             for (size_t i = 0; i < shared->size(); ++i) {
-                if (!m_pendingOpens.IsLatest(windows[i], requests[i]))
+                if (!m_openRequests.IsLatest(windows[i], requests[i]))
                     continue;
                 if (select)
                     m_pDlgShow->On_ChangeSelWnd(windows[i]);
@@ -273,7 +273,7 @@ int CMirovoDlg::SavedProgress(const QString& path) const
 
 bool CMirovoDlg::OpenInWindow(int index, OpenInfo* info)
 {
-    return StartOpenInWindow(index, info, PendingOpens::kTellFailure);
+    return StartOpenInWindow(index, info, WindowOpenRequests::kTellFailure);
 }
 
 bool CMirovoDlg::TellOpenFailure(const QString& path)
@@ -308,18 +308,18 @@ bool CMirovoDlg::StartOpenInWindow(int index, OpenInfo* info, int onFailure,
     }
     info->bHardDecode = m_config.setting.SartHardDecodeEngine;
     // Kept before the open starts: a stream's open ends within the call.
-    m_pendingOpens.Begin(index, {*info, onFailure, searchOrigin});
+    m_openRequests.Begin(index, {*info, onFailure, searchOrigin});
     if (m_pDlgShow->OpenInWnd(index, info))
         return true;
-    if (m_pendingOpens.IsPending(index))
+    if (m_openRequests.IsPending(index))
         On_WndOpenDone(index, false);
     return false;
 }
 
 bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
 {
-    PendingOpens::Open pending;
-    if (!m_pendingOpens.Take(index, &pending))
+    WindowOpenRequests::Open pending;
+    if (!m_openRequests.Take(index, &pending))
         return false;
     const OpenInfo& info = pending.info;
     const bool selected = index == m_pDlgShow->GetSelWndIndex();
@@ -329,9 +329,9 @@ bool CMirovoDlg::On_WndOpenDone(int index, bool opened)
             On_UpdateCtrlsState();
         // A stream says itself why it failed; a file's "Invalid" badge alone leaves the user
         // guessing.
-        if (pending.onFailure == PendingOpens::kTellFailure && info.nMediaType != 2)
+        if (pending.onFailure == WindowOpenRequests::kTellFailure && info.nMediaType != 2)
             TellOpenFailure(info.strPath);
-        if (pending.onFailure == PendingOpens::kTryNextRow)
+        if (pending.onFailure == WindowOpenRequests::kTryNextRow)
             OpenNextRowAfterEnd(index, pending.searchOrigin, info.strPath);
         return false;
     }
@@ -421,8 +421,8 @@ bool CMirovoDlg::OpenNextRowAfterEnd(int index, const QString& origin, const QSt
             continue;
         // Looping, the row that ended is tried last and ends the search.
         if (row % rows == start)
-            return StartOpenInWindow(index, &info, PendingOpens::kSilent);
-        if (StartOpenInWindow(index, &info, PendingOpens::kTryNextRow, origin))
+            return StartOpenInWindow(index, &info, WindowOpenRequests::kSilent);
+        if (StartOpenInWindow(index, &info, WindowOpenRequests::kTryNextRow, origin))
             return true;
     }
     // Looping the list, a window whose rows all fail to open stays at its end.

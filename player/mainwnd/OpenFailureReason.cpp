@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "CPlayHelper.h"
+#include "CPlayWnd.h"
 
 OpenFailureReason ReasonOpenFailed(const QString& path)
 {
@@ -13,6 +14,9 @@ OpenFailureReason ReasonOpenFailed(const QString& path)
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return {"IDS_MainWnd_OpenFailUnreadable", "The file cannot be read."};
+    if (CPlayWnd::IsSoundOnlyFile(path))
+        return {"IDS_MainWnd_OpenFailSoundOnly",
+                "The file holds sound only: there is no picture to show."};
     // A media suffix or our media header says what the file was meant to be.
     if (!CPlayHelper::CheckFile(path))
         return {"IDS_MainWnd_OpenFailNotMedia", "The file is not a recording or a media file."};

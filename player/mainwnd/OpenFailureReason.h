@@ -1,6 +1,6 @@
 // Why a local file the play window could not open failed, in words a user can act on: it is
-// missing, it cannot be read, it is no media at all, or it looks like media but is damaged or cut
-// short. Reads only the file itself; GUI thread or any other.
+// missing, it cannot be read, it is no media at all, it holds sound only, or it looks like media
+// but is damaged or cut short. Reads only the file itself; GUI thread or any other.
 #pragma once
 
 #include <QString>

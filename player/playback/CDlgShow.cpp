@@ -57,10 +57,14 @@ CDlgShow::~CDlgShow()
     m_conCapThread.Stop();
     if (m_conCapThread.isRunning())
         m_conCapThread.wait();
+    // An open under way holds its window: every open is given up and its worker joined (a given-up
+    // open only gives its port back) before any window goes.
+    for (CPlayWnd* w : m_pPlayWnd) {
+        if (w != nullptr)
+            w->Close();
+    }
+    m_opener.Stop();
     for (CPlayWnd*& w : m_pPlayWnd) {
-        if (w == nullptr)
-            continue;
-        w->Close();
         delete w;
         w = nullptr;
     }

@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "BackgroundFileOpen.h"
 #include "CPlayHelper.h"
 #include "FisheyeView.h"
 #include "InformationBox.h"
 #include "LayerFailureLog.h"
 #include "OpenInfo.h"
 #include "OpenerPool.h"
-#include "PendingOpen.h"
 #include "PlayWndHost.h"
 #include "SkinStyleSheet.h"
 #include "VideoSurfaceLabel.h"
@@ -162,7 +162,6 @@ bool CPlayWnd::Init()
     if (m_pFisheye == nullptr)
         m_pFisheye = new FisheyeView([this] { return m_lPort.load(); }, this);
 
-
     setAttribute(Qt::WA_OpaquePaintEvent);
     SkinManager* skin = SkinManager::GetInstance();
     if (skin == nullptr) {
@@ -233,8 +232,8 @@ bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, Ope
     if (!PrepareFileOpen(path, key))
         return false;
     const int known = KnownFisheye(path);
-    auto pending = std::make_shared<PendingOpen>(m_lPort);
-    m_pPendingOpen = pending;
+    auto pending = std::make_shared<BackgroundFileOpen>(m_lPort);
+    m_pBackgroundOpen = pending;
     QPointer<CPlayWnd> window(this);
     pool.Post(
         [pending, file = path.toUtf8(), path, known, user = this] {
@@ -254,7 +253,7 @@ bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, Ope
             }
         },
         [window, pending] {
-            if (window != nullptr && window->m_pPendingOpen == pending)
+            if (window != nullptr && window->m_pBackgroundOpen == pending)
                 window->FinishBackgroundOpen(true);
         });
     return true;
@@ -262,7 +261,7 @@ bool CPlayWnd::OpenFileInBackground(const QString& path, const QString& key, Ope
 
 bool CPlayWnd::IsOpening() const
 {
-    return m_pPendingOpen != nullptr;
+    return m_pBackgroundOpen != nullptr;
 }
 
 bool CPlayWnd::PrepareFileOpen(const QString& path, const QString& key)
@@ -301,8 +300,27 @@ bool CPlayWnd::OpenFileOnPort(int32_t nPort, const QByteArray& file, bool bFishe
         Kntr4_CloseFile(nPort);
         return false;
     }
+    // A file of sound only opens, but the window would stay dark and silent about it: it is
+    // refused as a file that cannot be played, and the failure says why. A picture size not known
+    // before decoding (an encrypted recording) is no reason to look closer.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (Kntr4_GetPictureSize(nPort, &width, &height) == 0 &&
+        Kntr4_GetLastError(nPort) == KNTR4_ERR_NO_PICTURE &&
+        IsSoundOnlyFile(QString::fromUtf8(file))) {
+        qDebug().noquote() << "CPlayWnd::OpenFileOnPort() the file holds sound only";
+        Kntr4_CloseFile(nPort);
+        return false;
+    }
     Kntr4_SkipErrorData(nPort, 0);
     return true;
+}
+
+bool CPlayWnd::IsSoundOnlyFile(const QString& path)
+{
+    _FA_FILE_INFO_ streams;
+    return CPlayHelper::AnalyzeFileInfo(path, &streams) && streams.nVideoCodec == 0 &&
+           streams.nWidth == 0 && streams.nAudioCodec != 0;
 }
 
 void CPlayWnd::AdoptOpenedFile(bool bFisheye)
@@ -315,7 +333,7 @@ void CPlayWnd::AdoptOpenedFile(bool bFisheye)
 
 bool CPlayWnd::FinishBackgroundOpen(bool bPlay)
 {
-    const std::shared_ptr<PendingOpen> pending = std::move(m_pPendingOpen);
+    const std::shared_ptr<BackgroundFileOpen> pending = std::move(m_pBackgroundOpen);
     if (pending->Probed())
         RememberFisheye(QDir::fromNativeSeparators(m_strFilePath), pending->Fisheye());
     bool done = pending->Opened();
@@ -395,14 +413,14 @@ bool CPlayWnd::OpenStream(const QString& url, int nTransmitMode, int nTransmitPo
 
 bool CPlayWnd::Close()
 {
-    if (m_pPendingOpen != nullptr && m_pPendingOpen->Abandon()) {
+    if (m_pBackgroundOpen != nullptr && m_pBackgroundOpen->Abandon()) {
         // The worker still opens on the port and releases it; the window goes on with a new one.
-        m_pPendingOpen.reset();
+        m_pBackgroundOpen.reset();
         m_lPort = -1;
         ForgetMedium();
         return TakePort();
     }
-    if (m_pPendingOpen != nullptr)
+    if (m_pBackgroundOpen != nullptr)
         FinishBackgroundOpen(false);
     if (m_lPort < 0)
         return false;

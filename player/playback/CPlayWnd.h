@@ -38,7 +38,7 @@ class FisheyeView;
 class PlayWndHost;
 class OpenerPool;
 class PartZoomWnd;
-class PendingOpen;
+class BackgroundFileOpen;
 class VideoSurfaceLabel;
 struct Item_FileInfo;
 struct MediaHeader;
@@ -78,6 +78,9 @@ public:
     bool OpenAndPlay(OpenInfo* pInfo, OpenerPool& pool);
     bool IsOpening() const;
     bool OpenStream(const QString& url, int nTransmitMode, int nTransmitPort, bool bHardDecode);
+    // Whether the file carries sound and no pictures, which the window does not play. Probes the
+    // file; any thread.
+    static bool IsSoundOnlyFile(const QString& path);
     bool Close();
 
     int GetPort() const;
@@ -430,7 +433,7 @@ private:
     // the display thread reads and counts.
     std::mutex m_conCapMutex;
     // The open a worker is doing for the window, until its outcome is taken or given up.
-    std::shared_ptr<PendingOpen> m_pPendingOpen;
+    std::shared_ptr<BackgroundFileOpen> m_pBackgroundOpen;
     // The layers' calls to the GUI thread, for the opening (and play) they belong to: Stop and
     // Close end it.
     LibraryPoster m_poster{*this};

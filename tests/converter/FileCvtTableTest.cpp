@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -165,6 +166,14 @@ private slots:
             QCOMPARE(item.nState, expected[row]);
             QCOMPARE(table->GetStateWidget(row)->GetState(), expected[row]);
             const QString output = QString::fromUtf8(item.szDstPath);
+            // A failed conversion leaves nothing, and its row names no output file.
+            if (item.nState != FILE_TASK_FINISHED) {
+                QCOMPARE(output, OutFolder() + names[row] + ".ts");
+                QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), OutFolder());
+                QCOMPARE(QDir(OutFolder()).entryList({"clip_truncated*"}, QDir::Files),
+                         QStringList());
+                continue;
+            }
             const QRegularExpression pattern(
                 "^" + QRegularExpression::escape(OutFolder() + names[row]) + "_(\\d{14})\\.ts$");
             const QRegularExpressionMatch match = pattern.match(output);
@@ -172,12 +181,7 @@ private slots:
             const QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyyMMddHHmmss");
             QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
             QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), output);
-            // A failed conversion leaves nothing under its output's name.
-            if (item.nState == FILE_TASK_FINISHED) {
-                QVERIFY(QFileInfo(output).size() > 0);
-            } else {
-                QVERIFY(!QFileInfo::exists(output));
-            }
+            QVERIFY(QFileInfo(output).size() > 0);
         }
         QCOMPARE(table->GetStateWidget(1)->GetStateText(), GetLanguageText("FMT_ConvertError"));
     }
@@ -187,45 +191,42 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("format");
-        QTest::addColumn<QString>("prefix");
-        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("name");
         QTest::newRow("dotted folder, no extension")
-            << "/nowhere/a.b/"
-            << "clip" << int(FORMAT_TS) << "/nowhere/a.b/clip"
-            << ".ts";
-        QTest::newRow("extension replaced") << "/nowhere/out/"
-                                            << "cam1.mp4" << int(FORMAT_AVI) << "/nowhere/out/cam1"
-                                            << ".avi";
-        QTest::newRow("two dots") << "/nowhere/out/"
-                                  << "cam.1.ps" << int(FORMAT_MP4) << "/nowhere/out/cam.1"
-                                  << ".mp4";
+            << "a.b/"
+            << "clip" << int(FORMAT_TS) << "a.b/clip_20180102030405.ts";
+        QTest::newRow("extension replaced")
+            << "out/"
+            << "cam1.mp4" << int(FORMAT_AVI) << "out/cam1_20180102030405.avi";
+        QTest::newRow("two dots") << "out/"
+                                  << "cam.1.ps" << int(FORMAT_MP4)
+                                  << "out/cam.1_20180102030405.mp4";
     }
 
-    // The sources do not exist, so each start fails and the row keeps its stamped output name.
+    // The output is the source's name without its extension, the start time and the target's
+    // extension, in the row's output folder.
     void namesTheOutputAfterTheSource()
     {
         QFETCH(QString, folder);
         QFETCH(QString, source);
         QFETCH(int, format);
-        QFETCH(QString, prefix);
-        QFETCH(QString, extension);
+        QFETCH(QString, name);
+        const QString base = m_out->path() + "/";
+        QVERIFY(QDir().mkpath(base + folder));
+        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), base + folder + source));
         FileCvtTableWidget table;
         QVERIFY(table.Init());
-        ITEM_INFO item = MakeItem(folder + source, folder);
+        table.SetClock([] { return QDateTime(QDate(2018, 1, 2), QTime(3, 4, 5)); });
+        ITEM_INFO item = MakeItem(base + folder + source, base + folder);
         item.stDstPara.nFormat = format;
         table.AddItem(item);
-        QCOMPARE(QString::fromUtf8(item.szDstPath), prefix + extension);
-        QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), folder);
+        QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), base + folder);
         QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
         table.StartAllTasks();
-        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_CONVERT_ERROR));
-        const QString output = QString::fromUtf8(table.GetRowItem(0).szDstPath);
-        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(prefix) + "_\\d{14}" +
-                                    QRegularExpression::escape(extension) + "$")
-                     .match(output)
-                     .hasMatch(),
-                 qPrintable(output));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), base + name);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
+        QCOMPARE(QString::fromUtf8(table.GetRowItem(0).szDstPath), base + name);
+        QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));
     }
 
     void anOutputNameThatDoesNotFitFailsTheRow()
@@ -330,8 +331,9 @@ private slots:
         table->TogglePause();
         table->StopAllTasks();
         QVERIFY(!table->IsRunning());
+        // The row starts anew next time; until then it shows that it was stopped.
         QCOMPARE(table->GetRowItem(0).nState, int32_t(FILE_TASK_NOT_STARTED));
-        QCOMPARE(table->GetStateWidget(0)->GetState(), int32_t(FILE_TASK_NOT_STARTED));
+        QCOMPARE(table->GetStateWidget(0)->GetState(), int32_t(FILE_TASK_MANUALLY_STOPPED));
         // Starting again clears the pause and converts the row to the end.
         QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
         table->StartAllTasks();
@@ -549,7 +551,6 @@ private slots:
         table->setCurrentCell(1, 0);
         AnswerNextBox(true);
         QVERIFY(!table->GetCurrentItemForModify(&item));
-
     }
 
     void rightClickAsksForTheMenu()
@@ -602,7 +603,8 @@ private slots:
         QByteArray png;
         QBuffer buffer(&png);
         QVERIFY(fill.save(&buffer, "PNG"));
-        m_skin->WriteFile(QStringLiteral("skins/0/images/converter/list_progress_bar_act.png"), png);
+        m_skin->WriteFile(QStringLiteral("skins/0/images/converter/list_progress_bar_act.png"),
+                          png);
         FileCvtStateWidget cell;
         QVERIFY(cell.Init());
         cell.resize(150, 30);

@@ -2,17 +2,21 @@
 // states per tab and row count, the start button's states, deleting selected rows, the output
 // format command, batch import of files and converting them end to end, and exit during a
 // conversion.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include "ElidedLabel.h"
+#include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskKit.h"
 #include "LanguageTables.h"
@@ -57,14 +61,20 @@ bool AllRowsIn(const FileCvtTableWidget& table, int32_t state)
 }
 
 // An output being written carries a temporary name beside its own until its conversion ends.
-qint64 WrittenBytes(const QString& folder)
+qint64 WrittenBytes(const QString& folder, const QString& extension = QStringLiteral("mp4"))
 {
     qint64 bytes = 0;
-    for (const QFileInfo& info :
-         QDir(folder).entryInfoList({"*.mp4", "*.mp4.part-*"}, QDir::Files)) {
+    for (const QFileInfo& info : QDir(folder).entryInfoList(
+             {"*." + extension, "*." + extension + ".part-*"}, QDir::Files)) {
         bytes += info.size();
     }
     return bytes;
+}
+
+// The output of a finished or stopped row as its table shows it.
+QString OutputShown(const FileCvtTableWidget& table, int row)
+{
+    return table.item(row, FileCvtTableWidget::COL_OUTPUT)->text();
 }
 
 // Whether the playback layer opens `path` and reads a length from it.
@@ -337,6 +347,139 @@ private slots:
         QCOMPARE(written.size(), 1);
         QVERIFY(out.entryList({"*.part-*"}, QDir::Files).isEmpty());
         QVERIFY2(Plays(out.filePath(written.first())), qPrintable(written.first()));
+    }
+
+    // Tasks started in the same second with one output name each get a name of their own, and
+    // a file that holds that name already is never written.
+    void tasksOfOneNameInOneSecondKeepEveryOutput_data()
+    {
+        QTest::addColumn<QStringList>("sources");  // under the temporary folder
+        QTest::addColumn<QList<int>>("formats");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one name in two folders, to MP4")
+            << QStringList{"ch01/cam.mp4", "ch02/cam.mp4"} << QList<int>{FORMAT_MP4, FORMAT_MP4}
+            << QStringList{"cam_20180510140309.mp4", "cam_20180510140309_1.mp4"};
+        QTest::newRow("TOV and MP4 of one source")
+            << QStringList{"ch01/cam.mp4", "ch01/cam.mp4"} << QList<int>{FORMAT_TOV, FORMAT_MP4}
+            << QStringList{"cam_20180510140309.mp4", "cam_20180510140309_1.mp4"};
+        QTest::newRow("four PS of one clip, the first name taken")
+            << QStringList{"ch01/cam.mp4", "ch01/cam.mp4", "ch01/cam.mp4", "ch01/cam.mp4"}
+            << QList<int>{FORMAT_PS, FORMAT_PS, FORMAT_PS, FORMAT_PS}
+            << QStringList{"cam_20180510140309_1.ps", "cam_20180510140309_2.ps",
+                           "cam_20180510140309_3.ps", "cam_20180510140309_4.ps"};
+    }
+    void tasksOfOneNameInOneSecondKeepEveryOutput()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QList<int>, formats);
+        QFETCH(QStringList, names);
+        const QString out = OutFolder() + QStringLiteral("out/");
+        QVERIFY(QDir().mkpath(out));
+        // A file of the user's under the first PS name.
+        const QString taken = out + QStringLiteral("cam_20180510140309.ps");
+        QFile user(taken);
+        QVERIFY(user.open(QIODevice::WriteOnly) && user.write("mine") == 4);
+        user.close();
+        m_dlg->FileTable()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString source = OutFolder() + sources[i];
+            QDir().mkpath(GetFileDir(source));
+            QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source);
+            ITEM_INFO item = MakeItem(source, out);
+            item.stDstPara.nFormat = formats[i];
+            m_dlg->FileTable()->AddItem(item);
+        }
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(AllRowsIn(*m_dlg->FileTable(), FILE_TASK_FINISHED),
+                                 kConvertTimeoutMs);
+        for (int row = 0; row < names.size(); ++row) {
+            const QString output = out + names[row];
+            QCOMPARE(QString::fromUtf8(m_dlg->FileTable()->GetRowItem(row).szDstPath), output);
+            QVERIFY2(QFileInfo(output).size() > 1024, qPrintable(output));
+        }
+        QFile kept(taken);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mine"));
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), names.size() + 1);
+    }
+
+    // The next task starts when the running one ends, not when the progress tick comes round.
+    void theQueueMovesOnWhenATaskEndsWithoutItsTick()
+    {
+        AddRows({Fixture("converter/clip_h264_alaw.mkv"), Fixture("converter/clip_h264_alaw.mkv"),
+                 Fixture("converter/clip_h264_alaw.mkv")});
+        m_dlg->StartButton()->click();
+        auto* tick = m_dlg->FileTable()->findChild<QTimer*>(QStringLiteral("FileQueueTick"));
+        QVERIFY(tick != nullptr && tick->isActive());
+        tick->start(24 * 3600 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(AllRowsIn(*m_dlg->FileTable(), FILE_TASK_FINISHED),
+                                 kConvertTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE), 10000);
+    }
+
+    // Stop keeps what was converted under the row's output name, and the row says so.
+    void stopTellsWhatWasKept()
+    {
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path(), "ts") > 64 * 1024, kImportTimeoutMs);
+        Click("BtnStop");
+        const FileCvtTableWidget& table = *m_dlg->FileTable();
+        QCOMPARE(table.GetStateWidget(0)->GetState(), int(FILE_TASK_MANUALLY_STOPPED));
+        QCOMPARE(table.GetRowItem(0).nState, int(FILE_TASK_NOT_STARTED));
+        const QString output = OutputShown(table, 0);
+        QVERIFY2(output.endsWith(QStringLiteral(".ts")), qPrintable(output));
+        QVERIFY(QFileInfo(output).size() > 64 * 1024);
+        const QString tip = table.GetStateWidget(0)->toolTip();
+        QVERIFY2(tip.contains(output), qPrintable(tip));
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QCOMPARE(status->text(), QString::fromUtf8(slow.szSrcName) + QStringLiteral(": ") + tip);
+    }
+
+    // A source cut short while it converts does not end as done.
+    void aSourceCutWhileConvertingSaysItEndedEarly()
+    {
+        const QString source = m_dir->filePath(QStringLiteral("cut.mkv"));
+        QVERIFY(QFile::copy(Fixture("converter/clip_long.mkv"), source));
+        ITEM_INFO slow = MakeItem(source, OutFolder());
+        slow.stDstPara.nWidth = 1920;
+        slow.stDstPara.nHeight = 1080;
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path(), "ts") > 64 * 1024, kImportTimeoutMs);
+        QFile cut(source);
+        QVERIFY(cut.resize(cut.size() / 3));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState,
+                                  int(FILE_TASK_CONVERT_ERROR), kConvertTimeoutMs);
+        const QString tip = m_dlg->FileTable()->GetStateWidget(0)->toolTip();
+        QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"))),
+                 qPrintable(tip));
+    }
+
+    // A failed row names no output file, and its report leaves the status line with the rows.
+    void aFailedRowNamesNoFileAndItsReportGoesWithTheRows()
+    {
+        AddRows({Fixture("converter/clip_truncated.mp4")});
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState,
+                                  int(FILE_TASK_CONVERT_ERROR), kConvertTimeoutMs);
+        const QString shown = OutputShown(*m_dlg->FileTable(), 0);
+        QCOMPARE(shown, OutFolder());
+        QCOMPARE(QString::fromUtf8(m_dlg->FileTable()->GetRowItem(0).szDstPath),
+                 OutFolder() + QStringLiteral("clip_truncated.ts"));
+        QVERIFY(QDir(m_dir->path()).entryList({"*.ts", "*.part-*"}, QDir::Files).isEmpty());
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QVERIFY(!status->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE), 10000);
+        auto* clean = m_dlg->findChild<QPushButton*>(QStringLiteral("BtnCleanFile"));
+        QVERIFY(clean != nullptr && clean->menu() != nullptr);
+        for (QAction* action : clean->menu()->actions()) {
+            if (action->text() == GetLanguageText(QStringLiteral("FMT_CleanAll")))
+                action->trigger();
+        }
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
+        QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
 };
 

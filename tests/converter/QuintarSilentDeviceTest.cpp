@@ -4,6 +4,7 @@
 // and the layer closes its connections to the device. A session let go while connecting deletes
 // itself once its cancelled worker has ended.
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 
 #include "DevicePeer.h"
 #include "DeviceStreamSession.h"
+#include "LanguageTables.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
 #include "SettingsFile.h"
@@ -34,9 +36,8 @@ public:
     StallMeter()
     {
         m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longestMs = std::max(m_longestMs, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { m_longestMs = std::max(m_longestMs, m_clock.restart()); });
         m_clock.start();
         m_timer.start();
     }
@@ -161,6 +162,29 @@ private slots:
         qInfo("%s: the event loop was held at most %lld ms", qPrintable(action), longestMs);
         QVERIFY2(longestMs < kLoadedStallMs, qPrintable(QString::number(longestMs)));
         QTRY_VERIFY_WITH_TIMEOUT(device.AllClosed(), kBoundMs);
+    }
+
+    // A start on a device that never answers fails, and the row and the status line say why.
+    void aDeviceThatNeverAnswersFailsTheStartSayingWhy()
+    {
+        pamiro_test::SettingsFile brief{"answer_timeout_ms = 1000\n"};
+        QVERIFY(brief.Activate());
+        SilentDevice device;
+        QVERIFY(device.Port() > 0);
+        Click("BtnRealStream");
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        STREAM_ITEM_INFO task =
+            devicetest::DeviceTask(device.Port(), m_dir->filePath(QStringLiteral("cam")));
+        table->AddItem(task);
+        table->setCurrentCell(0, 0);
+        m_dlg->StartStreamButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
+        const QString reason = GetLanguageText(QStringLiteral("FMT_ErrDeviceNoAnswer"));
+        const QString tip = table->cellWidget(0, 1)->toolTip();
+        QVERIFY2(tip.contains(reason), qPrintable(tip));
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QVERIFY(status != nullptr);
+        QVERIFY2(status->text().contains(reason), qPrintable(status->text()));
     }
 };
 

@@ -155,6 +155,11 @@ private slots:
         QVERIFY(!m_table->IsConverting());
         QCOMPARE(Record(0).nState, static_cast<int>(STREAM_TASK_OFFLINE));
         QCOMPARE(CellText(0), Key("FMT_OffLine"));
+        // Offline is a fault: it reads in the error colour, never in the colour of done.
+        auto* text = Cell(0)->findChild<QLabel*>(QStringLiteral("F_OFFLINE_STATE"));
+        QVERIFY(text != nullptr);
+        text->ensurePolished();
+        QCOMPARE(text->palette().color(text->foregroundRole()), QColor(0xD6, 0x30, 0x30));
         QVERIFY(!m_table->GetSession()->IsLoggedIn());
         // The main window's stop leaves the offline row as it is.
         m_table->StopCurrentItem();

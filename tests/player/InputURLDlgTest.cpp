@@ -1,6 +1,7 @@
 // The open-URL dialog: the history list and its rules, the fields that follow the URL and the
 // transmit mode, the example, and the trial connection through the stream client against the
 // gst-rtsp-server peer, a closed port and a server that never answers (cancelled).
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "FreePort.h"
 #include "GstRtspPeerProcess.h"
 #include "InputURLDlg.h"
+#include "NonModalMessageBox.h"
 #include "UrlHistory.h"
 
 namespace {
@@ -40,6 +42,16 @@ QStringList ListTexts(InputURLDlg& dlg)
     return texts;
 }
 
+// The owner of every message box open now.
+QList<QWidget*> BoxOwners()
+{
+    QList<QWidget*> owners;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<NonModalMessageBox*>(widget) != nullptr && widget->isVisible())
+            owners << widget->parentWidget();
+    return owners;
+}
+
 History Numbered(int count)
 {
     History history;
@@ -65,6 +77,8 @@ private slots:
     void listOfAnEmptyHistory();
     void listShowsHistoryAndClears();
     void chosenEntryStandsForItsFullUrl();
+    void enterOpensAHistoryEntry_data();
+    void enterOpensAHistoryEntry();
     void hlsGreysTheTransmitMode_data();
     void hlsGreysTheTransmitMode();
     void portOnlyForHttp();
@@ -146,6 +160,8 @@ void InputURLDlgTest::errorTexts_data()
     QTest::newRow("authentication") << 0x80000006u << "Auth Info Error";
     QTest::newRow("plug-in") << 0x80000010u << "Plug-in Load Fail";
     QTest::newRow("connect") << 0x80000005u << "Connect Fail";
+    QTest::newRow("refused") << 0x80000008u << "Connect Fail: the server refused the connection";
+    QTest::newRow("not found") << 0x80000009u << "Connect Fail: no such server or stream";
     QTest::newRow("no session") << 0xFFFFFFFFu << "Connect Fail";
 }
 
@@ -200,6 +216,52 @@ void InputURLDlgTest::chosenEntryStandsForItsFullUrl()
     UrlField(dlg)->setEditText("rtsp://viewer@10.1.1.1/live2");  // edited: the text as typed
     dlg.GetURLInfo(url, mode, port);
     QCOMPARE(url, QString("rtsp://viewer@10.1.1.1/live2"));
+}
+
+// A history entry opens with Enter as it stands, whichever way it came into the field (the newest
+// one is there when the dialog opens, another is chosen with the arrow key or from the open list),
+// and its failure is told over the dialog, with the reason.
+void InputURLDlgTest::enterOpensAHistoryEntry_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("as the dialog opens") << "";
+    QTest::newRow("arrow key") << "arrow";
+    QTest::newRow("open list") << "list";
+}
+
+void InputURLDlgTest::enterOpensAHistoryEntry()
+{
+    QFETCH(QString, way);
+    const QString closed =
+        QString("rtsp://viewer:hunter2@127.0.0.1:%1/live").arg(testenv::FreeTcpPort());
+    History history{closed};
+    if (!way.isEmpty())
+        history.insert(history.begin(), "rtsp://127.0.0.1/older");
+    InputURLDlg dlg(nullptr);
+    dlg.Init();
+    dlg.SetURLHistory(&history);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QComboBox* field = UrlField(dlg);
+    if (way == "arrow") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // over the separator
+    } else if (way == "list") {
+        field->showPopup();
+        QTRY_VERIFY(field->view()->isVisible());
+        QTest::keyClick(field->view(), Qt::Key_Down);
+        QTest::keyClick(field->view(), Qt::Key_Return);
+        QTRY_VERIFY(!field->view()->isVisible());
+    }
+    QCOMPARE(field->currentText(), urlhistory::ForDisplay(closed));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dlg.IsTesting());
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsTesting(), kTrialWaitMs);
+    QCOMPARE(BoxOwners(), QList<QWidget*>{&dlg});
+    const QStringList shown = dialogtest::TakeRefusals();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.front().contains("Connect Fail: the server refused the connection"),
+             qPrintable(shown.front()));
+    QVERIFY(dlg.isVisible());
 }
 
 void InputURLDlgTest::hlsGreysTheTransmitMode_data()
@@ -316,7 +378,9 @@ void InputURLDlgTest::trialAgainstThePeer_data()
     QTest::newRow("peer over TCP") << "peer" << 0 << "";
     QTest::newRow("peer over UDP") << "peer" << 1 << "";
     QTest::newRow("wrong password") << "wrong password" << 0 << "Auth Info Error";
-    QTest::newRow("closed port") << "closed port" << 0 << "Connect Fail";
+    QTest::newRow("closed port") << "closed port" << 0
+                                 << "Connect Fail: the server refused the connection";
+    QTest::newRow("unsupported scheme") << "unsupported scheme" << 0 << "Protocol Type UnSupport";
 }
 
 void InputURLDlgTest::trialAgainstThePeer()
@@ -331,6 +395,8 @@ void InputURLDlgTest::trialAgainstThePeer()
         url = QString::fromStdString(peer.Url("alice:wrong"));
     else if (target == "closed port")
         url = QString("rtsp://127.0.0.1:%1/test").arg(testenv::FreeTcpPort());
+    else if (target == "unsupported scheme")
+        url = QString("ftp://127.0.0.1:%1/test").arg(peer.Port());
     History history{"rtsp://127.0.0.1/older"};
     InputURLDlg dlg(nullptr);
     dlg.Init();
@@ -343,12 +409,14 @@ void InputURLDlgTest::trialAgainstThePeer()
     QVERIFY(dlg.findChild<QLabel*>("m_pLabelBusy")->isVisibleTo(&dlg));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsTesting(), kTrialWaitMs);
     QVERIFY(UrlField(dlg)->isEnabled());
+    const QList<QWidget*> owners = BoxOwners();
     const QStringList shown = dialogtest::TakeRefusals();
     if (refusal.isEmpty()) {
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(',')));
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(history, (History{url, "rtsp://127.0.0.1/older"}));
     } else {
+        QCOMPARE(owners, QList<QWidget*>{&dlg});
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.front().contains(refusal), qPrintable(shown.front()));
         QCOMPARE(history, History{"rtsp://127.0.0.1/older"});

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -30,6 +31,7 @@
 #include "MainWndTestSupport.h"
 #include "OpenInfo.h"
 #include "PTZButtonCode.h"
+#include "StampedClip.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -332,6 +334,17 @@ private slots:
                                    << "The file is not a recording or a media file.";
         QTest::newRow("cut short")
             << "cut.mp4" << clip.read(3000) << "The file is damaged or truncated.";
+        // The clip's sound alone, as it is and in another coding.
+        const QTemporaryDir sound;
+        const QString source = Fixture("h264_aac.mp4");
+        const QString soundOnly = "The file holds sound only: there is no picture to show.";
+        for (const auto& [name, coding] : {std::pair<QString, QStringList>{"sound.m4a", {"-vn"}},
+                                           {"sound.mp3", {"-vn", "-c:a", "libmp3lame"}}}) {
+            QFile file(sound.filePath(name));
+            QVERIFY(testenv::LoopedCopy(source, file.fileName(), 1, coding));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(name)) << name << file.readAll() << soundOnly;
+        }
     }
 
     void FailedOpenSaysWhy()
@@ -506,14 +519,12 @@ private slots:
         QTest::newRow("paused") << "m_pBtnPlayOrPause"
                                 << "click m_pBtnPlayOrPause"
                                 << "main_play" << QByteArray("IDS_Global_Play");
-        QTest::newRow("in partial zoom")
-            << "m_pBtnPartZoom"
-            << "click m_pBtnPartZoom"
-            << "" << QByteArray("IDS_Global_CancelPart");
-        QTest::newRow("capturing continuously")
-            << "m_pBtnConCapPic"
-            << "click m_pBtnConCapPic"
-            << "" << QByteArray("IDS_Global_ConCapPicCancel");
+        QTest::newRow("in partial zoom") << "m_pBtnPartZoom"
+                                         << "click m_pBtnPartZoom"
+                                         << "" << QByteArray("IDS_Global_CancelPart");
+        QTest::newRow("capturing continuously") << "m_pBtnConCapPic"
+                                                << "click m_pBtnConCapPic"
+                                                << "" << QByteArray("IDS_Global_ConCapPicCancel");
         QTest::newRow("layout") << "m_pBtnLayout"
                                 << ""
                                 << "" << QByteArray("IDS_PlayWnd_PlayWndLayout");

@@ -15,6 +15,15 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
+// Opens the peer's stream on `wnd` with transmit mode `mode`.
+bool OpenPeerStream(CPlayWnd& wnd, const testpeer::GstRtspPeerProcess& peer, int mode)
+{
+    OpenInfo info;
+    info.strPath = QString::fromStdString(peer.Url());
+    info.nTransmitMode = mode;
+    return wnd.Open(&info);
+}
+
 }  // namespace
 
 class RtspPlayWndTest : public QObject {
@@ -24,6 +33,8 @@ private slots:
     void initTestCase();
     void pulledStreamIsDecodedAndShown_data();
     void pulledStreamIsDecodedAndShown();
+    void killedServerIsReportedLost_data();
+    void killedServerIsReportedLost();
 };
 
 void RtspPlayWndTest::initTestCase()
@@ -48,10 +59,7 @@ void RtspPlayWndTest::pulledStreamIsDecodedAndShown()
     QSignalSpy sizes(&wnd, &CPlayWnd::Sig_WidthHeightChange);
     QSignalSpy thumbs(&wnd, &CPlayWnd::Sig_UpdateThumbnail);
     QSignalSpy lost(&wnd, &CPlayWnd::Sig_NetStreamDisconnect);
-    OpenInfo info;
-    info.strPath = QString::fromStdString(peer.Url());
-    info.nTransmitMode = mode;
-    QVERIFY(wnd.Open(&info));
+    QVERIFY(OpenPeerStream(wnd, peer, mode));
     QCOMPARE(wnd.GetMediaType(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(wnd.GetPlayState(), 1, kWaitMs);
     auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
@@ -69,6 +77,32 @@ void RtspPlayWndTest::pulledStreamIsDecodedAndShown()
     QCOMPARE(lost.count(), 0);
     QVERIFY(wnd.Close());
     QCOMPARE(wnd.GetPlayState(), 0);
+}
+
+void RtspPlayWndTest::killedServerIsReportedLost_data()
+{
+    pulledStreamIsDecodedAndShown_data();
+}
+
+// A camera that goes away mid-stream is lost, not ended: the window closes at once and says so,
+// instead of playing out what it holds and ending as a file would.
+void RtspPlayWndTest::killedServerIsReportedLost()
+{
+    QFETCH(int, mode);
+    testpeer::GstRtspPeerProcess peer({"--seconds", "60", "--live", "1"});
+    QVERIFY(peer.Port() > 0);
+    CPlayWnd wnd(0, nullptr);
+    wnd.resize(320, 240);
+    QSignalSpy lost(&wnd, &CPlayWnd::Sig_NetStreamDisconnect);
+    QSignalSpy ended(&wnd, &CPlayWnd::Sig_FileEnd);
+    QVERIFY(OpenPeerStream(wnd, peer, mode));
+    auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QVERIFY(surface != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
+    peer.Kill();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+    QCOMPARE(wnd.GetPlayState(), 0);
+    QCOMPARE(ended.count(), 0);
 }
 
 QTEST_MAIN(RtspPlayWndTest)

@@ -106,6 +106,16 @@ GstRtspPeerProcess::~GstRtspPeerProcess()
     waitpid(m_pid, nullptr, 0);
 }
 
+void GstRtspPeerProcess::Kill()
+{
+    if (m_pid <= 0) {
+        return;
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
 std::string GstRtspPeerProcess::Url(const std::string& credentials) const
 {
     return "rtsp://" + (credentials.empty() ? std::string() : credentials + "@") +

@@ -18,6 +18,8 @@ public:
     GstRtspPeerProcess& operator=(const GstRtspPeerProcess&) = delete;
 
     int Port() const { return m_port; }
+    // Ends the server at once, as a crash or a power cut would: no BYE, no TEARDOWN answer.
+    void Kill();
     std::string Url(const std::string& credentials = "") const;
 
 private:

@@ -36,11 +36,6 @@ void CProtocol::ResetKeyFrame()
     keyFrameSeen = false;
 }
 
-void CProtocol::ResetTimeBase()
-{
-    pacing.Restart();
-}
-
 bool CProtocol::StartServer()
 {
     const std::lock_guard<std::mutex> guard(g_serverMutex);

@@ -19,6 +19,8 @@ enum RvlError : int32_t {
     RVL_ERR_CONNECT = static_cast<int32_t>(0x80000005u),  // any other failure to open
     RVL_ERR_AUTHENTICATION = static_cast<int32_t>(0x80000006u),
     RVL_ERR_WRONG_STATE = static_cast<int32_t>(0x80000007u),  // opened twice
+    RVL_ERR_REFUSED = static_cast<int32_t>(0x80000008u),      // nothing listens on the port
+    RVL_ERR_NOT_FOUND = static_cast<int32_t>(0x80000009u),    // no such host or stream
     RVL_ERR_PLUGIN_LOAD = static_cast<int32_t>(0x80000010u),
 };
 

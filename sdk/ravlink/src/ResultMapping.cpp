@@ -22,6 +22,10 @@ int32_t RvlErrorFromAv(int avError, bool timedOut)
             return RVL_ERR_AUTHENTICATION;
         case AVERROR_PROTOCOL_NOT_FOUND:
             return RVL_ERR_PROTOCOL_NOT_SUPPORTED;
+        case AVERROR(ECONNREFUSED):
+            return RVL_ERR_REFUSED;
+        case AVERROR_HTTP_NOT_FOUND:
+            return RVL_ERR_NOT_FOUND;
         default:
             return RVL_ERR_CONNECT;
     }

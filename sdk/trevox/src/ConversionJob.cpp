@@ -18,6 +18,15 @@ bool NeedsGlobalHeader(Container container)
            container == Container::ThreeGp || container == Container::Flv;
 }
 
+// The ISO family tells players to skip what comes before the file's start (an edit list); in
+// every other container a stamp before it is either wrapped round (a program stream's 33 bits)
+// or moves every stream later.
+bool CarriesStampsBeforeStart(Container container)
+{
+    return container == Container::Mp4 || container == Container::Mov ||
+           container == Container::ThreeGp;
+}
+
 int64_t To90k(int64_t value, AVRational timeBase)
 {
     return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : av_rescale_q(value, timeBase, kTimeBase90k);
@@ -165,8 +174,7 @@ uint32_t ConversionJob::Prepare()
     if (!m_haveVideo && !m_haveAudio) {
         return TVX_ERR_UNSUPPORTED_SOURCE;
     }
-    m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes,
-                                             !m_settings.live);
+    m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes, !m_settings.live);
     return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
 }
 
@@ -244,8 +252,8 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
         dts = pts;
     }
     NoteOrigin(dts);
-    packet->duration = packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, kTimeBase90k)
-                                            : 0;
+    packet->duration =
+        packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, kTimeBase90k) : 0;
     if (video) {
         m_lastVideoDts = dts;
     }
@@ -305,6 +313,16 @@ bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
     }
     packet->pts = packet->pts == AV_NOPTS_VALUE ? packet->pts : packet->pts + offset;
     packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->dts : packet->dts + offset;
+    if (!video && packet->pts != AV_NOPTS_VALUE && packet->pts < 0 &&
+        !CarriesStampsBeforeStart(m_container)) {
+        // An encoder's priming (AAC's first frame) lies before the start: it is left out, and
+        // the sound still starts where the source's does.
+        if (packet->pts + packet->duration <= 0) {
+            return true;
+        }
+        packet->pts = 0;
+        packet->dts = 0;
+    }
     if (!WriteOut(video, packet)) {
         m_encodedWriteFailed = true;
         return false;

@@ -64,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The file starting over, or a gap of two seconds: the next picture goes at once.
         PaceCase{"file_starts_over", {59920, 59960, 0, 40}, {0, 0, 0, 0}, {0, 40, 0, 40}},
         PaceCase{"long_gap", {0, 40, 3000, 3040}, {0, 0, 0, 0}, {0, 40, 0, 40}},
-        // A second behind (the machine stalled): it starts again instead of flooding.
-        PaceCase{"far_behind", {0, 40, 80, 120}, {1100, 1100, 1100, 1100}, {0, 0, 0, 0}}),
+        // More than a second behind (the machine stalled): the late picture goes at once and
+        // the clock starts again from it, instead of sending the pictures since at once.
+        PaceCase{"far_behind", {0, 40, 80, 120, 160}, {1100, 0, 0, 0, 0}, {0, 0, 40, 40, 40}}),
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 TEST(PacingClock, RestartMakesTheNextPictureTheStart)

@@ -1,5 +1,6 @@
 // RTMP peers that try to make the server hold memory or time: each is closed with the reason, what
-// held peers cost stays bounded, and a real player is still served next to them.
+// held peers and peers that flood commands without reading cost stays bounded, and a real player
+// is still served next to them.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "PeerFlood.h"
 #include "RavhostRtmpFixture.h"
 #include "RtmpClientKit.h"
 #include "TestEnv.h"
@@ -182,6 +184,30 @@ TEST_F(RavhostRtmpBounds, HeldPeersCostBoundedMemoryAndAPlayerIsStillServed)
     EXPECT_TRUE(Push(publish, stream, 2.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_EQ(stream.videoFrames, player.get().video);
+}
+
+TEST_F(RavhostRtmpBounds, PeersFloodingCommandsWithoutReadingCostBoundedMemory)
+{
+    constexpr int kPeers = 100;
+    const std::vector<uint8_t> connect = Command("connect", 1, "live");
+    const std::string request(connect.begin(), connect.end());
+    const long before = testnet::ResidentKiB();
+    ASSERT_GT(before, 0);
+    // Twice: what the first peers cost must come back to the server once they close, or the
+    // second round would add to it.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<LoopbackClient>> peers;
+        for (int i = 0; i < kPeers; ++i) {
+            peers.push_back(
+                std::make_unique<LoopbackClient>(m_config.rtmpPort, testnet::kFloodReceiveBuffer));
+            ASSERT_TRUE(Handshake(*peers.back()));
+            ASSERT_TRUE(peers.back()->Send(std::vector<uint8_t>(1536, 0)));  // C2
+        }
+        // Each connect is answered by four messages. Read on, these peers grew the server by
+        // 15 MB each, and the memory stayed after they closed.
+        testnet::Flood(peers, request, 30000);
+        EXPECT_LT(testnet::ResidentKiB() - before, 64 * 1024) << "KiB, round " << round;
+    }
 }
 
 TEST_F(RavhostRtmpBounds, UnfinishedBytesOfAllConnectionsAreBounded)

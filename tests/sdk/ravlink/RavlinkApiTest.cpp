@@ -12,6 +12,7 @@ extern "C" {
 #include "ResultMapping.h"
 #include "UrlScheme.h"
 #include "http/UrlUserInfo.h"
+#include "rtsp/ServerProbe.h"
 
 using namespace ravlink;
 
@@ -120,6 +121,28 @@ TEST(UrlScheme, OnlyNetworkSchemes)
         EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
 }
 
+TEST(RtspServerAddress, HostAndPortOfTheUrl)
+{
+    const struct {
+        const char* url;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"rtsp://10.0.0.5/live", "10.0.0.5", 554},
+        {"rtsp://admin:p@ss@cam.local:8554/a:b@c", "cam.local", 8554},
+        {"rtsp://[::1]:9000/x", "::1", 9000},
+        {"rtsp://[fe80::1]/x", "fe80::1", 554},
+        {"rtsp://host:99999/x", "", 0},
+        {"rtsp:///x", "", 0},
+        {"host/x", "", 0},
+    };
+    for (const auto& c : cases) {
+        const RtspServerAddress address(c.url);
+        EXPECT_EQ(address.host, c.host) << c.url;
+        EXPECT_EQ(address.port, c.port) << c.url;
+    }
+}
+
 TEST(ResultMapping, LibraryResultsBecomeRvlErrors)
 {
     EXPECT_EQ(RvlErrorFromAv(0, false), RVL_OK);
@@ -128,8 +151,8 @@ TEST(ResultMapping, LibraryResultsBecomeRvlErrors)
     EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_UNAUTHORIZED, false), RVL_ERR_AUTHENTICATION);
     EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_FORBIDDEN, false), RVL_ERR_AUTHENTICATION);
     EXPECT_EQ(RvlErrorFromAv(AVERROR_PROTOCOL_NOT_FOUND, false), RVL_ERR_PROTOCOL_NOT_SUPPORTED);
-    EXPECT_EQ(RvlErrorFromAv(AVERROR(ECONNREFUSED), false), RVL_ERR_CONNECT);
-    EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_NOT_FOUND, false), RVL_ERR_CONNECT);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR(ECONNREFUSED), false), RVL_ERR_REFUSED);
+    EXPECT_EQ(RvlErrorFromAv(AVERROR_HTTP_NOT_FOUND, false), RVL_ERR_NOT_FOUND);
 
     EXPECT_EQ(RvlErrorFromGorvik(GORVIK_OK), RVL_OK);
     EXPECT_EQ(RvlErrorFromGorvik(GORVIK_ERR_TIMEOUT), RVL_ERR_TIMEOUT);

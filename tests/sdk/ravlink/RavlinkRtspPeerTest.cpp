@@ -78,6 +78,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, RavlinkRtspPeer,
                                          Mode{"HttpTunnelOnTheGivenPort", TRANSMIT_HTTP, true}),
                          [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
 
+// A server that goes away mid-stream closes the connection with no BYE: that is a lost stream
+// (message 2), never the end its server announced (message 1), whichever way RTP came.
+class RavlinkRtspPeerLost : public testing::TestWithParam<Mode> {};
+
+TEST_P(RavlinkRtspPeerLost, KilledServerIsReportedLost)
+{
+    GstRtspPeerProcess peer({"--seconds", "60", "--live", "1"});
+    ASSERT_GT(peer.Port(), 0);
+    StreamRecorder recorder;
+    const int32_t id = RVL_Create(peer.Url().c_str(), 0);
+    RVL_SetTimeout(id, 5000);
+    ASSERT_EQ(RVL_SetTransmitMode(id, GetParam().mode, 0), RVL_OK);
+    RVL_SetMsgCallBack(id, &StreamRecorder::OnMessage, &recorder);
+    ASSERT_EQ(RVL_Open(id, &StreamRecorder::OnData, &recorder), RVL_OK);
+    ASSERT_TRUE(recorder.WaitUntil(
+        [](const StreamRecorder& r) { return r.packets.count(RVL_DATA_VIDEO) != 0; },
+        std::chrono::seconds(10)));
+    peer.Kill();
+    ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.messages.empty(); },
+                                   std::chrono::seconds(10)));
+    EXPECT_EQ(RVL_Destroy(id), RVL_OK);
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RavlinkRtspPeerLost,
+                         testing::Values(Mode{"Tcp", TRANSMIT_TCP, false},
+                                         Mode{"Udp", TRANSMIT_UDP, false}),
+                         [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
+
 TEST(RavlinkRtspPeerAuth, WrongPasswordGivesAuthenticationError)
 {
     GstRtspPeerProcess peer({"--seconds", "1", "--user", "alice", "--password", "pa55word"});

@@ -1,5 +1,7 @@
 // Every program stream, transport stream and block stream ("TOV") output of the converter is
-// taken back as a source: the analyser accepts it, and it converts to MP4 with every picture.
+// taken back as a source: the analyser accepts it, and it converts to MP4 with every picture. A
+// program stream's sound starts with its pictures, as in the clip, and never before them: a
+// stamp before the start wraps round in its 33 bits.
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -13,6 +15,9 @@
 namespace {
 
 constexpr int64_t kClipFrames = 75;
+constexpr double kStampTolerance = 0.001;
+constexpr double kStartSpread = 0.05;  // seconds; a sound frame
+constexpr int32_t kPs = 2;
 constexpr int32_t kMp4 = 5;
 constexpr int32_t kH264 = 0x100;
 constexpr int32_t kMjpeg = 4;
@@ -33,7 +38,7 @@ std::vector<Cell> OwnCells()
         {"G722", 0x7221}, {"G726", 0x7262}, {"PCM", 0x7001},   {"NONE", 0}};
     std::vector<Cell> cells;
     for (const auto& [name, format, extension] :
-         {std::tuple{"PS", 2, ".ps"}, std::tuple{"TS", 3, ".ts"}}) {
+         {std::tuple{"PS", kPs, ".ps"}, std::tuple{"TS", 3, ".ts"}}) {
         for (const bool mjpeg : {false, true}) {
             for (const auto& [audioName, code] : audio) {
                 cells.push_back({name, format, extension, mjpeg, audioName, code});
@@ -80,6 +85,11 @@ TEST_P(OwnOutputTest, IsAcceptedBackAndConvertsWhole)
         convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), own,
                             convertkit::Target(c.sysFormat, c.mjpeg ? kMjpeg : kH264, c.audioCode)),
         0);
+    const auto [videoStart, audioStart] = convertkit::StartTimes(own);
+    if (c.sysFormat == kPs && c.audioCode != 0) {
+        EXPECT_GE(audioStart, videoStart - kStampTolerance);
+        EXPECT_LE(audioStart, videoStart + kStartSpread);
+    }
 
     SCOPRA_ANALYSIS analysis{};
     SCOPRA_HANDLE handle = SCOPRA_CreateHandle();

@@ -68,9 +68,9 @@ TEST_P(AviIndexTest, OneEntryPerPictureAtThePictureRate)
 INSTANTIATE_TEST_SUITE_P(
     CopyAndTranscode, AviIndexTest,
     testing::Values(AviCase{"CopyH264", kH264, 0x7111, 0, 0, "25/1", 75},
-                    // AAC's encoder priming (1024 samples at 8 kHz) leads the pictures, which
-                    // wait for it behind three or four empty entries.
-                    AviCase{"CopyH264WithAac", kH264, 0x2001, 0, 0, "25/1", 79},
+                    // AAC's encoder priming (1024 samples at 8 kHz) is left out: the pictures
+                    // wait behind no empty entries.
+                    AviCase{"CopyH264WithAac", kH264, 0x2001, 0, 0, "25/1", 75},
                     AviCase{"ScaledH264", kH264, 0x7111, 160, 0, "25/1", 75},
                     AviCase{"Mjpeg", kMjpeg, 0, 0, 0, "25/1", 75},
                     AviCase{"H264AtTwelveAndAHalf", kH264, 0x7111, 0, 12.5f, "25/2", 38}),
@@ -160,12 +160,13 @@ TEST_P(CopiedRecordingTest, EveryPictureKeepsItsPlace)
     EXPECT_TRUE(times.cleanDecode) << times.log;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnRecordings, CopiedRecordingTest,
-    testing::Values(CopyCase{"H264ToMp4", "numbered_h264.rec", kMp4, ".mp4"},
-                    CopyCase{"H265ToMp4", "numbered_h265.rec", kMp4, ".mp4"},
-                    CopyCase{"H264ToMov", "numbered_h264.rec", kMp4, ".mov"},
-                    CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts"}),
-    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OwnRecordings, CopiedRecordingTest,
+                         testing::Values(CopyCase{"H264ToMp4", "numbered_h264.rec", kMp4, ".mp4"},
+                                         CopyCase{"H265ToMp4", "numbered_h265.rec", kMp4, ".mp4"},
+                                         CopyCase{"H264ToMov", "numbered_h264.rec", kMp4, ".mov"},
+                                         CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts"}),
+                         [](const testing::TestParamInfo<CopyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

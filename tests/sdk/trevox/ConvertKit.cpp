@@ -168,6 +168,18 @@ PictureTimes ReadPictureTimes(const std::string& path)
     return times;
 }
 
+std::string DisplayAspect(const std::string& path)
+{
+    // A transport stream lists the stream again under its program.
+    std::stringstream lines(testnet::RunCommand(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=display_aspect_ratio "
+        "-of csv=p=0 '" +
+        path + "' 2>/dev/null"));
+    std::string aspect;
+    std::getline(lines, aspect);
+    return aspect;
+}
+
 std::pair<double, double> StartTimes(const std::string& path)
 {
     std::stringstream lines(testnet::RunCommand(

@@ -50,6 +50,10 @@ struct VideoIndex {
 // What a file's first video stream declares about its timing, as ffprobe reads it.
 VideoIndex ReadVideoIndex(const std::string& path);
 
+// The display aspect ratio of a file's first video stream as ffprobe reads it ("16:9"; "N/A" when
+// the file stores none).
+std::string DisplayAspect(const std::string& path);
+
 // The start times in seconds of a file's first video and audio stream, as ffprobe reads them
 // (-1 when absent).
 std::pair<double, double> StartTimes(const std::string& path);

@@ -83,8 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
                     TranscodeCase{"StereoAacToAlaw", "clip_h264_aac.mp4", 7, 0x100, 0x7111, 0, 0, 0,
                                   0, 320, 240, 75, 8000},
                     TranscodeCase{"AlawToAacAt16k", "clip_h264_alaw.mkv", 7, 0x100, 0x2001, 0, 0, 0,
-                                  16000, 320, 240, 75, 16000}),
+                                  16000, 320, 240, 75, 16000},
+                    // AVIs whose header counts empty chunks where the pictures wait for AAC's
+                    // priming: the first picture is shown for five frames, so a re-encoded
+                    // copy holds it as long and a copy keeps the 75 pictures.
+                    TranscodeCase{"Mpeg4AviWithAac", "clip_mpeg4_aac.avi", 7, 0x100, 0x7111, 0, 0,
+                                  0, 0, 320, 240, 79, 8000},
+                    TranscodeCase{"MjpegAviWithAac", "clip_mjpeg_aac.avi", 7, 4, 0x7111, 0, 0, 0, 0,
+                                  320, 240, 75, 8000}),
     [](const testing::TestParamInfo<TranscodeCase>& info) { return std::string(info.param.name); });
+
+// A preset size of another shape than the source's (704x576 from 16:9 1080p) shows the pictures
+// as wide as the source's: the output's pixels are drawn wider.
+TEST(PresetSizes, KeepThePicturesShape)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_aspect_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Job {
+        const char* name;
+        int32_t format;
+        int32_t videoCode;
+    };
+    for (const Job& job :
+         {Job{"h264.mp4", 5, 0x100}, Job{"h264.ts", 3, 0x100}, Job{"mjpeg.avi", 7, 4}}) {
+        const std::string out = (dir / job.name).string();
+        MEDIA_INFO target = convertkit::Target(job.format, job.videoCode, 0);
+        target.wVideoWidth = 704;
+        target.wVideoHeight = 576;
+        ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_1080p.mp4"), out, target), 0);
+        EXPECT_EQ(convertkit::DisplayAspect(out), "16:9") << job.name;
+    }
+    std::filesystem::remove_all(dir);
+}
 
 // Sound keeps its distance from the pictures, each copied or re-encoded. AAC starts earlier by
 // its encoder's priming (1024 samples), as with any AAC encoder.

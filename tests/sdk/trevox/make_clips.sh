@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the converter's test clips into $1: 3 s of 320x240 video at 25 pictures a second with a key
 # frame every second, H.264 without B pictures (so counts match one for one) and G.711 A-law sound,
-# in Matroska and as an MP4 with AAC; a 20 s Matroska clip; and a copy of the MP4 cut short (a
-# damaged source).
+# in Matroska and as an MP4 with AAC; a 20 s Matroska clip; ten 1080p pictures; AVIs of other
+# picture codecs; and a copy of the MP4 cut short (a damaged source).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 out="$1"
@@ -24,6 +24,13 @@ ff -f lavfi -i "testsrc2=size=640x480:rate=25:duration=10" \
 # Sound that starts a second after the pictures.
 ff "${video[@]}" -itsoffset 1 -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=2" \
    "${h264[@]}" -c:a pcm_alaw "$out/clip_late_sound.mkv"
+# Ten 16:9 pictures at 1080p, for preset sizes of another shape.
+ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=0.4" "${h264[@]}" "$out/clip_1080p.mp4"
+# AVI with MPEG-4 Part 2 or MJPEG pictures and AAC sound, as cameras' exports write them.
+ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
+   -c:v mpeg4 -c:a aac -shortest "$out/clip_mpeg4_aac.avi"
+ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
+   -c:v mjpeg -pix_fmt yuvj420p -c:a aac -shortest "$out/clip_mjpeg_aac.avi"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
 fixtures_done

@@ -36,8 +36,6 @@ public:
                               bool* headerMade) = 0;
     // Creates and starts the one server of the process on the configured ports; any thread.
     virtual bool StartServer();
-    // The pacing of a local file starts again from the next picture.
-    virtual void ResetTimeBase();
 
     // Stops and destroys the server when the program closes; the last result.
     static int StopServer();

@@ -1,7 +1,8 @@
 // What the RTMP server lets its peers cost: the bytes one connection and all of them together may
-// hold before a message is whole, the largest message a player may send, and how long a peer may
-// take. Players only send small commands, so the input bounds are far below what a publishing
-// peer would need; the server takes no streams. Read on the server's loop thread.
+// hold before a message is whole, the replies they may leave unread, the largest message a player
+// may send, and how long a peer may take. Queued bytes count at what they cost in memory. Players
+// only send small commands, so the input bounds are far below what a publishing peer would need;
+// the server takes no streams. Read on the server's loop thread.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,12 @@ struct RtmpLimits {
     std::size_t totalUnfinishedBytes = 16 * 1024 * 1024;
     // What may wait for a player that reads too slowly; past it the player is dropped.
     std::size_t outputBytes = 8 * 1024 * 1024;
+    // Replies to a connection's own messages that may wait unsent before the server reads no more
+    // from it (its peer's sending then stops in the kernel); reading goes on once they are sent.
+    std::size_t replyBytes = 64 * 1024;
+    // The same across every connection of the server: past it, a connection whose replies wait is
+    // read no more.
+    std::size_t totalReplyBytes = 16 * 1024 * 1024;
     // A connection holding unfinished bytes must complete a message within this.
     std::chrono::milliseconds messageDeadline{10000};
     // A connection that has not started to play by then is closed.

@@ -25,7 +25,12 @@ constexpr int kTickMs = 1000;
 // How long accepting rests after the process ran out of descriptors, unless a connection closes.
 constexpr std::chrono::milliseconds kAcceptBackoff{kTickMs};
 constexpr int kMaxPieces = 16;
-constexpr std::size_t kReadChunk = 65536;
+// Players send only small commands; a small read lets a peer that floods them make only a few
+// replies before the bound on its replies stops the reading.
+constexpr std::size_t kReadChunk = 4096;
+// What one queued piece costs beyond its bytes: the shared block with the vector, the queue's
+// slot and the allocators' headers.
+constexpr std::size_t kQueuedPieceCost = 128;
 // The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
 constexpr int kSocketSendBuffer = 256 * 1024;
 constexpr uint32_t kVideoChunkStream = 6;
@@ -165,7 +170,13 @@ void RtmpServer::OnEvent(uint64_t key, uint32_t events)
     Connection& connection = found->second;
     if ((events & EPOLLOUT) != 0)
         Flush(connection);
-    if (connection.fd >= 0 && (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0)
+    if (connection.fd < 0)
+        return;
+    const bool ended = (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0;
+    // A peer that is not read and has gone gets nothing more: what waited for it is dropped.
+    if (connection.readPaused && ended)
+        Close(connection.id, nullptr);
+    else if (!connection.readPaused && (ended || (events & EPOLLIN) != 0))
         Read(connection);
 }
 
@@ -205,7 +216,7 @@ void RtmpServer::Accept()
             peer,
             [this, id](std::vector<uint8_t>&& bytes) {
                 Enqueue(m_connections.at(id),
-                        std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+                        std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), true);
             },
             [this, id](const std::vector<std::string>& names) {
                 return Play(m_connections.at(id), names);
@@ -280,7 +291,25 @@ void RtmpServer::Read(Connection& connection)
         }
         if (connection.fd < 0)
             return;
+        if (!connection.closing && RepliesOverBound(connection)) {
+            connection.readPaused = true;
+            Watch(connection);
+            return;
+        }
     }
+}
+
+bool RtmpServer::RepliesOverBound(const Connection& connection) const
+{
+    return connection.replyCost > m_limits.replyBytes ||
+           (connection.replyCost > 0 && m_replyTotal > m_limits.totalReplyBytes);
+}
+
+void RtmpServer::Watch(Connection& connection)
+{
+    const uint32_t events =
+        (connection.readPaused ? 0 : EPOLLIN) | (connection.writeArmed ? EPOLLOUT : 0) | EPOLLRDHUP;
+    m_reactor.modify(connection.fd, events, connection.id);
 }
 
 bool RtmpServer::TrackUnfinished(Connection& connection)
@@ -425,12 +454,17 @@ void RtmpServer::Deliver(const std::shared_ptr<Stream>& stream, const std::vecto
     }
 }
 
-void RtmpServer::Enqueue(Connection& connection, Bytes bytes)
+void RtmpServer::Enqueue(Connection& connection, Bytes bytes, bool reply)
 {
     if (connection.fd < 0)
         return;
-    connection.queued += bytes->size();
-    connection.output.push_back(std::move(bytes));
+    const std::size_t cost = bytes->capacity() + kQueuedPieceCost;
+    connection.queued += cost;
+    if (reply) {
+        connection.replyCost += cost;
+        m_replyTotal += cost;
+    }
+    connection.output.push_back({std::move(bytes), cost, reply});
     if (connection.queued > m_limits.outputBytes) {
         RVH_Log(pelliton::RVH_LOG_WARNING,
                 "rtmp %s: dropped, %zu bytes wait for a player that does not read",
@@ -448,11 +482,11 @@ void RtmpServer::Flush(Connection& connection)
         iovec pieces[kMaxPieces];
         int count = 0;
         std::size_t offset = connection.headOffset;
-        for (const Bytes& bytes : connection.output) {
+        for (const Queued& piece : connection.output) {
             if (count == kMaxPieces)
                 break;
-            pieces[count].iov_base = const_cast<uint8_t*>(bytes->data() + offset);
-            pieces[count].iov_len = bytes->size() - offset;
+            pieces[count].iov_base = const_cast<uint8_t*>(piece.bytes->data() + offset);
+            pieces[count].iov_len = piece.bytes->size() - offset;
             ++count;
             offset = 0;
         }
@@ -464,7 +498,7 @@ void RtmpServer::Flush(Connection& connection)
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!connection.writeArmed) {
                     connection.writeArmed = true;
-                    m_reactor.modify(connection.fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP, connection.id);
+                    Watch(connection);
                 }
                 return;
             }
@@ -474,24 +508,34 @@ void RtmpServer::Flush(Connection& connection)
             return;
         }
         std::size_t left = static_cast<std::size_t>(sent);
-        connection.queued -= left;
         while (left > 0) {
-            const std::size_t rest = connection.output.front()->size() - connection.headOffset;
+            const Queued& head = connection.output.front();
+            const std::size_t rest = head.bytes->size() - connection.headOffset;
             if (left < rest) {
                 connection.headOffset += left;
                 left = 0;
             } else {
                 left -= rest;
                 connection.headOffset = 0;
+                connection.queued -= head.cost;
+                if (head.reply) {
+                    connection.replyCost -= head.cost;
+                    m_replyTotal -= head.cost;
+                }
                 connection.output.pop_front();
             }
+        }
+        if (connection.readPaused && !RepliesOverBound(connection)) {
+            connection.readPaused = false;
+            Watch(connection);
         }
     }
     if (connection.fd < 0 || !connection.output.empty())
         return;
-    if (connection.writeArmed) {
+    if (connection.writeArmed || connection.readPaused) {
         connection.writeArmed = false;
-        m_reactor.modify(connection.fd, EPOLLIN | EPOLLRDHUP, connection.id);
+        connection.readPaused = false;
+        Watch(connection);
     }
     if (connection.closing)
         Close(connection.id, nullptr);
@@ -517,8 +561,11 @@ void RtmpServer::Close(uint64_t id, const char* why)
     // A descriptor came free: a paused listener tries again at once.
     m_acceptRetry = std::chrono::steady_clock::now();
     connection.fd = -1;
-    connection.output.clear();
+    // What the peer would have been sent goes now.
+    std::deque<Queued>().swap(connection.output);
     connection.queued = 0;
+    m_replyTotal -= connection.replyCost;
+    connection.replyCost = 0;
 }
 
 void RtmpServer::CloseExpired()

@@ -2,7 +2,8 @@
 // every player connection. Publish points are registered by name from any thread; their tags are
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
 // stream. A player whose queue passes the output bound is dropped, so a stalled player costs a
-// bounded amount of memory and never holds up the others; what peers may hold unfinished and how
+// bounded amount of memory and never holds up the others; a peer that sends commands and does not
+// read the replies is read no more until it does; what peers may hold unfinished and how
 // long they may take are bounded as RtmpLimits says.
 #pragma once
 
@@ -72,13 +73,21 @@ private:
         bool key;
         bool sequenceHeader;
     };
+    // Bytes waiting for a player, with what they cost in memory.
+    struct Queued {
+        Bytes bytes;
+        std::size_t cost;
+        bool reply;  // to the connection's own message, not shared with other players
+    };
     struct Connection {
         uint64_t id = 0;
         int fd = -1;  // -1 once closed
         std::unique_ptr<RtmpConnection> protocol;
-        std::deque<Bytes> output;
+        std::deque<Queued> output;
         std::size_t headOffset = 0;
-        std::size_t queued = 0;
+        std::size_t queued = 0;     // the cost of the output
+        std::size_t replyCost = 0;  // of which its replies
+        bool readPaused = false;    // its replies wait: its messages are not read meanwhile
         std::shared_ptr<Stream> stream;
         bool configSent = false;
         bool gotKey = false;
@@ -110,8 +119,12 @@ private:
     bool Play(Connection& connection, const std::vector<std::string>& names);
     void SendConfig(Connection& connection);
     void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
-    void Enqueue(Connection& connection, Bytes bytes);
+    void Enqueue(Connection& connection, Bytes bytes, bool reply = false);
     void Flush(Connection& connection);
+    // Whether the replies waiting for the connection, or for all of them, are past their bounds.
+    bool RepliesOverBound(const Connection& connection) const;
+    // Tells the loop which readiness the connection waits for now.
+    void Watch(Connection& connection);
     // Closes the socket at once; the record goes at the next Reap.
     void Close(uint64_t id, const char* why);
     void Reap();
@@ -123,6 +136,7 @@ private:
     std::string m_bindAddress;
     RtmpLimits m_limits;                // loop thread once running
     std::size_t m_unfinishedTotal = 0;  // loop thread
+    std::size_t m_replyTotal = 0;       // the cost of the replies waiting; loop thread
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;

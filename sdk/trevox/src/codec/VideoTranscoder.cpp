@@ -15,6 +15,25 @@ namespace {
 
 constexpr int kMjpegQuality = 5;
 constexpr int kKeyFrameSeconds = 2;
+constexpr int kAspectLimit = 65535;
+
+// The shape of a pixel that shows `width` x `height` pictures as wide as the source's: a preset
+// size of another shape than the source's would otherwise stretch or squeeze them.
+AVRational ShapeKeepingAspect(const AVCodecParameters* source, int width, int height)
+{
+    if (source->width <= 0 || source->height <= 0) {
+        return AVRational{0, 1};  // unknown
+    }
+    const AVRational sourceSar =
+        source->sample_aspect_ratio.num > 0 && source->sample_aspect_ratio.den > 0
+            ? source->sample_aspect_ratio
+            : AVRational{1, 1};
+    const AVRational display = av_mul_q(AVRational{source->width, source->height}, sourceSar);
+    AVRational sar{};
+    av_reduce(&sar.num, &sar.den, int64_t{display.num} * height, int64_t{display.den} * width,
+              kAspectLimit);
+    return sar;
+}
 
 }  // namespace
 
@@ -44,6 +63,7 @@ std::unique_ptr<VideoTranscoder> VideoTranscoder::Open(const AVCodecParameters* 
     t->m_fps = av_q2d(target.frameRate) > 0 ? av_q2d(target.frameRate) : 25.0;
     enc->width = width;
     enc->height = height;
+    enc->sample_aspect_ratio = ShapeKeepingAspect(source, width, height);
     enc->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     enc->color_range = mjpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     enc->framerate = target.frameRate;

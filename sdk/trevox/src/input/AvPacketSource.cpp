@@ -102,8 +102,8 @@ void AvPacketSource::LookForCutEnd()
     const auto* head = reinterpret_cast<const uint8_t*>(m_prefix.data());
     const bool program = m_prefix.size() >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 &&
                          head[3] == media::PS_PACK_ID;
-    const bool transport = m_prefix.size() > kTsPacketSize && head[0] == kTsSync &&
-                           head[kTsPacketSize] == kTsSync;
+    const bool transport =
+        m_prefix.size() > kTsPacketSize && head[0] == kTsSync && head[kTsPacketSize] == kTsSync;
     const int64_t size = m_reader->Size();
     if (!m_reader->IsSeekable() || size <= 0 || (!program && !transport)) {
         return;
@@ -374,7 +374,16 @@ int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
 
 int64_t AvPacketSource::IndexedVideoPackets() const
 {
-    return m_videoIndex >= 0 ? std::max<int64_t>(m_format->streams[m_videoIndex]->nb_frames, 0) : 0;
+    if (m_videoIndex < 0) {
+        return 0;
+    }
+    AVStream* video = m_format->streams[m_videoIndex];
+    // A header's count may include pictures that the index leaves out: AVI writers count the
+    // empty chunks where pictures wait for sound that starts before them (AAC's priming), and
+    // index only the chunks that hold pictures.
+    const int entries = avformat_index_get_entries_count(video);
+    const int64_t declared = std::max<int64_t>(video->nb_frames, 0);
+    return entries > 0 ? std::min<int64_t>(declared, entries) : declared;
 }
 
 double AvPacketSource::ReadFraction() const

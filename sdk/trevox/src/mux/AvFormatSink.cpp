@@ -76,6 +76,7 @@ bool AvFormatSink::AddStream(const AVCodecParameters* par, AVRational frameRate,
     }
     stream->codecpar->codec_tag = 0;
     stream->time_base = TimeBaseOf(par, frameRate);
+    stream->sample_aspect_ratio = par->sample_aspect_ratio;
     index = stream->index;
     return true;
 }

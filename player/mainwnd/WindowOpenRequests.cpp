@@ -1,21 +1,21 @@
-#include "PendingOpens.h"
+#include "WindowOpenRequests.h"
 
 #include <cstddef>
 #include <utility>
 
-PendingOpens::PendingOpens(int windows) : m_slots(static_cast<size_t>(windows)) {}
+WindowOpenRequests::WindowOpenRequests(int windows) : m_slots(static_cast<size_t>(windows)) {}
 
-unsigned PendingOpens::Request(int index)
+unsigned WindowOpenRequests::Request(int index)
 {
     return ++m_slots.at(static_cast<size_t>(index)).requests;
 }
 
-bool PendingOpens::IsLatest(int index, unsigned request) const
+bool WindowOpenRequests::IsLatest(int index, unsigned request) const
 {
     return m_slots.at(static_cast<size_t>(index)).requests == request;
 }
 
-void PendingOpens::Begin(int index, const Open& open)
+void WindowOpenRequests::Begin(int index, const Open& open)
 {
     Slot& slot = m_slots.at(static_cast<size_t>(index));
     ++slot.requests;
@@ -23,13 +23,13 @@ void PendingOpens::Begin(int index, const Open& open)
     slot.open = open;
 }
 
-bool PendingOpens::IsPending(int index) const
+bool WindowOpenRequests::IsPending(int index) const
 {
     return index >= 0 && static_cast<size_t>(index) < m_slots.size() &&
            m_slots[static_cast<size_t>(index)].active;
 }
 
-bool PendingOpens::Take(int index, Open* open)
+bool WindowOpenRequests::Take(int index, Open* open)
 {
     if (!IsPending(index))
         return false;

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
-class PendingOpen {
+class BackgroundFileOpen {
 public:
-    explicit PendingOpen(int32_t nPort) : m_nPort(nPort) {}
+    explicit BackgroundFileOpen(int32_t nPort) : m_nPort(nPort) {}
 
     int32_t Port() const { return m_nPort; }
 

@@ -7,7 +7,7 @@
 
 #include "OpenInfo.h"
 
-class PendingOpens {
+class WindowOpenRequests {
 public:
     // What a failed open leads to.
     enum Failure { kSilent, kTellFailure, kTryNextRow };
@@ -18,7 +18,7 @@ public:
         QString searchOrigin;
     };
 
-    explicit PendingOpens(int windows);
+    explicit WindowOpenRequests(int windows);
 
     // Counts a new request of window `index` and returns its number.
     unsigned Request(int index);

@@ -1,0 +1,40 @@
+#include "OutputPathClaim.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// More tasks of one source in one second than any queue holds.
+constexpr int kMaxCounter = 10000;
+
+}  // namespace
+
+QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes)
+{
+    for (int counter = 0; counter < kMaxCounter; ++counter) {
+        const QString path = counter == 0
+                                 ? stem + extension
+                                 : stem + QLatin1Char('_') + QString::number(counter) + extension;
+        if (path.toUtf8().size() >= fieldBytes) {
+            return QString();
+        }
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return path;
+        }
+        // Only a name that is taken is worth a next counter; any other failure repeats.
+        if (!QFileInfo::exists(path)) {
+            return QString();
+        }
+    }
+    return QString();
+}
+
+void ReleaseEmptyClaim(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isFile() && info.size() == 0) {
+        QFile::remove(path);
+    }
+}
