@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopbackClient.h"
@@ -33,6 +36,19 @@ inline long ResidentKiB()
         resident = -1;
     std::fclose(file);
     return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The highest resident memory seen over `window`. A measuring window, not a wait for a
+// condition: what the server took in before the peers stopped shows within it in what it holds.
+inline long PeakResidentKiB(std::chrono::milliseconds window = std::chrono::milliseconds(1500))
+{
+    long peak = ResidentKiB();
+    const auto end = std::chrono::steady_clock::now() + window;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        peak = std::max(peak, ResidentKiB());
+    }
+    return peak;
 }
 
 // Sends `request` on every peer, `times` over, until each has sent them all or none could send

@@ -206,7 +206,7 @@ TEST_F(RavhostRtmpBounds, PeersFloodingCommandsWithoutReadingCostBoundedMemory)
         // Each connect is answered by four messages. Read on, these peers grew the server by
         // 15 MB each, and the memory stayed after they closed.
         testnet::Flood(peers, request, 30000);
-        EXPECT_LT(testnet::ResidentKiB() - before, 64 * 1024) << "KiB, round " << round;
+        EXPECT_LT(testnet::PeakResidentKiB() - before, 64 * 1024) << "KiB, round " << round;
     }
 }
 
