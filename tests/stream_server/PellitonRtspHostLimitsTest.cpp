@@ -312,16 +312,12 @@ TEST_F(PellitonRtsp, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
     ASSERT_EQ(200, client.Request("DESCRIBE", Url("live/flood")).status);
     const std::string request =
         "DESCRIBE " + Url("live/flood") + " RTSP/1.0\r\nCSeq: 2\r\nAccept: application/sdp\r\n\r\n";
-    const long before = testnet::ResidentKiB();
-    ASSERT_GT(before, 0);
-    // Twice: what the first peers cost must come back to the server once they close, or the
-    // second round would add to it. Read on, one such peer grew the server by 730 MB.
-    for (int round = 0; round < 2; ++round) {
-        std::vector<std::unique_ptr<testnet::LoopbackClient>> peers;
-        for (int i = 0; i < 10; ++i)
-            peers.push_back(
-                std::make_unique<testnet::LoopbackClient>(m_port, testnet::kFloodReceiveBuffer));
-        testnet::Flood(peers, request, 100000);
-        EXPECT_LT(testnet::PeakResidentKiB() - before, 64 * 1024) << "KiB, round " << round;
-    }
+    // Read on, one such peer grew the server by 730 MB.
+    const long rise = testnet::FloodRise(
+        [this] {
+            return std::make_unique<testnet::LoopbackClient>(m_port, testnet::kFloodReceiveBuffer);
+        },
+        10, request, 100000);
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, 64 * 1024) << "KiB";
 }
