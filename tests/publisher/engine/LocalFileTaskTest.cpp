@@ -141,9 +141,9 @@ TEST_F(LocalFileTaskTest, EndFromAnotherThreadDuringInput)
     task.thread.reset();
 }
 
-// A camera's recording with a key picture every eight seconds, published over HLS: the publisher
-// waits a whole group of pictures at a time, and the task's reading waits with it instead of
-// failing.
+// A camera's recording with a key picture every eight seconds, published over HLS: while the
+// pictures of a group go out at their pace, the task's reading waits for the transform instead of
+// failing, and a player gets group after group.
 TEST_F(LocalFileTaskTest, LongGroupsOfPicturesKeepPublishing)
 {
     LocalTask task(testenv::Fixture("publish_h264_longgop.rec"), RVH_PUBLISH_HLS);
@@ -311,6 +311,24 @@ int SegmentsCut(const std::string& playlist)
          found = playlist.find("#EXTINF", found + 1))
         ++segments;
     return std::stoi(playlist.substr(at + tag.size())) + segments;
+}
+
+// Recordings with a key picture every 10 and every 20 seconds go out at their own pace: an HLS
+// segment ends only at the next key picture, so none can be cut within seconds of the start
+// unless the pictures of a whole group went out at once.
+TEST_F(LocalFileTaskTest, LongGroupsOfPicturesGoOutAtTheirPace)
+{
+    for (const char* file : {"publish_gop10s.ps", "publish_gop20s.ps"}) {
+        LocalTask task(testenv::Fixture(file), RVH_PUBLISH_HLS);
+        ASSERT_TRUE(task.started) << file;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << file << ": " << task.events->Text();
+        const std::string playlist = PullUrl(RVH_PUBLISH_HLS, 0, task.name);
+        EXPECT_FALSE(
+            WaitUntil([&] { return SegmentsCut(HttpBody(playlist)) > 0; }, std::chrono::seconds(4)))
+            << file << ": " << HttpBody(playlist);
+        EXPECT_FALSE(task.events->Has("state:1")) << file << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << file;
+    }
 }
 
 // Paused, an HLS task cuts no new segments (one under way may still close); resumed, it goes on.
