@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <QDebug>
 #include <QDir>
@@ -18,6 +19,8 @@ namespace {
 // The layer decides with the first picture, late on a busy machine; the bound only keeps a layer
 // that never answers from holding the import up.
 const std::chrono::seconds kEncryptionVerdictBound(10);
+// How often the wait looks at its clock; a verdict or a stop ends a look at once.
+const std::chrono::milliseconds kClockLook(100);
 constexpr int32_t kNoVerdict = -1;
 
 // The digits starting at `at`, whose end is returned in `end`.
@@ -269,6 +272,15 @@ bool ImportFolderThread::ProbeFile(const QString& path)
     return engine.IsSupportedSource();
 }
 
+bool ImportFolderThread::SetVerdictClock(Clock clock)
+{
+    if (isRunning()) {
+        return false;
+    }
+    m_verdictClock = std::move(clock);
+    return true;
+}
+
 bool ImportFolderThread::ProbeEncryption()
 {
     {
@@ -278,10 +290,13 @@ bool ImportFolderThread::ProbeEncryption()
     if (!m_pFileProcess->SetEncryptTypeCallBack(&ImportFolderThread::OnEncryptType, this)) {
         return false;
     }
+    const auto deadline = m_verdictClock() + kEncryptionVerdictBound;
     std::unique_lock<std::mutex> lock(m_verdictMutex);
-    const bool decided = m_verdictArrived.wait_for(
-        lock, kEncryptionVerdictBound, [this] { return m_nVerdict != kNoVerdict || m_bStop; });
-    if (!decided) {
+    const auto decided = [this] { return m_nVerdict != kNoVerdict || m_bStop; };
+    while (!decided() && m_verdictClock() < deadline) {
+        m_verdictArrived.wait_for(lock, kClockLook, decided);
+    }
+    if (!decided()) {
         qDebug("ImportFolderThread::ProbeEncryption: no verdict in %lld s, taken as plain",
                static_cast<long long>(kEncryptionVerdictBound.count()));
     }

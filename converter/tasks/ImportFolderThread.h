@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,8 @@ class ImportFolderThread : public QThread {
     Q_OBJECT
 
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     ImportFolderThread();
     ~ImportFolderThread() override;
 
@@ -30,6 +34,9 @@ public:
     bool SetImportFolder(const QString& folder, int freeSlots);
     bool SetImportFiles(const QStringList& files, int freeSlots);
     void StartImport();
+    // The clock that bounds the wait for the playback layer's verdict: the steady clock unless a
+    // test turns it. Refused (false) while a run goes on.
+    bool SetVerdictClock(Clock clock);
     void GetImportCounts(int* added, int* scanned) const;
     // The tasks of the last run; read it after SigImportFinished.
     void GetImportedItems(std::vector<ITEM_INFO>* items) const;
@@ -74,4 +81,5 @@ private:
     std::mutex m_verdictMutex;
     std::condition_variable m_verdictArrived;
     int32_t m_nVerdict = -1;
+    Clock m_verdictClock = [] { return std::chrono::steady_clock::now(); };
 };
