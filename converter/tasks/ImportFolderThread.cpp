@@ -12,6 +12,7 @@
 #include "ConvertEngine.h"
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
+#include "LanguageTables.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void ImportFolderThread::GetImportedItems(std::vector<ITEM_INFO>* items) const
 void ImportFolderThread::run()
 {
     m_vecItems.clear();
+    m_listRefused.clear();
     m_nAddedCount = 0;
     m_nScannedCount = 0;
     // The probing objects live on this thread for the run only.
@@ -207,6 +209,7 @@ ImportFolderThread::Outcome ImportFolderThread::ImportFromList()
 ImportFolderThread::Outcome ImportFolderThread::Accept(const QString& path)
 {
     if (!ProbeFile(path)) {
+        m_listRefused << GetFileName(path) + QStringLiteral(": ") + m_strRefusal;
         return Outcome::Done;
     }
     // The slots are counted before the task is added, so the limit is never passed.
@@ -225,8 +228,10 @@ bool ImportFolderThread::ProbeFile(const QString& path)
     // A path that does not fit its field whole would name another file.
     if (!CopyRecordText(m_item.szSrcPath, sizeof(m_item.szSrcPath), native.toUtf8()) ||
         !CopyRecordText(m_item.szSrcName, sizeof(m_item.szSrcName), GetFileName(native).toUtf8())) {
+        m_strRefusal = GetLanguageText(QStringLiteral("FMT_SourcePathTooLong"));
         return false;
     }
+    m_strRefusal = GetLanguageText(QStringLiteral("FMT_ErrSourceUnreadable"));
     m_item.llFileSize = GetFileSize(native);
 
     ConvertEngine& engine = *m_pConvertEngine;
@@ -266,6 +271,7 @@ bool ImportFolderThread::ProbeFile(const QString& path)
         m_pFileProcess->CloseFile();
     }
     m_item.nEncryptFlag = encrypted ? 1 : 0;
+    m_strRefusal = engine.UnsupportedSourceReason();
     return engine.IsSupportedSource();
 }
 

@@ -33,6 +33,9 @@ public:
     void GetImportCounts(int* added, int* scanned) const;
     // The tasks of the last run; read it after SigImportFinished.
     void GetImportedItems(std::vector<ITEM_INFO>* items) const;
+    // Each file of the last run that cannot be converted, named with the reason; read it after
+    // SigImportFinished.
+    QStringList GetRefusedFiles() const { return m_listRefused; }
 
 signals:
     // Told on the owner's thread once the run has ended, so the worker no longer runs and takes the
@@ -65,6 +68,8 @@ private:
     std::unique_ptr<ConvertEngine> m_pConvertEngine;
     std::unique_ptr<FileConvertProcess> m_pFileProcess;
     std::vector<ITEM_INFO> m_vecItems;
+    QStringList m_listRefused;
+    QString m_strRefusal;  // why the file probed last cannot be converted
     std::atomic<int> m_nAddedCount{0};
     std::atomic<int> m_nScannedCount{0};
     int m_nFreeSlots = 0;

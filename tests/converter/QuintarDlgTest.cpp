@@ -481,6 +481,21 @@ private slots:
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
+
+    // Files that cannot be converted are refused by name, each with its reason.
+    void refusedFilesAreNamedWithTheirReasons()
+    {
+        devicetest::MessageBoxCatcher boxes(true);
+        m_dlg->AddFiles({Fixture("h264.flv"), m_dir->filePath("missing.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
+        const QString text = boxes.Texts().first();
+        QVERIFY2(text.startsWith(GetLanguageText("FMT_SourceFileNullTip")), qPrintable(text));
+        QVERIFY2(text.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),
+                 qPrintable(text));
+        QVERIFY2(text.contains("missing.mp4: " + GetLanguageText("FMT_ErrSourceUnreadable")),
+                 qPrintable(text));
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
+    }
 };
 
 QTEST_MAIN(QuintarDlgTest)
