@@ -217,6 +217,7 @@ bool AddSingleItemDlg::ProbeSourceFile(QString* reason)
     source.nChannels = info.wAudioChannels;
     source.nSampleRate = info.dwSampleRate;
     source.nAudioBitRate = info.dwAudioBitRate;
+    m_stItem.llDurationMs = info.llDurationMs;
     // The playback library is asked about every file: an encrypted file may well carry a bit
     // rate in its header, and only the library can tell that it needs a key.
     AskPlaybackLibrary();

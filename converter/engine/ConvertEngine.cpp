@@ -37,6 +37,7 @@ void CopyReadFields(const MEDIA_INFO& from, MEDIA_INFO* to)
     to->dwSampleRate = from.dwSampleRate;
     to->wAudioChannels = from.wAudioChannels;
     to->dwAudioBitRate = from.dwAudioBitRate;
+    to->llDurationMs = from.llDurationMs;
 }
 
 void FillMatrix(uint8_t (&matrix)[FORMAT_COUNT][VIDEO_INDEX_COUNT][AUDIO_INDEX_COUNT],

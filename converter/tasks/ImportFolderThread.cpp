@@ -258,6 +258,7 @@ bool ImportFolderThread::ProbeFile(const QString& path)
     para.nChannels = info.wAudioChannels;
     para.nSampleRate = info.dwSampleRate;
     para.nAudioBitRate = info.dwAudioBitRate;
+    m_item.llDurationMs = info.llDurationMs;
 
     // Every file is shown to the playback layer: a recording can be encrypted whatever its
     // header says about its bit rate, and only the layer tells.
