@@ -1,5 +1,6 @@
-// A TCP port that nothing listens on at the moment of the call, for test and benchmark servers and
-// peers.
+// TCP ports for test and benchmark servers and peers. A server that binds port 0 and reports its
+// port needs none of this; a port held here is never another process's; a port found free is only
+// for a peer program that must be told its port before it binds.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,6 +13,38 @@
 #include <set>
 
 namespace testenv {
+
+// A TCP port this object holds from its construction to its end: bound to port 0, the kernel's
+// pick, so no other process can take it. While it does not listen a connection to it is refused (a
+// closed port); once it listens it is a port someone else holds.
+class HeldTcpPort {
+public:
+    explicit HeldTcpPort(uint32_t address = INADDR_LOOPBACK) : m_fd(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in bound{};
+        bound.sin_family = AF_INET;
+        bound.sin_addr.s_addr = htonl(address);
+        socklen_t length = sizeof bound;
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
+            m_port = ntohs(bound.sin_port);
+    }
+    ~HeldTcpPort()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    HeldTcpPort(const HeldTcpPort&) = delete;
+    HeldTcpPort& operator=(const HeldTcpPort&) = delete;
+
+    // 0 when no port could be taken.
+    int Port() const { return m_port; }
+    bool Listen() { return m_port > 0 && listen(m_fd, 1) == 0; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
 
 // Whether a server could listen on `port` of every address now.
 inline bool TcpPortIsFree(int port)

@@ -6,11 +6,16 @@
 //   remux_ratio_vs_ffmpeg=      the recording copied into AVI
 //   transcode_ratio_vs_ffmpeg=  the video re-encoded by libx264 (veryfast, 2000 kbit/s, a key
 //                               frame every 2 s, no B pictures) into AVI
-// Then a folder of short clips (30 by default) goes through the file task queue, against the sum
-// of the same clips converted one by one by the queue's runner (wall seconds):
-//   folder_ratio_vs_single=
-// Goals: transcode at most 1.02, folder at most 1.2. Build in Release and pin to two cores
-// (taskset -c 0,1). Exits non-zero when a run failed.
+// Then a folder of short clips (30 by default) goes through the file task queue, each clip into
+// TS with its H.264 copied and its A-law turned into 8 kHz mu-law (wall seconds from the first
+// start to the last end), measured twice:
+//   folder_queue_ratio_vs_own_runner=  against our own runner converting the same clips one by
+//                                      one (the sum of its runs): what the queue adds to our runner
+//   folder_ratio_vs_ffmpeg=            against the ffmpeg tool doing the same conversion of the
+//   same
+//                                      clips, one process a file, one after the other
+// Goals: transcode at most 1.02, folder queue against our own runner at most 1.2. Build in Release
+// and pin to two cores (taskset -c 0,1). Exits non-zero when a run failed.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -138,6 +143,26 @@ bool CompareJob(const std::string& source, const std::filesystem::path& dir, boo
         [&] { return FfmpegCpu(source, (dir / "ffmpeg.avi").string(), transcode); });
 }
 
+// Wall seconds of the ffmpeg tool converting `clips` as the queue does, one process a file, one
+// after the other; negative on a failure.
+double FfmpegFolderSeconds(const QStringList& clips, const std::filesystem::path& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto start = std::chrono::steady_clock::now();
+    for (const QString& clip : clips) {
+        const std::string source = clip.toStdString();
+        const std::string target =
+            (folder / std::filesystem::path(source).filename().replace_extension(".ts")).string();
+        if (!RunFfmpeg(
+                {"-i", source, "-c:v", "copy", "-c:a", "pcm_mulaw", "-ar", "8000", "-f", "mpegts"},
+                target)) {
+            return -1.0;
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool CompareFolder(const std::filesystem::path& dir, int count)
 {
     QStringList clips;
@@ -151,10 +176,15 @@ bool CompareFolder(const std::filesystem::path& dir, int count)
         clips << QString::fromStdString(clip);
     }
     const QString out = QString::fromStdString((dir / "folder_out").string()) + "/";
-    bench::PeerComparison comparison(
-        {"folder_queue_s", "folder_single_sum_s", "folder_ratio_vs_single"});
-    return comparison.Run([&] { return convertbench::QueueSeconds(clips, out); },
-                          [&] { return convertbench::SingleSeconds(clips, out); });
+    const auto queue = [&] { return convertbench::QueueSeconds(clips, out); };
+    bench::PeerComparison ownRunner(
+        {"folder_queue_s", "folder_own_runner_sum_s", "folder_queue_ratio_vs_own_runner"});
+    bench::PeerComparison ffmpeg({"folder_queue_s", "folder_ffmpeg_s", "folder_ratio_vs_ffmpeg"});
+    const bool ownRan =
+        ownRunner.Run(queue, [&] { return convertbench::SingleSeconds(clips, out); });
+    const bool ffmpegRan =
+        ffmpeg.Run(queue, [&] { return FfmpegFolderSeconds(clips, dir / "folder_ffmpeg"); });
+    return ownRan && ffmpegRan;
 }
 
 Settings ReadSettings(int argc, char** argv)

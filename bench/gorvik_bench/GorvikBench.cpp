@@ -1,16 +1,19 @@
 // CPU time of a host pulling a 4 Mbit/s H.264 + PCMA stream over interleaved TCP through the
-// plug-in, against ffmpeg copying the same stream to nowhere; both are child processes, each
-// pulling its own run of one generated file from the gst-rtsp-server peer, the host and ffmpeg
-// taking turns three times each. Each side's CPU time is read from /proc over the same window of
-// the stream (from kWarmUpSeconds after the start to kTailSeconds before its end), so process
-// start-up, the session set-up and the end weigh on neither side and both count the same pictures.
-// The window covers threads that live through it: both sides receive on threads that do.
-// Both sides' figures drift together with the machine's load by 10-20 % over a run, so each side
-// runs five times by default, one turn each, and the medians are compared; --cores pins the
+// plug-in, against GStreamer's RTSP source pulling the same stream into fake sinks. Both sides do
+// the same work: the RTSP session, receiving the interleaved packets of both media and handing
+// each packet on whole, without depacketising, decoding or muxing (our host counts the packets
+// the plug-in hands it; rtspsrc orders them in its jitter buffer and hands them to a fakesink).
+// Both are child processes, each pulling its own run of one generated file from the
+// gst-rtsp-server peer, taking turns. Each side's CPU time is read from /proc over the same
+// window of the stream (from kWarmUpSeconds after the start to kTailSeconds before its end), so
+// process start-up, the session set-up and the end weigh on neither side and both count the same
+// pictures. The window covers threads that live through it: both sides receive on threads that
+// do. Both sides' figures drift together with the machine's load by 10-20 % over a run, so each
+// side runs five times by default, one turn each, and the medians are compared; --cores pins the
 // benchmark, the peer server and both sides to the same cores.
 // Run it from a Release tree (sanitizers distort the figure):
 //   gorvik_bench [--seconds 60] [--rounds 5] [--cores LIST]
-//     prints cpu_ratio_vs_ffmpeg=<gorvik/ffmpeg, medians>
+//     prints cpu_ratio_vs_gst_rtspsrc=<gorvik/rtspsrc, medians>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,14 +109,17 @@ std::vector<std::string> Words(const std::string& text)
 }
 
 struct ChildRun {
-    bool ok = false;               // ended by itself with status 0
+    bool ok = false;               // ended by itself (with status 0 where that is asked)
     double windowCpuSeconds = -1;  // user + system within the window, -1 when not reached
 };
+
+// Whether a child's exit status decides whether its run counts.
+enum class Exit { MustSucceed, Ignored };
 
 // Runs args as a child (interrupted after limitSeconds); measures the CPU time it spends between
 // windowFrom and windowTo seconds after its start when windowTo > windowFrom.
 ChildRun RunChild(std::vector<std::string> args, int limitSeconds, int windowFrom = 0,
-                  int windowTo = 0)
+                  int windowTo = 0, Exit exit = Exit::MustSucceed)
 {
     ChildRun run;
     const pid_t pid = fork();
@@ -145,11 +151,11 @@ ChildRun RunChild(std::vector<std::string> args, int limitSeconds, int windowFro
             }
         }
         if (now > deadline) {
-            kill(pid, SIGINT);  // ffmpeg finishes its output on SIGINT
+            kill(pid, SIGINT);  // gst-launch stops its pipeline on SIGINT
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.ok = WIFEXITED(status) && (exit == Exit::Ignored || WEXITSTATUS(status) == 0);
     if (!run.ok) {
         std::fprintf(stderr, "gorvik_bench: %s ended with status %d\n", args[0].c_str(), status);
     }
@@ -158,10 +164,10 @@ ChildRun RunChild(std::vector<std::string> args, int limitSeconds, int windowFro
 
 // The CPU seconds a child spent in the measuring window of the stream, or -1 when it failed or
 // ended before the window closed.
-double CpuOfRun(const std::vector<std::string>& args, int streamSeconds)
+double CpuOfRun(const std::vector<std::string>& args, int streamSeconds, Exit exit)
 {
     const ChildRun run =
-        RunChild(args, streamSeconds + 30, kWarmUpSeconds, streamSeconds - kTailSeconds);
+        RunChild(args, streamSeconds + 30, kWarmUpSeconds, streamSeconds - kTailSeconds, exit);
     if (run.ok && run.windowCpuSeconds < 0) {
         std::fprintf(stderr, "gorvik_bench: %s ended before the measuring window closed\n",
                      args[0].c_str());
@@ -229,18 +235,20 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::string url = peer.Url();
-        std::vector<std::string> copy =
-            Words("ffmpeg -nostdin -loglevel error -rtsp_transport tcp -i");
-        copy.push_back(url);
-        for (const char* word : {"-c", "copy", "-f", "null", "-"}) {
-            copy.emplace_back(word);
+        // Two fake sinks take the video and the audio pad. gst-launch ends with an error now and
+        // then when the server closes the session at the end before the source's own teardown,
+        // after the window: its status says nothing about the reception measured.
+        std::vector<std::string> gst = {"gst-launch-1.0", "-q",    "rtspsrc", "location=" + url,
+                                        "protocols=tcp",  "name=s"};
+        for (const char* word : {"s.", "!", "fakesink", "s.", "!", "fakesink"}) {
+            gst.emplace_back(word);
         }
         const std::vector<std::string> host = {argv[0], "--host", url, "--seconds",
                                                std::to_string(seconds)};
         bench::PeerComparison cpu(
-            {"gorvik_cpu_seconds", "ffmpeg_cpu_seconds", "cpu_ratio_vs_ffmpeg"});
-        status = cpu.Run([&] { return CpuOfRun(host, seconds); },
-                         [&] { return CpuOfRun(copy, seconds); }, rounds)
+            {"gorvik_cpu_seconds", "gst_rtspsrc_cpu_seconds", "cpu_ratio_vs_gst_rtspsrc"});
+        status = cpu.Run([&] { return CpuOfRun(host, seconds, Exit::MustSucceed); },
+                         [&] { return CpuOfRun(gst, seconds, Exit::Ignored); }, rounds)
                      ? 0
                      : 1;
     }

@@ -1,5 +1,6 @@
 // The peer of the fan-out benchmark: gst-rtsp-server serving /live/bench from one shared media
-// whose udpsrc receives the benchmark's RTP packets, so the stream is handled once for all
+// whose udpsrc receives the benchmark's RTP packets and is itself the media's payloader, so each
+// packet is relayed as it came (as our server relays what its host feeds it), once for all
 // clients. Usage: rtsp_fanout_gst <rtsp port> <udp port>; runs until killed.
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
@@ -20,10 +21,9 @@ int main(int argc, char** argv)
     gst_rtsp_server_set_service(server, argv[1]);
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     const std::string launch =
-        std::string("( udpsrc port=") + argv[2] +
+        std::string("( udpsrc name=pay0 port=") + argv[2] +
         " buffer-size=4194304 caps=\"application/x-rtp,media=video,clock-rate=90000,"
-        "encoding-name=H264,payload=96\" ! rtph264depay ! rtph264pay name=pay0 pt=96 "
-        "config-interval=-1 )";
+        "encoding-name=H264,payload=96\" )";
     gst_rtsp_media_factory_set_launch(factory, launch.c_str());
     gst_rtsp_media_factory_set_shared(factory, TRUE);
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(server);

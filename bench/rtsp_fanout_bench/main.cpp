@@ -1,7 +1,9 @@
 // CPU cost of RTSP fan-out, ours against gst-rtsp-server, on 127.0.0.1: this program makes a
 // 2 Mbit/s H.264 stream, packs it into RTP once (Morvex) and sends every packet in real time to
-// both servers' UDP inputs; rtsp_fanout_host feeds our module through its C interface,
-// rtsp_fanout_gst serves one shared media from udpsrc. rtsp_fanout_load then pulls the stream
+// both servers' UDP inputs, the same bytes to each. Both sides do the same work: receive each
+// packet from a UDP socket and relay it whole to every client. rtsp_fanout_host receives them and
+// feeds our module through its C interface; rtsp_fanout_gst serves one shared media whose udpsrc
+// is its payloader, so nothing is re-packed on either side. rtsp_fanout_load then pulls the stream
 // with many interleaved TCP clients from each server in turn, three runs each, while the server
 // process's CPU time is counted from the moment every client receives media. Each run prints the
 // bytes per client; the figure is the server's CPU seconds per gigabyte delivered, so a server
@@ -195,8 +197,9 @@ int main(int argc, char** argv)
             int served = 0;
             long long bytes = 0;
             long long slowest = 0;
-            if (sscanf(load.summary.c_str(), "clients=%d bytes=%lld per_client=%*[0-9] slowest=%lld",
-                       &served, &bytes, &slowest) != 3 ||
+            if (sscanf(load.summary.c_str(),
+                       "clients=%d bytes=%lld per_client=%*[0-9] slowest=%lld", &served, &bytes,
+                       &slowest) != 3 ||
                 served != clients || slowest <= 0) {
                 fprintf(stderr, "rtsp_fanout_bench: %s served %d of %d clients\n", name, served,
                         clients);
@@ -205,8 +208,7 @@ int main(int argc, char** argv)
             return load.cpuSeconds / (static_cast<double>(bytes) / 1e9);
         };
     };
-    bench::PeerComparison cpu(
-        {"ours_cpu_s_per_gb", "gst_cpu_s_per_gb", "cpu_ratio_vs_gst"});
+    bench::PeerComparison cpu({"ours_cpu_s_per_gb", "gst_cpu_s_per_gb", "cpu_ratio_vs_gst"});
     const bool done =
         cpu.Run(measure("ours", ourPort, ours), measure("gst-rtsp-server", gstPort, gst));
     stop = true;

@@ -238,8 +238,24 @@ bool AddFolderItemDlg::CheckFolderInput()
         refusal = "FMT_SourceFileNullTip";
     if (refusal == nullptr)
         return true;
-    ShowTip(refusal);
+    QString text = GetLanguageText(refusal);
+    if (m_vecItems.empty() && m_pWorker != nullptr)
+        text += RefusedFilesText(m_pWorker->GetRefusedFiles());
+    CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), text, 0);
     return false;
+}
+
+QString AddFolderItemDlg::RefusedFilesText(const QStringList& refused)
+{
+    // A folder may hold many files that are no media at all: the first few tell the story.
+    constexpr int kShownFiles = 5;
+    QString text;
+    for (int i = 0; i < refused.size() && i < kShownFiles; ++i)
+        text += QLatin1Char('\n') + refused[i];
+    if (refused.size() > kShownFiles)
+        text += QLatin1Char('\n') +
+                GetLanguageText("FMT_MoreRefusedFiles").arg(refused.size() - kShownFiles);
+    return text;
 }
 
 bool AddFolderItemDlg::OutputPathsFit(const QString& target) const

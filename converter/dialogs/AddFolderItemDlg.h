@@ -59,6 +59,8 @@ private:
     void StartImport();
     void RefreshImportCounts();
     void ShowTip(const char* key);
+    // The refused files, one a line after a line break, the first few of them.
+    static QString RefusedFilesText(const QStringList& refused);
     // Every task's output path fits its record's field below `target`.
     bool OutputPathsFit(const QString& target) const;
 

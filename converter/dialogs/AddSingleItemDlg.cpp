@@ -176,18 +176,21 @@ void AddSingleItemDlg::ChooseSourceFile(const QString& path)
     const QString name = GetFileName(m_strSourcePath);
     const bool fits = WideToAnsi(&m_strSourcePath, m_stItem.szSrcPath, kPathField) &&
                       WideToAnsi(&name, m_stItem.szSrcName, kPathField);
-    m_bProbed = fits && ProbeSourceFile();
-    m_pszSourceRefusal = fits ? "FMT_UnsupportTip" : "FMT_SourcePathTooLong";
+    QString reason;
+    m_bProbed = fits && ProbeSourceFile(&reason);
+    m_strSourceRefusal = fits ? GetLanguageText("FMT_UnsupportTip") + QLatin1Char('\n') + name +
+                                    QStringLiteral(": ") + reason
+                              : GetLanguageText("FMT_SourcePathTooLong");
     if (!m_bProbed) {
-        CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"),
-                                 GetLanguageText(m_pszSourceRefusal), 0);
+        CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), m_strSourceRefusal, 0);
         return;
     }
     ShowSourceFileInfo();
 }
 
-bool AddSingleItemDlg::ProbeSourceFile()
+bool AddSingleItemDlg::ProbeSourceFile(QString* reason)
 {
+    *reason = GetLanguageText("FMT_ErrSourceUnreadable");
     for (QLabel* value : m_pValues) {
         if (value == nullptr)
             return false;
@@ -214,9 +217,11 @@ bool AddSingleItemDlg::ProbeSourceFile()
     source.nChannels = info.wAudioChannels;
     source.nSampleRate = info.dwSampleRate;
     source.nAudioBitRate = info.dwAudioBitRate;
+    m_stItem.llDurationMs = info.llDurationMs;
     // The playback library is asked about every file: an encrypted file may well carry a bit
     // rate in its header, and only the library can tell that it needs a key.
     AskPlaybackLibrary();
+    *reason = m_pEngine->UnsupportedSourceReason();
     return m_pEngine->IsSupportedSource();
 }
 
@@ -297,21 +302,21 @@ bool AddSingleItemDlg::CheckSingleFileInput()
 {
     if (m_pEditSource == nullptr || m_pEditTarget == nullptr)
         return false;
-    const char* refusal = nullptr;
+    QString refusal;
     if (m_pEditTarget->text().isEmpty())
-        refusal = "FMT_TargetDirEmptyTip";
+        refusal = GetLanguageText("FMT_TargetDirEmptyTip");
     else if (!EnsureOutputFolder(m_pEditTarget->text()) ||
              JoinOutputPath(m_pEditTarget->text(), QString::fromUtf8(m_stItem.szSrcName))
                      .toUtf8()
                      .size() >= kPathField)
-        refusal = "FMT_TargetDirCreateFailTip";
+        refusal = GetLanguageText("FMT_TargetDirCreateFailTip");
     else if (m_pEditSource->text().isEmpty())
-        refusal = "FMT_SourceFileEmptyTip";
+        refusal = GetLanguageText("FMT_SourceFileEmptyTip");
     else if (!m_bProbed)
-        refusal = m_pszSourceRefusal;
-    if (refusal == nullptr)
+        refusal = m_strSourceRefusal;
+    if (refusal.isEmpty())
         return true;
-    CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), GetLanguageText(refusal), 0);
+    CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), refusal, 0);
     return false;
 }
 

@@ -47,7 +47,8 @@ private:
     bool ConnectSignals();
     bool InitStyleSheets();
     void ReleaseWidgets();
-    bool ProbeSourceFile();
+    // False with `reason` set when the file cannot be converted.
+    bool ProbeSourceFile(QString* reason);
     void UpdateFileSize();
     void AskPlaybackLibrary();
     void ShowSourceFileInfo();
@@ -79,8 +80,8 @@ private:
     QString m_strFolderCaption;
     bool m_bProbed = false;
     // Why the chosen source cannot be taken: its path does not fit the record, or the file is not
-    // one the converter reads.
-    const char* m_pszSourceRefusal = "FMT_UnsupportTip";
+    // one the converter reads, named with the reason.
+    QString m_strSourceRefusal;
     std::unique_ptr<FilePreviewProbe> m_pPreview;
     // The library's verdict (encryption type, 0 plain; below 0 none yet), written on its thread.
     std::atomic<int> m_nProbeVerdict{-1};

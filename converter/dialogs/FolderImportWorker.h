@@ -23,6 +23,8 @@ public:
     virtual bool IsImporting() const = 0;
     virtual void GetImportCounts(int* added, int* scanned) const = 0;
     virtual void GetImportedItems(std::vector<ITEM_INFO>* items) = 0;
+    // Each file of the last import that cannot be converted, named with the reason.
+    virtual QStringList GetRefusedFiles() const { return {}; }
 
 signals:
     // `complete` is false when the free slots ran out before every convertible file was added.

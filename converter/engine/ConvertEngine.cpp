@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ConvertEngineTables.h"
+#include "LanguageTables.h"
 #include "Scopra.h"
 
 namespace {
@@ -36,6 +37,7 @@ void CopyReadFields(const MEDIA_INFO& from, MEDIA_INFO* to)
     to->dwSampleRate = from.dwSampleRate;
     to->wAudioChannels = from.wAudioChannels;
     to->dwAudioBitRate = from.dwAudioBitRate;
+    to->llDurationMs = from.llDurationMs;
 }
 
 void FillMatrix(uint8_t (&matrix)[FORMAT_COUNT][VIDEO_INDEX_COUNT][AUDIO_INDEX_COUNT],
@@ -166,6 +168,7 @@ void ConvertEngine::ParseSourceMediaInfo()
     m_nSrcFormatIndex = format != nullptr ? format->index : NO_INDEX;
     m_nSrcVideoIndex = video != nullptr ? video->index : NO_INDEX;
     m_nSrcAudioIndex = audio != nullptr ? audio->index : NO_INDEX;
+    m_bSrcUnusable = false;
 }
 
 bool ConvertEngine::AnalyzeFile(const QString& path)
@@ -182,6 +185,7 @@ bool ConvertEngine::AnalyzeFile(const QString& path)
     SCOPRA_DestroyHandle(handle);
     int32_t unusable = 0;
     std::memcpy(&unusable, result + kUnusableOffset, sizeof(unusable));
+    m_bSrcUnusable = unusable != 0;
     if (unusable != 0) {
         m_nSrcFormatIndex = m_nSrcVideoIndex = m_nSrcAudioIndex = -1;
     }
@@ -203,6 +207,31 @@ bool ConvertEngine::IsSupportedSource()
         return false;
     }
     return m_bySrcSupport[m_nSrcFormatIndex][m_nSrcVideoIndex][m_nSrcAudioIndex] == 1;
+}
+
+QString ConvertEngine::UnsupportedSourceReason()
+{
+    if (IsSupportedSource()) {
+        return QString();
+    }
+    const auto named = [](const QString& name) {
+        return name.isEmpty() ? GetLanguageText(QStringLiteral("FMT_Unknow")) : name;
+    };
+    if (m_bSrcUnusable) {
+        return GetLanguageText(QStringLiteral("FMT_ErrSourceUnreadable"));
+    }
+    if (m_nSrcFormatIndex < 0) {
+        return GetLanguageText(QStringLiteral("FMT_ErrSourceContainer"))
+            .arg(named(m_strSrcFormatName));
+    }
+    if (m_nSrcVideoIndex < 0) {
+        return GetLanguageText(QStringLiteral("FMT_ErrSourceVideo")).arg(named(m_strSrcVideoName));
+    }
+    if (m_nSrcAudioIndex < 0) {
+        return GetLanguageText(QStringLiteral("FMT_ErrSourceSound")).arg(named(m_strSrcAudioName));
+    }
+    return GetLanguageText(QStringLiteral("FMT_ErrSourceCombination"))
+        .arg(m_strSrcFormatName, m_strSrcVideoName, m_strSrcAudioName);
 }
 
 void ConvertEngine::SetTargetFormatIndex(int index)

@@ -46,6 +46,9 @@ public:
     int GetSourceFormatIndex() const { return m_nSrcFormatIndex; }
     int GetSourceVideoIndex() const { return m_nSrcVideoIndex; }
     int GetSourceAudioIndex() const { return m_nSrcAudioIndex; }
+    // Why the source parsed last is not supported, for the user: its container, its video or
+    // its sound codec, the three together, or a damaged file. Empty for a supported source.
+    QString UnsupportedSourceReason();
 
     // The analyser's second opinion; an unusable file gets source indices of -1.
     bool AnalyzeFile(const QString& path);
@@ -87,6 +90,7 @@ private:
     int32_t m_nSrcFormatIndex = -1;
     int32_t m_nSrcVideoIndex = -1;
     int32_t m_nSrcAudioIndex = -1;
+    bool m_bSrcUnusable = false;  // the analysis found the source damaged
     int32_t m_nDstFormatIndex = -1;
     int32_t m_nDstVideoIndex = -1;
     int32_t m_nDstAudioIndex = -1;

@@ -103,7 +103,8 @@ struct ITEM_INFO {
     char szSrcPath[256];
     char szSrcName[256];  // the file-name part of szSrcPath, with its extension
     MEDIA_PARA stSrcPara;
-    uint8_t reserved1[48];
+    int64_t llDurationMs;  // the source's length as the import found it; 0 when unknown
+    uint8_t reserved1[40];
     char szDstPath[256];
     uint8_t reserved2[256];
     MEDIA_PARA stDstPara;

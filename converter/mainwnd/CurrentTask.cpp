@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <QTime>
+
 #include "FileCvtTableWidget.h"
+#include "LanguageTables.h"
 #include "StreamCvtTableWidget.h"
 
 CurrentTask::CurrentTask(FileCvtTableWidget* files, StreamCvtTableWidget* streams)
@@ -78,8 +81,16 @@ std::optional<TaskSummary> CurrentTask::Summary(const FileConvertProcess& engine
         if (m_pFileTable->rowCount() == 0 || outputPath.isEmpty()) {
             return std::nullopt;
         }
-        return SummarizeTask(QString::fromLocal8Bit(m_fileItem.szSrcPath), outputPath,
-                             m_fileItem.stSrcPara, m_fileItem.stDstPara, engine);
+        TaskSummary summary =
+            SummarizeTask(QString::fromLocal8Bit(m_fileItem.szSrcPath), outputPath,
+                          m_fileItem.stSrcPara, m_fileItem.stDstPara, engine);
+        if (m_fileItem.llDurationMs > 0) {
+            summary.durationText = GetLanguageText(QStringLiteral("FMT_Duration"))
+                                       .arg(QTime(0, 0)
+                                                .addMSecs(m_fileItem.llDurationMs % 86400000)
+                                                .toString(QStringLiteral("HH:mm:ss")));
+        }
+        return summary;
     }
     if (m_pStreamTable->rowCount() == 0 || m_pStreamTable->currentRow() < 0) {
         return std::nullopt;

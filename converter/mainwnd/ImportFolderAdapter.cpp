@@ -44,3 +44,8 @@ void ImportFolderAdapter::GetImportedItems(std::vector<ITEM_INFO>* items)
 {
     m_pThread->GetImportedItems(items);
 }
+
+QStringList ImportFolderAdapter::GetRefusedFiles() const
+{
+    return m_pThread->GetRefusedFiles();
+}

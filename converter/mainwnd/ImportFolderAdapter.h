@@ -20,6 +20,7 @@ public:
     bool IsImporting() const override;
     void GetImportCounts(int* added, int* scanned) const override;
     void GetImportedItems(std::vector<ITEM_INFO>* items) override;
+    QStringList GetRefusedFiles() const override;
 
 private:
     std::unique_ptr<ImportFolderThread> m_pThread;

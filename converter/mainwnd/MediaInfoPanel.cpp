@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ConvertUtils.h"
+#include "ElidedLabel.h"
 #include "LanguageTables.h"
 #include "QuintarStyle.h"
 #include "TaskSummary.h"
@@ -13,17 +14,9 @@
 
 namespace {
 
-constexpr int kShownPathBytes = 25;
-
 const char* const kCaptionKeys[7] = {"FMT_VideoType", "FMT_CodeRate",  "FMT_Resolution",
                                      "FMT_FrameRate", "FMT_AudioType", "FMT_SampleRate",
                                      "FMT_BitRate"};
-
-QString Shortened(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    return TruncateWithEllipsis(bytes.constData(), kShownPathBytes);
-}
 
 }  // namespace
 
@@ -49,10 +42,16 @@ MediaInfoPanel::MediaInfoPanel(QWidget* body, QVBoxLayout* column, QObject* pare
 
     auto* info = new QVBoxLayout();
     info->setContentsMargins(20, 14, 19, 0);
-    m_pLabelFilePath = widget_makers::Label(body, "LabelFilePath");
+    // The name is what tells files apart: it is shown whole when it fits, else shortened in the
+    // middle so its start and its extension stay.
+    m_pLabelFilePath = new ElidedLabel(Qt::ElideMiddle, body);
+    m_pLabelFilePath->setObjectName(QStringLiteral("LabelFilePath"));
     m_pLabelFilePath->setAlignment(Qt::AlignCenter);
+    m_pLabelDuration = widget_makers::Label(body, "LabelDuration");
+    m_pLabelDuration->setAlignment(Qt::AlignCenter);
     info->addWidget(m_pLabelFilePath);
-    info->addSpacing(20);
+    info->addWidget(m_pLabelDuration);
+    info->addSpacing(4);
     for (int i = 0; i < 7; ++i) {
         auto* row = new QHBoxLayout();
         m_pInfoCaptions[i] = widget_makers::Label(body, nullptr);
@@ -87,6 +86,8 @@ void MediaInfoPanel::Clear()
     m_pBtnResourceView->setText(QString());
     m_pBtnTargetView->setText(QString());
     m_pLabelFilePath->setText(QString());
+    m_pLabelFilePath->setToolTip(QString());
+    m_pLabelDuration->setText(QString());
     for (int i = 0; i < 7; ++i) {
         m_pInfoValues[i]->setText(QString());
         m_pInfoCaptions[i]->setText(QString());
@@ -111,8 +112,11 @@ void MediaInfoPanel::ShowTask(const TaskSummary* task)
     m_pBtnResourceView->setText(task->sourceFormat);
     m_pBtnTargetView->setText(task->targetFormat);
     const QString shownPath = targetView ? task->outputPath : task->sourceText;
-    m_pLabelFilePath->setText(Shortened(shownPath));
+    // A stream task's source is its device, shown as it is.
+    const QString name = GetFileName(shownPath);
+    m_pLabelFilePath->setText(name.isEmpty() ? shownPath : name);
     m_pLabelFilePath->setToolTip(shownPath);
+    m_pLabelDuration->setText(task->durationText);
     const QStringList& shown = targetView ? task->targetValues : task->sourceValues;
     for (int i = 0; i < 7; ++i) {
         m_pInfoValues[i]->setText(shown.value(i));

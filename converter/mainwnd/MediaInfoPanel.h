@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -39,7 +40,8 @@ private:
     QLabel* m_pLabelMiddleArrow = nullptr;
     QPushButton* m_pBtnTargetView = nullptr;
     QLabel* m_pLabelPointArrow = nullptr;
-    QLabel* m_pLabelFilePath = nullptr;
+    ElidedLabel* m_pLabelFilePath = nullptr;  // the file's name; its whole path as the tool tip
+    QLabel* m_pLabelDuration = nullptr;
     QLabel* m_pInfoCaptions[7] = {};
     QLabel* m_pInfoValues[7] = {};
     int m_nView = VIEW_SOURCE;

@@ -551,7 +551,17 @@ void QuintarDlg::OnBtnPlayClicked()
         return;
     }
     // The key as the row holds it now: it may have been given since the row was chosen.
-    const ITEM_INFO row = FileTable()->GetRowItem(current);
+    ITEM_INFO row = FileTable()->GetRowItem(current);
+    // An encrypted source shows no picture without its key: ask for it before playing.
+    if (row.nEncryptFlag == 1) {
+        m_pCommands->AskKeyForCurrentRow();
+        row = FileTable()->GetRowItem(current);
+        if (row.nEncryptFlag != 2) {
+            ShowStatus(QString::fromUtf8(row.szSrcName) + QStringLiteral(": ") +
+                       GetLanguageText(QStringLiteral("FMT_ErrNeedKey")));
+            return;
+        }
+    }
     m_pPreview->StartFile(QString::fromUtf8(Current().FileItem().szSrcPath),
                           row.nEncryptFlag == 2 ? row.szSecretKey : nullptr);
 }

@@ -20,7 +20,9 @@ QComboBox { font: normal 12px "@FONT@"; border: 1px solid rgb(193,193,193); colo
   selection-background-color: rgb(57,72,88); padding-left: 4px; }
 QComboBox:hover { border: 1px solid rgb(173,173,173); }
 QComboBox QAbstractItemView { selection-background-color: rgb(57,72,88); selection-color: white;
-  border: 1px solid rgb(193,193,193); }
+  border: 1px solid rgb(193,193,193); background: white; }
+QComboBox::item { color: rgb(73,73,73); background: white; }
+QComboBox::item:selected { color: white; background: rgb(57,72,88); }
 QComboBox::drop-down { width: 24px; border: none;
   border-image: url(:/Quintar/Resources/realadd/btns_4_1.png); }
 QComboBox::drop-down:hover { border-image: url(:/Quintar/Resources/realadd/btns_4_2.png); }
@@ -82,6 +84,7 @@ QHeaderView::section { border: 1px solid #d6d6d6; border-left: none;
   border: none; color: white; font: 12px "@FONT@"; }
 #MiddleArrow { background-image: url(:/Quintar/Resources/infor/infor_act.png); }
 #LabelFilePath { color: rgb(68,68,68); font: bold 13px "@FONT@"; }
+#LabelDuration { color: rgb(106,106,106); font: 12px "@FONT@"; }
 #DisplayPage { background: rgb(105,105,105); }
 #SliderPlayProgress::groove:horizontal { height: 9px; border: none; }
 #SliderPlayProgress::handle:horizontal { width: 13px; height: 9px; margin: 0px;

@@ -11,7 +11,8 @@
 class FileConvertProcess;
 
 struct TaskSummary {
-    QString sourceText;  // the source file, or the device address and channel of a stream task
+    QString sourceText;    // the source file, or the device address and channel of a stream task
+    QString durationText;  // the source file's length, empty when unknown or live
     QString outputPath;
     QString sourceFormat;  // the container names the engine gives the formats
     QString targetFormat;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <QDebug>
 #include <QDir>
@@ -12,12 +13,15 @@
 #include "ConvertEngine.h"
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
+#include "LanguageTables.h"
 
 namespace {
 
 // The layer decides with the first picture, late on a busy machine; the bound only keeps a layer
 // that never answers from holding the import up.
 const std::chrono::seconds kEncryptionVerdictBound(10);
+// How often the wait looks at its clock; a verdict or a stop ends a look at once.
+const std::chrono::milliseconds kClockLook(100);
 constexpr int32_t kNoVerdict = -1;
 
 // The digits starting at `at`, whose end is returned in `end`.
@@ -143,6 +147,7 @@ void ImportFolderThread::GetImportedItems(std::vector<ITEM_INFO>* items) const
 void ImportFolderThread::run()
 {
     m_vecItems.clear();
+    m_listRefused.clear();
     m_nAddedCount = 0;
     m_nScannedCount = 0;
     // The probing objects live on this thread for the run only.
@@ -207,6 +212,7 @@ ImportFolderThread::Outcome ImportFolderThread::ImportFromList()
 ImportFolderThread::Outcome ImportFolderThread::Accept(const QString& path)
 {
     if (!ProbeFile(path)) {
+        m_listRefused << GetFileName(path) + QStringLiteral(": ") + m_strRefusal;
         return Outcome::Done;
     }
     // The slots are counted before the task is added, so the limit is never passed.
@@ -225,8 +231,10 @@ bool ImportFolderThread::ProbeFile(const QString& path)
     // A path that does not fit its field whole would name another file.
     if (!CopyRecordText(m_item.szSrcPath, sizeof(m_item.szSrcPath), native.toUtf8()) ||
         !CopyRecordText(m_item.szSrcName, sizeof(m_item.szSrcName), GetFileName(native).toUtf8())) {
+        m_strRefusal = GetLanguageText(QStringLiteral("FMT_SourcePathTooLong"));
         return false;
     }
+    m_strRefusal = GetLanguageText(QStringLiteral("FMT_ErrSourceUnreadable"));
     m_item.llFileSize = GetFileSize(native);
 
     ConvertEngine& engine = *m_pConvertEngine;
@@ -253,6 +261,7 @@ bool ImportFolderThread::ProbeFile(const QString& path)
     para.nChannels = info.wAudioChannels;
     para.nSampleRate = info.dwSampleRate;
     para.nAudioBitRate = info.dwAudioBitRate;
+    m_item.llDurationMs = info.llDurationMs;
 
     // Every file is shown to the playback layer: a recording can be encrypted whatever its
     // header says about its bit rate, and only the layer tells.
@@ -266,7 +275,17 @@ bool ImportFolderThread::ProbeFile(const QString& path)
         m_pFileProcess->CloseFile();
     }
     m_item.nEncryptFlag = encrypted ? 1 : 0;
+    m_strRefusal = engine.UnsupportedSourceReason();
     return engine.IsSupportedSource();
+}
+
+bool ImportFolderThread::SetVerdictClock(Clock clock)
+{
+    if (isRunning()) {
+        return false;
+    }
+    m_verdictClock = std::move(clock);
+    return true;
 }
 
 bool ImportFolderThread::ProbeEncryption()
@@ -278,10 +297,13 @@ bool ImportFolderThread::ProbeEncryption()
     if (!m_pFileProcess->SetEncryptTypeCallBack(&ImportFolderThread::OnEncryptType, this)) {
         return false;
     }
+    const auto deadline = m_verdictClock() + kEncryptionVerdictBound;
     std::unique_lock<std::mutex> lock(m_verdictMutex);
-    const bool decided = m_verdictArrived.wait_for(
-        lock, kEncryptionVerdictBound, [this] { return m_nVerdict != kNoVerdict || m_bStop; });
-    if (!decided) {
+    const auto decided = [this] { return m_nVerdict != kNoVerdict || m_bStop; };
+    while (!decided() && m_verdictClock() < deadline) {
+        m_verdictArrived.wait_for(lock, kClockLook, decided);
+    }
+    if (!decided()) {
         qDebug("ImportFolderThread::ProbeEncryption: no verdict in %lld s, taken as plain",
                static_cast<long long>(kEncryptionVerdictBound.count()));
     }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,8 @@ class ImportFolderThread : public QThread {
     Q_OBJECT
 
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     ImportFolderThread();
     ~ImportFolderThread() override;
 
@@ -30,9 +34,15 @@ public:
     bool SetImportFolder(const QString& folder, int freeSlots);
     bool SetImportFiles(const QStringList& files, int freeSlots);
     void StartImport();
+    // The clock that bounds the wait for the playback layer's verdict: the steady clock unless a
+    // test turns it. Refused (false) while a run goes on.
+    bool SetVerdictClock(Clock clock);
     void GetImportCounts(int* added, int* scanned) const;
     // The tasks of the last run; read it after SigImportFinished.
     void GetImportedItems(std::vector<ITEM_INFO>* items) const;
+    // Each file of the last run that cannot be converted, named with the reason; read it after
+    // SigImportFinished.
+    QStringList GetRefusedFiles() const { return m_listRefused; }
 
 signals:
     // Told on the owner's thread once the run has ended, so the worker no longer runs and takes the
@@ -65,6 +75,8 @@ private:
     std::unique_ptr<ConvertEngine> m_pConvertEngine;
     std::unique_ptr<FileConvertProcess> m_pFileProcess;
     std::vector<ITEM_INFO> m_vecItems;
+    QStringList m_listRefused;
+    QString m_strRefusal;  // why the file probed last cannot be converted
     std::atomic<int> m_nAddedCount{0};
     std::atomic<int> m_nScannedCount{0};
     int m_nFreeSlots = 0;
@@ -74,4 +86,5 @@ private:
     std::mutex m_verdictMutex;
     std::condition_variable m_verdictArrived;
     int32_t m_nVerdict = -1;
+    Clock m_verdictClock = [] { return std::chrono::steady_clock::now(); };
 };

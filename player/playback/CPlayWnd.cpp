@@ -576,6 +576,19 @@ bool CPlayWnd::OnAutoTransTimer()
 void CPlayWnd::ChangeViewMode(int nMode)
 {
     m_pFisheye->ChangeViewMode(nMode);
+    if (!m_bFisheyeFile)
+        return;
+    // The view takes its own shape in the window, and a paused picture is shown in it at once.
+    m_nWidthScale = FisheyeWidthScale();
+    SetImageScaleMode(m_nImageScaleMode);
+    if (m_nPlayState == STATE_PAUSED)
+        RefreshPlayEx(0);
+}
+
+int CPlayWnd::FisheyeWidthScale() const
+{
+    // The dewarped view is twice as wide as the recorded picture; the raw view is that picture.
+    return m_bFisheyeFile && m_pFisheye->GetViewMode() != 0 ? 2 : 1;
 }
 
 int CPlayWnd::GetViewMode() const

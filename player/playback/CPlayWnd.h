@@ -309,6 +309,9 @@ private:
     bool OpenFileInBackground(const QString& path, const QString& key, OpenerPool& pool);
     // The GUI thread's part of opening a file before the port reads it: callbacks, key, mode.
     bool PrepareFileOpen(const QString& path, const QString& key);
+    // The factor of the picture's width in the shown view: 2 for a fisheye recording's dewarped
+    // view, else 1.
+    int FisheyeWidthScale() const;
     // The blocking part, on whichever thread holds the port; `pUser` is the window.
     static bool OpenFileOnPort(int32_t nPort, const QByteArray& file, bool bFisheye, void* pUser);
     void AdoptOpenedFile(bool bFisheye);

@@ -53,7 +53,7 @@ bool CPlayWnd::Play(bool bForce)
     }
     if (m_bFisheyeFile)
         m_pFisheye->ChangeViewMode(m_pFisheye->GetViewMode());
-    m_nWidthScale = m_bFisheyeFile ? 2 : 1;
+    m_nWidthScale = FisheyeWidthScale();
     const bool played =
         m_bBackPlay ? Kntr4_ReversePlay(m_lPort) != 0 : Kntr4_Play(m_lPort, m_hDisplayWnd) != 0;
     if (!played) {

@@ -23,10 +23,6 @@
 #include "TaskResultMessage.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
-#include "engine/CProtocol.h"
-#include "engine/CThreadDesktop.h"
-#include "engine/CThreadLocalFile.h"
-#include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
 
 namespace {
@@ -45,26 +41,11 @@ QString GlobalConfigPath()
                                           pendula::GetProgramFolder(), "GlobalConfig.xml");
 }
 
-// The thread that publishes a task's source, by the source's kind.
-CThread* NewSourceThread(int kind)
-{
-    switch (kind) {
-        case mediaprobe::FILE_ITEM_LOCAL_FILE:
-            return new (std::nothrow) CThreadLocalFile();
-        case mediaprobe::FILE_ITEM_NET_STREAM:
-            return new (std::nothrow) CThreadNetStream();
-        case mediaprobe::FILE_ITEM_DESKTOP:
-            return new (std::nothrow) CThreadDesktop();
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
-Sendaro::Sendaro(QWidget* parent) : CustomDialog(parent)
+Sendaro::Sendaro(QWidget* parent, TaskSupervisor::ThreadFactory makeThread)
+    : CustomDialog(parent), m_tasks(std::make_unique<TaskSupervisor>(std::move(makeThread)))
 {
-    qRegisterMetaType<STTASKINFO>("STTASKINFO");
 }
 
 Sendaro::~Sendaro()
@@ -187,7 +168,11 @@ bool Sendaro::ConnectSignals()
         connect(this, &Sendaro::SigUpdateTaskState, m_pDataArea, &WidgetDataArea::OnUpdateTable) &&
         connect(this, &Sendaro::SigAddItem, m_pDataArea, &WidgetDataArea::OnAddItem) &&
         connect(m_pDataArea, &WidgetDataArea::SigTaskCountZero, m_pCtrlArea,
-                &WidgetCtrlArea::OnCtrlDisable);
+                &WidgetCtrlArea::OnCtrlDisable) &&
+        connect(m_tasks.get(), &TaskSupervisor::SigUpdateTask, this, &Sendaro::OnUpdateTaskTable) &&
+        connect(m_tasks.get(), &TaskSupervisor::SigDetRet, this, &Sendaro::OnDetRet) &&
+        connect(m_tasks.get(), &TaskSupervisor::SigDesktopTaskEnded, this,
+                &Sendaro::SigDelDeskTask);
     if (!connected)
         return false;
     // Every screen, also one plugged in later, reports its changes of resolution.
@@ -212,13 +197,6 @@ void Sendaro::Release()
 {
     DeleteAndNull(m_pCtrlArea, m_pDataArea, m_pLocalFileDlg, m_pStreamFileDlg, m_pDeskTopFileDlg,
                   m_pWindowLayout);
-    // A task still running when the window goes is ended by its thread's destructor; every wait
-    // of a task ends with its end request, so this is short.
-    m_mapTask.clear();
-    m_endingTasks.clear();
-    m_taskSources.clear();
-    m_pendingRestarts.clear();
-    StopServerAfterTasks();
     ForgetSkin(this);
 }
 
@@ -232,15 +210,6 @@ void Sendaro::UpdateSkin()
     const QString icon = skin->GetOtherResPath(kIconGroup, kIconItem);
     if (!icon.isEmpty() && m_pLabelIcon != nullptr)
         SetIcon(QSize(18, 18), icon);
-}
-
-int Sendaro::TaskCount(int kind) const
-{
-    int count = 0;
-    for (const auto* tasks : {&m_mapTask, &m_endingTasks})
-        for (const auto& [id, task] : *tasks)
-            count += task.kind == kind ? 1 : 0;
-    return count;
 }
 
 template <typename Dialog>
@@ -262,7 +231,7 @@ void Sendaro::OnShowDlg(EFILEITEMTYPE kind)
             RunDialog(m_pStreamFileDlg);
             break;
         case mediaprobe::FILE_ITEM_DESKTOP:
-            if (TaskCount(mediaprobe::FILE_ITEM_DESKTOP) > 0) {
+            if (m_tasks->TaskCount(mediaprobe::FILE_ITEM_DESKTOP) > 0) {
                 NonModalMessageBox::MsgBox(
                     this, QString(), PublisherText("IDS_ONE_DESKTASK_SUPPORT", "Not Support"));
                 return;
@@ -278,117 +247,26 @@ void Sendaro::OnPublic(int kind, int publishType, QString taskName, QString sour
 {
     const int taskId = mediaprobe::NextTaskId();
     emit SigAddItem(kind, taskId, taskName, publishType, urlName);
-    m_taskSources[taskId] = TaskSource{kind, publishType, taskName, source, urlName};
-    StartTaskThread(taskId);
-}
-
-void Sendaro::StartTaskThread(int taskId)
-{
-    const TaskSource& from = m_taskSources.at(taskId);
-    std::unique_ptr<CThread> thread(NewSourceThread(from.kind));
-    const bool made =
-        thread &&
-        connect(thread.get(), &CThread::SigUpdateTask, this, &Sendaro::OnUpdateTaskTable) &&
-        connect(thread.get(), &CThread::SigDetRet, this, &Sendaro::OnDetRet);
-    if (made) {
-        CThread* started = thread.get();
-        m_mapTask[taskId] = Task{std::move(thread), from.kind};
-        if (started->SetTask(from.taskName, from.source, from.urlName, from.publishType, taskId))
-            return;
-        m_mapTask.erase(taskId);
-    }
-    // The row stays, marked failed, until the user restarts or removes it.
-    OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_FAIL, taskId, false});
+    m_tasks->Start(taskId,
+                   TaskSupervisor::TaskSource{kind, publishType, taskName, source, urlName});
 }
 
 void Sendaro::OnRestartTask(int taskId)
 {
-    if (m_taskSources.count(taskId) == 0 || m_pendingRestarts.count(taskId) != 0)
-        return;
-    OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_STARTING, taskId, false});
-    const auto it = m_mapTask.find(taskId);
-    if (it == m_mapTask.end()) {
-        StartTaskThread(taskId);
-        return;
-    }
-    // A failed publisher never recovers: the task gets a new thread and publisher.
-    Task old = std::move(it->second);
-    m_mapTask.erase(it);
-    m_pendingRestarts.insert(taskId);
-    EndInBackground(taskId, std::move(old));
+    m_tasks->Restart(taskId);
 }
 
 void Sendaro::OnStartTask(int taskId)
 {
-    const auto it = m_mapTask.find(taskId);
-    if (it == m_mapTask.end() || !it->second.thread)
-        return;
-    // A resume: the thread keeps what its first call gave it.
-    it->second.thread->SetTask(QString(), QString(), QString(), mediaprobe::RVH_PUBLISH_HLS,
-                               taskId);
+    m_tasks->Resume(taskId);
 }
 
 void Sendaro::OnStopTask(int taskId, bool remove)
 {
-    if (remove) {
-        m_taskSources.erase(taskId);
-        m_pendingRestarts.erase(taskId);
-    }
-    const auto it = m_mapTask.find(taskId);
-    if (it != m_mapTask.end()) {
-        if (!remove) {
-            it->second.thread->StopTask(taskId, false);
-            // The row says so at once; the thread's own report follows and changes nothing.
-            OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, false});
-            return;
-        }
-        Task task = std::move(it->second);
-        m_mapTask.erase(it);
-        EndInBackground(taskId, std::move(task));
-    }
-    // The row goes at once: the task ends in the background and says nothing more.
     if (remove)
-        OnUpdateTaskTable(STTASKINFO{mediaprobe::PUBLISH_PAUSE, taskId, true});
-}
-
-void Sendaro::EndInBackground(int taskId, Task task)
-{
-    CThread* thread = task.thread.get();
-    // Silenced before it is asked to end: a report it sends as it ends would still be delivered
-    // after a later disconnect, and a restarted task's row keeps the same id.
-    disconnect(thread, nullptr, this, nullptr);
-    thread->StopTask(taskId, true);
-    connect(
-        thread, &QThread::finished, this, [this, taskId] { ForgetEndedTask(taskId); },
-        Qt::QueuedConnection);
-    m_endingTasks[taskId] = std::move(task);
-    // A thread that never started, or has returned already, sends no finish any more.
-    if (!thread->isRunning())
-        ForgetEndedTask(taskId);
-}
-
-void Sendaro::ForgetEndedTask(int taskId)
-{
-    const auto it = m_endingTasks.find(taskId);
-    if (it == m_endingTasks.end())
-        return;
-    const bool desktop = it->second.kind == mediaprobe::FILE_ITEM_DESKTOP;
-    m_endingTasks.erase(it);
-    if (m_pendingRestarts.erase(taskId) != 0) {
-        StartTaskThread(taskId);
-        return;
-    }
-    if (desktop)
-        emit SigDelDeskTask();
-    StopServerAfterTasks();
-}
-
-void Sendaro::StopServerAfterTasks()
-{
-    if (!m_closing || !m_mapTask.empty() || !m_endingTasks.empty())
-        return;
-    m_closing = false;
-    CProtocol::StopServer();
+        m_tasks->Remove(taskId);
+    else
+        m_tasks->Pause(taskId);
 }
 
 void Sendaro::OnUpdateTaskTable(STTASKINFO info)
@@ -406,7 +284,7 @@ void Sendaro::OnDetRet(int code)
 
 void Sendaro::On_ScreenResized(int)
 {
-    if (TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0)
+    if (m_tasks->TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0)
         return;
     NonModalMessageBox::MsgBox(
         this, PublisherText("IDS_Global_Information", "Information"),
@@ -416,8 +294,7 @@ void Sendaro::On_ScreenResized(int)
 void Sendaro::closeEvent(QCloseEvent* event)
 {
     CustomDialog::closeEvent(event);
-    m_closing = true;
     if (m_pDataArea != nullptr)
         m_pDataArea->StopAllTasks();
-    StopServerAfterTasks();
+    m_tasks->StopServerWhenIdle();
 }

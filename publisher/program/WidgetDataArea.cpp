@@ -242,9 +242,9 @@ void WidgetDataArea::OnUpdateTable(STTASKINFO info)
         SetStateCell(row, toggle, info.state);
         if (info.state == mediaprobe::PUBLISH_PAUSE && info.remove) {
             m_pTableWidget->RemoveRow(row);
+            // Nothing is left to copy until another row is clicked.
             m_pLiEdSelTaskUrl->clear();
-            if (m_pTableWidget->rowCount() == 0)
-                m_pBtnSelTaskUrl->setEnabled(false);
+            m_pBtnSelTaskUrl->setEnabled(false);
             --row;
         }
     }

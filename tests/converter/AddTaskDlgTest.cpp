@@ -129,11 +129,14 @@ private slots:
         QVERIFY(answer.SawOnly(GetLanguageText("FMT_SourceFileEmptyTip")));
         answer.Clear();
         page->ChooseSourceFile(Fixture("h264.flv"));
-        QVERIFY(answer.SawOnly(GetLanguageText("FMT_UnsupportTip")));
+        // The refusal names the file and why: the engine reads no FLV container.
+        const QString refusal = GetLanguageText("FMT_UnsupportTip") + "\nh264.flv: " +
+                                GetLanguageText("FMT_ErrSourceContainer").arg("FLV");
+        QVERIFY(answer.SawOnly(refusal));
         answer.Clear();
         dlg.OnBtnNextClicked();
         QCOMPARE(dlg.GetStep(), 0);
-        QVERIFY(answer.SawOnly(GetLanguageText("FMT_UnsupportTip")));
+        QVERIFY(answer.SawOnly(refusal));
         answer.Clear();
 
         // An encrypted file first, then a clear one: the flag does not carry over.

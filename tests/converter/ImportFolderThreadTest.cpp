@@ -1,8 +1,10 @@
 // The folder import worker on a temporary tree of real media: every level walked, names without a
 // dot not met, hidden files met, the counts, the free-slot limit, a list import, encrypted
-// recordings flagged (also when the playback layer is slow to report), setters refused while a run
+// recordings flagged (also when the playback layer is late to report), setters refused while a run
 // goes on, and the finish told on the owner's thread only once the run has ended.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -13,12 +15,10 @@
 #include <QtTest>
 
 #include "ConvertEngine.h"
-#include "CpuSqueeze.h"
 #include "FileConvertProcess.h"
 #include "FileTaskKit.h"
 #include "ImportFolderThread.h"
 
-using filetaskkit::CpuSqueeze;
 using filetaskkit::Fixture;
 
 namespace {
@@ -174,17 +174,20 @@ private slots:
         }
     }
 
-    // On a busy machine the playback layer reports late: an encrypted recording is still flagged
-    // and a clear one is not, however long the layer takes to tell.
-    void flagsEncryptionWhenThePlaybackLayerIsSlow()
+    // However late the playback layer reports within the bound, the encrypted recording is
+    // flagged and the clear one is not: the worker's clock jumps 5 s once the first probe has
+    // set its bound, so the verdict always comes after that much time has passed for the worker.
+    void flagsEncryptionWhenThePlaybackLayerIsLate()
     {
         ImportFolderThread worker;
         QVERIFY(worker.SetImportFiles(
             {Fixture("recording_h264_enc.rec"), Fixture("recording_h264_ext.rec")}, 10));
-        {
-            CpuSqueeze squeeze;
-            ExpectRun(worker, true, 2, 0);
-        }
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        QVERIFY(worker.SetVerdictClock([reads] {
+            const auto now = std::chrono::steady_clock::now();
+            return reads->fetch_add(1) == 0 ? now : now + std::chrono::seconds(5);
+        }));
+        ExpectRun(worker, true, 2, 0);
         QVERIFY(!QTest::currentTestFailed());
         std::vector<ITEM_INFO> items;
         worker.GetImportedItems(&items);

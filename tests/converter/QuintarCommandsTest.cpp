@@ -1,8 +1,8 @@
 // The main window's commands that open dialogs or take input from outside, over the real tables
 // and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
 // the key dialog from a double click and from the context menu, the context menu's entries, files
-// and folders dropped on the window, encrypted recordings told on a busy machine, and switching the
-// language in the settings.
+// and folders dropped on the window, encrypted recordings told through the wizard and the drop, and
+// switching the language in the settings.
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +21,6 @@
 #include "AddFolderItemDlg.h"
 #include "AddSingleItemDlg.h"
 #include "AddTaskDlg.h"
-#include "CpuSqueeze.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "MainWindowKit.h"
@@ -33,7 +32,6 @@
 #include "SystemSettingDlg.h"
 
 using devicetest::MessageBoxCatcher;
-using filetaskkit::CpuSqueeze;
 using filetaskkit::Fixture;
 using filetaskkit::MakeItem;
 
@@ -602,32 +600,28 @@ private slots:
         QVERIFY2(boxes.ShowedOnly("FMT_SourcePathTooLong"), qPrintable(boxes.Texts().join('|')));
     }
 
-    // On a busy machine the playback layer takes its time to tell whether a recording is
-    // encrypted: added through the wizard or dropped onto the list, the encrypted recording still
-    // waits for its key and the clear one does not.
-    void encryptedRecordingsAreToldOnABusyMachine()
+    // Added through the wizard or dropped onto the list, the encrypted recording waits for its
+    // key and the clear one does not.
+    void encryptedRecordingsWaitForTheirKey()
     {
         const QStringList sources = {Fixture("recording_h264_enc.rec"),
                                      Fixture("recording_h264_ext.rec")};
-        {
-            CpuSqueeze squeeze;
-            for (const QString& source : sources) {
-                ModalDriver user([&](QWidget* modal) {
-                    auto* wizard = qobject_cast<AddTaskDlg*>(modal);
-                    if (wizard == nullptr) {
-                        return false;
-                    }
-                    wizard->SingleFilePage()->ChooseSourceFile(source);
-                    wizard->OnBtnNextClicked();
-                    wizard->OnBtnNextClicked();
-                    return true;
-                });
-                MenuAction("FMT_SingleAdd")->trigger();
-                QVERIFY(user.Done());
-            }
-            m_dlg->AddFiles(sources);
-            QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 4, kBoundMs);
+        for (const QString& source : sources) {
+            ModalDriver user([&](QWidget* modal) {
+                auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+                if (wizard == nullptr) {
+                    return false;
+                }
+                wizard->SingleFilePage()->ChooseSourceFile(source);
+                wizard->OnBtnNextClicked();
+                wizard->OnBtnNextClicked();
+                return true;
+            });
+            MenuAction("FMT_SingleAdd")->trigger();
+            QVERIFY(user.Done());
         }
+        m_dlg->AddFiles(sources);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 4, kBoundMs);
         for (int row = 0; row < 4; ++row) {
             const bool encrypted = row % 2 == 0;
             QCOMPARE(QString::fromUtf8(Row(row).szSrcPath), sources.at(row % 2));

@@ -481,6 +481,39 @@ private slots:
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
+
+    // Files that cannot be converted are refused by name, each with its reason.
+    void refusedFilesAreNamedWithTheirReasons()
+    {
+        devicetest::MessageBoxCatcher boxes(true);
+        m_dlg->AddFiles({Fixture("h264.flv"), m_dir->filePath("missing.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
+        const QString text = boxes.Texts().first();
+        QVERIFY2(text.startsWith(GetLanguageText("FMT_SourceFileNullTip")), qPrintable(text));
+        QVERIFY2(text.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),
+                 qPrintable(text));
+        QVERIFY2(text.contains("missing.mp4: " + GetLanguageText("FMT_ErrSourceUnreadable")),
+                 qPrintable(text));
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
+    }
+
+    // The media panel names the chosen source whole, with its length.
+    void theMediaPanelShowsTheWholeNameAndTheLength()
+    {
+        const QString source = m_dir->filePath(QStringLiteral("front_door_cam01.mp4"));
+        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
+        m_dlg->AddFiles({source});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        auto* name = m_dlg->findChild<ElidedLabel*>(QStringLiteral("LabelFilePath"));
+        QVERIFY(name != nullptr);
+        QCOMPARE(name->text(), QStringLiteral("front_door_cam01.mp4"));
+        QTRY_VERIFY(!name->IsElided());
+        QCOMPARE(name->toolTip(), source);
+        auto* length = m_dlg->findChild<QLabel*>(QStringLiteral("LabelDuration"));
+        QVERIFY(length != nullptr);
+        QCOMPARE(length->text(), GetLanguageText("FMT_Duration").arg("00:00:03"));
+    }
 };
 
 QTEST_MAIN(QuintarDlgTest)

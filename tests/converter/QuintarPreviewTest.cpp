@@ -4,8 +4,10 @@
 // device, without holding the window, and a refused login shows nothing.
 #include <cstring>
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -16,8 +18,10 @@
 #include "LanguageTables.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
+#include "ModalDriver.h"
 #include "PreviewSurface.h"
 #include "QuintarDlg.h"
+#include "SecrytKeyDlg.h"
 #include "StreamCvtTableWidget.h"
 
 using devicetest::kBoundMs;
@@ -257,6 +261,44 @@ private slots:
         QVERIFY(!m_dlg->IsPreviewPlaying());
         QCOMPARE(m_dlg->DisplayPage()->FrameCount(), uint64_t(0));
         QVERIFY(catcher.Texts().isEmpty());
+    }
+
+    // Play on an encrypted row without its key asks for the key, then plays with it; without a
+    // key it says why nothing plays.
+    void playingAnEncryptedRowAsksForItsKey()
+    {
+        ITEM_INFO item = filetaskkit::MakeItem(Fixture("recording_h264_enc.rec"), OutFolder(), 1);
+        m_dlg->FileTable()->AddItem(item);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        {
+            ModalDriver user([](QWidget* modal) {
+                auto* dialog = qobject_cast<QDialog*>(modal);
+                if (dialog != nullptr) {
+                    dialog->reject();
+                }
+                return dialog != nullptr;
+            });
+            Click("BtnPlay");
+            QVERIFY(user.Done());
+        }
+        QVERIFY(!m_dlg->IsPreviewPlaying());
+        auto* status = Find<QLabel>("LabelStatus");
+        QVERIFY2(status->text().contains(GetLanguageText("FMT_ErrNeedKey")),
+                 qPrintable(status->text()));
+
+        ModalDriver user([](QWidget* modal) {
+            auto* dialog = qobject_cast<SecrytKeyDlg*>(modal);
+            if (dialog == nullptr) {
+                return false;
+            }
+            dialog->findChild<QLineEdit*>(QStringLiteral("editKeyValue"))
+                ->setText(QString::fromLatin1(filetaskkit::FixtureKey().constData()));
+            dialog->SlotSetKeyValue();
+            return true;
+        });
+        PlayFile();
+        QVERIFY(user.Done());
+        QCOMPARE(m_dlg->FileTable()->GetRowItem(0).nEncryptFlag, 2);
     }
 };
 

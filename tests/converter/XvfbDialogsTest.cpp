@@ -1,6 +1,7 @@
 // On a real X server (an Xvfb this test starts): every converter dialog and wizard page shown in
 // its skin and grabbed from the screen into the test's output folder, to be looked at.
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -76,6 +77,19 @@ T* WithText(QWidget* in, const QString& text)
     return nullptr;
 }
 
+// `widget` shows `text` whole (not empty, not cut) and lies wholly inside `window`.
+template <typename T>
+void ExpectWhollyShown(QWidget* window, T* widget, const QString& text)
+{
+    QVERIFY(widget != nullptr);
+    const QString name = widget->objectName();
+    QVERIFY2(!text.isEmpty() && widget->text() == text, qPrintable(name));
+    QVERIFY2(widget->isVisible(), qPrintable(name));
+    QVERIFY2(widget->width() >= widget->fontMetrics().horizontalAdvance(text), qPrintable(name));
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QVERIFY2(window->rect().contains(area), qPrintable(name));
+}
+
 // Where the labels of `keys` start on `page`, left to right in page coordinates.
 QList<int> LabelLefts(QWidget* page, std::initializer_list<const char*> keys)
 {
@@ -122,8 +136,8 @@ private slots:
         QWidget* panel = dlg.ParameterPanel();
         QCOMPARE(LabelLefts(panel, {"FMT_TargetFormat"}).front(),
                  panel->findChild<QWidget*>("PromptContainer")->mapTo(panel, QPoint(0, 0)).x());
-        const QLabel* format = WithText<QLabel>(panel, GetLanguageText("FMT_TargetFormat"));
-        QVERIFY(format->width() >= format->fontMetrics().horizontalAdvance(format->text()));
+        ExpectWhollyShown(panel, WithText<QLabel>(panel, GetLanguageText("FMT_TargetFormat")),
+                          GetLanguageText("FMT_TargetFormat"));
     }
 
     void copyListOnThePanel()
@@ -190,12 +204,30 @@ private slots:
         QCOMPARE(lefts, QList<int>(lefts.size(), lefts.front()));
     }
 
+    // The title, the file's whole name, the prompt and both buttons are readable inside the
+    // dialog, and the key typed is masked.
     void keyDialog()
     {
+        const QString file = QStringLiteral("camera01_20260101.ps");
         SecrytKeyDlg dlg;
-        dlg.SetFileName("camera01_20260101.ps");
-        dlg.findChild<QLineEdit*>("editKeyValue")->setText("secret");
+        dlg.SetFileName(file);
+        auto* key = dlg.findChild<QLineEdit*>("editKeyValue");
+        key->setText("secret");
         ShowAndGrab(&dlg, "secret_key_dialog");
+        const std::pair<const char*, QString> labels[] = {
+            {"labSecretKey", GetLanguageText("FMT_SetSecretKey")},
+            {"labName", GetLanguageText("FMT_FileName")},
+            {"labFileName", file},
+            {"labEnterKey", GetLanguageText("FMT_PleaseEnterSecretKey")}};
+        for (const auto& [name, text] : labels)
+            ExpectWhollyShown(&dlg, dlg.findChild<QLabel*>(name), text);
+        const std::pair<const char*, QString> buttons[] = {
+            {"btnEnsure", GetLanguageText("FMT_OK")}, {"btnCancel", GetLanguageText("FMT_Cancel")}};
+        for (const auto& [name, text] : buttons)
+            ExpectWhollyShown(&dlg, dlg.findChild<QPushButton*>(name), text);
+        QCOMPARE(key->echoMode(), QLineEdit::Password);
+        QVERIFY(key->isVisible());
+        QVERIFY(dlg.rect().contains(QRect(key->mapTo(&dlg, QPoint(0, 0)), key->size())));
     }
 
     void settingsDialog()

@@ -1,6 +1,6 @@
 // The main window's modes over the fake playback layers: display on top following the play state,
-// the size commands' refusals and their maximise-then-restore, the play-list handle, the layout
-// with its popup, and the languages with their names.
+// the size commands' refusals and their maximise-then-restore, the fisheye views' shapes, the
+// play-list handle, the layout with its popup, and the languages with their names.
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -11,6 +11,7 @@
 #include "CPlayWndLayoutMenu.h"
 #include "MainWndBench.h"
 #include "PlaylistCtrlBar.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -82,6 +83,40 @@ private slots:
         Entry(main, "m_pActAlwaysTop")->trigger();
         QVERIFY(OnTop(main));
         QCOMPARE(main.GetTopMode(), 2);
+    }
+
+    // Switching a paused fisheye recording's view shows its picture in the new view at once (as a
+    // rotation does), and each view takes its own shape: the raw 4:3 picture fills the window as a
+    // plain 4:3 file does, the dewarped view is twice as wide.
+    void FisheyeViewSwitchWhilePausedShowsAtOnceInItsShape()
+    {
+        MainWndBench bench;
+        CMirovoDlg& main = *bench.main;
+        QVERIFY(
+            bench.PlayFile(0, QString::fromStdString(testenv::Fixture("recording_h264_ext.rec"))));
+        ShowPicture(640, 480);
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        QTRY_COMPARE(bench.area->GetWndPlayState(0), 2);
+        const CPlayWnd* wnd = bench.area->GetPlayWnd(0);
+        const QWidget* surface = wnd->findChild<QWidget*>("m_pDisplayWnd");
+        const struct {
+            const char* action;
+            double ratio;
+        } views[] = {{"m_pActOriginalMode", 4.0 / 3}, {"m_pActPTZMode", 8.0 / 3}};
+        for (const auto& view : views) {
+            FakeKinetra::Get().ClearCalls();
+            Entry(main, view.action)->trigger();
+            QCOMPARE(FakeKinetra::Get().Count("Kntr4_RefreshPlayEx"), 1);
+            const QSize shown = surface->size();
+            QVERIFY2(qAbs(double(shown.width()) / shown.height() - view.ratio) < 0.02 &&
+                         (shown.width() == wnd->width() || shown.height() == wnd->height()),
+                     qPrintable(QString("%1: %2x%3 in %4x%5")
+                                    .arg(view.action)
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(wnd->width())
+                                    .arg(wnd->height())));
+        }
     }
 
     void SizeCommandsNeedOneWindowShownAlone()

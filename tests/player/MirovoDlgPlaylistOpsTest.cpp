@@ -12,6 +12,7 @@
 #include "CPlaylistItem.h"
 #include "CustomMessageBox.h"
 #include "ItemFileInfo.h"
+#include "MainWndCase.h"
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
 #include "OpenInfo.h"
@@ -49,21 +50,14 @@ void SelectRows(CPlaylist* list, const QStringList& paths)
 
 }  // namespace
 
-class MirovoDlgPlaylistOpsTest : public QObject {
+class MirovoDlgPlaylistOpsTest : public mainwndtest::MainWndCase {
     Q_OBJECT
 
-private:
-    mainwndtest::CaseFolder m_folder;
-
 private slots:
-    void init() { QVERIFY(m_folder.Begin()); }
-    void cleanup() { m_folder.End(); }
-
     void ClearAsksAndCancelKeepsEverything()
     {
         CMirovoDlg main;
-        QVERIFY(main.Init());
-        main.show();
+        ShowMainWindow(main);
         {
             ModalDriver driver;
             QVERIFY(!main.On_ClearPlaylist());
@@ -129,8 +123,7 @@ private slots:
     void DeletingAPlayingRowClosesItsWindow()
     {
         CMirovoDlg main;
-        QVERIFY(main.Init());
-        main.show();
+        ShowMainWindow(main);
         const QStringList paths{Fixture("h264.ts"), Fixture("h264_aac.mp4")};
         QVERIFY(main.AddFilesToPlaylist(paths));
         CDlgShow* area = main.PlayArea();

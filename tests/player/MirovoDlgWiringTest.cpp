@@ -28,6 +28,7 @@
 #include "CPlayWnd.h"
 #include "CPlaylist.h"
 #include "EagleEyeCtrlBar.h"
+#include "MainWndCase.h"
 #include "MainWndTestSupport.h"
 #include "OpenInfo.h"
 #include "PTZButtonCode.h"
@@ -123,22 +124,15 @@ int ShownRows(const CPlaylist* list)
 
 }  // namespace
 
-class MirovoDlgWiringTest : public QObject {
+class MirovoDlgWiringTest : public mainwndtest::MainWndCase {
     Q_OBJECT
 
-private:
-    mainwndtest::CaseFolder m_folder;
-
 private slots:
-    void init() { QVERIFY(m_folder.Begin()); }
-    void cleanup() { m_folder.End(); }
-
     // The search bar's name search narrows the list; closing the bar shows every row again.
     void SearchBarNarrowsThePlaylist()
     {
         CMirovoDlg main;
-        QVERIFY(main.Init());
-        main.show();
+        ShowMainWindow(main);
         QVERIFY(main.AddFilesToPlaylist(
             {Fixture("h264.ps"), Fixture("h264.ts"), Fixture("h264_aac.mp4")}));
         QTRY_COMPARE_WITH_TIMEOUT(main.Playlist()->count(), 3, kWaitMs);
@@ -272,8 +266,7 @@ private slots:
     {
         QVERIFY(QFile::remove(m_folder.Path() + "/GlobalLanguageConfig.xml"));
         CMirovoDlg main;
-        QVERIFY(main.Init());
-        main.show();
+        ShowMainWindow(main);
         QTest::mouseClick(Button(main, "m_pBtnMainMenu"), Qt::LeftButton);
         auto* menu = main.findChild<QMenu*>("m_pMainMenu");
         QTRY_VERIFY(menu->isVisible());
@@ -306,8 +299,7 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(qEnvironmentVariable("SUITE_FIXTURES_DIR")));
         CMirovoDlg main;
-        QVERIFY(main.Init());
-        main.show();
+        ShowMainWindow(main);
         QVERIFY(main.AddFilesToPlaylist({"h264.ps", "./../fixtures/h264.ps", "h264.ts"}));
         QVERIFY(QDir::setCurrent(before));
         QCOMPARE(main.Playlist()->count(), 2);
@@ -359,8 +351,7 @@ private slots:
             file.write(content);
         }
         CMirovoDlg main;
-        QVERIFY(main.Init());
-        main.show();
+        ShowMainWindow(main);
         main.AddFilesToPlaylist({path});
         QStringList shown;
         QVERIFY(QTest::qWaitFor([&] { return !(shown = dialogtest::TakeRefusals()).isEmpty(); },

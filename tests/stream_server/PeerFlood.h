@@ -8,9 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoopbackClient.h"
@@ -33,6 +37,19 @@ inline long ResidentKiB()
         resident = -1;
     std::fclose(file);
     return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The highest resident memory seen over `window`. A measuring window, not a wait for a
+// condition: what the server took in before the peers stopped shows within it in what it holds.
+inline long PeakResidentKiB(std::chrono::milliseconds window = std::chrono::milliseconds(1500))
+{
+    long peak = ResidentKiB();
+    const auto end = std::chrono::steady_clock::now() + window;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        peak = std::max(peak, ResidentKiB());
+    }
+    return peak;
 }
 
 // Sends `request` on every peer, `times` over, until each has sent them all or none could send
@@ -77,6 +94,28 @@ inline long Flood(const std::vector<std::unique_ptr<LoopbackClient>>& peers,
     for (long bytes : sent)
         requests += bytes / static_cast<long>(request.size());
     return requests;
+}
+
+// Floods `count` peers made by `connect` (null when one cannot connect) with `request`, `times`
+// over each, then does it again with new peers: the most the resident memory rose over the
+// process's before the first round, or -1 when a peer could not connect. The second round shows
+// that what the first peers cost came back once they closed, as it would add to it otherwise.
+inline long FloodRise(const std::function<std::unique_ptr<LoopbackClient>()>& connect, int count,
+                      const std::string& request, long times)
+{
+    const long before = ResidentKiB();
+    long rise = 0;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<LoopbackClient>> peers;
+        for (int i = 0; i < count; ++i) {
+            peers.push_back(connect());
+            if (peers.back() == nullptr)
+                return -1;
+        }
+        Flood(peers, request, times);
+        rise = std::max(rise, PeakResidentKiB() - before);
+    }
+    return rise;
 }
 
 }  // namespace testnet

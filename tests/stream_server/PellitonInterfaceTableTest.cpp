@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "LoopbackClient.h"
 #include "PellitonHostKit.h"
@@ -76,17 +75,12 @@ TEST(PellitonInterfaceTable, ServerStatesAreReportedTruthfully)
     // A port someone else holds: Start fails and says so; the server stays startable.
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
     EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
-    const int taken = FreeTcpPort();
-    const int holder = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(taken));
-    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address));
-    ASSERT_EQ(0, listen(holder, 1));
-    ASSERT_EQ(PEL_OK, HLS_RVH_Create(PEL_SERVER_HLS, taken));
+    auto holder = std::make_unique<testenv::HeldTcpPort>(INADDR_ANY);
+    ASSERT_TRUE(holder->Listen());
+    ASSERT_EQ(PEL_OK, HLS_RVH_Create(PEL_SERVER_HLS, holder->Port()));
     EXPECT_EQ(PEL_ERR_SYSTEM, HLS_RVH_Start(0));
     EXPECT_EQ(PEL_ERR_WRONG_STATE, HLS_RVH_Stop());
-    close(holder);
+    holder.reset();
     EXPECT_EQ(PEL_OK, HLS_RVH_Start(0));
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
     EXPECT_EQ(PEL_OK, HLS_RVH_Destory());

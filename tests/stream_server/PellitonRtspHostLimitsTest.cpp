@@ -1,6 +1,6 @@
 // What one client or the host cannot do to the RTSP server: take tracks without bound, duplicate a
-// track by repeating its SETUP, see a description half replaced, or be called back after it
-// cleared its callback.
+// track by repeating its SETUP, see a description half replaced, be called back after it cleared
+// its callback, or grow the server by sending requests and never reading the replies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "PeerFlood.h"
 #include "PellitonRtspFixture.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
@@ -301,4 +302,22 @@ TEST_F(PellitonRtsp, AClientThatStopsReadingIsClosedAndTheOthersGetEverything)
     EXPECT_EQ(passes * stream.packets.size(), received.get());
     // What the slow one has not read was dropped with its connection.
     EXPECT_TRUE(slow.ClosedByPeer(20000));
+}
+
+TEST_F(PellitonRtsp, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
+{
+    const RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
+    Publish("live/flood", stream, nullptr);
+    RtspTestClient client(m_port);
+    ASSERT_EQ(200, client.Request("DESCRIBE", Url("live/flood")).status);
+    const std::string request =
+        "DESCRIBE " + Url("live/flood") + " RTSP/1.0\r\nCSeq: 2\r\nAccept: application/sdp\r\n\r\n";
+    // Read on, one such peer grew the server by 730 MB.
+    const long rise = testnet::FloodRise(
+        [this] {
+            return std::make_unique<testnet::LoopbackClient>(m_port, testnet::kFloodReceiveBuffer);
+        },
+        10, request, 100000);
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, 64 * 1024) << "KiB";
 }

@@ -6,7 +6,6 @@ namespace {
 constexpr int kMaxStreamNameBytes = 122;
 constexpr uint32_t kAllowCache = 1;
 constexpr uint32_t kSegmentSeconds = 2;
-constexpr uint32_t kLongestGapMs = 10000;
 
 }  // namespace
 
@@ -26,14 +25,4 @@ void CHtrlPublisher::FillPublishParam(RvhPublishParam& param)
 {
     param.body.hls.allowCache = kAllowCache;
     param.body.hls.segmentSeconds = kSegmentSeconds;
-}
-
-void CHtrlPublisher::Pace(const MorvexDetailData& packet)
-{
-    // Paused, no new picture reaches the segmenter, so no segment is cut.
-    HoldBetweenPictures(packet);
-    if (packet.packetType != MORVEX_PACKET_VIDEO || packet.frameType != MORVEX_FRAME_KEY ||
-        packet.frameStart != 1)
-        return;
-    PaceSleep(pacing.Wait(packet.timeStamp, PacingClock::Clock::now(), kLongestGapMs));
 }

@@ -203,7 +203,10 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
     }
     if (sourceType == 0)
         Pace(packet);
-    if (keyFrameSeen &&
+    // The task's end or the publisher's stop ends the players at the picture they are at: what
+    // the transform still hands on while it stops would reach them unpaced, seconds of media in
+    // a moment.
+    if (keyFrameSeen && !PacingCancelled() &&
         RVH_InputData(session, 0, packet.data, static_cast<int32_t>(packet.length)) != RVH_OK)
         Fail();
 }
@@ -270,7 +273,8 @@ bool CPublisher::ReleaseSession()
 
 bool CPublisher::StopPublish()
 {
-    // A pacing wait inside the input would hold the stop back for up to seconds.
+    // Nothing goes out once pacing is cancelled, so a pacing wait inside the input, which would
+    // hold the stop back for up to seconds, ends without hurrying the players.
     CancelPacing();
     const std::lock_guard<std::mutex> guard(m_ioMutex);
     // The transform goes first: no packet reaches the session after its callbacks have ended.

@@ -80,6 +80,7 @@ void DemuxFrameSource::BeginStream()
 {
     if (m_header.systemFormat == SYSTEM_MPEG2_PS)
         m_tap = std::make_unique<PsAudioTap>(m_header.audioCodec);
+    m_continuity = TsContinuity();
     m_demuxBytes.clear();
     m_demuxRead = 0;
     m_demuxPassed = 0;
@@ -136,8 +137,13 @@ int DemuxFrameSource::ReadPacket(void* opaque, uint8_t* buffer, int size)
 {
     auto* self = static_cast<DemuxFrameSource*>(opaque);
     const auto wanted = static_cast<std::size_t>(size);
-    const std::size_t count = self->m_tap != nullptr ? self->ReadThroughTap(buffer, wanted)
-                                                     : self->m_queue.Read(buffer, wanted);
+    std::size_t count = 0;
+    if (self->m_tap != nullptr) {
+        count = self->ReadThroughTap(buffer, wanted);
+    } else {
+        count = self->m_queue.Read(buffer, wanted);
+        self->m_continuity.Mend(buffer, count);
+    }
     return count == 0 ? AVERROR_EOF : static_cast<int>(count);
 }
 

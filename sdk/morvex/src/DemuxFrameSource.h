@@ -18,6 +18,7 @@
 #include "ByteQueue.h"
 #include "MediaFrame.h"
 #include "PsAudioTap.h"
+#include "TsContinuity.h"
 #include "media/MediaHeader.h"
 #include "media/nal/PictureClock.h"
 
@@ -89,6 +90,7 @@ private:
     FrameSink& m_sink;
     ByteQueue m_queue;
     std::unique_ptr<PsAudioTap> m_tap;  // program streams only
+    TsContinuity m_continuity;          // transport streams only
     std::vector<uint8_t> m_tapInput;
     std::vector<uint8_t> m_demuxBytes;  // what the tap passed on and the demuxer has not read
     std::size_t m_demuxRead = 0;

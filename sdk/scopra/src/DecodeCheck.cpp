@@ -78,6 +78,9 @@ bool CheckDecoding(const std::string& path, bool skipHeader, SCOPRA_ANALYSIS& re
     }
     if (MapNamesMjpeg(path, skipHeader ? static_cast<long>(MEDIA_HEADER_SIZE) : 0)) {
         format->video_codec_id = AV_CODEC_ID_MJPEG;
+        // The map named the codec: probing the stream packet by packet for a format that scores
+        // MJPEG (none does) would buffer and probe up to the whole file.
+        format->max_probe_packets = 1;
     }
     // On failure avformat_open_input frees the context it was given.
     const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);

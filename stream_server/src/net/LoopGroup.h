@@ -61,6 +61,8 @@ public:
     // None once the executor has shut down.
     RVH_Executor* act() { return m_act.get(); }
     RVH_CompletionHandler& completion() { return *m_completion; }
+    // What the replies waiting for all connections of all loops cost; any loop's thread.
+    std::atomic<int64_t>& replyBytes() { return m_replyBytes; }
 
 private:
     SessionTable m_table;
@@ -69,7 +71,8 @@ private:
     std::unique_ptr<RVH_CompletionHandler> m_completion;
     std::vector<std::unique_ptr<RVH_IocpMsgQueue>> m_loops;
     std::atomic<bool> m_stop{false};
-    unsigned m_next = 0;  // first loop's thread only
+    std::atomic<int64_t> m_replyBytes{0};  // what the replies waiting in every loop cost
+    unsigned m_next = 0;                   // first loop's thread only
     bool m_open = false;
 };
 

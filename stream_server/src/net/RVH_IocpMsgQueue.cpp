@@ -21,6 +21,15 @@ constexpr uint64_t kListenKey = 1;
 constexpr uint32_t kSessionEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
 constexpr uint32_t kReadable = EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR;
 constexpr uint32_t kWritable = EPOLLOUT | EPOLLHUP | EPOLLERR;
+// What a connection may have read ahead of the request being handled: past it, the requests that
+// follow are read once that one is answered, so a peer that pipelines requests is read only as
+// fast as they are answered.
+constexpr int kReadAhead = 64 * 1024;
+
+bool ReadAheadFull(const RVH_Session& session)
+{
+    return session.m_running && session.m_input.length() >= kReadAhead;
+}
 
 // Hands the messages finished in one loop step to the completion handler, in order; messages
 // still queued when the executor shuts down are freed with the task.
@@ -278,7 +287,7 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     busy->header().append("\r\n");
     busy->addTo(id);
     session->m_outputs.append(busy);
-    session->m_queuedBytes += busy->size();
+    CountOutput(*session, *busy, 1);
     session->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
     addSend(*session);
 }
@@ -346,6 +355,13 @@ int RVH_IocpMsgQueue::addRecv(RVH_Session& session)
 {
     if (session.m_reading || session.m_status != RVH_STATUS_NORMAL)
         return 1;
+    if (RepliesOverBound(session)) {
+        session.m_readPaused = true;
+        return 1;
+    }
+    // The end of the request being handled arms the reading again.
+    if (ReadAheadFull(session))
+        return 1;
     session.m_reading = true;
     ArmDeadline(session.m_readEvent);
     if (session.m_readReady)
@@ -373,6 +389,8 @@ void RVH_IocpMsgQueue::ReadCompletion(RVH_Session& session)
 {
     session.m_reading = false;
     m_heap.remove(&session.m_readEvent);
+    if (ReadAheadFull(session))
+        return;
     const int got = session.m_channel->receive(session);
     const int error = errno;
     const int key = RVH_SessionKey(session.m_id);
@@ -421,7 +439,10 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
         const int error = errno;
         if (sent > 0) {
             session.m_totalWritten += sent;
-            session.m_queuedBytes -= sent;
+            if (session.m_readPaused && !RepliesOverBound(session)) {
+                session.m_readPaused = false;
+                addRecv(session);
+            }
             if (session.m_outputs.count() > 0 && addSend(session) == 0)
                 return;
         } else if (WouldBlock(error)) {
@@ -453,6 +474,11 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
 
 void RVH_IocpMsgQueue::DecodeAndDispatch(RVH_Session& session)
 {
+    // A peer that sends requests and does not read the replies gets no more until it does.
+    if (RepliesOverBound(session)) {
+        session.m_readPaused = true;
+        return;
+    }
     const int result = session.m_request.decoder->decode(session.m_input);
     if (result == 0) {
         ForgetEvent(session.m_requestEvent);
@@ -538,6 +564,25 @@ void RVH_IocpMsgQueue::DropOutputs(RVH_Session& session)
     }
     session.m_writeOffset = 0;
     session.m_queuedBytes = 0;
+    m_group.replyBytes() -= session.m_replyBytes;
+    session.m_replyBytes = 0;
+}
+
+void RVH_IocpMsgQueue::CountOutput(RVH_Session& session, const RVH_Message& message, int sign)
+{
+    const int64_t cost = sign * static_cast<int64_t>(message.cost());
+    session.m_queuedBytes += cost;
+    if (message.replyOf == session.m_id) {
+        session.m_replyBytes += cost;
+        m_group.replyBytes() += cost;
+    }
+}
+
+bool RVH_IocpMsgQueue::RepliesOverBound(const RVH_Session& session) const
+{
+    return m_settings.replyLimit > 0 && session.m_replyBytes > 0 &&
+           (session.m_replyBytes > m_settings.replyLimit ||
+            m_group.replyBytes() > m_settings.totalReplyLimit);
 }
 
 void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)

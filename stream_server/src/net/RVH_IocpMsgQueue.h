@@ -106,6 +106,11 @@ private:
     void ClosePath(RVH_Session& session) { EndSession(session, END_CLOSE); }
     void EndSession(RVH_Session& session, EndKind kind);
     void DropOutputs(RVH_Session& session);
+    // Counts a message into (1) or out of (-1) the connection's output.
+    void CountOutput(RVH_Session& session, const RVH_Message& message, int sign);
+    // Whether the replies waiting for the connection, or for all connections, are past their
+    // bounds: its next requests wait.
+    bool RepliesOverBound(const RVH_Session& session) const;
     void FreeSession(RVH_Session* session);
     std::string Stats(const RVH_Session& session) const;
 

@@ -83,6 +83,7 @@ void RVH_IocpMsgQueue::closeWhenWritten(const std::vector<RVH_SessionId>& ids)
 
 void RVH_IocpMsgQueue::finishSend(RVH_Session& session, RVH_Message* message)
 {
+    CountOutput(session, *message, -1);
     if (message->markSent(session.m_id))
         CompleteMessage(message);
 }
@@ -152,6 +153,7 @@ void RVH_IocpMsgQueue::CloseWhenWritten(RVH_SessionId id)
 
 void RVH_IocpMsgQueue::RouteMessage(RVH_Message* message, RVH_SessionId from)
 {
+    message->replyOf = from;
     // A copy: once an addressee of another loop has the message, that loop marks it meanwhile.
     const std::vector<RVH_SessionId> to = message->toList();
     if (to.empty()) {
@@ -181,7 +183,7 @@ void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_Sessi
         LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown TO", id);
     } else if (id != from && target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN &&
                m_settings.outputLimit > 0 &&
-               target->m_queuedBytes + message->size() > m_settings.outputLimit) {
+               target->m_queuedBytes + message->cost() > m_settings.outputLimit) {
         // A connection that does not read what others send it as fast as they send is closed
         // before its queue grows without bound; the others are not held up by it.
         last = message->markFailed(id);
@@ -194,7 +196,7 @@ void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_Sessi
         // A connection that dies while taking the message fails it instead of holding it.
         const bool failed = addSend(*target) == 0 || target->m_outputs.append(message) != 0;
         if (!failed)
-            target->m_queuedBytes += message->size();
+            CountOutput(*target, *message, 1);
         last = failed && message->markFailed(id);
     } else {
         last = message->markFailed(id);

@@ -25,6 +25,14 @@ int RVH_Message::size() const
     return total;
 }
 
+int RVH_Message::cost() const
+{
+    // The allocators' headers of the message and its header text.
+    constexpr int kAllocationHeaders = 32;
+    return static_cast<int>(sizeof(RVH_Message)) + m_header.size() + kAllocationHeaders + size() -
+           m_header.length();
+}
+
 bool RVH_Message::Move(RVH_SessionId id, std::vector<RVH_SessionId>& into)
 {
     std::lock_guard<std::mutex> lock(m_lock);

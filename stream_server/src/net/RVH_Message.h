@@ -28,6 +28,9 @@ public:
     void addTo(RVH_SessionId id) { m_to.push_back(id); }
     // Header length plus the sizes of the blocks.
     int size() const;
+    // What the message holds in memory while it waits: itself, the room of its header text and
+    // its blocks.
+    int cost() const;
 
     // Read these once the message is complete, or before it is routed.
     const std::vector<RVH_SessionId>& toList() const { return m_to; }
@@ -39,6 +42,8 @@ public:
     bool markFailed(RVH_SessionId id);
 
     int completionKey = 0;
+    // The connection whose request it answers; 0 for a message that others send.
+    RVH_SessionId replyOf = 0;
 
 private:
     bool Move(RVH_SessionId id, std::vector<RVH_SessionId>& into);

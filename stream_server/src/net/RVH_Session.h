@@ -46,7 +46,13 @@ public:
     RVH_Request m_request;
     int m_writeOffset = 0;
     RVH_ArrayList<RVH_Message> m_outputs;
-    int64_t m_queuedBytes = 0;  // of the output list, not yet written
+    // What the output list holds in memory (see RVH_Message::cost), and of that the replies to
+    // its own requests.
+    int64_t m_queuedBytes = 0;
+    int64_t m_replyBytes = 0;
+    // Its replies wait past their bound: its next requests are neither read nor decoded until
+    // they are sent.
+    bool m_readPaused = false;
     int m_status = RVH_STATUS_NORMAL;
     bool m_running = false;
     // The start step is queued for the loop thread and has not run yet.

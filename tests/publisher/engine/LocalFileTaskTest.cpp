@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -13,10 +14,10 @@
 
 #include "EngineTestKit.h"
 #include "LibavLogCapture.h"
+#include "RunCommand.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
 #include "probe/TaskHelpers.h"
-
 
 using namespace enginetest;
 using mediaprobe::RVH_PUBLISH_HLS;
@@ -140,9 +141,9 @@ TEST_F(LocalFileTaskTest, EndFromAnotherThreadDuringInput)
     task.thread.reset();
 }
 
-// A camera's recording with a key picture every eight seconds, published over HLS: the publisher
-// waits a whole group of pictures at a time, and the task's reading waits with it instead of
-// failing.
+// A camera's recording with a key picture every eight seconds, published over HLS: while the
+// pictures of a group go out at their pace, the task's reading waits for the transform instead of
+// failing, and a player gets group after group.
 TEST_F(LocalFileTaskTest, LongGroupsOfPicturesKeepPublishing)
 {
     LocalTask task(testenv::Fixture("publish_h264_longgop.rec"), RVH_PUBLISH_HLS);
@@ -164,6 +165,71 @@ TEST_F(LocalFileTaskTest, TaskDeletedWhilePublishingTakesItsPublishPointAlong)
     task.thread.reset();
     EXPECT_TRUE(
         DecodedFrames("-rtsp_transport tcp", PullUrl(RVH_PUBLISH_RTSP, 0, task.name), 1).empty());
+}
+
+// The span of media time (s) that a player got from a publish point, from its first picture to
+// its last, while the publish point lasted.
+double PlayedMediaSpan(const std::string& output)
+{
+    double first = 0;
+    double last = 0;
+    bool any = false;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char* end = nullptr;
+        const double time = std::strtod(line.c_str(), &end);
+        if (end == line.c_str())
+            continue;  // a picture an RTSP player could not time yet
+        if (!any)
+            first = time;
+        any = true;
+        last = std::max(last, time);
+    }
+    return any ? last - first : -1;
+}
+
+// A task ended by the user (its row deleted) or by the program closing (its thread deleted
+// without an end request) ends its players at the picture they are at: what the transform still
+// holds, seconds of the recording, never reaches them in a rush.
+TEST_F(LocalFileTaskTest, StopEndsPlayersAtThePictureTheyAreAt)
+{
+    struct Case {
+        const char* name;
+        int publishType;
+        const char* options;
+        bool close;
+    };
+    const Case cases[] = {{"delete, RTSP/TCP", RVH_PUBLISH_RTSP, "-rtsp_transport tcp", false},
+                          {"close, RTMP", mediaprobe::RVH_PUBLISH_RTMP, "", true}};
+    for (const Case& c : cases) {
+        LocalTask task(Recording(), c.publishType);
+        ASSERT_TRUE(task.started) << c.name;
+        ASSERT_EQ(PullFrames(c.publishType, 0, task.name, 5).size(), 5U) << c.name;
+        const std::string command =
+            std::string("timeout 30 ffprobe -v error ") + c.options +
+            " -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+            PullUrl(c.publishType, 0, task.name) + "' 2>/dev/null";
+        const auto started = std::chrono::steady_clock::now();
+        auto player =
+            std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+        // The player plays a few seconds of the recording.
+        WaitUntil([] { return false; }, std::chrono::seconds(4));
+        const auto stopped = std::chrono::steady_clock::now();
+        if (c.close)
+            task.thread.reset();
+        else
+            ASSERT_TRUE(task.End()) << c.name;
+        // Its publish point gone, the player ends.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            std::chrono::seconds(40)))
+            << c.name;
+        const double played = std::chrono::duration<double>(stopped - started).count();
+        const double media = PlayedMediaSpan(player.get());
+        EXPECT_GT(media, 0) << c.name;
+        EXPECT_LT(media, played + 1.0) << c.name << ": played " << played << " s";
+    }
 }
 
 TEST_F(LocalFileTaskTest, ThreeTasksAtOnce)
@@ -245,6 +311,24 @@ int SegmentsCut(const std::string& playlist)
          found = playlist.find("#EXTINF", found + 1))
         ++segments;
     return std::stoi(playlist.substr(at + tag.size())) + segments;
+}
+
+// Recordings with a key picture every 10 and every 20 seconds go out at their own pace: an HLS
+// segment ends only at the next key picture, so none can be cut within seconds of the start
+// unless the pictures of a whole group went out at once.
+TEST_F(LocalFileTaskTest, LongGroupsOfPicturesGoOutAtTheirPace)
+{
+    for (const char* file : {"publish_gop10s.ps", "publish_gop20s.ps"}) {
+        LocalTask task(testenv::Fixture(file), RVH_PUBLISH_HLS);
+        ASSERT_TRUE(task.started) << file;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << file << ": " << task.events->Text();
+        const std::string playlist = PullUrl(RVH_PUBLISH_HLS, 0, task.name);
+        EXPECT_FALSE(
+            WaitUntil([&] { return SegmentsCut(HttpBody(playlist)) > 0; }, std::chrono::seconds(4)))
+            << file << ": " << HttpBody(playlist);
+        EXPECT_FALSE(task.events->Has("state:1")) << file << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << file;
+    }
 }
 
 // Paused, an HLS task cuts no new segments (one under way may still close); resumed, it goes on.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the recordings that the publishing tests play into $1: the media header and our program
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
-# every eight seconds, a camera's 12-second transport stream, four-second ones with AAC, with G.711
-# A-law and without sound, and what the converter writes for its PS, TS and TOV targets
+# every eight seconds, plain program streams of cameras that send one every 10 and every 20
+# seconds, a camera's 12-second transport stream, four-second ones with AAC, with G.711 A-law and
+# without sound, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -17,6 +18,12 @@ fixtures_begin "$1/publish"
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=20" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 200 -keyint_min 200 -sc_threshold 0 -bf 2 -f mpeg "$fixtures_out/longgop.ps"
 "$make_publish_recording" "$fixtures_out/longgop.ps" "$1/publish_h264_longgop.rec"
+# Cameras whose encoders send a key picture every 10 and every 20 seconds, two groups each.
+for group in 10 20; do
+  ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=$((2 * group))" -c:v libx264 \
+     -preset veryfast -pix_fmt yuv420p -g $((25 * group)) -keyint_min $((25 * group)) \
+     -sc_threshold 0 -bf 0 -f mpeg "$1/publish_gop${group}s.ps"
+done
 # A camera's transport stream for the pulled HTTP sources, served at its own pace.
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=12" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/camera_12s.ts"

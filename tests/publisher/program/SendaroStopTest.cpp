@@ -59,7 +59,7 @@ protected:
         for (int i = 0; i < count; ++i)
             AddStreamTask(silent.Url("rtsp", "stalled" + std::to_string(i)));
         ASSERT_EQ(Rows(), before + count);
-        ASSERT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), before + count);
+        ASSERT_EQ(window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), before + count);
         // The end must cut opens short that wait on the peer, not ones not yet begun.
         opened += count;
         ASSERT_TRUE(WaitUntil([&] { return silent.Accepted() >= opened; }));
@@ -121,7 +121,8 @@ TEST_F(SendaroStopTest, DeleteClearAndCloseReturnAtOnceWhileSourcesAreSilent)
     EXPECT_LT(closeMs, kLongestCallMs);
 
     // The tasks end in the background, without a word, and the server goes after them.
-    ASSERT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
     ASSERT_TRUE(WaitUntil([&] {
         QTcpSocket probe;
         probe.connectToHost("127.0.0.1", static_cast<quint16>(rtspPort));

@@ -1,8 +1,8 @@
 // The publisher's main window over the real engine: a recording added through the local-file
 // dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; a camera's
 // HTTP stream added through the Add menu is published, ends, fails with its message and is
-// restarted from its row; result codes and refusals as messages; rows of tasks that never
-// started; closing ends every task and the server.
+// restarted from its row, also while its old thread reports its end; result codes and refusals as
+// messages; rows of tasks that never started; closing ends every task and the server.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,7 +17,9 @@
 #include <QUrl>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "CDeskTopFileDlg.h"
@@ -25,16 +27,16 @@
 #include "CStreamFileDlg.h"
 #include "ChildProgram.h"
 #include "ProgramTestKit.h"
-#include "RunCommand.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
 #include "ResizableDisplay.h"
+#include "RunCommand.h"
 #include "Sendaro.h"
 #include "SkinMergeButton.h"
 #include "TestEnv.h"
-#include "TestHttpServer.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
+#include "engine/CThread.h"
 #include "probe/PortConfig.h"
 #include "probe/TaskHelpers.h"
 
@@ -259,8 +261,8 @@ TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
     QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(window->CtrlArea()->DelButton()->isEnabled());
-    EXPECT_TRUE(
-        WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
 }
 
 // The camera's 12 s transport stream over HTTP, published over RTSP (the dialog's first
@@ -277,7 +279,8 @@ TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
     ASSERT_TRUE(WaitForState(0, "Successed"));
     EXPECT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 25).size(), 25U);
 
-    ASSERT_TRUE(WaitForBox(boxes, "The source stream has ended")) << boxes.Seen().join('|').toStdString();
+    ASSERT_TRUE(WaitForBox(boxes, "The source stream has ended"))
+        << boxes.Seen().join('|').toStdString();
     ASSERT_TRUE(WaitForState(0, "Failed"));
     QPlayButton* toggle = Area()->PlayButton(0);
     EXPECT_EQ(toggle->toolTip(), "Restart");
@@ -290,37 +293,88 @@ TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
     ASSERT_TRUE(WaitForState(0, "Successed"));
     EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
     EXPECT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", OnLoopback(url), 25).size(), 25U);
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1);
+    EXPECT_EQ(window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1);
 
     PressRow(0);
     QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
     EXPECT_EQ(Rows(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
 }
 
-// A camera that answers every pull with "not found": the row fails with the reason, and each
-// restart from the row fails again with it; the row stays. (The failed task's thread ends as the
-// restart begins; what it reports then must not reach the row, which keeps the task's id.)
-TEST_F(SendaroWindowTest, RestartingASourceThatCannotBePulledFailsAgainAndKeepsTheRow)
+// A task thread that fails as it starts and, asked to end, has reported its end from its own
+// thread before the request returns: the order a real thread may take, made certain.
+class FailingTaskThread : public CThread {
+public:
+    ~FailingTaskThread() override { FinishRun(); }
+    bool SetTask(QString name, QString src, QString url, int type, int id) override
+    {
+        StoreValues(name, src, url, type, id);
+        BeginPublishing();
+        return true;
+    }
+    bool StopTask(int id, bool remove) override
+    {
+        if (!RequestStop(id, remove))
+            return false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ended.wait_for(lock, std::chrono::seconds(30), [this] { return m_endReported; });
+        return true;
+    }
+
+protected:
+    void run() override
+    {
+        const RunScope scope(*this);
+        emit SigDetRet(19);
+        Report(mediaprobe::PUBLISH_FAIL);
+        while (NextPass(100) != TaskControl::Command::End) {
+        }
+        ReportEnd(true);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_endReported = true;
+        m_ended.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_endReported = false;
+};
+
+// A failed task restarted from its row: its old thread reports its end as it is asked to end, and
+// that report must not reach the row, which keeps the task's id; the new thread's failure shows.
+TEST_F(SendaroWindowTest, RestartedTaskKeepsItsRowWhateverTheOldThreadSaysAsItEnds)
 {
-    testhttp::TestHttpServer camera(testhttp::TestHttpServer::Options{});
-    AddStreamFromMenu(camera.Url("/cam.ts"));
+    int made = 0;
+    window = std::make_unique<Sendaro>(nullptr, [&made](int) -> CThread* {
+        ++made;
+        return new FailingTaskThread;
+    });
+    ASSERT_TRUE(window->Init(true, 1, 0));
+    window->show();
+    AddStreamFromMenu("rtsp://127.0.0.1:9/cam");
     ASSERT_EQ(Rows(), 1);
     BoxAnswerer boxes(true);
     const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
     ASSERT_TRUE(WaitForState(0, "Failed"));
-    constexpr int kRestarts = 40;
-    for (int restart = 1; restart <= kRestarts; ++restart) {
-        QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return camera.Requests() > restart; })) << restart;
-        ASSERT_TRUE(WaitForState(0, "Failed")) << "restart " << restart;
-    }
-    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
+
+    QTest::mouseClick(Area()->PlayButton(0), Qt::LeftButton);
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Starting");
+    // The new thread is made once the old one has ended; by then everything the old one said is
+    // delivered.
+    ASSERT_TRUE(WaitUntil([&] {
+        return made == 2 && window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 1;
+    }));
     ASSERT_TRUE(WaitUntil([&] {
         boxes.Poll();
-        return boxes.Seen().filter("Url Invalid").size() == kRestarts + 1;
+        return boxes.Seen().filter("Url Invalid").size() == 2;
     })) << boxes.Seen().join('|').toStdString();
-    EXPECT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_TRUE(WaitForState(0, "Failed"));
+    EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_URL), url);
+    EXPECT_EQ(Area()->PlayButton(0)->toolTip(), "Restart");
 }
 
 // A file that cannot be published is refused in the dialog with the reason; no task is made.
@@ -364,7 +418,7 @@ TEST_F(SendaroWindowTest, RowOfATaskThatNeverStartedCanBeRemoved)
     window->OnPublic(7, 2, "bad kind", "/x.rec", "badkind");
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_STATE), "Failed");
-    EXPECT_EQ(window->TaskCount(0), 0);
+    EXPECT_EQ(window->Tasks().TaskCount(0), 0);
     const int first = Area()->PlayButton(0)->GetTaskId();
     const int second = Area()->PlayButton(1)->GetTaskId();
     EXPECT_EQ(second, first + 1);
@@ -381,7 +435,7 @@ TEST_F(SendaroWindowTest, RowOfATaskThatNeverStartedCanBeRemoved)
 TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
 {
     window->OnPublic(mediaprobe::FILE_ITEM_DESKTOP, 2, "desk", "Desktop", "desktopname");
-    ASSERT_EQ(window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 1);
+    ASSERT_EQ(window->Tasks().TaskCount(mediaprobe::FILE_ITEM_DESKTOP), 1);
     {
         BoxAnswerer boxes(true);
         window->OnShowDlg(mediaprobe::FILE_ITEM_DESKTOP);
@@ -396,7 +450,8 @@ TEST_F(SendaroWindowTest, OneDesktopTaskAtATime)
     }
     window->OnStopTask(Area()->PlayButton(0)->GetTaskId(), true);
     EXPECT_EQ(Rows(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_DESKTOP) == 0; }));
     // The desktop task may still report how its start went (offscreen there is no desktop to
     // capture); only the boxes of a running desktop task must be gone.
     BoxAnswerer boxes(true);
@@ -432,9 +487,8 @@ TEST_F(SendaroWindowTest, DesktopWhoseDisplayGoesAwayFailsWithTheReasonAndEndsIt
     ASSERT_TRUE(WaitForBox(boxes, "The desktop can no longer be captured"))
         << boxes.Seen().join('|').toStdString();
     EXPECT_TRUE(WaitForState(0, "Failed"));
-    ASSERT_TRUE(WaitUntil([&] {
-        return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     // Well before the player's own time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
 }
@@ -488,8 +542,8 @@ TEST_F(SendaroWindowTest, ClosingEndsEveryTaskAndTheServer)
     window->close();
     EXPECT_EQ(Rows(), 0);
     // The tasks end in the background; the server goes after the last of them.
-    ASSERT_TRUE(
-        WaitUntil([&] { return window->TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_LOCAL_FILE) == 0; }));
     QTcpSocket probe;
     probe.connectToHost("127.0.0.1", static_cast<quint16>(rtspPort));
     EXPECT_FALSE(probe.waitForConnected(5000));

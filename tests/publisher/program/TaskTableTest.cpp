@@ -27,8 +27,8 @@
 using namespace programtest;
 using mediaprobe::PUBLISH_FAIL;
 using mediaprobe::PUBLISH_PAUSE;
-using mediaprobe::PUBLISH_SUCCESS;
 using mediaprobe::PUBLISH_STARTING;
+using mediaprobe::PUBLISH_SUCCESS;
 using mediaprobe::STTASKINFO;
 
 namespace {
@@ -162,9 +162,9 @@ TEST_F(TaskTableTest, ToggleAsksForTheOtherStateOnALeftPressOnly)
         int restarts;
     };
     const Case cases[] = {
-        {PUBLISH_STARTING, Qt::LeftButton, 0, 0, 0}, {PUBLISH_FAIL, Qt::LeftButton, 0, 0, 1},
-        {PUBLISH_PAUSE, Qt::LeftButton, 1, 0, 0},    {PUBLISH_SUCCESS, Qt::LeftButton, 0, 1, 0},
-        {PUBLISH_PAUSE, Qt::RightButton, 0, 0, 0},   {PUBLISH_FAIL, Qt::RightButton, 0, 0, 0},
+        {PUBLISH_STARTING, Qt::LeftButton, 0, 0, 0},  {PUBLISH_FAIL, Qt::LeftButton, 0, 0, 1},
+        {PUBLISH_PAUSE, Qt::LeftButton, 1, 0, 0},     {PUBLISH_SUCCESS, Qt::LeftButton, 0, 1, 0},
+        {PUBLISH_PAUSE, Qt::RightButton, 0, 0, 0},    {PUBLISH_FAIL, Qt::RightButton, 0, 0, 0},
         {PUBLISH_SUCCESS, Qt::MiddleButton, 0, 0, 0},
     };
     area->OnAddItem(0, 7, "task", 2, "name");
@@ -220,7 +220,8 @@ TEST_F(TaskTableTest, ReportsSetStatesAndTheRemovalReportRemovesTheRow)
     ASSERT_EQ(count.count(), 5);
     EXPECT_FALSE(count.back().at(0).toBool());
 
-    // The field shows the second row's URL; removing the first empties it all the same.
+    // The field shows the second row's URL; removing the first empties it all the same, and
+    // there is nothing to copy until a row is clicked again.
     PressCell(1, WidgetDataArea::COL_NAME, Qt::LeftButton);
     EXPECT_TRUE(area->UrlField()->text().endsWith("/vod/b"));
     EXPECT_TRUE(area->CopyButton()->isEnabled());
@@ -228,8 +229,10 @@ TEST_F(TaskTableTest, ReportsSetStatesAndTheRemovalReportRemovesTheRow)
     ASSERT_EQ(Table()->rowCount(), 1);
     EXPECT_EQ(area->PlayButton(0)->GetTaskId(), 2);
     EXPECT_TRUE(area->UrlField()->text().isEmpty());
-    EXPECT_TRUE(area->CopyButton()->isEnabled());
+    EXPECT_FALSE(area->CopyButton()->isEnabled());
     EXPECT_FALSE(count.back().at(0).toBool());
+    PressCell(0, WidgetDataArea::COL_NAME, Qt::LeftButton);
+    EXPECT_TRUE(area->CopyButton()->isEnabled());
     Report(2, PUBLISH_PAUSE, true);
     EXPECT_EQ(Table()->rowCount(), 0);
     EXPECT_FALSE(area->CopyButton()->isEnabled());

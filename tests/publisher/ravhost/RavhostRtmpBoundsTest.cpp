@@ -188,26 +188,20 @@ TEST_F(RavhostRtmpBounds, HeldPeersCostBoundedMemoryAndAPlayerIsStillServed)
 
 TEST_F(RavhostRtmpBounds, PeersFloodingCommandsWithoutReadingCostBoundedMemory)
 {
-    constexpr int kPeers = 100;
     const std::vector<uint8_t> connect = Command("connect", 1, "live");
     const std::string request(connect.begin(), connect.end());
-    const long before = testnet::ResidentKiB();
-    ASSERT_GT(before, 0);
-    // Twice: what the first peers cost must come back to the server once they close, or the
-    // second round would add to it.
-    for (int round = 0; round < 2; ++round) {
-        std::vector<std::unique_ptr<LoopbackClient>> peers;
-        for (int i = 0; i < kPeers; ++i) {
-            peers.push_back(
-                std::make_unique<LoopbackClient>(m_config.rtmpPort, testnet::kFloodReceiveBuffer));
-            ASSERT_TRUE(Handshake(*peers.back()));
-            ASSERT_TRUE(peers.back()->Send(std::vector<uint8_t>(1536, 0)));  // C2
-        }
-        // Each connect is answered by four messages. Read on, these peers grew the server by
-        // 15 MB each, and the memory stayed after they closed.
-        testnet::Flood(peers, request, 30000);
-        EXPECT_LT(testnet::ResidentKiB() - before, 64 * 1024) << "KiB, round " << round;
-    }
+    // Each connect is answered by four messages. Read on, such peers grew the server by 15 MB
+    // each, and the memory stayed after they closed.
+    const long rise = testnet::FloodRise(
+        [this]() -> std::unique_ptr<LoopbackClient> {
+            auto peer =
+                std::make_unique<LoopbackClient>(m_config.rtmpPort, testnet::kFloodReceiveBuffer);
+            const bool ready = Handshake(*peer) && peer->Send(std::vector<uint8_t>(1536, 0));
+            return ready ? std::move(peer) : nullptr;
+        },
+        100, request, 30000);
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, 64 * 1024) << "KiB";
 }
 
 TEST_F(RavhostRtmpBounds, UnfinishedBytesOfAllConnectionsAreBounded)

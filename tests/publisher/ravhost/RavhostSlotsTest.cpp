@@ -1,5 +1,6 @@
 // RTSP and HLS through the server's C interface: the publisher's two RTSP paths and the HLS
-// playlist of one stream pulled at the same time by ffmpeg.
+// playlist of one stream pulled at the same time by ffmpeg, and peers that pipeline requests and
+// never read the replies.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "LoopbackClient.h"
+#include "PeerFlood.h"
 #include "RavhostServerFixture.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
@@ -170,6 +172,23 @@ TEST_F(RavhostSlots, AStoppedRtspPointAnswersNotFoundUntilItStartsAgain)
         EXPECT_EQ(0u, Describe(path).find("RTSP/1.0 404")) << path;
     EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
     EXPECT_EQ(0u, Describe("live/cam").find("RTSP/1.0 200"));
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "cam");
+    ASSERT_EQ(0u, Describe("vod/cam").find("RTSP/1.0 200"));
+    const std::string request = "DESCRIBE " + RtspUrl("vod/cam") + " RTSP/1.0\r\nCSeq: 2\r\n\r\n";
+    const long rise = testnet::FloodRise(
+        [this] {
+            return std::make_unique<testnet::LoopbackClient>(m_config.rtspPort,
+                                                             testnet::kFloodReceiveBuffer);
+        },
+        10, request, 100000);
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, 64 * 1024) << "KiB";
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 

@@ -126,15 +126,26 @@ TEST(KinetraPixelPool, BytesComeBackForTheNextPictureOfTheirSize)
     EXPECT_EQ(0u, pool->Spares());
 }
 
-TEST(KinetraPixelPool, BytesMayOutliveTheirPool)
+// Bytes taken from a pool keep their content after the pool is gone and do not keep it alive;
+// their release then frees them instead of handing them to the pool (a use after free there shows
+// only under AddressSanitizer, which the test build uses).
+TEST(KinetraPixelPool, BytesOutliveTheirPoolIntact)
 {
     PixelPool::Bytes bytes;
+    std::weak_ptr<PixelPool> gone;
     {
         const std::shared_ptr<PixelPool> pool = PixelPool::Create(2);
+        gone = pool;
         bytes = pool->Take(64);
+        for (int i = 0; i < 64; ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 3);
+        }
     }
-    bytes[63] = 1;
-    bytes.reset();  // freed, not handed to a pool that is gone
+    EXPECT_TRUE(gone.expired());
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(bytes[i], static_cast<uint8_t>(i * 3)) << i;
+    }
+    bytes.reset();
 }
 
 // A decoder frame of the given size with a pattern in its planes, and the packed bytes it makes.

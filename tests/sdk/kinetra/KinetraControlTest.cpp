@@ -14,6 +14,7 @@
 
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
+#include "ProgramStreamEdits.h"
 #include "StampedClip.h"
 #include "TestEnv.h"
 
@@ -171,33 +172,101 @@ void OpenPaused(int32_t port, CallbackRecorder& recorder, const std::string& pat
     ASSERT_NE(Kntr4_Pause(port, 1), 0);
 }
 
+// A file of this process's own in the test's folder: the same tests of another build may run at
+// the same time.
+std::string TempPath(const std::string& name)
+{
+    return ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+}
+
+// Encodes the lavfi video `source` as H.264 with B pictures into `path`, in `format`; `extra` comes
+// before the output.
+bool EncodeClip(const std::string& path, const std::string& source, const std::string& format,
+                const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> args = {
+        "ffmpeg",   "-hide_banner", "-loglevel", "error", "-nostdin", "-y",      "-f",
+        "lavfi",    "-i",           source,      "-c:v",  "libx264",  "-preset", "veryfast",
+        "-pix_fmt", "yuv420p",      "-g",        "25",    "-bf",      "2",       "-threads",
+        "1"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"-f", format, path});
+    return kinetra_test::RunProgram(args) == 0;
+}
+
 // A program stream packs small pictures several to a packet, and a picture that starts inside one
-// carries no time stamp, so the container's length ends at the last stamp the file holds. How
-// many of the last pictures lack one depends on the encoder's thread count; the length and a seek
-// to the last picture count every picture, whatever the encode.
+// carries no time stamp; a recorder may lose the stamps of its last packets too. The container's
+// length then ends at the last stamp the file holds; the length and a seek to the last picture
+// count every picture after it.
 TEST(KinetraProgramStreamEnd, TheLastPictureIsReachedByTime)
 {
-    for (const char* threads : {"1", "2", "4"}) {
-        const std::string path =
-            ::testing::TempDir() + "kinetra_end_" + threads + "_" + std::to_string(getpid()) + ".ps";
-        ASSERT_EQ(kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error",
-                                            "-nostdin", "-y", "-f", "lavfi", "-i",
-                                            "testsrc2=size=320x240:rate=25:duration=4", "-c:v",
-                                            "libx264", "-preset", "veryfast", "-pix_fmt",
-                                            "yuv420p", "-g", "25", "-bf", "2", "-threads", threads,
-                                            "-f", "mpeg", path}),
-                  0);
+    const std::string path = TempPath("kinetra_end.ps");
+    ASSERT_TRUE(EncodeClip(path, "testsrc2=size=320x240:rate=25:duration=4", "mpeg"));
+    constexpr size_t kStripped = 12;
+    ASSERT_TRUE(kinetra_test::EditVideoPackets(
+        path, 2 * kStripped, [](std::vector<uint8_t>& ps, const std::vector<size_t>& video) {
+            for (size_t k = video.size() - kStripped; k < video.size(); ++k) {
+                kinetra_test::StripStamps(ps, video[k]);
+            }
+        }));
+    CallbackRecorder recorder;
+    ScopedPort port;
+    ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, path));
+    EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 100u);
+    EXPECT_EQ(Kntr4_GetFileTime(port.get()), 4u);
+    ASSERT_NE(Kntr4_SetPlayedTimeEx(port.get(), 3990), 0);
+    EXPECT_TRUE(recorder.WaitFor([&] { return Kntr4_GetCurrentFrameNum(port.get()) == 99; }))
+        << Kntr4_GetCurrentFrameNum(port.get());
+    std::filesystem::remove(path);
+}
+
+// A camera that lowers its frame rate: 2 s at 10 pictures a second, then 3 s at 25, with the
+// stream's header naming the first rate. Each stretch lasts its own time.
+TEST(KinetraLength, EachPictureCountsAtItsOwnRate)
+{
+    for (const char* format : {"mpeg", "mpegts", "mp4"}) {
+        SCOPED_TRACE(format);
+        const std::string path = TempPath(std::string("kinetra_vfr.") + format);
+        ASSERT_TRUE(EncodeClip(path,
+                               "testsrc2=size=160x120:rate=10:duration=2[a];"
+                               "testsrc2=size=160x120:rate=25:duration=3[b];"
+                               "[a][b]concat=n=2:v=1:a=0,settb=1/1000",
+                               format,
+                               {"-fps_mode", "passthrough", "-enc_time_base", "1/1000", "-bsf:v",
+                                "h264_metadata=tick_rate=20"}));
         CallbackRecorder recorder;
         ScopedPort port;
         ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, path));
-        EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 100u) << threads;
-        EXPECT_EQ(Kntr4_GetFileTime(port.get()), 4u) << threads;
-        ASSERT_NE(Kntr4_SetPlayedTimeEx(port.get(), 3990), 0) << threads;
-        EXPECT_TRUE(
-            recorder.WaitFor([&] { return Kntr4_GetCurrentFrameNum(port.get()) == 99; }))
-            << threads << ": " << Kntr4_GetCurrentFrameNum(port.get());
+        EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 95u);
+        EXPECT_EQ(Kntr4_GetFileTime(port.get()), 5u);
         std::filesystem::remove(path);
     }
+}
+
+// One damaged byte in the header of a program stream packet: the byte an MPEG-2 header gives its
+// length in, which in this stream's MPEG-1 header is part of the time stamp, moving one picture's
+// stamp 46 s on. The length still counts the pictures, and fast play does not wait out the jump
+// (at x16 that took 15 s for a clip that plays out in well under one).
+TEST(KinetraProgramStreamDamage, AJumpedStampKeepsTheLengthAndThePace)
+{
+    const std::string path = TempPath("kinetra_damaged.ps");
+    ASSERT_TRUE(EncodeClip(path, "testsrc2=size=160x120:rate=25:duration=3", "mpeg"));
+    ASSERT_TRUE(kinetra_test::EditVideoPackets(
+        path, 4, [](std::vector<uint8_t>& ps, const std::vector<size_t>& video) {
+            ps[video[video.size() / 2] + 8] ^= 0x80;
+        }));
+    CallbackRecorder recorder;
+    ScopedPort port;
+    ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, path));
+    EXPECT_EQ(Kntr4_GetFileTime(port.get()), 3u);
+    EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 75u);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(Kntr4_Fast(port.get()), 0);
+    }
+    ASSERT_NE(Kntr4_Pause(port.get(), 0), 0);
+    EXPECT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(6)))
+        << "at picture " << Kntr4_GetCurrentFrameNum(port.get());
+    std::filesystem::remove(path);
 }
 
 // The recorder time is the container's creation time plus the picture's time stamp.

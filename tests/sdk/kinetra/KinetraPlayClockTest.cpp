@@ -44,6 +44,37 @@ TEST(KinetraPlayClock, APictureLaterThanHalfItsStepRestartsTheSchedule)
     }
 }
 
+// A jump in the stamps is judged by how far the file's time moves, whatever the speed: a 22 s jump
+// at x16 is not waited out for 1.4 s, and a slow play waits out a long step that is no jump.
+TEST(KinetraPlayClock, AJumpInTheStampsIsJudgedInTheFilesTime)
+{
+    const struct {
+        const char* what;
+        int64_t step;
+        double speed;
+        bool restarts;
+    } cases[] = {
+        {"a jump at normal speed", 22000, 1.0, true},
+        {"a jump at x16", 22000, 16.0, true},
+        {"a step of a slow camera at x16", 1000, 16.0, false},
+        {"a step of a slow camera at x1/16", 1000, 1.0 / 16, false},
+        {"a jump backward", -22000, 16.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayClock clock;
+        const PlayClock::Clock::time_point anchor = clock.Due(30000, c.speed, false);
+        const PlayClock::Clock::time_point due = clock.Due(30000 + c.step, c.speed, false);
+        if (c.restarts) {
+            EXPECT_LE(due, PlayClock::Clock::now());
+        } else {
+            const auto expected = std::chrono::duration_cast<PlayClock::Clock::duration>(
+                std::chrono::duration<double, std::milli>(c.step / c.speed));
+            EXPECT_EQ(due, anchor + expected);
+        }
+    }
+}
+
 TEST(KinetraPlayClock, ResetAnchorsAtTheNextPicture)
 {
     PlayClock clock;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "LibavLogCapture.h"
 #include "MorvexTestKit.h"
 #include "TestEnv.h"
 #include "media/nal/NalSyntax.h"
@@ -424,6 +425,25 @@ TEST(MorvexTest, StreamThatStartsOverKeepsItsTimesGrowingAndStartsAtAKeyPicture)
         // The second pass follows the first at the stream's pace (25 frames a second).
         EXPECT_LE(last, static_cast<uint32_t>((c.inputFrames + 2) * 40));
     }
+}
+
+// A transport stream played in a loop: the first packets of each new pass break the continuity
+// counts, which the demuxer would take for a loss, flagging the last picture of the pass before
+// as corrupt and saying so in the log. Every picture of both passes goes out, and nothing is
+// logged.
+TEST(MorvexTest, TransportStreamThatStartsOverGoesOnWithoutAComplaint)
+{
+    std::vector<uint8_t> stream = ReadFile(testenv::Fixture("h264.ts"));
+    const std::size_t once = stream.size();
+    ASSERT_EQ(once % 188, 0U);
+    stream.insert(stream.end(), stream.begin(), stream.begin() + static_cast<long>(once));
+    const std::string path = ::testing::TempDir() + "morvex_loop.ts";
+    WriteFile(path, stream);
+    const LibavLogCapture warnings(AV_LOG_WARNING);
+    Collector collector;
+    Transform(MakeHeader(SYSTEM_MPEG2_TS), MORVEX_TARGET_RTP, 1440, FileChunks(path), collector,
+              2 * FixtureFrames());
+    EXPECT_EQ(LibavLogCapture::Text(), "");
 }
 
 // A program stream stamps only some of its pictures: the others get their presentation times

@@ -112,9 +112,11 @@ TEST_F(PamiroApi, AddressesThatAreNoHostAreRefused)
 
 TEST_F(PamiroApi, UnreachableDeviceFailsToConnect)
 {
-    const int port = testenv::FreeTcpPort();
-    ASSERT_GT(port, 0);
-    EXPECT_EQ(PAMIRO_Login("127.0.0.1", static_cast<uint16_t>(port), "admin", "pw", nullptr), -1);
+    const testenv::HeldTcpPort closed;
+    ASSERT_GT(closed.Port(), 0);
+    EXPECT_EQ(
+        PAMIRO_Login("127.0.0.1", static_cast<uint16_t>(closed.Port()), "admin", "pw", nullptr),
+        -1);
     EXPECT_EQ(LastError(), static_cast<uint32_t>(PAMIRO_ERR_CONNECT));
 }
 

@@ -201,8 +201,9 @@ TEST_P(RavlinkHttpOpenFailure, GivesItsCodeWithinTheBound)
     std::string url =
         failure.path.find("://") != std::string::npos ? failure.path : server.Url(failure.path);
     const std::string closedPort = "CLOSED_PORT";
+    const testenv::HeldTcpPort closed;
     if (const std::size_t at = url.find(closedPort); at != std::string::npos)
-        url.replace(at, closedPort.size(), std::to_string(testenv::FreeTcpPort()));
+        url.replace(at, closedPort.size(), std::to_string(closed.Port()));
     StreamRecorder recorder;
     int32_t id = -1;
     const auto start = std::chrono::steady_clock::now();

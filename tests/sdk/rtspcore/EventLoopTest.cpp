@@ -49,15 +49,23 @@ TEST(EventLoopTest, WakeEndsWaitWhenWatchIsSetElsewhere)
 {
     EventLoop loop;
     std::atomic<bool> stop{false};
+    bool backstopRan = false;
+    const auto start = std::chrono::steady_clock::now();
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stop = true;
         loop.Wake();
     });
-    loop.ScheduleDelayedTask(60000000, [] {});
+    // Only the wake can end the wait early; the backstop ends a loop that misses it, so that the
+    // fault fails here instead of hanging the run.
+    loop.ScheduleDelayedTask(10000000, [&] {
+        backstopRan = true;
+        stop = true;
+    });
     loop.Run(stop);
     other.join();
-    SUCCEED();
+    EXPECT_FALSE(backstopRan);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(EventLoopTest, AnEarlierTaskScheduledWhileWaitingForALaterOneRunsOnTime)

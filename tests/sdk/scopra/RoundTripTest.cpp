@@ -1,7 +1,8 @@
 // Every program stream, transport stream and block stream ("TOV") output of the converter is
 // taken back as a source: the analyser accepts it, and it converts to MP4 with every picture. A
-// program stream's sound starts with its pictures, as in the clip, and never before them: a
-// stamp before the start wraps round in its 33 bits.
+// program stream is analysed without probing its packets over and over, and its sound starts
+// with its pictures, as in the clip, and never before them: a stamp before the start wraps round
+// in its 33 bits.
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "LibavLogCapture.h"
 #include "Scopra.h"
 
 namespace {
@@ -17,6 +19,11 @@ namespace {
 constexpr int64_t kClipFrames = 75;
 constexpr double kStampTolerance = 0.001;
 constexpr double kStartSpread = 0.05;  // seconds; a sound frame
+// The analysis opens the file twice (description, decoding); a program stream's map names every
+// codec, so each open probes a stream's packets at most once. Probing MJPEG packet by packet, which
+// no format ever claims, would buffer and probe the file up to the demuxer's limits.
+constexpr int kOpensPerAnalysis = 2;
+constexpr const char* kProbeRound = "probing stream";
 constexpr int32_t kPs = 2;
 constexpr int32_t kMp4 = 5;
 constexpr int32_t kH264 = 0x100;
@@ -59,6 +66,17 @@ std::string CellName(const testing::TestParamInfo<Cell>& info)
     return std::string(c.container) + "_" + (c.mjpeg ? "MJPEG" : "H264") + "_" + c.audioName;
 }
 
+// How often the demuxer probed a stream's packets for their codec.
+int ProbeRounds(const std::string& log)
+{
+    int rounds = 0;
+    for (auto at = log.find(kProbeRound); at != std::string::npos;
+         at = log.find(kProbeRound, at + 1)) {
+        ++rounds;
+    }
+    return rounds;
+}
+
 void PrintTo(const Cell& cell, std::ostream* out)
 {
     *out << cell.container << (cell.mjpeg ? " MJPEG " : " H264 ") << cell.audioName;
@@ -93,9 +111,17 @@ TEST_P(OwnOutputTest, IsAcceptedBackAndConvertsWhole)
 
     SCOPRA_ANALYSIS analysis{};
     SCOPRA_HANDLE handle = SCOPRA_CreateHandle();
-    EXPECT_EQ(SCOPRA_AnalyzeFileEX(handle, own.c_str(), &analysis), 0);
+    std::string log;
+    {
+        const LibavLogCapture capture(AV_LOG_DEBUG);
+        EXPECT_EQ(SCOPRA_AnalyzeFileEX(handle, own.c_str(), &analysis), 0);
+        log = LibavLogCapture::Text();
+    }
     EXPECT_EQ(analysis.dwUnusable, 0);
     EXPECT_EQ(SCOPRA_DestroyHandle(handle), 0);
+    if (c.sysFormat == kPs) {
+        EXPECT_LE(ProbeRounds(log), kOpensPerAnalysis);
+    }
 
     const std::string mp4 = (m_dir / "back.mp4").string();
     ASSERT_EQ(convertkit::Convert(own, mp4,

@@ -1,5 +1,4 @@
-// Publishes a task over HLS: the publish point "<name>.m3u8", segments of two seconds, a local
-// file paced per key frame.
+// Publishes a task over HLS: the publish point "<name>.m3u8", segments of two seconds.
 #pragma once
 
 #include "engine/CPublisher.h"
@@ -15,5 +14,4 @@ public:
 protected:
     bool StartsBeforeRegister() const override { return true; }
     void FillPublishParam(RvhPublishParam& param) override;
-    void Pace(const MorvexDetailData& packet) override;
 };

@@ -44,7 +44,7 @@ public:
     // picture (what the transform has queued waits there, so the stream goes on unbroken) and
     // its end cuts every pacing wait short.
     void AttachControl(std::shared_ptr<TaskControl> control);
-    // Wakes a pacing sleep at once and keeps later packets from waiting.
+    // Wakes a pacing sleep at once; no packet waits or reaches the publish point after it.
     void CancelPacing();
 
 signals:

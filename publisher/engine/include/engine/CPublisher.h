@@ -41,10 +41,6 @@ protected:
     virtual bool OnParamPacket(const uint8_t* /*data*/, uint32_t /*length*/) { return true; }
     virtual void OnSdpChecked(int /*checkResult*/) {}
     virtual void FillPublishParam(RvhPublishParam& param) = 0;
-    // The pacing of a local file, before the packet goes out.
-    virtual void Pace(const MorvexDetailData& packet);
-    // Before the first packet of each new picture, waits while the task is paused.
-    void HoldBetweenPictures(const MorvexDetailData& packet);
 
     // Disables the publisher for good and reports it once; its task stops it.
     void Fail();
@@ -57,6 +53,12 @@ protected:
 private:
     static int OnDetailData(MorvexDetailData* packet, void* user);
     void HandlePacket(const MorvexDetailData& packet);
+    // The pacing of a local file, before the packet goes out: every picture at its time, on every
+    // protocol, however far apart its key pictures are.
+    void Pace(const MorvexDetailData& packet);
+    // Before the first packet of each new picture, waits while the task is paused (an HLS task
+    // then cuts no segment).
+    void HoldBetweenPictures(const MorvexDetailData& packet);
     int CreateTransform(const void* data, int length);
     int CreatePublishSession();
     // Turns the source's header (in sdpHeader) into the header input and checks it against the

@@ -1,9 +1,11 @@
 // When a local file's pictures are due on the wall clock. Each picture is due at the time the
 // clock started plus its time stamp's distance from the stamp it started at, so whatever the
 // sending of one picture costs shifts none of the pictures after it: the file keeps its own pace,
-// and a picture that is already late goes at once. The clock starts again at a jump of the time
-// stamps (the file starting over), after a pause and when the source has fallen so far behind
-// that catching up would flood the players. One thread paces; Restart may come from any.
+// and a picture that is already late goes at once. Every picture is paced, so a long group of
+// pictures is no jump: the clock starts again only at a jump between two pictures (a hole in the
+// recording; a file starting over keeps its stamps growing through the transform), after a pause
+// and when the source has fallen so far behind that catching up would flood the players. One
+// thread paces; Restart may come from any.
 #pragma once
 
 #include <atomic>

@@ -23,7 +23,8 @@ public:
     bool Sleep(uint32_t ms);
     // Returns once the task is no longer paused, or pacing was cancelled.
     void WaitWhilePaused();
-    // Later pacing waits return at once (the task ends or its publisher was stopped).
+    // Later pacing waits return at once and nothing more is delivered (the task ends or its
+    // publisher was stopped).
     void CancelPacing();
     bool PacingCancelled();
 

@@ -4,8 +4,12 @@
 
 namespace kinetra {
 
-FrameIndex::FrameIndex(uint32_t count, std::vector<Group> groups)
-    : m_count(count), m_groups(std::move(groups))
+FrameIndex::FrameIndex(uint32_t count, std::vector<Group> groups, int64_t lengthMs,
+                       bool stampsJumped)
+    : m_count(count),
+      m_groups(std::move(groups)),
+      m_lengthMs(lengthMs),
+      m_stampsJumped(stampsJumped)
 {
     std::sort(m_groups.begin(), m_groups.end(),
               [](const Group& a, const Group& b) { return a.first < b.first; });

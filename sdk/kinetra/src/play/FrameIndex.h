@@ -21,9 +21,13 @@ public:
         bool key = true;        // false for pictures before the file's first key picture
     };
 
-    FrameIndex(uint32_t count, std::vector<Group> groups);
+    // `lengthMs`: how long the pictures last by their time stamps; `stampsJumped`: whether a
+    // stamp left the run of the ones before it.
+    FrameIndex(uint32_t count, std::vector<Group> groups, int64_t lengthMs, bool stampsJumped);
 
     uint32_t Count() const { return m_count; }
+    int64_t LengthMs() const { return m_lengthMs; }
+    bool StampsJumped() const { return m_stampsJumped; }
     // The group that holds picture `number`; null when there is none.
     const Group* GroupOf(uint32_t number) const;
     // The first picture of the group before the one that starts at `first`; null at the start.
@@ -34,6 +38,8 @@ public:
 private:
     uint32_t m_count;
     std::vector<Group> m_groups;  // by first picture
+    int64_t m_lengthMs;
+    bool m_stampsJumped;
 };
 
 }  // namespace kinetra

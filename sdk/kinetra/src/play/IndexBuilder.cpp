@@ -10,6 +10,7 @@ extern "C" {
 #include "input/Demuxer.h"
 #include "input/FileByteSource.h"
 #include "media/nal/NalSyntax.h"
+#include "play/PictureSpan.h"
 
 namespace kinetra {
 
@@ -97,6 +98,8 @@ void IndexBuilder::Run()
     }
     const int videoIndex = demuxer->VideoStream()->index;
     const AVCodecID codec = demuxer->VideoStream()->codecpar->codec_id;
+    const AVRational timeBase = demuxer->VideoStream()->time_base;
+    PictureSpan span(demuxer->FrameRate());
     std::vector<FrameIndex::Group> groups;
     uint32_t count = 0;
     // Where a seek by byte starts for the pictures from here on: the position of the first picture
@@ -124,6 +127,11 @@ void IndexBuilder::Run()
                 ++keysSinceAnchor;
                 ++keys;
             }
+            if (packet->pts != AV_NOPTS_VALUE) {
+                span.Add(av_rescale_q(packet->pts, timeBase, AVRational{1, 1000}));
+            } else {
+                span.AddUnstamped();
+            }
             ++count;
         }
         av_packet_unref(packet);
@@ -134,7 +142,8 @@ void IndexBuilder::Run()
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_index = std::make_shared<const FrameIndex>(count, std::move(groups));
+        m_index = std::make_shared<const FrameIndex>(count, std::move(groups), span.LengthMs(),
+                                                     span.Jumped());
     }
     m_done();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "play/StampJump.h"
+
 namespace kinetra {
 namespace {
 
@@ -13,9 +15,6 @@ namespace {
 // after a gap in the time stamps.
 constexpr auto kMinLate = std::chrono::milliseconds(20);
 constexpr auto kMaxLate = std::chrono::milliseconds(300);
-// A picture due this far ahead means the time stamps jumped; waiting for it would freeze the play.
-constexpr auto kMaxEarly = std::chrono::seconds(2);
-
 }  // namespace
 
 PlayClock::Clock::time_point PlayClock::Due(int64_t stampMs, double speed, bool reverse)
@@ -23,14 +22,16 @@ PlayClock::Clock::time_point PlayClock::Due(int64_t stampMs, double speed, bool 
     const Clock::time_point now = Clock::now();
     const int64_t stepMs = std::abs(stampMs - m_lastStamp);
     m_lastStamp = stampMs;
-    if (m_anchored) {
+    // Jumped stamps are not waited out, not even the fraction of them a high speed leaves: the
+    // schedule restarts at the picture after the jump.
+    if (m_anchored && stepMs <= kStampJumpMs) {
         const int64_t elapsedMs = reverse ? m_anchorStamp - stampMs : stampMs - m_anchorStamp;
         const auto due = m_anchorTime + std::chrono::microseconds(
                                             static_cast<int64_t>(elapsedMs * 1000.0 / speed));
         const auto maxLate = std::clamp<Clock::duration>(
             std::chrono::microseconds(static_cast<int64_t>(stepMs * 500.0 / speed)), kMinLate,
             kMaxLate);
-        if (due + maxLate >= now && due <= now + kMaxEarly) {
+        if (due + maxLate >= now) {
             return due;
         }
     }

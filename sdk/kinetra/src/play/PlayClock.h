@@ -1,7 +1,7 @@
 // When a picture is due: the wall clock anchored at one picture's time stamp, run at the play
 // speed, forward or backward. Re-anchors after Reset and when a picture is off the schedule (later
-// than the step from the picture before it: a slow decoder or a busy machine; or a jump in a
-// stream's time stamps). Play thread only.
+// than the step from the picture before it: a slow decoder or a busy machine) and when the stamps
+// jump. Play thread only.
 #pragma once
 
 #include <chrono>

@@ -16,10 +16,10 @@ extern "C" {
 #include "input/FileByteSource.h"
 #include "input/RtpIngest.h"
 #include "input/StreamBuffer.h"
-#include "port/HeapTrimmer.h"
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
+#include "port/HeapTrimmer.h"
 #include "sound/SoundMixer.h"
 
 namespace kinetra {
@@ -57,15 +57,14 @@ int64_t NowUs()
         .count();
 }
 
-// The pictures the index counted, at the frame rate, give the length where the container's falls
-// short of it: a stream without a container (a recorder's block stream, raw H.264) states none,
-// and a program stream's ends at its last time stamp, which the last pictures may lack.
+// The index read every picture's time stamp, so its length holds where the container's falls
+// short: a stream without a container (a recorder's block stream, raw H.264) states none, and a
+// program stream's ends at its last time stamp, which the last pictures may lack. Where the stamps
+// jump, the container's length spans the jump and only the index's counts the pictures.
 void LearnLengthFromIndex(OpenedMedium& medium, const FrameIndex& index)
 {
-    if (medium.frameRate > 0) {
-        medium.durationMs = std::max<int64_t>(
-            medium.durationMs, std::llround(index.Count() * 1000.0 / medium.frameRate));
-    }
+    medium.durationMs =
+        index.StampsJumped() ? index.LengthMs() : std::max(medium.durationMs, index.LengthMs());
 }
 
 // A broken-down time with the milliseconds of `ms`.

@@ -32,6 +32,10 @@ constexpr int64_t kLiveAnalyzeUs = 1000000;
 constexpr int kNarrowBandRate = 8000;
 constexpr int kG722Rate = 16000;
 constexpr int kG726Bits = 2;  // G.726 at 16 kbit/s
+// A program stream's video of a type the demuxer does not know (MJPEG) is probed packet by packet
+// until some format scores it, which MJPEG never does: the whole file, up to the probe's limits,
+// would be buffered and probed again at every doubling. The map has named the codec.
+constexpr int kNamedCodecProbePackets = 1;
 
 }  // namespace
 
@@ -207,6 +211,9 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     source->LookForCutEnd();
     source->m_format->audio_codec_id = source->m_mappedAudio;
     source->m_format->video_codec_id = source->m_mappedVideo;
+    if (source->m_mappedVideo != AV_CODEC_ID_NONE) {
+        source->m_format->max_probe_packets = kNamedCodecProbePackets;
+    }
     const AVInputFormat* forced =
         options.formatName.empty() ? nullptr : av_find_input_format(options.formatName.c_str());
     // On failure avformat_open_input frees the context it was given.
