@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
 #include "media/nal/NalSyntax.h"
 
 namespace trevox {
@@ -54,6 +58,19 @@ int64_t DecodeTime90k(const AVPacket& packet, AVRational timeBase)
     return To90k(packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts, timeBase);
 }
 
+// Where a sound packet's first heard sample lies, 90 kHz: samples the source marks to skip at its
+// start (an encoder's priming) are never heard, and must not move where the output starts.
+int64_t HeardFrom90k(const AVPacket& packet, AVRational timeBase, int sampleRate)
+{
+    const int64_t decoded = DecodeTime90k(packet, timeBase);
+    size_t size = 0;
+    const uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    if (decoded == AV_NOPTS_VALUE || skip == nullptr || size < 4 || sampleRate <= 0) {
+        return decoded;
+    }
+    return decoded + av_rescale(AV_RL32(skip), kTimeBase90k.den, sampleRate);
+}
+
 }  // namespace
 
 ConversionJob::ConversionJob(OpenedSource source, JobSettings settings)
@@ -94,8 +111,9 @@ uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
         m_copyVideoPar->codec_tag = 0;
         streams.video = m_copyVideoPar;
         if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
-            m_pictureClock.emplace(codec == AV_CODEC_ID_H264 ? media::NalCodec::H264
-                                                             : media::NalCodec::H265);
+            m_pictureClock.emplace(
+                codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265,
+                static_cast<std::size_t>(std::max(in->video_delay, 0)));
         }
     } else {
         VideoTranscoder::Target wanted;
@@ -221,16 +239,28 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
     return m_sink->Write(video, *packet);
 }
 
-int64_t ConversionJob::CopiedPicturePts(const AVPacket& packet, int64_t pts90k)
+void ConversionJob::PlaceCopiedPicture(const AVPacket& packet, int64_t& pts90k, int64_t& dts90k)
 {
     if (!m_pictureClock || !media::IsAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
-        return pts90k;
+        return;
     }
+    constexpr int64_t kNoTime = media::PictureClock::kNoTime;
     const auto count = m_pictureClock->Read(packet.data, static_cast<std::size_t>(packet.size));
     const int64_t frame = av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
-    const int64_t pts = m_pictureClock->Presentation(
-        count, pts90k == AV_NOPTS_VALUE ? media::PictureClock::kNoTime : pts90k, frame);
-    return pts == media::PictureClock::kNoTime ? AV_NOPTS_VALUE : pts;
+    int64_t pts =
+        m_pictureClock->Presentation(count, pts90k == AV_NOPTS_VALUE ? kNoTime : pts90k, frame);
+    if (pts == kNoTime && pts90k == AV_NOPTS_VALUE && dts90k != AV_NOPTS_VALUE && count) {
+        // A container that stores decode times only (AVI): its first picture is shown as many
+        // frames after it is decoded as the decoder holds back, the others by their order.
+        const int64_t held = m_source.source->Video()->video_delay;
+        pts = m_pictureClock->Presentation(count, dts90k + held * frame, frame);
+        m_decodeTimesByOrder = true;
+    }
+    pts90k = pts == kNoTime ? AV_NOPTS_VALUE : pts;
+    if (m_decodeTimesByOrder && pts90k != AV_NOPTS_VALUE) {
+        // Decode times step evenly from the first packet, never after the picture is shown.
+        dts90k = m_pictureClock->DecodingOf(pts90k, frame);
+    }
 }
 
 bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
@@ -238,7 +268,7 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     int64_t pts = To90k(packet->pts, timeBase);
     int64_t dts = To90k(packet->dts, timeBase);
     if (video) {
-        pts = CopiedPicturePts(*packet, pts);
+        PlaceCopiedPicture(*packet, pts, dts);
     }
     if (dts == AV_NOPTS_VALUE && video) {
         // Program streams leave many pictures without time stamps: they follow at the frame rate.
@@ -352,7 +382,11 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     if (m_copyVideo) {
         return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteOrigin(DecodeTime90k(*packet, m_source.source->VideoTimeBase()));
+    // A re-encoded stream starts where its first picture is shown: its decode time comes as many
+    // frames earlier as the source reorders B-pictures, and would leave the output that many
+    // empty frames before its first picture.
+    NoteOrigin(To90k(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                     m_source.source->VideoTimeBase()));
     return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
                ? 0
                : EncodeError();
@@ -366,7 +400,8 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
     if (m_copyAudio) {
         return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteOrigin(DecodeTime90k(*packet, m_source.source->AudioTimeBase()));
+    NoteOrigin(HeardFrom90k(*packet, m_source.source->AudioTimeBase(),
+                            m_source.source->Audio()->sample_rate));
     if (m_container == Container::Avi) {
         m_audio->StartWithSilenceFrom(m_origin);
     }

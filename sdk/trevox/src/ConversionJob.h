@@ -39,7 +39,8 @@ public:
     uint32_t Prepare();
     // Converts until the source ends or a stop is asked, then finalises the output. A file
     // source's output keeps its name only when the result is 0 (a stop included), otherwise
-    // nothing is left under it; a live recording keeps what it recorded. 0 or a TVX_ERR_ code. `progress` follows the work in 0..1 (below 1 until the end).
+    // nothing is left under it; a live recording keeps what it recorded. 0 or a TVX_ERR_ code.
+    // `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
     bool CopiesVideo() const { return m_copyVideo; }
@@ -52,8 +53,9 @@ private:
     uint32_t HandleAudio(AVPacket* packet);
     uint32_t Decrypt(AVPacket* packet, bool& skip);
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
-    // The presentation time of a copied picture: its stamp, or one from its picture order count.
-    int64_t CopiedPicturePts(const AVPacket& packet, int64_t pts90k);
+    // The times of a copied picture: its stamps, or ones from its picture order count where the
+    // source left them out.
+    void PlaceCopiedPicture(const AVPacket& packet, int64_t& pts90k, int64_t& dts90k);
     bool WriteOut(bool video, AVPacket* packet);
     bool WriteLeadingSilence(int64_t until90k);
     void NoteOrigin(int64_t stamp90k);
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<media::SliceDecryptor> m_decryptor;
     // Copied H.264/H.265 pictures: the times of those their source left unstamped.
     std::optional<media::PictureClock> m_pictureClock;
+    bool m_decodeTimesByOrder = false;  // the source's pictures have no presentation times
     AVCodecParameters* m_copyVideoPar = nullptr;
     bool m_copyVideo = false;
     bool m_copyAudio = false;
@@ -82,7 +85,7 @@ private:
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;
     // Where each re-encoded stream's first output sample sits after the origin (video, audio).
     int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
-    int64_t m_lastStamp = 0;                                        // newest 90 kHz time written
+    int64_t m_lastStamp = 0;  // newest 90 kHz time written
     int64_t m_packetsOut = 0;
     bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;

@@ -23,9 +23,12 @@ constexpr int32_t kAlaw = 0x7111;
 constexpr int32_t kUlaw = 0x7110;
 constexpr int32_t kH264 = 0x100;
 constexpr int32_t kMjpeg = 4;
+constexpr double kSourceRate = 25.0;
+constexpr double kStepTolerance = 0.002;
 
 struct AviCase {
     const char* name;
+    const char* source;
     int32_t videoCode;
     int32_t audioCode;
     uint16_t width;  // 0 keeps the source's pictures (a copy for H.264)
@@ -59,21 +62,41 @@ TEST_P(AviIndexTest, OneEntryPerPictureAtThePictureRate)
     target.wVideoHeight = c.width * 3 / 4;
     target.fVideoFrameRate = c.frameRate;
     const std::string out = (m_dir / "out.avi").string();
-    ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), out, target), 0);
+    ASSERT_EQ(convertkit::Convert(c.source, out, target), 0);
     const convertkit::VideoIndex index = convertkit::ReadVideoIndex(out);
     EXPECT_EQ(index.frameRate, c.expectedRate);
     EXPECT_NEAR(index.frames, c.expectedFrames, 1);
+    // No picture is held longer than a frame, the first included.
+    const double frame = 1.0 / (c.frameRate > 0 ? c.frameRate : kSourceRate);
+    const convertkit::PictureTimes times = convertkit::ReadPictureTimes(out);
+    ASSERT_FALSE(times.framePts.empty());
+    size_t uneven = 0;
+    for (size_t i = 1; i < times.framePts.size(); ++i) {
+        // NaN, never uneven, where a picture has no time.
+        uneven += std::fabs(times.framePts[i] - times.framePts[i - 1] - frame) > kStepTolerance;
+    }
+    EXPECT_EQ(uneven, 0u);
 }
+
+const std::string kAlawClip = convertkit::Clip("clip_h264_alaw.mkv");
+const std::string kAacClip = convertkit::Clip("clip_h264_aac.mp4");
+// 100 pictures with B-pictures and AAC.
+const std::string kReorderedClip = testenv::Fixture("h264_aac.mp4");
 
 INSTANTIATE_TEST_SUITE_P(
     CopyAndTranscode, AviIndexTest,
-    testing::Values(AviCase{"CopyH264", kH264, 0x7111, 0, 0, "25/1", 75},
-                    // AAC's encoder priming (1024 samples at 8 kHz) is left out: the pictures
-                    // wait behind no empty entries.
-                    AviCase{"CopyH264WithAac", kH264, 0x2001, 0, 0, "25/1", 75},
-                    AviCase{"ScaledH264", kH264, 0x7111, 160, 0, "25/1", 75},
-                    AviCase{"Mjpeg", kMjpeg, 0, 0, 0, "25/1", 75},
-                    AviCase{"H264AtTwelveAndAHalf", kH264, 0x7111, 0, 12.5f, "25/2", 38}),
+    testing::Values(
+        AviCase{"CopyH264", kAlawClip.c_str(), kH264, kAlaw, 0, 0, "25/1", 75},
+        // AAC's encoder priming (1024 samples at 8 kHz) is left out: the pictures
+        // wait behind no empty entries.
+        AviCase{"CopyH264WithAac", kAlawClip.c_str(), kH264, kAac, 0, 0, "25/1", 75},
+        AviCase{"ScaledH264", kAlawClip.c_str(), kH264, kAlaw, 160, 0, "25/1", 75},
+        AviCase{"Mjpeg", kAlawClip.c_str(), kMjpeg, 0, 0, 0, "25/1", 75},
+        AviCase{"H264AtTwelveAndAHalf", kAlawClip.c_str(), kH264, kAlaw, 0, 12.5f, "25/2", 38},
+        AviCase{"CopyAacSource", kAacClip.c_str(), kH264, kAac, 0, 0, "25/1", 75},
+        AviCase{"ScaledAacSource", kAacClip.c_str(), kH264, kAac, 160, 0, "25/1", 75},
+        AviCase{"CopyReordered", kReorderedClip.c_str(), kH264, kAac, 0, 0, "25/1", 100},
+        AviCase{"ScaledReordered", kReorderedClip.c_str(), kH264, kAac, 160, 0, "25/1", 100}),
     [](const testing::TestParamInfo<AviCase>& info) { return std::string(info.param.name); });
 
 struct SyncCase {
@@ -110,22 +133,27 @@ TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
 
 INSTANTIATE_TEST_SUITE_P(
     TargetFamilies, SoundWithPicturesTest,
-    testing::Values(SyncCase{"Mp4Copied", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, false},
-                    SyncCase{"Mp4Encoded", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, true},
-                    SyncCase{"Mp4EncodedAlaw", "flash_beep.mp4", kMp4, ".mp4", kH264, kAlaw, true},
-                    SyncCase{"MovUlaw", "flash_beep.mp4", kMp4, ".mov", kH264, kUlaw, false},
-                    SyncCase{"ThreeGpEncoded", "flash_beep.mp4", kMp4, ".3gp", kH264, kAac, true},
-                    SyncCase{"TsCopied", "flash_beep.mp4", kTs, ".ts", kH264, kAac, false},
-                    SyncCase{"TsEncoded", "flash_beep.mp4", kTs, ".ts", kH264, kAac, true},
-                    SyncCase{"TsMp2", "flash_beep.mp4", kTs, ".ts", kH264, kMp2, false},
-                    SyncCase{"PsMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, false},
-                    SyncCase{"PsEncodedMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, true},
-                    SyncCase{"AviAlaw", "flash_beep.mp4", kAvi, ".avi", kH264, kAlaw, false},
-                    SyncCase{"AviMjpeg", "flash_beep.mp4", kAvi, ".avi", kMjpeg, kAlaw, false},
-                    SyncCase{"AviAlawCopied", "flash_beep_alaw.mkv", kAvi, ".avi", kH264, kAlaw,
-                             false},
-                    SyncCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, false},
-                    SyncCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, true}),
+    testing::Values(
+        SyncCase{"Mp4Copied", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, false},
+        SyncCase{"Mp4Encoded", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, true},
+        SyncCase{"Mp4EncodedAlaw", "flash_beep.mp4", kMp4, ".mp4", kH264, kAlaw, true},
+        SyncCase{"MovUlaw", "flash_beep.mp4", kMp4, ".mov", kH264, kUlaw, false},
+        SyncCase{"ThreeGpEncoded", "flash_beep.mp4", kMp4, ".3gp", kH264, kAac, true},
+        SyncCase{"TsCopied", "flash_beep.mp4", kTs, ".ts", kH264, kAac, false},
+        SyncCase{"TsEncoded", "flash_beep.mp4", kTs, ".ts", kH264, kAac, true},
+        SyncCase{"TsMp2", "flash_beep.mp4", kTs, ".ts", kH264, kMp2, false},
+        SyncCase{"PsMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, false},
+        SyncCase{"PsEncodedMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, true},
+        SyncCase{"AviAlaw", "flash_beep.mp4", kAvi, ".avi", kH264, kAlaw, false},
+        SyncCase{"AviMjpeg", "flash_beep.mp4", kAvi, ".avi", kMjpeg, kAlaw, false},
+        SyncCase{"AviAlawCopied", "flash_beep_alaw.mkv", kAvi, ".avi", kH264, kAlaw, false},
+        SyncCase{"AviAacCopied", "flash_beep.mp4", kAvi, ".avi", kH264, kAac, false},
+        SyncCase{"AviAacEncoded", "flash_beep.mp4", kAvi, ".avi", kH264, kAac, true},
+        SyncCase{"AviAacCopiedNoReorder", "flash_beep_nob.mp4", kAvi, ".avi", kH264, kAac, false},
+        SyncCase{"AviAacEncodedNoReorder", "flash_beep_nob.mp4", kAvi, ".avi", kH264, kAac, true},
+        SyncCase{"Mp4FromAvi", "flash_beep.avi", kMp4, ".mp4", kH264, kAac, false},
+        SyncCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, false},
+        SyncCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, true}),
     [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 struct CopyCase {
@@ -133,14 +161,16 @@ struct CopyCase {
     const char* source;
     int32_t sysFormat;
     const char* extension;
+    size_t pictures;
 };
 
 using CopiedRecordingTest = TimingTest<CopyCase>;
 
-// Our recordings stamp only some pictures, their B-pictures never: a copy into a container that
-// stores every picture's times gives each picture its own decode time, growing, and presentation
-// times that put the decoded pictures in the order they are shown, a frame apart. The targets
-// hold H.264, so an H.265 recording is re-encoded.
+// Our recordings stamp only some pictures, their B-pictures never, and AVI stamps none with the
+// time it is shown: a copy into a container that stores every picture's times gives each picture
+// its own decode time, growing, and presentation times that put the decoded pictures in the
+// order they are shown, a frame apart. The targets hold H.264, so an H.265 recording is
+// re-encoded.
 TEST_P(CopiedRecordingTest, EveryPictureKeepsItsPlace)
 {
     const CopyCase& c = GetParam();
@@ -149,24 +179,24 @@ TEST_P(CopiedRecordingTest, EveryPictureKeepsItsPlace)
                                   convertkit::Target(c.sysFormat, kH264, 0)),
               0);
     const convertkit::PictureTimes times = convertkit::ReadPictureTimes(out);
-    ASSERT_EQ(times.packetDts.size(), 75u);
+    ASSERT_EQ(times.packetDts.size(), c.pictures);
     for (size_t i = 1; i < times.packetDts.size(); ++i) {
         EXPECT_GT(times.packetDts[i], times.packetDts[i - 1]) << "packet " << i;
     }
-    ASSERT_EQ(times.framePts.size(), 75u);
+    ASSERT_EQ(times.framePts.size(), c.pictures);
     for (size_t i = 1; i < times.framePts.size(); ++i) {
         EXPECT_NEAR(times.framePts[i] - times.framePts[i - 1], 0.040, 0.002) << "picture " << i;
     }
     EXPECT_TRUE(times.cleanDecode) << times.log;
 }
 
-INSTANTIATE_TEST_SUITE_P(OwnRecordings, CopiedRecordingTest,
-                         testing::Values(CopyCase{"H264ToMp4", "numbered_h264.rec", kMp4, ".mp4"},
-                                         CopyCase{"H265ToMp4", "numbered_h265.rec", kMp4, ".mp4"},
-                                         CopyCase{"H264ToMov", "numbered_h264.rec", kMp4, ".mov"},
-                                         CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts"}),
-                         [](const testing::TestParamInfo<CopyCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    UnstampedSources, CopiedRecordingTest,
+    testing::Values(CopyCase{"H264ToMp4", "numbered_h264.rec", kMp4, ".mp4", 75},
+                    CopyCase{"H265ToMp4", "numbered_h265.rec", kMp4, ".mp4", 75},
+                    CopyCase{"H264ToMov", "numbered_h264.rec", kMp4, ".mov", 75},
+                    CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts", 75},
+                    CopyCase{"AviToMp4", "flash_beep.avi", kMp4, ".mp4", 150}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -155,11 +155,12 @@ PictureTimes ReadPictureTimes(const std::string& path)
     }
     const std::string errors = path + ".probe-errors";
     std::stringstream frames(testnet::RunCommand(
-        "ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 '" + path +
-        "' 2>'" + errors + "'"));
+        "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+        "-of csv=p=0 '" +
+        path + "' 2>'" + errors + "'"));
     while (std::getline(frames, line)) {
         if (!line.empty()) {
-            times.framePts.push_back(std::atof(line.c_str()));
+            times.framePts.push_back(line == "N/A" ? std::nan("") : std::atof(line.c_str()));
         }
     }
     times.log = testnet::RunCommand("cat '" + errors + "'");

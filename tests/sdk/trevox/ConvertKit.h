@@ -65,9 +65,12 @@ double FlashToBeep(const std::string& path);
 
 struct PictureTimes {
     std::vector<int64_t> packetDts;  // of the video packets in file order, in the stream's units
-    std::vector<double> framePts;    // of the decoded pictures in the order they come out, seconds
-    bool cleanDecode = false;        // ffprobe decoded every picture without a complaint
-    std::string log;                 // its complaints
+    // Of the decoded pictures in the order they come out, seconds: their presentation times, or
+    // where a container stores none (AVI) those its decode times and the reordering give (NaN for
+    // the last pictures of a reordered stream, which have none).
+    std::vector<double> framePts;
+    bool cleanDecode = false;  // ffprobe decoded every picture without a complaint
+    std::string log;           // its complaints
 };
 // The decode times of a file's video packets and the presentation times of its decoded pictures,
 // as ffprobe reads them.

@@ -44,9 +44,13 @@ int64_t PictureClock::Decoding(const uint8_t* annexB, std::size_t size, int64_t 
 {
     // The counts show the time per frame.
     Presentation(Read(annexB, size), pts, FrameStep(m_perFrame));
+    return DecodingOf(pts, FrameStep(m_perFrame));
+}
+
+int64_t PictureClock::DecodingOf(int64_t pts, int64_t step)
+{
     if (m_lastDts != kNoTime && pts < m_lastDts - kRestartGap)
         m_shown.clear();
-    const int64_t step = FrameStep(m_perFrame);
     if (m_shown.empty()) {
         // As if the pictures before the first had been shown a frame apart: decode times step
         // evenly from the start.
@@ -56,7 +60,7 @@ int64_t PictureClock::Decoding(const uint8_t* annexB, std::size_t size, int64_t 
     }
     // A picture is decoded when the earliest of the latest `m_reorder` + 1 presentation times
     // is due; a picture shown before all of them was reordered further, and widens the window.
-    if (pts < m_shown.front() && m_shown.size() > m_reorder)
+    if (m_shown.size() > m_reorder && pts < m_shown.front())
         ++m_reorder;
     m_shown.insert(std::upper_bound(m_shown.begin(), m_shown.end(), pts), pts);
     while (m_shown.size() > m_reorder + 1)

@@ -323,8 +323,13 @@ double AvPacketSource::FrameRate() const
         return 0.0;
     }
     const AVStream* video = m_format->streams[m_videoIndex];
+    // An AVI header's rate steps its chunks, and writers put empty ones between the pictures
+    // (twice the rate for copied B-pictures): the rate the pictures' own stamps show holds.
+    const bool chunked = std::string(m_format->iformat->name) == "avi";
     const AVRational rate =
-        video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
+        video->avg_frame_rate.num > 0 && !(chunked && video->r_frame_rate.num > 0)
+            ? video->avg_frame_rate
+            : video->r_frame_rate;
     const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
     return fps > 0.5 && fps < 1000.0 ? fps : 0.0;
 }

@@ -19,6 +19,9 @@ public:
     static constexpr int64_t kNoTime = INT64_MIN;
 
     explicit PictureClock(NalCodec codec) : m_order(codec) {}
+    // `reorder`: the pictures a decoder holds back, as the stream's analysis found them; decode
+    // times start that many frames before the first picture is shown.
+    PictureClock(NalCodec codec, std::size_t reorder) : m_order(codec), m_reorder(reorder) {}
 
     // The count of the next picture (one access unit, Annex B); every unit goes through here,
     // for the parameter sets it may carry.
@@ -35,12 +38,15 @@ public:
     int64_t Presentation(const std::optional<PictureOrder::Count>& count, int64_t pts,
                          int64_t frameStep);
 
-    // The decode time of the next picture (one access unit, Annex B), stamped with presentation time `pts`: decode times
-    // step evenly, one frame apart, and come no later than the picture is shown, as long as no
-    // picture is shown after more pictures decoded behind it than the reordering allowed so far
-    // (which grows to take it). A time more than a second before the latest decode time is a
-    // stream that starts over.
+    // The decode time of the next picture (one access unit, Annex B), stamped with presentation
+    // time `pts`: decode times step evenly, one frame apart, and come no later than the picture is
+    // shown, as long as no picture is shown after more pictures decoded behind it than the
+    // reordering allowed so far (which grows to take it). A time more than a second before the
+    // latest decode time is a stream that starts over.
     int64_t Decoding(const uint8_t* annexB, std::size_t size, int64_t pts);
+    // The same for a picture already read and placed (Read, Presentation) at `pts`, frames
+    // `frameStep` apart.
+    int64_t DecodingOf(int64_t pts, int64_t frameStep);
 
 private:
     // Ticks between frames: as the stamps show them, or a 25 Hz frame at 90 kHz before.
