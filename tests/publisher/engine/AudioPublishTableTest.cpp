@@ -134,8 +134,7 @@ std::string GstreamerSource(const std::string& uri)
 // ended sound branch stops the pictures too.)
 Played PlayWithGstreamer(const std::string& uri, bool sound)
 {
-    const std::regex buffer(
-        R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
+    const std::regex buffer(R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
     Played played;
     std::size_t read = 0;
     // Reads the complete lines printed since the last call.
@@ -146,8 +145,8 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
             read = end + 1;
             std::smatch match;
             if (std::regex_search(line, match, buffer)) {
-                const double time =
-                    std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 + std::stod(match[4]);
+                const double time = std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 +
+                                    std::stod(match[4]);
                 (match[1] == "v" ? played.video : played.audio).push_back(time);
             } else if (line.find("ERROR") != std::string::npos) {
                 played.errors += line + "\n";
