@@ -6,6 +6,7 @@
 
 #include "codec/RVH_Base64.h"
 #include "media/MediaHeader.h"
+#include "media/aac/AacConfig.h"
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "proto/SrtpProtector.h"
@@ -73,24 +74,8 @@ std::string Rtpmap(int payloadType, uint32_t codec)
 {
     const char* name = RtspCodecName(codec);
     return *name == '\0' ? std::string()
-                         : Line("a=rtpmap:%d %s/%d", payloadType, name, static_cast<int>(media::RtpClockRate(codec, 0)));
-}
-
-// AudioSpecificConfig of AAC LC (ISO/IEC 14496-3 1.6.2.1): object type 2, the sampling frequency
-// index, the channel configuration; empty for a rate without an index.
-std::string AacLcConfigHex(uint32_t sampleRate, uint32_t channels)
-{
-    static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                          22050, 16000, 12000, 11025, 8000,  7350};
-    for (uint32_t index = 0; index < std::size(kRates); ++index) {
-        if (kRates[index] == sampleRate) {
-            const unsigned config = (2u << 11) | (index << 7) | ((channels & 0x0F) << 3);
-            char text[12];
-            snprintf(text, sizeof text, "%04X", config);
-            return text;
-        }
-    }
-    return std::string();
+                         : Line("a=rtpmap:%d %s/%d", payloadType, name,
+                                static_cast<int>(media::RtpClockRate(codec, 0)));
 }
 
 // RFC 3640 AAC-hbr, as the publisher packs it: one 16-bit AU header (13 bits of size, 3 of
@@ -98,13 +83,19 @@ std::string AacLcConfigHex(uint32_t sampleRate, uint32_t channels)
 std::string AacTrack(int payloadType, const RtspMediaDesc& desc)
 {
     const uint32_t channels = desc.audioChannels == 0 ? 1 : desc.audioChannels;
-    const std::string config = AacLcConfigHex(desc.audioSampleRate, channels);
+    std::string config;
+    for (const uint8_t byte : media::AacLcConfig(desc.audioSampleRate, channels)) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02X", byte);
+        config += hex;
+    }
     if (config.empty())
         return std::string();
     return Line("a=rtpmap:%d MPEG4-GENERIC/%u/%u", payloadType, desc.audioSampleRate, channels) +
-           Line("a=fmtp:%d streamtype=5;profile-level-id=1;mode=AAC-hbr;sizelength=13;"
-                "indexlength=3;indexdeltalength=3;config=%s",
-                payloadType, config.c_str());
+           Line(
+               "a=fmtp:%d streamtype=5;profile-level-id=1;mode=AAC-hbr;sizelength=13;"
+               "indexlength=3;indexdeltalength=3;config=%s",
+               payloadType, config.c_str());
 }
 
 // The attribute lines that name the audio track's format; empty for a track that cannot be

@@ -170,6 +170,35 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
     return played;
 }
 
+// The sound frames that faad decodes from an RTMP stream's FLV: a decoder that takes the raw
+// frames by the sequence header's configuration alone and does not look for ADTS headers in them.
+// What it complained of goes to `errors`.
+int FaadFramesOverRtmp(const std::string& url, std::string& errors)
+{
+    constexpr int kEnough = 100;  // some 2 s of 44.1 kHz sound
+    int frames = 0;
+    const auto count = [&](const std::string& text) {
+        frames = 0;
+        errors.clear();
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("GstIdentity:a: last-message = chain") != std::string::npos)
+                ++frames;
+            else if (line.find("ERROR") != std::string::npos ||
+                     line.find("WARNING") != std::string::npos)
+                errors += line + "\n";
+        }
+        return frames >= kEnough || !errors.empty();
+    };
+    count(testnet::RunCommandUntil("timeout -k 10 -s INT " + std::to_string(kGstreamerBound) +
+                                       " gst-launch-1.0 -v rtmpsrc location='" + url +
+                                       " live=1' ! flvdemux name=f f.audio ! queue ! faad ! "
+                                       "identity name=a silent=false ! fakesink f.video ! "
+                                       "queue ! fakesink 2>&1",
+                                   count));
+    return frames;
+}
+
 double LongestGap(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -299,6 +328,12 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
         if (sound)
             ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
         ExpectDecoded(Await(byGstreamer), sound, what + " (GStreamer)");
+        // AAC is the sound that HLS carries too.
+        if (sound && protocol.type == RVH_PUBLISH_RTMP && recording.soundOverHls) {
+            std::string errors;
+            EXPECT_GE(FaadFramesOverRtmp(url, errors), 100) << what << " (faad)";
+            EXPECT_EQ("", errors) << what << " (faad)";
+        }
         EXPECT_TRUE(task.End()) << what;
     }
 }

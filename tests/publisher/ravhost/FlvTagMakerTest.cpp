@@ -1,9 +1,14 @@
 // The RTP-to-FLV step without sockets: every frame of a fixture becomes one tag, in decoding order
-// with growing decoding times and non-negative composition times, after its sequence header.
+// with growing decoding times and non-negative composition times, after its sequence header; AAC
+// frames of recordings lose their ADTS headers, and the first says what the sequence header is.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "RavhostTestKit.h"
 #include "TestEnv.h"
+#include "media/rtp/RtpCodecFactory.h"
 #include "rtmp/FlvTagMaker.h"
 
 namespace ravhosttest {
@@ -60,14 +65,89 @@ TEST(FlvTagMaker, EveryFrameBecomesOneTagInDecodingOrder)
     EXPECT_EQ(stream.audioFrames, audio);
 }
 
-TEST(FlvTagMaker, AacGetsItsAudioSpecificConfig)
+TEST(FlvTagMaker, RawAacGetsTheAudioSpecificConfigOfTheMediaHeader)
 {
     // 44.1 kHz mono AAC LC: object type 2, rate index 4, one channel.
-    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
-                             AUDIO_AAC, 1, 16, 44100, 0);
-    FlvTag tag;
-    ASSERT_TRUE(FlvTagMaker(header).AacSequenceHeader(tag));
-    EXPECT_EQ((std::vector<uint8_t>{0xAF, 0, 0x12, 0x08}), tag.body);
+    const TestStream stream = MakeStream(testenv::Fixture("h264_aac.mp4"), AUDIO_AAC);
+    const std::vector<FlvTag> tags = MakeTags(stream);
+    const auto config = std::find_if(tags.begin(), tags.end(), [](const FlvTag& tag) {
+        return tag.type == ravhost::RTMP_AUDIO && tag.sequenceHeader;
+    });
+    ASSERT_NE(tags.end(), config);
+    EXPECT_EQ((std::vector<uint8_t>{0xAF, 0, 0x12, 0x08}), config->body);
+}
+
+namespace {
+// The ADTS frames of a short AAC clip that ffmpeg encodes at that rate and channel count.
+std::vector<std::vector<uint8_t>> AdtsFrames(uint32_t rate, int channels)
+{
+    const std::string path = ::testing::TempDir() + "flv_adts_" + std::to_string(rate) + "_" +
+                             std::to_string(channels) + "_" + std::to_string(getpid()) + ".aac";
+    RunCommand("ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=440:sample_rate=" +
+               std::to_string(rate) + ":duration=1 -ac " + std::to_string(channels) +
+               " -c:a aac -b:a 32k -f adts '" + path + "'");
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    std::vector<std::vector<uint8_t>> frames;
+    for (std::size_t at = 0; at + 7 <= bytes.size();) {
+        const std::size_t length =
+            (bytes[at + 3] & 0x03) << 11 | bytes[at + 4] << 3 | bytes[at + 5] >> 5;
+        if (length < 7 || at + length > bytes.size())
+            break;
+        frames.emplace_back(bytes.begin() + static_cast<long>(at),
+                            bytes.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return frames;
+}
+}  // namespace
+
+TEST(FlvTagMaker, AdtsFramesGoRawAfterTheConfigOfTheirFirstHeader)
+{
+    // The header names the rate (the RTP clock) but not the channels: those come from the stream.
+    const struct {
+        uint32_t rate;
+        int channels;
+        std::vector<uint8_t> config;  // AAC LC, the rate's index, the channel configuration
+    } cases[] = {
+        {8000, 1, {0x15, 0x88}},
+        {16000, 2, {0x14, 0x10}},
+        {44100, 1, {0x12, 0x08}},
+        {48000, 2, {0x11, 0x90}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::vector<uint8_t>> frames = AdtsFrames(c.rate, c.channels);
+        ASSERT_GT(frames.size(), 5u) << c.rate;
+        const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP,
+                                 VIDEO_H264, AUDIO_AAC, 0, 16, c.rate, 0);
+        // As the transform packs the frames of a recording: each with its ADTS header.
+        media::RtpPackerConfig config;
+        config.payloadType = 97;
+        auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
+        FlvTagMaker maker(header);
+        std::vector<FlvTag> tags;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            media::AccessUnit unit;
+            unit.data = frames[i];
+            unit.timestamp = static_cast<uint32_t>(i * 1024);
+            unit.keyFrame = true;
+            ASSERT_TRUE(packer->Feed(unit));
+            for (std::vector<uint8_t> packet; packer->Pull(packet);)
+                EXPECT_TRUE(maker.Feed(packet.data(), packet.size(), tags));
+        }
+        ASSERT_EQ(frames.size() + 1, tags.size()) << c.rate;
+        EXPECT_TRUE(tags[0].sequenceHeader);
+        std::vector<uint8_t> sequenceHeader = {0xAF, 0};
+        sequenceHeader.insert(sequenceHeader.end(), c.config.begin(), c.config.end());
+        EXPECT_EQ(sequenceHeader, tags[0].body) << c.rate << "/" << c.channels;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            std::vector<uint8_t> raw = {0xAF, 1};
+            raw.insert(raw.end(), frames[i].begin() + 7, frames[i].end());
+            EXPECT_EQ(raw, tags[i + 1].body) << c.rate << " frame " << i;
+        }
+    }
 }
 
 TEST(FlvTagMaker, OnlyCodecsThatFlvCarries)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/aac/AacConfig.h"
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
@@ -20,8 +21,6 @@ constexpr uint8_t kAudioFlagsAac = 0xAF;
 // Every time stamp is shifted by this much: the first decoding times of a reordered stream lie
 // before its first picture.
 constexpr int64_t kTimeOffsetMs = 1000;
-constexpr uint32_t kAacSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                        22050, 16000, 12000, 11025, 8000,  7350};
 
 void AppendBe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
@@ -177,34 +176,43 @@ void FlvTagMaker::Audio(media::AccessUnit& unit, std::vector<FlvTag>& out)
     frame.type = RTMP_AUDIO;
     frame.timestamp =
         static_cast<uint32_t>(kTimeOffsetMs + Aligned(m_audioShift, time * 1000 / m_audioClock,
-                                                         m_audioTime.SenderMs(m_audioClock)));
+                                                      m_audioTime.SenderMs(m_audioClock)));
     frame.keyFrame = true;
-    if (m_header.audioCodec == AUDIO_AAC)
-        frame.body = {kAudioFlagsAac, 1};
-    else
+    if (m_header.audioCodec == AUDIO_AAC) {
+        if (!RawAac(unit, frame.timestamp, frame.body, out))
+            return;
+    } else {
         frame.body = {m_header.audioCodec == AUDIO_G711_ALAW ? kAudioFlagsAlaw : kAudioFlagsUlaw};
-    frame.body.insert(frame.body.end(), unit.data.begin(), unit.data.end());
+        frame.body.insert(frame.body.end(), unit.data.begin(), unit.data.end());
+    }
     out.push_back(std::move(frame));
 }
 
-bool FlvTagMaker::AacSequenceHeader(FlvTag& tag) const
+bool FlvTagMaker::RawAac(const media::AccessUnit& unit, uint32_t timestamp,
+                         std::vector<uint8_t>& body, std::vector<FlvTag>& out)
 {
-    if (m_header.audioCodec != AUDIO_AAC)
-        return false;
-    uint32_t index = 4;  // 44.1 kHz when the header names no rate
-    for (uint32_t i = 0; i < sizeof kAacSampleRates / sizeof kAacSampleRates[0]; ++i) {
-        if (kAacSampleRates[i] == m_header.audioSampleRate)
-            index = i;
+    // FLV carries raw frames after one AudioSpecificConfig; a frame of a recording or a transport
+    // stream comes with its ADTS header, which says what that configuration is.
+    media::AdtsHeader adts;
+    const bool hasAdts = media::ReadAdtsHeader(unit.data.data(), unit.data.size(), adts);
+    if (!m_aacConfigSent) {
+        const std::vector<uint8_t> config =
+            hasAdts ? media::AudioSpecificConfig(adts)
+                    : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels);
+        if (config.empty())
+            return false;
+        FlvTag header;
+        header.type = RTMP_AUDIO;
+        header.timestamp = timestamp;
+        header.keyFrame = true;
+        header.sequenceHeader = true;
+        header.body = {kAudioFlagsAac, 0};
+        header.body.insert(header.body.end(), config.begin(), config.end());
+        out.push_back(std::move(header));
+        m_aacConfigSent = true;
     }
-    const uint32_t channels = m_header.audioChannels == 0 ? 2 : m_header.audioChannels & 0x0F;
-    // AudioSpecificConfig: AAC LC (object type 2), the rate index, the channel configuration.
-    const uint16_t config = static_cast<uint16_t>((2u << 11) | (index << 7) | (channels << 3));
-    tag.type = RTMP_AUDIO;
-    tag.timestamp = 0;
-    tag.keyFrame = true;
-    tag.sequenceHeader = true;
-    tag.body = {kAudioFlagsAac, 0, static_cast<uint8_t>(config >> 8),
-                static_cast<uint8_t>(config & 0xFF)};
+    body = {kAudioFlagsAac, 1};
+    body.insert(body.end(), unit.data.begin() + (hasAdts ? adts.headerSize : 0), unit.data.end());
     return true;
 }
 

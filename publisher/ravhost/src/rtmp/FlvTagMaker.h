@@ -1,8 +1,11 @@
 // Turns the RTP packets of one publish (H.264 video, G.711 or AAC audio, as the media header
 // says) into the bodies of FLV video and audio tags: AVC sequence headers whenever the parameter
 // sets change, AVC frames with length-prefixed NAL units, G.711 samples, AAC sequence header and
-// raw frames. Audio packets carry the header's audio payload type (0 mu-law, 8 A-law, 97 others),
-// all other packets are video. One owner thread per instance; no socket, no clock.
+// raw frames: the sequence header says what the stream's own first ADTS header says, and each
+// frame goes without its ADTS header (raw frames come as they are, described by the media
+// header's rate and channels). Audio packets carry the header's audio payload type (0 mu-law, 8
+// A-law, 97 others), all other packets are video. One owner thread per instance; no socket, no
+// clock.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +42,6 @@ public:
     bool Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out);
     // Lets the frames held for their decoding times go (end of stream).
     void Flush(std::vector<FlvTag>& out);
-    // The AAC sequence header (sent once before any AAC frame), or none.
-    bool AacSequenceHeader(FlvTag& tag) const;
 
 private:
     struct Clock {
@@ -65,6 +66,10 @@ private:
     void Video(media::AccessUnit& unit, std::vector<FlvTag>& out);
     void EmitVideo(std::vector<DecodingClock::Frame>& timed, std::vector<FlvTag>& out);
     void Audio(media::AccessUnit& unit, std::vector<FlvTag>& out);
+    // The raw AAC frame of the unit, after the sequence header when this is the stream's first
+    // frame; false when the stream's configuration cannot be told.
+    bool RawAac(const media::AccessUnit& unit, uint32_t timestamp, std::vector<uint8_t>& body,
+                std::vector<FlvTag>& out);
 
     MediaHeader m_header;
     uint8_t m_audioPayloadType;
@@ -82,6 +87,7 @@ private:
     int64_t m_latestMs = 0;
     int64_t m_latestSenderMs = 0;  // the sender's stamp of the unit at m_latestMs
     bool m_placedAny = false;
+    bool m_aacConfigSent = false;
 };
 
 }  // namespace ravhost

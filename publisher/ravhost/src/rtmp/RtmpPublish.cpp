@@ -21,9 +21,6 @@ void RtmpPublish::Start()
         return;
     m_maker = std::make_unique<FlvTagMaker>(m_stream->header);
     m_stream->live = true;
-    FlvTag aac;
-    if (m_maker->AacSequenceHeader(aac))
-        m_server.Broadcast(m_stream, {aac});
 }
 
 void RtmpPublish::Stop()

@@ -1,0 +1,27 @@
+// AAC's two ways of saying what a stream is (ISO/IEC 14496-3): the ADTS header in front of each
+// frame of a recording or a transport stream (1.A.2), and the AudioSpecificConfig that session
+// descriptions and FLV carry once for raw frames (1.6.2.1). Pure functions, any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace media {
+
+struct AdtsHeader {
+    uint8_t objectType = 0;      // the audio object type: the header's profile + 1 (2: AAC LC)
+    uint8_t rateIndex = 0;       // the sampling frequency index
+    uint8_t channels = 0;        // the channel configuration
+    std::size_t headerSize = 0;  // 7, or 9 with a CRC: where the raw frame begins
+};
+
+// Whether the frame begins with an ADTS header whose frame fits in `size`; its fields when so.
+bool ReadAdtsHeader(const uint8_t* data, std::size_t size, AdtsHeader& header);
+// The two bytes of the AudioSpecificConfig of the stream the header begins.
+std::vector<uint8_t> AudioSpecificConfig(const AdtsHeader& header);
+// The AudioSpecificConfig of AAC LC at a sampling rate and channel count (0 counts as one), for
+// a stream that says no more; empty for a rate without a frequency index.
+std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels);
+
+}  // namespace media

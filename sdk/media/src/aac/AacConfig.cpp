@@ -1,0 +1,53 @@
+#include "media/aac/AacConfig.h"
+
+#include <iterator>
+
+namespace media {
+
+namespace {
+constexpr std::size_t kAdtsSize = 7;
+constexpr std::size_t kAdtsCrcSize = 2;
+constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                               22050, 16000, 12000, 11025, 8000,  7350};
+constexpr uint8_t kAacLc = 2;
+
+std::vector<uint8_t> Config(unsigned objectType, unsigned rateIndex, unsigned channels)
+{
+    const unsigned bits = (objectType << 11) | (rateIndex << 7) | ((channels & 0x0F) << 3);
+    return {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits & 0xFF)};
+}
+}  // namespace
+
+bool ReadAdtsHeader(const uint8_t* data, std::size_t size, AdtsHeader& header)
+{
+    // The sync word, then layer 0.
+    if (data == nullptr || size < kAdtsSize || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+        return false;
+    const std::size_t headerSize = (data[1] & 0x01) != 0 ? kAdtsSize : kAdtsSize + kAdtsCrcSize;
+    const std::size_t frameSize =
+        static_cast<std::size_t>((data[3] & 0x03) << 11 | data[4] << 3 | data[5] >> 5);
+    const unsigned rateIndex = (data[2] >> 2) & 0x0F;
+    if (rateIndex >= std::size(kRates) || frameSize < headerSize || frameSize > size)
+        return false;
+    header.objectType = static_cast<uint8_t>((data[2] >> 6) + 1);
+    header.rateIndex = static_cast<uint8_t>(rateIndex);
+    header.channels = static_cast<uint8_t>((data[2] & 0x01) << 2 | data[3] >> 6);
+    header.headerSize = headerSize;
+    return true;
+}
+
+std::vector<uint8_t> AudioSpecificConfig(const AdtsHeader& header)
+{
+    return Config(header.objectType, header.rateIndex, header.channels);
+}
+
+std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels)
+{
+    for (unsigned index = 0; index < std::size(kRates); ++index) {
+        if (kRates[index] == sampleRate)
+            return Config(kAacLc, index, channels == 0 ? 1 : channels);
+    }
+    return {};
+}
+
+}  // namespace media

@@ -1,0 +1,72 @@
+// The ADTS header reader and the AudioSpecificConfig made from it or from a rate and a channel
+// count: the fields and where the raw frame begins, with and without a CRC, and the headers that
+// are not ADTS or whose frame is cut short.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media/aac/AacConfig.h"
+
+namespace {
+
+// A frame of `length` bytes behind an ADTS header of the fields given (profile 1: AAC LC).
+std::vector<uint8_t> AdtsFrame(unsigned profile, unsigned rateIndex, unsigned channels, bool crc,
+                               std::size_t length)
+{
+    std::vector<uint8_t> frame(length, 0);
+    frame[0] = 0xFF;
+    frame[1] = static_cast<uint8_t>(crc ? 0xF0 : 0xF1);
+    frame[2] = static_cast<uint8_t>(profile << 6 | rateIndex << 2 | channels >> 2);
+    frame[3] = static_cast<uint8_t>((channels & 3) << 6 | (length >> 11 & 3));
+    frame[4] = static_cast<uint8_t>(length >> 3);
+    frame[5] = static_cast<uint8_t>((length & 7) << 5 | 0x1F);
+    frame[6] = 0xFC;
+    return frame;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(AacConfig, AdtsHeadersGiveTheirConfigurationAndWhereTheFrameBegins)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> frame;
+        bool read;
+        std::size_t headerSize;
+        std::vector<uint8_t> config;
+    } cases[] = {
+        {"LC 44.1 kHz stereo", AdtsFrame(1, 4, 2, false, 40), true, 7, {0x12, 0x10}},
+        {"LC 8 kHz mono with CRC", AdtsFrame(1, 11, 1, true, 40), true, 9, {0x15, 0x88}},
+        {"Main 48 kHz 5.1", AdtsFrame(0, 3, 6, false, 40), true, 7, {0x09, 0xB0}},
+        {"frame cut short", Cut(AdtsFrame(1, 4, 2, false, 40), 30), false, 0, {}},
+        {"rate index without a rate", AdtsFrame(1, 13, 2, false, 40), false, 0, {}},
+        {"no sync word", std::vector<uint8_t>(40, 0x55), false, 0, {}},
+        {"seven bytes of six",
+         std::vector<uint8_t>{0xFF, 0xF1, 0x50, 0x80, 0x00, 0xDF},
+         false,
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        media::AdtsHeader header;
+        ASSERT_EQ(c.read, media::ReadAdtsHeader(c.frame.data(), c.frame.size(), header)) << c.name;
+        if (!c.read)
+            continue;
+        EXPECT_EQ(c.headerSize, header.headerSize) << c.name;
+        EXPECT_EQ(c.config, media::AudioSpecificConfig(header)) << c.name;
+    }
+}
+
+TEST(AacConfig, ARateAndChannelCountMakeAacLc)
+{
+    EXPECT_EQ((std::vector<uint8_t>{0x12, 0x08}), media::AacLcConfig(44100, 0));
+    EXPECT_EQ((std::vector<uint8_t>{0x15, 0x90}), media::AacLcConfig(8000, 2));
+    EXPECT_EQ((std::vector<uint8_t>{0x14, 0x10}), media::AacLcConfig(16000, 2));
+    EXPECT_TRUE(media::AacLcConfig(22222, 1).empty());
+}
+
+}  // namespace
