@@ -3,8 +3,9 @@
 // it, and a checking player of our own measures the media time that reaches it over wall time in
 // several windows. Prints the load, then "play_speed_median=<m> spread=<min>-<max> runs=...";
 // goal: real time (1.0). Exits non-zero when a run failed (nothing reached the checking player, or
-// a player ended).
-// Usage: publish_pace_bench [--players N] [--seconds S] [--runs R] [--file PATH]
+// a player ended). With --groups 1 it measures instead recordings whose key pictures are 10 and 20
+// seconds apart over every protocol (GroupRows.h).
+// Usage: publish_pace_bench [--players N] [--seconds S] [--runs R] [--file PATH] [--groups 1]
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@
 
 #include "CheckingPlayer.h"
 #include "FreePort.h"
+#include "GroupRows.h"
 #include "PeerComparison.h"
 #include "PlayerCrowd.h"
 #include "SideRuns.h"
@@ -34,6 +36,7 @@ struct Options {
     int seconds = 10;
     int runs = 3;
     std::string file;
+    bool groups = false;
 };
 
 Options Parse(int argc, char** argv)
@@ -49,6 +52,8 @@ Options Parse(int argc, char** argv)
             options.runs = std::atoi(argv[i + 1]);
         else if (name == "--file")
             options.file = argv[i + 1];
+        else if (name == "--groups")
+            options.groups = std::atoi(argv[i + 1]) != 0;
     }
     return options;
 }
@@ -80,6 +85,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Options options = Parse(argc, argv);
+    mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
+    ports->SetHttpPort(testenv::FreeTcpPort());
+    ports->SetRtspPort(testenv::FreeTcpPort());
+    ports->SetRtmpPort(testenv::FreeTcpPort());
+    if (options.groups)
+        return bench::RunGroupRows(options.runs) ? 0 : 1;
     QTemporaryDir folder;
     if (options.file.empty()) {
         options.file = folder.filePath("source.ts").toStdString();
@@ -88,10 +99,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    mediaprobe::PortConfig* ports = mediaprobe::PortConfig::instance();
-    ports->SetHttpPort(testenv::FreeTcpPort());
-    ports->SetRtspPort(testenv::FreeTcpPort());
-    ports->SetRtmpPort(testenv::FreeTcpPort());
 
     CThreadLocalFile task;
     const std::string name = mediaprobe::MakeStreamName();

@@ -320,10 +320,12 @@ int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts, int64_t pts)
         m_latestOffset = next - (pts != kNoTime ? pts : dts);
     }
     timing.run = m_latestRun;
-    // The other kind may have begun the run a little later on the time line; this kind does not
-    // go back for it.
-    if (dts + m_latestOffset < timing.lastDts)
-        m_latestOffset = timing.lastDts + timing.step - dts;
+    // The other kind may have begun the run a little later on the time line; this kind neither
+    // goes back for it nor starts before its own last frame has ended (sound frames that share a
+    // stamped packet go on at their own length past the point where the pictures began the run).
+    const int64_t lastEnd = timing.lastDts + timing.lastLength;
+    if (dts + m_latestOffset < lastEnd)
+        m_latestOffset = lastEnd - dts;
     timing.offset = m_latestOffset;
     return m_latestOffset;
 }
@@ -348,6 +350,7 @@ void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int6
     }
     timing.known = true;
     timing.lastDts = dts;
+    timing.lastLength = frame.duration90k > 0 ? frame.duration90k : timing.step;
     if (clock != nullptr)
         pts = clock->Presentation(count, pts, timing.step);
     frame.dts90k = dts;

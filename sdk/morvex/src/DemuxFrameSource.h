@@ -44,11 +44,12 @@ private:
 
     struct Timing {
         bool known = false;
-        int64_t lastDts = 0;  // on the output's time line
-        int64_t lastPts = 0;  // the latest presentation time so far, on the output's time line
-        int64_t step = 3600;  // 90 kHz ticks between frames until two stamps show the pace
-        uint64_t run = 0;     // the number of the run of input times this kind is in
-        int64_t offset = 0;   // that run's shift, once a later run has begun
+        int64_t lastDts = 0;     // on the output's time line
+        int64_t lastPts = 0;     // the latest presentation time so far, on the output's time line
+        int64_t step = 3600;     // 90 kHz ticks between frames until two stamps show the pace
+        int64_t lastLength = 0;  // how long the latest frame lasts
+        uint64_t run = 0;        // the number of the run of input times this kind is in
+        int64_t offset = 0;      // that run's shift, once a later run has begun
     };
 
     // Input state of a new demuxer: a fresh program stream tap.

@@ -446,6 +446,37 @@ TEST(MorvexTest, TransportStreamThatStartsOverGoesOnWithoutAComplaint)
     EXPECT_EQ(LibavLogCapture::Text(), "");
 }
 
+// A transport stream with AAC, several sound frames to a stamped packet, played three times over:
+// at each new pass the sound goes on after its last frame of the pass before, never at its time.
+TEST(MorvexTest, SoundOfAStreamThatStartsOverNeverRepeatsAStamp)
+{
+    const std::string once = ::testing::TempDir() + "morvex_aac.ts";
+    CommandOutput("ffmpeg -nostdin -v error -y -i '" + testenv::Fixture("h264_aac.mp4") +
+                  "' -c copy -f mpegts '" + once + "'");
+    const std::vector<uint8_t> bytes = ReadFile(once);
+    ASSERT_FALSE(bytes.empty());
+    std::vector<uint8_t> stream;
+    for (int pass = 0; pass < 3; ++pass)
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    const std::string path = ::testing::TempDir() + "morvex_aac_loop.ts";
+    WriteFile(path, stream);
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_TS,
+                             VIDEO_H264, AUDIO_AAC, 1, 16, 44100, 64000);
+    Collector collector;
+    Transform(header, MORVEX_TARGET_RTP, 1440, FileChunks(path), collector, 3 * FixtureFrames());
+    uint32_t last = 0;
+    int sound = 0;
+    for (const Delivered& packet : collector.Packets()) {
+        if (packet.packetType != MORVEX_PACKET_AUDIO)
+            continue;
+        if (sound++ > 0) {
+            EXPECT_GT(packet.timeStamp, last) << "sound frame " << sound;
+        }
+        last = packet.timeStamp;
+    }
+    EXPECT_GT(sound, 3 * 150);
+}
+
 // A program stream stamps only some of its pictures: the others get their presentation times
 // from their picture order counts, as a stream that stamps every picture has them.
 TEST(MorvexTest, UnstampedPicturesGetTheirPresentationTimes)
