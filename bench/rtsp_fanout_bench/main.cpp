@@ -24,12 +24,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FreePort.h"
 #include "PeerComparison.h"
 #include "ProcessCpu.h"
 #include "RtpPackedStream.h"
+#include "RtspRequests.h"
 
 namespace {
 
@@ -111,6 +113,25 @@ void Send(const std::vector<bench::RtpPacket>& packets, const std::vector<int>& 
     close(fd);
 }
 
+// Whether the server at `url` answers a DESCRIBE of the stream within `bound`: a server that
+// starts late on a loaded machine would otherwise fail its first load run.
+bool Describes(const std::string& url, int port, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    do {
+        const int fd = bench::ConnectTcp("127.0.0.1", port);
+        if (fd >= 0) {
+            const std::string reply = bench::RtspExchange(
+                fd, "DESCRIBE " + url + " RTSP/1.0\r\nCSeq: 1\r\nAccept: application/sdp\r\n\r\n");
+            close(fd);
+            if (reply.find(" 200 ") != std::string::npos)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 struct LoadResult {
     double cpuSeconds = 0;
     std::string summary;
@@ -184,15 +205,19 @@ int main(int argc, char** argv)
     std::atomic<bool> stop{false};
     std::thread sender(Send, std::cref(packed.packets), std::vector<int>{ourInput, gstInput},
                        std::cref(stop));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto url = [](int port) {
+        return "rtsp://127.0.0.1:" + std::to_string(port) + "/live/bench";
+    };
+    for (const auto& [name, port] : {std::pair("ours", ourPort), std::pair("gst", gstPort)}) {
+        if (!Describes(url(port), port, std::chrono::seconds(30)))
+            fprintf(stderr, "rtsp_fanout_bench: %s does not describe the stream\n", name);
+    }
 
     // One load run against one server: its CPU seconds per gigabyte delivered, or -1 when not every
     // client was served (fewer clients would cost less and tilt the ratio).
     auto measure = [&](const char* name, int port, pid_t server) {
         return [=, &bin] {
-            const LoadResult load =
-                Load(bin, "rtsp://127.0.0.1:" + std::to_string(port) + "/live/bench", server,
-                     clients, seconds);
+            const LoadResult load = Load(bin, url(port), server, clients, seconds);
             printf("%s: %s cpu_s=%.2f\n", name, load.summary.c_str(), load.cpuSeconds);
             int served = 0;
             long long bytes = 0;
