@@ -79,6 +79,28 @@ pid_t Spawn(const std::vector<std::string>& args)
     return pid;
 }
 
+// A UDP socket on a loopback port of the kernel's pick, handed to a server as its input: the
+// server inherits it, so the port is never free for another process in between. Its port in
+// `port`; -1 on failure.
+int InputSocket(int* port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int buffer = 4 * 1024 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 // Real-time sending of the packets to both inputs, the stream looped with growing sequence
 // numbers and time stamps so the receivers see one endless stream.
 void Send(const std::vector<bench::RtpPacket>& packets, const std::vector<int>& ports,
@@ -194,14 +216,24 @@ int main(int argc, char** argv)
     unlink(media.c_str());
     rmdir(folder);
 
+    // The RTSP ports are told to the servers (our module's interface reports none); each UDP input
+    // is a socket this program binds and its server inherits.
     const int ourPort = testenv::FreeTcpPort();
     const int gstPort = testenv::FreeTcpPort();
-    const int ourInput = testenv::FreeTcpPort();
-    const int gstInput = testenv::FreeTcpPort();
+    int ourInput = 0;
+    int gstInput = 0;
+    const int ourSocket = InputSocket(&ourInput);
+    const int gstSocket = InputSocket(&gstInput);
+    if (ourSocket < 0 || gstSocket < 0) {
+        fprintf(stderr, "rtsp_fanout_bench: cannot bind the UDP inputs\n");
+        return 1;
+    }
     const pid_t ours = Spawn(
-        {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourInput), sps, pps});
+        {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourSocket), sps, pps});
     const pid_t gst =
-        Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstPort), std::to_string(gstInput)});
+        Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstPort), std::to_string(gstSocket)});
+    close(ourSocket);
+    close(gstSocket);
     std::atomic<bool> stop{false};
     std::thread sender(Send, std::cref(packed.packets), std::vector<int>{ourInput, gstInput},
                        std::cref(stop));
