@@ -64,17 +64,28 @@ bool ParameterSets(const std::vector<uint8_t>& params, std::string& sps, std::st
     return true;
 }
 
-pid_t Spawn(const std::vector<std::string>& args)
+// Starts args[0] with its standard output dropped, or readable in `output` when given.
+pid_t Spawn(const std::vector<std::string>& args, FILE** output = nullptr)
 {
+    int fds[2] = {-1, -1};
+    if (output != nullptr && pipe(fds) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
+        if (output != nullptr)
+            dup2(fds[1], 1);
+        else
+            freopen("/dev/null", "w", stdout);
         std::vector<char*> argv;
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (output != nullptr) {
+        close(fds[1]);
+        *output = fdopen(fds[0], "r");
     }
     return pid;
 }
@@ -216,10 +227,10 @@ int main(int argc, char** argv)
     unlink(media.c_str());
     rmdir(folder);
 
-    // The RTSP ports are told to the servers (our module's interface reports none); each UDP input
-    // is a socket this program binds and its server inherits.
+    // Our module's interface reports no port, so ours is told one; gst-rtsp-server binds a port of
+    // the kernel's pick and prints it. Each UDP input is a socket this program binds and its
+    // server inherits.
     const int ourPort = testenv::FreeTcpPort();
-    const int gstPort = testenv::FreeTcpPort();
     int ourInput = 0;
     int gstInput = 0;
     const int ourSocket = InputSocket(&ourInput);
@@ -230,10 +241,13 @@ int main(int argc, char** argv)
     }
     const pid_t ours = Spawn(
         {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourSocket), sps, pps});
-    const pid_t gst =
-        Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstPort), std::to_string(gstSocket)});
+    FILE* gstOutput = nullptr;
+    const pid_t gst = Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstSocket)}, &gstOutput);
     close(ourSocket);
     close(gstSocket);
+    int gstPort = 0;
+    if (gstOutput == nullptr || fscanf(gstOutput, "PORT %d", &gstPort) != 1)
+        fprintf(stderr, "rtsp_fanout_bench: gst-rtsp-server did not start\n");
     std::atomic<bool> stop{false};
     std::thread sender(Send, std::cref(packed.packets), std::vector<int>{ourInput, gstInput},
                        std::cref(stop));
@@ -274,5 +288,7 @@ int main(int argc, char** argv)
     kill(gst, SIGTERM);
     waitpid(ours, nullptr, 0);
     waitpid(gst, nullptr, 0);
+    if (gstOutput != nullptr)
+        fclose(gstOutput);
     return done ? 0 : 1;
 }
