@@ -1,8 +1,7 @@
 // Our side of the fan-out benchmark: an outside host that creates an RTSP server through the
-// module's exports, publishes /live/bench and feeds it every RTP packet that arrives on a UDP
-// port. Usage: rtsp_fanout_host <rtsp port> <udp port> <sps hex> <pps hex>; runs until killed.
-#include <arpa/inet.h>
-#include <netinet/in.h>
+// module's exports, publishes /live/bench and feeds it every RTP packet that arrives on the UDP
+// socket it inherits. Usage: rtsp_fanout_host <rtsp port> <udp socket fd> <sps hex> <pps hex>;
+// runs until killed.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,21 +26,12 @@ std::vector<uint8_t> FromHex(const char* text)
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        fprintf(stderr, "usage: %s <rtsp port> <udp port> <sps hex> <pps hex>\n", argv[0]);
+        fprintf(stderr, "usage: %s <rtsp port> <udp socket fd> <sps hex> <pps hex>\n", argv[0]);
         return 2;
     }
     const std::vector<uint8_t> sps = FromHex(argv[3]);
     const std::vector<uint8_t> pps = FromHex(argv[4]);
-    const int socketFd = socket(AF_INET, SOCK_DGRAM, 0);
-    const int buffer = 4 * 1024 * 1024;
-    setsockopt(socketFd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(std::atoi(argv[2])));
-    if (bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return 1;
-
+    const int socketFd = std::atoi(argv[2]);
     if (HLS_RVH_Create(PEL_SERVER_RTSP, std::atoi(argv[1])) != PEL_OK || HLS_RVH_Start(4) != PEL_OK)
         return 1;
     const uint8_t header[40] = {'Q', 'X', 'V', 'B', 1, 1, 0, 0, 4, 0, 0, 1};

@@ -24,12 +24,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FreePort.h"
 #include "PeerComparison.h"
 #include "ProcessCpu.h"
 #include "RtpPackedStream.h"
+#include "RtspRequests.h"
 
 namespace {
 
@@ -62,11 +64,18 @@ bool ParameterSets(const std::vector<uint8_t>& params, std::string& sps, std::st
     return true;
 }
 
-pid_t Spawn(const std::vector<std::string>& args)
+// Starts args[0] with its standard output dropped, or readable in `output` when given.
+pid_t Spawn(const std::vector<std::string>& args, FILE** output = nullptr)
 {
+    int fds[2] = {-1, -1};
+    if (output != nullptr && pipe(fds) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
+        if (output != nullptr)
+            dup2(fds[1], 1);
+        else
+            freopen("/dev/null", "w", stdout);
         std::vector<char*> argv;
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -74,7 +83,33 @@ pid_t Spawn(const std::vector<std::string>& args)
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (output != nullptr) {
+        close(fds[1]);
+        *output = fdopen(fds[0], "r");
+    }
     return pid;
+}
+
+// A UDP socket on a loopback port of the kernel's pick, handed to a server as its input: the
+// server inherits it, so the port is never free for another process in between. Its port in
+// `port`; -1 on failure.
+int InputSocket(int* port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int buffer = 4 * 1024 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
 }
 
 // Real-time sending of the packets to both inputs, the stream looped with growing sequence
@@ -109,6 +144,25 @@ void Send(const std::vector<bench::RtpPacket>& packets, const std::vector<int>& 
         }
     }
     close(fd);
+}
+
+// Whether the server at `url` answers a DESCRIBE of the stream within `bound`: a server that
+// starts late on a loaded machine would otherwise fail its first load run.
+bool Describes(const std::string& url, int port, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    do {
+        const int fd = bench::ConnectTcp("127.0.0.1", port);
+        if (fd >= 0) {
+            const std::string reply = bench::RtspExchange(
+                fd, "DESCRIBE " + url + " RTSP/1.0\r\nCSeq: 1\r\nAccept: application/sdp\r\n\r\n");
+            close(fd);
+            if (reply.find(" 200 ") != std::string::npos)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 struct LoadResult {
@@ -173,26 +227,43 @@ int main(int argc, char** argv)
     unlink(media.c_str());
     rmdir(folder);
 
+    // Our module's interface reports no port, so ours is told one; gst-rtsp-server binds a port of
+    // the kernel's pick and prints it. Each UDP input is a socket this program binds and its
+    // server inherits.
     const int ourPort = testenv::FreeTcpPort();
-    const int gstPort = testenv::FreeTcpPort();
-    const int ourInput = testenv::FreeTcpPort();
-    const int gstInput = testenv::FreeTcpPort();
+    int ourInput = 0;
+    int gstInput = 0;
+    const int ourSocket = InputSocket(&ourInput);
+    const int gstSocket = InputSocket(&gstInput);
+    if (ourSocket < 0 || gstSocket < 0) {
+        fprintf(stderr, "rtsp_fanout_bench: cannot bind the UDP inputs\n");
+        return 1;
+    }
     const pid_t ours = Spawn(
-        {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourInput), sps, pps});
-    const pid_t gst =
-        Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstPort), std::to_string(gstInput)});
+        {bin + "/rtsp_fanout_host", std::to_string(ourPort), std::to_string(ourSocket), sps, pps});
+    FILE* gstOutput = nullptr;
+    const pid_t gst = Spawn({bin + "/rtsp_fanout_gst", std::to_string(gstSocket)}, &gstOutput);
+    close(ourSocket);
+    close(gstSocket);
+    int gstPort = 0;
+    if (gstOutput == nullptr || fscanf(gstOutput, "PORT %d", &gstPort) != 1)
+        fprintf(stderr, "rtsp_fanout_bench: gst-rtsp-server did not start\n");
     std::atomic<bool> stop{false};
     std::thread sender(Send, std::cref(packed.packets), std::vector<int>{ourInput, gstInput},
                        std::cref(stop));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto url = [](int port) {
+        return "rtsp://127.0.0.1:" + std::to_string(port) + "/live/bench";
+    };
+    for (const auto& [name, port] : {std::pair("ours", ourPort), std::pair("gst", gstPort)}) {
+        if (!Describes(url(port), port, std::chrono::seconds(30)))
+            fprintf(stderr, "rtsp_fanout_bench: %s does not describe the stream\n", name);
+    }
 
     // One load run against one server: its CPU seconds per gigabyte delivered, or -1 when not every
     // client was served (fewer clients would cost less and tilt the ratio).
     auto measure = [&](const char* name, int port, pid_t server) {
         return [=, &bin] {
-            const LoadResult load =
-                Load(bin, "rtsp://127.0.0.1:" + std::to_string(port) + "/live/bench", server,
-                     clients, seconds);
+            const LoadResult load = Load(bin, url(port), server, clients, seconds);
             printf("%s: %s cpu_s=%.2f\n", name, load.summary.c_str(), load.cpuSeconds);
             int served = 0;
             long long bytes = 0;
@@ -217,5 +288,7 @@ int main(int argc, char** argv)
     kill(gst, SIGTERM);
     waitpid(ours, nullptr, 0);
     waitpid(gst, nullptr, 0);
+    if (gstOutput != nullptr)
+        fclose(gstOutput);
     return done ? 0 : 1;
 }

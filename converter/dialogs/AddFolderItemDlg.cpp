@@ -202,6 +202,7 @@ void AddFolderItemDlg::OnImportThreadFinished(bool complete)
     m_nTimerId = -1;
     m_vecItems.clear();
     m_pWorker->GetImportedItems(&m_vecItems);
+    m_listRefused = m_pWorker->GetRefusedFiles();
     RefreshImportCounts();
     m_pBtnSource->setEnabled(true);
     emit ImportRunning(false);
@@ -239,8 +240,8 @@ bool AddFolderItemDlg::CheckFolderInput()
     if (refusal == nullptr)
         return true;
     QString text = GetLanguageText(refusal);
-    if (m_vecItems.empty() && m_pWorker != nullptr)
-        text += RefusedFilesText(m_pWorker->GetRefusedFiles());
+    if (m_vecItems.empty())
+        text += RefusedFilesText(m_listRefused);
     CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), text, 0);
     return false;
 }

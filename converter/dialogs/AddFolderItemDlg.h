@@ -36,6 +36,8 @@ public:
     bool IsImporting() const;
     bool CheckFolderInput();
     void GetFolderItems(std::vector<ITEM_INFO>* items);
+    // Each file of the last import that cannot be converted, named with the reason.
+    const QStringList& RefusedFiles() const { return m_listRefused; }
     int ImportedCount() const { return static_cast<int>(m_vecItems.size()); }
 
 signals:
@@ -84,6 +86,7 @@ private:
     QString m_strSourceCaption;
     QString m_strTargetCaption;
     std::vector<ITEM_INFO> m_vecItems;
+    QStringList m_listRefused;
     std::unique_ptr<FolderImportWorker> m_pWorker;
     int m_nTimerId = -1;
     int m_nFreeSlots = 0;

@@ -1,5 +1,6 @@
 #include "AddSingleItemDlg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
+#include <thread>
 
 #include "CSkinButton.h"
 #include "ConvertEngine.h"
@@ -199,11 +201,8 @@ bool AddSingleItemDlg::ProbeSourceFile(QString* reason)
     if (m_pEngine == nullptr)
         return false;
     UpdateFileSize();
-    m_pEngine->CreateHandle();
     MEDIA_INFO info{};
-    const bool read = m_pEngine->GetFileInfo(m_strSourcePath, &info);
-    m_pEngine->DestroyHandle();
-    if (!read)
+    if (!ReadFileInfo(&info))
         return false;
     m_pEngine->ParseSourceMediaInfo();
     MEDIA_PARA& source = m_stItem.stSrcPara;
@@ -223,6 +222,30 @@ bool AddSingleItemDlg::ProbeSourceFile(QString* reason)
     AskPlaybackLibrary();
     *reason = m_pEngine->UnsupportedSourceReason();
     return m_pEngine->IsSupportedSource();
+}
+
+bool AddSingleItemDlg::ReadFileInfo(MEDIA_INFO* info)
+{
+    // Reading a large or slowly analysed file takes seconds: the window keeps painting meanwhile,
+    // shows that it is busy and takes no input, so no second analysis starts inside this one.
+    bool read = false;
+    QEventLoop wait;
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    std::thread worker([this, info, &read, &wait] {
+        if (m_beforeAnalysis)
+            m_beforeAnalysis();
+        m_pEngine->CreateHandle();
+        read = m_pEngine->GetFileInfo(m_strSourcePath, info);
+        m_pEngine->DestroyHandle();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop ends only on the worker's last act, so the join returns at once.
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    return read;
 }
 
 void AddSingleItemDlg::UpdateFileSize()

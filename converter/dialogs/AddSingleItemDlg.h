@@ -6,10 +6,12 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "ConvertTaskRecords.h"
 
+struct MEDIA_INFO;
 class CSkinButton;
 class ConvertEngine;
 class FilePreviewProbe;
@@ -36,6 +38,8 @@ public:
     // The longest wait for the playback library's encryption verdict, which normally ends the
     // wait: a guard against a library that never answers (10 s unless a test shortens it).
     void SetProbeWaitMs(int ms) { m_nProbeWaitMs = ms; }
+    // Runs on the analysis thread before the file is read: tests hold the analysis there.
+    void SetBeforeAnalysis(std::function<void()> hook) { m_beforeAnalysis = std::move(hook); }
 
 public slots:
     void OnBtnResourceClicked();
@@ -50,6 +54,8 @@ private:
     // False with `reason` set when the file cannot be converted.
     bool ProbeSourceFile(QString* reason);
     void UpdateFileSize();
+    // Reads the file's description on a thread of its own while the page waits, busy.
+    bool ReadFileInfo(MEDIA_INFO* info);
     void AskPlaybackLibrary();
     void ShowSourceFileInfo();
     static void EncryptCallBack(int encryptType, void* user);
@@ -88,4 +94,5 @@ private:
     // The wait for the verdict while it runs.
     QEventLoop* m_pProbeWait = nullptr;
     int m_nProbeWaitMs = 10000;
+    std::function<void()> m_beforeAnalysis;
 };

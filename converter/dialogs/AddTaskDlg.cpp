@@ -401,6 +401,11 @@ void AddTaskDlg::GetFolderItemList(std::vector<ITEM_INFO>* out)
         *out = m_vecFolderItems;
 }
 
+QStringList AddTaskDlg::GetRefusedFiles() const
+{
+    return m_pFolderItemDlg != nullptr ? m_pFolderItemDlg->RefusedFiles() : QStringList();
+}
+
 void AddTaskDlg::GetTargetPara(MEDIA_PARA* out)
 {
     if (out != nullptr)

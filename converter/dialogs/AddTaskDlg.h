@@ -50,6 +50,8 @@ public:
     void GetFileItemInfo(ITEM_INFO* out);
     void GetStreamItemInfo(STREAM_ITEM_INFO* out);
     void GetFolderItemList(std::vector<ITEM_INFO>* out);
+    // The files the last folder or file-list import left out, each with the reason.
+    QStringList GetRefusedFiles() const;
     void GetTargetPara(MEDIA_PARA* out);
 
     int GetStep() const { return m_nStep; }

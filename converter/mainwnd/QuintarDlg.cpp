@@ -179,6 +179,7 @@ bool QuintarDlg::ConnectParts()
                  &QuintarDlg::OnBtnModifyParaClicked));
     wire(connect(m_pOutput, &OutputPanel::SigOutDirClicked, this, &QuintarDlg::OnBtnOutDirClicked));
     wire(connect(m_pRun, &RunControls::SigRunStarted, this, [this] { ShowStatus(QString()); }));
+    wire(connect(m_pCommands, &TaskCommands::SigReport, this, &QuintarDlg::ShowStatus));
     wire(connect(m_pInfo, &MediaInfoPanel::SigSourceViewClicked, this,
                  &QuintarDlg::OnBtnResourceViewClicked));
     wire(connect(m_pInfo, &MediaInfoPanel::SigTargetViewClicked, this,

@@ -103,6 +103,13 @@ void TaskCommands::LoadImportedFiles()
     std::vector<ITEM_INFO> items;
     m_pImportWizard->GetFolderItemList(&items);
     m_current.FileTable()->LoadItems(items);
+    // The files taken are shown as rows; those left out are named, with the reason, in the
+    // status line (an import that takes none says so in its own box).
+    const QStringList refused = m_pImportWizard->GetRefusedFiles();
+    if (!items.empty() && !refused.isEmpty()) {
+        emit SigReport(GetLanguageText(QStringLiteral("FMT_FilesNotAdded")).arg(refused.size()) +
+                       QLatin1Char(' ') + refused.join(QStringLiteral("; ")));
+    }
 }
 
 bool TaskCommands::FileListAcceptsMore()

@@ -60,6 +60,10 @@ public:
     // Loads the files the hidden wizard has imported into the file table.
     void LoadImportedFiles();
 
+signals:
+    // A report for the status line: the files an import left out, each with the reason.
+    void SigReport(const QString& text);
+
 private:
     // The tasks listed when a wizard opens, which it checks new ones against while it runs.
     struct ExistingTasks {

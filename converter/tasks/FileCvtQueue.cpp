@@ -180,7 +180,8 @@ int FileCvtTableWidget::StartNextTask()
         m_bNeedNextTask = false;
         return NEXT_STARTED;
     }
-    FinishCurrentTask(FILE_TASK_CONVERT_ERROR);
+    // Read before the stop, whose success clears the layer's last error.
+    FinishCurrentTask(FILE_TASK_CONVERT_ERROR, claimed ? TVX_GetLastError() : TVX_ERR_OPEN_TARGET);
     return NEXT_FAILED;
 }
 
@@ -191,7 +192,7 @@ void FileCvtTableWidget::PollCurrentTask()
     }
     float progress = 0.0f;
     if (!m_pConvertProcess->GetConvertProgress(&progress)) {
-        FinishCurrentTask(FILE_TASK_CONVERT_ERROR);
+        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, TVX_GetLastError());
         return;
     }
     m_nProgress = static_cast<int32_t>(progress * 100);
@@ -199,14 +200,12 @@ void FileCvtTableWidget::PollCurrentTask()
         cell->SetProgress(m_nProgress);
     }
     if (m_nProgress == 100) {
-        FinishCurrentTask(FILE_TASK_FINISHED);
+        FinishCurrentTask(FILE_TASK_FINISHED, 0);
     }
 }
 
-void FileCvtTableWidget::FinishCurrentTask(int32_t state)
+void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
 {
-    // Read before the stop, whose success clears the layer's last error.
-    const uint32_t failure = TVX_GetLastError();
     m_pConvertProcess->StopConvert();
     const QString output = m_claimedPath;
     m_claimedPath.clear();

@@ -94,7 +94,8 @@ private:
     bool PickNextWaitingRow(int* row);
     int StartNextTask();
     void PollCurrentTask();
-    void FinishCurrentTask(int32_t state);
+    // `failure`: the conversion layer's code of why the task failed, read before its stop.
+    void FinishCurrentTask(int32_t state, uint32_t failure);
     void ShowStoppedTask();
     void StartNextBatch();
     void MoveRow(int from, int to);

@@ -502,8 +502,11 @@ void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
 
 void CPlayWnd::ForgetMedium()
 {
-    // Nothing of the closed medium may reach the GUI thread any more.
+    // Nothing of the closed medium may reach the GUI thread any more, nor stay on the screen: a
+    // window reopened to wait (a synchronized start) shows black until its own picture comes.
     m_poster.EndOpening();
+    if (auto* surface = qobject_cast<VideoSurfaceLabel*>(m_pDisplayWnd))
+        surface->Clear();
     m_strFilePath.clear();
     m_bSyncGroup = false;
     // The medium is closed whatever the port does next: the window no longer reports it.

@@ -42,10 +42,7 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_counts.presented;
         if (fitted.isNull()) {
-            // A cleared surface shows nothing at once.
-            m_picture = QImage();
-            m_waiting = QImage();
-            m_pictureShown = true;
+            ForgetPictures();
         } else if (m_pictureShown || m_picture.isNull()) {
             m_picture = fitted;
             m_pictureShown = false;
@@ -59,6 +56,23 @@ void VideoSurfaceLabel::PresentFrame(const QImage& picture)
         }
     }
     RequestUpdate();
+}
+
+void VideoSurfaceLabel::Clear()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ForgetPictures();
+    }
+    RequestUpdate();
+}
+
+void VideoSurfaceLabel::ForgetPictures()
+{
+    // A cleared surface shows nothing at once.
+    m_picture = QImage();
+    m_waiting = QImage();
+    m_pictureShown = true;
 }
 
 void VideoSurfaceLabel::RequestUpdate()

@@ -36,6 +36,8 @@ public:
     QSize DisplaySize() const override;
     // The picture handed over last, at the label's size; null before the first.
     QImage CurrentFrame() const;
+    // Any thread: shows black until the next picture comes (no picture is counted).
+    void Clear();
     // GUI thread: painted after the picture at every repaint; an empty function paints nothing.
     void SetOverlay(Overlay overlay);
 
@@ -54,6 +56,8 @@ protected:
 
 private:
     void RequestUpdate();
+    // Under m_mutex.
+    void ForgetPictures();
 
     mutable std::mutex m_mutex;
     QImage m_picture;  // painted at the next repaint, or painted already

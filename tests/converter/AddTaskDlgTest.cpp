@@ -1,7 +1,12 @@
 // The add-task wizard's step machine in its four modes, with the single-file page analysing real
 // media, the folder page fed by an import worker, and a device-stream page in the stream slot.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -442,6 +447,40 @@ private slots:
             dlg.OnBtnCancelClicked();
         });
         QCOMPARE(dlg.exec(), int(QDialog::Rejected));
+    }
+
+    // The analysis of a chosen file runs off the GUI thread: the window keeps its event loop,
+    // takes no input and shows a busy pointer until the analysis ends.
+    void analysingAFileKeepsTheWindowAliveAndBusy()
+    {
+        bool encrypted = false;
+        AddSingleItemDlg page;
+        page.SetPreviewProbe(std::make_unique<FakePreviewProbe>(&encrypted));
+        QVERIFY(page.InitDialog());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+        page.SetBeforeAnalysis([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+        bool sawBusy = false;
+        QTimer::singleShot(0, [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return holding; });
+            const QCursor* cursor = QApplication::overrideCursor();
+            sawBusy = holding && cursor != nullptr && cursor->shape() == Qt::BusyCursor &&
+                      !page.isEnabled();
+            released = true;
+            changed.notify_all();
+        });
+        page.ChooseSourceFile(Fixture("h264_aac.mp4"));
+        QVERIFY(sawBusy);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(page.isEnabled());
     }
 };
 

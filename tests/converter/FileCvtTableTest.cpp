@@ -243,6 +243,8 @@ private slots:
         const ITEM_INFO failed = table.GetRowItem(0);
         QCOMPARE(failed.nState, int32_t(FILE_TASK_CONVERT_ERROR));
         QCOMPARE(QByteArray(failed.szDstPath), kept);
+        const QString tip = table.GetStateWidget(0)->toolTip();
+        QVERIFY2(tip.contains(GetLanguageText("FMT_ErrOutputNotWritable")), qPrintable(tip));
     }
 
     void onlyEncryptedRowsFinishAtOnce()

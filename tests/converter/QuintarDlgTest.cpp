@@ -495,6 +495,15 @@ private slots:
         QVERIFY2(text.contains("missing.mp4: " + GetLanguageText("FMT_ErrSourceUnreadable")),
                  qPrintable(text));
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
+
+        // Beside files that are taken, the refused ones are named in the status line.
+        m_dlg->AddFiles({Fixture("converter/clip_h264_aac.mp4"), Fixture("h264.flv")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        const QString status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text();
+        QVERIFY2(
+            status.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),
+            qPrintable(status));
+        QCOMPARE(boxes.Texts().size(), 1);
     }
 
     // The media panel names the chosen source whole, with its length.

@@ -19,6 +19,7 @@
 #include "OpenInfo.h"
 #include "StampedClip.h"
 #include "TestEnv.h"
+#include "VideoSurfaceLabel.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ private slots:
     void initTestCase();
     void twoRecordingsPlayInStep();
     void laterRecordingWaitsForTheCommonTime();
+    void waitingWindowShowsNothingFromBeforeTheStart();
     void recordingAfterAGapWaitsForTheClock();
     void seekPastOneRecordingsEndDropsIt();
     void sixteenWindowsThroughOpenPlaySyncSeekClose();
@@ -315,6 +317,27 @@ void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
     QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 500,
                              kWaitMs);
     a.ExpectInStep();
+}
+
+// A window whose recording begins later waits for the common time showing black or its own first
+// picture, never the picture it showed when synchronized play began (on the old order it kept it
+// until its time came).
+void PlayAreaSyncTest::waitingWindowShowsNothingFromBeforeTheStart()
+{
+    Area a;
+    QVERIFY(a.PlayPair(kLongEarly, kLongLate));
+    const auto* surface = a.area->GetPlayWnd(1)->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QVERIFY(surface != nullptr);
+    const uint64_t lateBegin = BeginStamp(kLongLate);
+    QTRY_VERIFY_WITH_TIMEOUT(a.WndStamp(1) > lateBegin + 1000, kWaitMs);
+    // Paused, so that the picture shown stands still until synchronized play begins.
+    for (int i : {0, 1})
+        QVERIFY(a.area->GetPlayWnd(i)->Pause());
+    const QImage before = surface->CurrentFrame();
+    QVERIFY(!before.isNull());
+    QVERIFY(a.area->StartSyncPlay());
+    QVERIFY(!a.area->IsSyncWndActive(1));
+    QVERIFY(surface->CurrentFrame() != before);
 }
 
 void PlayAreaSyncTest::recordingAfterAGapWaitsForTheClock()

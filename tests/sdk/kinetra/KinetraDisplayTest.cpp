@@ -279,10 +279,8 @@ TEST_F(KinetraFisheye, PtzViewDewarpsAndMovesWithEachStep)
 
     ASSERT_TRUE(SetView(port.get(), 0));
     const QImage raw = Shown(0);
-    ASSERT_EQ(raw.size(), ptz.size());
-    EXPECT_LT(Difference(raw.copy(plain.width() / 2, 0, plain.width(), plain.height()), plain), 1)
-        << "the raw view again, between black sides";
-    EXPECT_LT(MeanLuma(raw.copy(0, 0, plain.width() / 2 - 2, plain.height())), 2);
+    ASSERT_EQ(raw.size(), plain.size());
+    EXPECT_LT(Difference(raw, plain), 1) << "the raw view again, as recorded";
 }
 
 // The bounds of the bright pixels of a picture.
@@ -304,8 +302,9 @@ protected:
     const char* Fixture() const override { return "recording_disc_ext.rec"; }
 };
 
-// A disc in the middle of the lens circle, seen straight on, stays round in every view: the views
-// are twice as wide as the picture and the play window shows them at that shape.
+// A disc in the middle of the lens circle, seen straight on, stays round in every view: the
+// dewarped views are twice as wide as the picture and the play window shows them at that shape;
+// the raw view is the picture as recorded.
 TEST_F(KinetraFisheyeDisc, DiscStaysRoundInEveryView)
 {
     const QRect disc = BrightPart(plain);
@@ -314,13 +313,14 @@ TEST_F(KinetraFisheyeDisc, DiscStaysRoundInEveryView)
         const char* name;
         uint8_t mode;
         float zoom;
-    } cases[] = {{"raw", 0, 0}, {"dewarped", 1, 0}, {"dewarped, zoomed", 1, 0.5f}};
+        int widthFactor;
+    } cases[] = {{"raw", 0, 0, 1}, {"dewarped", 1, 0, 2}, {"dewarped, zoomed", 1, 0.5f, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SetView(port.get(), c.mode));
         ASSERT_TRUE(Step(port.get(), 0, 0, c.zoom));
         const QImage view = Shown(0);
-        ASSERT_EQ(view.size(), QSize(2 * plain.width(), plain.height()));
+        ASSERT_EQ(view.size(), QSize(c.widthFactor * plain.width(), plain.height()));
         const QRect round = BrightPart(view);
         EXPECT_NEAR(round.center().x(), view.width() / 2, 3);
         EXPECT_NEAR(round.center().y(), view.height() / 2, 3);

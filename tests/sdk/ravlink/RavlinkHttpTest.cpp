@@ -218,10 +218,10 @@ TEST_P(RavlinkHttpOpenFailure, GivesItsCodeWithinTheBound)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RavlinkHttpOpenFailure,
     testing::Values(OpenFailure{"ClosedPort", Serving({}),
-                                "http://127.0.0.1:CLOSED_PORT/index.m3u8", 3000, RVL_ERR_CONNECT},
+                                "http://127.0.0.1:CLOSED_PORT/index.m3u8", 3000, RVL_ERR_REFUSED},
                     OpenFailure{"SilentServer", Silent(), "/index.m3u8", 600, RVL_ERR_TIMEOUT},
                     OpenFailure{"MissingPlaylist", Serving({}), "/index.m3u8", 3000,
-                                RVL_ERR_CONNECT},
+                                RVL_ERR_NOT_FOUND},
                     OpenFailure{"NoPassword", WithPassword("admin:secret"), "/index.m3u8", 3000,
                                 RVL_ERR_AUTHENTICATION},
                     OpenFailure{"UnsupportedScheme", Serving({}), "rtmp://127.0.0.1/live/a", 3000,

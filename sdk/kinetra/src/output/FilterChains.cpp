@@ -80,13 +80,11 @@ std::string FilterChains::Enhancement(const EnhancementSetting& enhancement, int
 
 std::string FilterChains::Dewarp(const FisheyeSetting& fisheye, int width, int height)
 {
-    if (!fisheye.source || width < 2 || height < 2) {
+    // The raw view is the picture as recorded, shown as any picture of its shape is.
+    if (!fisheye.source || !fisheye.ptzView || width < 2 || height < 2) {
         return std::string();
     }
     const int viewWidth = (2 * width) & ~1;
-    if (!fisheye.ptzView) {
-        return Format("pad=w=%.0f:h=%.0f:x=%.0f:y=0:color=black", viewWidth, height, width / 2);
-    }
     // The lens circle fills the picture's height and covers 180 degrees, with square pixels, so
     // the picture spans 180 x width / height degrees across. The view is a flat camera whose
     // vertical field narrows from 75 degrees (zoom 0) to 15; its horizontal field follows from
@@ -96,7 +94,8 @@ std::string FilterChains::Dewarp(const FisheyeSetting& fisheye, int width, int h
         2 * std::atan(std::tan(tall * kPi / 360) * viewWidth / (height & ~1)) * 180 / kPi;
     const double yaw = std::remainder(fisheye.pan * 180.0 / kPi, 360.0);
     const double pitch = std::clamp(fisheye.tilt * 180.0 / kPi, -90.0, 90.0);
-    return Format("v360=input=fisheye:output=flat:ih_fov=%.3f:iv_fov=180:", 180.0 * width / height) +
+    return Format("v360=input=fisheye:output=flat:ih_fov=%.3f:iv_fov=180:",
+                  180.0 * width / height) +
            Format("h_fov=%.3f:v_fov=%.3f:yaw=%.3f:pitch=%.3f:", wide, tall, yaw, pitch) +
            Format("w=%.0f:h=%.0f", viewWidth, height & ~1);
 }
