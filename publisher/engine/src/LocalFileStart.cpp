@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kDetCannotOpen = 131;
 
-bool IsAcceptedCheck(int code)
-{
-    return code == mediaprobe::PUBLISH_CHECK_WITH_AUDIO ||
-           code == mediaprobe::PUBLISH_CHECK_VIDEO_ONLY;
-}
-
 }  // namespace
 
 bool ReadLocalFileStart(std::FILE* file, const QString& path, LocalFileStart* start)
@@ -67,7 +61,7 @@ int CheckLocalFile(const QString& path, int publishType)
     // A file the shared library cannot read as media, or one it flags, is not published.
     if (!CPlayHelper::IsSRFile(path, &flagged) || flagged)
         code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
-    if (!IsAcceptedCheck(code))
+    if (!mediaprobe::IsPublishAccepted(code))
         return code;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (file == nullptr)
