@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kPausedPassMs = 30;
 constexpr int kFailedPassMs = 100;
-constexpr int kDetCannotOpen = 131;
 
 }  // namespace
 

@@ -115,7 +115,7 @@ void CThreadNetStream::run()
     bool connected = publisherOk && netStream->Open(source);
     // An open given up for the task's end reports nothing: the task is gone.
     if (publisherOk && !connected && control->Current() != TaskControl::Command::End) {
-        emit SigDetRet(kDetCannotPull);
+        emit SigDetRet(netStream->OpenTimedOut() ? kDetNoAnswer : kDetCannotPull);
         Report(mediaprobe::PUBLISH_FAIL);
     }
     while (NextPass(kPassMs) != TaskControl::Command::End) {

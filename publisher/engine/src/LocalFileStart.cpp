@@ -1,6 +1,7 @@
 #include "LocalFileStart.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -9,12 +10,6 @@
 #include "engine/LocalFileCheck.h"
 #include "engine/PublishRecords.h"
 #include "probe/PublishCapability.h"
-
-namespace {
-
-constexpr int kDetCannotOpen = 131;
-
-}  // namespace
 
 bool ReadLocalFileStart(std::FILE* file, const QString& path, LocalFileStart* start)
 {
@@ -56,6 +51,8 @@ bool TransformStartsFrom(const MediaHeader& header)
 
 int CheckLocalFile(const QString& path, int publishType)
 {
+    if (!QFileInfo::exists(path))
+        return kDetFileMissing;
     int code = mediaprobe::DetectLocalFile(path.toUtf8().constData(), publishType);
     bool flagged = false;
     // A file the shared library cannot read as media, or one it flags, is not published.
@@ -63,6 +60,10 @@ int CheckLocalFile(const QString& path, int publishType)
         code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
     if (!mediaprobe::IsPublishAccepted(code))
         return code;
+    // The publisher has no key to decrypt the pictures with.
+    bool encrypted = false;
+    if (CPlayHelper::IsEncryption(path, &encrypted) && encrypted)
+        return kDetEncrypted;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (file == nullptr)
         return kDetCannotOpen;
