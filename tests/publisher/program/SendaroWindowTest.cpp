@@ -430,6 +430,33 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
     }
 }
 
+// A camera's transport stream with AAC and none of the recorders' descriptors: its sound is
+// published with its pictures, at the sound's own rate and channels.
+TEST_F(SendaroWindowTest, TransportStreamWithAacPublishesItsSound)
+{
+    CLocalFileDlg* dialog = window->LocalFileDlg();
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->findChild<QLineEdit*>("m_pLiEdFilePath")
+            ->setText(QString::fromStdString(testenv::Fixture("probe/h264_aac.ts")));
+        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+    });
+    window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    ASSERT_EQ(Rows(), 1);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    std::string streams;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            streams = testnet::RunCommand(
+                "timeout 60 ffprobe -v error -rtsp_transport tcp -show_entries "
+                "stream=codec_name,codec_type,sample_rate,channels -of csv=p=0 '" +
+                url + "' 2>/dev/null");
+            return streams.find("video") != std::string::npos;
+        },
+        std::chrono::seconds(120)));
+    EXPECT_NE(streams.find("aac,audio,44100,1"), std::string::npos) << streams;
+}
+
 // The picker of the local-file dialog offers first the files that can be published, and a
 // recording chosen through it is published.
 TEST_F(SendaroWindowTest, FilePickerOffersWhatCanBePublished)
