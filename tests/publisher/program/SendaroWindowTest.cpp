@@ -162,6 +162,18 @@ protected:
         });
         return plays ? url : std::string();
     }
+    // A file published through the local-file dialog as the user fills it in while it runs:
+    // the path, the protocol (0 RTSP, 1 HLS, 2 RTMP), Publish.
+    void PublishFileThroughDialog(const std::string& path, int protocolIndex = 0)
+    {
+        CLocalFileDlg* dialog = window->LocalFileDlg();
+        QTimer::singleShot(0, dialog, [dialog, path, protocolIndex] {
+            dialog->findChild<QLineEdit*>("m_pLiEdFilePath")->setText(QString::fromStdString(path));
+            dialog->ProtocolCombo()->setCurrentIndex(protocolIndex);
+            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+        });
+        window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    }
     // A task added as the local-file dialog adds it.
     void Publish(int publishType, const QString& name)
     {
@@ -233,13 +245,7 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
 TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 {
     CLocalFileDlg* dialog = window->LocalFileDlg();
-    // The user fills the dialog while it runs.
-    QTimer::singleShot(0, dialog, [dialog] {
-        dialog->findChild<QLineEdit*>("m_pLiEdFilePath")
-            ->setText(QString::fromStdString(testenv::Fixture("publish_h264.rec")));
-        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
-    });
-    window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    PublishFileThroughDialog(testenv::Fixture("publish_h264.rec"));
     ASSERT_EQ(Rows(), 1);
     EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_NAME), "fileTask-1");
     const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
@@ -413,15 +419,8 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         window = std::make_unique<Sendaro>();
         ASSERT_TRUE(window->Init(true, 1, 0));
         window->show();
-        CLocalFileDlg* dialog = window->LocalFileDlg();
         BoxAnswerer boxes(true);
-        QTimer::singleShot(0, dialog, [dialog, &c] {
-            dialog->findChild<QLineEdit*>("m_pLiEdFilePath")
-                ->setText(QString::fromStdString(c.path));
-            dialog->ProtocolCombo()->setCurrentIndex(c.protocolIndex);
-            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
-        });
-        window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+        PublishFileThroughDialog(c.path, c.protocolIndex);
         EXPECT_TRUE(boxes.SawOnly(c.reason))
             << c.path << ": " << boxes.Seen().join('|').toStdString();
         // The box's answer leaves the dialog open for another file; the user cancels it.
@@ -434,13 +433,7 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
 // published with its pictures, at the sound's own rate and channels.
 TEST_F(SendaroWindowTest, TransportStreamWithAacPublishesItsSound)
 {
-    CLocalFileDlg* dialog = window->LocalFileDlg();
-    QTimer::singleShot(0, dialog, [dialog] {
-        dialog->findChild<QLineEdit*>("m_pLiEdFilePath")
-            ->setText(QString::fromStdString(testenv::Fixture("probe/h264_aac.ts")));
-        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
-    });
-    window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    PublishFileThroughDialog(testenv::Fixture("probe/h264_aac.ts"));
     ASSERT_EQ(Rows(), 1);
     ASSERT_TRUE(WaitForState(0, "Successed"));
     const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
