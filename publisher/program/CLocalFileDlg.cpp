@@ -12,9 +12,9 @@
 #include "CreateIfMissing.h"
 #include "CustomMessageBox.h"
 #include "PublisherText.h"
+#include "TaskResultMessage.h"
 #include "TaskUrl.h"
 #include "engine/LocalFileCheck.h"
-#include "engine/PublishRecords.h"
 #include "probe/PublishCapability.h"
 
 namespace {
@@ -88,17 +88,11 @@ struct Refusal {
     const char* english;
 };
 
-// Each reason a file cannot be published, said in the words of the file rather than "Error".
-constexpr Refusal kRefusals[] = {
-    {mediaprobe::PUBLISH_CHECK_NO_ROW, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
-    {mediaprobe::PUBLISH_CHECK_BAD_TYPE, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
+// Where the dialog can say more of the file than the task's result message does.
+constexpr Refusal kFileRefusals[] = {
     {mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED, "IDS_RVH_PUB_D_FILE_NOT_MEDIA",
      "The file is not a recording that can be published"},
-    {mediaprobe::PUBLISH_CHECK_AUDIO, "IDS_RVH_PUB_D_AUDIO_NSUPPORT_FAIL", "Audio not Support"},
     {mediaprobe::PUBLISH_CHECK_SYSTEM, "IDS_RVH_PUB_D_SYSTEM_NSUPPORT",
-     "The file's stream format cannot be published"},
-    {131, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
-    {kDetNoTransform, "IDS_RVH_PUB_D_NO_TRANSFORM",
      "The file's stream format cannot be published"},
 };
 
@@ -108,15 +102,17 @@ bool CLocalFileDlg::ConfirmPublish()
 {
     const int code = CheckLocalFile(m_pLiEdFilePath->text(),
                                     PublishTypeOfIndex(ProtocolCombo()->currentIndex()));
-    for (const Refusal& refusal : kRefusals) {
-        if (refusal.code != code)
-            continue;
-        CustomMessageBox::MsgBox(this, PublisherText("IDS_RVH_PUB_FAILED", "Failed"),
-                                 PublisherText(refusal.key, refusal.english),
-                                 CustomMessageBox::MSGBOX_CONFIRM);
-        return false;
+    if (mediaprobe::IsPublishAccepted(code))
+        return true;
+    QString title = PublisherText("IDS_RVH_PUB_FAILED", "Failed");
+    QString text = PublisherText("IDS_RVH_PUB_D_ERROR", "Error");
+    TaskResultMessage(code, &title, &text);
+    for (const Refusal& refusal : kFileRefusals) {
+        if (refusal.code == code)
+            text = PublisherText(refusal.key, refusal.english);
     }
-    return true;
+    CustomMessageBox::MsgBox(this, title, text, CustomMessageBox::MSGBOX_CONFIRM);
+    return false;
 }
 
 void CLocalFileDlg::Release()
@@ -134,7 +130,8 @@ QString CLocalFileDlg::OnAddFile()
         m_picker ? m_picker()
                  : QFileDialog::getOpenFileNames(
                        this, PublisherText("IDS_Global_OpenFile", "Open File"), m_strLastFolder,
-                       "ALL File (*.*);;Media File (*.mp4 *.avi)");
+                       PublisherText("IDS_RVH_PUBLISHABLE_FILES", "Recordings and streams") +
+                           " (*.rec *.ps *.mpg *.mpeg *.ts *.rtp *.mp4);;ALL File (*.*)");
     if (files.isEmpty())
         return QString();
     const QString path = files.front();

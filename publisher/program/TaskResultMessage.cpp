@@ -14,12 +14,16 @@ struct ResultText {
 
 constexpr ResultText kResultTexts[] = {
     {1, true, "IDS_RVH_PUB_D_AUDIO_NSUPPORT", "Audio not Support"},
-    {2, false, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
+    // No capability row: what each protocol carries is the reason.
+    {2, false, "IDS_RVH_PUB_D_VIDEO_NOT_CARRIED",
+     "Vedio not Support: HLS and RTMP carry H.264 video only; RTSP carries H.265 from program "
+     "streams and RTP only"},
     {3, false, "IDS_RVH_PUB_D_VIDEO_NSUPPORT", "Vedio not Support"},
     {4, false, "IDS_RVH_PUB_D_DET_FAILED", "Error"},
     {5, false, "IDS_RVH_PUB_D_AUDIO_NSUPPORT_FAIL", "Audio not Support"},
     {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
     {kDetSourceEnded, false, "IDS_RVH_PUB_D_SOURCE_ENDED", "The source stream has ended"},
+    {kDetNoAnswer, false, "IDS_RVH_PUB_D_NO_ANSWER", "The source did not answer"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
     {kDetCaptureLost, false, "IDS_RVH_PUB_D_CAPTURE_LOST",
      "The desktop can no longer be captured: its display was closed"},
@@ -28,7 +32,10 @@ constexpr ResultText kResultTexts[] = {
     {67, false, "IDS_RVH_PUB_D_ERROR", "Error"},
     {kDetNoTransform, false, "IDS_RVH_PUB_D_NO_TRANSFORM",
      "The file's stream format cannot be published"},
-    {131, false, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
+    {kDetEncrypted, false, "IDS_RVH_PUB_D_ENCRYPTED",
+     "The recording is encrypted and cannot be published: its key stays with the player"},
+    {kDetCannotOpen, false, "IDS_RVH_PUB_D_FILE_INVALID", "File Invalid"},
+    {kDetFileMissing, false, "IDS_RVH_PUB_D_FILE_MISSING", "The file does not exist"},
     {259, false, "IDS_RVH_PUB_D_SYS_NSUPPORT", "Error"},
 };
 

@@ -2,7 +2,16 @@
 
 #include <QUrl>
 
+#include <atomic>
+
 #include "Ravlink.h"
+
+namespace {
+
+// The stream client's own bound of an open.
+std::atomic<int> g_openTimeoutMs{10000};
+
+}  // namespace
 
 CNetStream::CNetStream() = default;
 
@@ -25,8 +34,14 @@ bool CNetStream::IsPullUrl(const QString& url)
     return scheme == "rtsp" || scheme == "http" || scheme == "https";
 }
 
+void CNetStream::SetOpenTimeout(int ms)
+{
+    g_openTimeoutMs = ms;
+}
+
 bool CNetStream::Open(const QString& url)
 {
+    m_openTimedOut = false;
     if (!IsPullUrl(url))
         return false;
     // The stream client takes UTF-8.
@@ -42,8 +57,13 @@ bool CNetStream::Open(const QString& url)
         m_id = id;
         m_opening = true;
     }
-    const bool opened = RVL_SetMsgCallBack(id, &CNetStream::OnMessage, this) == RVL_OK &&
-                        RVL_Open(id, &CNetStream::OnData, this) == RVL_OK;
+    int32_t result = RVL_SetTimeout(id, g_openTimeoutMs);
+    if (result == RVL_OK)
+        result = RVL_SetMsgCallBack(id, &CNetStream::OnMessage, this);
+    if (result == RVL_OK)
+        result = RVL_Open(id, &CNetStream::OnData, this);
+    const bool opened = result == RVL_OK;
+    m_openTimedOut = result == RVL_ERR_TIMEOUT;
     bool cancelled = false;
     {
         const std::lock_guard<std::mutex> guard(m_mutex);

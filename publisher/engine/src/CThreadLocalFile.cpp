@@ -12,13 +12,6 @@ namespace {
 
 constexpr int kPausedPassMs = 30;
 constexpr int kFailedPassMs = 100;
-constexpr int kDetCannotOpen = 131;
-
-bool IsRefusal(int code)
-{
-    return code != mediaprobe::PUBLISH_CHECK_WITH_AUDIO &&
-           code != mediaprobe::PUBLISH_CHECK_VIDEO_ONLY;
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ bool CThreadLocalFile::Begin(std::FILE** file)
     const int code = CheckLocalFile(source, publishType);
     emit SigDetRet(code);
     bool ok = true;
-    if (IsRefusal(code)) {
+    if (!mediaprobe::IsPublishAccepted(code)) {
         Report(mediaprobe::PUBLISH_FAIL);
         ok = false;
     }

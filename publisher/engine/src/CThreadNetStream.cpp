@@ -1,6 +1,7 @@
 #include "engine/CThreadNetStream.h"
 
 #include "RvlStream.h"
+#include "probe/PublishCapability.h"
 
 namespace {
 
@@ -8,11 +9,6 @@ constexpr int kPassMs = 100;
 constexpr int kDetCannotPull = 19;
 constexpr int kMsgStreamEnded = 1;
 constexpr int kMsgSessionLost = 2;
-
-bool IsAcceptedCheck(int check)
-{
-    return check == 0 || check == 1;
-}
 
 }  // namespace
 
@@ -80,7 +76,7 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
     if (headerMade) {
         if (sdpReports == 0) {
             emit SigDetRet(check);
-            if (!IsAcceptedCheck(check)) {
+            if (!mediaprobe::IsPublishAccepted(check)) {
                 formatAccepted = false;
                 feeding = false;
                 Report(mediaprobe::PUBLISH_FAIL);
@@ -89,7 +85,7 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
         ++sdpReports;
     }
     // Media before a description or header that was accepted have nothing to be published with.
-    if (!IsAcceptedCheck(check) || (!headerMade && sdpReports == 0))
+    if (!mediaprobe::IsPublishAccepted(check) || (!headerMade && sdpReports == 0))
         return;
     formatAccepted = true;
     if (!feeding)
@@ -119,7 +115,7 @@ void CThreadNetStream::run()
     bool connected = publisherOk && netStream->Open(source);
     // An open given up for the task's end reports nothing: the task is gone.
     if (publisherOk && !connected && control->Current() != TaskControl::Command::End) {
-        emit SigDetRet(kDetCannotPull);
+        emit SigDetRet(netStream->OpenTimedOut() ? kDetNoAnswer : kDetCannotPull);
         Report(mediaprobe::PUBLISH_FAIL);
     }
     while (NextPass(kPassMs) != TaskControl::Command::End) {

@@ -1,6 +1,7 @@
 #include "LocalFileStart.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -9,18 +10,6 @@
 #include "engine/LocalFileCheck.h"
 #include "engine/PublishRecords.h"
 #include "probe/PublishCapability.h"
-
-namespace {
-
-constexpr int kDetCannotOpen = 131;
-
-bool IsAcceptedCheck(int code)
-{
-    return code == mediaprobe::PUBLISH_CHECK_WITH_AUDIO ||
-           code == mediaprobe::PUBLISH_CHECK_VIDEO_ONLY;
-}
-
-}  // namespace
 
 bool ReadLocalFileStart(std::FILE* file, const QString& path, LocalFileStart* start)
 {
@@ -62,13 +51,19 @@ bool TransformStartsFrom(const MediaHeader& header)
 
 int CheckLocalFile(const QString& path, int publishType)
 {
+    if (!QFileInfo::exists(path))
+        return kDetFileMissing;
     int code = mediaprobe::DetectLocalFile(path.toUtf8().constData(), publishType);
     bool flagged = false;
     // A file the shared library cannot read as media, or one it flags, is not published.
     if (!CPlayHelper::IsSRFile(path, &flagged) || flagged)
         code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
-    if (!IsAcceptedCheck(code))
+    if (!mediaprobe::IsPublishAccepted(code))
         return code;
+    // The publisher has no key to decrypt the pictures with.
+    bool encrypted = false;
+    if (CPlayHelper::IsEncryption(path, &encrypted) && encrypted)
+        return kDetEncrypted;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (file == nullptr)
         return kDetCannotOpen;

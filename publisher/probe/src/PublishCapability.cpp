@@ -170,6 +170,11 @@ int CheckPublishCompat(uint16_t systemFormat, uint16_t videoCodec, uint16_t audi
     }
 }
 
+bool IsPublishAccepted(int check)
+{
+    return check == PUBLISH_CHECK_WITH_AUDIO || check == PUBLISH_CHECK_VIDEO_ONLY;
+}
+
 bool ProbeLocalFile(const char* path, ProbeResult* result)
 {
     const std::lock_guard<std::mutex> lock(g_probeMutex);

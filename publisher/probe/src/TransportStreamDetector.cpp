@@ -14,13 +14,55 @@ constexpr uint16_t kNoPid = 0xFFFF;
 
 enum class PacketOutcome { Used, Broken };
 
+constexpr uint8_t kAacStreamType = 0x0F;
+
 struct TsState {
     uint16_t programNumber = 0;
     uint16_t mapPid = kNoPid;
     bool mapComplete = false;
     StreamTypes types;
     RecorderDescriptors descriptors;
+    uint16_t audioPid = kNoPid;
+    // The sound's own format, from its first ADTS header (ISO/IEC 13818-7 6.2).
+    uint8_t adtsChannels = 0;
+    uint32_t adtsSampleRate = 0;
 };
+
+// The rate and channels of the ADTS header at the start of `frame`; false without one.
+bool ReadAdtsFormat(const uint8_t* frame, std::size_t size, uint8_t& channels, uint32_t& rate)
+{
+    static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                          22050, 16000, 12000, 11025, 8000,  7350};
+    if (size < 7 || frame[0] != 0xFF || (frame[1] & 0xF6) != 0xF0)
+        return false;
+    const std::size_t rateIndex = (frame[2] >> 2) & 0x0F;
+    const uint8_t channelConfig = static_cast<uint8_t>(((frame[2] & 1) << 2) | (frame[3] >> 6));
+    if (rateIndex >= sizeof kRates / sizeof kRates[0] || channelConfig == 0)
+        return false;
+    rate = kRates[rateIndex];
+    // Configuration 7 is 7.1: eight channels.
+    channels = channelConfig == 7 ? 8 : channelConfig;
+    return true;
+}
+
+// The first PES packet of the AAC stream: its payload starts with an ADTS frame.
+PacketOutcome ReadAudioStart(const uint8_t* payload, std::size_t size, TsState& state)
+{
+    if (size < 9 || payload[0] != 0 || payload[1] != 0 || payload[2] != 1)
+        return PacketOutcome::Used;
+    const std::size_t frame = 9 + std::size_t{payload[8]};
+    if (frame < size)
+        ReadAdtsFormat(payload + frame, size - frame, state.adtsChannels, state.adtsSampleRate);
+    return PacketOutcome::Used;
+}
+
+// Whether the probe still looks for the sound's format: an AAC stream that no recorder
+// descriptor describes.
+bool AwaitsAudioFormat(const TsState& state)
+{
+    return state.types.audio == kAacStreamType && !state.descriptors.signature &&
+           state.audioPid != kNoPid && state.adtsSampleRate == 0;
+}
 
 // The section of a table at the start of `payload`: it must have its '0' bit clear and fit.
 bool SectionFits(const uint8_t* payload, std::size_t size, std::size_t& sectionLength)
@@ -68,6 +110,8 @@ PacketOutcome ReadProgramMap(const uint8_t* table, std::size_t size, TsState& st
         if (!Fits(size, position + 5, esInfoLength))
             return PacketOutcome::Broken;
         NoteStreamType(streamType, types);
+        if (types.audio == streamType)
+            state.audioPid = Be16(table + position + 1) & 0x1FFF;
         if (state.descriptors.signature)
             ReadRecorderDescriptors(table + position + 5, esInfoLength, state.descriptors);
         position += 5 + esInfoLength;
@@ -95,7 +139,13 @@ PacketOutcome ReadPacket(const uint8_t* packet, TsState& state)
         payload = packet + 5 + fieldLength;
         size = 183 - fieldLength;
     }
-    if (payload == nullptr || (pid != 0 && pid != state.mapPid))
+    if (payload == nullptr)
+        return PacketOutcome::Used;
+    if (state.mapComplete) {
+        return pid == state.audioPid && unitStart ? ReadAudioStart(payload, size, state)
+                                                  : PacketOutcome::Used;
+    }
+    if (pid != 0 && pid != state.mapPid)
         return PacketOutcome::Used;
     if (unitStart) {
         // The pointer field and the bytes it skips.
@@ -105,6 +155,22 @@ PacketOutcome ReadPacket(const uint8_t* packet, TsState& state)
         payload += std::size_t{payload[0]} + 1;
     }
     return pid == 0 ? ReadAssociation(payload, size, state) : ReadProgramMap(payload, size, state);
+}
+
+// A stream without the recorders' descriptors is described by its own sound, as the other
+// containers are.
+void SetAdtsFormat(const TsState& state, ProbeResult& result, MediaDetail* detail)
+{
+    if (state.adtsSampleRate == 0)
+        return;
+    result.audioChannels = state.adtsChannels;
+    result.audioBitsPerSample = 16;
+    result.audioSampleRate = state.adtsSampleRate;
+    if (detail == nullptr)
+        return;
+    detail->audio[0].channels = state.adtsChannels;
+    detail->audio[0].bitsPerSample = 16;
+    detail->audio[0].sampleRate = state.adtsSampleRate;
 }
 
 }  // namespace
@@ -127,20 +193,22 @@ uint32_t DetectTransportStream(const uint8_t* data, std::size_t length, ProbeRes
             ++position;
             continue;
         }
-        if (state.mapComplete) {
-            result->systemFormat = SYSTEM_MPEG2_TS;
-            if (detail != nullptr) {
-                detail->systemFormat = SYSTEM_MPEG2_TS;
-                detail->nativeFlag = state.descriptors.signature                    ? 1
-                                     : state.mapPid == 0xFF || state.mapPid == 0x62 ? 3
-                                                                                    : 0;
-            }
-            MapStreamTypes(state.types, state.descriptors, *result, detail);
-            return PROBE_OK;
-        }
         position += kPacketSize;
+        if (state.mapComplete && !AwaitsAudioFormat(state))
+            break;
     }
-    return PROBE_NOT_RECOGNISED;
+    if (!state.mapComplete)
+        return PROBE_NOT_RECOGNISED;
+    result->systemFormat = SYSTEM_MPEG2_TS;
+    if (detail != nullptr) {
+        detail->systemFormat = SYSTEM_MPEG2_TS;
+        detail->nativeFlag = state.descriptors.signature                    ? 1
+                             : state.mapPid == 0xFF || state.mapPid == 0x62 ? 3
+                                                                            : 0;
+    }
+    MapStreamTypes(state.types, state.descriptors, *result, detail);
+    SetAdtsFormat(state, *result, detail);
+    return PROBE_OK;
 }
 
 }  // namespace mediaprobe

@@ -82,7 +82,9 @@ TEST_F(LocalFileTaskTest, RefusedFilesReportTheirCodeAndEndCleanly)
     const Case cases[] = {
         // Marked by the shared library's file check.
         {testenv::Fixture("recording_h264_ext.rec"), "det:4"},
-        {testenv::Fixture("missing.rec"), "det:4"},
+        {testenv::Fixture("missing.rec"), "det:132"},
+        // Without the key its players would get noise.
+        {testenv::Fixture("recording_h264_enc.rec"), "det:69"},
         {WriteFile("short.rec", std::string(10, 'x')), "det:4"},
         {WriteFile("noise.rec", std::string(70000, '\x5a')), "det:4"},
     };

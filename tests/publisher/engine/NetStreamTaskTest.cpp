@@ -13,6 +13,7 @@
 #include "HttpsCamera.h"
 #include "ScriptedRtspServer.h"
 #include "TestEnv.h"
+#include "engine/CNetStream.h"
 #include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
 
@@ -149,23 +150,30 @@ TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
     EXPECT_FALSE(task.events->Has("state:0")) << task.events->Text();
 }
 
-TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportCode19)
+// Code 19 for a source that cannot be pulled, 21 for one that takes the connection and never
+// answers.
+TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
 {
+    CNetStream::SetOpenTimeout(2000);
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
-    const std::string urls[] = {
-        "rtsp://127.0.0.1:1/none",
-        silent.Url("rtsp", "stalled"),
-        // Only the stream client's own schemes are opened.
-        "file:///etc/hostname",
+    struct Case {
+        std::string url;
+        std::string code;
     };
-    for (const std::string& url : urls) {
-        NetTask task(url, mediaprobe::RVH_PUBLISH_RTSP);
+    const Case cases[] = {
+        {"rtsp://127.0.0.1:1/none", "det:19"},
+        {silent.Url("rtsp", "stalled"), "det:21"},
+        // Only the stream client's own schemes are opened.
+        {"file:///etc/hostname", "det:19"},
+    };
+    for (const Case& c : cases) {
+        NetTask task(c.url, mediaprobe::RVH_PUBLISH_RTSP);
         ASSERT_TRUE(task.started);
-        ASSERT_TRUE(task.events->WaitFor("state:1")) << url << ": " << task.events->Text();
-        EXPECT_EQ(task.events->Events().front(), "det:19") << url;
-        EXPECT_TRUE(task.End()) << url;
-        EXPECT_FALSE(task.events->Has("state:0")) << url;
+        ASSERT_TRUE(task.events->WaitFor("state:1")) << c.url << ": " << task.events->Text();
+        EXPECT_EQ(task.events->Events().front(), c.code) << c.url;
+        EXPECT_TRUE(task.End()) << c.url;
+        EXPECT_FALSE(task.events->Has("state:0")) << c.url;
     }
 }
 

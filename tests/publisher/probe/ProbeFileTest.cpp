@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"mjpeg_ulaw.avi", SYSTEM_AVI, VIDEO_MJPEG, 25, AUDIO_G711_ULAW, 1, 8, 8000, 8000},
         FileCase{"h264_mp3.avi", SYSTEM_AVI, VIDEO_H264, 25, AUDIO_MPEG, 1, 0, 44100, 8000},
         FileCase{"mpeg4_pcm.avi", SYSTEM_AVI, VIDEO_MPEG4, 25, AUDIO_PCM, 1, 16, 8000, 16000},
-        FileCase{"h264_aac.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 0, 0, 0, 0},
+        // Without the recorders' descriptors the sound's own ADTS header describes it.
+        FileCase{"h264_aac.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 1, 16,
+                 44100, 0},
         // Our recordings: the media header, then the program stream our writer makes.
         FileCase{"/recording_h264_ext.rec", SYSTEM_MPEG2_PS, VIDEO_H264, VIDEO_CODE_110, AUDIO_NONE,
                  0, 0, 0, 0},
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         // wmav2 (format tag 0x161) is no codec the suite knows.
         DetailCase{"wmv1_wmav2.asf", SYSTEM_ASF, 1, VIDEO_WMV, 160, 120, 25, 1, AUDIO_NONE, 44100},
         // Completed from the short answer: the map's types, the size stays unknown.
-        DetailCase{"h264_aac.ts", SYSTEM_MPEG2_TS, 1, VIDEO_H264, 0, 0, 25, 1, AUDIO_AAC, 0}),
+        DetailCase{"h264_aac.ts", SYSTEM_MPEG2_TS, 1, VIDEO_H264, 0, 0, 25, 1, AUDIO_AAC, 44100}),
     [](const testing::TestParamInfo<DetailCase>& info) { return CaseName(info.param.file); });
 
 TEST(ProbeFile, NeedsTheDetailForJpegMp3AndAsf)

@@ -5,7 +5,10 @@
 // messages; rows of tasks that never started; closing ends every task and the server.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -36,7 +40,9 @@
 #include "TestEnv.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
+#include "engine/CNetStream.h"
 #include "engine/CThread.h"
+#include "engine/PublishRecords.h"
 #include "probe/PortConfig.h"
 #include "probe/TaskHelpers.h"
 
@@ -156,6 +162,18 @@ protected:
         });
         return plays ? url : std::string();
     }
+    // A file published through the local-file dialog as the user fills it in while it runs:
+    // the path, the protocol (0 RTSP, 1 HLS, 2 RTMP), Publish.
+    void PublishFileThroughDialog(const std::string& path, int protocolIndex = 0)
+    {
+        CLocalFileDlg* dialog = window->LocalFileDlg();
+        QTimer::singleShot(0, dialog, [dialog, path, protocolIndex] {
+            dialog->findChild<QLineEdit*>("m_pLiEdFilePath")->setText(QString::fromStdString(path));
+            dialog->ProtocolCombo()->setCurrentIndex(protocolIndex);
+            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+        });
+        window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    }
     // A task added as the local-file dialog adds it.
     void Publish(int publishType, const QString& name)
     {
@@ -194,16 +212,21 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
     const Case cases[] = {
         {0, "", ""},
         {1, "Successed", "Audio not Support"},
-        {2, "Failed", "Vedio not Support"},
+        {2, "Failed",
+         "Vedio not Support: HLS and RTMP carry H.264 video only; RTSP carries H.265 from program "
+         "streams and RTP only"},
         {3, "Failed", "Vedio not Support"},
         {4, "Failed", "Error"},
         {5, "Failed", "Audio not Support"},
         {6, "", ""},
         {19, "Failed", "Url Invalid"},
         {20, "Failed", "The source stream has ended"},
+        {21, "Failed", "The source did not answer"},
         {35, "Failed", "Desktop Invalid"},
         {67, "Failed", "Error"},
+        {69, "Failed", "The recording is encrypted: the publisher has no key to decrypt it"},
         {131, "Failed", "File Invalid"},
+        {132, "Failed", "The file does not exist"},
         {259, "Failed", "Error"},
     };
     for (const Case& c : cases) {
@@ -222,13 +245,7 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
 TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 {
     CLocalFileDlg* dialog = window->LocalFileDlg();
-    // The user fills the dialog while it runs.
-    QTimer::singleShot(0, dialog, [dialog] {
-        dialog->findChild<QLineEdit*>("m_pLiEdFilePath")
-            ->setText(QString::fromStdString(testenv::Fixture("publish_h264.rec")));
-        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
-    });
-    window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    PublishFileThroughDialog(testenv::Fixture("publish_h264.rec"));
     ASSERT_EQ(Rows(), 1);
     EXPECT_EQ(Area()->CellText(0, WidgetDataArea::COL_NAME), "fileTask-1");
     const QString url = Area()->CellText(0, WidgetDataArea::COL_URL);
@@ -383,31 +400,127 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
     const QString notMedia = "The file is not a recording that can be published";
     struct Case {
         std::string path;
+        int protocolIndex;  // 0 RTSP, 1 HLS
         QString reason;
     };
     const Case cases[] = {
-        {testenv::Fixture("missing.rec"), notMedia},
+        {testenv::Fixture("missing.rec"), 0, "The file does not exist"},
         // A container the probe does not read.
-        {testenv::Fixture("h264.flv"), notMedia},
+        {testenv::Fixture("h264.flv"), 0, notMedia},
         // The converter's TOV output with sound: the shared library does not take the file.
-        {testenv::Fixture("publish_converted/converted_tov_alaw.mp4"), notMedia},
+        {testenv::Fixture("publish_converted/converted_tov_alaw.mp4"), 0, notMedia},
+        // Its players would get noise: the key stays with the player.
+        {testenv::Fixture("recording_h264_enc.rec"), 0,
+         "The recording is encrypted: the publisher has no key to decrypt it"},
+        {testenv::Fixture("h265.ps"), 1, "HLS and RTMP carry H.264 video only"},
     };
     for (const Case& c : cases) {
         // A fresh window: its dialog ignores a press that follows the last one too closely.
         window = std::make_unique<Sendaro>();
         ASSERT_TRUE(window->Init(true, 1, 0));
         window->show();
-        CLocalFileDlg* dialog = window->LocalFileDlg();
         BoxAnswerer boxes(true);
-        QTimer::singleShot(0, dialog, [dialog, &c] {
-            dialog->findChild<QLineEdit*>("m_pLiEdFilePath")->setText(QString::fromStdString(c.path));
-            QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
-        });
-        window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
-        EXPECT_TRUE(boxes.SawOnly(c.reason)) << c.path << ": " << boxes.Seen().join('|').toStdString();
+        PublishFileThroughDialog(c.path, c.protocolIndex);
+        EXPECT_TRUE(boxes.SawOnly(c.reason))
+            << c.path << ": " << boxes.Seen().join('|').toStdString();
         // The box's answer leaves the dialog open for another file; the user cancels it.
         EXPECT_EQ(boxes.RejectedDialogs(), 1) << c.path;
         EXPECT_EQ(Rows(), 0) << c.path;
+    }
+}
+
+// A camera's transport stream with AAC and none of the recorders' descriptors: its sound is
+// published with its pictures, at the sound's own rate and channels.
+TEST_F(SendaroWindowTest, TransportStreamWithAacPublishesItsSound)
+{
+    PublishFileThroughDialog(testenv::Fixture("probe/h264_aac.ts"));
+    ASSERT_EQ(Rows(), 1);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    std::string streams;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            streams = testnet::RunCommand(
+                "timeout 60 ffprobe -v error -rtsp_transport tcp -show_entries "
+                "stream=codec_name,codec_type,sample_rate,channels -of csv=p=0 '" +
+                url + "' 2>/dev/null");
+            return streams.find("video") != std::string::npos;
+        },
+        std::chrono::seconds(120)));
+    EXPECT_NE(streams.find("aac,audio,44100,1"), std::string::npos) << streams;
+}
+
+// The picker of the local-file dialog offers first the files that can be published, and a
+// recording chosen through it is published.
+TEST_F(SendaroWindowTest, FilePickerOffersWhatCanBePublished)
+{
+    const QString recording = QString::fromStdString(testenv::Fixture("publish_h264.rec"));
+    QStringList filters;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            auto* files = qobject_cast<QFileDialog*>(shown);
+            if (files == nullptr || !files->isVisible())
+                continue;
+            filters = files->nameFilters();
+            files->selectFile(recording);
+            static_cast<QDialog*>(files)->accept();
+        }
+    });
+    picker.start(20);
+    CLocalFileDlg* dialog = window->LocalFileDlg();
+    QTimer::singleShot(0, dialog, [dialog] {
+        QTest::mousePress(dialog->AddFileButton(), Qt::LeftButton);
+        QTest::mousePress(dialog->PublishButton(), Qt::LeftButton);
+    });
+    window->OnShowDlg(mediaprobe::FILE_ITEM_LOCAL_FILE);
+    ASSERT_FALSE(filters.isEmpty());
+    const QString offered = filters.front();
+    for (const char* pattern : {"*.rec", "*.ps", "*.ts", "*.rtp"})
+        EXPECT_TRUE(offered.contains(pattern)) << offered.toStdString();
+    EXPECT_FALSE(offered.contains("*.avi")) << offered.toStdString();
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_TRUE(WaitForState(0, "Successed"));
+}
+
+// A source that takes the connection and never answers: the row fails, saying so.
+TEST_F(SendaroWindowTest, SourceThatNeverAnswersSaysItDidNotAnswer)
+{
+    CNetStream::SetOpenTimeout(1000);
+    enginetest::SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    AddStreamFromMenu(silent.Url("rtsp", "cam"));
+    ASSERT_EQ(Rows(), 1);
+    BoxAnswerer boxes(true);
+    EXPECT_TRUE(WaitForBox(boxes, "The source did not answer"))
+        << boxes.Seen().join('|').toStdString();
+    EXPECT_FALSE(boxes.Seen().join('|').contains("Url Invalid"));
+    EXPECT_TRUE(WaitForState(0, "Failed"));
+}
+
+// In Chinese, the texts a task shows are translated: the starting row, the restart it offers once
+// failed, and the reasons it fails with.
+TEST_F(SendaroWindowTest, ChineseTableTranslatesTheTaskTexts)
+{
+    window = std::make_unique<Sendaro>();
+    ASSERT_TRUE(window->Init(true, 0, 0));
+    window->show();
+    const auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](QChar c) { return c.script() == QChar::Script_Han; });
+    };
+    Area()->OnAddItem(mediaprobe::FILE_ITEM_NET_STREAM, 1000, "cam", mediaprobe::RVH_PUBLISH_RTSP,
+                      "cam");
+    EXPECT_TRUE(chinese(Area()->CellText(0, WidgetDataArea::COL_STATE)));
+    Area()->OnUpdateTable(STTASKINFO{mediaprobe::PUBLISH_FAIL, 1000, false});
+    EXPECT_TRUE(chinese(Area()->PlayButton(0)->toolTip()));
+    for (const int code : {2, kDetSourceEnded, kDetNoAnswer, kDetCaptureLost, kDetCaptureNotEncoded,
+                           kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
+        BoxAnswerer boxes(true);
+        window->OnDetRet(code);
+        boxes.Poll();
+        ASSERT_EQ(boxes.Seen().size(), 1) << code;
+        EXPECT_TRUE(chinese(boxes.Seen().front().section('\n', 1))) << code;
     }
 }
 

@@ -20,8 +20,10 @@ public:
 
     void SetDataCallback(DataCallback callback, void* user);
     // Only the stream client's own schemes are opened; false when the stream cannot be opened or
-    // the open was cancelled. Blocks until then; the task's thread.
+    // the open was cancelled. Blocks until then, at most the open time-out; the task's thread.
     bool Open(const QString& url);
+    // Whether the last failed open was given up because the source did not answer in time.
+    bool OpenTimedOut() const { return m_openTimedOut; }
     // An open in progress fails at once, and no later one starts; never waits for the network,
     // any thread.
     void CancelOpen();
@@ -30,6 +32,8 @@ public:
 
     // Whether the stream client takes the URL's scheme.
     static bool IsPullUrl(const QString& url);
+    // How long an open waits for the source to answer, for every stream opened after the call.
+    static void SetOpenTimeout(int ms);
 
 signals:
     void SigNetStreamMsg(int type);
@@ -46,4 +50,6 @@ private:
     int32_t m_id = -1;
     bool m_opening = false;
     bool m_cancelled = false;
+    // Written by Open only, read after it on the same thread.
+    bool m_openTimedOut = false;
 };

@@ -6,5 +6,6 @@
 #include <QString>
 
 // The task's detection code for the file and the publish type: 0 or 1 when it can be published,
-// else the reason it cannot (a check code, 131 unreadable, kDetNoTransform).
+// else the reason it cannot (a check code, kDetFileMissing, kDetCannotOpen, kDetEncrypted,
+// kDetNoTransform).
 int CheckLocalFile(const QString& path, int publishType);

@@ -26,8 +26,15 @@ inline bool IsAccepted(int inputResult)
 constexpr int kDetPublishFailed = 67;
 // A pulled source that was open has ended or was lost.
 constexpr int kDetSourceEnded = 20;
+// A pulled source took the connection and never answered.
+constexpr int kDetNoAnswer = 21;
 // A local file the probe accepts but whose stream the transform cannot start from.
 constexpr int kDetNoTransform = 68;
+// A local recording encrypted with a user key: without the key its players would get noise.
+constexpr int kDetEncrypted = 69;
+// A local file that cannot be opened, and one that does not exist.
+constexpr int kDetCannotOpen = 131;
+constexpr int kDetFileMissing = 132;
 // The desktop capture stopped by itself: its display closed or changed its size, or a picture
 // could not be encoded.
 constexpr int kDetCaptureLost = 36;

@@ -23,6 +23,8 @@ enum PublishCheck : int {
 // Any thread.
 int CheckPublishCompat(uint16_t systemFormat, uint16_t videoCodec, uint16_t audioCodec,
                        int publishType);
+// Whether a check result lets the source be published (with or without its audio).
+bool IsPublishAccepted(int check);
 
 // Probes the file at `path` (UTF-8) and checks its media. Any thread: probes are serialised.
 int DetectLocalFile(const char* path, int publishType);
