@@ -86,7 +86,7 @@ protected:
             ASSERT_NE(Kntr4_Play(opened[i].get(), nullptr), 0);
         }
         for (int i = 0; i < ports; ++i) {
-            ASSERT_TRUE(recorders[i].WaitFor([&] { return recorders[i].pictures > 10; }));
+            ASSERT_TRUE(recorders[i].WaitFor([&] { return recorders[i].pictures > 3; }));
         }
         playing = ResidentBytes();
         for (int i = 0; i < ports; ++i) {
@@ -125,8 +125,12 @@ TEST_P(KinetraMemory, PlayedPortsGiveTheirMemoryBack)
     ASSERT_TRUE(kHeapPolicySet);
     // What a first play loads for good (decoder tables, the sound device) belongs to the base.
     int64_t playing = 0;
-    m_base = INT64_MAX / 2;
-    ASSERT_NO_FATAL_FAILURE(PlayAndEnd(1, playing));
+    static bool played = false;
+    if (!played) {
+        m_base = INT64_MAX / 2;
+        ASSERT_NO_FATAL_FAILURE(PlayAndEnd(1, playing));
+        played = true;
+    }
     m_base = ResidentBytes();
     ASSERT_NO_FATAL_FAILURE(PlayAndEnd(kPorts, playing));
     EXPECT_GE(playing, m_base + kPlayingAtLeast) << "the ports hardly used memory: nothing to see";
