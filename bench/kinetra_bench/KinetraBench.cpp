@@ -273,14 +273,18 @@ long long PlayedOnAll(const std::vector<int32_t>& ports)
     return total;
 }
 
-// Waits until the pictures stop coming.
+// Waits until the pictures stop coming. Before the first picture a slow start (the probe, the
+// decoder's opening on a busy machine) is no end: the wait for it is bounded only by a minute,
+// after which a port that never played fails the run instead of counting as done.
 void WaitQuiet(const std::vector<int32_t>& ports)
 {
+    constexpr auto kStartLimit = std::chrono::seconds(60);
+    const auto start = Clock::now();
     long long last = -1;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const long long total = PlayedOnAll(ports);
-        if (total == last) {
+        if (total == last && (total > 0 || Clock::now() - start > kStartLimit)) {
             return;
         }
         last = total;
