@@ -5,9 +5,11 @@
 
 #include "CLanguageParser.h"
 #include "CMirovoDlg.h"
+#include "HeapPolicy.h"
 
 int main(int argc, char** argv)
 {
+    pendula::SetProgramHeapPolicy();  // before Qt or a window starts a thread
     QApplication app(argc, argv);
     QCoreApplication::addLibraryPath(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator() +

@@ -28,12 +28,17 @@ void PeerComparison::Take(const std::string& name, const Measure& measure, SideR
                  figure < 0 ? " (failed)" : "");
 }
 
-bool PeerComparison::Run(const Measure& ours, const Measure& peer, int rounds)
+bool PeerComparison::Run(const Measure& ours, const Measure& peer, int rounds, Order order)
 {
     const double loadAtStart = LoadAverage();
     for (int round = 1; round <= rounds; ++round) {
-        Take(m_names.ours, ours, m_ours, round, rounds);
-        Take(m_names.peer, peer, m_peer, round, rounds);
+        if (order == Order::Alternating && round % 2 == 0) {
+            Take(m_names.peer, peer, m_peer, round, rounds);
+            Take(m_names.ours, ours, m_ours, round, rounds);
+        } else {
+            Take(m_names.ours, ours, m_ours, round, rounds);
+            Take(m_names.peer, peer, m_peer, round, rounds);
+        }
     }
     PrintSide(m_names.ours, m_ours);
     PrintSide(m_names.peer, m_peer);

@@ -19,8 +19,9 @@ struct ComparisonNames {
     std::string ratio;
 };
 
-// Measures our side and the peer's alternately, ours first (ours, peer, ours, peer, ...), so that
-// a change of the machine's load during the run weighs on both sides alike, then prints for each
+// Measures our side and the peer's alternately, ours first (ours, peer, ours, peer, ...), or with
+// the first side changing each round (ours, peer, peer, ours, ...), so that a change of the
+// machine's load during the run weighs on both sides alike, then prints for each
 // side "<name>_median=<m> spread=<min>-<max> runs=<each figure in order>", the 1-minute load
 // average at the start and the end, and "<ratio>=<our median / the peer's median>". A measurement
 // returns its figure, or a negative number when the run failed; then the ratio reads "unavailable".
@@ -28,11 +29,13 @@ class PeerComparison {
 public:
     using Measure = std::function<double()>;
     static constexpr int kRounds = 3;
+    enum class Order { OursFirst, Alternating };
 
     explicit PeerComparison(ComparisonNames names, FILE* out = stdout);
 
     // Returns whether every run of both sides succeeded, so that the ratio was printed.
-    bool Run(const Measure& ours, const Measure& peer, int rounds = kRounds);
+    bool Run(const Measure& ours, const Measure& peer, int rounds = kRounds,
+             Order order = Order::OursFirst);
     // Our median over the peer's, or -1 when a run failed.
     double Ratio() const;
     const SideRuns& Ours() const { return m_ours; }

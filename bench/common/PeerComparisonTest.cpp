@@ -59,7 +59,8 @@ struct Recorded {
     std::string printed;
 };
 
-Recorded Compare(const std::vector<double>& ours, const std::vector<double>& peer)
+Recorded Compare(const std::vector<double>& ours, const std::vector<double>& peer,
+                 PeerComparison::Order order = PeerComparison::Order::OursFirst)
 {
     Recorded recorded;
     char* text = nullptr;
@@ -76,7 +77,8 @@ Recorded Compare(const std::vector<double>& ours, const std::vector<double>& pee
         [&] {
             recorded.calls += 'p';
             return peer[nextPeer++];
-        });
+        },
+        PeerComparison::kRounds, order);
     recorded.ratio = comparison.Ratio();
     std::fclose(out);
     recorded.printed.assign(text, size);
@@ -101,6 +103,14 @@ TEST(PeerComparisonTest, AlternatesTheSidesThreeTimesAndDividesTheMedians)
     const std::string last = "rps_ratio_vs_peer=0.800\n";
     ASSERT_GE(r.printed.size(), last.size());
     EXPECT_EQ(r.printed.substr(r.printed.size() - last.size()), last) << r.printed;
+}
+
+TEST(PeerComparisonTest, AlternatingOrderLetsEachSideGoFirstInTurn)
+{
+    const Recorded r =
+        Compare({100, 300, 200}, {400, 150, 250}, PeerComparison::Order::Alternating);
+    EXPECT_EQ(r.calls, "oppoop");
+    EXPECT_DOUBLE_EQ(r.ratio, 0.8);
 }
 
 TEST(PeerComparisonTest, AFailedRunOnEitherSideLeavesTheRatioUnavailable)

@@ -2,13 +2,16 @@
 // Runs on its own Xvfb, pinned to the cores LIST names ("0-1" by default, "2,5" or "4-5" to leave
 // cores another job uses), with every thread and child it starts.
 // Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
-// to their ends; ffmpeg decodes the same 16 files at once, the two sides taking turns three times
-// each; our CPU time counts from the 16 opens, ffmpeg's without the start-up of its 16 processes
-// (ffmpeg_grid_start_up_cpu_s=). Prints grid_dropped_frames= (pictures that never reached the
-// screen, worst run; grid_dropped_frames_runs= each run's), grid_dropped_not_presented= (those of
-// them the layer never handed to a window), grid_cores_used= (our CPU seconds over the wall time,
-// median), grid_open_gui_ms= (the longest the GUI thread went without its event loop from the 16
-// opens until every window showed a picture, worst run), grid_cpu_ratio_vs_ffmpeg= and
+// to their ends, and then 16 copies of a clip twice as long; ffmpeg decodes the same 16 files at
+// once, each length in turn. Both sides are measured by difference: the CPU of the long grid less
+// that of the short one, so that what a side pays once per grid (ffmpeg's 16 process start-ups
+// and probes, our 16 opens, probes and closes) falls out and the figures compare the same extra
+// seconds of 16 decodes, ours also painting them. The sides take turns three times each in the
+// order ours, ffmpeg, ffmpeg, ours, ours, ffmpeg. Prints grid_dropped_frames= (pictures that never
+// reached the screen, worst run; grid_dropped_frames_runs= each run's), grid_dropped_not_presented=
+// (those of them the layer never handed to a window), grid_cores_used= (our CPU seconds over the
+// wall time, median), grid_open_gui_ms= (the longest the GUI thread went without its event loop
+// from the 16 opens until every window showed a picture, worst run), grid_cpu_ratio_vs_ffmpeg= and
 // grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders given the frame threads the player's take
 // side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
@@ -44,6 +47,7 @@
 #include "CorePinning.h"
 #include "EventLoopWait.h"
 #include "GuiStallWatch.h"
+#include "HeapPolicy.h"
 #include "OpenInfo.h"
 #include "PeerComparison.h"
 #include "PeerDecode.h"
@@ -226,9 +230,7 @@ double FfmpegsCpu(const std::vector<QStringList>& runs)
 }
 
 // 16 ffmpeg decodes of the clips at once, decoder i with threads[i] frame threads (empty: the
-// tool's own choice); their CPU seconds without the start-up of the 16 processes (measured as 16
-// runs that start and stop at once), as ours counts from its opens and not from its start; -1
-// when one failed.
+// tool's own choice); their processes' CPU seconds, or -1 when one failed.
 double FfmpegGridCpu(const QStringList& clips, const QStringList& threads = {})
 {
     std::vector<QStringList> decodes;
@@ -238,12 +240,29 @@ double FfmpegGridCpu(const QStringList& clips, const QStringList& threads = {})
             args << "-threads" << threads[i];
         decodes.push_back(args + QStringList{"-i", clips[i], "-f", "null", "-"});
     }
-    const double cpu = FfmpegsCpu(decodes);
-    const double startUp = FfmpegsCpu(std::vector<QStringList>(decodes.size(), {"-version"}));
-    if (cpu < 0 || startUp < 0)
-        return -1;
-    std::printf("ffmpeg_grid_start_up_cpu_s=%.3f (subtracted)\n", startUp);
-    return cpu - startUp;
+    return FfmpegsCpu(decodes);
+}
+
+// The CPU seconds a side spent on the long grid beyond the short one; -1 when either failed.
+double Difference(double longer, double shorter)
+{
+    return longer < 0 || shorter < 0 ? -1 : longer - shorter;
+}
+
+// The 16 copies of a 1280x720 clip of `seconds`, named after `name`; empty when one failed.
+QStringList GridClips(const QTemporaryDir& dir, const QString& name, int seconds)
+{
+    const QString clip = dir.filePath(name + ".mp4");
+    if (!MakeClip(clip, "1280x720", seconds, {"-preset", "veryfast", "-g", "25", "-bf", "2"}))
+        return {};
+    QStringList clips;
+    for (int i = 0; i < kGridWindows; ++i) {
+        const QString copy = dir.filePath(QString("%1_%2.mp4").arg(name).arg(i));
+        if (!QFile::copy(clip, copy))
+            return {};
+        clips << copy;
+    }
+    return clips;
 }
 
 // From the open to ffmpeg's libraries' first decoded picture of `clip`.
@@ -347,36 +366,35 @@ double FfmpegSeekFrameMs(const QString& clip, int totalSeconds)
 
 int RunGrid(const QTemporaryDir& dir, int seconds)
 {
-    const QString clip = dir.filePath("grid720.mp4");
-    if (!MakeClip(clip, "1280x720", seconds, {"-preset", "veryfast", "-g", "25", "-bf", "2"})) {
-        std::fprintf(stderr, "grid_bench: cannot make the 720p clip with ffmpeg\n");
+    const QStringList shortClips = GridClips(dir, "grid720_short", seconds);
+    const QStringList longClips = GridClips(dir, "grid720_long", 2 * seconds);
+    if (shortClips.isEmpty() || longClips.isEmpty()) {
+        std::fprintf(stderr, "grid_bench: cannot make the 720p clips with ffmpeg\n");
         return 1;
-    }
-    QStringList clips;
-    for (int i = 0; i < kGridWindows; ++i) {
-        const QString copy = dir.filePath(QString("grid720_%1.mp4").arg(i));
-        if (!QFile::copy(clip, copy))
-            return 1;
-        clips << copy;
     }
     std::vector<GridRun> runs;
     // Besides the tool as it comes, its decoders with the frame threads ours take, so that the
     // figure does not rest on a thread count the peer could match.
     bench::SideRuns sameThreads;
     bench::PeerComparison grid(
-        {"ours_grid_cpu_s", "ffmpeg_grid_cpu_s", "grid_cpu_ratio_vs_ffmpeg"});
+        {"ours_grid_extra_cpu_s", "ffmpeg_grid_extra_cpu_s", "grid_cpu_ratio_vs_ffmpeg"});
     const bool done = grid.Run(
         [&] {
-            runs.push_back(PlayGrid(clips, seconds));
-            return runs.back().cpuSeconds;
+            runs.push_back(PlayGrid(longClips, 2 * seconds));
+            const double longer = runs.back().cpuSeconds;
+            runs.push_back(PlayGrid(shortClips, seconds));
+            return Difference(longer, runs.back().cpuSeconds);
         },
         [&] {
-            sameThreads.Add(FfmpegGridCpu(clips, PlayerThreads(kGridWindows)));
-            return FfmpegGridCpu(clips);
-        });
+            const QStringList threads = PlayerThreads(kGridWindows);
+            sameThreads.Add(
+                Difference(FfmpegGridCpu(longClips, threads), FfmpegGridCpu(shortClips, threads)));
+            return Difference(FfmpegGridCpu(longClips), FfmpegGridCpu(shortClips));
+        },
+        bench::PeerComparison::kRounds, bench::PeerComparison::Order::Alternating);
     if (sameThreads.Complete() && grid.Ours().Complete()) {
         std::printf(
-            "ffmpeg_our_threads_grid_cpu_s_median=%.6g\n"
+            "ffmpeg_our_threads_grid_extra_cpu_s_median=%.6g\n"
             "grid_cpu_ratio_vs_ffmpeg_our_threads=%.3f\n",
             sameThreads.Median(), grid.Ours().Median() / sameThreads.Median());
     }
@@ -439,6 +457,7 @@ int RunSeek(const QTemporaryDir& dir, int minutes)
 
 int main(int argc, char** argv)
 {
+    pendula::SetProgramHeapPolicy();  // as the player's main, before any thread starts
     int seconds = 60;
     int minutes = 10;
     bool grid = true;

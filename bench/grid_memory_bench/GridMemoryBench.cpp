@@ -1,11 +1,13 @@
 // grid_memory_bench [--seconds N] [--rounds N] [--cores LIST]
 // Runs on its own Xvfb, pinned to the cores LIST names ("2-7" by default).
-// A 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (20 s by default) to their
-// ends, then every window is closed; this is done `rounds` times (2 by default), so that memory a
-// round keeps shows as growth. Prints grid_base_rss_mb= (the area before the first open),
-// grid_peak_rss_mb= (the highest resident memory sampled while the windows play, worst round) and
-// grid_closed_rss_mb= (resident memory once every window closed, last round).
-// Goals: a peak of at most 1200 MB; after closing, back near the base.
+// A 16-window play area with the player's heap policy plays 16 copies of a 1280x720 25 fps H.264
+// clip (20 s by default) for two seconds and every window is stopped, as Ctrl+S does; they are
+// closed, opened again and play to their ends by themselves, then every window is closed. This is
+// done `rounds` times (2 by default), so that memory a round keeps shows as growth. Prints
+// grid_base_rss_mb= (the area before the first open), grid_peak_rss_mb= (the highest resident
+// memory sampled while the windows play, worst round), grid_stopped_rss_mb=, grid_ended_rss_mb=
+// and grid_closed_rss_mb= (resident memory a moment after every window stopped, ended or closed,
+// last round). Goals: a peak of at most 1200 MB; stopped, ended and closed, back near the base.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "CorePinning.h"
 #include "EventLoopWait.h"
 #include "GridClips.h"
+#include "HeapPolicy.h"
 #include "OpenInfo.h"
 #include "XvfbTestMain.h"
 
@@ -50,36 +53,63 @@ bool Until(Condition done, int timeoutMs, Sample sample)
 
 struct Round {
     double peakMb = -1;
+    double stoppedMb = -1;
+    double endedMb = -1;
     double closedMb = -1;
 };
 
-// One round: open and play the 16 clips to their ends, sampling, then close every window.
-Round PlayAndClose(CDlgShow& area, const QStringList& clips, int seconds)
+bool OpenAll(CDlgShow& area, const QStringList& clips)
 {
-    Round round;
-    int ended = 0;
-    const auto connection =
-        QObject::connect(&area, &CDlgShow::Sig_FileEnd, [&ended](int) { return ++ended > 0; });
-    double peak = 0;
-    const auto sample = [&peak] { peak = std::max(peak, ResidentMb()); };
     for (int i = 0; i < kGridWindows; ++i) {
         OpenInfo info;
         info.nMediaType = 1;
         info.strPath = clips[i];
         if (!area.OpenInWnd(i, &info))
-            return round;
+            return false;
     }
-    const bool allEnded =
-        Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000, sample);
-    QObject::disconnect(connection);
+    return true;
+}
+
+// Resident memory once what the windows just let go of has settled: freed memory goes back
+// within a moment.
+double SettledMb()
+{
+    Until([] { return false; }, 1000, [] {});
+    return ResidentMb();
+}
+
+void CloseAll(CDlgShow& area)
+{
     for (int i = 0; i < kGridWindows; ++i)
         area.GetPlayWnd(i)->Close();
-    // What the closes leave behind settles: freed memory goes back within a moment.
-    Until([] { return false; }, 1000, [] {});
-    if (!allEnded)
+}
+
+// One round: play the 16 clips for a moment and stop them, close them; play them again to their
+// ends, close them; sampling all along.
+Round PlayRound(CDlgShow& area, const QStringList& clips, int seconds)
+{
+    Round round;
+    double peak = 0;
+    const auto sample = [&peak] { peak = std::max(peak, ResidentMb()); };
+    if (!OpenAll(area, clips))
         return round;
-    round.peakMb = peak;
-    round.closedMb = ResidentMb();
+    Until([] { return false; }, 2000, sample);
+    for (int i = 0; i < kGridWindows; ++i)
+        area.GetPlayWnd(i)->Stop();
+    round.stoppedMb = SettledMb();
+    CloseAll(area);
+    int ended = 0;
+    const auto connection =
+        QObject::connect(&area, &CDlgShow::Sig_FileEnd, [&ended](int) { return ++ended > 0; });
+    const bool opened = OpenAll(area, clips);
+    const bool allEnded =
+        opened && Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000, sample);
+    QObject::disconnect(connection);
+    round.endedMb = SettledMb();
+    CloseAll(area);
+    round.closedMb = SettledMb();
+    if (allEnded)
+        round.peakMb = peak;
     return round;
 }
 
@@ -103,17 +133,21 @@ int Run(int seconds, int rounds)
     double worstPeak = -1;
     Round last;
     for (int r = 0; r < rounds; ++r) {
-        last = PlayAndClose(*area, clips, seconds);
+        last = PlayRound(*area, clips, seconds);
         if (last.peakMb < 0) {
             std::fprintf(stderr, "grid_memory_bench: round %d did not play to its end\n", r + 1);
             return 1;
         }
         worstPeak = std::max(worstPeak, last.peakMb);
-        std::printf("round=%d peak_rss_mb=%.0f closed_rss_mb=%.0f\n", r + 1, last.peakMb,
-                    last.closedMb);
+        std::printf(
+            "round=%d peak_rss_mb=%.0f stopped_rss_mb=%.0f ended_rss_mb=%.0f "
+            "closed_rss_mb=%.0f\n",
+            r + 1, last.peakMb, last.stoppedMb, last.endedMb, last.closedMb);
     }
-    std::printf("grid_base_rss_mb=%.0f\ngrid_peak_rss_mb=%.0f\ngrid_closed_rss_mb=%.0f\n", base,
-                worstPeak, last.closedMb);
+    std::printf(
+        "grid_base_rss_mb=%.0f\ngrid_peak_rss_mb=%.0f\ngrid_stopped_rss_mb=%.0f\n"
+        "grid_ended_rss_mb=%.0f\ngrid_closed_rss_mb=%.0f\n",
+        base, worstPeak, last.stoppedMb, last.endedMb, last.closedMb);
     std::fflush(stdout);
     return 0;
 }
@@ -122,6 +156,7 @@ int Run(int seconds, int rounds)
 
 int main(int argc, char** argv)
 {
+    pendula::SetProgramHeapPolicy();  // as the player's main, before any thread starts
     int seconds = 20;
     int rounds = 2;
     std::string cores = "2-7";

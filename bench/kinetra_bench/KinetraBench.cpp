@@ -1,27 +1,27 @@
 // kinetra_bench [--grid] [--seconds N] [--cores LIST]
-// Makes an H.264 clip with the ffmpeg tool (1080p25, 60 s by default), feeds it to a port in stream
-// mode through Kntr4_InputData as fast as the port takes it, with no display, and compares the CPU
-// time per picture with the ffmpeg tool decoding the same clip, the layer and ffmpeg taking turns
-// three times each. Two pairs, each doing the same work on both sides:
+// Makes two H.264 clips with the ffmpeg tool (1080p25, 60 s and twice that by default), feeds each
+// to a port in stream mode through Kntr4_InputData as fast as the port takes it, with no display,
+// and compares the CPU time per picture with the ffmpeg tool decoding the same clips. Each side is
+// measured by difference: the CPU of the long clip less that of the short one, divided by the
+// pictures the long one has more. What a side pays once per run (ffmpeg's process start-up and
+// probe, our port's probe, either side's close and what its heap gives back then) is in both
+// figures and falls out, so neither side's figure rests on an estimate of the other's fixed costs.
+// The sides take turns in the order ours, ffmpeg, ffmpeg, ours, ours, ffmpeg, so that a change of
+// the machine's load weighs on both alike. Two pairs, each doing the same work on both sides:
 // - decode_ratio_vs_ffmpeg (the main figure): the port with no decode callback, its pictures
 //   counted by the port's own played-picture number, against `ffmpeg -f null`. Both decode every
 //   picture and hand it on by reference to nothing: neither copies a picture.
 // - decode_callback_ratio_vs_ffmpeg_raw_i420: the port with a decode callback, which takes each
 //   picture as one contiguous I420 block, against ffmpeg writing each picture as contiguous raw
 //   I420 to /dev/null. Both decode and then pack each picture's planes into one buffer once.
-// Both sides count the same work, from the probe of the input to the close, and neither
-// counts a process's start-up: ours runs in this process, and ffmpeg's figure is its process's CPU
-// less that of an ffmpeg that only starts and exits (`-version`, median of three). (ffmpeg's own
-// -benchmark report would leave out its probe, which decodes pictures of its own, while our port
-// probes the stream inside the measured span.) Each side divides by the pictures it decoded, and
 // ffmpeg's decoders get the frame threads ours take (libavcodec's own count for a decoder alone, a
 // share of the cores for many side by side). The callback run also checks that the played-picture
 // number counts exactly the pictures handed out, so that the main figure divides by the right
 // count. Prints first_frame_ms= (from Kntr4_OpenFile and Kntr4_Play on the clip to the first
 // decode callback). With --grid: 16 720p25 clips on 16 ports at once, without callbacks, against
-// 16 ffmpeg processes, printing grid16_ratio_vs_ffmpeg=. --cores pins the run (and ffmpeg) to
-// those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid ratio <= 1.10.
-// Build in Release.
+// 16 ffmpeg processes, by difference too, printing grid16_ratio_vs_ffmpeg=. --cores pins the run
+// (and ffmpeg) to those cores ("2-3"). Goals: decode ratio <= 1.02, first frame <= 100 ms, grid
+// ratio <= 1.10. Build in Release.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -112,17 +112,6 @@ double Run(const std::vector<std::string>& args)
     return WaitCpuSeconds(child);
 }
 
-// The CPU seconds of an ffmpeg process that only starts and exits: its loader and libraries'
-// set-up, which our side, running in this process, never pays in the measured span.
-double FfmpegStartUpCpu()
-{
-    bench::SideRuns runs;
-    for (int i = 0; i < 3; ++i) {
-        runs.Add(Run({"ffmpeg", "-hide_banner", "-nostdin", "-version"}));
-    }
-    return runs.Complete() ? runs.Median() : -1;
-}
-
 // The pictures ffmpeg reported in its last progress line.
 long long ReadPeerPictures(const std::string& progress)
 {
@@ -142,13 +131,28 @@ enum class HandOut {
     PackedI420,  // ours: a decode callback; ffmpeg: contiguous raw I420 to /dev/null
 };
 
-// `threads.size()` ffmpeg decoders of `clip` at once, decoder i with threads[i] threads (0: its
-// own choice); their CPU seconds per picture without their processes' start-up, or -1 when one of
-// them failed.
-double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
-                           const std::vector<int>& threads, HandOut handOut = HandOut::Nothing)
+// What one run of a side spent: CPU seconds in all and the pictures decoded; a negative CPU time
+// when the run failed.
+struct Spent {
+    double cpu = -1;
+    long long pictures = 0;
+};
+
+// The CPU seconds per picture that the run of the long clip spent beyond that of the short one;
+// -1 when either failed or the long one decoded no more pictures.
+double PerExtraPicture(const Spent& longer, const Spent& shorter)
 {
-    static const double startUp = FfmpegStartUpCpu();
+    if (longer.cpu < 0 || shorter.cpu < 0 || longer.pictures <= shorter.pictures) {
+        return -1;
+    }
+    return (longer.cpu - shorter.cpu) / static_cast<double>(longer.pictures - shorter.pictures);
+}
+
+// `threads.size()` ffmpeg decoders of `clip` at once, decoder i with threads[i] threads (0: its
+// own choice); their processes' CPU seconds and pictures.
+Spent FfmpegSpent(const std::string& clip, const std::string& dir, const std::vector<int>& threads,
+                  HandOut handOut = HandOut::Nothing)
+{
     const std::vector<std::string> output =
         handOut == HandOut::Nothing
             ? std::vector<std::string>{"-f", "null", "-"}
@@ -157,19 +161,10 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
     for (size_t i = 0; i < threads.size(); ++i) {
         const std::string log = dir + "/ffmpeg" + std::to_string(i) + ".log";
         const std::string progress = dir + "/ffmpeg" + std::to_string(i) + ".progress";
-        std::vector<std::string> args = {"ffmpeg",
-                                         "-hide_banner",
-                                         "-nostdin",
-                                         "-nostats",
-                                         "-loglevel",
-                                         "error",
-                                         "-progress",
-                                         progress,
-                                         "-threads",
-                                         std::to_string(threads[i]),
-                                         "-i",
-                                         clip,
-                                         "-an"};
+        std::vector<std::string> args = {
+            "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel",
+            "error",  "-progress",    progress,   "-threads", std::to_string(threads[i]),
+            "-i",     clip,           "-an"};
         args.insert(args.end(), output.begin(), output.end());
         const pid_t child = fork();
         if (child == 0) {
@@ -181,7 +176,7 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
         }
         children.push_back(child);
     }
-    bool ok = startUp >= 0;
+    bool ok = true;
     double cpu = 0;
     long long pictures = 0;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -189,39 +184,39 @@ double FfmpegCpuPerPicture(const std::string& clip, const std::string& dir,
         const long long childPictures =
             ReadPeerPictures(dir + "/ffmpeg" + std::to_string(i) + ".progress");
         ok = ok && childCpu >= 0 && childPictures > 0;
-        cpu += childCpu - startUp;
+        cpu += childCpu;
         pictures += childPictures;
     }
     std::fprintf(stderr, "ffmpeg decoded %lld pictures\n", pictures);
-    return ok ? cpu / static_cast<double>(pictures) : -1;
+    return ok ? Spent{cpu, pictures} : Spent{};
 }
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
 {
-    return 0 <= Run(
-        {"ffmpeg",
-         "-hide_banner",
-         "-loglevel",
-         "error",
-         "-nostdin",
-         "-y",
-         "-f",
-         "lavfi",
-         "-i",
-         std::string("testsrc2=size=") + size + ":rate=25:duration=" + std::to_string(seconds),
-         "-c:v",
-         "libx264",
-         "-preset",
-         "veryfast",
-         "-g",
-         "25",
-         "-bf",
-         "2",
-         "-pix_fmt",
-         "yuv420p",
-         "-f",
-         "mpeg",
-         path});
+    return 0 <=
+           Run({"ffmpeg",
+                "-hide_banner",
+                "-loglevel",
+                "error",
+                "-nostdin",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                std::string("testsrc2=size=") + size + ":rate=25:duration=" + std::to_string(seconds),
+                "-c:v",
+                "libx264",
+                "-preset",
+                "veryfast",
+                "-g",
+                "25",
+                "-bf",
+                "2",
+                "-pix_fmt",
+                "yuv420p",
+                "-f",
+                "mpeg",
+                path});
 }
 
 struct Counter {
@@ -278,25 +273,29 @@ long long PlayedOnAll(const std::vector<int32_t>& ports)
     return total;
 }
 
-// Waits until the pictures stop coming.
+// Waits until the pictures stop coming. Before the first picture a slow start (the probe, the
+// decoder's opening on a busy machine) is no end: the wait for it is bounded only by a minute,
+// after which a port that never played fails the run instead of counting as done.
 void WaitQuiet(const std::vector<int32_t>& ports)
 {
+    constexpr auto kStartLimit = std::chrono::seconds(60);
+    const auto start = Clock::now();
     long long last = -1;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const long long total = PlayedOnAll(ports);
-        if (total == last) {
+        if (total == last && (total > 0 || Clock::now() - start > kStartLimit)) {
             return;
         }
         last = total;
     }
 }
 
-// `ports` stream ports decoding `clip` at once, handing each picture out as `handOut` says; CPU
-// seconds per picture, or -1 when fewer than `expected` pictures came (a port that falls behind
-// skips pictures, and a figure over fewer, cheaper pictures than ffmpeg decoded would flatter us)
-// or when the played-picture number miscounts the pictures the callback was handed.
-double LayerCpuPerPicture(const std::string& clip, int ports, long long expected, HandOut handOut)
+// `ports` stream ports decoding `clip` at once, handing each picture out as `handOut` says; what
+// they spent, failed when fewer than `expected` pictures came (a port that falls behind skips
+// pictures, and a figure over fewer, cheaper pictures than ffmpeg decoded would flatter us) or when
+// the played-picture number miscounts the pictures the callback was handed.
+Spent LayerSpent(const std::string& clip, int ports, long long expected, HandOut handOut)
 {
     std::ifstream in(clip, std::ios::binary);
     const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
@@ -339,7 +338,7 @@ double LayerCpuPerPicture(const std::string& clip, int ports, long long expected
     }
     std::fputc('\n', stderr);
     const bool counted = handOut == HandOut::Nothing || handedOut == pictures;
-    return counted && pictures > 0 && pictures >= expected ? cpu / pictures : -1;
+    return counted && pictures > 0 && pictures >= expected ? Spent{cpu, pictures} : Spent{};
 }
 
 double FirstFrameMs(const std::string& clip)
@@ -374,10 +373,7 @@ std::vector<int> LayerThreads(int ports, int cores)
 // The pictures ffmpeg decodes from `clip`; 0 when it failed.
 long long CountedPictures(const std::string& clip, const std::string& dir)
 {
-    if (FfmpegCpuPerPicture(clip, dir, std::vector<int>(1, 0)) < 0) {
-        return 0;
-    }
-    return ReadPeerPictures(dir + "/ffmpeg0.progress");
+    return FfmpegSpent(clip, dir, std::vector<int>(1, 0)).pictures;
 }
 
 // The pictures `ports` copies of `clip` hold, counted once per clip by ffmpeg.
@@ -390,6 +386,35 @@ long long Expected(const std::string& clip, int ports)
         found = counted.emplace(clip, CountedPictures(clip, dir)).first;
     }
     return ports * found->second;
+}
+
+// One picture size as a short clip and one twice as long.
+struct ClipPair {
+    std::string shorter;
+    std::string longer;
+};
+
+bool MakeClips(ClipPair& clips, const std::string& dir, const char* size, int seconds)
+{
+    clips.shorter = dir + "/clip_" + size + "_short.ps";
+    clips.longer = dir + "/clip_" + size + "_long.ps";
+    return MakeClip(clips.shorter, size, seconds) && MakeClip(clips.longer, size, 2 * seconds);
+}
+
+// Our CPU seconds per picture by difference, `ports` ports decoding each clip at once.
+double LayerFigure(const ClipPair& clips, int ports, HandOut handOut)
+{
+    const Spent longer = LayerSpent(clips.longer, ports, Expected(clips.longer, ports), handOut);
+    return PerExtraPicture(
+        longer, LayerSpent(clips.shorter, ports, Expected(clips.shorter, ports), handOut));
+}
+
+// ffmpeg's CPU seconds per picture by difference, one process for each of `threads`.
+double FfmpegFigure(const ClipPair& clips, const std::string& dir, const std::vector<int>& threads,
+                    HandOut handOut = HandOut::Nothing)
+{
+    const Spent longer = FfmpegSpent(clips.longer, dir, threads, handOut);
+    return PerExtraPicture(longer, FfmpegSpent(clips.shorter, dir, threads, handOut));
 }
 
 }  // namespace
@@ -420,43 +445,41 @@ int main(int argc, char** argv)
         (std::filesystem::temp_directory_path() / ("kinetra_bench_" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(dir);
-    const std::string clip = dir + "/clip1080.ps";
-    if (!MakeClip(clip, "1920x1080", seconds)) {
-        std::fprintf(stderr, "kinetra_bench: cannot make the clip with ffmpeg\n");
+    ClipPair clips;
+    if (!MakeClips(clips, dir, "1920x1080", seconds)) {
+        std::fprintf(stderr, "kinetra_bench: cannot make the clips with ffmpeg\n");
         return 1;
     }
     std::printf("cores=%d%s%s\n", cores, coreList.empty() ? "" : " pinned=", coreList.c_str());
+    constexpr auto kAlternating = bench::PeerComparison::Order::Alternating;
+    constexpr int kRounds = bench::PeerComparison::kRounds;
     bench::PeerComparison decode(
         {"ours_cpu_s_per_picture", "ffmpeg_cpu_s_per_picture", "decode_ratio_vs_ffmpeg"});
-    bool done =
-        decode.Run([&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::Nothing); },
-                   [&] { return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores)); });
+    bool done = decode.Run([&] { return LayerFigure(clips, 1, HandOut::Nothing); },
+                           [&] { return FfmpegFigure(clips, dir, LayerThreads(1, cores)); },
+                           kRounds, kAlternating);
     bench::PeerComparison callback({"ours_callback_cpu_s_per_picture",
                                     "ffmpeg_raw_i420_cpu_s_per_picture",
                                     "decode_callback_ratio_vs_ffmpeg_raw_i420"});
     done =
         callback.Run(
-            [&] { return LayerCpuPerPicture(clip, 1, Expected(clip, 1), HandOut::PackedI420); },
-            [&] {
-                return FfmpegCpuPerPicture(clip, dir, LayerThreads(1, cores), HandOut::PackedI420);
-            }) &&
+            [&] { return LayerFigure(clips, 1, HandOut::PackedI420); },
+            [&] { return FfmpegFigure(clips, dir, LayerThreads(1, cores), HandOut::PackedI420); },
+            kRounds, kAlternating) &&
         done;
-    std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clip));
+    std::printf("first_frame_ms=%.1f\n", FirstFrameMs(clips.shorter));
     if (grid) {
-        const std::string clip720 = dir + "/clip720.ps";
-        if (!MakeClip(clip720, "1280x720", seconds)) {
-            std::fprintf(stderr, "kinetra_bench: cannot make the 720p clip\n");
+        ClipPair clips720;
+        if (!MakeClips(clips720, dir, "1280x720", seconds)) {
+            std::fprintf(stderr, "kinetra_bench: cannot make the 720p clips\n");
             return 1;
         }
         bench::PeerComparison grid16({"ours_grid16_cpu_s_per_picture",
                                       "ffmpeg_grid16_cpu_s_per_picture", "grid16_ratio_vs_ffmpeg"});
-        done =
-            grid16.Run(
-                [&] {
-                    return LayerCpuPerPicture(clip720, 16, Expected(clip720, 16), HandOut::Nothing);
-                },
-                [&] { return FfmpegCpuPerPicture(clip720, dir, LayerThreads(16, cores)); }) &&
-            done;
+        done = grid16.Run([&] { return LayerFigure(clips720, 16, HandOut::Nothing); },
+                          [&] { return FfmpegFigure(clips720, dir, LayerThreads(16, cores)); },
+                          kRounds, kAlternating) &&
+               done;
     }
     std::filesystem::remove_all(dir);
     return done ? 0 : 1;

@@ -211,6 +211,14 @@ bool Player::Prepare()
         }
         m_setup.demuxer->SetAudioFormat(m_setup.audioSampleRate, m_setup.audioChannels);
     }
+    return OpenSource();
+}
+
+bool Player::OpenSource()
+{
+    if (m_source) {
+        return true;
+    }
     auto sound = [this](const AudioBlock& block) {
         const CallbackSet callbacks = m_setup.callbacks->Snapshot();
         if (callbacks.decode.fn != nullptr) {
@@ -234,6 +242,7 @@ bool Player::Prepare()
         std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware, sound,
                                         fallback, m_setup.settings, ExtensionEvents());
     if (!m_source->Open()) {
+        m_source.reset();
         return false;
     }
     m_hardwareInUse = m_source->IsHardware();
@@ -261,6 +270,10 @@ void Player::PlayStep()
     if (m_pending && m_pendingReverse != reverse) {
         m_pending.reset();
     }
+    if (!OpenSource()) {
+        ReachEnd();
+        return;
+    }
     if (!m_pending) {
         // Backward play steps back picture by picture: it needs every picture and their cache.
         m_source->SetExact(reverse);
@@ -269,6 +282,12 @@ void Player::PlayStep()
         m_pendingReverse = reverse;
         if (!m_pending) {
             ReachEnd();
+            if (!reverse) {
+                // Past the last picture the decoder, its pools and the recent pictures wait for
+                // the next step, seek or play, which opens them again: their memory goes back now.
+                m_flowNext.reset();
+                m_source.reset();
+            }
             return;
         }
         m_presenter.Prepare(m_pending);
@@ -325,8 +344,13 @@ bool Player::WaitUntil(PlayClock::Clock::time_point due)
 
 uint32_t Player::Perform(const Request& request)
 {
-    m_source->SetAudioEnabled(false);
-    m_source->SetExact(true);
+    if (request.command != Command::Settle && !OpenSource()) {
+        return KNTR4_ERR_FORMAT;
+    }
+    if (m_source) {
+        m_source->SetAudioEnabled(false);
+        m_source->SetExact(true);
+    }
     // Steps and seeks show decoded pictures only: an interpolated one waiting gives way to the
     // decoded picture after it.
     if (m_flowNext) {
@@ -398,7 +422,7 @@ void Player::ReachEnd()
         }
         m_atEnd = true;
     }
-    if (m_current < 0 && m_source->DecodeFailures() > 0 && !m_decodeErrorReported) {
+    if (m_current < 0 && m_source && m_source->DecodeFailures() > 0 && !m_decodeErrorReported) {
         m_decodeErrorReported = true;
         ReportRunTime(KNTR4_RUNTIME_PLAY, KNTR4_RUNERR_DECODE);
     }

@@ -96,6 +96,8 @@ private:
     void Run();
     bool Stopping() const;
     bool Prepare();
+    // Opens the picture source unless it is open; false when it cannot be.
+    bool OpenSource();
     void PlayStep();
     // The next picture forward: with motion flow on, an interpolated one before each decoded one.
     PicturePtr NextForward();
@@ -113,7 +115,7 @@ private:
 
     Setup m_setup;
     FramePresenter m_presenter;
-    std::unique_ptr<PictureSource> m_source;  // play thread only
+    std::unique_ptr<PictureSource> m_source;  // play thread only; none past the end
     PlayClock m_clock;                        // play thread only
     PicturePtr m_pending;                     // play thread only: fetched, not yet due
     bool m_pendingReverse = false;

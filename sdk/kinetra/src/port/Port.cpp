@@ -19,7 +19,6 @@ extern "C" {
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
-#include "port/HeapTrimmer.h"
 #include "sound/SoundMixer.h"
 
 namespace kinetra {
@@ -86,7 +85,6 @@ Port::Port(int32_t number)
       m_callbacks(std::make_shared<PortCallbacks>()),
       m_settings(std::make_shared<PortSettings>())
 {
-    HeapTrimmer::Instance();  // before the first play thread
 }
 
 Port::~Port()
@@ -239,11 +237,6 @@ uint32_t Port::CloseMedium(Which which)
     }
     if (medium && medium->indexer) {
         medium->indexer->Cancel();
-    }
-    if (medium) {
-        // Its demuxer, packets and index are freed now: their memory goes back to the system.
-        medium.reset();
-        HeapTrimmer::Instance().Request();
     }
     // A fisheye view belongs to the medium it was chosen for; the next one starts as plain video.
     m_settings->ChangeDisplay([](DisplaySettings& settings) {

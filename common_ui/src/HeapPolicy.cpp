@@ -1,0 +1,24 @@
+#include "HeapPolicy.h"
+
+#include <malloc.h>
+
+namespace pendula {
+namespace {
+
+// Below a 720p picture (1.4 MB) and a large key picture, above the many small blocks of packets,
+// texts and widgets that are best served from the heap.
+constexpr int kMmapThreshold = 256 * 1024;
+
+}  // namespace
+
+void SetProgramHeapPolicy()
+{
+    // The C library raises its mapping threshold each time a mapped block is freed, up to 32 MB:
+    // after the first pictures of a window were freed, the next ones come from a heap, which
+    // shrinks only from its top, so a grid of stopped or closed windows kept hundreds of MB. A
+    // fixed threshold keeps pictures mapped (the pools reuse them, so they are mapped once per
+    // play) and also fixes the trim threshold, so a heap gives its free top back at once.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
+}  // namespace pendula
