@@ -16,4 +16,5 @@ protected:
     bool StartsBeforeRegister() const override { return true; }
     void FillPublishParam(RvhPublishParam& param) override;
     void Pace(const MorvexDetailData& packet) override;
+    bool KeepsAdts() const override { return true; }
 };
