@@ -81,7 +81,8 @@ typedef struct RtspMediaDesc {
     uint8_t reserved3[4];
     uint32_t audioSampleRate; /* AAC: the sampling rate, its track's RTP clock; 0 when unknown */
     uint32_t audioChannels;   /* AAC: the channel count; 0 when unknown */
-    uint8_t reserved5[12];
+    uint8_t audioConfig[2];   /* AAC: the stream's AudioSpecificConfig; zero when unknown */
+    uint8_t reserved5[10];
     SrtpKeyBlock videoKey;
     SrtpKeyBlock audioKey;
     uint8_t reserved4[296];

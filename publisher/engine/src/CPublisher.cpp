@@ -142,6 +142,7 @@ int CPublisher::CreateTransform(const void* data, int length)
     param.headerLength = MEDIA_HEADER_SIZE;
     param.targetType = MORVEX_TARGET_RTP;
     param.packetSize = kTransformPacketSize;
+    param.aacWithAdts = KeepsAdts() ? 1 : 0;
     int result = MORVEX_Create(&transform, &param);
     if (result != MORVEX_OK) {
         transform = nullptr;
@@ -182,7 +183,8 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
         return;
     }
     if (packet.packetType == MORVEX_PACKET_PARAMS) {
-        if (!OnParamPacket(packet.data, packet.length))
+        if (!OnParamPacket(packet.data, packet.length) ||
+            !TakeSoundConfig(packet.data, packet.length))
             Fail();
         return;
     }
@@ -240,13 +242,49 @@ int CPublisher::CreatePublishSession()
     session = RVH_CreatePublish(&publishInfo);
     if (session == nullptr)
         return kPublishNoSession;
+    return Redescribe() ? RVH_StartPublish(session) : kPublishNoSession;
+}
+
+bool CPublisher::ReadU32(const uint8_t* data, uint32_t length, uint32_t offset, uint32_t* value)
+{
+    if (data == nullptr || offset > length || length - offset < 4)
+        return false;
+    *value = static_cast<uint32_t>(data[offset]) | (static_cast<uint32_t>(data[offset + 1]) << 8) |
+             (static_cast<uint32_t>(data[offset + 2]) << 16) |
+             (static_cast<uint32_t>(data[offset + 3]) << 24);
+    return true;
+}
+
+void CPublisher::SoundConfig(uint8_t (&config)[2]) const
+{
+    std::memcpy(config, m_soundConfig, sizeof m_soundConfig);
+}
+
+bool CPublisher::TakeSoundConfig(const uint8_t* data, uint32_t length)
+{
+    // After the payload types: u32 length and SPS, u32 length and PPS, u32 length and the config.
+    uint32_t at = 8;
+    uint32_t size = 0;
+    for (int part = 0; part < 2; ++part) {
+        if (!ReadU32(data, length, at, &size) || size > length - at - 4)
+            return true;  // a malformed packet is dropped
+        at += 4 + size;
+    }
+    if (!ReadU32(data, length, at, &size) || size != sizeof m_soundConfig ||
+        size > length - at - 4 || std::memcmp(m_soundConfig, data + at + 4, size) == 0)
+        return true;
+    std::memcpy(m_soundConfig, data + at + 4, size);
+    return Redescribe();
+}
+
+bool CPublisher::Redescribe()
+{
+    if (session == nullptr)
+        return true;
     RvhPublishParam param{};
     param.type = m_publishType;
     FillPublishParam(param);
-    int result = RVH_SetPublishParam(session, &param);
-    if (result == RVH_OK)
-        result = RVH_StartPublish(session);
-    return result;
+    return RVH_SetPublishParam(session, &param) == RVH_OK;
 }
 
 bool CPublisher::ReleaseTransform()

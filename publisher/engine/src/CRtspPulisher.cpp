@@ -14,17 +14,6 @@ constexpr int kMaxNameBytes = 127;
 constexpr int32_t kClockRateField = 8000;
 constexpr float kScale = 1.0F;
 
-// Reads a little-endian u32 at `offset` when it lies inside `length`.
-bool ReadU32(const uint8_t* data, uint32_t length, uint32_t offset, uint32_t* value)
-{
-    if (offset > length || length - offset < 4)
-        return false;
-    *value = static_cast<uint32_t>(data[offset]) | (static_cast<uint32_t>(data[offset + 1]) << 8) |
-             (static_cast<uint32_t>(data[offset + 2]) << 16) |
-             (static_cast<uint32_t>(data[offset + 3]) << 24);
-    return true;
-}
-
 // The payload types the transform gives its RTP packets.
 constexpr int32_t kVideoPayloadType = 96;
 
@@ -114,4 +103,5 @@ void CRtspPulisher::FillPublishParam(RvhPublishParam& param)
         mediaDesc.audioPayloadType = media::RtpAudioPayloadType(mediaDesc.audioCodec);
     }
     param.body.rtsp = mediaDesc;
+    SoundConfig(param.body.rtsp.audioConfig);
 }

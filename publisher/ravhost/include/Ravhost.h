@@ -66,7 +66,12 @@ typedef struct RvhPublishParam {
     union {
         HlsPublishParam hls; /* HLS */
         RtspMediaDesc rtsp;  /* RTSP: the parameter sets are copied during the call */
-        uint8_t bytes[952];  /* RTMP: zero; the codecs come from the media header */
+        /* RTMP: the codecs come from the media header; AAC's AudioSpecificConfig (zero while
+         * unknown) goes in the sequence header of its raw frames. */
+        struct {
+            uint8_t audioConfig[2];
+            uint8_t reserved[950];
+        } rtmp;
     } body;
 } RvhPublishParam;
 

@@ -44,8 +44,9 @@ extern "C" {
 #define MORVEX_PACKET_HEADER 1 /* the 40-byte media header of the output, always first */
 #define MORVEX_PACKET_VIDEO 2
 #define MORVEX_PACKET_AUDIO 3
-#define MORVEX_PACKET_PARAMS \
-    5 /* RTP target: u32 video PT, u32 audio PT, u32 L1, SPS, u32 L2, PPS */
+/* RTP target: u32 video PT, u32 audio PT, u32 L1, SPS, u32 L2, PPS, u32 L3, the sound's
+ * configuration (AAC: its AudioSpecificConfig; L3 0 while unknown and for other sound). */
+#define MORVEX_PACKET_PARAMS 5
 
 /* Frame types. */
 #define MORVEX_FRAME_OTHER 1
@@ -56,7 +57,10 @@ typedef struct MorvexCreateParam {
     int32_t headerLength; /* 40 */
     int32_t targetType;   /* MORVEX_TARGET_RTP or MORVEX_TARGET_TS */
     int32_t packetSize;   /* RTP target: the largest packet in bytes (RTP header included) */
-    int32_t reserved[5];  /* 0 */
+    /* RTP target: 1 keeps each AAC frame's ADTS header in the payload, for a consumer that makes a
+     * transport stream of the packets again; 0 sends raw frames as RFC 3640 has them. */
+    int32_t aacWithAdts;
+    int32_t reserved[4]; /* 0 */
 } MorvexCreateParam;
 
 /* One output packet; valid during the callback only. */

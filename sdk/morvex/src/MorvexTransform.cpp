@@ -36,7 +36,8 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
     if (toTs)
         transform->m_sink = TsFrameSink::Create(header, transform->m_output);
     else
-        transform->m_sink = RtpFrameSink::Create(header, param.packetSize, transform->m_output);
+        transform->m_sink = RtpFrameSink::Create(header, param.packetSize, param.aacWithAdts == 1,
+                                                 transform->m_output);
     if (transform->m_sink == nullptr)
         return MORVEX_E_FORMAT;
     switch (header.systemFormat) {

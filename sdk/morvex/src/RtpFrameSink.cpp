@@ -35,7 +35,7 @@ RtpFrameSink::RtpFrameSink(const MediaHeader& header, PacketOutput& output)
 }
 
 std::unique_ptr<RtpFrameSink> RtpFrameSink::Create(const MediaHeader& header, int packetSize,
-                                                   PacketOutput& output)
+                                                   bool aacWithAdts, PacketOutput& output)
 {
     if (packetSize <= static_cast<int>(media::RTP_HEADER_SIZE) + 2)
         return nullptr;
@@ -56,6 +56,7 @@ std::unique_ptr<RtpFrameSink> RtpFrameSink::Create(const MediaHeader& header, in
     config.ssrc = RandomSsrc();
     // G.722.1 frames are 80 bytes (32000 bit/s) unless the header names another rate.
     config.bitRate = header.audioBitRate != 0 ? header.audioBitRate : kG7221DefaultBitRate;
+    config.keepAdts = aacWithAdts;
     sink->m_audio = media::CreateRtpPacker(audioName, config);
     // Audio that has a format but cannot be carried as described is refused, not dropped.
     return sink->m_audio != nullptr ? std::move(sink) : nullptr;
@@ -74,23 +75,29 @@ void RtpFrameSink::Put(const MediaFrame& frame)
     unit.timestamp = static_cast<uint32_t>(frame.pts90k * clock / 90000);
     if (!packer->Feed(unit))
         return;
-    if (frame.video)
-        SendParametersWhenChanged(frame.dts90k);
+    SendParametersWhenChanged(frame.dts90k);
     SendPackets(*packer, frame);
 }
 
 void RtpFrameSink::SendParametersWhenChanged(int64_t time90k)
 {
     const media::ParameterSets sets = m_video->GetParameterSets();
+    std::vector<uint8_t> audioConfig;
+    if (m_audio != nullptr)
+        audioConfig = m_audio->GetAudioConfig();
     if (sets.sps.empty() || sets.pps.empty() ||
-        (sets.sps == m_sentSets.sps && sets.pps == m_sentSets.pps))
+        (sets.sps == m_sentSets.sps && sets.pps == m_sentSets.pps &&
+         audioConfig == m_sentAudioConfig))
         return;
     m_sentSets = sets;
+    m_sentAudioConfig = audioConfig;
     std::vector<uint8_t> packet;
     AppendU32(packet, kVideoPayloadType);
     AppendU32(packet, media::RtpAudioPayloadType(m_header.audioCodec));
     AppendWithStartCode(packet, sets.sps);
     AppendWithStartCode(packet, sets.pps);
+    AppendU32(packet, static_cast<uint32_t>(audioConfig.size()));
+    packet.insert(packet.end(), audioConfig.begin(), audioConfig.end());
     m_output.Deliver(MORVEX_PACKET_PARAMS, MORVEX_FRAME_OTHER, time90k, false, packet.data(),
                      packet.size());
 }

@@ -1,6 +1,7 @@
 // RTP output: the packers of sdk/media cut each frame into packets of at most the configured
-// size; before the first video packet and whenever the parameter sets change, a parameter packet
-// (payload types, SPS, PPS) goes out, since RTP input and output carry no session description.
+// size; before the first video packet and whenever the parameter sets or the sound's
+// configuration (AAC: known from its first frame) change, a parameter packet (payload types, SPS,
+// PPS, sound configuration) goes out, since RTP input and output carry no session description.
 #pragma once
 
 #include <memory>
@@ -21,7 +22,7 @@ public:
     // carry as described (G.722.1 at a bit rate other than 24000 or 32000), or the size leaves
     // no payload.
     static std::unique_ptr<RtpFrameSink> Create(const MediaHeader& header, int packetSize,
-                                                PacketOutput& output);
+                                                bool aacWithAdts, PacketOutput& output);
 
     void Put(const MediaFrame& frame) override;
 
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<media::RtpPacker> m_video;
     std::unique_ptr<media::RtpPacker> m_audio;
     media::ParameterSets m_sentSets;
+    std::vector<uint8_t> m_sentAudioConfig;
 };
 
 }  // namespace morvex

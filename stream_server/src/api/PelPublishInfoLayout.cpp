@@ -23,6 +23,7 @@ static_assert(offsetof(RtspMediaDesc, ppsLength) == 56);
 static_assert(offsetof(RtspMediaDesc, audioCodec) == 60);
 static_assert(offsetof(RtspMediaDesc, audioPayloadType) == 64);
 static_assert(offsetof(RtspMediaDesc, audioSampleRate) == 72);
+static_assert(offsetof(RtspMediaDesc, audioConfig) == 80);
 static_assert(offsetof(RtspMediaDesc, videoKey) == 92);
 static_assert(offsetof(RtspMediaDesc, audioKey) == 384);
 static_assert(sizeof(RtspMediaDesc) == 976);

@@ -79,12 +79,17 @@ std::string Rtpmap(int payloadType, uint32_t codec)
 }
 
 // RFC 3640 AAC-hbr, as the publisher packs it: one 16-bit AU header (13 bits of size, 3 of
-// index) before each frame.
+// index) before each raw frame. The configuration is the stream's own when the host knows it;
+// until then AAC LC at the described rate and channels.
 std::string AacTrack(int payloadType, const RtspMediaDesc& desc)
 {
     const uint32_t channels = desc.audioChannels == 0 ? 1 : desc.audioChannels;
+    const bool known = desc.audioConfig[0] != 0 || desc.audioConfig[1] != 0;
+    const std::vector<uint8_t> bytes =
+        known ? std::vector<uint8_t>(std::begin(desc.audioConfig), std::end(desc.audioConfig))
+              : media::AacLcConfig(desc.audioSampleRate, channels);
     std::string config;
-    for (const uint8_t byte : media::AacLcConfig(desc.audioSampleRate, channels)) {
+    for (const uint8_t byte : bytes) {
         char hex[3];
         snprintf(hex, sizeof hex, "%02X", byte);
         config += hex;

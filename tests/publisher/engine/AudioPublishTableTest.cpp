@@ -134,7 +134,8 @@ std::string GstreamerSource(const std::string& uri)
 // ended sound branch stops the pictures too.)
 Played PlayWithGstreamer(const std::string& uri, bool sound)
 {
-    const std::regex buffer(R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
+    const std::regex buffer(
+        R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
     Played played;
     std::size_t read = 0;
     // Reads the complete lines printed since the last call.
@@ -145,8 +146,8 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
             read = end + 1;
             std::smatch match;
             if (std::regex_search(line, match, buffer)) {
-                const double time = std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 +
-                                    std::stod(match[4]);
+                const double time =
+                    std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 + std::stod(match[4]);
                 (match[1] == "v" ? played.video : played.audio).push_back(time);
             } else if (line.find("ERROR") != std::string::npos) {
                 played.errors += line + "\n";
@@ -170,10 +171,11 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
     return played;
 }
 
-// The sound frames that faad decodes from an RTMP stream's FLV: a decoder that takes the raw
-// frames by the sequence header's configuration alone and does not look for ADTS headers in them.
-// What it complained of goes to `errors`.
-int FaadFramesOverRtmp(const std::string& url, std::string& errors)
+// The sound frames that faad decodes from what `source` (a pipeline's start, up to the decoder)
+// gives: a decoder that takes the raw frames by the stream's configuration alone (FLV's sequence
+// header, the session description's "config") and does not look for ADTS headers in them. What it
+// complained of goes to `errors`.
+int FaadFrames(const std::string& source, std::string& errors)
 {
     constexpr int kEnough = 100;  // some 2 s of 44.1 kHz sound
     int frames = 0;
@@ -191,10 +193,8 @@ int FaadFramesOverRtmp(const std::string& url, std::string& errors)
         return frames >= kEnough || !errors.empty();
     };
     count(testnet::RunCommandUntil("timeout -k 10 -s INT " + std::to_string(kGstreamerBound) +
-                                       " gst-launch-1.0 -v rtmpsrc location='" + url +
-                                       " live=1' ! flvdemux name=f f.audio ! queue ! faad ! "
-                                       "identity name=a silent=false ! fakesink f.video ! "
-                                       "queue ! fakesink 2>&1",
+                                       " gst-launch-1.0 -v " + source +
+                                       " ! faad ! identity name=a silent=false ! fakesink 2>&1",
                                    count));
     return frames;
 }
@@ -329,9 +329,15 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
             ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
         ExpectDecoded(Await(byGstreamer), sound, what + " (GStreamer)");
         // AAC is the sound that HLS carries too.
-        if (sound && protocol.type == RVH_PUBLISH_RTMP && recording.soundOverHls) {
+        const std::string faadSource =
+            protocol.type == RVH_PUBLISH_RTMP
+                ? "rtmpsrc location='" + url +
+                      " live=1' ! flvdemux name=f f.video ! queue ! fakesink f.audio ! queue"
+                : "rtspsrc location='" + uri +
+                      "' name=s s. ! rtph264depay ! fakesink s. ! rtpmp4gdepay";
+        if (sound && protocol.type != RVH_PUBLISH_HLS && recording.soundOverHls) {
             std::string errors;
-            EXPECT_GE(FaadFramesOverRtmp(url, errors), 100) << what << " (faad)";
+            EXPECT_GE(FaadFrames(faadSource, errors), 100) << what << " (faad)";
             EXPECT_EQ("", errors) << what << " (faad)";
         }
         EXPECT_TRUE(task.End()) << what;

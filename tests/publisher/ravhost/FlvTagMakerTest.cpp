@@ -104,7 +104,7 @@ std::vector<std::vector<uint8_t>> AdtsFrames(uint32_t rate, int channels)
 }
 }  // namespace
 
-TEST(FlvTagMaker, AdtsFramesGoRawAfterTheConfigOfTheirFirstHeader)
+TEST(FlvTagMaker, AacFramesGoRawAfterTheConfigOfTheStreamsFirstAdtsHeader)
 {
     // The header names the rate (the RTP clock) but not the channels: those come from the stream.
     const struct {
@@ -122,7 +122,8 @@ TEST(FlvTagMaker, AdtsFramesGoRawAfterTheConfigOfTheirFirstHeader)
         ASSERT_GT(frames.size(), 5u) << c.rate;
         const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP,
                                  VIDEO_H264, AUDIO_AAC, 0, 16, c.rate, 0);
-        // As the transform packs the frames of a recording: each with its ADTS header.
+        // As the transform packs the frames of a recording: raw, the configuration of the first
+        // ADTS header handed over before the first packet, as the publisher does.
         media::RtpPackerConfig config;
         config.payloadType = 97;
         auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
@@ -134,6 +135,8 @@ TEST(FlvTagMaker, AdtsFramesGoRawAfterTheConfigOfTheirFirstHeader)
             unit.timestamp = static_cast<uint32_t>(i * 1024);
             unit.keyFrame = true;
             ASSERT_TRUE(packer->Feed(unit));
+            if (i == 0)
+                maker.SetAudioConfig(packer->GetAudioConfig());
             for (std::vector<uint8_t> packet; packer->Pull(packet);)
                 EXPECT_TRUE(maker.Feed(packet.data(), packet.size(), tags));
         }

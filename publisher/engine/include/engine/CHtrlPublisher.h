@@ -14,4 +14,5 @@ public:
 protected:
     bool StartsBeforeRegister() const override { return true; }
     void FillPublishParam(RvhPublishParam& param) override;
+    bool KeepsAdts() const override { return true; }
 };

@@ -41,6 +41,15 @@ protected:
     virtual bool OnParamPacket(const uint8_t* /*data*/, uint32_t /*length*/) { return true; }
     virtual void OnSdpChecked(int /*checkResult*/) {}
     virtual void FillPublishParam(RvhPublishParam& param) = 0;
+    // Whether the server makes a transport stream of the packets again, which wants AAC frames
+    // with their ADTS headers; players of RTP take them raw.
+    virtual bool KeepsAdts() const { return false; }
+
+    // Reads a little-endian u32 of a parameter packet at `offset` when it lies inside `length`.
+    static bool ReadU32(const uint8_t* data, uint32_t length, uint32_t offset, uint32_t* value);
+    // The AAC configuration the transform learnt from the stream's first sound frame; zero
+    // while unknown.
+    void SoundConfig(uint8_t (&config)[2]) const;
 
     // Disables the publisher for good and reports it once; its task stops it.
     void Fail();
@@ -66,6 +75,10 @@ private:
     int CheckHeader(int publishType, PublishInput* out, bool* headerMade);
     bool ReleaseTransform();
     bool ReleaseSession();
+    // Keeps the sound configuration of a parameter packet; a session already described is
+    // described again with it, since players may describe the stream after its first sound.
+    bool TakeSoundConfig(const uint8_t* data, uint32_t length);
+    bool Redescribe();
 
     const int32_t m_publishType;
     // Input and stop never overlap: a stop waits for the input in progress.
@@ -81,4 +94,5 @@ private:
     int checkResult = 0;
     MediaHeader sdpHeader;
     uint32_t m_heldPictureStamp = 0;
+    uint8_t m_soundConfig[2] = {};
 };

@@ -14,5 +14,8 @@ public:
 protected:
     bool IsDataPacket(uint16_t packetType) const override;
     void OnHeaderPacket(MediaHeader& header) override;
-    void FillPublishParam(RvhPublishParam& /*param*/) override {}
+    void FillPublishParam(RvhPublishParam& param) override
+    {
+        SoundConfig(param.body.rtmp.audioConfig);
+    }
 };

@@ -277,8 +277,12 @@ int32_t RavhostServer::SetPublishParam(RVH_PUBLISH handle, const RvhPublishParam
     return WithPublish(handle, [&](Publish& publish) {
         if (param == nullptr || param->type != publish.type)
             return RVH_E_PARAM;
-        if (publish.type == RVH_PUBLISH_RTMP)
-            return RVH_OK;  // the media header says all that RTMP needs
+        if (publish.type == RVH_PUBLISH_RTMP) {
+            const auto& config = param->body.rtmp.audioConfig;
+            if (publish.rtmp != nullptr)
+                publish.rtmp->SetAudioConfig({std::begin(config), std::end(config)});
+            return RVH_OK;
+        }
         if (publish.type == RVH_PUBLISH_HLS)
             return FromPelError(
                 m_hls->SetParam(publish.slot, &param->body.hls, sizeof param->body.hls));

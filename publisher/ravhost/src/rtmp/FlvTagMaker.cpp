@@ -197,8 +197,9 @@ bool FlvTagMaker::RawAac(const media::AccessUnit& unit, uint32_t timestamp,
     const bool hasAdts = media::ReadAdtsHeader(unit.data.data(), unit.data.size(), adts);
     if (!m_aacConfigSent) {
         const std::vector<uint8_t> config =
-            hasAdts ? media::AudioSpecificConfig(adts)
-                    : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels);
+            !m_aacConfig.empty() ? m_aacConfig
+            : hasAdts            ? media::AudioSpecificConfig(adts)
+                      : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels);
         if (config.empty())
             return false;
         FlvTag header;

@@ -40,6 +40,9 @@ public:
     // One RTP packet in; the tags it completes are appended to `out`. False for bytes that are not
     // an RTP packet.
     bool Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out);
+    // AAC: the stream's AudioSpecificConfig, for raw frames (empty: unknown); it goes in the
+    // sequence header before the first frame, in place of what an ADTS header would say.
+    void SetAudioConfig(std::vector<uint8_t> config) { m_aacConfig = std::move(config); }
     // Lets the frames held for their decoding times go (end of stream).
     void Flush(std::vector<FlvTag>& out);
 
@@ -88,6 +91,7 @@ private:
     int64_t m_latestSenderMs = 0;  // the sender's stamp of the unit at m_latestMs
     bool m_placedAny = false;
     bool m_aacConfigSent = false;
+    std::vector<uint8_t> m_aacConfig;
 };
 
 }  // namespace ravhost

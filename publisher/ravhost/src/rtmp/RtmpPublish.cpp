@@ -1,5 +1,6 @@
 #include "rtmp/RtmpPublish.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ravhost {
@@ -20,7 +21,17 @@ void RtmpPublish::Start()
     if (m_maker != nullptr)
         return;
     m_maker = std::make_unique<FlvTagMaker>(m_stream->header);
+    m_maker->SetAudioConfig(m_audioConfig);
     m_stream->live = true;
+}
+
+void RtmpPublish::SetAudioConfig(const std::vector<uint8_t>& config)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const bool known = std::any_of(config.begin(), config.end(), [](uint8_t b) { return b != 0; });
+    m_audioConfig = known ? config : std::vector<uint8_t>();
+    if (m_maker != nullptr)
+        m_maker->SetAudioConfig(m_audioConfig);
 }
 
 void RtmpPublish::Stop()

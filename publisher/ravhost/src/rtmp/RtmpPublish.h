@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "rtmp/FlvTagMaker.h"
 #include "rtmp/RtmpServer.h"
@@ -17,6 +18,8 @@ public:
     ~RtmpPublish();
 
     void Start();
+    // AAC: the stream's AudioSpecificConfig (all zero: unknown), for its raw frames.
+    void SetAudioConfig(const std::vector<uint8_t>& config);
     // Players are told the stream ended; a later Start publishes again.
     void Stop();
     // False for bytes that are not an RTP packet of the stream, or when not started.
@@ -27,6 +30,7 @@ private:
     std::shared_ptr<RtmpServer::Stream> m_stream;
     std::mutex m_lock;
     std::unique_ptr<FlvTagMaker> m_maker;  // while started
+    std::vector<uint8_t> m_audioConfig;
 };
 
 }  // namespace ravhost

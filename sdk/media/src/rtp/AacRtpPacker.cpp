@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "media/aac/AacConfig.h"
+
 namespace media {
 namespace {
 
@@ -12,7 +14,15 @@ constexpr std::size_t MAX_FRAME_SIZE = 0x1FFF;  // what a 13-bit AU size can say
 
 bool AacRtpPacker::Feed(const AccessUnit& unit)
 {
-    const std::size_t size = unit.data.size();
+    std::size_t skip = 0;
+    AdtsHeader adts;
+    if (ReadAdtsHeader(unit.data.data(), unit.data.size(), adts)) {
+        skip = m_keepAdts ? 0 : adts.headerSize;
+        if (m_config.empty())
+            m_config = AudioSpecificConfig(adts);
+    }
+    const uint8_t* frame = unit.data.data() + skip;
+    const std::size_t size = unit.data.size() - skip;
     if (size == 0 || size > MAX_FRAME_SIZE || MaxPayload() <= AU_SECTION_SIZE)
         return false;
     const std::vector<uint8_t> head = {0x00, 0x10, static_cast<uint8_t>(size >> 5),
@@ -20,7 +30,7 @@ bool AacRtpPacker::Feed(const AccessUnit& unit)
     const std::size_t room = MaxPayload() - AU_SECTION_SIZE;
     for (std::size_t pos = 0; pos < size; pos += room) {
         const std::size_t piece = std::min(room, size - pos);
-        EmitPacket(pos + piece == size, unit.timestamp, head, unit.data.data() + pos, piece);
+        EmitPacket(pos + piece == size, unit.timestamp, head, frame + pos, piece);
     }
     return true;
 }

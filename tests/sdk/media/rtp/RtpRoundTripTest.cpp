@@ -7,6 +7,7 @@
 #include "media/MediaHeader.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "rtp/RtpTestPackets.h"
+#include "sdk/media/aac/AdtsFrames.h"
 
 namespace {
 
@@ -199,6 +200,43 @@ TEST(RtpUnpacking, AacPacketWithSeveralFramesGivesEachItsTime)
     EXPECT_EQ(first.data, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(second.data, (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(second.timestamp, 5000u + 1024u);
+}
+
+TEST(RtpPacking, AacFramesGoWithoutTheirAdtsHeaderAndTheFirstHeaderGivesTheConfiguration)
+{
+    // Profile 1 (AAC LC) and 3 (SSR), rate index 11 (8 kHz) and 3 (48 kHz), one and two channels.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> first;
+        std::vector<uint8_t> config;
+    } cases[] = {
+        {"Mono8kHz", aactest::AdtsFrame(1, 11, 1, false, 300), {0x15, 0x88}},
+        {"Stereo48kHzWithCrc", aactest::AdtsFrame(1, 3, 2, true, 3000), {0x11, 0x90}},
+        {"ProfileOfTheHeader", aactest::AdtsFrame(2, 4, 2, false, 200), {0x1A, 0x10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::RtpPackerConfig config;
+        config.maxPayloadSize = 1400;
+        auto packer = media::CreateRtpPacker("mpeg4-generic", config);
+        ASSERT_TRUE(packer->GetAudioConfig().empty());
+        // A later header of another layout does not change what the stream was described as.
+        std::vector<uint8_t> payload;
+        for (const auto& frame : {c.first, aactest::AdtsFrame(1, 8, 6, false, 100)}) {
+            AccessUnit unit;
+            unit.data = frame;
+            ASSERT_TRUE(packer->Feed(unit));
+            std::vector<uint8_t> packet;
+            while (packer->Pull(packet))
+                payload.insert(payload.end(), packet.begin() + media::RTP_HEADER_SIZE + 4,
+                               packet.end());
+        }
+        const std::size_t firstHeader = c.first[1] == 0xF0 ? 9 : 7;
+        std::vector<uint8_t> raw(c.first.begin() + firstHeader, c.first.end());
+        raw.insert(raw.end(), 100 - 7, 0);
+        EXPECT_EQ(payload, raw);
+        EXPECT_EQ(packer->GetAudioConfig(), c.config);
+    }
 }
 
 TEST(RtpUnpacking, PacketsOutOfOrderNeverGiveACorruptUnit)

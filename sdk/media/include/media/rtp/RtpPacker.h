@@ -17,6 +17,7 @@ struct RtpPackerConfig {
     uint16_t firstSequence = 0;
     std::size_t maxPayloadSize = 1440;  // bytes after the 12-byte RTP header
     uint32_t bitRate = 0;               // G.722.1: 24000 or 32000 (its "bitrate" parameter)
+    bool keepAdts = false;  // AAC: frames keep their ADTS header, for a transport stream's sake
 };
 
 class RtpPacker {
@@ -30,6 +31,9 @@ public:
     bool Pull(std::vector<uint8_t>& packet);
     // Video: the newest VPS/SPS/PPS seen in the fed units; audio: empty.
     virtual ParameterSets GetParameterSets() const { return {}; }
+    // AAC: the AudioSpecificConfig of the stream's first ADTS header, which a session
+    // description must carry since the packets do not; empty until one is seen, and for others.
+    virtual std::vector<uint8_t> GetAudioConfig() const { return {}; }
 
 protected:
     std::size_t MaxPayload() const { return m_config.maxPayloadSize; }
