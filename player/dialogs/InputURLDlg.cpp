@@ -109,6 +109,9 @@ QString InputURLDlg::TrialErrorText(int result)
         case 0x80000009u:
             return dialogs::Text("IDS_NetStream_NotFound",
                                  "Connect Fail: no such server or stream");
+        case 0x8000000Au:
+            return dialogs::Text("IDS_NetStream_CertificateRefused",
+                                 "Connect Fail: the server's certificate was refused");
         case 0x80000010u:
             return dialogs::Text("IDS_NetStream_PlugInLoadFail", "Plug-in Load Fail");
         default:

@@ -24,6 +24,8 @@ constexpr ResultText kResultTexts[] = {
     {19, false, "IDS_RVH_PUB_D_URL_INVALID", "Url Invalid"},
     {kDetSourceEnded, false, "IDS_RVH_PUB_D_SOURCE_ENDED", "The source stream has ended"},
     {kDetNoAnswer, false, "IDS_RVH_PUB_D_NO_ANSWER", "The source did not answer"},
+    {kDetCertificateRefused, false, "IDS_RVH_PUB_D_CERTIFICATE_REFUSED",
+     "The source's certificate was refused: it is not trusted or names another host"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},
     {kDetCaptureLost, false, "IDS_RVH_PUB_D_CAPTURE_LOST",
      "The desktop can no longer be captured: its display was closed"},

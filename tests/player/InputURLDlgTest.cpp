@@ -162,6 +162,8 @@ void InputURLDlgTest::errorTexts_data()
     QTest::newRow("connect") << 0x80000005u << "Connect Fail";
     QTest::newRow("refused") << 0x80000008u << "Connect Fail: the server refused the connection";
     QTest::newRow("not found") << 0x80000009u << "Connect Fail: no such server or stream";
+    QTest::newRow("certificate") << 0x8000000Au
+                                 << "Connect Fail: the server's certificate was refused";
     QTest::newRow("no session") << 0xFFFFFFFFu << "Connect Fail";
 }
 

@@ -41,7 +41,7 @@ void CNetStream::SetOpenTimeout(int ms)
 
 bool CNetStream::Open(const QString& url)
 {
-    m_openTimedOut = false;
+    m_openResult = RVL_OK;
     if (!IsPullUrl(url))
         return false;
     // The stream client takes UTF-8.
@@ -63,7 +63,7 @@ bool CNetStream::Open(const QString& url)
     if (result == RVL_OK)
         result = RVL_Open(id, &CNetStream::OnData, this);
     const bool opened = result == RVL_OK;
-    m_openTimedOut = result == RVL_ERR_TIMEOUT;
+    m_openResult = result;
     bool cancelled = false;
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
@@ -74,6 +74,16 @@ bool CNetStream::Open(const QString& url)
         return true;
     Close();
     return false;
+}
+
+bool CNetStream::OpenTimedOut() const
+{
+    return m_openResult == RVL_ERR_TIMEOUT;
+}
+
+bool CNetStream::OpenRefusedCertificate() const
+{
+    return m_openResult == RVL_ERR_CERTIFICATE;
 }
 
 void CNetStream::CancelOpen()

@@ -10,6 +10,16 @@ constexpr int kDetCannotPull = 19;
 constexpr int kMsgStreamEnded = 1;
 constexpr int kMsgSessionLost = 2;
 
+// The result code of an open that failed.
+int OpenFailureCode(const CNetStream& stream)
+{
+    if (stream.OpenTimedOut())
+        return kDetNoAnswer;
+    if (stream.OpenRefusedCertificate())
+        return kDetCertificateRefused;
+    return kDetCannotPull;
+}
+
 }  // namespace
 
 CThreadNetStream::CThreadNetStream() = default;
@@ -115,7 +125,7 @@ void CThreadNetStream::run()
     bool connected = publisherOk && netStream->Open(source);
     // An open given up for the task's end reports nothing: the task is gone.
     if (publisherOk && !connected && control->Current() != TaskControl::Command::End) {
-        emit SigDetRet(netStream->OpenTimedOut() ? kDetNoAnswer : kDetCannotPull);
+        emit SigDetRet(OpenFailureCode(*netStream));
         Report(mediaprobe::PUBLISH_FAIL);
     }
     while (NextPass(kPassMs) != TaskControl::Command::End) {

@@ -21,6 +21,8 @@ enum RvlError : int32_t {
     RVL_ERR_WRONG_STATE = static_cast<int32_t>(0x80000007u),  // opened twice
     RVL_ERR_REFUSED = static_cast<int32_t>(0x80000008u),      // nothing listens on the port
     RVL_ERR_NOT_FOUND = static_cast<int32_t>(0x80000009u),    // no such host or stream
+    // an https server whose certificate is not trusted or names another host
+    RVL_ERR_CERTIFICATE = static_cast<int32_t>(0x8000000Au),
     RVL_ERR_PLUGIN_LOAD = static_cast<int32_t>(0x80000010u),
 };
 

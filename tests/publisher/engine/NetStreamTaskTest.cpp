@@ -74,7 +74,7 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
 
 // An https camera is pulled only when it proves the address in its URL with a certificate the
 // machine trusts; a self-signed one that nobody listed, or one made out to another name, is refused
-// as a stream that cannot be opened.
+// and the task says the certificate was.
 TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
 {
     struct Case {
@@ -103,7 +103,7 @@ TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
                 << c.what;
         } else {
             ASSERT_TRUE(task.events->WaitFor("state:1")) << c.what << ": " << task.events->Text();
-            EXPECT_EQ(task.events->Events().front(), "det:19") << c.what;
+            EXPECT_EQ(task.events->Events().front(), "det:22") << c.what;
         }
         EXPECT_TRUE(task.End()) << c.what;
         EXPECT_EQ(task.events->Has("state:0"), c.published)

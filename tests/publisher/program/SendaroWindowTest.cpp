@@ -514,8 +514,9 @@ TEST_F(SendaroWindowTest, ChineseTableTranslatesTheTaskTexts)
     EXPECT_TRUE(chinese(Area()->CellText(0, WidgetDataArea::COL_STATE)));
     Area()->OnUpdateTable(STTASKINFO{mediaprobe::PUBLISH_FAIL, 1000, false});
     EXPECT_TRUE(chinese(Area()->PlayButton(0)->toolTip()));
-    for (const int code : {2, kDetSourceEnded, kDetNoAnswer, kDetCaptureLost, kDetCaptureNotEncoded,
-                           kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
+    for (const int code :
+         {2, kDetSourceEnded, kDetNoAnswer, kDetCertificateRefused, kDetCaptureLost,
+          kDetCaptureNotEncoded, kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
         BoxAnswerer boxes(true);
         window->OnDetRet(code);
         boxes.Poll();

@@ -23,7 +23,9 @@ public:
     // the open was cancelled. Blocks until then, at most the open time-out; the task's thread.
     bool Open(const QString& url);
     // Whether the last failed open was given up because the source did not answer in time.
-    bool OpenTimedOut() const { return m_openTimedOut; }
+    bool OpenTimedOut() const;
+    // Whether the last failed open was refused for the https source's certificate.
+    bool OpenRefusedCertificate() const;
     // An open in progress fails at once, and no later one starts; never waits for the network,
     // any thread.
     void CancelOpen();
@@ -50,6 +52,7 @@ private:
     int32_t m_id = -1;
     bool m_opening = false;
     bool m_cancelled = false;
-    // Written by Open only, read after it on the same thread.
-    bool m_openTimedOut = false;
+    // The stream client's result of the last open; written by Open only, read after it on the
+    // same thread.
+    int32_t m_openResult = 0;
 };

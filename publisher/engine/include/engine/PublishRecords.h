@@ -28,6 +28,8 @@ constexpr int kDetPublishFailed = 67;
 constexpr int kDetSourceEnded = 20;
 // A pulled source took the connection and never answered.
 constexpr int kDetNoAnswer = 21;
+// An https source whose certificate is not trusted or is made out to another name.
+constexpr int kDetCertificateRefused = 22;
 // A local file the probe accepts but whose stream the transform cannot start from.
 constexpr int kDetNoTransform = 68;
 // A local recording encrypted with a user key: without the key its players would get noise.

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "CertificateRefusal.h"
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "Watchdog.h"
@@ -55,9 +56,12 @@ int32_t AvInput::Open(const std::string& url)
     // and only then come to our io_open: with a password every segment gets its own connection.
     if (!m_userInfo.userInfo.empty())
         av_dict_set(&options, "http_persistent", "0", 0);
+    const CertificateRefusal refusal;
     int result = avformat_open_input(&context, m_userInfo.bare.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (result < 0)  // the context is freed by the failed open
+    if (result < 0 && refusal.Seen())  // the context is freed by the failed open
+        return RVL_ERR_CERTIFICATE;
+    if (result < 0)
         return RvlErrorFromAv(result, m_watchdog.Expired());
     m_context = context;
     result = avformat_find_stream_info(m_context, nullptr);
