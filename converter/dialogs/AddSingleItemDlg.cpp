@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kPathField = 256;
 constexpr int kNoVerdict = -1;
+// How often the wait for the library's verdict looks at its clock; the verdict ends it at once.
+constexpr std::chrono::milliseconds kClockLook(100);
 const char kSearchButton[] = ":/Quintar/Resources/realadd/file_search_btn.png";
 
 }  // namespace
@@ -272,13 +274,21 @@ void AddSingleItemDlg::AskPlaybackLibrary()
     QEventLoop wait;
     m_pProbeWait = &wait;
     if (m_pPreview->SetEncryptTypeCallBack(&AddSingleItemDlg::EncryptCallBack, this)) {
-        QTimer::singleShot(m_nProbeWaitMs, &wait, &QEventLoop::quit);
+        const auto deadline = m_verdictClock() + std::chrono::milliseconds(m_nProbeWaitMs);
+        QTimer look;
+        connect(&look, &QTimer::timeout, &wait, [this, &wait, deadline] {
+            if (m_verdictClock() >= deadline)
+                wait.quit();
+        });
+        look.start(kClockLook);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     m_pProbeWait = nullptr;
+    // A verdict later than the bound, even one that comes while the file closes, is not taken.
+    const bool encrypted = m_nProbeVerdict > 0;
     setEnabled(true);
     m_pPreview->CloseFile();
-    if (m_nProbeVerdict > 0)
+    if (encrypted)
         SetEncrypted();
 }
 
@@ -287,6 +297,8 @@ void AddSingleItemDlg::EncryptCallBack(int encryptType, void* user)
     auto* self = static_cast<AddSingleItemDlg*>(user);
     if (self == nullptr)
         return;
+    if (self->m_beforeVerdict)
+        self->m_beforeVerdict();
     self->m_nProbeVerdict = encryptType;
     QMetaObject::invokeMethod(self, &AddSingleItemDlg::OnProbeVerdict, Qt::QueuedConnection);
 }

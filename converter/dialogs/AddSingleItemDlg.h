@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,8 @@ class AddSingleItemDlg : public QWidget {
     Q_OBJECT
 
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     explicit AddSingleItemDlg(QWidget* parent = nullptr);
     ~AddSingleItemDlg() override;
 
@@ -38,6 +41,10 @@ public:
     // The longest wait for the playback library's encryption verdict, which normally ends the
     // wait: a guard against a library that never answers (10 s unless a test shortens it).
     void SetProbeWaitMs(int ms) { m_nProbeWaitMs = ms; }
+    // The clock that wait is measured on: the steady clock unless a test turns it.
+    void SetVerdictClock(Clock clock) { m_verdictClock = std::move(clock); }
+    // Runs on the library's thread before its verdict is taken: tests hold the verdict there.
+    void SetBeforeVerdict(std::function<void()> hook) { m_beforeVerdict = std::move(hook); }
     // Runs on the analysis thread before the file is read: tests hold the analysis there.
     void SetBeforeAnalysis(std::function<void()> hook) { m_beforeAnalysis = std::move(hook); }
 
@@ -94,5 +101,7 @@ private:
     // The wait for the verdict while it runs.
     QEventLoop* m_pProbeWait = nullptr;
     int m_nProbeWaitMs = 10000;
+    Clock m_verdictClock = [] { return std::chrono::steady_clock::now(); };
     std::function<void()> m_beforeAnalysis;
+    std::function<void()> m_beforeVerdict;
 };

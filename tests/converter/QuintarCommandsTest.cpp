@@ -1,8 +1,13 @@
 // The main window's commands that open dialogs or take input from outside, over the real tables
 // and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
 // the key dialog from a double click and from the context menu, the context menu's entries, files
-// and folders dropped on the window, encrypted recordings told through the wizard and the drop, and
-// switching the language in the settings.
+// and folders dropped on the window, encrypted recordings told through the wizard (also when the
+// playback layer tells late) and the drop, and switching the language in the settings.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -93,6 +98,23 @@ std::function<bool(QWidget*)> ChooseFolder(const QString& folder)
         }
         return dialog != nullptr;
     };
+}
+
+// The page's clock for the playback library's verdict jumps 5 s on once the wait has set its bound,
+// and the verdict is held until the wait has looked at that clock twice since: the verdict always
+// comes well past where a bound shorter than 5 s would have ended the wait.
+void MakeVerdictLate(AddSingleItemDlg* page)
+{
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    page->SetVerdictClock([reads] {
+        const auto now = std::chrono::steady_clock::now();
+        return reads->fetch_add(1) == 0 ? now : now + std::chrono::seconds(5);
+    });
+    page->SetBeforeVerdict([reads] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (reads->load() < 3 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
 }
 
 // How long a queue of small fixtures may take on a loaded machine.
@@ -601,7 +623,7 @@ private slots:
     }
 
     // Added through the wizard or dropped onto the list, the encrypted recording waits for its
-    // key and the clear one does not.
+    // key and the clear one does not, also when the playback layer tells late in the wizard.
     void encryptedRecordingsWaitForTheirKey()
     {
         const QStringList sources = {Fixture("recording_h264_enc.rec"),
@@ -612,6 +634,7 @@ private slots:
                 if (wizard == nullptr) {
                     return false;
                 }
+                MakeVerdictLate(wizard->SingleFilePage());
                 wizard->SingleFilePage()->ChooseSourceFile(source);
                 wizard->OnBtnNextClicked();
                 wizard->OnBtnNextClicked();
