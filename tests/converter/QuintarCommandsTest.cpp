@@ -33,7 +33,7 @@
 #include "ModalAnswer.h"
 #include "ModalDriver.h"
 #include "ParaSetWidget.h"
-#include "SecrytKeyDlg.h"
+#include "SecretKeyTyping.h"
 #include "SystemSettingDlg.h"
 
 using devicetest::MessageBoxCatcher;
@@ -119,18 +119,6 @@ void MakeVerdictLate(AddSingleItemDlg* page)
 
 // How long a queue of small fixtures may take on a loaded machine.
 constexpr int kQueueBoundMs = 120000;
-
-// Answers the key dialog with `key`.
-bool TypeKey(QWidget* modal, const QString& key)
-{
-    auto* dialog = qobject_cast<SecrytKeyDlg*>(modal);
-    if (dialog == nullptr) {
-        return false;
-    }
-    dialog->findChild<QLineEdit*>(QStringLiteral("editKeyValue"))->setText(key);
-    dialog->SlotSetKeyValue();
-    return true;
-}
 
 }  // namespace
 

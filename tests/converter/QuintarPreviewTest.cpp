@@ -21,7 +21,7 @@
 #include "ModalDriver.h"
 #include "PreviewSurface.h"
 #include "QuintarDlg.h"
-#include "SecrytKeyDlg.h"
+#include "SecretKeyTyping.h"
 #include "StreamCvtTableWidget.h"
 
 using devicetest::kBoundMs;
@@ -287,14 +287,7 @@ private slots:
                  qPrintable(status->text()));
 
         ModalDriver user([](QWidget* modal) {
-            auto* dialog = qobject_cast<SecrytKeyDlg*>(modal);
-            if (dialog == nullptr) {
-                return false;
-            }
-            dialog->findChild<QLineEdit*>(QStringLiteral("editKeyValue"))
-                ->setText(QString::fromLatin1(filetaskkit::FixtureKey().constData()));
-            dialog->SlotSetKeyValue();
-            return true;
+            return TypeKey(modal, QString::fromLatin1(filetaskkit::FixtureKey().constData()));
         });
         PlayFile();
         QVERIFY(user.Done());
