@@ -1,9 +1,12 @@
 #include "engine/CPublisher.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "media/sdp/SdpInfo.h"
 #include "probe/PublishCapability.h"
+#include "probe/PublishTypes.h"
 
 namespace {
 
@@ -59,7 +62,15 @@ int TakenInput(int transformResult)
 
 }  // namespace
 
-CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType) {}
+CPublisher::CPublisher(int32_t publishType) : m_publishType(publishType), m_idleSince(IdleStamp())
+{
+}
+
+int64_t CPublisher::IdleStamp()
+{
+    // Never 0, which stands for a callback that runs.
+    return std::max<int64_t>(1, PacingClock::Clock::now().time_since_epoch().count());
+}
 
 CPublisher::~CPublisher()
 {
@@ -70,6 +81,8 @@ CPublisher::~CPublisher()
 bool CPublisher::BeginTaskParam(const TaskParam& param)
 {
     sourceType = param.sourceType;
+    if (sourceType == mediaprobe::FILE_ITEM_LOCAL_FILE)
+        m_pacedSource = true;
     return StartServer();
 }
 
@@ -116,10 +129,10 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
     }
     if (input.data != nullptr && transform != nullptr && skipTransform == 0) {
         result = TakenInput(MORVEX_InputData(transform, 0, input.data, input.length));
-        // A local file is read ahead of its pace only as far as the transform holds: while the
+        // A paced source is read ahead of its pace only as far as the transform holds: while the
         // pacing waits (a whole group of pictures for HLS), the reading waits with it, until the
         // task ends.
-        while (result == MORVEX_E_OVERFLOW && sourceType == 0 && !PacingCancelled() &&
+        while (result == MORVEX_E_OVERFLOW && m_pacedSource && !PacingCancelled() &&
                !DeliveryHeld())
             result = TakenInput(MORVEX_InputData(transform, 0, input.data, input.length));
         // Held, the transform makes no room: the reader keeps the input for later.
@@ -163,8 +176,12 @@ int CPublisher::CreateTransform(const void* data, int length)
 int CPublisher::OnDetailData(MorvexDetailData* packet, void* user)
 {
     auto* self = static_cast<CPublisher*>(user);
-    if (packet != nullptr && self != nullptr && self->enabled)
+    if (self == nullptr)
+        return 0;
+    self->m_idleSince = 0;
+    if (packet != nullptr && self->enabled)
         self->HandlePacket(*packet);
+    self->m_idleSince = IdleStamp();
     return 0;
 }
 
@@ -203,7 +220,7 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
         }
         sessionCreated = true;
     }
-    if (sourceType == 0)
+    if (m_pacedSource)
         Pace(packet);
     // The task's end or the publisher's stop ends the players at the picture they are at: what
     // the transform still hands on while it stops would reach them unpaced, seconds of media in
@@ -307,6 +324,24 @@ bool CPublisher::ReleaseSession()
     }
     sessionCreated = false;
     return true;
+}
+
+bool CPublisher::InputUsedUp() const
+{
+    // Between two paced pictures the transform reads and demuxes in a moment; idle this long, it
+    // waits for input that does not come.
+    constexpr auto kStarvedFor = std::chrono::milliseconds(500);
+    const int64_t idleSince = m_idleSince;
+    return idleSince != 0 &&
+           PacingClock::Clock::now() -
+                   PacingClock::Clock::time_point(PacingClock::Clock::duration(idleSince)) >=
+               kStarvedFor;
+}
+
+bool CPublisher::PlayOut()
+{
+    const std::lock_guard<std::mutex> guard(m_ioMutex);
+    return ReleaseTransform();
 }
 
 bool CPublisher::StopPublish()

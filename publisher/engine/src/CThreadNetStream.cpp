@@ -1,14 +1,13 @@
 #include "engine/CThreadNetStream.h"
 
 #include "RvlStream.h"
+#include "engine/CPublisher.h"
 #include "probe/PublishCapability.h"
 
 namespace {
 
 constexpr int kPassMs = 100;
 constexpr int kDetCannotPull = 19;
-constexpr int kMsgStreamEnded = 1;
-constexpr int kMsgSessionLost = 2;
 
 // The result code of an open that failed.
 int OpenFailureCode(const CNetStream& stream)
@@ -61,8 +60,30 @@ bool CThreadNetStream::StopTask(int id, bool remove)
 
 void CThreadNetStream::OnNetMsg(int type)
 {
-    if (type == kMsgStreamEnded || type == kMsgSessionLost)
+    if (type == RVL_MSG_RECORDING) {
+        // A finished recording comes as fast as the network gives it; its players get it at its
+        // own pace.
+        if (auto* paced = qobject_cast<CPublisher*>(publisher)) {
+            paced->PaceByStamps();
+            recording = true;
+        }
+        return;
+    }
+    if (type == RVL_MSG_STREAM_END || type == STREAM_CLOSE) {
+        playOutDue = recording && type == RVL_MSG_STREAM_END;
         sourceEnded = true;
+    }
+}
+
+bool CThreadNetStream::PlayedOut()
+{
+    auto* paced = qobject_cast<CPublisher*>(publisher);
+    if (paced == nullptr)
+        return true;
+    if (!paced->InputUsedUp())
+        return false;
+    paced->PlayOut();
+    return true;
 }
 
 void CThreadNetStream::OnStreamData(int32_t, int32_t dataType, void* data, int32_t length,
@@ -100,7 +121,11 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
     formatAccepted = true;
     if (!feeding)
         return;
-    if (!IsAccepted(publisher->InputData(out, 0))) {
+    const int result = publisher->InputData(out, 0);
+    // A paused recording drops what arrives meanwhile, as a live stream does.
+    if (result == kPublishHeld)
+        return;
+    if (!IsAccepted(result)) {
         emit SigDetRet(kDetPublishFailed);
         Report(mediaprobe::PUBLISH_FAIL);
         feeding = false;
@@ -128,12 +153,19 @@ void CThreadNetStream::run()
         emit SigDetRet(OpenFailureCode(*netStream));
         Report(mediaprobe::PUBLISH_FAIL);
     }
+    bool endDue = false;
     while (NextPass(kPassMs) != TaskControl::Command::End) {
         ReportPublishingWhen(publisherOk && connected && formatAccepted);
         if (connected && sourceEnded) {
             connected = false;
             feeding = false;
             netStream->Close();
+            endDue = true;
+        }
+        // A recording read to its end still holds seconds of pictures in the transform: its
+        // players get them, at their pace, before they are ended.
+        if (endDue && (!playOutDue || PlayedOut())) {
+            endDue = false;
             FailWithSourceGone(kDetSourceEnded);
         }
         StopFailedPublisher();

@@ -17,10 +17,13 @@ enum RvlDataType : int32_t {
     RVL_DATA_MEDIAINFO = 11,  // a 40-byte media header
 };
 
-// Message kinds handed to a message callback; both mean the stream has closed.
+// Message kinds handed to a message callback: 1 and 2 mean the stream has closed; 3 says, before
+// the first data, that the stream is a finished recording, which comes as fast as the network
+// gives it rather than at its own pace.
 enum RvlMsgType : int32_t {
     RVL_MSG_STREAM_END = 1,
     STREAM_CLOSE = 2,
+    RVL_MSG_RECORDING = 3,
 };
 
 // Transport of RTP: 0 interleaved on the RTSP connection, 1 UDP, 2 the host's HTTP mode (set up

@@ -312,6 +312,26 @@ std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
     return times;
 }
 
+double PlayedMediaSpan(const std::string& output)
+{
+    double first = 0;
+    double last = 0;
+    bool any = false;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char* end = nullptr;
+        const double time = std::strtod(line.c_str(), &end);
+        if (end == line.c_str())
+            continue;  // a picture an RTSP player could not time yet
+        if (!any)
+            first = time;
+        any = true;
+        last = std::max(last, time);
+    }
+    return any ? last - first : -1;
+}
+
 int LongestReferenceRun(const std::vector<std::string>& pulled,
                         const std::vector<std::string>& reference)
 {

@@ -173,6 +173,10 @@ std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
                                            const std::string& streamName, int count,
                                            const std::string& inputOptions);
 
+// The span of media time (s) from the first picture to the last of ffprobe's "pts_time" lines
+// (one a line, as "-show_entries packet=pts_time -of csv=p=0" prints them); -1 without any.
+double PlayedMediaSpan(const std::string& output);
+
 // The longest run of pulled pictures that are, exactly and in order, consecutive pictures of the
 // reference of a looping source (wrapping at its end).
 int LongestReferenceRun(const std::vector<std::string>& pulled,

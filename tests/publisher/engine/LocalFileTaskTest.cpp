@@ -169,28 +169,6 @@ TEST_F(LocalFileTaskTest, TaskDeletedWhilePublishingTakesItsPublishPointAlong)
         DecodedFrames("-rtsp_transport tcp", PullUrl(RVH_PUBLISH_RTSP, 0, task.name), 1).empty());
 }
 
-// The span of media time (s) that a player got from a publish point, from its first picture to
-// its last, while the publish point lasted.
-double PlayedMediaSpan(const std::string& output)
-{
-    double first = 0;
-    double last = 0;
-    bool any = false;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        char* end = nullptr;
-        const double time = std::strtod(line.c_str(), &end);
-        if (end == line.c_str())
-            continue;  // a picture an RTSP player could not time yet
-        if (!any)
-            first = time;
-        any = true;
-        last = std::max(last, time);
-    }
-    return any ? last - first : -1;
-}
-
 // A task ended by the user (its row deleted) or by the program closing (its thread deleted
 // without an end request) ends its players at the picture they are at: what the transform still
 // holds, seconds of the recording, never reaches them in a rush.

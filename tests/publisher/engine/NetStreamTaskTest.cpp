@@ -1,18 +1,24 @@
 // A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
 // ffmpeg; a camera's HTTP transport stream published again over each protocol, and over https only
-// under a trusted certificate; the reports of a network task whose stream cannot be pulled or
-// stalls.
+// under a trusted certificate; a finished HLS playlist played at its pace; the reports of a network
+// task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
+#include "HlsMedia.h"
 #include "HttpsCamera.h"
+#include "RunCommand.h"
 #include "ScriptedRtspServer.h"
 #include "TestEnv.h"
+#include "TestHttpServer.h"
 #include "engine/CNetStream.h"
 #include "engine/CThreadNetStream.h"
 #include "probe/TaskHelpers.h"
@@ -31,6 +37,14 @@ protected:
 };
 
 using NetTask = Task<CThreadNetStream>;
+
+// How long a player keeps asking for a publish point that is not there yet.
+constexpr auto kPlayerBound = std::chrono::seconds(30);
+
+double Seconds(std::chrono::steady_clock::duration span)
+{
+    return std::chrono::duration<double>(span).count();
+}
 
 TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
 {
@@ -109,6 +123,61 @@ TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
         EXPECT_EQ(task.events->Has("state:0"), c.published)
             << c.what << ": " << task.events->Text();
     }
+}
+
+// The length (s) of a playlist: the sum of its segments' durations.
+double PlaylistLength(const std::string& playlist)
+{
+    double length = 0;
+    const std::string tag = "#EXTINF:";
+    for (std::size_t at = playlist.find(tag); at != std::string::npos;
+         at = playlist.find(tag, at + 1))
+        length += std::strtod(playlist.c_str() + at + tag.size(), nullptr);
+    return length;
+}
+
+// A finished playlist pulled as a source comes all at once from the network: a player gets it at
+// its own pace, and the task ends once its end has been played, saying the source ended.
+TEST_F(NetStreamTaskTest, FinishedPlaylistPlaysAtItsOwnPaceToItsEnd)
+{
+    const testhttp::HlsMedia& media = testhttp::HlsMedia::Get();
+    ASSERT_FALSE(media.files.empty()) << "ffmpeg could not cut the HLS media";
+    testhttp::TestHttpServer::Options options;
+    options.files = media.files;
+    testhttp::TestHttpServer server(options);
+    const double length = PlaylistLength(media.files.at("/index.m3u8"));
+    ASSERT_GT(length, 3.0);
+
+    const auto started = std::chrono::steady_clock::now();
+    NetTask task(server.Url("/index.m3u8"), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // The player asks again until the publish point has its first picture.
+    const std::string command =
+        "timeout 30 ffprobe -v error -rtsp_transport tcp -select_streams "
+        "v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+        PullUrl(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name) + "' 2>/dev/null";
+    const auto playerStarted = std::chrono::steady_clock::now();
+    auto player = std::async(std::launch::async, [command, started] {
+        std::string output;
+        while (output.empty() && std::chrono::steady_clock::now() - started < kPlayerBound)
+            output = testnet::RunCommand(command);
+        return output;
+    });
+    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
+    const double ended = Seconds(std::chrono::steady_clock::now() - started);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(60)));
+    const double played = Seconds(std::chrono::steady_clock::now() - playerStarted);
+    const double span = PlayedMediaSpan(player.get());
+
+    EXPECT_GE(ended, length) << task.events->Text();
+    EXPECT_GT(span, length / 2) << "played " << played << " s";
+    EXPECT_LT(span, played + 1.0) << "played " << played << " s";
+    EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
 // The peer's stream ends after a few seconds: the task says the source ended (not that its URL is

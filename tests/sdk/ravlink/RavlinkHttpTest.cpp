@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -127,6 +128,7 @@ struct HttpStream {
     const char* path;  // on a server holding the HLS media and every generated fixture
     uint16_t audioCodec;
     const char* audioProbe;  // ffprobe's audio codec name, empty without audio
+    bool recording;          // announced as a finished recording before its data
 };
 
 class RavlinkHttpStream : public testing::TestWithParam<HttpStream> {
@@ -147,6 +149,8 @@ TEST_P(RavlinkHttpStream, GivesHeaderThenWholeTransportStreamThenEnd)
     ASSERT_NO_FATAL_FAILURE(PlayToEnd(Serving(files), stream.path, recorder, &id));
 
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+    EXPECT_EQ(recorder.recordingBeforeData,
+              stream.recording ? std::optional<bool>(true) : std::nullopt);
     ASSERT_GE(recorder.kinds.size(), 2u);
     EXPECT_EQ(recorder.kinds.front(), RVL_DATA_MEDIAINFO);
     for (std::size_t i = 1; i < recorder.kinds.size(); ++i)
@@ -176,13 +180,12 @@ TEST_P(RavlinkHttpStream, GivesHeaderThenWholeTransportStreamThenEnd)
     EXPECT_EQ(Probe(ts, "codec_name", "a:0"), stream.audioProbe);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, RavlinkHttpStream,
-                         testing::Values(HttpStream{"Hls", "/index.m3u8", AUDIO_AAC, "aac"},
-                                         HttpStream{"TransportStream", "/h264.ts", AUDIO_NONE, ""},
-                                         HttpStream{"Flv", "/h264.flv", AUDIO_NONE, ""}),
-                         [](const testing::TestParamInfo<HttpStream>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RavlinkHttpStream,
+    testing::Values(HttpStream{"Hls", "/index.m3u8", AUDIO_AAC, "aac", true},
+                    HttpStream{"TransportStream", "/h264.ts", AUDIO_NONE, "", false},
+                    HttpStream{"Flv", "/h264.flv", AUDIO_NONE, "", false}),
+    [](const testing::TestParamInfo<HttpStream>& info) { return info.param.name; });
 
 struct OpenFailure {
     const char* name;
@@ -292,6 +295,8 @@ TEST_F(RavlinkHttpTest, LivePlaylistThatGetsItsEndMarkGivesMessageOne)
     EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
     RVL_Destroy(id);
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+    // A live stream comes at its own pace.
+    EXPECT_EQ(recorder.recordingBeforeData, std::nullopt);
 }
 
 TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)

@@ -1,5 +1,7 @@
 #include "StreamRecorder.h"
 
+#include "RvlStream.h"
+
 namespace testhttp {
 
 void StreamRecorder::OnData(int32_t id, int32_t kind, void* data, int32_t length, void* user)
@@ -28,7 +30,10 @@ void StreamRecorder::OnMessage(int32_t id, int32_t kind, char* /*text*/, int32_t
     auto* self = static_cast<StreamRecorder*>(user);
     self->Record([&] {
         self->ids.push_back(id);
-        self->messages.push_back(kind);
+        if (kind == RVL_MSG_RECORDING)
+            self->recordingBeforeData = self->kinds.empty();
+        else
+            self->messages.push_back(kind);
     });
 }
 

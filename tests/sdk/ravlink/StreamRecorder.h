@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,10 @@ public:
     std::string header;                                   // the bytes of the first kind-11 call
     std::string multiplex;                                // every kind-3 byte
     std::map<int32_t, std::vector<std::string>> packets;  // kinds 1 and 2: each call's bytes
-    std::vector<int32_t> messages;                        // message kinds, in order
+    std::vector<int32_t> messages;                        // the kinds that close, in order
     std::vector<int32_t> ids;                             // the session id of every call
+    // Whether message 3 (a finished recording) came, and before any data.
+    std::optional<bool> recordingBeforeData;
     // Called (unlocked) on each data call after it was recorded; may close the session.
     std::function<void(int32_t id)> onEachData;
 

@@ -24,6 +24,17 @@ public:
                       bool* headerMade) override;
 
     bool IsEnabled() const { return enabled; }
+    // The source comes faster than its own time (a finished recording pulled from the network):
+    // its pictures go out at their time stamps, as a local file's do. Any thread, before its
+    // media.
+    void PaceByStamps() { m_pacedSource = true; }
+    // Whether the transform has handed nothing on and waited for input for a while: what it was
+    // given before has gone out, but for the frames it holds until the input ends.
+    bool InputUsedUp() const;
+    // The source has ended: the frames the transform still holds go out at their pace, then the
+    // transform is released. The publish point stays until StopPublish; the task's end cuts the
+    // wait short.
+    bool PlayOut();
     const RvhPublishInfo& PublishInfo() const { return publishInfo; }
 
 protected:
@@ -58,9 +69,12 @@ protected:
 
     std::atomic<bool> enabled{true};
     int sourceType = 0;
+    std::atomic<bool> m_pacedSource{false};
 
 private:
     static int OnDetailData(MorvexDetailData* packet, void* user);
+    // Now on the steady clock, as m_idleSince keeps it.
+    static int64_t IdleStamp();
     void HandlePacket(const MorvexDetailData& packet);
     // The pacing of a local file, before the packet goes out: every picture at its time, on every
     // protocol, however far apart its key pictures are.
@@ -94,5 +108,7 @@ private:
     int checkResult = 0;
     MediaHeader sdpHeader;
     uint32_t m_heldPictureStamp = 0;
+    // When the transform's last callback returned (or the publisher was made); 0 while one runs.
+    std::atomic<int64_t> m_idleSince{0};
     uint8_t m_soundConfig[2] = {};
 };

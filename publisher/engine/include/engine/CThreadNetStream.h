@@ -20,7 +20,8 @@ public:
     bool StopTask(int taskId, bool remove) override;
 
 public slots:
-    // On the stream client's thread: a stream that ended or was lost is closed by the loop.
+    // On the stream client's thread: a stream that ended or was lost is closed by the loop; a
+    // finished recording is paced by its time stamps.
     void OnNetMsg(int type);
 
 protected:
@@ -29,6 +30,9 @@ protected:
 private:
     static void OnStreamData(int32_t id, int32_t dataType, void* data, int32_t length, void* user);
     void HandleData(int32_t dataType, void* data, int32_t length);
+    // Whether what the transform held of an ended recording has gone out (then releases the
+    // transform); false while it still goes out. The task's thread.
+    bool PlayedOut();
 
     CNetStream* netStream = nullptr;
     int sdpReports = 0;
@@ -37,4 +41,7 @@ private:
     std::atomic<bool> feeding{true};
     std::atomic<bool> formatAccepted{false};
     std::atomic<bool> sourceEnded{false};
+    // The source is a finished recording, paced by its stamps; it came to its end.
+    std::atomic<bool> recording{false};
+    std::atomic<bool> playOutDue{false};
 };

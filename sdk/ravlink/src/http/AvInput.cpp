@@ -87,14 +87,24 @@ int AvInput::Read(AVPacket* packet)
     return av_read_frame(m_context, packet);
 }
 
+bool AvInput::IsPlaylist() const
+{
+    return std::strcmp(m_context->iformat->name, "hls") == 0;
+}
+
+bool AvInput::IsFinishedPlaylist() const
+{
+    // libavformat gives a playlist a length only when it carries the end mark.
+    return IsPlaylist() && m_context->duration != AV_NOPTS_VALUE;
+}
+
 bool AvInput::EndedNormally(int readResult) const
 {
     // A connection that broke leaves its error behind; a live playlist (one without a length) has
     // no end of its own, so its end means the server went away.
     if (readResult != AVERROR_EOF || (m_context->pb != nullptr && m_context->pb->error < 0))
         return false;
-    const bool livePlaylist =
-        std::strcmp(m_context->iformat->name, "hls") == 0 && m_context->duration == AV_NOPTS_VALUE;
+    const bool livePlaylist = IsPlaylist() && !IsFinishedPlaylist();
     return !livePlaylist || PlaylistFinished();
 }
 

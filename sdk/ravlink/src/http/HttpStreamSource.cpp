@@ -55,6 +55,8 @@ void HttpStreamSource::Close()
 
 void HttpStreamSource::Run()
 {
+    if (m_input.IsFinishedPlaylist())
+        m_gate->Message(RVL_MSG_RECORDING, "finished recording");
     const MediaHeader header = m_remuxer.Header();
     m_gate->Data(RVL_DATA_MEDIAINFO, &header, static_cast<int32_t>(sizeof(header)));
     if (!m_remuxer.WriteHeader()) {
