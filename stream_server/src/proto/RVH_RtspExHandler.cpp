@@ -40,8 +40,7 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
         // Keep-alives of clients (RFC 2326 10.8): answered, nothing changes; a session they
         // name must exist on this connection (RFC 2326 11.3.4).
         const std::string session = exchange.Header("Session");
-        const std::string sessionId = session.substr(0, session.find(';'));
-        if (!session.empty() && !HoldsSession(exchange.connection, sessionId))
+        if (!session.empty() && SlotHolding(exchange.connection, exchange.SessionId()) < 0)
             exchange.status = 454;
         else if (!session.empty())
             exchange.headers = "Session: " + session + "\r\n";
@@ -50,7 +49,11 @@ void RVH_RtspExHandler::handle(RtspExchange& exchange)
     if (method == "SETUP")
         exchange.connectionTracks = CountTracks(exchange.connection);
     SplitStreamPath(exchange.request.path(), exchange.streamPath, exchange.track);
-    const int slotIndex = FindSlot(exchange);
+    int slotIndex = FindSlot(exchange);
+    // A player that got the BYE of a stopped point pauses and ends its session after the
+    // point's names are gone: its session on this connection still takes both.
+    if (slotIndex < 0 && (method == "PAUSE" || method == "TEARDOWN"))
+        slotIndex = SlotHolding(exchange.connection, exchange.SessionId());
     PublishSlot* slot = slotIndex >= 0 ? m_table.Slot(slotIndex) : nullptr;
     if (slot == nullptr) {
         // OPTIONS needs no stream ("*" or a server URL); its stream's host hears of it when named.
@@ -86,27 +89,30 @@ void RVH_RtspExHandler::ForEachSession(Visit visit)
         PublishSlot* slot = m_table.Slot(index);
         std::lock_guard<std::mutex> guard(slot->sessionLock);
         if (auto* session = dynamic_cast<RtspSession*>(slot->session.get()))
-            visit(*session);
+            visit(index, *session);
     }
 }
 
 void RVH_RtspExHandler::ConnectionClosed(RVH_SessionId connection)
 {
-    ForEachSession([&](RtspSession& session) { session.DropConnection(connection); });
+    ForEachSession([&](int32_t, RtspSession& session) { session.DropConnection(connection); });
 }
 
 int RVH_RtspExHandler::CountTracks(RVH_SessionId connection)
 {
     int tracks = 0;
-    ForEachSession([&](RtspSession& session) { tracks += session.CountTracks(connection); });
+    ForEachSession(
+        [&](int32_t, RtspSession& session) { tracks += session.CountTracks(connection); });
     return tracks;
 }
 
-bool RVH_RtspExHandler::HoldsSession(RVH_SessionId connection, const std::string& sessionId)
+int RVH_RtspExHandler::SlotHolding(RVH_SessionId connection, const std::string& sessionId)
 {
-    bool found = false;
-    ForEachSession(
-        [&](RtspSession& session) { found = found || session.HasSession(connection, sessionId); });
+    int found = -1;
+    ForEachSession([&](int32_t index, RtspSession& session) {
+        if (found < 0 && session.HasSession(connection, sessionId))
+            found = index;
+    });
     return found;
 }
 

@@ -27,13 +27,13 @@ public:
 
 private:
     int FindSlot(const RtspExchange& exchange) const;
-    // Calls visit with each RTSP publish session, under its slot's session lock.
+    // Calls visit with each slot index and its RTSP publish session, under the slot's session lock.
     template <typename Visit>
     void ForEachSession(Visit visit);
     // The client tracks the connection holds in every publish.
     int CountTracks(RVH_SessionId connection);
-    // Whether some publish has the RTSP session on the connection.
-    bool HoldsSession(RVH_SessionId connection, const std::string& sessionId);
+    // The slot whose publish has the RTSP session on the connection, or -1.
+    int SlotHolding(RVH_SessionId connection, const std::string& sessionId);
 
     PublishSlotTable& m_table;
 };

@@ -5,6 +5,12 @@
 namespace pelliton {
 
 namespace {
+void AddOnce(std::vector<RVH_SessionId>& connections, RVH_SessionId connection)
+{
+    if (std::find(connections.begin(), connections.end(), connection) == connections.end())
+        connections.push_back(connection);
+}
+
 // Packets of a third payload type go out on this channel to the video tracks.
 constexpr int kOtherChannel = 4;
 constexpr std::size_t kMaxInterleaved = 65535;  // the 16-bit length of a "$" frame
@@ -71,6 +77,9 @@ int RtpFanout::Remove(RVH_SessionId connection, const std::string& sessionId)
 void RtpFanout::RemoveConnection(RVH_SessionId connection)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_byeConnections.erase(
+        std::remove(m_byeConnections.begin(), m_byeConnections.end(), connection),
+        m_byeConnections.end());
     RemoveWhere([&](const RtspClient& client) { return client.connection == connection; });
 }
 
@@ -90,10 +99,9 @@ std::vector<RVH_SessionId> RtpFanout::RemoveAll()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<RVH_SessionId> connections;
+    m_byeConnections.swap(connections);
     for (const auto& client : m_clients) {
-        if (std::find(connections.begin(), connections.end(), client->connection) ==
-            connections.end())
-            connections.push_back(client->connection);
+        AddOnce(connections, client->connection);
         Forget(client);
     }
     m_clients.clear();
@@ -386,6 +394,7 @@ void RtpFanout::SayBye()
     for (const auto& client : m_clients) {
         if (!TakesRtcp(*client))
             continue;
+        AddOnce(m_byeConnections, client->connection);
         // RFC 3550 6.1: a compound packet begins with a report: an empty receiver report, then
         // the BYE of the track's source.
         const uint32_t ssrc = m_lastSsrc[client->track == 1 ? 1 : 0];
@@ -421,10 +430,7 @@ std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
 void RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_removed.wait_until(guard, deadline, [&] {
-        return std::none_of(m_clients.begin(), m_clients.end(),
-                            [](const auto& client) { return TakesRtcp(*client); });
-    });
+    m_removed.wait_until(guard, deadline, [&] { return m_byeConnections.empty(); });
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,

@@ -73,9 +73,12 @@ public:
     // How many tracks a BYE reaches, and when the host's latest packet came.
     int CountByeTracks();
     std::chrono::steady_clock::time_point LastPacketTime();
-    // Waits until those tracks have left (their players close) or the deadline passes.
+    // Waits until the players of those tracks have left, or the deadline passes: a player ends
+    // its session with TEARDOWN and then closes its connection, and one that finds the
+    // connection closed under it reports an error.
     void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
-    // Removes every track; the connections that held one, each once.
+    // Removes every track; the connections that held one or were told BYE and are still open,
+    // each once.
     std::vector<RVH_SessionId> RemoveAll();
 
 private:
@@ -135,7 +138,8 @@ private:
     PostFn m_post;
     UdpSender::SendFn m_udpSend;
     std::mutex m_lock;
-    std::condition_variable m_removed;  // a track has gone
+    std::condition_variable m_removed;            // a track or a connection told BYE has gone
+    std::vector<RVH_SessionId> m_byeConnections;  // told BYE and still open
     std::vector<std::shared_ptr<RtspClient>> m_clients;
     std::vector<SharedChannel> m_shared;  // only the pairs that clients take now: a few
     uint32_t m_sharedTimestamp = 0;       // RTP time of the first gathered packet

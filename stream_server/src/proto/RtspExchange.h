@@ -38,6 +38,12 @@ struct RtspExchange {
         const std::string* value = request.getHeaderValue(name);
         return value != nullptr ? *value : std::string();
     }
+    // The request's "Session" without its parameters (";timeout=...").
+    std::string SessionId() const
+    {
+        const std::string value = Header("Session");
+        return value.substr(0, value.find(';'));
+    }
 };
 
 }  // namespace pelliton

@@ -34,13 +34,6 @@ std::string NewSessionId()
     return text;
 }
 
-// The "Session" value without its parameters (";timeout=...").
-std::string SessionOf(const RtspExchange& exchange)
-{
-    const std::string value = exchange.Header("Session");
-    return value.substr(0, value.find(';'));
-}
-
 // The request URL carries "encrypt=yes".
 bool UrlAsksEncryption(const RtspExchange& exchange)
 {
@@ -231,7 +224,7 @@ void RtspSession::OnSetup(RtspExchange& exchange)
         exchange.status = 461;
         return;
     }
-    std::string sessionId = SessionOf(exchange);
+    std::string sessionId = exchange.SessionId();
     if (sessionId.empty() || !m_fanout.HasSession(exchange.connection, sessionId))
         sessionId = NewSessionId();
     // A repeated SETUP of a track replaces it; a new track counts against the connection's
@@ -297,7 +290,7 @@ void RtspSession::DropConnection(RVH_SessionId connection)
 
 void RtspSession::OnSessionState(RtspExchange& exchange, int state)
 {
-    const std::string sessionId = SessionOf(exchange);
+    const std::string sessionId = exchange.SessionId();
     const bool play = state == RTSP_CLIENT_PLAYING;
     const int tracks = state == 0 ? m_fanout.Remove(exchange.connection, sessionId)
                        : play     ? (m_fanout.HasSession(exchange.connection, sessionId) ? 1 : 0)

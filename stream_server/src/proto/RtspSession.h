@@ -57,11 +57,13 @@ public:
     }
     // Tells the clear tracks that the stream ends.
     void SayBye() { m_fanout.SayBye(); }
-    // The publish has ended: every clear track gets its BYE after its media, then every track
-    // goes. The connections that held tracks, for the caller to close once that is written.
-    std::vector<RVH_SessionId> EndPlayers()
+    // The publish has ended: every clear track gets its BYE after its media, and its player
+    // has until `deadline` to end its session and leave; then every track goes. The
+    // connections still open, for the caller to close once what they were sent is written.
+    std::vector<RVH_SessionId> EndPlayers(std::chrono::steady_clock::time_point deadline)
     {
         m_fanout.SayBye();
+        m_fanout.WaitForByeTracksToLeave(deadline);
         return m_fanout.RemoveAll();
     }
     int CountByeTracks() { return m_fanout.CountByeTracks(); }

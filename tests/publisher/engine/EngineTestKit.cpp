@@ -219,6 +219,41 @@ bool TaskEvents::WaitFor(const std::string& event, std::chrono::seconds bound) c
     return WaitUntil([&] { return Has(event); }, bound);
 }
 
+GstRtspPlayer::GstRtspPlayer(const std::string& url, const std::string& transport)
+{
+    // -e: an interrupt ends the stream as its end would; -v: each picture is named as it passes.
+    const std::string command = "timeout -k 10 -s INT 120 gst-launch-1.0 -e -v rtspsrc location='" +
+                                url + "' protocols=" + transport +
+                                " ! rtph264depay ! identity name=v silent=false ! fakesink 2>&1";
+    m_output = std::async(std::launch::async, [this, command] {
+        return testnet::RunCommandUntil(command, [this](const std::string& output) {
+            if (!m_playing &&
+                output.find("GstIdentity:v: last-message = chain") != std::string::npos)
+                m_playing = true;
+            return false;
+        });
+    });
+}
+
+GstRtspPlayer::~GstRtspPlayer()
+{
+    if (m_output.valid())
+        m_output.wait();
+}
+
+bool GstRtspPlayer::WaitPlaying(std::chrono::seconds bound)
+{
+    return WaitUntil([&] { return m_playing.load(); }, bound);
+}
+
+std::string GstRtspPlayer::Ended()
+{
+    WaitUntil(
+        [&] { return m_output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(180));
+    return m_output.get();
+}
+
 Decoded DecodeFrames(const std::string& inputOptions, const std::string& input, int frames)
 {
     QTemporaryFile errorFile;

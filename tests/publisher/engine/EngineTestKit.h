@@ -7,8 +7,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -176,6 +178,26 @@ std::vector<PacketTimes> PulledPacketTimes(int publishType, int sourceType,
 // The span of media time (s) from the first picture to the last of ffprobe's "pts_time" lines
 // (one a line, as "-show_entries packet=pts_time -of csv=p=0" prints them); -1 without any.
 double PlayedMediaSpan(const std::string& output);
+
+// GStreamer playing an RTSP point over "tcp" or "udp" in the background until its stream ends or
+// it fails (at most 120 s), as a user's player would: what it printed tells how the server ended
+// the session.
+class GstRtspPlayer {
+public:
+    GstRtspPlayer(const std::string& url, const std::string& transport);
+    ~GstRtspPlayer();
+    GstRtspPlayer(const GstRtspPlayer&) = delete;
+    GstRtspPlayer& operator=(const GstRtspPlayer&) = delete;
+
+    // True once its first pictures have passed its depayloader.
+    bool WaitPlaying(std::chrono::seconds bound = std::chrono::seconds(60));
+    // What it printed, once it has ended; processes events meanwhile.
+    std::string Ended();
+
+private:
+    std::atomic<bool> m_playing{false};
+    std::future<std::string> m_output;
+};
 
 // The longest run of pulled pictures that are, exactly and in order, consecutive pictures of the
 // reference of a looping source (wrapping at its end).

@@ -21,6 +21,7 @@
 #include "TestHttpServer.h"
 #include "engine/CNetStream.h"
 #include "engine/CThreadNetStream.h"
+#include "engine/TaskSupervisor.h"
 #include "probe/TaskHelpers.h"
 
 using namespace enginetest;
@@ -243,6 +244,67 @@ TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
         EXPECT_EQ(task.events->Events().front(), c.code) << c.url;
         EXPECT_TRUE(task.End()) << c.url;
         EXPECT_FALSE(task.events->Has("state:0")) << c.url;
+    }
+}
+
+// However a publish point ends (its pulled source ends, the task is deleted, or the window closes:
+// its tasks are removed and the server stops after the last of them), GStreamer's players over TCP
+// and UDP get the stream's end, then pause and end their sessions without an error.
+TEST_F(NetStreamTaskTest, RtspPlayersEndCleanlyHoweverThePointEnds)
+{
+    enum class End { SourceEnds, Deleted, WindowClosed };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {
+        {"the source ends", End::SourceEnds},
+        {"the task is deleted", End::Deleted},
+        {"the window closes", End::WindowClosed},
+    };
+    for (const auto& c : cases) {
+        PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+        TaskSupervisor tasks;
+        std::vector<int> states;
+        QObject::connect(&tasks, &TaskSupervisor::SigUpdateTask,
+                         [&](mediaprobe::STTASKINFO info) { states.push_back(info.state); });
+        TaskSupervisor::TaskSource source;
+        source.kind = mediaprobe::FILE_ITEM_NET_STREAM;
+        source.publishType = mediaprobe::RVH_PUBLISH_RTSP;
+        source.taskName = "task";
+        source.source = QString::fromStdString(camera.Url());
+        const std::string name = mediaprobe::MakeStreamName();
+        source.urlName = QString::fromStdString(name);
+        const int id = mediaprobe::NextTaskId();
+        tasks.Start(id, source);
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::count(states.begin(), states.end(), mediaprobe::PUBLISH_SUCCESS) > 0;
+        })) << c.what;
+        // The point answers once its first pictures went out.
+        ASSERT_FALSE(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, name, 1).empty()) << c.what;
+        const std::string url = PullUrl(mediaprobe::RVH_PUBLISH_RTSP, 1, name);
+        GstRtspPlayer overTcp(url, "tcp");
+        GstRtspPlayer overUdp(url, "udp");
+        ASSERT_TRUE(overTcp.WaitPlaying()) << c.what;
+        ASSERT_TRUE(overUdp.WaitPlaying()) << c.what;
+        switch (c.end) {
+            case End::SourceEnds:
+                camera.Stop();
+                break;
+            case End::Deleted:
+                tasks.Remove(id);
+                break;
+            case End::WindowClosed:
+                tasks.Remove(id);
+                tasks.StopServerWhenIdle();
+                break;
+        }
+        for (GstRtspPlayer* player : {&overTcp, &overUdp}) {
+            const std::string said = player->Ended();
+            const std::string what =
+                std::string(c.what) + (player == &overTcp ? ", TCP" : ", UDP") + ":\n" + said;
+            EXPECT_NE(said.find("Got EOS from element"), std::string::npos) << what;
+            EXPECT_EQ(said.find("Could not send message"), std::string::npos) << what;
+        }
     }
 }
 

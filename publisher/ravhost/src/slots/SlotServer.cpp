@@ -21,6 +21,9 @@ constexpr char kHttpBusyText[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Le
 constexpr char kRtspBusyText[] = "RTSP/1.0 503 Service Unavailable\r\n";
 // The path prefixes of the publisher's RTSP URLs: a local file, a live source.
 const std::string kRtspPrefixes[] = {"vod/", "live/"};
+// How long the players of a stopped point have to end their sessions after its BYE: GStreamer
+// plays out its jitter buffer (two seconds by default) before it sends TEARDOWN.
+constexpr std::chrono::seconds kFarewell{5};
 
 RVH_HandlerFactory* MakeHandlers(SlotServer::Kind kind, PublishSlotTable& table, int port)
 {
@@ -57,8 +60,10 @@ int SlotServer::Start(int maxConnections)
 
 void SlotServer::Stop()
 {
+    // The points still playing end as a stopped point does; their players share one bound.
+    const auto deadline = std::chrono::steady_clock::now() + kFarewell;
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
-        Move(slot, PUBLISH_SLOT_STOPPED);
+        Move(slot, PUBLISH_SLOT_STOPPED, deadline);
     m_server.shutdown();
 }
 
@@ -135,17 +140,19 @@ PelError SlotServer::RegisterNames(int32_t slot)
     return PEL_OK;
 }
 
-void SlotServer::EndPlayers(int32_t slot, PublishSlot& entry)
+void SlotServer::EndPlayers(int32_t slot, PublishSlot& entry, Deadline deadline)
 {
     if (m_kind != RTSP)
         return;
     m_table.RemovePublishNames(slot);
-    m_server.closeWhenWritten(static_cast<RtspSession&>(*entry.session).EndPlayers());
+    // Their TEARDOWN still reaches the session by its id while they leave; the export waits,
+    // not a loop or work thread of the server.
+    m_server.closeWhenWritten(static_cast<RtspSession&>(*entry.session).EndPlayers(deadline));
 }
 
-PelError SlotServer::Move(int32_t slot, int state)
+PelError SlotServer::Move(int32_t slot, int state, Deadline deadline)
 {
-    return InSlot(slot, [this, slot, state](PublishSlot& entry) {
+    return InSlot(slot, [this, slot, state, deadline](PublishSlot& entry) {
         if (entry.state == state)
             return PEL_OK;
         const bool start = state == PUBLISH_SLOT_STARTED;
@@ -162,19 +169,19 @@ PelError SlotServer::Move(int32_t slot, int state)
             return result;
         entry.state = state;
         if (!start)
-            EndPlayers(slot, entry);
+            EndPlayers(slot, entry, deadline);
         return PEL_OK;
     });
 }
 
 PelError SlotServer::StartPublish(int32_t slot)
 {
-    return Move(slot, PUBLISH_SLOT_STARTED);
+    return Move(slot, PUBLISH_SLOT_STARTED, {});
 }
 
 PelError SlotServer::StopPublish(int32_t slot)
 {
-    return Move(slot, PUBLISH_SLOT_STOPPED);
+    return Move(slot, PUBLISH_SLOT_STOPPED, std::chrono::steady_clock::now() + kFarewell);
 }
 
 PelError SlotServer::Input(int32_t slot, const uint8_t* data, int32_t length)
@@ -193,7 +200,7 @@ PelError SlotServer::Destroy(int32_t slot)
         // A started session stops before it goes: its transform's callbacks end first.
         if (entry.state == PUBLISH_SLOT_STARTED)
             entry.session->Stop();
-        EndPlayers(slot, entry);
+        EndPlayers(slot, entry, std::chrono::steady_clock::now() + kFarewell);
         std::unique_ptr<IPublishSession> doomed;
         std::lock_guard<std::mutex> sessionGuard(entry.sessionLock);
         doomed = std::move(entry.session);

@@ -2,13 +2,14 @@
 // handlers, over a table of publish slots that holds the framework's HLS or RTSP publish
 // sessions. RTSP publish points answer at "vod/<name>" and "live/<name>", the two forms of URL the
 // publisher hands out; HLS points at "<name>.m3u8". An RTSP point that stops ends its players at
-// once (an RTCP BYE, then their connections close) and answers 404 until it starts again; an HLS
-// point that stops ends its playlist. Export calls on one slot are serialised by its slot lock;
-// the handlers read a session under its session lock.
+// once (an RTCP BYE; they end their sessions, or their connections close after a bound) and
+// answers 404 until it starts again; an HLS point that stops ends its playlist. Export calls on
+// one slot are serialised by its slot lock; the handlers read a session under its session lock.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,11 +46,14 @@ public:
 private:
     template <typename Call>
     PelError InSlot(int32_t slot, Call call);
-    PelError Move(int32_t slot, int state);
+    using Deadline = std::chrono::steady_clock::time_point;
+    // A stop ends the players by `deadline` (below).
+    PelError Move(int32_t slot, int state, Deadline deadline);
     // Registers the slot's names; on failure none stays registered.
     PelError RegisterNames(int32_t slot);
-    // RTSP: the slot's names go and its players are ended.
-    void EndPlayers(int32_t slot, pelliton::PublishSlot& entry);
+    // RTSP: the slot's names go and its players are ended: an RTCP BYE, then they have until
+    // `deadline` to end their sessions and close their connections, and what is left is closed.
+    void EndPlayers(int32_t slot, pelliton::PublishSlot& entry, Deadline deadline);
     // The sessions' report of each request they answered; the user value is the server.
     static int OnSessionMessage(int32_t slot, const char* text, void* user);
 
