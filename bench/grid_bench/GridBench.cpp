@@ -198,7 +198,8 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
 }
 
 // The frame threads the player's decoders take side by side, as ffmpeg's -threads gives them:
-// the first opened libavcodec's own choice (0), each later one its share of the cores.
+// each its share of the cores once all are open (the first ones opened take theirs at their next
+// key picture, a second into the clips).
 QStringList PlayerThreads(int decoders)
 {
     cpu_set_t set;
@@ -207,7 +208,7 @@ QStringList PlayerThreads(int decoders)
     const int cores = std::max(1, CPU_COUNT(&set));
     QStringList threads;
     for (int open = 1; open <= decoders; ++open)
-        threads << QString::number(open == 1 ? 0 : std::max(1, cores / open));
+        threads << QString::number(decoders == 1 ? 0 : std::max(1, cores / decoders));
     return threads;
 }
 
