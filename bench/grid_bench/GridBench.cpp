@@ -26,8 +26,10 @@
 // played in one window on its own and as the last window of 16 whose 15 others close once it
 // shows its first picture (its decoder opens with a sixteenth of the cores and takes its share
 // again at a key picture), each beside ffmpeg decoding the clip alone. Prints
-// fourk_dropped_frames= and fourk_after_others_dropped_frames= (worst run; _runs= each run's) and
-// fourk_cpu_ratio_vs_ffmpeg= (the window on its own). Goal: no dropped picture.
+// fourk_dropped_frames= and fourk_after_others_dropped_frames=, fourk_late_ms= and
+// fourk_after_others_late_ms= (from the first picture to the end beyond the clip's length: a
+// decoder that falls behind slows the play), worst run, _runs= each run's, and
+// fourk_cpu_ratio_vs_ffmpeg= (the window on its own). Goal: no dropped picture, nothing late.
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -462,10 +464,13 @@ int RunSeek(const QTemporaryDir& dir, int minutes)
     return done ? 0 : 1;
 }
 
-// One window playing the 4K clip: our CPU seconds and its pictures that never reached the screen.
+// One window playing the 4K clip: our CPU seconds, its pictures that never reached the screen,
+// and how much longer than the clip it took from its first picture to its end (a decoder that
+// falls behind makes the play slower rather than lose pictures).
 struct FourKRun {
     double cpuSeconds = -1;
     long long dropped = -1;
+    double lateMs = -1;
 };
 
 // Plays `clip` (`seconds` long) in the last window of an area, after `others` have each shown a
@@ -499,9 +504,12 @@ FourKRun PlayFourK(const QString& clip, int seconds, const QStringList& others)
     VideoSurfaceLabel* surface = Surface(*player.area, last);
     if (!Until([surface] { return surface->GetFrameCounts().shown > 0; }, 60000))
         return run;
+    QElapsedTimer playing;
+    playing.start();
     for (int i = 0; i < last; ++i)
         player.area->GetPlayWnd(i)->Close();
     const bool done = Until([&ended] { return ended; }, seconds * 3000 + 60000);
+    const double playedMs = static_cast<double>(playing.elapsed());
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
     Until(
         [surface] {
@@ -515,19 +523,28 @@ FourKRun PlayFourK(const QString& clip, int seconds, const QStringList& others)
         return run;
     run.cpuSeconds = cpu;
     run.dropped = std::max(0LL, seconds * 25LL - shown);
+    run.lateMs = playedMs - static_cast<double>((seconds * 25LL - 1) * kPictureMs);
     return run;
 }
 
-// The worst of `runs`' dropped pictures and each run's, as "name=worst" and "name_runs=...".
-void PrintDropped(const char* name, const std::vector<FourKRun>& runs)
+// The worst of `runs`' dropped pictures and lateness and each run's, as "<name>_dropped_frames=",
+// "<name>_late_ms=" and their "_runs=".
+void PrintFourK(const char* name, const std::vector<FourKRun>& runs)
 {
-    long long worst = -1;
-    QStringList each;
+    long long worstDropped = -1;
+    double worstLate = -1;
+    QStringList dropped;
+    QStringList late;
     for (const FourKRun& run : runs) {
-        worst = std::max(worst, run.dropped);
-        each << QString::number(run.dropped);
+        worstDropped = std::max(worstDropped, run.dropped);
+        worstLate = std::max(worstLate, run.lateMs);
+        dropped << QString::number(run.dropped);
+        late << QString::number(run.lateMs, 'f', 0);
     }
-    std::printf("%s=%lld\n%s_runs=%s\n", name, worst, name, qPrintable(each.join(',')));
+    std::printf(
+        "%1$s_dropped_frames=%2$lld\n%1$s_dropped_frames_runs=%3$s\n%1$s_late_ms=%4$.0f\n"
+        "%1$s_late_ms_runs=%5$s\n",
+        name, worstDropped, qPrintable(dropped.join(',')), worstLate, qPrintable(late.join(',')));
 }
 
 int RunFourK(const QTemporaryDir& dir, int seconds)
@@ -561,8 +578,8 @@ int RunFourK(const QTemporaryDir& dir, int seconds)
             return FfmpegsCpu({{"-i", clip, "-an", "-f", "null", "-"}});
         },
         bench::PeerComparison::kRounds, bench::PeerComparison::Order::Alternating);
-    PrintDropped("fourk_dropped_frames", alone);
-    PrintDropped("fourk_after_others_dropped_frames", beside);
+    PrintFourK("fourk", alone);
+    PrintFourK("fourk_after_others", beside);
     std::fflush(stdout);
     return done ? 0 : 1;
 }

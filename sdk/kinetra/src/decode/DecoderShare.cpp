@@ -19,8 +19,9 @@ int AffinityCores()
 
 DecoderShare& DecoderShare::Process()
 {
-    static DecoderShare share(&AffinityCores);
-    return share;
+    // Never destroyed: a port closed while the process exits still gives its seat back.
+    static DecoderShare* const share = new DecoderShare(&AffinityCores);
+    return *share;
 }
 
 DecoderShare::DecoderShare(CoreCount cores) : m_cores(std::move(cores)) {}
