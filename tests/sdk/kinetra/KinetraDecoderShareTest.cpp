@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,9 +60,12 @@ uint64_t Checksum(const kinetra::Picture& picture)
     return sum;
 }
 
+// After a picture: the picture to seek to, if any.
+using AfterPicture = std::function<std::optional<uint32_t>(uint32_t number)>;
+
 // Every picture of `file` played forward by a source of `share`; `afterPicture` runs after each.
 std::vector<Shown> PlayThrough(const std::string& file, DecoderShare& share,
-                               const std::function<void(uint32_t)>& afterPicture)
+                               const AfterPicture& afterPicture)
 {
     std::shared_ptr<kinetra::ByteSource> bytes =
         kinetra::FileByteSource::Open(testenv::Fixture(file), 0);
@@ -80,13 +84,18 @@ std::vector<Shown> PlayThrough(const std::string& file, DecoderShare& share,
         return {};
     }
     std::vector<Shown> shown;
-    for (kinetra::PicturePtr picture = source.Next(-1); picture;
-         picture = source.Next(picture->number)) {
+    for (kinetra::PicturePtr picture = source.Next(-1); picture;) {
         shown.push_back({picture->number, picture->pts, picture->stampMs, picture->keyFrame,
                          Checksum(*picture), source.DecoderThreads()});
-        afterPicture(picture->number);
+        const std::optional<uint32_t> seek = afterPicture(picture->number);
+        picture = seek ? source.SeekToNumber(*seek) : source.Next(picture->number);
     }
     return shown;
+}
+
+std::optional<uint32_t> NoSeek(uint32_t)
+{
+    return std::nullopt;
 }
 
 struct ShareCase {
@@ -114,7 +123,7 @@ TEST_P(KinetraDecoderShare, NewDecoderOnlyAtACleanKeyPictureAndTheSamePictures)
     for (int i = 0; i < c.othersAtOpen; ++i) {
         fixed.push_back(alone.Take());
     }
-    const std::vector<Shown> steady = PlayThrough(c.file, alone, [](uint32_t) {});
+    const std::vector<Shown> steady = PlayThrough(c.file, alone, NoSeek);
 
     DecoderShare changing([&] { return c.cores; });
     std::vector<DecoderShare::Seat> others;
@@ -125,13 +134,15 @@ TEST_P(KinetraDecoderShare, NewDecoderOnlyAtACleanKeyPictureAndTheSamePictures)
         }
     };
     openOthers(c.othersAtOpen);
-    const std::vector<Shown> changed = PlayThrough(c.file, changing, [&](uint32_t number) {
-        if (number == 2) {
-            openOthers(c.othersFrom3);
-        } else if (number == 30) {
-            openOthers(c.othersFrom31);
-        }
-    });
+    const std::vector<Shown> changed =
+        PlayThrough(c.file, changing, [&](uint32_t number) -> std::optional<uint32_t> {
+            if (number == 2) {
+                openOthers(c.othersFrom3);
+            } else if (number == 30) {
+                openOthers(c.othersFrom31);
+            }
+            return std::nullopt;
+        });
 
     ASSERT_EQ(steady.size(), 75u) << "the clip's three seconds at 25 pictures a second";
     EXPECT_EQ(changed, steady) << "no picture lost, doubled, moved or altered";
@@ -158,5 +169,41 @@ INSTANTIATE_TEST_SUITE_P(
                       // before: a new decoder there would lose them.
                       ShareCase{"numbered_h265.mp4", 8, 0, 7, 0, {}},
                       ShareCase{"numbered_h264.mp4", 12, 1, 2, 1, {}}));
+
+// Eight cores and seven decoders opened beside: the key picture 25 waits for a new decoder while
+// the old one, with nine frame threads, still gives pictures 12 to 24. A seek back from there
+// abandons that key picture; the new decoder starts at the key picture the seek decodes from.
+TEST(KinetraDecoderShareSeek, ASeekWhileTheOldDecoderDrainsGivesThePicturesFromItsTarget)
+{
+    DecoderShare alone([] { return 8; });
+    const std::vector<Shown> steady = PlayThrough("numbered_h264.mp4", alone, NoSeek);
+    ASSERT_EQ(steady.size(), 75u);
+
+    DecoderShare changing([] { return 8; });
+    std::vector<DecoderShare::Seat> others;
+    bool sought = false;
+    const std::vector<Shown> changed =
+        PlayThrough("numbered_h264.mp4", changing, [&](uint32_t number) -> std::optional<uint32_t> {
+            if (number == 2) {
+                for (int i = 0; i < 7; ++i) {
+                    others.push_back(changing.Take());
+                }
+            } else if (number == 20 && !sought) {
+                sought = true;
+                return 5;
+            }
+            return std::nullopt;
+        });
+
+    // Pictures 0 to 20, then 5 to the end again.
+    std::vector<Shown> expected(steady.begin(), steady.begin() + 21);
+    expected.insert(expected.end(), steady.begin() + 5, steady.end());
+    EXPECT_EQ(changed, expected);
+    ASSERT_EQ(changed.size(), expected.size());
+    for (size_t i = 1; i < changed.size(); ++i) {
+        const bool newDecoder = changed[i].threads != changed[i - 1].threads;
+        EXPECT_EQ(newDecoder, i == 21) << "picture " << changed[i].number << " at " << i;
+    }
+}
 
 }  // namespace

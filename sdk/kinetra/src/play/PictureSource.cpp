@@ -247,12 +247,12 @@ PicturePtr PictureSource::DecodeNext()
 bool PictureSource::ReceivePicture(PicturePtr& out)
 {
     const int result = m_video->Receive(m_frame);
-    if (result == AVERROR_EOF && m_rebalanceKey != nullptr) {
-        Rebalance();
-        return true;
-    }
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-        return false;
+        if (m_rebalanceKey == nullptr) {
+            return false;
+        }
+        Rebalance();  // the old decoder has given all it held
+        return true;
     }
     if (result < 0) {
         if (m_video->IsHardware()) {
