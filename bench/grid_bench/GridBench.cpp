@@ -1,4 +1,4 @@
-// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek] [--cores LIST]
+// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek] [--four-k N] [--cores LIST]
 // Runs on its own Xvfb, pinned to the cores LIST names ("0-1" by default, "2,5" or "4-5" to leave
 // cores another job uses), with every thread and child it starts.
 // Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
@@ -22,6 +22,14 @@
 // in this process: open, probe and decode the first picture; seek back to the key picture and
 // decode up to the asked one, as -ss does. Neither side counts a process's start-up; ours counts
 // the painting besides. Goals: first frame at most 100 ms, seek at most 150 ms.
+// 4K (with --four-k N): a 3840x2160 25 fps H.265 clip of N seconds, a key picture every 4 s,
+// played in one window on its own and as the last window of 16 whose 15 others close once it
+// shows its first picture (its decoder opens with a sixteenth of the cores and takes its share
+// again at a key picture), each beside ffmpeg decoding the clip alone. Prints
+// fourk_dropped_frames= and fourk_after_others_dropped_frames=, fourk_late_ms= and
+// fourk_after_others_late_ms= (from the first picture to the end beyond the clip's length: a
+// decoder that falls behind slows the play), worst run, _runs= each run's, and
+// fourk_cpu_ratio_vs_ffmpeg= (the window on its own). Goal: no dropped picture, nothing late.
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -63,6 +71,8 @@ constexpr int kPollMs = 2;
 // The long recording's key picture interval, and the length of a picture at 25 a second.
 constexpr int kKeyIntervalS = 10;
 constexpr int64_t kPictureMs = 40;
+// The 4K clip's key picture interval.
+constexpr int kFourKKeyIntervalS = 4;
 
 double CpuSeconds(int who)
 {
@@ -80,13 +90,12 @@ bool Ffmpeg(const QStringList& args, int timeoutMs)
            ffmpeg.exitCode() == 0;
 }
 
-// `encoding` holds the encoder's options beyond the codec.
+// `encoding` names the encoder and its options.
 bool MakeClip(const QString& path, const QString& size, int seconds, const QStringList& encoding)
 {
     return Ffmpeg(
         QStringList{"-y", "-f", "lavfi", "-i",
-                    QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds), "-c:v",
-                    "libx264"} +
+                    QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds)} +
             encoding + QStringList{"-pix_fmt", "yuv420p", "-movflags", "+faststart", path},
         30 * 60 * 1000);
 }
@@ -198,7 +207,8 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
 }
 
 // The frame threads the player's decoders take side by side, as ffmpeg's -threads gives them:
-// the first opened libavcodec's own choice (0), each later one its share of the cores.
+// each its share of the cores once all are open (the first ones opened take theirs at their next
+// key picture, a second into the clips).
 QStringList PlayerThreads(int decoders)
 {
     cpu_set_t set;
@@ -207,7 +217,7 @@ QStringList PlayerThreads(int decoders)
     const int cores = std::max(1, CPU_COUNT(&set));
     QStringList threads;
     for (int open = 1; open <= decoders; ++open)
-        threads << QString::number(open == 1 ? 0 : std::max(1, cores / open));
+        threads << QString::number(decoders == 1 ? 0 : std::max(1, cores / decoders));
     return threads;
 }
 
@@ -253,7 +263,8 @@ double Difference(double longer, double shorter)
 QStringList GridClips(const QTemporaryDir& dir, const QString& name, int seconds)
 {
     const QString clip = dir.filePath(name + ".mp4");
-    if (!MakeClip(clip, "1280x720", seconds, {"-preset", "veryfast", "-g", "25", "-bf", "2"}))
+    if (!MakeClip(clip, "1280x720", seconds,
+                  {"-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-bf", "2"}))
         return {};
     QStringList clips;
     for (int i = 0; i < kGridWindows; ++i) {
@@ -431,8 +442,8 @@ int RunSeek(const QTemporaryDir& dir, int minutes)
     // they are meant to, in the middle of a group.
     const QString keyInterval = QString::number(kKeyIntervalS * 25);
     if (!MakeClip(clip, "1920x1080", totalSeconds,
-                  {"-preset", "veryfast", "-g", keyInterval, "-keyint_min", keyInterval,
-                   "-sc_threshold", "0"})) {
+                  {"-c:v", "libx264", "-preset", "veryfast", "-g", keyInterval, "-keyint_min",
+                   keyInterval, "-sc_threshold", "0"})) {
         std::fprintf(stderr, "grid_bench: cannot make the 1080p recording with ffmpeg\n");
         return 1;
     }
@@ -453,6 +464,126 @@ int RunSeek(const QTemporaryDir& dir, int minutes)
     return done ? 0 : 1;
 }
 
+// One window playing the 4K clip: our CPU seconds, its pictures that never reached the screen,
+// and how much longer than the clip it took from its first picture to its end (a decoder that
+// falls behind makes the play slower rather than lose pictures).
+struct FourKRun {
+    double cpuSeconds = -1;
+    long long dropped = -1;
+    double lateMs = -1;
+};
+
+// Plays `clip` (`seconds` long) in the last window of an area, after `others` have each shown a
+// picture in the windows before it; the others close once the clip shows its first picture.
+FourKRun PlayFourK(const QString& clip, int seconds, const QStringList& others)
+{
+    FourKRun run;
+    Player player;
+    const int last = static_cast<int>(others.size());
+    player.area->SetPlayWndNum(others.isEmpty() ? 1 : kGridWindows);
+    bool ended = false;
+    QObject::connect(player.area, &CDlgShow::Sig_FileEnd,
+                     [&ended, last](int index) { return ended = ended || index == last; });
+    Until([] { return false; }, 200);  // the layout settles on screen
+    for (int i = 0; i < last; ++i) {
+        if (!player.Open(i, others[i]))
+            return run;
+    }
+    const auto othersShown = [&] {
+        for (int i = 0; i < last; ++i) {
+            if (Surface(*player.area, i)->GetFrameCounts().shown == 0)
+                return false;
+        }
+        return true;
+    };
+    if (!Until(othersShown, 60000))
+        return run;
+    const double before = CpuSeconds(RUSAGE_SELF);
+    if (!player.Open(last, clip))
+        return run;
+    VideoSurfaceLabel* surface = Surface(*player.area, last);
+    if (!Until([surface] { return surface->GetFrameCounts().shown > 0; }, 60000))
+        return run;
+    QElapsedTimer playing;
+    playing.start();
+    for (int i = 0; i < last; ++i)
+        player.area->GetPlayWnd(i)->Close();
+    const bool done = Until([&ended] { return ended; }, seconds * 3000 + 60000);
+    const double playedMs = static_cast<double>(playing.elapsed());
+    const double cpu = CpuSeconds(RUSAGE_SELF) - before;
+    Until(
+        [surface] {
+            const auto counts = surface->GetFrameCounts();
+            return counts.shown + counts.dropped >= counts.presented;
+        },
+        2000);
+    const long long shown = static_cast<long long>(surface->GetFrameCounts().shown);
+    player.area->GetPlayWnd(last)->Close();
+    if (!done)
+        return run;
+    run.cpuSeconds = cpu;
+    run.dropped = std::max(0LL, seconds * 25LL - shown);
+    run.lateMs = playedMs - static_cast<double>((seconds * 25LL - 1) * kPictureMs);
+    return run;
+}
+
+// The worst of `runs`' dropped pictures and lateness and each run's, as "<name>_dropped_frames=",
+// "<name>_late_ms=" and their "_runs=".
+void PrintFourK(const char* name, const std::vector<FourKRun>& runs)
+{
+    long long worstDropped = -1;
+    double worstLate = -1;
+    QStringList dropped;
+    QStringList late;
+    for (const FourKRun& run : runs) {
+        worstDropped = std::max(worstDropped, run.dropped);
+        worstLate = std::max(worstLate, run.lateMs);
+        dropped << QString::number(run.dropped);
+        late << QString::number(run.lateMs, 'f', 0);
+    }
+    std::printf(
+        "%1$s_dropped_frames=%2$lld\n%1$s_dropped_frames_runs=%3$s\n%1$s_late_ms=%4$.0f\n"
+        "%1$s_late_ms_runs=%5$s\n",
+        name, worstDropped, qPrintable(dropped.join(',')), worstLate, qPrintable(late.join(',')));
+}
+
+int RunFourK(const QTemporaryDir& dir, int seconds)
+{
+    const QString clip = dir.filePath("fourk_h265.mp4");
+    // Closed groups, each key picture an IDR, as cameras send them.
+    const QString keyInterval = QString::number(kFourKKeyIntervalS * 25);
+    if (!MakeClip(clip, "3840x2160", seconds,
+                  {"-c:v", "libx265", "-preset", "veryfast", "-x265-params",
+                   QString("log-level=error:keyint=%1:min-keyint=%1:open-gop=0").arg(keyInterval),
+                   "-tag:v", "hvc1"})) {
+        std::fprintf(stderr, "grid_bench: cannot make the 4K clip with ffmpeg\n");
+        return 1;
+    }
+    const QStringList others = GridClips(dir, "fourk_others", seconds).mid(0, kGridWindows - 1);
+    if (others.isEmpty()) {
+        std::fprintf(stderr, "grid_bench: cannot make the 720p clips with ffmpeg\n");
+        return 1;
+    }
+    std::vector<FourKRun> alone;
+    std::vector<FourKRun> beside;
+    bench::PeerComparison fourK(
+        {"ours_fourk_cpu_s", "ffmpeg_fourk_cpu_s", "fourk_cpu_ratio_vs_ffmpeg"});
+    const bool done = fourK.Run(
+        [&] {
+            beside.push_back(PlayFourK(clip, seconds, others));
+            alone.push_back(PlayFourK(clip, seconds, {}));
+            return alone.back().cpuSeconds;
+        },
+        [&] {
+            return FfmpegsCpu({{"-i", clip, "-an", "-f", "null", "-"}});
+        },
+        bench::PeerComparison::kRounds, bench::PeerComparison::Order::Alternating);
+    PrintFourK("fourk", alone);
+    PrintFourK("fourk_after_others", beside);
+    std::fflush(stdout);
+    return done ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -462,6 +593,7 @@ int main(int argc, char** argv)
     int minutes = 10;
     bool grid = true;
     bool seek = true;
+    int fourKSeconds = 0;
     std::string cores = "0-1";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -474,6 +606,8 @@ int main(int argc, char** argv)
             seek = false;
         else if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc)
             cores = argv[++i];
+        else if (std::strcmp(argv[i], "--four-k") == 0 && i + 1 < argc)
+            fourKSeconds = std::max(1, std::atoi(argv[++i]));
     }
     if (!bench::PinToCores(bench::ParseCores(cores))) {
         std::fprintf(stderr, "grid_bench: cannot pin to cores %s\n", cores.c_str());
@@ -487,6 +621,8 @@ int main(int argc, char** argv)
             result |= RunGrid(dir, seconds);
         if (seek)
             result |= RunSeek(dir, minutes);
+        if (fourKSeconds > 0)
+            result |= RunFourK(dir, fourKSeconds);
         return result;
     });
 }

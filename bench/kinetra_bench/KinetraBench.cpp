@@ -358,16 +358,13 @@ double FirstFrameMs(const std::string& clip)
     return ms;
 }
 
-// The frame threads the layer gives each of `ports` decoders opened one after another on
-// `cores`, as ffmpeg's -threads takes them: the first alone libavcodec's own choice (0), each later
-// one its share of the cores.
+// The frame threads the layer gives each of `ports` decoders open at once on `cores`, as
+// ffmpeg's -threads takes them: alone libavcodec's own choice (0), side by side each its share of
+// the cores (the first ones opened take theirs at their next key picture, a second into the clips).
 std::vector<int> LayerThreads(int ports, int cores)
 {
-    std::vector<int> threads;
-    for (int open = 1; open <= ports; ++open) {
-        threads.push_back(open == 1 ? 0 : std::max(1, cores / open));
-    }
-    return threads;
+    return std::vector<int>(static_cast<size_t>(ports),
+                            ports == 1 ? 0 : std::max(1, cores / ports));
 }
 
 // The pictures ffmpeg decodes from `clip`; 0 when it failed.

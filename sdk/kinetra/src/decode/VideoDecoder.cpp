@@ -1,10 +1,5 @@
 #include "decode/VideoDecoder.h"
 
-#include <sched.h>
-
-#include <algorithm>
-#include <atomic>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -33,26 +28,7 @@ AVBufferRef* OpenVaapiDevice()
     return device;
 }
 
-// Decoders open in this process, which share its cores.
-std::atomic<int> g_openDecoders{0};
-
-int AffinityCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
-}
-
 }  // namespace
-
-int VideoDecoder::ThreadsFor(int openDecoders, int cores)
-{
-    // Alone, libavcodec's own choice: as many frame threads as the cores this process may run
-    // on, plus one. Beside others the decoders share the cores: a frame thread beyond a core's
-    // share adds a hand-over and two wake-ups per picture, decodes its picture with the caches
-    // cold, and crowds out the GUI thread that must paint every window in time.
-    return openDecoders <= 1 ? 0 : std::max(1, cores / openDecoders);
-}
 
 bool VideoDecoder::HardwareAvailable()
 {
@@ -65,7 +41,8 @@ bool VideoDecoder::HardwareAvailable()
     return available;
 }
 
-std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware)
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware,
+                                                 DecoderShare& share)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) {
@@ -78,7 +55,9 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
         return nullptr;
     }
     decoder->m_context->pkt_timebase = stream->time_base;
-    decoder->m_context->thread_count = ThreadsFor(g_openDecoders, AffinityCores());
+    decoder->m_seat = share.Take();  // counted in its own share
+    decoder->m_threads = share.Threads();
+    decoder->m_context->thread_count = decoder->m_threads;
     if (!hardware) {
         decoder->m_packedFrames.Install(decoder->m_context);
     } else {
@@ -95,14 +74,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
     return decoder;
 }
 
-VideoDecoder::VideoDecoder()
-{
-    ++g_openDecoders;
-}
-
 VideoDecoder::~VideoDecoder()
 {
-    --g_openDecoders;
     avcodec_free_context(&m_context);
     av_buffer_unref(&m_hardwareDevice);
     av_frame_free(&m_hardwareFrame);
@@ -130,6 +103,13 @@ int VideoDecoder::Receive(AVFrame* frame)
     av_frame_copy_props(frame, m_hardwareFrame);
     av_frame_unref(m_hardwareFrame);
     return copied;
+}
+
+bool VideoDecoder::Threaded() const
+{
+    constexpr int kThreads =
+        AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_SLICE_THREADS | AV_CODEC_CAP_OTHER_THREADS;
+    return (m_context->codec->capabilities & kThreads) != 0;
 }
 
 void VideoDecoder::SkipBPictures(bool skip)

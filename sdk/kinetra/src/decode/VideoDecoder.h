@@ -1,10 +1,12 @@
 // libavcodec video decoding for one play thread: software, or VAAPI when asked for and present
 // (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them for a
-// decoder alone; decoders side by side share the process's cores.
+// decoder alone; decoders side by side share the cores (DecoderShare), each holding a seat while
+// open.
 #pragma once
 
 #include <memory>
 
+#include "decode/DecoderShare.h"
 #include "decode/PackedFrames.h"
 
 struct AVBufferRef;
@@ -18,13 +20,12 @@ namespace kinetra {
 class VideoDecoder {
 public:
     // Null when the stream's codec cannot be opened. `hardware` asks for VAAPI; without a device
-    // the decoder opens in software and IsHardware() says so.
-    static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware);
+    // the decoder opens in software and IsHardware() says so. Its frame threads are its share of
+    // `share` as it opens.
+    static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware,
+                                              DecoderShare& share);
     // Whether a VAAPI device can be opened on this machine (checked once).
     static bool HardwareAvailable();
-    // The frame threads for a decoder opened while `openDecoders` are open (itself included) on
-    // `cores`; 0 for libavcodec's own choice.
-    static int ThreadsFor(int openDecoders, int cores);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -39,10 +40,16 @@ public:
     // garbage without it.
     void SkipBPictures(bool skip);
     bool IsHardware() const { return m_hardwareDevice != nullptr; }
+    // The frame threads asked for at the open (0: libavcodec's own choice).
+    int Threads() const { return m_threads; }
+    // Whether libavcodec can decode this codec on threads of its own, so their count matters.
+    bool Threaded() const;
 
 private:
-    VideoDecoder();
+    VideoDecoder() = default;
 
+    DecoderShare::Seat m_seat;
+    int m_threads = 0;
     AVCodecContext* m_context = nullptr;
     AVBufferRef* m_hardwareDevice = nullptr;
     AVFrame* m_hardwareFrame = nullptr;

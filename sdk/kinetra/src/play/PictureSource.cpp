@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "decode/CleanStart.h"
 #include "input/Demuxer.h"
 #include "media/rec/WallClock.h"
 #include "port/PortSettings.h"
@@ -30,20 +31,22 @@ constexpr int kSeekAttempts = 3;
 PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                              AudioSink audio, EngineFallback fallback,
                              std::shared_ptr<const PortSettings> settings,
-                             RecordingExtensions::Events extensionEvents)
+                             RecordingExtensions::Events extensionEvents, DecoderShare& share)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),
       m_audioSink(std::move(audio)),
       m_fallback(std::move(fallback)),
       m_settings(std::move(settings)),
-      m_extensionEvents(std::move(extensionEvents))
+      m_extensionEvents(std::move(extensionEvents)),
+      m_share(share)
 {
 }
 
 PictureSource::~PictureSource()
 {
     av_packet_free(&m_packet);
+    av_packet_free(&m_rebalanceKey);
     av_frame_free(&m_frame);
 }
 
@@ -70,7 +73,7 @@ bool PictureSource::Open()
     }
     m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
     m_times.emplace(nalCodec, m_demuxer->VideoStream()->time_base, m_frameRate);
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware);
+    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware, m_share);
     return m_video != nullptr;
 }
 
@@ -212,6 +215,8 @@ void PictureSource::ResetDecoding(int64_t keyPts)
     if (m_times) {
         m_times->Restart(keyPts);
     }
+    // The flush ended the old decoder's drain; a new one waits for the next key picture.
+    av_packet_free(&m_rebalanceKey);
     m_draining = false;
     m_keyTimes.clear();
     m_recent.clear();
@@ -228,6 +233,9 @@ PicturePtr PictureSource::DecodeNext()
             }
             continue;
         }
+        if (m_rebalanceKey != nullptr) {
+            continue;  // a decoding error while the old decoder drains: it gives the rest
+        }
         if (m_draining || !FeedPacket()) {
             return nullptr;
         }
@@ -240,7 +248,11 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
 {
     const int result = m_video->Receive(m_frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-        return false;
+        if (m_rebalanceKey == nullptr) {
+            return false;
+        }
+        Rebalance();  // the old decoder has given all it held
+        return true;
     }
     if (result < 0) {
         if (m_video->IsHardware()) {
@@ -295,12 +307,8 @@ bool PictureSource::FeedPacket()
             ReadRecorderTime(m_packet, metadata);
             m_times->Stamp(m_packet);
         }
-        if (take && m_video && m_video->Send(m_packet) < 0) {
-            if (m_video->IsHardware()) {
-                FallBackToSoftware();
-            } else {
-                ++m_decodeFailures;
-            }
+        if (take && m_video) {
+            SendVideoPacket(m_packet);
         }
     } else if (m_audio && m_audioEnabled) {
         std::vector<AudioBlock> blocks;
@@ -315,6 +323,47 @@ bool PictureSource::FeedPacket()
     }
     av_packet_unref(m_packet);
     return true;
+}
+
+void PictureSource::SendVideoPacket(AVPacket* packet)
+{
+    if (RebalancesAt(packet)) {
+        // The pictures before the key picture, in their order, from the old decoder first.
+        m_rebalanceKey = av_packet_alloc();
+        if (m_rebalanceKey != nullptr) {
+            av_packet_move_ref(m_rebalanceKey, packet);
+            m_video->Send(nullptr);
+            return;
+        }
+    }
+    if (m_video->Send(packet) < 0) {
+        if (m_video->IsHardware()) {
+            FallBackToSoftware();
+        } else {
+            ++m_decodeFailures;
+        }
+    }
+}
+
+bool PictureSource::RebalancesAt(const AVPacket* packet) const
+{
+    // A hardware decoder keeps its device; a codec without threads gains nothing.
+    return (packet->flags & AV_PKT_FLAG_KEY) != 0 && !m_video->IsHardware() &&
+           m_video->Threaded() && m_share.Changed(m_video->Threads()) &&
+           StartsClean(*m_demuxer->VideoStream()->codecpar, *packet);
+}
+
+void PictureSource::Rebalance()
+{
+    m_video.reset();  // its seat goes before the new decoder counts its share
+    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false, m_share);
+    if (m_video != nullptr) {
+        m_video->SkipBPictures(m_skippingB);
+    }
+    if (m_video == nullptr || m_video->Send(m_rebalanceKey) < 0) {
+        ++m_decodeFailures;
+    }
+    av_packet_free(&m_rebalanceKey);
 }
 
 // Our recordings carry the recorder time in the key pictures' metadata (docs/formats.md). Other
@@ -431,7 +480,7 @@ void PictureSource::Remember(const PicturePtr& picture)
 
 void PictureSource::FallBackToSoftware()
 {
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false);
+    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false, m_share);
     m_fallback();
     // The software decoder starts clean: go back to the key picture of the next picture's group.
     const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;

@@ -2,8 +2,10 @@
 // each picture (counting on from the one before, or by its time stamp where the count is lost, as
 // while B pictures are skipped; pictures their container left unstamped get one from PictureTimes),
 // keeps the recent ones so that stepping back is served from memory, and seeks by decoding from
-// the key picture before the target. Audio met on the way goes to the audio sink. Play thread
-// only.
+// the key picture before the target. Audio met on the way goes to the audio sink. When the
+// decoder's share of the cores has changed by half or double since it opened, a new decoder takes
+// over at the next key picture it can start from, after the old one has given every picture it
+// holds. Play thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "decode/AudioDecoder.h"
+#include "decode/DecoderShare.h"
 #include "decode/Picture.h"
 #include "decode/PictureConverter.h"
 #include "decode/VideoDecoder.h"
@@ -38,7 +41,8 @@ public:
     PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                   AudioSink audio, EngineFallback fallback,
                   std::shared_ptr<const PortSettings> settings,
-                  RecordingExtensions::Events extensionEvents);
+                  RecordingExtensions::Events extensionEvents,
+                  DecoderShare& share = DecoderShare::Process());
     ~PictureSource();
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;
@@ -63,6 +67,8 @@ public:
     PicturePtr SeekToMs(int64_t ms);
     // Consecutive decoding failures since the last picture.
     int DecodeFailures() const { return m_decodeFailures; }
+    // The frame threads the decoder giving the pictures now was opened with.
+    int DecoderThreads() const { return m_video != nullptr ? m_video->Threads() : 0; }
 
 private:
     PicturePtr DecodeNext();
@@ -74,6 +80,11 @@ private:
     // `keyPts`: the time of the key picture decoding starts from, AV_NOPTS_VALUE when unknown.
     void ResetDecoding(int64_t keyPts);
     bool TakeVideoPacket(const AVPacket* packet);
+    void SendVideoPacket(AVPacket* packet);
+    // Whether the decoder is to be opened again at `packet`, for its share of the cores.
+    bool RebalancesAt(const AVPacket* packet) const;
+    // The old decoder has given all it held: the new one starts with the key picture kept.
+    void Rebalance();
     // Follows the port's B-picture setting.
     void SkipBPictures();
     void ReadRecorderTime(const AVPacket* packet, const media::RecordingMetadata& metadata);
@@ -93,7 +104,11 @@ private:
     std::shared_ptr<const PortSettings> m_settings;
     RecordingExtensions::Events m_extensionEvents;
     std::unique_ptr<RecordingExtensions> m_extensions;
+    DecoderShare& m_share;
     std::unique_ptr<VideoDecoder> m_video;
+    // The key picture a new decoder starts from while the old one gives what it holds; null
+    // otherwise.
+    AVPacket* m_rebalanceKey = nullptr;
     std::optional<PictureTimes> m_times;  // with the video decoder
     std::unique_ptr<AudioDecoder> m_audio;
     PictureConverter m_converter;

@@ -1,0 +1,54 @@
+// The cores that the video decoders open side by side share: each open decoder holds a seat, and
+// its frame threads are its share of the cores over the seats taken. The process's share is used
+// by every port; a test makes its own with the cores it names. Any thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+namespace kinetra {
+
+class DecoderShare {
+public:
+    using CoreCount = std::function<int()>;
+
+    // The cores this process may run on.
+    static DecoderShare& Process();
+    explicit DecoderShare(CoreCount cores);
+    DecoderShare(const DecoderShare&) = delete;
+    DecoderShare& operator=(const DecoderShare&) = delete;
+
+    // One open decoder's place in the count, given back when it goes.
+    class Seat {
+    public:
+        Seat() = default;
+        ~Seat();
+        Seat(Seat&& other) noexcept;
+        Seat& operator=(Seat&& other) noexcept;
+        Seat(const Seat&) = delete;
+        Seat& operator=(const Seat&) = delete;
+
+    private:
+        friend class DecoderShare;
+        explicit Seat(DecoderShare* share) : m_share(share) {}
+        DecoderShare* m_share = nullptr;
+    };
+
+    Seat Take();
+    // The frame threads for a decoder holding a seat now; 0 for libavcodec's own choice.
+    int Threads() const;
+    // Whether a decoder opened with `threads` now holds half or twice its share or further off,
+    // which is worth opening it again for.
+    bool Changed(int threads) const;
+    // The frame threads for each of `openDecoders` decoders on `cores`.
+    static int ThreadsFor(int openDecoders, int cores);
+
+private:
+    // The threads libavcodec runs when asked for `threads` on `cores`.
+    static int Running(int threads, int cores);
+
+    CoreCount m_cores;
+    std::atomic<int> m_open{0};
+};
+
+}  // namespace kinetra
