@@ -20,6 +20,7 @@
 #include "DeviceStreamSession.h"
 #include "MediaFileProbe.h"
 #include "Pamiro.h"
+#include "ScriptedRtspServer.h"
 #include "StreamOutputNaming.h"
 #include "TestSurface.h"
 
@@ -258,6 +259,18 @@ private slots:
         session.StopConvert();
         QCOMPARE(SizeOf(first), size);
         VerifyPlays(first);
+    }
+
+    // A device that plays but never sends a block: the recording's claimed name goes again.
+    void aRecordingThatReceivedNothingLeavesNoFile()
+    {
+        testpeer::ScriptedRtspServer silentStream;
+        DeviceStreamSession session;
+        QVERIFY(
+            StartAndWait(session, devicetest::DeviceTask(silentStream.Port(), Output("cam.mp4"))));
+        QVERIFY(QFileInfo::exists(session.GetOutputPath()));
+        session.StopConvert();
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
     }
 
     void failedStartsAnswerFalse_data()
