@@ -264,3 +264,17 @@ TEST(StreamPackagerTiming, ReportsThatComeLateMoveTheSoundWithoutGoingBack)
                                     5 * kTicks90kPerPacket, 6 * kTicks90kPerPacket,
                                     7 * kTicks90kPerPacket}));
 }
+
+// A device sends a burst at the start: the sound packet of the first picture's moment comes just
+// before that picture and goes (nothing plays before the first picture), the next comes at once.
+// That one keeps its place on the sound's clock, not the moment it arrived.
+TEST(StreamPackagerTiming, SoundOfABurstKeepsItsPlaceBeforeTheReports)
+{
+    Camera camera;
+    camera.Sound({0, 0});
+    camera.KeyFrameAtZero();
+    camera.Sound({1, 0});
+    camera.Sound({2, 20000});
+    EXPECT_EQ(camera.SoundAfterPicture(),
+              (std::vector<int64_t>{kTicks90kPerPacket, 2 * kTicks90kPerPacket}));
+}

@@ -4,6 +4,7 @@
 
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
+#include "media/rtp/RtpPacket.h"
 #include "media/sdp/SpsParser.h"
 
 namespace pamiro {
@@ -164,7 +165,17 @@ void StreamPackager::Feed(std::size_t mediaIndex, const uint8_t* packet, std::si
         m_haveStart = true;
         m_startUs = nowUs;
     }
-    m_nowUs = nowUs;
+    media::RtpPacket header;
+    if (!track->haveTimestamp && media::ParseRtpPacket(packet, size, header)) {
+        // Each medium's clock starts where the session's wall clock stands at its first packet,
+        // kept or not: a device sends a burst at the start, and the sound that comes with the
+        // first key frame is a packet or two after the first one. A device also sends its sound
+        // and its pictures at moments of its own, so this is only the guess that holds until
+        // both media have a sender report; the sound is then lined up.
+        track->haveTimestamp = true;
+        track->lastTimestamp = header.timestamp;
+        track->firstPts = kFirstPts + (nowUs - m_startUs) * kClock90k / 1000000;
+    }
     track->unpacker->Feed(packet, size);
     media::AccessUnit unit;
     while (track->unpacker->Pull(unit)) {
@@ -188,12 +199,15 @@ void StreamPackager::WriteUnit(Track& track, media::AccessUnit& unit, std::vecto
     packet.size = unit.data.size();
     packet.pts = Pts90k(track, unit.timestamp);
     if (&track == m_audio.get() && m_video &&
-        (packet.pts < m_video->firstPts || packet.pts <= track.lastPts)) {
+        (packet.pts < m_firstPicturePts || packet.pts <= track.lastPts)) {
         // Sound from before the first picture, or sound that the line-up with the pictures moved
         // back over sound already written, has nothing to play with.
         return;
     }
     track.lastPts = packet.pts;
+    if (&track == m_video.get() && m_firstPicturePts < 0) {
+        m_firstPicturePts = packet.pts;
+    }
     packet.keyFrame = unit.keyFrame;
     m_writer.WritePacket(track.stream, packet, out);
 }
@@ -219,14 +233,6 @@ void StreamPackager::TakeVideoUnit(Track& track, media::AccessUnit& unit)
 
 int64_t StreamPackager::Pts90k(Track& track, uint32_t rtpTimestamp)
 {
-    if (!track.haveTimestamp) {
-        // Each medium's clock starts where the session's wall clock stands at its first unit. A
-        // device sends its sound and its pictures at moments of its own, so this is only the
-        // guess that holds until both media have a sender report; the sound is then lined up.
-        track.haveTimestamp = true;
-        track.lastTimestamp = rtpTimestamp;
-        track.firstPts = kFirstPts + (m_nowUs - m_startUs) * kClock90k / 1000000;
-    }
     track.elapsedTicks += static_cast<int32_t>(rtpTimestamp - track.lastTimestamp);
     track.lastTimestamp = rtpTimestamp;
     if (&track == m_audio.get()) {

@@ -61,7 +61,7 @@ private:
     bool m_videoStarted = false;
     bool m_haveStart = false;
     int64_t m_startUs = 0;
-    int64_t m_nowUs = 0;
+    int64_t m_firstPicturePts = -1;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
 };
