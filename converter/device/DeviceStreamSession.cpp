@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QTimer>
 
 #include "ConvertEngine.h"
 #include "ConvertUtils.h"
+#include "OutputPathClaim.h"
 #include "Pamiro.h"
 #include "RecordField.h"
 #include "StreamOutputNaming.h"
@@ -382,17 +382,23 @@ bool DeviceStreamSession::StartConversionLocked(const STREAM_ITEM_INFO& task)
     m_pEngine->SetTargetVideoIndex(target.nVideoType);
     m_pEngine->SetTargetAudioIndex(target.nAudioType);
     MEDIA_INFO info = TargetMediaInfo(*m_pEngine, target);
-    const QString path = StreamRecordingPath(taskPath, QDateTime::currentDateTime(),
-                                             GetTargetExtension(target.nFormat));
     if (!m_pEngine->SetTargetMediaInfo(&info) || !m_pEngine->SetFileSwitch(task.nPackageSize)) {
         return false;
     }
-    const QString folder = GetFileDir(path);
+    const QString folder = GetFileDir(taskPath);
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
     }
+    // Another recording of this device may have started in the same second.
+    const QString path =
+        ClaimStreamRecordingPath(taskPath, m_clock(), GetTargetExtension(target.nFormat));
+    if (path.isEmpty()) {
+        m_nFailure = TVX_ERR_OPEN_TARGET;
+        return false;
+    }
     if (!m_pEngine->Start(nullptr, path.toUtf8().constData())) {
         m_nFailure = TVX_GetLastError();
+        ReleaseEmptyClaim(path);
         return false;
     }
     m_strOutputPath = path;
@@ -420,6 +426,10 @@ void DeviceStreamSession::ReleaseDevice()
         m_pEngine->Stop();
         m_pEngine->DestroyHandle();
         m_bHandleOpen = false;
+    }
+    // A recording that never received a block leaves no empty file behind.
+    if (m_bStarted) {
+        ReleaseEmptyClaim(m_strOutputPath);
     }
     m_bStarted = false;
 }

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -150,6 +151,8 @@ public:
 
     // Bounds that tests shorten.
     void SetHeaderWaitMs(int ms) { m_nHeaderWaitMs = ms; }
+    // The clock that names a recording by its start; before a start.
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void SetDeadStreamMs(int ms);
 
 signals:
@@ -215,6 +218,7 @@ private:
     bool m_bInOpen = false;
     PAMIRO_DEVICE_INFO m_loginInfo{};  // names the worker's login for its cancel
     int m_nHeaderWaitMs = kHeaderWaitMs;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 
     std::unique_ptr<SurfaceRelay> m_pRelay;  // what the preview's stream draws into
     std::thread m_worker;

@@ -3,8 +3,12 @@
 #include <QDir>
 
 #include "ConvertUtils.h"
+#include "OutputPathClaim.h"
 
 namespace {
+
+// No record field holds a recording's name: the system's path limit is the bound.
+constexpr int kMaxPathBytes = 4096;
 
 bool IsSafeCharacter(QChar c)
 {
@@ -53,9 +57,10 @@ bool IsPathInsideFolder(const QString& path, const QString& folder)
     return cleaned.size() > root.size() && cleaned.startsWith(root);
 }
 
-QString StreamRecordingPath(const QString& taskPath, const QDateTime& start,
-                            const QString& extension)
+QString ClaimStreamRecordingPath(const QString& taskPath, const QDateTime& start,
+                                 const QString& extension)
 {
-    return RemoveFileExtension(taskPath) + start.toString(QStringLiteral("_yyyyMMddhhmmss")) +
-           extension;
+    const QString stem =
+        RemoveFileExtension(taskPath) + start.toString(QStringLiteral("_yyyyMMddhhmmss"));
+    return ClaimOutputPath(stem, extension, kMaxPathBytes, QLatin1Char('-'));
 }

@@ -10,12 +10,12 @@ constexpr int kMaxCounter = 10000;
 
 }  // namespace
 
-QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes)
+QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes,
+                        QChar separator)
 {
     for (int counter = 0; counter < kMaxCounter; ++counter) {
-        const QString path = counter == 0
-                                 ? stem + extension
-                                 : stem + QLatin1Char('_') + QString::number(counter) + extension;
+        const QString path = counter == 0 ? stem + extension
+                                          : stem + separator + QString::number(counter) + extension;
         if (path.toUtf8().size() >= fieldBytes) {
             return QString();
         }

@@ -7,9 +7,10 @@
 #include <QString>
 
 // Claims `stem` + `extension`, else the first free of `stem`_1, `stem`_2, ... + `extension`
-// whose UTF-8 form is shorter than `fieldBytes`. Empty when no name could be claimed (the folder
-// is not writable, or no candidate fits the field).
-QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes);
+// (`separator` in place of '_') whose UTF-8 form is shorter than `fieldBytes`. Empty when no name
+// could be claimed (the folder is not writable, or no candidate fits the field).
+QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes,
+                        QChar separator = QLatin1Char('_'));
 // Gives a claim back when nothing was written into it: an empty claimed file is removed, a file
 // with content is kept.
 void ReleaseEmptyClaim(const QString& path);

@@ -2,14 +2,16 @@
 // login refused and accepted (and ports no device has), the probe, the header handled before any
 // block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, file
 // switching by package size, stop ending the device session, a start cancelled before it answers,
-// the dead-stream watchdog when the device goes away, two sessions at once, and the preview, which
-// stops drawing the moment its owner lets the session go.
+// the dead-stream watchdog when the device goes away, two sessions at once, recordings that start
+// in the same second, and the preview, which stops drawing the moment its owner lets the session
+// go.
 #include <chrono>
 #include <thread>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +20,7 @@
 #include "DeviceStreamSession.h"
 #include "MediaFileProbe.h"
 #include "Pamiro.h"
+#include "ScriptedRtspServer.h"
 #include "StreamOutputNaming.h"
 #include "TestSurface.h"
 
@@ -208,24 +211,66 @@ private slots:
         QCOMPARE(SizeOf(path), size);
     }
 
+    // At the package size a recording goes on in a next file. Two recordings of one device started
+    // in the same second (the clock is held still) switch apart: the next files of one never land
+    // on the other's.
     void filesSwitchAtThePackageSize()
     {
         m_peer.reset();  // one settings file at a time
         m_peer = std::make_unique<DevicePeer>(2000);
         QVERIFY(m_peer->Started());
-        DeviceStreamSession session;
         STREAM_ITEM_INFO task = m_peer->Task(Output("cam.mp4"));
         task.nPackageSize = 1;
-        QVERIFY(StartAndWait(session, task));
+        DeviceStreamSession first;
+        DeviceStreamSession second;
+        for (DeviceStreamSession* session : {&first, &second}) {
+            session->SetClock(HeldClock());
+            QVERIFY(StartAndWait(*session, task));
+        }
+        const QStringList files = {first.GetOutputPath(), NextFile(first.GetOutputPath()),
+                                   second.GetOutputPath(), NextFile(second.GetOutputPath())};
+        QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 4);
+        // About a second and a half of the 2000 kbit/s video in each second file.
+        QVERIFY(WaitForSize(files[1], 4 * kTwoSeconds));
+        QVERIFY(WaitForSize(files[3], 4 * kTwoSeconds));
+        first.StopConvert();
+        second.StopConvert();
+        QVERIFY(SizeOf(files[0]) >= qint64{1024} * 1024);
+        QVERIFY(SizeOf(files[2]) >= qint64{1024} * 1024);
+        for (const QString& file : files) {
+            VerifyPlays(file);
+        }
+    }
+
+    // A recording stopped and started again within one second keeps what it wrote the first time.
+    void restartInTheSameSecondKeepsTheFirstFile()
+    {
+        DeviceStreamSession session;
+        session.SetClock(HeldClock());
+        QVERIFY(StartAndWait(session, m_peer->Task(Output("cam.mp4"))));
         const QString first = session.GetOutputPath();
-        const QString second =
-            QFileInfo(first).absolutePath() + "/" + QFileInfo(first).completeBaseName() + "_1.mp4";
-        // About a second and a half of the 2000 kbit/s video in the second file.
-        QVERIFY(WaitForSize(second, 4 * kTwoSeconds));
+        QVERIFY(WaitForSize(first, kTwoSeconds));
         session.StopConvert();
-        QVERIFY(SizeOf(first) >= qint64{1024} * 1024);
+        const qint64 size = SizeOf(first);
+        QVERIFY(StartAndWait(session, m_peer->Task(Output("cam.mp4"))));
+        const QString again = session.GetOutputPath();
+        QVERIFY2(again != first, qPrintable(again));
+        QVERIFY(WaitForSize(again, 1));
+        session.StopConvert();
+        QCOMPARE(SizeOf(first), size);
         VerifyPlays(first);
-        VerifyPlays(second);
+    }
+
+    // A device that plays but never sends a block: the recording's claimed name goes again.
+    void aRecordingThatReceivedNothingLeavesNoFile()
+    {
+        testpeer::ScriptedRtspServer silentStream;
+        DeviceStreamSession session;
+        QVERIFY(
+            StartAndWait(session, devicetest::DeviceTask(silentStream.Port(), Output("cam.mp4"))));
+        QVERIFY(QFileInfo::exists(session.GetOutputPath()));
+        session.StopConvert();
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
     }
 
     void failedStartsAnswerFalse_data()
@@ -392,6 +437,20 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QString Output(const QString& name) const { return m_dir->filePath(name); }
+
+    // A clock that stands still: every start falls into one second.
+    static std::function<QDateTime()> HeldClock()
+    {
+        const QDateTime start(QDate(2026, 3, 1), QTime(9, 15, 30));
+        return [start] { return start; };
+    }
+
+    // The file a recording switches to after its first.
+    static QString NextFile(const QString& path)
+    {
+        const QFileInfo info(path);
+        return info.absolutePath() + "/" + info.completeBaseName() + "_1." + info.suffix();
+    }
 
     // The file a started session writes.
     static void VerifyPlays(const QString& path)

@@ -1,6 +1,12 @@
 // Where device-stream recordings go: the device address as one safe file-name component, the file
-// a new task proposes, the check that a path stays in its folder, and a started recording's name.
+// a new task proposes, the check that a path stays in its folder, and a started recording's claimed
+// name.
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "StreamOutputNaming.h"
 
@@ -71,18 +77,47 @@ INSTANTIATE_TEST_SUITE_P(
                     InsideCase{"EmptyFolder", "/rec/a.mp4", "", false}),
     [](const testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
-TEST(StreamRecordingPath, TaskNameStartTimeAndTargetExtension)
+// The claim takes the name for good: the file exists, empty, once the claim returns.
+std::string Claim(const QTemporaryDir& dir, const char* task, const QDateTime& start,
+                  const char* extension)
 {
+    const QString path = ClaimStreamRecordingPath(dir.filePath(QString::fromUtf8(task)), start,
+                                                  QString::fromUtf8(extension));
+    if (path.isEmpty() || QFileInfo(path).size() != 0) {
+        return "unclaimed";
+    }
+    return QDir(dir.path()).relativeFilePath(path).toStdString();
+}
+
+TEST(ClaimStreamRecordingPath, TaskNameStartTimeAndTargetExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("rec.d"));
     const QDateTime start(QDate(2018, 5, 10), QTime(14, 30, 5));
-    EXPECT_EQ(StreamRecordingPath("/rec/cam1.mp4", start, ".avi").toStdString(),
-              "/rec/cam1_20180510143005.avi");
+    EXPECT_EQ(Claim(dir, "cam1.mp4", start, ".avi"), "cam1_20180510143005.avi");
     // A dot in a folder name is no extension.
-    EXPECT_EQ(StreamRecordingPath("/rec.d/cam1", start, ".ts").toStdString(),
-              "/rec.d/cam1_20180510143005.ts");
+    EXPECT_EQ(Claim(dir, "rec.d/cam1", start, ".ts"), "rec.d/cam1_20180510143005.ts");
     // Afternoon hours on the 24-hour clock.
-    EXPECT_EQ(StreamRecordingPath("/r/c.mp4", QDateTime(QDate(2020, 1, 2), QTime(23, 4, 5)), ".mp4")
-                  .toStdString(),
-              "/r/c_20200102230405.mp4");
+    EXPECT_EQ(Claim(dir, "c.mp4", QDateTime(QDate(2020, 1, 2), QTime(23, 4, 5)), ".mp4"),
+              "c_20200102230405.mp4");
+}
+
+// Recordings of one device started in the same second: each has a name of its own, and none is a
+// name the conversion layer gives another recording's next files ("_1", "_2", ...), even where
+// those exist already.
+TEST(ClaimStreamRecordingPath, RecordingsOfOneSecondKeepApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime start(QDate(2018, 5, 10), QTime(14, 30, 5));
+    EXPECT_EQ(Claim(dir, "cam1.mp4", start, ".mp4"), "cam1_20180510143005.mp4");
+    QFile next(dir.filePath("cam1_20180510143005_1.mp4"));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    EXPECT_EQ(Claim(dir, "cam1.mp4", start, ".mp4"), "cam1_20180510143005-1.mp4");
+    EXPECT_EQ(Claim(dir, "cam1.mp4", start, ".mp4"), "cam1_20180510143005-2.mp4");
+    EXPECT_EQ(Claim(dir, "cam1.mp4", start.addSecs(1), ".mp4"), "cam1_20180510143006.mp4");
+    EXPECT_EQ(Claim(dir, "missing/cam1.mp4", start, ".mp4"), "unclaimed");
 }
 
 }  // namespace

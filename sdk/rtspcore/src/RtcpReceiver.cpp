@@ -100,6 +100,9 @@ bool RtcpReceiver::OnRtcp(const uint8_t* packet, size_t size, int64_t arrivalUs)
             if (!m_haveSender || ReadBig32(p + 4) == m_senderSsrc) {
                 m_lastSr = (ReadBig32(p + 8) << 16) | (ReadBig32(p + 12) >> 16);
                 m_lastSrArrivalUs = arrivalUs;
+                m_senderClock.ntp = (uint64_t{ReadBig32(p + 8)} << 32) | ReadBig32(p + 12);
+                m_senderClock.rtpTime = ReadBig32(p + 16);
+                ++m_senderReports;
             }
         } else if (p[1] == kBye) {
             for (size_t i = 0; i < count && 4 + (i + 1) * 4 <= length; ++i) {

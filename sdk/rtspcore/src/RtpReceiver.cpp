@@ -104,6 +104,7 @@ void RtpReceiver::Stop()
     }
     m_onRtp = nullptr;
     m_onBye = nullptr;
+    m_onReport = nullptr;
 }
 
 void RtpReceiver::ReadUdp(int fd, bool rtcp)
@@ -135,7 +136,12 @@ void RtpReceiver::OnRtpBytes(const uint8_t* data, size_t size)
 
 void RtpReceiver::OnRtcpBytes(const uint8_t* data, size_t size)
 {
-    if (m_rtcp.OnRtcp(data, size, m_loop.PassTimeUs()) && m_onBye) {
+    const uint32_t reports = m_rtcp.SenderReports();
+    const bool bye = m_rtcp.OnRtcp(data, size, m_loop.PassTimeUs());
+    if (m_rtcp.SenderReports() != reports && m_onReport) {
+        m_onReport(m_rtcp.LastSenderClock());
+    }
+    if (bye && m_onBye) {
         DrainUdpRtp();
         auto onBye = m_onBye;
         if (onBye) {

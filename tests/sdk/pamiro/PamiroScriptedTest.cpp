@@ -1,6 +1,7 @@
 // The layer against a scripted RTSP server, for what a real server does not show on demand: which
 // challenge the login answers, the stream URL of a channel, a device that refuses a stream or never
-// answers, the keep-alive of a running stream and UDP for a device that refuses interleaving.
+// answers, the keep-alive of a running stream, UDP for a device that refuses interleaving and a
+// device that sends its sound later than the pictures of the same moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "SettingsFile.h"
 #include "StreamRecorder.h"
 #include "media/rtp/RtpPacket.h"
+#include "sdk/rtspcore/RtpTestPackets.h"
+#include "testkit/FfmpegMedia.h"
 
 using namespace std::chrono_literals;
 using testpeer::RtspRequest;
@@ -38,6 +41,23 @@ protected:
     {
         return PAMIRO_Login("127.0.0.1", static_cast<uint16_t>(m_server.Port()), "alice", kPassword,
                             info);
+    }
+
+    // Channel 1's main stream from a device that refuses RTP over the connection (461) and sends
+    // it over UDP instead; the handle once the header block came, else -1.
+    int32_t PlayOverUdp(int32_t id, pamiro_test::StreamRecorder& recorder)
+    {
+        m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+            if (r.method == "SETUP" &&
+                r.Header("transport").find("interleaved") != std::string::npos) {
+                return std::string("RTSP/1.0 461 Unsupported Transport\r\n\r\n");
+            }
+            return m_server.DefaultAnswer(r);
+        });
+        PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+        const int32_t handle =
+            PAMIRO_RealPlay_V30(id, &client, &pamiro_test::StreamRecorder::Callback, &recorder, 0);
+        return handle >= 0 && recorder.WaitForBlocks(1, 10s) ? handle : -1;
     }
 
     ScriptedRtspServer m_server;
@@ -193,20 +213,11 @@ TEST_F(PamiroScripted, KeepAliveWithinTheSessionTimeout)
 // A device that refuses RTP over the connection (461) sends it over UDP; the stream still flows.
 TEST_F(PamiroScripted, UdpForADeviceThatRefusesInterleaving)
 {
-    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
-        if (r.method == "SETUP" && r.Header("transport").find("interleaved") != std::string::npos) {
-            return std::string("RTSP/1.0 461 Unsupported Transport\r\n\r\n");
-        }
-        return m_server.DefaultAnswer(r);
-    });
     const int32_t id = Login();
     ASSERT_GE(id, 0);
     pamiro_test::StreamRecorder recorder;
-    PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
-    const int32_t handle =
-        PAMIRO_RealPlay_V30(id, &client, &pamiro_test::StreamRecorder::Callback, &recorder, 0);
+    const int32_t handle = PlayOverUdp(id, recorder);
     ASSERT_GE(handle, 0);
-    ASSERT_TRUE(recorder.WaitForBlocks(1, 10s));
     // One key frame of the description's H.264 video, from the server's port of the first SETUP.
     std::vector<uint8_t> packet;
     media::AppendRtpHeader(packet, 96, true, 1, 3600, 0x0BADCAFE);
@@ -225,5 +236,59 @@ TEST_F(PamiroScripted, UdpForADeviceThatRefusesInterleaving)
     for (std::size_t i = 1; i < transports.size(); ++i) {
         EXPECT_NE(transports[i].find("client_port"), std::string::npos) << transports[i];
     }
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+// A camera sends each sound packet when its 20 ms are captured, the picture of the same moment at
+// once: the sound of a moment arrives tens of milliseconds after its picture. Its sender reports
+// say that RTP time 0 of both media is one instant, and the recording plays them together. Over
+// UDP, so that no coalescing of small writes on a connection moves the arrivals.
+TEST_F(PamiroScripted, SoundPlaysWithThePictureOfTheSameMoment)
+{
+    m_server.SetSdp(
+        "v=0\r\ns=Camera\r\nt=0 0\r\na=control:*\r\n"
+        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track1\r\n"
+        "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:track2\r\n");
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    pamiro_test::StreamRecorder recorder;
+    const int32_t handle = PlayOverUdp(id, recorder);
+    ASSERT_GE(handle, 0);
+
+    constexpr uint32_t kVideoSsrc = 0x0BADCAFE;
+    constexpr uint32_t kSoundSsrc = 0x50D50D50;
+    constexpr uint64_t kWallClock = uint64_t{3900000000} << 32;
+    constexpr uint32_t kVideoBase = 123456;
+    constexpr uint32_t kSoundBase = 7000;
+    constexpr size_t kVideo = 0;  // the SETUPs' order
+    constexpr size_t kSound = 1;
+    ASSERT_TRUE(m_server.SendUdp(
+        kVideo, true, testpackets::RtcpSenderReport(kVideoSsrc, kWallClock, kVideoBase)));
+    ASSERT_TRUE(m_server.SendUdp(
+        kSound, true, testpackets::RtcpSenderReport(kSoundSsrc, kWallClock, kSoundBase)));
+    std::vector<uint8_t> picture;
+    media::AppendRtpHeader(picture, 96, true, 1, kVideoBase, kVideoSsrc);
+    picture.insert(picture.end(), {0x65, 0x88, 0x84, 0x00, 0x21, 0xFF});
+    ASSERT_TRUE(m_server.SendUdp(kVideo, false, picture));
+    ASSERT_TRUE(recorder.WaitForStream(
+        [](const std::vector<uint8_t>& ps) { return !pstest::PesStamps(ps, 0xE0).empty(); }, 10s));
+    // The device's own pace, not a wait: its first sound packet leaves 40 ms after the picture.
+    std::this_thread::sleep_for(40ms);
+    for (uint16_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> sound;
+        media::AppendRtpHeader(sound, 8, false, i, kSoundBase + i * 160u, kSoundSsrc);
+        sound.insert(sound.end(), 160, 0xD5);
+        ASSERT_TRUE(m_server.SendUdp(kSound, false, sound));
+    }
+    ASSERT_TRUE(recorder.WaitForStream(
+        [](const std::vector<uint8_t>& ps) { return pstest::PesStamps(ps, 0xC0).size() >= 3; },
+        10s));
+    EXPECT_EQ(PAMIRO_StopRealPlay(handle), 1);
+    const std::vector<uint8_t> ps = recorder.Stream();
+    const auto video = pstest::PesStamps(ps, 0xE0);
+    const auto sound = pstest::PesStamps(ps, 0xC0);
+    ASSERT_FALSE(video.empty());
+    // Within 2 ms (90 kHz ticks).
+    EXPECT_NEAR(static_cast<double>(sound.front() - video.front()), 0.0, 180.0);
     EXPECT_EQ(PAMIRO_Logout(id), 1);
 }

@@ -166,3 +166,115 @@ TEST(StreamPackager, ParameterSetsOfTheDescriptionBeforeKeyFrames)
     EXPECT_EQ(packager.Width(), 640u);
     EXPECT_EQ(packager.Height(), 480u);
 }
+
+namespace {
+
+// A camera whose sound of a moment reaches us 50 ms after its picture of the same moment. Its
+// sender reports state the truth: RTP time 0 of both media is the same instant of its wall clock.
+constexpr uint8_t kPcmaType = 8;
+constexpr int64_t kSoundLateUs = 50000;
+constexpr uint32_t kSamplesPerPacket = 160;  // 20 ms at 8 kHz
+constexpr int64_t kTicks90kPerPacket = 1800;
+constexpr uint64_t kSenderNtp = uint64_t{3900000000} << 32;
+
+struct SoundPacket {
+    uint32_t index;  // of the 20 ms packet since RTP time 0
+    int64_t arrivalUs;
+};
+
+struct Camera {
+    pamiro::StreamPackager packager;
+    std::vector<uint8_t> out;
+
+    static media::SdpInfo Description()
+    {
+        const char* sdp =
+            "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+            "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\n";
+        media::SdpInfo info{};
+        media::ParseSdp(sdp, std::string(sdp).size(), &info);
+        return info;
+    }
+
+    Camera() : packager(Description()) {}
+
+    void Reports()
+    {
+        packager.OnSenderReport(0, kSenderNtp, 0);
+        packager.OnSenderReport(1, kSenderNtp, 0);
+    }
+    void KeyFrameAtZero()
+    {
+        const auto p =
+            RtpPacket(1, 0, true, std::vector<uint8_t>(std::begin(kIdr), std::end(kIdr)));
+        packager.Feed(0, p.data(), p.size(), 0, out);
+    }
+    void Sound(const SoundPacket& s)
+    {
+        std::vector<uint8_t> p;
+        media::AppendRtpHeader(p, kPcmaType, false, static_cast<uint16_t>(s.index),
+                               s.index * kSamplesPerPacket, 0x0A0A0A0A);
+        p.insert(p.end(), kSamplesPerPacket, 0xD5);
+        packager.Feed(1, p.data(), p.size(), s.arrivalUs, out);
+    }
+    // The sound's stamps, counted from the first picture's, in 20 ms packets.
+    std::vector<int64_t> SoundAfterPicture() const
+    {
+        const auto video = pstest::PesStamps(out, 0xE0);
+        std::vector<int64_t> packets;
+        for (int64_t pts : pstest::PesStamps(out, 0xC0)) {
+            packets.push_back(video.empty() ? -1 : (pts - video.front()));
+        }
+        return packets;
+    }
+};
+
+}  // namespace
+
+// The sound plays with the picture of the same moment on the camera's clock, however late it
+// arrives, as soon as both media have reported.
+TEST(StreamPackagerTiming, SoundLinesUpWithThePicturesByTheSenderReports)
+{
+    Camera camera;
+    camera.Reports();
+    camera.KeyFrameAtZero();
+    for (uint32_t i = 0; i < 3; ++i) {
+        camera.Sound({i, kSoundLateUs + i * 20000});
+    }
+    EXPECT_EQ(camera.SoundAfterPicture(),
+              (std::vector<int64_t>{0, kTicks90kPerPacket, 2 * kTicks90kPerPacket}));
+}
+
+// Before the reports only the arrival tells the time. When they come, the sound moves to its
+// place; what it moves back over is dropped, so its stamps still only grow.
+TEST(StreamPackagerTiming, ReportsThatComeLateMoveTheSoundWithoutGoingBack)
+{
+    Camera camera;
+    camera.KeyFrameAtZero();
+    for (uint32_t i = 0; i < 3; ++i) {
+        camera.Sound({i, kSoundLateUs + i * 20000});
+    }
+    camera.Reports();
+    for (uint32_t i = 3; i < 8; ++i) {
+        camera.Sound({i, kSoundLateUs + i * 20000});
+    }
+    const int64_t late = kSoundLateUs * 90 / 1000;
+    EXPECT_EQ(camera.SoundAfterPicture(),
+              (std::vector<int64_t>{late, late + kTicks90kPerPacket, late + 2 * kTicks90kPerPacket,
+                                    5 * kTicks90kPerPacket, 6 * kTicks90kPerPacket,
+                                    7 * kTicks90kPerPacket}));
+}
+
+// A device sends a burst at the start: the sound packet of the first picture's moment comes just
+// before that picture and goes (nothing plays before the first picture), the next comes at once.
+// That one keeps its place on the sound's clock, not the moment it arrived.
+TEST(StreamPackagerTiming, SoundOfABurstKeepsItsPlaceBeforeTheReports)
+{
+    Camera camera;
+    camera.Sound({0, 0});
+    camera.KeyFrameAtZero();
+    camera.Sound({1, 0});
+    camera.Sound({2, 20000});
+    EXPECT_EQ(camera.SoundAfterPicture(),
+              (std::vector<int64_t>{kTicks90kPerPacket, 2 * kTicks90kPerPacket}));
+}

@@ -49,6 +49,23 @@ TEST(RtcpReceiverTest, SetupSsrcFixesTheSender)
     EXPECT_TRUE(rtcp.OnRtcp(own.data(), own.size(), 0));
 }
 
+// The sender's clock comes from its own reports only, whole: seconds, fraction and RTP time.
+TEST(RtcpReceiverTest, SenderClockFromTheSendersReports)
+{
+    RtcpReceiver rtcp(0x1111, 90000);
+    auto p = Rtp(1, 0xABCD);
+    rtcp.OnRtp(p.data(), p.size(), 0);
+    auto foreign = testpackets::RtcpSenderReport(0x9999, 0x1111111122222222, 7);
+    rtcp.OnRtcp(foreign.data(), foreign.size(), 0);
+    EXPECT_EQ(rtcp.SenderReports(), 0u);
+    auto own = testpackets::RtcpSenderReport(0xABCD, 0xE8001234ABCD5678, 0x80000001);
+    own.insert(own.end(), {0x81, 202, 0, 0});  // compound with an (empty) SDES
+    rtcp.OnRtcp(own.data(), own.size(), 0);
+    EXPECT_EQ(rtcp.SenderReports(), 1u);
+    EXPECT_EQ(rtcp.LastSenderClock().ntp, 0xE8001234ABCD5678u);
+    EXPECT_EQ(rtcp.LastSenderClock().rtpTime, 0x80000001u);
+}
+
 TEST(RtcpReceiverTest, ReportCountsLossAndWrap)
 {
     RtcpReceiver rtcp(0x1111, 90000);

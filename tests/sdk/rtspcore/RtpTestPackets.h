@@ -35,4 +35,18 @@ inline std::vector<uint8_t> RtcpBye(uint32_t ssrc)
             static_cast<uint8_t>(ssrc)};
 }
 
+// An RTCP sender report without report blocks: the sender's wall clock `ntp` (32.32 fixed point)
+// at RTP time `rtpTime`.
+inline std::vector<uint8_t> RtcpSenderReport(uint32_t ssrc, uint64_t ntp, uint32_t rtpTime)
+{
+    std::vector<uint8_t> p = {0x80, 200, 0, 6};
+    for (const uint32_t word :
+         {ssrc, static_cast<uint32_t>(ntp >> 32), static_cast<uint32_t>(ntp), rtpTime, 0u, 0u}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            p.push_back(static_cast<uint8_t>(word >> shift));
+        }
+    }
+    return p;
+}
+
 }  // namespace testpackets

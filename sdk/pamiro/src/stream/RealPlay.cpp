@@ -193,6 +193,10 @@ uint32_t RealPlay::SetupMedia(std::size_t sdpIndex, const std::string& controlUr
     if (setup.result != 0) {
         return ErrorOfRequest(setup.result);
     }
+    receiver->SetSenderReportHandler(
+        [this, sdpIndex](const rtspcore::RtcpReceiver::SenderClock& c) {
+            m_packager->OnSenderReport(sdpIndex, c.ntp, c.rtpTime);
+        });
     rtspcore::TransportAnswer transport;
     if (!rtspcore::TransportHeader::ParseAnswer(setup.transport, transport) ||
         transport.interleaved != m_interleaved ||

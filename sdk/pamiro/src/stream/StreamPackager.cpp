@@ -4,6 +4,7 @@
 
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
+#include "media/rtp/RtpPacket.h"
 #include "media/sdp/SpsParser.h"
 
 namespace pamiro {
@@ -64,6 +65,22 @@ struct StreamPackager::Track {
     uint32_t lastTimestamp = 0;
     int64_t elapsedTicks = 0;  // RTP clock ticks since the first unit
     int64_t firstPts = 0;
+    int64_t lastPts = -1;  // of the last unit written
+    bool haveReport = false;
+    uint64_t reportNtp = 0;
+    uint32_t reportRtpTime = 0;
+    bool aligned = false;  // the sound's clock was set from the sender reports
+
+    // The stamp of the newest unit.
+    int64_t Pts() const { return firstPts + elapsedTicks * kClock90k / clockRate; }
+    // The sender's wall clock at an RTP time near its first report, in microseconds.
+    int64_t SenderUs(uint32_t rtpTime) const
+    {
+        const auto seconds = static_cast<int64_t>(reportNtp >> 32);
+        const auto fraction = static_cast<int64_t>(((reportNtp & 0xFFFFFFFFu) * 1000000) >> 32);
+        const auto ticks = static_cast<int64_t>(static_cast<int32_t>(rtpTime - reportRtpTime));
+        return seconds * 1000000 + fraction + ticks * 1000000 / clockRate;
+    }
 };
 
 StreamPackager::StreamPackager(const media::SdpInfo& sdp)
@@ -118,12 +135,29 @@ bool StreamPackager::Carries(std::size_t mediaIndex) const
            (m_audio && m_audio->mediaIndex == mediaIndex);
 }
 
+StreamPackager::Track* StreamPackager::TrackOf(std::size_t mediaIndex) const
+{
+    return m_video && m_video->mediaIndex == mediaIndex   ? m_video.get()
+           : m_audio && m_audio->mediaIndex == mediaIndex ? m_audio.get()
+                                                          : nullptr;
+}
+
+void StreamPackager::OnSenderReport(std::size_t mediaIndex, uint64_t ntp, uint32_t rtpTime)
+{
+    Track* track = TrackOf(mediaIndex);
+    // A sender whose wall clock is not set yet reports zero.
+    if (track == nullptr || track->haveReport || ntp == 0) {
+        return;
+    }
+    track->haveReport = true;
+    track->reportNtp = ntp;
+    track->reportRtpTime = rtpTime;
+}
+
 void StreamPackager::Feed(std::size_t mediaIndex, const uint8_t* packet, std::size_t size,
                           int64_t nowUs, std::vector<uint8_t>& out)
 {
-    Track* track = m_video && m_video->mediaIndex == mediaIndex   ? m_video.get()
-                   : m_audio && m_audio->mediaIndex == mediaIndex ? m_audio.get()
-                                                                  : nullptr;
+    Track* track = TrackOf(mediaIndex);
     if (track == nullptr) {
         return;
     }
@@ -131,7 +165,17 @@ void StreamPackager::Feed(std::size_t mediaIndex, const uint8_t* packet, std::si
         m_haveStart = true;
         m_startUs = nowUs;
     }
-    m_nowUs = nowUs;
+    media::RtpPacket header;
+    if (!track->haveTimestamp && media::ParseRtpPacket(packet, size, header)) {
+        // Each medium's clock starts where the session's wall clock stands at its first packet,
+        // kept or not: a device sends a burst at the start, and the sound that comes with the
+        // first key frame is a packet or two after the first one. A device also sends its sound
+        // and its pictures at moments of its own, so this is only the guess that holds until
+        // both media have a sender report; the sound is then lined up.
+        track->haveTimestamp = true;
+        track->lastTimestamp = header.timestamp;
+        track->firstPts = kFirstPts + (nowUs - m_startUs) * kClock90k / 1000000;
+    }
     track->unpacker->Feed(packet, size);
     media::AccessUnit unit;
     while (track->unpacker->Pull(unit)) {
@@ -154,6 +198,16 @@ void StreamPackager::WriteUnit(Track& track, media::AccessUnit& unit, std::vecto
     packet.data = unit.data.data();
     packet.size = unit.data.size();
     packet.pts = Pts90k(track, unit.timestamp);
+    if (&track == m_audio.get() && m_video &&
+        (packet.pts < m_firstPicturePts || packet.pts <= track.lastPts)) {
+        // Sound from before the first picture, or sound that the line-up with the pictures moved
+        // back over sound already written, has nothing to play with.
+        return;
+    }
+    track.lastPts = packet.pts;
+    if (&track == m_video.get() && m_firstPicturePts < 0) {
+        m_firstPicturePts = packet.pts;
+    }
     packet.keyFrame = unit.keyFrame;
     m_writer.WritePacket(track.stream, packet, out);
 }
@@ -179,15 +233,27 @@ void StreamPackager::TakeVideoUnit(Track& track, media::AccessUnit& unit)
 
 int64_t StreamPackager::Pts90k(Track& track, uint32_t rtpTimestamp)
 {
-    if (!track.haveTimestamp) {
-        // Each medium's clock starts where the session's wall clock stands at its first unit.
-        track.haveTimestamp = true;
-        track.lastTimestamp = rtpTimestamp;
-        track.firstPts = kFirstPts + (m_nowUs - m_startUs) * kClock90k / 1000000;
-    }
     track.elapsedTicks += static_cast<int32_t>(rtpTimestamp - track.lastTimestamp);
     track.lastTimestamp = rtpTimestamp;
-    return std::max<int64_t>(0, track.firstPts + track.elapsedTicks * kClock90k / track.clockRate);
+    if (&track == m_audio.get()) {
+        AlignSoundToPictures(track);
+    }
+    return std::max<int64_t>(0, track.Pts());
+}
+
+// Once, from the first report of each medium: the pictures keep their clock (a jump would upset
+// their decoding) and the sound moves to the picture stamp of the same moment on the sender's
+// wall clock. From then on each medium counts its own RTP ticks.
+void StreamPackager::AlignSoundToPictures(Track& audio)
+{
+    if (audio.aligned || !audio.haveReport || !m_video || !m_video->haveReport ||
+        !m_video->haveTimestamp) {
+        return;
+    }
+    const int64_t gapUs =
+        audio.SenderUs(audio.lastTimestamp) - m_video->SenderUs(m_video->lastTimestamp);
+    audio.firstPts += m_video->Pts() + gapUs * kClock90k / 1000000 - audio.Pts();
+    audio.aligned = true;
 }
 
 }  // namespace pamiro

@@ -36,6 +36,10 @@ public:
     void Feed(std::size_t mediaIndex, const uint8_t* packet, std::size_t size, int64_t nowUs,
               std::vector<uint8_t>& out);
 
+    // A sender report of a carried medium: the sender's wall clock (NTP, 32.32 fixed point) at one
+    // of its RTP times. The first report of each medium lines the sound up with the pictures.
+    void OnSenderReport(std::size_t mediaIndex, uint64_t ntp, uint32_t rtpTime);
+
     // The picture size of the newest sequence parameter set (description or stream); 0 x 0 when
     // none was seen.
     uint32_t Width() const { return m_width; }
@@ -44,8 +48,10 @@ public:
 private:
     struct Track;
 
+    Track* TrackOf(std::size_t mediaIndex) const;
     void WriteUnit(Track& track, media::AccessUnit& unit, std::vector<uint8_t>& out);
     int64_t Pts90k(Track& track, uint32_t rtpTimestamp);
+    void AlignSoundToPictures(Track& audio);
     void TakeVideoUnit(Track& track, media::AccessUnit& unit);
 
     std::unique_ptr<Track> m_video;
@@ -55,7 +61,7 @@ private:
     bool m_videoStarted = false;
     bool m_haveStart = false;
     int64_t m_startUs = 0;
-    int64_t m_nowUs = 0;
+    int64_t m_firstPicturePts = -1;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
 };

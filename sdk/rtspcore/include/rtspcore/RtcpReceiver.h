@@ -11,6 +11,13 @@ namespace rtspcore {
 
 class RtcpReceiver {
 public:
+    // What a sender report of the media sender says: its wall clock (NTP, seconds in the high 32
+    // bits, fraction in the low 32) at an RTP time of the stream.
+    struct SenderClock {
+        uint64_t ntp = 0;
+        uint32_t rtpTime = 0;
+    };
+
     explicit RtcpReceiver(uint32_t ownSsrc, int clockRate);
 
     // Counts an RTP packet (at least a 12-byte header) that arrived at arrivalUs (wall clock).
@@ -22,6 +29,9 @@ public:
     void SetSenderSsrc(uint32_t ssrc);
     // A receiver report (empty when nothing was received) followed by SDES CNAME.
     std::vector<uint8_t> BuildReport(int64_t nowUs) const;
+    // How many sender reports of the media sender came, and what the newest one said.
+    uint32_t SenderReports() const { return m_senderReports; }
+    const SenderClock& LastSenderClock() const { return m_senderClock; }
 
 private:
     uint32_t m_ownSsrc;
@@ -41,6 +51,8 @@ private:
     bool m_haveTransit = false;
     uint32_t m_lastSr = 0;  // middle 32 bits of the last SR's NTP time
     int64_t m_lastSrArrivalUs = 0;
+    uint32_t m_senderReports = 0;
+    SenderClock m_senderClock;
 };
 
 }  // namespace rtspcore

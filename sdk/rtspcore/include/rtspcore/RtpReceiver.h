@@ -23,6 +23,7 @@ class RtspClientCore;
 class RtpReceiver {
 public:
     using PacketHandler = std::function<void(const uint8_t* data, size_t size)>;
+    using SenderReportHandler = std::function<void(const RtcpReceiver::SenderClock& clock)>;
 
     RtpReceiver(EventLoop& loop, RtspClientCore& client, int clockRate);
     ~RtpReceiver();
@@ -38,6 +39,9 @@ public:
     std::string TransportRequest() const;
     // After the SETUP answer: takes packets only from what it granted, reports every few seconds.
     bool Start(const TransportAnswer& answer, PacketHandler onRtp, std::function<void()> onBye);
+    // Before Start: each sender report of the media sender, for a caller that lines its media up
+    // on the sender's wall clock.
+    void SetSenderReportHandler(SenderReportHandler onReport) { m_onReport = std::move(onReport); }
     // Also drops the handlers; safe to call twice.
     void Stop();
 
@@ -58,6 +62,7 @@ private:
     RtcpReceiver m_rtcp;
     PacketHandler m_onRtp;
     std::function<void()> m_onBye;
+    SenderReportHandler m_onReport;
     EventLoop::TaskToken m_reportTask = 0;
     bool m_started = false;
     std::unique_ptr<uint8_t[]> m_buffer;

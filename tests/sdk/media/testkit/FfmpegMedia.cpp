@@ -163,9 +163,12 @@ ReadBack ReadWithFfmpeg(const std::vector<uint8_t>& ps)
     return back;
 }
 
-std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId)
+namespace {
+
+// Calls `take(packetStart, length)` for every PES packet of `streamId` in a program stream.
+template <typename Take>
+void WalkPes(const std::vector<uint8_t>& ps, uint8_t streamId, Take take)
 {
-    std::vector<uint8_t> joined;
     std::size_t pos = 0;
     while (pos + 6 <= ps.size() && ps[pos + 3] != 0xB9) {
         const uint8_t id = ps[pos + 3];
@@ -174,13 +177,36 @@ std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamI
         if (pos + length > ps.size())
             break;
         if (id == streamId) {
-            const std::size_t start = pos + 9 + ps[pos + 8];
-            joined.insert(joined.end(), ps.begin() + static_cast<long>(start),
-                          ps.begin() + static_cast<long>(pos + length));
+            take(pos, length);
         }
         pos += length;
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId)
+{
+    std::vector<uint8_t> joined;
+    WalkPes(ps, streamId, [&](std::size_t pos, std::size_t length) {
+        const std::size_t start = pos + 9 + ps[pos + 8];
+        joined.insert(joined.end(), ps.begin() + static_cast<long>(start),
+                      ps.begin() + static_cast<long>(pos + length));
+    });
     return joined;
+}
+
+std::vector<int64_t> PesStamps(const std::vector<uint8_t>& ps, uint8_t streamId)
+{
+    std::vector<int64_t> stamps;
+    WalkPes(ps, streamId, [&](std::size_t pos, std::size_t length) {
+        if (length < 14 || (ps[pos + 7] & 0x80) == 0)
+            return;
+        const uint8_t* p = ps.data() + pos + 9;
+        stamps.push_back((int64_t{p[0] & 0x0E} << 29) | (int64_t{p[1]} << 22) |
+                         (int64_t{p[2] & 0xFE} << 14) | (int64_t{p[3]} << 7) | (p[4] >> 1));
+    });
+    return stamps;
 }
 
 }  // namespace pstest

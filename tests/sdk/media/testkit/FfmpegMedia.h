@@ -38,5 +38,7 @@ ReadBack ReadWithFfmpeg(const std::vector<uint8_t>& ps);
 
 // The payload bytes of every PES packet of `streamId` in a program stream, joined.
 std::vector<uint8_t> PesPayloads(const std::vector<uint8_t>& ps, uint8_t streamId);
+// The presentation stamps (90 kHz) of the PES packets of `streamId` that carry one, in order.
+std::vector<int64_t> PesStamps(const std::vector<uint8_t>& ps, uint8_t streamId);
 
 }  // namespace pstest
