@@ -174,10 +174,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_dlg->DisplayPage()->FrameCount() >= 5, kBoundMs);
     }
 
+    // Each source of 3 s, 75 pictures. Of the block streams made from the last two, the first
+    // bytes hold a small first picture and many block headers or much sound.
+    void aTovRecordingPlays_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("H.264 and AAC") << Fixture("converter/clip_h264_aac.mp4");
+        QTest::newRow("H.264 and A-law") << Fixture("converter/clip_h264_alaw.mkv");
+        QTest::newRow("small pictures") << Fixture("numbered_h264.mp4");
+    }
     // The converter's own TOV output plays, under the name users give such files too.
     void aTovRecordingPlays()
     {
-        ITEM_INFO item = filetaskkit::MakeItem(Fixture("converter/clip_h264_aac.mp4"), OutFolder());
+        QFETCH(QString, source);
+        ITEM_INFO item = filetaskkit::MakeItem(source, OutFolder());
         item.stDstPara.nFormat = FORMAT_TOV;
         m_dlg->FileTable()->AddItem(item);
         m_dlg->StartButton()->click();

@@ -28,14 +28,23 @@ constexpr uint32_t kDefaultStreamBuffer = 6144000;
 constexpr uint32_t kMinStreamBuffer = 256 * 1024;
 constexpr uint32_t kMaxStreamBuffer = 64 * 1024 * 1024;
 
-// The demuxer that a media header's system format names; empty lets libavformat probe.
-std::string FormatOf(uint16_t systemFormat)
+// The demuxer that a media header names; empty lets libavformat probe.
+std::string FormatOf(const MediaHeader& header)
 {
-    switch (systemFormat) {
+    switch (header.systemFormat) {
         case SYSTEM_MPEG2_PS:
             return "mpeg";
         case SYSTEM_MPEG2_TS:
             return "mpegts";
+        case SYSTEM_NATIVE:
+            // A block stream is read as the pictures' elementary stream, which its group and
+            // block headers and its sound only interrupt. A probe of its first bytes refuses it
+            // whenever those headers outnumber the parameter sets there (a small first picture),
+            // so the same recording opened or not depending on how it was encoded.
+            if (header.videoCodec == VIDEO_H264) {
+                return "h264";
+            }
+            return header.videoCodec == VIDEO_H265 ? "hevc" : std::string();
         default:
             return std::string();
     }
@@ -162,7 +171,7 @@ uint32_t Port::OpenFile(const char* path)
     MediaHeader header;
     if (ReadHeaderOf(path, header)) {
         medium->startOffset = MEDIA_HEADER_SIZE;
-        medium->formatName = FormatOf(header.systemFormat);
+        medium->formatName = FormatOf(header);
     }
     std::shared_ptr<ByteSource> source = FileByteSource::Open(path, medium->startOffset);
     if (!source) {
@@ -254,7 +263,7 @@ uint32_t Port::OpenStream(const uint8_t* header, uint32_t size, uint32_t bufferS
         return KNTR4_ERR_PARAM;
     }
     const uint32_t code = parsed.systemFormat != SYSTEM_RTP
-                              ? OpenStreamWith(FormatOf(parsed.systemFormat), nullptr, bufferSize)
+                              ? OpenStreamWith(FormatOf(parsed), nullptr, bufferSize)
                               : OpenRtpStream(RtpIngest::FromHeader(parsed), bufferSize);
     std::lock_guard<std::mutex> lock(m_state);
     if (code == KNTR4_ERR_NONE && m_medium) {
