@@ -270,7 +270,8 @@ private:
     OpenerPool m_opener{kOpenerThreads};
     QWidget* m_pMainWnd = nullptr;
     bool m_bAllPaused = false;
-    FreedHeapReturn m_freedHeapReturn;
+    // Declared after the pool it posts to: gone before the pool stops.
+    FreedHeapReturn m_freedHeapReturn{m_opener};
     bool m_bPausedByAll[kMaxPlayWnd] = {};
     QGridLayout* m_pGridLayout = nullptr;
     QColor m_clrFrame;

@@ -509,7 +509,8 @@ void CPlayWnd::ForgetMedium()
     // window reopened to wait (a synchronized start) shows black until its own picture comes.
     m_poster.EndOpening();
     ClearSurface();
-    m_pHost->PicturesReleased();
+    if (m_nMediaType != MEDIA_NONE)
+        m_pHost->PicturesReleased();
     m_strFilePath.clear();
     m_bSyncGroup = false;
     // The medium is closed whatever the port does next: the window no longer reports it.
