@@ -12,7 +12,8 @@
 #endif
 
 #ifdef PENDULA_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own call (its header is not installed with every compiler).
+extern "C" void __sanitizer_purge_allocator();
 #endif
 
 namespace pendula {
