@@ -4,9 +4,8 @@
 // copies of a 1280x720 25 fps H.264 clip (20 s by default) in its 16-window layout for two seconds
 // and every window is stopped, as Ctrl+S does; they are closed, opened again and play to their
 // ends, where the main window stops them as it does in the program, then every window is closed.
-// This is
-// done `rounds` times (2 by default), so that memory a round keeps shows as growth. Prints
-// grid_base_rss_mb= (the area before the first open), grid_peak_rss_mb= (the highest resident
+// This is done `rounds` times (2 by default), so that memory a round keeps shows as growth. Prints
+// grid_base_rss_mb= (the window before the first open), grid_peak_rss_mb= (the highest resident
 // memory sampled while the windows play, worst round), grid_stopped_rss_mb=, grid_ended_rss_mb=
 // and grid_closed_rss_mb= (resident memory a moment after every window stopped, ended or closed,
 // last round). Goals: a peak of at most 1200 MB; stopped, ended and closed, back near the base.
