@@ -1,10 +1,11 @@
 // grid_memory_bench [--seconds N] [--rounds N] [--cores LIST]
 // Runs on its own Xvfb, pinned to the cores LIST names ("2-7" by default).
-// A 16-window play area with the player's heap policy plays 16 copies of a 1280x720 25 fps H.264
-// clip (20 s by default) for two seconds and every window is stopped, as Ctrl+S does; they are
-// closed, opened again and play to their ends by themselves, then every window is closed. This is
-// done `rounds` times (2 by default), so that memory a round keeps shows as growth. Prints
-// grid_base_rss_mb= (the area before the first open), grid_peak_rss_mb= (the highest resident
+// The player's main window, with the player's heap policy and a program folder of its own, plays 16
+// copies of a 1280x720 25 fps H.264 clip (20 s by default) in its 16-window layout for two seconds
+// and every window is stopped, as Ctrl+S does; they are closed, opened again and play to their
+// ends, where the main window stops them as it does in the program, then every window is closed.
+// This is done `rounds` times (2 by default), so that memory a round keeps shows as growth. Prints
+// grid_base_rss_mb= (the window before the first open), grid_peak_rss_mb= (the highest resident
 // memory sampled while the windows play, worst round), grid_stopped_rss_mb=, grid_ended_rss_mb=
 // and grid_closed_rss_mb= (resident memory a moment after every window stopped, ended or closed,
 // last round). Goals: a peak of at most 1200 MB; stopped, ended and closed, back near the base.
@@ -16,6 +17,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "CDlgShow.h"
@@ -26,6 +28,7 @@
 #include "GridClips.h"
 #include "HeapPolicy.h"
 #include "OpenInfo.h"
+#include "ProgramFolder.h"
 #include "XvfbTestMain.h"
 
 namespace {
@@ -121,12 +124,21 @@ int Run(int seconds, int rounds)
         std::fprintf(stderr, "grid_memory_bench: cannot make the 720p clips with ffmpeg\n");
         return 1;
     }
+    // The settings the main window writes go to a folder of its own, beside the build's skins and
+    // languages.
+    QTemporaryDir folder;
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const char* name : {"skins", "languages", "GlobalLanguageConfig.xml"})
+        QFile::link(bin + "/" + name, folder.filePath(name));
+    pendula::SetProgramFolder(folder.path());
     CMirovoDlg main;
-    auto* area = new CDlgShow(&main);
-    area->SetMainWnd(&main);
+    if (!main.Init()) {
+        std::fprintf(stderr, "grid_memory_bench: the main window did not start\n");
+        return 1;
+    }
     main.resize(1280, 720);
-    area->setGeometry(main.rect());
     main.show();
+    CDlgShow* area = main.PlayArea();
     area->SetPlayWndNum(kGridWindows);
     Until([] { return false; }, 500, [] {});  // the layout settles on screen
     const double base = ResidentMb();

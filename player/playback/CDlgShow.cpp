@@ -331,6 +331,11 @@ bool CDlgShow::On_FileEnd(int nIndex)
     return true;
 }
 
+void CDlgShow::PicturesReleased()
+{
+    m_freedHeapReturn.Request();
+}
+
 bool CDlgShow::On_MousePressEvent(QMouseEvent* event)
 {
     emit Sig_MousePressEvent(event);

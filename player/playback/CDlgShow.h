@@ -15,10 +15,11 @@
 #include <QWidget>
 
 #include "CConCapThread.h"
-#include "OpenerPool.h"
 #include "FileInfoSync.h"
+#include "FreedHeapReturn.h"
 #include "IObserverBase.h"
 #include "Kinetra.h"
+#include "OpenerPool.h"
 #include "PictureInfo.h"
 #include "PlayWndHost.h"
 #include "SyncWndInfo.h"
@@ -71,6 +72,7 @@ public:
     // --- state of the whole area ---
     int GetPlayState() const;
     bool IsSyncPlay() const override;
+    void PicturesReleased() override;
     int GetPlaySpeed() const;
 
     // --- forwarders to the selected window or window i ---
@@ -268,6 +270,8 @@ private:
     OpenerPool m_opener{kOpenerThreads};
     QWidget* m_pMainWnd = nullptr;
     bool m_bAllPaused = false;
+    // Declared after the pool it posts to: gone before the pool stops.
+    FreedHeapReturn m_freedHeapReturn{m_opener};
     bool m_bPausedByAll[kMaxPlayWnd] = {};
     QGridLayout* m_pGridLayout = nullptr;
     QColor m_clrFrame;

@@ -468,6 +468,9 @@ bool CPlayWnd::Stop()
     m_poster.EndOpening();
     m_noDataTimer.Cancel();
     m_nPlayState = STATE_STOPPED;
+    // A stopped window shows its background, not the last picture stretched over it.
+    ClearSurface();
+    m_pHost->PicturesReleased();
     SetImageScaleMode(m_nImageScaleMode);
     update();
     return true;
@@ -505,13 +508,20 @@ void CPlayWnd::ForgetMedium()
     // Nothing of the closed medium may reach the GUI thread any more, nor stay on the screen: a
     // window reopened to wait (a synchronized start) shows black until its own picture comes.
     m_poster.EndOpening();
-    if (auto* surface = qobject_cast<VideoSurfaceLabel*>(m_pDisplayWnd))
-        surface->Clear();
+    ClearSurface();
+    if (m_nMediaType != MEDIA_NONE)
+        m_pHost->PicturesReleased();
     m_strFilePath.clear();
     m_bSyncGroup = false;
     // The medium is closed whatever the port does next: the window no longer reports it.
     m_nPlayState = STATE_NONE;
     m_nMediaType = MEDIA_NONE;
+}
+
+void CPlayWnd::ClearSurface()
+{
+    if (auto* surface = qobject_cast<VideoSurfaceLabel*>(m_pDisplayWnd))
+        surface->Clear();
 }
 
 int CPlayWnd::GetPort() const

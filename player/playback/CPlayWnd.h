@@ -319,6 +319,8 @@ private:
     bool FinishBackgroundOpen(bool bPlay);
     // The state of a closed window, whichever way its medium went.
     void ForgetMedium();
+    // The video surface shows black until the next picture comes.
+    void ClearSurface();
     // The fisheye marking of `path` read earlier (1 or 0) while the file is unchanged, else -1.
     int KnownFisheye(const QString& path) const;
     void RememberFisheye(const QString& path, bool bFisheye);

@@ -194,6 +194,8 @@ void CPlayWnd::RunTimeInfoCallBack(int32_t, KNTR4_RUNTIME_INFO* pInfo, void* pUs
 void CPlayWnd::OnPlayEvent(int nEvent)
 {
     if (nEvent == kEventFileEnd) {
+        // Past its last picture the playback layer drops the decoder until the next play.
+        m_pHost->PicturesReleased();
         if (!(m_bRepeatA && m_bRepeatB))
             emit Sig_FileEnd(m_nSubWndIndex);
     } else if (nEvent == kEventSizeChange) {

@@ -1,8 +1,8 @@
 // Runs the blocking part of opening media (probing the file, reading its index head, setting up the
 // demuxer) on a few worker threads, so that opening the 16 files of a layout never holds the GUI
-// thread. The play area owns the one pool; its threads are started on first use and stopped and
-// joined by Stop, which the play area calls before its windows go (a piece of work holds its
-// window), and which the destructor calls otherwise.
+// thread; the play area's return of freed heap runs there too. The play area owns the one pool; its
+// threads are started on first use and stopped and joined by Stop, which the play area calls before
+// its windows go (a piece of work holds its window), and which the destructor calls otherwise.
 #pragma once
 
 #include <condition_variable>

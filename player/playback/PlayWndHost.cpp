@@ -19,3 +19,5 @@ bool PlayWndHost::IsSyncPlay() const
 {
     return false;
 }
+
+void PlayWndHost::PicturesReleased() {}

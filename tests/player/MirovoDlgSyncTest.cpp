@@ -4,7 +4,6 @@
 // time tip over the progress slider.
 #include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -32,17 +31,6 @@ using mainwndtest::PlayInWindows;
 namespace {
 
 constexpr uint32_t kSliderSpan = 65535;
-
-// A clip of exactly 1000 frames (40 seconds at 25 frames per second), small and quick to decode.
-bool MakeThousandFrameClip(const QString& out)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
-                            "-i", "testsrc2=size=160x120:rate=25:duration=40", "-c:v", "libx264",
-                            "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", out});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
-}
 
 QString TipTextOf(const KNTR4_SYSTEM_TIME& t)
 {
@@ -94,7 +82,8 @@ private slots:
         QVERIFY(MediaDir().isValid());
         QVERIFY(testenv::StampedCopy(Media("early.mp4"), "2024-03-04T05:06:07.000000Z"));
         QVERIFY(testenv::StampedCopy(Media("late.mp4"), "2024-03-04T05:06:09.000000Z"));
-        QVERIFY(MakeThousandFrameClip(Media("thousand.mp4")));
+        // Exactly 1000 frames (40 seconds at 25 frames per second), small and quick to decode.
+        QVERIFY(testenv::PatternClip(Media("thousand.mp4"), "160x120", 40));
     }
     void init() { QVERIFY(m_folder.Begin()); }
     void cleanup() { m_folder.End(); }

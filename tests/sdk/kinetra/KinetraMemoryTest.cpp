@@ -7,12 +7,12 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "CallbackRecorder.h"
 #include "HeapPolicy.h"
 #include "Kinetra.h"
+#include "ResidentMemory.h"
 #include "StampedClip.h"
 #include "WaitUntil.h"
 
@@ -21,6 +21,7 @@ namespace {
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
 using kinetra_test::WaitUntil;
+using testenv::ResidentBytes;
 
 constexpr int kPorts = 4;
 constexpr int64_t kMiB = 1024 * 1024;
@@ -34,15 +35,6 @@ const bool kHeapPolicySet = [] {
     pendula::SetProgramHeapPolicy();
     return true;
 }();
-
-int64_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    int64_t pages = 0;
-    int64_t resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 // Two seconds of 720p H.264, made once per run.
 const std::string& Clip720p()
