@@ -22,6 +22,15 @@ namespace {
 constexpr int kOutputPathField = sizeof(ITEM_INFO::szDstPath);
 constexpr int kKeyField = 32;
 
+// A task added to a list without a current row becomes the current one, so that Edit, Play
+// and the media panel act on it at once.
+void MakeFirstRowCurrent(QTableWidget* table)
+{
+    if (table->currentRow() < 0) {
+        table->setCurrentCell(0, 0);
+    }
+}
+
 }  // namespace
 
 TaskCommands::TaskCommands(CurrentTask& current, const FileConvertProcess& engine, QWidget* host)
@@ -140,6 +149,7 @@ void TaskCommands::AddSingleFile()
     ITEM_INFO item{};
     dialog.GetFileItemInfo(&item);
     m_current.FileTable()->AddItem(item);
+    MakeFirstRowCurrent(m_current.FileTable());
 }
 
 void TaskCommands::AddFolder()
@@ -168,11 +178,8 @@ void TaskCommands::AddStream()
     }
     STREAM_ITEM_INFO item{};
     dialog.GetStreamItemInfo(&item);
-    StreamCvtTableWidget* table = m_current.StreamTable();
-    table->AddItem(item);
-    if (table->currentRow() < 0) {
-        table->setCurrentCell(0, 0);
-    }
+    m_current.StreamTable()->AddItem(item);
+    MakeFirstRowCurrent(m_current.StreamTable());
 }
 
 bool TaskCommands::ModifyCurrent()

@@ -36,3 +36,14 @@ private:
     bool m_done = false;
     int m_nCalls = 0;
 };
+
+// A step for ModalDriver that rejects the first modal of type `Dialog`.
+template <typename Dialog>
+bool RejectModal(QWidget* modal)
+{
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (dialog != nullptr) {
+        dialog->reject();
+    }
+    return dialog != nullptr;
+}

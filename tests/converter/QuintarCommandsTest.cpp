@@ -235,13 +235,7 @@ private slots:
         QCOMPARE(before.stDstPara.nFormat, int(FORMAT_PS));
 
         // Cancelled: nothing changes.
-        ModalDriver canceller([](QWidget* modal) {
-            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
-            if (wizard != nullptr) {
-                wizard->reject();
-            }
-            return wizard != nullptr;
-        });
+        ModalDriver canceller(RejectModal<AddTaskDlg>);
         Click("BtnModifyItem");
         QVERIFY(canceller.Done());
         QCOMPARE(QByteArray(Row(0).szDstPath), QByteArray(before.szDstPath));
@@ -266,6 +260,29 @@ private slots:
         QCOMPARE(RemoveFileExtension(path),
                  RemoveFileExtension(QString::fromUtf8(before.szDstPath)));
         QCOMPARE(m_dlg->OutFormatCombo()->currentText(), QStringLiteral("MP4"));
+    }
+
+    // The file added through the wizard into an empty list is the current task: Edit and Play
+    // act on it at once.
+    void aSingleAddedTaskIsCurrentAndOpensInTheEditWizard()
+    {
+        ModalDriver adder([](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            wizard->SingleFilePage()->ChooseSourceFile(Fixture("converter/clip_h264_aac.mp4"));
+            wizard->OnBtnNextClicked();
+            wizard->OnBtnNextClicked();
+            return true;
+        });
+        MenuAction("FMT_SingleAdd")->trigger();
+        QVERIFY(adder.Done());
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 1);
+        QCOMPARE(m_dlg->FileTable()->currentRow(), 0);
+        ModalDriver editor(RejectModal<AddTaskDlg>);
+        Click("BtnModifyItem");
+        QVERIFY(editor.Done());
     }
 
     void aConvertingTaskIsNotEdited()

@@ -281,13 +281,7 @@ private slots:
         m_dlg->FileTable()->AddItem(item);
         m_dlg->FileTable()->setCurrentCell(0, 0);
         {
-            ModalDriver user([](QWidget* modal) {
-                auto* dialog = qobject_cast<QDialog*>(modal);
-                if (dialog != nullptr) {
-                    dialog->reject();
-                }
-                return dialog != nullptr;
-            });
+            ModalDriver user(RejectModal<QDialog>);
             Click("BtnPlay");
             QVERIFY(user.Done());
         }

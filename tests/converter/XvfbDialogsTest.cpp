@@ -27,6 +27,7 @@
 #include "LocalConfig.h"
 #include "ParaSetWidget.h"
 #include "ProgramFolder.h"
+#include "ScreenColours.h"
 #include "SecrytKeyDlg.h"
 #include "StreamPageFactory.h"
 #include "SystemSettingDlg.h"
@@ -36,15 +37,6 @@
 namespace {
 
 const QRgb kTitleBar = qRgb(0, 45, 62);
-
-int CountColour(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
-    return count;
-}
 
 // Shows `window`, waits until its title bar is on the screen and saves what the screen shows.
 void ShowAndGrab(QWidget* window, const QString& name)
