@@ -60,17 +60,18 @@ bool CThreadNetStream::StopTask(int id, bool remove)
 
 void CThreadNetStream::OnNetMsg(int type)
 {
-    if (type == RVL_MSG_RECORDING) {
-        // A finished recording comes as fast as the network gives it; its players get it at its
-        // own pace.
+    if (type == RVL_MSG_UNPACED) {
+        // Players get a source that comes in bursts (a playlist's whole segments, a finished
+        // playlist all at once) at its own pace: bursts would reach them as such, and RTSP
+        // players, who time the media by the sender's reports, would see the time line jump.
         if (auto* paced = qobject_cast<CPublisher*>(publisher)) {
             paced->PaceByStamps();
-            recording = true;
+            pacedByStamps = true;
         }
         return;
     }
     if (type == RVL_MSG_STREAM_END || type == STREAM_CLOSE) {
-        playOutDue = recording && type == RVL_MSG_STREAM_END;
+        playOutDue = pacedByStamps && type == RVL_MSG_STREAM_END;
         sourceEnded = true;
     }
 }
@@ -122,7 +123,7 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
     if (!feeding)
         return;
     const int result = publisher->InputData(out, 0);
-    // A paused recording drops what arrives meanwhile, as a live stream does.
+    // A paused source that is paced drops what arrives meanwhile, as any stream does.
     if (result == kPublishHeld)
         return;
     if (!IsAccepted(result)) {
@@ -162,7 +163,7 @@ void CThreadNetStream::run()
             netStream->Close();
             endDue = true;
         }
-        // A recording read to its end still holds seconds of pictures in the transform: its
+        // A paced source read to its end still holds seconds of pictures in the transform: its
         // players get them, at their pace, before they are ended.
         if (endDue && (!playOutDue || PlayedOut())) {
             endDue = false;

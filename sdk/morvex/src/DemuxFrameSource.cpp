@@ -69,10 +69,8 @@ int64_t AacFrameTicks(const uint8_t* data, std::size_t size, uint32_t headerRate
 }  // namespace
 
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
-    : m_header(header), m_sink(sink), m_queue(kQueueBytes)
+    : m_header(header), m_sink(sink), m_queue(kQueueBytes), m_input(kIoBufferBytes)
 {
-    if (header.systemFormat == SYSTEM_MPEG2_PS)
-        m_tapInput.resize(kIoBufferBytes);
     BeginStream();
 }
 
@@ -81,11 +79,12 @@ void DemuxFrameSource::BeginStream()
     if (m_header.systemFormat == SYSTEM_MPEG2_PS)
         m_tap = std::make_unique<PsAudioTap>(m_header.audioCodec);
     m_continuity = TsContinuity();
+    m_gate = TsPesGate();
     m_demuxBytes.clear();
     m_demuxRead = 0;
     m_demuxPassed = 0;
     m_tapped.clear();
-    m_tapFinished = false;
+    m_inputEnded = false;
 }
 
 DemuxFrameSource::~DemuxFrameSource()
@@ -136,44 +135,54 @@ void DemuxFrameSource::Close()
 int DemuxFrameSource::ReadPacket(void* opaque, uint8_t* buffer, int size)
 {
     auto* self = static_cast<DemuxFrameSource*>(opaque);
-    const auto wanted = static_cast<std::size_t>(size);
-    std::size_t count = 0;
-    if (self->m_tap != nullptr) {
-        count = self->ReadThroughTap(buffer, wanted);
-    } else {
-        count = self->m_queue.Read(buffer, wanted);
-        self->m_continuity.Mend(buffer, count);
-    }
+    const std::size_t count = self->ReadInput(buffer, static_cast<std::size_t>(size));
     return count == 0 ? AVERROR_EOF : static_cast<int>(count);
 }
 
-std::size_t DemuxFrameSource::ReadThroughTap(uint8_t* out, std::size_t size)
+std::size_t DemuxFrameSource::ReadInput(uint8_t* out, std::size_t size)
 {
     while (m_demuxRead == m_demuxBytes.size()) {
         m_demuxPassed += static_cast<int64_t>(m_demuxBytes.size());
         m_demuxBytes.clear();
         m_demuxRead = 0;
-        if (m_tapFinished)
+        if (m_inputEnded)
             return 0;
-        const std::size_t count = m_queue.Read(m_tapInput.data(), m_tapInput.size());
-        std::vector<PesAudio> audio;
-        if (count == 0) {
-            m_tap->Finish();
-            m_tapFinished = true;
-        } else {
-            m_tap->Split(m_tapInput.data(), count, m_demuxBytes, audio);
-        }
-        for (PesAudio& frame : audio) {
-            const int64_t position = m_demuxPassed + static_cast<int64_t>(frame.demuxOffset);
-            m_tapped.emplace_back(position, std::move(frame));
-        }
-        while (m_tapped.size() > kMostTapped)
-            ForwardOldestTapped();
+        const std::size_t count = m_queue.Read(m_input.data(), m_input.size());
+        m_inputEnded = count == 0;
+        if (m_tap != nullptr)
+            TakeProgramStream(count);
+        else
+            TakeTransportStream(count);
     }
     const std::size_t count = std::min(size, m_demuxBytes.size() - m_demuxRead);
     std::copy_n(m_demuxBytes.data() + m_demuxRead, count, out);
     m_demuxRead += count;
     return count;
+}
+
+void DemuxFrameSource::TakeProgramStream(std::size_t count)
+{
+    std::vector<PesAudio> audio;
+    if (count == 0)
+        m_tap->Finish();
+    else
+        m_tap->Split(m_input.data(), count, m_demuxBytes, audio);
+    for (PesAudio& frame : audio) {
+        const int64_t position = m_demuxPassed + static_cast<int64_t>(frame.demuxOffset);
+        m_tapped.emplace_back(position, std::move(frame));
+    }
+    while (m_tapped.size() > kMostTapped)
+        ForwardOldestTapped();
+}
+
+void DemuxFrameSource::TakeTransportStream(std::size_t count)
+{
+    if (count == 0) {
+        m_gate.Finish(m_demuxBytes);
+        return;
+    }
+    m_continuity.Mend(m_input.data(), count);
+    m_gate.Pass(m_input.data(), count, m_demuxBytes);
 }
 
 void DemuxFrameSource::Run()

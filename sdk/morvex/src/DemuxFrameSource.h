@@ -1,9 +1,10 @@
 // Program or transport stream input: a thread (started by the first input) runs the FFmpeg demuxer
-// over the bytes that MORVEX_InputData queues and hands every H.264/H.265 picture and every frame
-// of the header's audio codec to the sink. Program stream audio that the demuxer would misread
-// (G.711, G.722.1 and the like) is taken out on the way by a PsAudioTap and handed on once the
-// demuxer has read up to where it stood: the demuxer reads well ahead of the frames it hands out,
-// and sound handed on as it is read would reach players ahead of the pictures of its time.
+// over the bytes that MORVEX_InputData queues, but for a packet that the end of the input cuts off,
+// and hands every H.264/H.265 picture and every frame of the header's audio codec to the sink.
+// Program stream audio that the demuxer would misread (G.711, G.722.1 and the like) is taken out on
+// the way by a PsAudioTap and handed on once the demuxer has read up to where it stood: the demuxer
+// reads well ahead of the frames it hands out, and sound handed on as it is read would reach
+// players ahead of the pictures of its time.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "MediaFrame.h"
 #include "PsAudioTap.h"
 #include "TsContinuity.h"
+#include "TsPesGate.h"
 #include "media/MediaHeader.h"
 #include "media/nal/PictureClock.h"
 
@@ -55,8 +57,12 @@ private:
     // Input state of a new demuxer: a fresh program stream tap.
     void BeginStream();
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
-    // The demuxer's bytes of a program stream, with the tap's audio handed on as it is found.
-    std::size_t ReadThroughTap(uint8_t* out, std::size_t size);
+    // The demuxer's next bytes, 0 at the end of the input: what the tap or the gate passed on.
+    std::size_t ReadInput(uint8_t* out, std::size_t size);
+    // `count` bytes of input (0 at its end) through the tap, whose audio is handed on as it is
+    // found, or through the transport stream's continuity mending and PES gate.
+    void TakeProgramStream(std::size_t count);
+    void TakeTransportStream(std::size_t count);
     void Run();
     void Demux(AVFormatContext* context);
     void Forward(AVFormatContext* context, const AVPacket& packet);
@@ -92,13 +98,14 @@ private:
     ByteQueue m_queue;
     std::unique_ptr<PsAudioTap> m_tap;  // program streams only
     TsContinuity m_continuity;          // transport streams only
-    std::vector<uint8_t> m_tapInput;
-    std::vector<uint8_t> m_demuxBytes;  // what the tap passed on and the demuxer has not read
+    TsPesGate m_gate;                   // transport streams only
+    std::vector<uint8_t> m_input;
+    std::vector<uint8_t> m_demuxBytes;  // what was passed on and the demuxer has not read
     std::size_t m_demuxRead = 0;
     int64_t m_demuxPassed = 0;  // the demuxer's bytes before m_demuxBytes, since BeginStream
     // Sound taken out by the tap and where it stood among the demuxer's bytes, oldest first.
     std::deque<std::pair<int64_t, PesAudio>> m_tapped;
-    bool m_tapFinished = false;
+    bool m_inputEnded = false;
     std::atomic<bool> m_closing{false};
     bool m_closed = false;
     std::thread m_thread;

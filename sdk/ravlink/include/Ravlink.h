@@ -38,8 +38,8 @@ int32_t RVL_SetTimeout(int32_t id, int32_t timeoutMs);
 // RTSP transport: 0 TCP, 1 UDP, 2 tunnelled over HTTP on `port` (80 when 0). Other URLs ignore it.
 int32_t RVL_SetTransmitMode(int32_t id, int32_t mode, int32_t port);
 
-// Messages 1 (the stream ended), 2 (the session was lost) and 3 (a finished recording, before its
-// first data); may be set before or after RVL_Open.
+// Messages 1 (the stream ended), 2 (the session was lost) and 3 (data that comes ahead of its time,
+// before the first data); may be set before or after RVL_Open.
 int32_t RVL_SetMsgCallBack(int32_t id, RvlMsgCallback callback, void* user);
 
 // Connects and starts the stream; blocks until it is open or has failed. 0 or an RvlError.

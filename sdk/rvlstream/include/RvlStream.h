@@ -18,12 +18,12 @@ enum RvlDataType : int32_t {
 };
 
 // Message kinds handed to a message callback: 1 and 2 mean the stream has closed; 3 says, before
-// the first data, that the stream is a finished recording, which comes as fast as the network
-// gives it rather than at its own pace.
+// the first data, that the data comes ahead of its time rather than at its own pace (a playlist's
+// segments arrive whole, a finished playlist's as fast as the network gives them).
 enum RvlMsgType : int32_t {
     RVL_MSG_STREAM_END = 1,
     STREAM_CLOSE = 2,
-    RVL_MSG_RECORDING = 3,
+    RVL_MSG_UNPACED = 3,
 };
 
 // Transport of RTP: 0 interleaved on the RTSP connection, 1 UDP, 2 the host's HTTP mode (set up

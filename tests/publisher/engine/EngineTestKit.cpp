@@ -103,6 +103,68 @@ PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std:
     m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
 }
 
+GrowingPlaylist::GrowingPlaylist(const std::string& folder, std::size_t listed, int segmentSeconds)
+{
+    testhttp::TestHttpServer::Options options;
+    options.files = testhttp::TestHttpServer::ReadFolder(folder);
+    std::istringstream lines(options.files["/index.m3u8"]);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#EXT-X-ENDLIST", 0) == 0 || line.rfind("#EXT-X-PLAYLIST-TYPE", 0) == 0)
+            continue;
+        if (line.rfind("#EXTINF", 0) == 0)
+            m_segments.push_back(line + "\n");
+        else if (m_segments.empty())
+            m_head += line + "\n";
+        else
+            m_segments.back() += line + "\n";
+    }
+    listed = std::min(listed, m_segments.size());
+    options.files["/live.m3u8"] = Playlist(listed, false);
+    m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
+    m_thread = std::thread([this, listed, segmentSeconds] { Grow(listed, segmentSeconds); });
+}
+
+GrowingPlaylist::~GrowingPlaylist()
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
+    m_thread.join();
+}
+
+double PlaylistLength(const std::string& playlist)
+{
+    double length = 0;
+    const std::string tag = "#EXTINF:";
+    for (std::size_t at = playlist.find(tag); at != std::string::npos;
+         at = playlist.find(tag, at + 1))
+        length += std::strtod(playlist.c_str() + at + tag.size(), nullptr);
+    return length;
+}
+
+std::string GrowingPlaylist::Playlist(std::size_t count, bool ended) const
+{
+    std::string text = m_head;
+    for (std::size_t i = 0; i < count; ++i)
+        text += m_segments[i];
+    return ended ? text + "#EXT-X-ENDLIST\n" : text;
+}
+
+void GrowingPlaylist::Grow(std::size_t listed, int segmentSeconds)
+{
+    // The camera's own clock: a new segment each segment's length, then the end mark.
+    std::unique_lock<std::mutex> guard(m_mutex);
+    for (std::size_t count = listed + 1; count <= m_segments.size() + 1; ++count) {
+        if (m_stopped.wait_for(guard, std::chrono::seconds(segmentSeconds),
+                               [this] { return m_stop; }))
+            return;
+        const bool ended = count > m_segments.size();
+        m_server->SetFile("/live.m3u8", Playlist(ended ? m_segments.size() : count, ended));
+    }
+}
+
 std::string HttpBody(const std::string& url)
 {
     const QUrl parsed(QString::fromStdString(url));

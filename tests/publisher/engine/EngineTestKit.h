@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestHttpServer.h"
@@ -88,6 +90,35 @@ public:
 private:
     std::string m_path;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
+};
+
+// The length (s) of an HLS playlist: the sum of its segments' durations.
+double PlaylistLength(const std::string& playlist);
+
+// A camera's live HLS stream: serves the segments of a finished playlist in `folder` on 127.0.0.1
+// as a live playlist that lists the first `listed` at once, one more each `segmentSeconds`, and
+// then the end mark.
+class GrowingPlaylist {
+public:
+    GrowingPlaylist(const std::string& folder, std::size_t listed, int segmentSeconds);
+    ~GrowingPlaylist();
+    GrowingPlaylist(const GrowingPlaylist&) = delete;
+    GrowingPlaylist& operator=(const GrowingPlaylist&) = delete;
+
+    std::string Url() const { return m_server->Url("/live.m3u8"); }
+
+private:
+    // The live playlist with the first `count` segments, and the end mark when `ended`.
+    std::string Playlist(std::size_t count, bool ended) const;
+    void Grow(std::size_t listed, int segmentSeconds);
+
+    std::string m_head;                   // the lines before the first segment
+    std::vector<std::string> m_segments;  // each segment's lines
+    std::unique_ptr<testhttp::TestHttpServer> m_server;
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 // The task reports of one thread, in order: "det:<code>", "state:<state>" and "end:<remove>".

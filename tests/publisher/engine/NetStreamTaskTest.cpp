@@ -1,7 +1,7 @@
 // A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
 // ffmpeg; a camera's HTTP transport stream published again over each protocol, and over https only
-// under a trusted certificate; a finished HLS playlist played at its pace; the reports of a network
-// task whose stream cannot be pulled or stalls.
+// under a trusted certificate; finished and live HLS playlists played at their pace; the reports of
+// a network task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,16 +10,18 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
-#include "HlsMedia.h"
 #include "HttpsCamera.h"
 #include "RunCommand.h"
 #include "ScriptedRtspServer.h"
 #include "TestEnv.h"
 #include "TestHttpServer.h"
 #include "engine/CNetStream.h"
+#include "engine/CThreadLocalFile.h"
 #include "engine/CThreadNetStream.h"
 #include "engine/TaskSupervisor.h"
 #include "probe/TaskHelpers.h"
@@ -45,6 +47,44 @@ constexpr auto kPlayerBound = std::chrono::seconds(30);
 double Seconds(std::chrono::steady_clock::duration span)
 {
     return std::chrono::duration<double>(span).count();
+}
+
+// An RTSP player of a network task's publish point, from its first picture until the point ends,
+// asking again while the point has no picture yet: the presentation times (s) of its pictures in
+// ffprobe's lines.
+std::future<std::string> PlayToEnd(const std::string& streamName)
+{
+    const std::string command =
+        "timeout 30 ffprobe -v error -rtsp_transport tcp -select_streams "
+        "v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+        PullUrl(mediaprobe::RVH_PUBLISH_RTSP, 1, streamName) + "' 2>/dev/null";
+    return std::async(std::launch::async, [command] {
+        const auto started = std::chrono::steady_clock::now();
+        std::string output;
+        while (output.empty() && std::chrono::steady_clock::now() - started < kPlayerBound)
+            output = testnet::RunCommand(command);
+        return output;
+    });
+}
+
+bool Ready(const std::future<std::string>& player)
+{
+    return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// The presentation times in ffprobe's lines, in order of time.
+std::vector<double> SortedTimes(const std::string& output)
+{
+    std::vector<double> times;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        char* end = nullptr;
+        const double time = std::strtod(line.c_str(), &end);
+        if (end != line.c_str())
+            times.push_back(time);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
@@ -126,50 +166,25 @@ TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
     }
 }
 
-// The length (s) of a playlist: the sum of its segments' durations.
-double PlaylistLength(const std::string& playlist)
-{
-    double length = 0;
-    const std::string tag = "#EXTINF:";
-    for (std::size_t at = playlist.find(tag); at != std::string::npos;
-         at = playlist.find(tag, at + 1))
-        length += std::strtod(playlist.c_str() + at + tag.size(), nullptr);
-    return length;
-}
-
 // A finished playlist pulled as a source comes all at once from the network: a player gets it at
 // its own pace, and the task ends once its end has been played, saying the source ended.
 TEST_F(NetStreamTaskTest, FinishedPlaylistPlaysAtItsOwnPaceToItsEnd)
 {
-    const testhttp::HlsMedia& media = testhttp::HlsMedia::Get();
-    ASSERT_FALSE(media.files.empty()) << "ffmpeg could not cut the HLS media";
     testhttp::TestHttpServer::Options options;
-    options.files = media.files;
+    options.files = testhttp::TestHttpServer::ReadFolder(testenv::Fixture("publish/live_hls"));
     testhttp::TestHttpServer server(options);
-    const double length = PlaylistLength(media.files.at("/index.m3u8"));
-    ASSERT_GT(length, 3.0);
+    const double length = PlaylistLength(options.files["/index.m3u8"]);
+    ASSERT_GT(length, 6.0);
 
     const auto started = std::chrono::steady_clock::now();
     NetTask task(server.Url("/index.m3u8"), mediaprobe::RVH_PUBLISH_RTSP);
     ASSERT_TRUE(task.started);
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    // The player asks again until the publish point has its first picture.
-    const std::string command =
-        "timeout 30 ffprobe -v error -rtsp_transport tcp -select_streams "
-        "v:0 -show_entries packet=pts_time -of csv=p=0 '" +
-        PullUrl(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name) + "' 2>/dev/null";
     const auto playerStarted = std::chrono::steady_clock::now();
-    auto player = std::async(std::launch::async, [command, started] {
-        std::string output;
-        while (output.empty() && std::chrono::steady_clock::now() - started < kPlayerBound)
-            output = testnet::RunCommand(command);
-        return output;
-    });
+    auto player = PlayToEnd(task.name);
     ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
     const double ended = Seconds(std::chrono::steady_clock::now() - started);
-    ASSERT_TRUE(WaitUntil(
-        [&] { return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
     const double played = Seconds(std::chrono::steady_clock::now() - playerStarted);
     const double span = PlayedMediaSpan(player.get());
 
@@ -177,6 +192,38 @@ TEST_F(NetStreamTaskTest, FinishedPlaylistPlaysAtItsOwnPaceToItsEnd)
     EXPECT_GT(span, length / 2) << "played " << played << " s";
     EXPECT_LT(span, played + 1.0) << "played " << played << " s";
     EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_TRUE(task.End()) << task.events->Text();
+}
+
+// A camera's live HLS stream comes a whole segment at a time. Published again over RTSP, whose
+// players time the media by the sender's reports, its pictures step evenly across the segments'
+// boundaries, never by more than two pictures, and the stream plays to its end mark.
+TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
+{
+    constexpr double kPicture = 0.040;
+    const std::string folder = testenv::Fixture("publish/live_hls");
+    GrowingPlaylist camera(folder, 3, 2);
+    NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    auto player = PlayToEnd(task.name);
+    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
+    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
+    const std::vector<double> times = SortedTimes(player.get());
+    ASSERT_FALSE(times.empty());
+    // Over two of the boundaries at least.
+    EXPECT_GT(times.back() - times.front(),
+              PlaylistLength(testhttp::TestHttpServer::ReadFolder(folder)["/index.m3u8"]) - 3.0);
+    double longest = 0;
+    double at = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] - times[i - 1] > longest) {
+            longest = times[i] - times[i - 1];
+            at = times[i];
+        }
+    }
+    EXPECT_LE(longest, 2 * kPicture + 0.005) << "at " << at << " s";
     EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }

@@ -2,7 +2,7 @@
 # Writes the recordings that the publishing tests play into $1: the media header and our program
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
-# seconds, a camera's 12-second transport stream, four-second ones with AAC, with G.711 A-law and
+# seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
 # without sound, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
@@ -27,6 +27,13 @@ done
 # A camera's transport stream for the pulled HTTP sources, served at its own pace.
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=12" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/camera_12s.ts"
+# A camera's HLS stream, eight seconds in two-second segments with AAC, which the tests serve as a
+# live playlist that grows and as a finished one.
+mkdir -p "$fixtures_out/live_hls"
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=8" -f lavfi -i "sine=sample_rate=48000:duration=8" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac -b:a 48k -shortest \
+   -f hls -hls_time 2 -hls_list_size 0 -hls_playlist_type vod \
+   -hls_segment_filename "$fixtures_out/live_hls/seg%d.ts" "$fixtures_out/live_hls/index.m3u8"
 # Four seconds of pictures with each kind of sound, for the sound-by-protocol table. Both kinds
 # carry a marker at the same instants, half a second into every second: one white picture and a
 # 40 ms tone in silence, so a player's offset between the kinds can be read off what it decodes.

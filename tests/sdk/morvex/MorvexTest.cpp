@@ -639,3 +639,48 @@ TEST(MorvexTest, BlockStreamPicturesGoOutTimedAndInOrder)
             EXPECT_EQ(times[i] - times[i - 1], 3600U) << "picture " << i;
     }
 }
+
+namespace {
+
+// Whether a transport packet begins a PES packet (a payload unit), and its PID.
+bool StartsPayload(const uint8_t* packet)
+{
+    return (packet[1] & 0x40) != 0;
+}
+
+uint16_t Pid(const uint8_t* packet)
+{
+    return static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]);
+}
+
+// A camera's transport stream whose PES packets declare their lengths, pictures too, cut by a stop
+// in the middle of a picture's packet: the input ends quietly, the cut picture goes without being
+// reported as corrupt (nor handed on broken), and every whole picture before it goes out.
+TEST(MorvexTest, StopInsideAPacketOfDeclaredLengthEndsQuietly)
+{
+    const std::string path = ::testing::TempDir() + "morvex_declared.ts";
+    ASSERT_EQ(
+        CommandOutput("ffmpeg -hide_banner -loglevel error -nostdin -y -i '" +
+                      testenv::Fixture("h264.ts") +
+                      "' -c copy -omit_video_pes_length 0 -f mpegts '" + path + "' && echo made"),
+        "made");
+    std::vector<uint8_t> stream = ReadFile(path);
+    ASSERT_EQ(stream.size() % 188, 0U);
+    // ffmpeg's PID of the first stream.
+    const uint16_t video = 0x100;
+    // Past the start of a picture's packet, before its end.
+    std::size_t cut = stream.size() / 2 / 188 * 188;
+    while (Pid(&stream[cut]) != video || StartsPayload(&stream[cut]))
+        cut += 188;
+    stream.resize(cut);
+    // Every picture begun before the cut but the last, which it cuts.
+    int pictures = -1;
+    for (std::size_t at = 0; at < cut; at += 188)
+        pictures += Pid(&stream[at]) == video && StartsPayload(&stream[at]) ? 1 : 0;
+    const LibavLogCapture warnings(AV_LOG_WARNING);
+    Collector collector;
+    Transform(MakeHeader(SYSTEM_MPEG2_TS), MORVEX_TARGET_RTP, 1440, {stream}, collector, pictures);
+    EXPECT_EQ(LibavLogCapture::Text(), "");
+}
+
+}  // namespace

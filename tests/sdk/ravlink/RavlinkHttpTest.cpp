@@ -128,7 +128,7 @@ struct HttpStream {
     const char* path;  // on a server holding the HLS media and every generated fixture
     uint16_t audioCodec;
     const char* audioProbe;  // ffprobe's audio codec name, empty without audio
-    bool recording;          // announced as a finished recording before its data
+    bool unpaced;            // announced as coming ahead of its time, before its data
 };
 
 class RavlinkHttpStream : public testing::TestWithParam<HttpStream> {
@@ -149,8 +149,8 @@ TEST_P(RavlinkHttpStream, GivesHeaderThenWholeTransportStreamThenEnd)
     ASSERT_NO_FATAL_FAILURE(PlayToEnd(Serving(files), stream.path, recorder, &id));
 
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
-    EXPECT_EQ(recorder.recordingBeforeData,
-              stream.recording ? std::optional<bool>(true) : std::nullopt);
+    EXPECT_EQ(recorder.unpacedBeforeData,
+              stream.unpaced ? std::optional<bool>(true) : std::nullopt);
     ASSERT_GE(recorder.kinds.size(), 2u);
     EXPECT_EQ(recorder.kinds.front(), RVL_DATA_MEDIAINFO);
     for (std::size_t i = 1; i < recorder.kinds.size(); ++i)
@@ -295,8 +295,8 @@ TEST_F(RavlinkHttpTest, LivePlaylistThatGetsItsEndMarkGivesMessageOne)
     EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
     RVL_Destroy(id);
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
-    // A live stream comes at its own pace.
-    EXPECT_EQ(recorder.recordingBeforeData, std::nullopt);
+    // A live playlist too comes a whole segment at a time.
+    EXPECT_EQ(recorder.unpacedBeforeData, std::optional<bool>(true));
 }
 
 TEST_F(RavlinkHttpTest, CloseFromAnotherThreadEndsAPendingOpen)

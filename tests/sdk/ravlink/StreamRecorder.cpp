@@ -30,8 +30,8 @@ void StreamRecorder::OnMessage(int32_t id, int32_t kind, char* /*text*/, int32_t
     auto* self = static_cast<StreamRecorder*>(user);
     self->Record([&] {
         self->ids.push_back(id);
-        if (kind == RVL_MSG_RECORDING)
-            self->recordingBeforeData = self->kinds.empty();
+        if (kind == RVL_MSG_UNPACED)
+            self->unpacedBeforeData = self->kinds.empty();
         else
             self->messages.push_back(kind);
     });

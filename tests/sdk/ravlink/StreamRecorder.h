@@ -46,8 +46,8 @@ public:
     std::map<int32_t, std::vector<std::string>> packets;  // kinds 1 and 2: each call's bytes
     std::vector<int32_t> messages;                        // the kinds that close, in order
     std::vector<int32_t> ids;                             // the session id of every call
-    // Whether message 3 (a finished recording) came, and before any data.
-    std::optional<bool> recordingBeforeData;
+    // Whether message 3 (data ahead of its time) came, and before any data.
+    std::optional<bool> unpacedBeforeData;
     // Called (unlocked) on each data call after it was recorded; may close the session.
     std::function<void(int32_t id)> onEachData;
 

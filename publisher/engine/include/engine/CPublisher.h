@@ -24,8 +24,8 @@ public:
                       bool* headerMade) override;
 
     bool IsEnabled() const { return enabled; }
-    // The source comes faster than its own time (a finished recording pulled from the network):
-    // its pictures go out at their time stamps, as a local file's do. Any thread, before its
+    // The source comes ahead of its own time (a playlist pulled from the network): its pictures
+    // go out at their time stamps, as a local file's do. Any thread, before its
     // media.
     void PaceByStamps() { m_pacedSource = true; }
     // Whether the transform has handed nothing on and waited for input for a while: what it was

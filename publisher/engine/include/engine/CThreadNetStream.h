@@ -20,8 +20,8 @@ public:
     bool StopTask(int taskId, bool remove) override;
 
 public slots:
-    // On the stream client's thread: a stream that ended or was lost is closed by the loop; a
-    // finished recording is paced by its time stamps.
+    // On the stream client's thread: a stream that ended or was lost is closed by the loop; one
+    // that comes ahead of its time is paced by its time stamps.
     void OnNetMsg(int type);
 
 protected:
@@ -30,7 +30,7 @@ protected:
 private:
     static void OnStreamData(int32_t id, int32_t dataType, void* data, int32_t length, void* user);
     void HandleData(int32_t dataType, void* data, int32_t length);
-    // Whether what the transform held of an ended recording has gone out (then releases the
+    // Whether what the transform held of an ended paced source has gone out (then releases the
     // transform); false while it still goes out. The task's thread.
     bool PlayedOut();
 
@@ -41,7 +41,7 @@ private:
     std::atomic<bool> feeding{true};
     std::atomic<bool> formatAccepted{false};
     std::atomic<bool> sourceEnded{false};
-    // The source is a finished recording, paced by its stamps; it came to its end.
-    std::atomic<bool> recording{false};
+    // The source comes ahead of its time and is paced by its stamps; it came to its end.
+    std::atomic<bool> pacedByStamps{false};
     std::atomic<bool> playOutDue{false};
 };

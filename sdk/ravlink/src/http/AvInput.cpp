@@ -92,19 +92,13 @@ bool AvInput::IsPlaylist() const
     return std::strcmp(m_context->iformat->name, "hls") == 0;
 }
 
-bool AvInput::IsFinishedPlaylist() const
-{
-    // libavformat gives a playlist a length only when it carries the end mark.
-    return IsPlaylist() && m_context->duration != AV_NOPTS_VALUE;
-}
-
 bool AvInput::EndedNormally(int readResult) const
 {
     // A connection that broke leaves its error behind; a live playlist (one without a length) has
     // no end of its own, so its end means the server went away.
     if (readResult != AVERROR_EOF || (m_context->pb != nullptr && m_context->pb->error < 0))
         return false;
-    const bool livePlaylist = IsPlaylist() && !IsFinishedPlaylist();
+    const bool livePlaylist = IsPlaylist() && m_context->duration == AV_NOPTS_VALUE;
     return !livePlaylist || PlaylistFinished();
 }
 

@@ -29,15 +29,13 @@ public:
     const AVFormatContext* Context() const { return m_context; }
     // av_read_frame's result.
     int Read(AVPacket* packet);
-    // Whether the input is a finished playlist: a recording with a length of its own, read as
-    // fast as the network gives it.
-    bool IsFinishedPlaylist() const;
+    // Whether the input is a playlist (HLS), whose segments arrive whole.
+    bool IsPlaylist() const;
     // Whether a read result is the normal end of the stream, not a lost connection: a live
     // playlist ends normally only when its server gave it the end mark.
     bool EndedNormally(int readResult) const;
 
 private:
-    bool IsPlaylist() const;
     // Whether the playlist, loaded once more, carries the end mark.
     bool PlaylistFinished() const;
     // libavformat's io_open for every open of the input (in place of the default one, which logs

@@ -55,8 +55,9 @@ void HttpStreamSource::Close()
 
 void HttpStreamSource::Run()
 {
-    if (m_input.IsFinishedPlaylist())
-        m_gate->Message(RVL_MSG_RECORDING, "finished recording");
+    // A playlist comes a whole segment at a time, a finished one all at once.
+    if (m_input.IsPlaylist())
+        m_gate->Message(RVL_MSG_UNPACED, "segments arrive whole");
     const MediaHeader header = m_remuxer.Header();
     m_gate->Data(RVL_DATA_MEDIAINFO, &header, static_cast<int32_t>(sizeof(header)));
     if (!m_remuxer.WriteHeader()) {

@@ -1,8 +1,8 @@
 // Pulls an HTTP or HLS stream through libavformat: the open runs on the host's thread, then one
 // reader thread delivers a media header naming a transport stream (kind 11) and the transport
 // stream's bytes (kind 3), and ends with message 1 (the stream ended) or 2 (the session was lost or
-// fell silent); a finished playlist is announced by message 3 before its header. The reader thread
-// holds the source, so a host may close it from inside a callback.
+// fell silent); a playlist, whose segments arrive whole, is announced by message 3 before its
+// header. The reader thread holds the source, so a host may close it from inside a callback.
 #pragma once
 
 #include <chrono>
