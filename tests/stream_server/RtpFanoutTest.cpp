@@ -123,6 +123,35 @@ TEST_F(Fanout, ClearInterleavedFramesAreSharedAndGatheredOverFortyMilliseconds)
     EXPECT_EQ((std::vector<RVH_SessionId>{2, 3}), m_posts.back().connections);
 }
 
+// After the BYE a player ends its session (TEARDOWN) and then closes its connection: the end
+// waits for the close, since the TEARDOWN's reply must still reach the player, and hands back
+// for closing the connections still open when its bound passes.
+TEST_F(Fanout, AfterTheByeTheEndWaitsForPlayersToCloseTheirConnections)
+{
+    const auto past = std::chrono::steady_clock::now();
+    const auto far = past + std::chrono::seconds(60);
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(2, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(3, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.SayBye();
+    EXPECT_EQ(1, m_fanout.Remove(1, "S1"));
+    m_fanout.RemoveConnection(2);
+    EXPECT_FALSE(m_fanout.WaitForByeTracksToLeave(past));
+    m_fanout.RemoveConnection(1);
+    EXPECT_FALSE(m_fanout.WaitForByeTracksToLeave(past));
+    // The third never answers the BYE: its connection is the one left to close.
+    EXPECT_EQ(std::vector<RVH_SessionId>{3}, m_fanout.RemoveAll());
+    EXPECT_TRUE(m_fanout.WaitForByeTracksToLeave(far));
+
+    m_fanout.Put(Client(4, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.SayBye();
+    EXPECT_EQ(1, m_fanout.Remove(4, "S4"));
+    EXPECT_FALSE(m_fanout.WaitForByeTracksToLeave(past));
+    m_fanout.RemoveConnection(4);
+    EXPECT_TRUE(m_fanout.WaitForByeTracksToLeave(far));
+    EXPECT_TRUE(m_fanout.RemoveAll().empty());
+}
+
 TEST_F(Fanout, AudioArrivingMidFrameLosesNoGatheredVideo)
 {
     // One connection with both tracks, and two connections that chose the same channel number

@@ -427,10 +427,10 @@ std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
     return m_lastPacketTime;
 }
 
-void RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
+bool RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_removed.wait_until(guard, deadline, [&] { return m_byeConnections.empty(); });
+    return m_removed.wait_until(guard, deadline, [&] { return m_byeConnections.empty(); });
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,

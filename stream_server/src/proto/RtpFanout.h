@@ -75,8 +75,8 @@ public:
     std::chrono::steady_clock::time_point LastPacketTime();
     // Waits until the players of those tracks have left, or the deadline passes: a player ends
     // its session with TEARDOWN and then closes its connection, and one that finds the
-    // connection closed under it reports an error.
-    void WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
+    // connection closed under it reports an error. True when they all left.
+    bool WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
     // Removes every track; the connections that held one or were told BYE and are still open,
     // each once.
     std::vector<RVH_SessionId> RemoveAll();

@@ -127,6 +127,23 @@ std::string GstreamerSource(const std::string& uri)
     return "uridecodebin buffer-size=32768 uri='" + uri + "' name=d";
 }
 
+// Hands each complete line of a command's growing output to `handle` once.
+class NewLines {
+public:
+    template <typename Handle>
+    void Read(const std::string& text, Handle handle)
+    {
+        for (std::size_t end = text.find('\n', m_read); end != std::string::npos;
+             end = text.find('\n', m_read)) {
+            handle(text.substr(m_read, end - m_read));
+            m_read = end + 1;
+        }
+    }
+
+private:
+    std::size_t m_read = 0;
+};
+
 // Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
 // branch for sound only where the stream has it: an unlinked sink would hold the pipeline). The
 // player is interrupted once each branch has played kPlaySeconds, across the loop, however long a
@@ -137,13 +154,9 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
     const std::regex buffer(
         R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
     Played played;
-    std::size_t read = 0;
-    // Reads the complete lines printed since the last call.
+    NewLines lines;
     const auto take = [&](const std::string& text) {
-        for (std::size_t end = text.find('\n', read); end != std::string::npos;
-             end = text.find('\n', read)) {
-            const std::string line = text.substr(read, end - read);
-            read = end + 1;
+        lines.Read(text, [&](const std::string& line) {
             std::smatch match;
             if (std::regex_search(line, match, buffer)) {
                 const double time =
@@ -152,7 +165,7 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
             } else if (line.find("ERROR") != std::string::npos) {
                 played.errors += line + "\n";
             }
-        }
+        });
     };
     const auto playedLongEnough = [](const std::vector<double>& times) {
         return !times.empty() && times.back() - times.front() >= kPlaySeconds;
@@ -171,32 +184,76 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
     return played;
 }
 
-// The sound frames that faad decodes from what `source` (a pipeline's start, up to the decoder)
-// gives: a decoder that takes the raw frames by the stream's configuration alone (FLV's sequence
-// header, the session description's "config") and does not look for ADTS headers in them. What it
-// complained of goes to `errors`.
-int FaadFrames(const std::string& source, std::string& errors)
+// What faad made of the AAC that `source` (a pipeline's start, up to the sound's access units)
+// gives, decoding by the configuration alone that the units came with (FLV's sequence header, the
+// session description's "config"): that configuration, and how many frames it decoded, of how
+// many samples.
+struct RawAac {
+    std::string config;  // in hexadecimal
+    int frames = 0;
+    int framesOf1024 = 0;
+    std::string errors;
+};
+
+RawAac DecodeRawAac(const std::string& source)
 {
     constexpr int kEnough = 100;  // some 2 s of 44.1 kHz sound
-    int frames = 0;
-    const auto count = [&](const std::string& text) {
-        frames = 0;
-        errors.clear();
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("GstIdentity:a: last-message = chain") != std::string::npos)
-                ++frames;
-            else if (line.find("ERROR") != std::string::npos ||
-                     line.find("WARNING") != std::string::npos)
-                errors += line + "\n";
-        }
-        return frames >= kEnough || !errors.empty();
+    const std::regex config(
+        R"(GstFaad:dec\.GstPad:sink: caps = .*codec_data=\(buffer\)([0-9a-f]+))");
+    // faad gives mono as two channels (it cannot tell whether parametric stereo follows).
+    const std::regex channels(
+        R"(GstIdentity:a\.GstPad:src: caps = audio/x-raw.*channels=\(int\)(\d+))");
+    const std::regex frame(R"(GstIdentity:a: last-message = chain.*\((\d+) bytes)");
+    RawAac aac;
+    int bytesPerSample = 0;
+    NewLines lines;
+    const auto take = [&](const std::string& text) {
+        lines.Read(text, [&](const std::string& line) {
+            std::smatch match;
+            if (std::regex_search(line, match, frame)) {
+                ++aac.frames;
+                aac.framesOf1024 += std::stoi(match[1]) == 1024 * bytesPerSample ? 1 : 0;
+            } else if (std::regex_search(line, match, config)) {
+                aac.config = match[1];
+            } else if (std::regex_search(line, match, channels)) {
+                bytesPerSample = 2 * std::stoi(match[1]);  // S16 from faad
+            } else if (line.find("ERROR") != std::string::npos ||
+                       line.find("WARNING") != std::string::npos) {
+                aac.errors += line + "\n";
+            }
+        });
+        return aac.frames >= kEnough || !aac.errors.empty();
     };
-    count(testnet::RunCommandUntil("timeout -k 10 -s INT " + std::to_string(kGstreamerBound) +
-                                       " gst-launch-1.0 -v " + source +
-                                       " ! faad ! identity name=a silent=false ! fakesink 2>&1",
-                                   count));
-    return frames;
+    take(testnet::RunCommandUntil(
+        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v " + source +
+            " ! faad name=dec ! identity name=a silent=false ! fakesink 2>&1",
+        take));
+    return aac;
+}
+
+// The sound's access units as ffmpeg takes them from the stream in 3 s, unchanged (GStreamer's
+// depayloader drops an ADTS header that it finds in front of a unit): how many, and how many of
+// them begin with the ADTS sync word, which a raw unit never does.
+struct AacUnits {
+    int units = 0;
+    int withAdts = 0;
+};
+
+AacUnits ReadAacUnits(const std::string& options, const std::string& url)
+{
+    const std::string text = testnet::RunCommand(
+        "timeout 60 ffprobe -v error " + options +
+        " -select_streams a -read_intervals %+3 -show_packets -show_data '" + url + "'");
+    AacUnits read;
+    std::istringstream lines(text);
+    // Each packet's data begins on a line of its own: "00000000: fff1 5080 ...".
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("00000000: ", 0) != 0)
+            continue;
+        ++read.units;
+        read.withAdts += line.compare(10, 3, "fff") == 0 ? 1 : 0;
+    }
+    return read;
 }
 
 double LongestGap(std::vector<double> times)
@@ -263,6 +320,9 @@ struct Recording {
     bool sound;
     // HLS carries AAC only: G.711 goes out as pictures alone.
     bool soundOverHls;
+    // The AAC's AudioSpecificConfig, in hexadecimal: the recording's is AAC-LC, 44.1 kHz, one
+    // channel.
+    const char* aacConfig;
 };
 
 // The recording's name, so that each case's entry keeps its name from one build to the next.
@@ -336,18 +396,25 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
                 : "rtspsrc location='" + uri +
                       "' name=s s. ! rtph264depay ! fakesink s. ! rtpmp4gdepay";
         if (sound && protocol.type != RVH_PUBLISH_HLS && recording.soundOverHls) {
-            std::string errors;
-            EXPECT_GE(FaadFrames(faadSource, errors), 100) << what << " (faad)";
-            EXPECT_EQ("", errors) << what << " (faad)";
+            auto units = std::async(std::launch::async,
+                                    [&] { return ReadAacUnits(protocol.ffmpegOptions, url); });
+            const RawAac aac = DecodeRawAac(faadSource);
+            EXPECT_EQ(aac.config, recording.aacConfig) << what << " (configuration)";
+            EXPECT_GE(aac.frames, 100) << what << " (faad)";
+            EXPECT_EQ(aac.framesOf1024, aac.frames) << what << " (faad)";
+            EXPECT_EQ("", aac.errors) << what << " (faad)";
+            const AacUnits raw = Await(units);
+            EXPECT_GE(raw.units, 50) << what << " (access units)";
+            EXPECT_EQ(raw.withAdts, 0) << what << " (access units)";
         }
         EXPECT_TRUE(task.End()) << what;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, AudioPublishTableTest,
-                         ::testing::Values(Recording{"publish_av_aac.rec", true, true},
-                                           Recording{"publish_av_alaw.rec", true, false},
-                                           Recording{"publish_av_none.rec", false, false}),
+                         ::testing::Values(Recording{"publish_av_aac.rec", true, true, "1208"},
+                                           Recording{"publish_av_alaw.rec", true, false, ""},
+                                           Recording{"publish_av_none.rec", false, false, ""}),
                          [](const ::testing::TestParamInfo<Recording>& info) {
                              const std::string file = info.param.file;
                              return file.substr(11, file.size() - 15);

@@ -308,12 +308,27 @@ bool GstRtspPlayer::WaitPlaying(std::chrono::seconds bound)
     return WaitUntil([&] { return m_playing.load(); }, bound);
 }
 
-std::string GstRtspPlayer::Ended()
+::testing::AssertionResult GstRtspPlayer::EndsCleanly()
 {
     WaitUntil(
         [&] { return m_output.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
         std::chrono::seconds(180));
-    return m_output.get();
+    const std::string said = m_output.get();
+    // A session it could not end, its connection closed under it or its TEARDOWN refused, it
+    // reports as a message its close could not send. (The PAUSE it sends as it stops may lose a
+    // race with that close within the player, which reports it as a message its pause could
+    // not send; the server has no part in that.) A request the server no longer knows the
+    // stream of is refused as not found.
+    if (said.find("Got EOS from element") != std::string::npos &&
+        said.find("gst_rtspsrc_close ()") == std::string::npos &&
+        said.find("Not Found") == std::string::npos)
+        return ::testing::AssertionSuccess();
+    // What it said, but the line of each picture.
+    std::istringstream lines(said);
+    std::string told;
+    for (std::string line; std::getline(lines, line);)
+        told += line.find("last-message") == std::string::npos ? line + "\n" : "";
+    return ::testing::AssertionFailure() << told;
 }
 
 Decoded DecodeFrames(const std::string& inputOptions, const std::string& input, int frames)

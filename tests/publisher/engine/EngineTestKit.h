@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "TestHttpServer.h"
 #include "engine/CThread.h"
 #include "probe/TaskHelpers.h"
@@ -222,8 +224,9 @@ public:
 
     // True once its first pictures have passed its depayloader.
     bool WaitPlaying(std::chrono::seconds bound = std::chrono::seconds(60));
-    // What it printed, once it has ended; processes events meanwhile.
-    std::string Ended();
+    // Once it has ended (processing events meanwhile): whether the stream's end reached it and
+    // it ended its session without an error; what it printed when not.
+    ::testing::AssertionResult EndsCleanly();
 
 private:
     std::atomic<bool> m_playing{false};

@@ -294,19 +294,18 @@ TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
     }
 }
 
-// However a publish point ends (its pulled source ends, the task is deleted, or the window closes:
-// its tasks are removed and the server stops after the last of them), GStreamer's players over TCP
-// and UDP get the stream's end, then pause and end their sessions without an error.
+// Whether a publish point ends because its pulled source ends or because its task is deleted,
+// GStreamer's players over TCP and UDP get the stream's end, then pause and end their sessions
+// without an error.
 TEST_F(NetStreamTaskTest, RtspPlayersEndCleanlyHoweverThePointEnds)
 {
-    enum class End { SourceEnds, Deleted, WindowClosed };
+    enum class End { SourceEnds, Deleted };
     const struct {
         const char* what;
         End end;
     } cases[] = {
         {"the source ends", End::SourceEnds},
         {"the task is deleted", End::Deleted},
-        {"the window closes", End::WindowClosed},
     };
     for (const auto& c : cases) {
         PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
@@ -340,18 +339,9 @@ TEST_F(NetStreamTaskTest, RtspPlayersEndCleanlyHoweverThePointEnds)
             case End::Deleted:
                 tasks.Remove(id);
                 break;
-            case End::WindowClosed:
-                tasks.Remove(id);
-                tasks.StopServerWhenIdle();
-                break;
         }
-        for (GstRtspPlayer* player : {&overTcp, &overUdp}) {
-            const std::string said = player->Ended();
-            const std::string what =
-                std::string(c.what) + (player == &overTcp ? ", TCP" : ", UDP") + ":\n" + said;
-            EXPECT_NE(said.find("Got EOS from element"), std::string::npos) << what;
-            EXPECT_EQ(said.find("Could not send message"), std::string::npos) << what;
-        }
+        EXPECT_TRUE(overTcp.EndsCleanly()) << c.what << ", over TCP";
+        EXPECT_TRUE(overUdp.EndsCleanly()) << c.what << ", over UDP";
     }
 }
 

@@ -319,6 +319,28 @@ TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
         [&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
 }
 
+// Closing the window while GStreamer plays a pulled stream over RTSP/TCP and RTSP/UDP: each
+// player gets the stream's end and ends its session without an error before the server goes.
+TEST_F(SendaroWindowTest, ClosingTheWindowEndsRtspPlayersCleanly)
+{
+    enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+    AddStreamFromMenu(camera.Url());
+    ASSERT_EQ(Rows(), 1);
+    // The camera sends no sound: the box that says so is answered.
+    BoxAnswerer boxes(true);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    ASSERT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", url, 1).size(), 1U);
+    enginetest::GstRtspPlayer overTcp(url, "tcp");
+    enginetest::GstRtspPlayer overUdp(url, "udp");
+    ASSERT_TRUE(overTcp.WaitPlaying());
+    ASSERT_TRUE(overUdp.WaitPlaying());
+
+    window->close();
+    EXPECT_TRUE(overTcp.EndsCleanly()) << "over TCP";
+    EXPECT_TRUE(overUdp.EndsCleanly()) << "over UDP";
+}
+
 // A task thread that fails as it starts and, asked to end, has reported its end from its own
 // thread before the request returns: the order a real thread may take, made certain.
 class FailingTaskThread : public CThread {
