@@ -2,6 +2,7 @@
 // spread over files of a chosen size that each play on their own.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,15 +12,23 @@
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "TestEnv.h"
 #include "media/MediaHeader.h"
+#include "media/MediaHeaderReader.h"
+#include "media/ps/ProgramStreamWriter.h"
+#include "testkit/FfmpegMedia.h"
 
 namespace {
 
 constexpr int32_t kPs = 2;
 constexpr int32_t kTs = 3;
 constexpr int32_t kH264 = 0x100;
+constexpr int32_t kAvi = 7;
 constexpr int32_t kAlaw = 0x7111;
+constexpr int32_t kAac = 0x2001;
 constexpr size_t kBlock = 8 * 1024;
+// What a viewer notices; the fault was a packet of sound (20 ms and more) early.
+constexpr double kSyncTolerance = 0.010;
 
 class TrevoxLiveTest : public testing::Test {
 protected:
@@ -145,6 +154,70 @@ TEST_F(TrevoxLiveTest, BlocksBeforeTheStartAreRefused)
     EXPECT_NEAR(convertkit::ReadWithLayer(out).videoFrames, 250, 2);
     // After the stop, blocks are refused again.
     EXPECT_NE(TVX_InputSourceData(m_handle, 0, m_stream.data() + MEDIA_HEADER_SIZE, 188), 0);
+}
+
+// A device's stream: a picture in a packet of its own, which the demuxer hands over only once the
+// next picture begins, and sound that starts a packet after the first picture (its packet before
+// went with the pictures it preceded), so the sound is read first. AVI, which plays its sound
+// from its first picture on, still puts it behind the silence of that gap.
+TEST(TrevoxLiveAvi, SoundThatStartsAfterTheFirstPictureKeepsItsDistance)
+{
+    const std::string clip = testenv::Fixture("flash_beep_nob.mp4");
+    const double expected = convertkit::FlashToBeep(clip);
+    ASSERT_FALSE(std::isnan(expected));
+    const pstest::Demuxed video = pstest::DemuxFirst(clip, true);
+    const pstest::Demuxed audio = pstest::DemuxFirst(clip, false);
+    ASSERT_FALSE(video.packets.empty());
+    ASSERT_GT(audio.packets.size(), 1u);
+    std::vector<uint8_t> header(MEDIA_HEADER_SIZE);
+    media::WriteMediaHeader(MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0,
+                                        SYSTEM_MPEG2_PS, VIDEO_H264, AUDIO_AAC, 1, 16, 44100, 0),
+                            header.data());
+    media::ProgramStreamWriter writer;
+    const int videoStream = writer.AddVideoStream(VIDEO_H264);
+    const int audioStream = writer.AddAudioStream(AUDIO_AAC, audio.extradata);
+    std::vector<uint8_t> stream;
+    const auto write = [&](int id, const pstest::Packet& p) {
+        media::EncodedPacket packet;
+        packet.data = p.data.data();
+        packet.size = p.data.size();
+        packet.pts = p.pts;
+        packet.keyFrame = p.keyFrame;
+        writer.WritePacket(id, packet, stream);
+    };
+    // The device's sound starts 40 ms after its first picture.
+    std::size_t sound = 0;
+    while (sound < audio.packets.size() && audio.packets[sound].pts < video.packets[0].pts + 3600) {
+        ++sound;
+    }
+    for (const pstest::Packet& picture : video.packets) {
+        for (; sound < audio.packets.size() && audio.packets[sound].pts < picture.pts; ++sound) {
+            write(audioStream, audio.packets[sound]);
+        }
+        write(videoStream, picture);
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trevox_live_avi_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const int32_t target : {kAlaw, kAac}) {
+        TVX_HANDLE handle = TVX_CreateHandle();
+        SOURCE_SESSION_INFO session{1, MEDIA_HEADER_SIZE, header.data()};
+        ASSERT_EQ(TVX_SetSourceSessionInfo(handle, 1, &session), 0);
+        MEDIA_INFO info = convertkit::Target(kAvi, kH264, target);
+        ASSERT_EQ(TVX_SetTargetMediaInfo(handle, &info), 0);
+        const std::string out = (dir / ("cam_" + std::to_string(target) + ".avi")).string();
+        ASSERT_EQ(TVX_Start(handle, nullptr, out.c_str()), 0);
+        for (size_t offset = 0; offset < stream.size(); offset += kBlock) {
+            const size_t size = std::min(kBlock, stream.size() - offset);
+            ASSERT_EQ(
+                TVX_InputSourceData(handle, 0, stream.data() + offset, static_cast<int32_t>(size)),
+                0);
+        }
+        ASSERT_EQ(TVX_Stop(handle), 0);
+        TVX_DestroyHandle(handle);
+        EXPECT_NEAR(convertkit::FlashToBeep(out), expected, kSyncTolerance) << target;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
