@@ -14,6 +14,9 @@ namespace trevox {
 namespace {
 
 constexpr float kBeforeDone = 0.999f;
+// About ten seconds of sound packets: a source whose first picture comes later has its sound
+// placed without it.
+constexpr std::size_t kMaxWaitingAudio = 500;
 constexpr double kFrameRateTolerance = 0.01;
 
 bool NeedsGlobalHeader(Container container)
@@ -81,6 +84,9 @@ ConversionJob::ConversionJob(OpenedSource source, JobSettings settings)
 ConversionJob::~ConversionJob()
 {
     avcodec_parameters_free(&m_copyVideoPar);
+    for (AVPacket*& packet : m_waitingAudio) {
+        av_packet_free(&packet);
+    }
 }
 
 uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
@@ -288,6 +294,10 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
         m_lastVideoDts = dts;
     }
     const int64_t origin = m_origin == AV_NOPTS_VALUE ? 0 : m_origin;
+    if (!video && m_container == Container::Avi && dts != AV_NOPTS_VALUE &&
+        dts + packet->duration <= origin) {
+        return true;  // AVI's sound plays from the first picture on: earlier sound is not heard
+    }
     packet->dts = dts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : std::max<int64_t>(dts - origin, 0);
     packet->pts = pts == AV_NOPTS_VALUE ? packet->dts : std::max(pts - origin, packet->dts);
     if (!video && m_container == Container::Avi && !m_leadWritten) {
@@ -410,6 +420,28 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
                : EncodeError();
 }
 
+// AVI starts its sound with its pictures, so the first picture, not the sound, fixes where the
+// output starts. A program stream's demuxer hands a picture over only once the next one begins,
+// after the sound of that time: the sound read before the first picture waits for it.
+bool ConversionJob::SoundWaitsForPicture() const
+{
+    return m_container == Container::Avi && m_haveVideo && m_origin == AV_NOPTS_VALUE &&
+           m_waitingAudio.size() < kMaxWaitingAudio;
+}
+
+uint32_t ConversionJob::HandleWaitingAudio()
+{
+    uint32_t error = 0;
+    for (AVPacket*& packet : m_waitingAudio) {
+        if (error == 0) {
+            error = HandleAudio(packet);
+        }
+        av_packet_free(&packet);
+    }
+    m_waitingAudio.clear();
+    return error;
+}
+
 float ConversionJob::Fraction(int64_t stamp90k) const
 {
     const int64_t duration = m_source.source->DurationMs();
@@ -483,14 +515,29 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             av_packet_unref(held);
             av_packet_move_ref(held, packet);
             holding = true;
+        } else if (SoundWaitsForPicture()) {
+            AVPacket* waiting = av_packet_alloc();
+            if (waiting == nullptr) {
+                error = TVX_ERR_MEMORY;
+            } else {
+                av_packet_move_ref(waiting, packet);
+                m_waitingAudio.push_back(waiting);
+            }
         } else {
-            error = HandleAudio(packet);
+            error = HandleWaitingAudio();
+            error = error == 0 ? HandleAudio(packet) : error;
             av_packet_unref(packet);
+        }
+        if (error == 0 && m_origin != AV_NOPTS_VALUE) {
+            error = HandleWaitingAudio();
         }
         progress = Fraction(m_lastStamp);
     }
     if (error == 0 && holding && !(ended && m_source.source->EndsInsideAPicture())) {
         error = HandleVideo(held);
+    }
+    if (error == 0) {
+        error = HandleWaitingAudio();
     }
     av_packet_free(&packet);
     av_packet_free(&held);

@@ -51,6 +51,8 @@ private:
     uint32_t PrepareAudio(OutputStreams& streams);
     uint32_t HandleVideo(AVPacket* packet);
     uint32_t HandleAudio(AVPacket* packet);
+    bool SoundWaitsForPicture() const;
+    uint32_t HandleWaitingAudio();
     uint32_t Decrypt(AVPacket* packet, bool& skip);
     bool WriteCopy(bool video, AVPacket* packet, AVRational timeBase);
     // The times of a copied picture: its stamps, or ones from its picture order count where the
@@ -89,6 +91,7 @@ private:
     int64_t m_packetsOut = 0;
     bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;
+    std::vector<AVPacket*> m_waitingAudio;  // read before the first picture set the origin
     std::vector<uint8_t> m_decrypted;
 };
 

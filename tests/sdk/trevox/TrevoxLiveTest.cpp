@@ -1,25 +1,37 @@
 // Live input: our recording fed block by block after its media header, converted on the fly, and
-// spread over files of a chosen size that each play on their own.
+// spread over files of a chosen size that each play on their own; a device's sound that starts
+// after its first picture or misses a stretch keeps its distance from the pictures.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "TestEnv.h"
 #include "media/MediaHeader.h"
+#include "media/MediaHeaderReader.h"
+#include "media/ps/ProgramStreamWriter.h"
+#include "testkit/FfmpegMedia.h"
 
 namespace {
 
 constexpr int32_t kPs = 2;
 constexpr int32_t kTs = 3;
 constexpr int32_t kH264 = 0x100;
+constexpr int32_t kAvi = 7;
 constexpr int32_t kAlaw = 0x7111;
+constexpr int32_t kAac = 0x2001;
+constexpr int32_t kMp2 = 0x2000;
 constexpr size_t kBlock = 8 * 1024;
+// What a viewer notices; the fault was a packet of sound (20 ms and more) early.
+constexpr double kSyncTolerance = 0.010;
 
 class TrevoxLiveTest : public testing::Test {
 protected:
@@ -146,5 +158,114 @@ TEST_F(TrevoxLiveTest, BlocksBeforeTheStartAreRefused)
     // After the stop, blocks are refused again.
     EXPECT_NE(TVX_InputSourceData(m_handle, 0, m_stream.data() + MEDIA_HEADER_SIZE, 188), 0);
 }
+
+// A device's stream made from the flash+beep clip: the media header, then a program stream with
+// each picture in a packet of its own (which the demuxer hands over only once the next picture
+// begins, after the sound of its time) and the clip's sound packets that `keep` keeps.
+std::vector<uint8_t> DeviceStream(
+    const std::function<bool(int64_t pts, int64_t firstPicture)>& keep)
+{
+    const std::string clip = testenv::Fixture("flash_beep_nob.mp4");
+    const pstest::Demuxed video = pstest::DemuxFirst(clip, true);
+    const pstest::Demuxed audio = pstest::DemuxFirst(clip, false);
+    std::vector<uint8_t> stream(MEDIA_HEADER_SIZE);
+    media::WriteMediaHeader(MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0,
+                                        SYSTEM_MPEG2_PS, VIDEO_H264, AUDIO_AAC, 1, 16, 44100, 0),
+                            stream.data());
+    if (video.packets.empty()) {
+        return stream;
+    }
+    media::ProgramStreamWriter writer;
+    const int videoStream = writer.AddVideoStream(VIDEO_H264);
+    const int audioStream = writer.AddAudioStream(AUDIO_AAC, audio.extradata);
+    const auto write = [&](int id, const pstest::Packet& p) {
+        media::EncodedPacket packet;
+        packet.data = p.data.data();
+        packet.size = p.data.size();
+        packet.pts = p.pts;
+        packet.keyFrame = p.keyFrame;
+        writer.WritePacket(id, packet, stream);
+    };
+    const int64_t firstPicture = video.packets.front().pts;
+    std::size_t sound = 0;
+    for (const pstest::Packet& picture : video.packets) {
+        for (; sound < audio.packets.size() && audio.packets[sound].pts < picture.pts; ++sound) {
+            if (keep(audio.packets[sound].pts, firstPicture)) {
+                write(audioStream, audio.packets[sound]);
+            }
+        }
+        write(videoStream, picture);
+    }
+    return stream;
+}
+
+// Converts `stream` as a live source into `out`; the layer's result.
+int32_t ConvertLive(const std::vector<uint8_t>& stream, const std::string& out, MEDIA_INFO target)
+{
+    TVX_HANDLE handle = TVX_CreateHandle();
+    SOURCE_SESSION_INFO session{1, MEDIA_HEADER_SIZE, stream.data()};
+    int32_t result = TVX_SetSourceSessionInfo(handle, 1, &session);
+    result = result == 0 ? TVX_SetTargetMediaInfo(handle, &target) : result;
+    result = result == 0 ? TVX_Start(handle, nullptr, out.c_str()) : result;
+    for (size_t offset = MEDIA_HEADER_SIZE; result == 0 && offset < stream.size();
+         offset += kBlock) {
+        const size_t size = std::min(kBlock, stream.size() - offset);
+        result = TVX_InputSourceData(handle, 0, stream.data() + offset, static_cast<int32_t>(size));
+    }
+    result = result == 0 ? TVX_Stop(handle) : result;
+    TVX_DestroyHandle(handle);
+    return result;
+}
+
+struct SoundCase {
+    const char* name;
+    int32_t sysFormat;
+    const char* extension;
+    int32_t audioCode;
+    // Which of the clip's sound packets the device sent (stamps 90 kHz).
+    bool (*keep)(int64_t pts, int64_t firstPicture);
+};
+
+// The sound of a device stream stays as far from its pictures as the clip has it: sound that
+// starts 40 ms after the first picture, read before it, still sits behind AVI's silence of that
+// gap; sound that misses 200 ms before the second beep (lost, or moved to its place with the
+// pictures) is re-encoded with silence in the gap.
+class TrevoxLiveSound : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(TrevoxLiveSound, KeepsTheClipsDistanceFromThePictures)
+{
+    const SoundCase& c = GetParam();
+    const double expected = convertkit::FlashToBeep(testenv::Fixture("flash_beep_nob.mp4"));
+    ASSERT_FALSE(std::isnan(expected));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("trevox_live_sound_" + std::to_string(::getpid()) + "_" + c.name);
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / (std::string("cam") + c.extension)).string();
+    ASSERT_EQ(
+        ConvertLive(DeviceStream(c.keep), out, convertkit::Target(c.sysFormat, kH264, c.audioCode)),
+        0);
+    EXPECT_NEAR(convertkit::FlashToBeep(out), expected, kSyncTolerance);
+    std::filesystem::remove_all(dir);
+}
+
+bool LateStart(int64_t pts, int64_t firstPicture)
+{
+    return pts >= firstPicture + 3600;
+}
+
+// As the device layer sends it, no sound before the first picture.
+bool GapBeforeTheSecondBeep(int64_t pts, int64_t firstPicture)
+{
+    return pts >= firstPicture && (pts < firstPicture + 180000 || pts >= firstPicture + 198000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceStreams, TrevoxLiveSound,
+    testing::Values(SoundCase{"AviAlawLateStart", kAvi, ".avi", kAlaw, LateStart},
+                    SoundCase{"AviAacLateStart", kAvi, ".avi", kAac, LateStart},
+                    SoundCase{"TsMp2Gap", kTs, ".ts", kMp2, GapBeforeTheSecondBeep},
+                    SoundCase{"AviAlawGap", kAvi, ".avi", kAlaw, GapBeforeTheSecondBeep}),
+    [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

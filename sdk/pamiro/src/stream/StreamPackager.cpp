@@ -61,11 +61,11 @@ struct StreamPackager::Track {
     int stream = -1;
     std::unique_ptr<media::RtpUnpacker> unpacker;
     std::vector<uint8_t> parameterSets;  // Annex B, from the description
-    bool haveTimestamp = false;
+    bool haveTimestamp = false;          // the medium's clock started, at its first packet
     uint32_t lastTimestamp = 0;
-    int64_t elapsedTicks = 0;  // RTP clock ticks since the first unit
-    int64_t firstPts = 0;
-    int64_t lastPts = -1;  // of the last unit written
+    int64_t elapsedTicks = 0;  // RTP clock ticks since the first packet
+    int64_t firstPts = 0;      // the stamp of the first packet's RTP time
+    int64_t lastPts = -1;      // of the last unit written
     bool haveReport = false;
     uint64_t reportNtp = 0;
     uint32_t reportRtpTime = 0;

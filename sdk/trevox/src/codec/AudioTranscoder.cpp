@@ -19,6 +19,10 @@ constexpr int kNarrowBand = 8000;
 constexpr int kWideBand = 16000;
 constexpr int kG726BitRate = 16000;   // the 16 kbit/s flavour the media header names
 constexpr int kFramesPerSecond = 25;  // sample codecs are cut in 40 ms frames
+// A gap in the source's sound shorter than this (10 ms) is the rounding of its stamps; one longer
+// than ten seconds is a jump of its clock (a cut or a restart), not sound that went missing.
+constexpr int64_t kLeastGap90k = 900;
+constexpr int64_t kMostGap90k = 900000;
 
 int DefaultBitRate(AVCodecID id, int rate)
 {
@@ -159,9 +163,15 @@ bool AudioTranscoder::NoteFirstSample(const AVFrame* frame)
         m_firstPresented <= m_silenceFrom) {
         return true;
     }
-    const int count = static_cast<int>(av_rescale_q(m_firstPresented - m_silenceFrom, kTimeBase90k,
-                                                    AVRational{1, m_encoder->sample_rate}));
+    const int64_t lead = m_firstPresented - m_silenceFrom;
     m_firstPresented = m_silenceFrom;
+    return QueueSilence(lead);
+}
+
+bool AudioTranscoder::QueueSilence(int64_t duration90k)
+{
+    const int count = static_cast<int>(
+        av_rescale_q(duration90k, kTimeBase90k, AVRational{1, m_encoder->sample_rate}));
     if (count <= 0) {
         return true;
     }
@@ -176,10 +186,29 @@ bool AudioTranscoder::NoteFirstSample(const AVFrame* frame)
     return queued;
 }
 
+// The output counts samples, so a gap in the source's sound (lost packets, or a live stream whose
+// sound was moved to its place with the pictures) is filled with silence of its length: the sound
+// after it stays where the source puts it.
+bool AudioTranscoder::FillGapBefore(const AVFrame* frame)
+{
+    const int64_t at = PresentedAt90k(frame, m_sourceTimeBase);
+    const int64_t gap = at == AV_NOPTS_VALUE || m_nextIn == AV_NOPTS_VALUE ? 0 : at - m_nextIn;
+    const int64_t length = frame->sample_rate > 0
+                               ? av_rescale(frame->nb_samples, kTimeBase90k.den, frame->sample_rate)
+                               : 0;
+    m_nextIn = at != AV_NOPTS_VALUE         ? at + length
+               : m_nextIn != AV_NOPTS_VALUE ? m_nextIn + length
+                                            : AV_NOPTS_VALUE;
+    return gap <= kLeastGap90k || gap > kMostGap90k || QueueSilence(gap);
+}
+
 bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
     const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* in) {
         if (m_firstPresented == AV_NOPTS_VALUE && !NoteFirstSample(in)) {
+            return false;
+        }
+        if (!FillGapBefore(in)) {
             return false;
         }
         if (m_resampler == nullptr &&

@@ -48,6 +48,8 @@ private:
     AudioTranscoder() = default;
     bool EncodeFrames(bool drain, const Emit& emit);
     bool NoteFirstSample(const AVFrame* frame);
+    bool QueueSilence(int64_t duration90k);
+    bool FillGapBefore(const AVFrame* frame);
     bool Encode(AVFrame* frame, const Emit& emit);
 
     AVCodecContext* m_decoder = nullptr;
@@ -62,6 +64,7 @@ private:
     AVRational m_sourceTimeBase{1, 90000};
     int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_silenceFrom = AV_NOPTS_VALUE;
+    int64_t m_nextIn = AV_NOPTS_VALUE;  // where the next decoded sound should start, 90 kHz
 };
 
 }  // namespace trevox
