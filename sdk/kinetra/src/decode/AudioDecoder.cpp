@@ -63,8 +63,10 @@ bool AudioDecoder::Convert(const AVFrame* frame, AudioBlock& block)
         return false;
     }
     if (m_resampler == nullptr) {
-        AVChannelLayout outLayout;
-        AVChannelLayout inLayout;
+        AVChannelLayout outLayout{};
+        // Zeroed: the copy first frees what its target holds, and stack bytes would read as a
+        // custom layout's map.
+        AVChannelLayout inLayout{};
         av_channel_layout_default(&outLayout, std::min(frame->ch_layout.nb_channels, 2));
         if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
             return false;
