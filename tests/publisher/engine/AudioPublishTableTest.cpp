@@ -42,12 +42,16 @@ constexpr double kSpanTolerance = 0.6;
 constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
 constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
 constexpr double kInStep = 0.04;
+// A player that times each kind by when its packets arrive lines them up by the RTCP sender
+// reports, which come each second: until the first report after its first pictures it may be
+// out of step.
+constexpr double kSettling = 1.5;
 // The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
 // or description) alone takes seconds on a loaded machine.
 constexpr int kGstreamerBound = 120;
 
 // The presentation times each player gave the pictures and the sound, where the markers began in
-// each (ffmpeg only), and its complaints.
+// each, and its complaints.
 struct Played {
     std::vector<double> video;
     std::vector<double> audio;
@@ -136,6 +140,18 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
 {
     const std::regex buffer(
         R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
+    // The brightness of each picture and the peak of each 10 ms of sound, by their times (ns).
+    const std::regex picture(
+        R"(GstVideoAnalyse, timestamp=\(guint64\)(\d+),.*luma-average=\(double\)([-0-9.e]+))");
+    const std::regex level(
+        R"(level, .*timestamp=\(guint64\)(\d+),.*peak=\(GValueArray\)< ([-0-9.e]+|-inf))");
+    bool pictureAbove = true;  // a marker cut off by the start of the play is not one
+    bool soundAbove = true;
+    const auto mark = [](double time, bool above, bool& wasAbove, std::vector<double>& marks) {
+        if (above && !wasAbove)
+            marks.push_back(time);
+        wasAbove = above;
+    };
     Played played;
     std::size_t read = 0;
     // Reads the complete lines printed since the last call.
@@ -149,6 +165,13 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
                 const double time =
                     std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 + std::stod(match[4]);
                 (match[1] == "v" ? played.video : played.audio).push_back(time);
+            } else if (std::regex_search(line, match, picture)) {
+                mark(std::stod(match[1]) / 1e9, std::stod(match[2]) * 255 >= kMarkerLevelPicture,
+                     pictureAbove, played.videoMarks);
+            } else if (std::regex_search(line, match, level)) {
+                mark(std::stod(match[1]) / 1e9,
+                     match[2] != "-inf" && std::stod(match[2]) >= kMarkerLevelSound, soundAbove,
+                     played.audioMarks);
             } else if (line.find("ERROR") != std::string::npos) {
                 played.errors += line + "\n";
             }
@@ -158,10 +181,12 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
         return !times.empty() && times.back() - times.front() >= kPlaySeconds;
     };
     const std::string text = testnet::RunCommandUntil(
-        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -e " +
+        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -m -e " +
             GstreamerSource(uri) +
-            " d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
-            (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +
+            " d. ! queue ! videoconvert ! videoanalyse ! identity name=v silent=false ! fakesink" +
+            (sound ? " d. ! queue ! audioconvert ! level interval=10000000 ! identity name=a "
+                     "silent=false ! fakesink"
+                   : "") +
             " 2>&1",
         [&](const std::string& output) {
             take(output);
@@ -228,14 +253,23 @@ void ExpectPlayed(const Played& played, bool sound, const std::string& what)
     EXPECT_EQ(played.errors, "") << what;
 }
 
-// Each marker in the pictures has its start in the sound within kInStep; the offsets are shown.
+// Each marker in the pictures once the player settled has its start in the sound within
+// kInStep; the offsets are shown.
 void ExpectInStep(const Played& played, const std::string& what)
 {
     // Nine seconds hold nine markers; the first may be missed while the player joins.
     EXPECT_GE(played.videoMarks.size(), 7U) << what;
+    const double settled =
+        played.video.empty()
+            ? 0
+            : *std::min_element(played.video.begin(), played.video.end()) + kSettling;
     std::ostringstream offsets;
     double worst = 0;
+    std::size_t checked = 0;
     for (const double picture : played.videoMarks) {
+        if (picture < settled)
+            continue;
+        ++checked;
         double offset = 1;  // none near: a second apart
         for (const double sound : played.audioMarks) {
             if (std::fabs(sound - picture) < std::fabs(offset))
@@ -244,6 +278,7 @@ void ExpectInStep(const Played& played, const std::string& what)
         offsets << " " << offset;
         worst = std::max(worst, std::fabs(offset));
     }
+    EXPECT_GE(checked, 6U) << what;
     EXPECT_LE(worst, kInStep) << what << ": sound after pictures, s:" << offsets.str();
 }
 
@@ -327,7 +362,10 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
         ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
         if (sound)
             ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
-        ExpectDecoded(Await(byGstreamer), sound, what + " (GStreamer)");
+        const Played byGstreamerPlayed = Await(byGstreamer);
+        ExpectDecoded(byGstreamerPlayed, sound, what + " (GStreamer)");
+        if (sound)
+            ExpectInStep(byGstreamerPlayed, what + " (GStreamer)");
         // AAC is the sound that HLS carries too.
         const std::string faadSource =
             protocol.type == RVH_PUBLISH_RTMP
