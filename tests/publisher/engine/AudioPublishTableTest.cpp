@@ -14,9 +14,11 @@
 #include <sstream>
 
 #include "EngineTestKit.h"
+#include "RtspTestClient.h"
 #include "RunCommand.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
+#include "probe/PortConfig.h"
 #include "probe/TaskHelpers.h"
 
 using namespace enginetest;
@@ -382,6 +384,85 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
         }
         EXPECT_TRUE(task.End()) << what;
     }
+}
+
+// What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
+// RTSP: no sound reaches it earlier for its time than the key pictures do. The AAC recording
+// stores its sound ahead of the pictures of its time, as files may: several frames in a PES
+// packet ahead of the picture that follows the first.
+TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
+{
+    LocalTask task(testenv::Fixture("publish_av_aac.rec"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
+    constexpr double kSoundRate = 44100;
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    // The point answers once its first pictures went out.
+    pellitonhost::RtspReply described;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            described = client.Request("DESCRIBE", url);
+            return described.status == 200;
+        },
+        std::chrono::seconds(60)));
+    std::vector<std::string> controls;
+    std::istringstream lines(described.body);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=control:", 0) == 0 && line.find('*') == std::string::npos)
+            controls.push_back(line.substr(10, line.find_last_not_of("\r") - 9));
+    }
+    ASSERT_EQ(controls.size(), 2U) << described.body;
+    std::string session;
+    for (std::size_t track = 0; track < controls.size(); ++track) {
+        const std::string control =
+            controls[track].rfind("rtsp:", 0) == 0 ? controls[track] : url + "/" + controls[track];
+        const pellitonhost::RtspReply setUp = client.Request(
+            "SETUP", control,
+            "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(2 * track) + "-" +
+                std::to_string(2 * track + 1) + "\r\n" +
+                (session.empty() ? "" : "Session: " + session + "\r\n"));
+        ASSERT_EQ(setUp.status, 200) << control;
+        session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
+    }
+    ASSERT_EQ(client.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
+    // How early each packet came for its time (s, up to one offset common to both kinds, which
+    // count their RTP time from one origin), the most of each: the key pictures' and the sound's.
+    double keyLead = -1e9;
+    double soundLead = -1e9;
+    uint32_t keyTimestamp = 0;
+    bool keySeen = false;
+    int sounds = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // Three seconds of sound (AAC frames of 1024 samples): three key pictures.
+    while (sounds < 130) {
+        const pellitonhost::InterleavedPacket packet = client.ReadPacket(5000);
+        ASSERT_GE(packet.channel, 0) << sounds;
+        if (packet.data.size() <= 13 || packet.channel % 2 != 0)
+            continue;
+        const double arrived =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint32_t timestamp = pellitonhost::RtpTimestamp(packet.data);
+        if (packet.channel == 2) {
+            ++sounds;
+            soundLead = std::max(soundLead, timestamp / kSoundRate - arrived);
+            continue;
+        }
+        // An IDR slice, alone or as the first fragment, or the parameter sets ahead of one.
+        const int type = packet.data[12] & 0x1F;
+        const int fragmented = type == 28 ? packet.data[13] & 0x1F : 0;
+        if (type == 5 || type == 7 || fragmented == 5) {
+            keyTimestamp = timestamp;
+            keySeen = true;
+        }
+        if (keySeen && timestamp == keyTimestamp)
+            keyLead = std::max(keyLead, timestamp / 90000.0 - arrived);
+    }
+    EXPECT_TRUE(keySeen);
+    // How much earlier than the key pictures the sound came for its time (a scheduler's
+    // hiccup delays a packet, it never brings one forward).
+    EXPECT_LE(soundLead - keyLead, 0.02) << "sound ahead of the key pictures, s";
+    EXPECT_TRUE(task.End());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, AudioPublishTableTest,
