@@ -14,8 +14,8 @@ constexpr uint32_t kGatherTicks = 3600;
 constexpr std::size_t kGatherBytes = 64 * 1024;
 // A player that times each kind by when its packets arrive settles on a track's timing only
 // after its first pictures (those in decode order come earlier than the key picture that led
-// them) and lines the kinds up again at each report: a report each second keeps a new player
-// out of step for at most that long. RFC 3550 6.2 lets the five-second minimum scale by 360 /
+// them) and lines the kinds up again at each report: with a report each second it corrects its
+// first estimate within a second. RFC 3550 6.2 lets the five-second minimum scale by 360 /
 // session kbit/s, a second or less for any video stream of 360 kbit/s and more.
 constexpr auto kReportInterval = std::chrono::seconds(1);
 }  // namespace
