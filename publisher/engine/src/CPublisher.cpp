@@ -10,6 +10,9 @@
 
 namespace {
 
+// A stamp this far (ms) from the previous picture's starts the pacing again.
+constexpr uint32_t kLongestGapMs = 2000;
+
 bool IsVideoCode(uint32_t codec)
 {
     switch (codec) {
@@ -220,13 +223,21 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
         }
         sessionCreated = true;
     }
-    if (m_pacedSource)
+    if (m_pacedSource) {
+        if (HoldSound(packet))
+            return;
         Pace(packet);
+    }
+    Send(packet.data, packet.length);
+}
+
+void CPublisher::Send(const uint8_t* data, uint32_t length)
+{
     // The task's end or the publisher's stop ends the players at the picture they are at: what
     // the transform still hands on while it stops would reach them unpaced, seconds of media in
     // a moment.
     if (keyFrameSeen && !PacingCancelled() &&
-        RVH_InputData(session, 0, packet.data, static_cast<int32_t>(packet.length)) != RVH_OK)
+        RVH_InputData(session, 0, data, static_cast<int32_t>(length)) != RVH_OK)
         Fail();
 }
 
@@ -234,9 +245,41 @@ void CPublisher::Pace(const MorvexDetailData& packet)
 {
     if (packet.packetType != MORVEX_PACKET_VIDEO)
         return;
-    constexpr uint32_t kLongestGapMs = 2000;
     HoldBetweenPictures(packet);
-    PaceSleep(pacing.Wait(packet.timeStamp, PacingClock::Clock::now(), kLongestGapMs));
+    const auto now = PacingClock::Clock::now();
+    const auto due = now + pacing.Wait(packet.timeStamp, now, kLongestGapMs);
+    SendHeldSound(due);
+    PaceSleep(due - PacingClock::Clock::now());
+}
+
+bool CPublisher::HoldSound(const MorvexDetailData& packet)
+{
+    if (packet.packetType != MORVEX_PACKET_AUDIO || !keyFrameSeen || PacingCancelled())
+        return false;
+    const auto due = pacing.Due(packet.timeStamp, kLongestGapMs);
+    const auto now = PacingClock::Clock::now();
+    if (m_heldSound.empty() && (!due || *due <= now))
+        return false;
+    // Behind the sound that already waits, so that the sound keeps its order.
+    m_heldSound.push_back({packet.timeStamp, {packet.data, packet.data + packet.length}});
+    SendHeldSound(now);
+    return true;
+}
+
+void CPublisher::SendHeldSound(PacingClock::Clock::time_point until)
+{
+    while (!m_heldSound.empty() && !PacingCancelled()) {
+        const HeldSound& sound = m_heldSound.front();
+        const auto due = pacing.Due(sound.stamp, kLongestGapMs);
+        if (due && *due > until)
+            return;
+        if (due)
+            PaceSleep(*due - PacingClock::Clock::now());
+        Send(sound.bytes.data(), static_cast<uint32_t>(sound.bytes.size()));
+        m_heldSound.pop_front();
+    }
+    // A stopping task sends nothing more.
+    m_heldSound.clear();
 }
 
 void CPublisher::HoldBetweenPictures(const MorvexDetailData& packet)

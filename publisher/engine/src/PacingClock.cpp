@@ -23,3 +23,12 @@ PacingClock::Clock::duration PacingClock::Wait(uint32_t timeStamp, Clock::time_p
     }
     return due > now ? due - now : Clock::duration::zero();
 }
+
+std::optional<PacingClock::Clock::time_point> PacingClock::Due(uint32_t timeStamp,
+                                                               uint32_t longestGapMs) const
+{
+    const int32_t step = static_cast<int32_t>(timeStamp - m_lastStamp);
+    if (m_restart || std::abs(static_cast<int64_t>(step)) >= longestGapMs)
+        return std::nullopt;
+    return m_startTime + std::chrono::milliseconds(static_cast<int32_t>(timeStamp - m_startStamp));
+}

@@ -18,8 +18,12 @@ constexpr std::size_t kMaxInterleaved = 65535;  // the 16-bit length of a "$" fr
 // one write per connection every 40 ms instead of one per packet.
 constexpr uint32_t kGatherTicks = 3600;
 constexpr std::size_t kGatherBytes = 64 * 1024;
-// RFC 3550 6.2: no more often than every five seconds.
-constexpr auto kReportInterval = std::chrono::seconds(5);
+// A player that times each kind by when its packets arrive settles on a track's timing only
+// after its first pictures (those in decode order come earlier than the key picture that led
+// them) and lines the kinds up again at each report: with a report each second it corrects its
+// first estimate within a second. RFC 3550 6.2 lets the five-second minimum scale by 360 /
+// session kbit/s, a second or less for any video stream of 360 kbit/s and more.
+constexpr auto kReportInterval = std::chrono::seconds(1);
 }  // namespace
 
 void RtpFanout::Put(std::unique_ptr<RtspClient> added)
@@ -154,8 +158,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
                                                               : KIND_OTHER;
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
-    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> guard(m_lock);
+    // Read once the lock is held, which another call may have kept for a while: a report reads
+    // the wall clock at this instant too.
+    const auto now = std::chrono::steady_clock::now();
     // A picture that came without its marker bit ends at the next one, before a track that
     // starts there could take its rest.
     if (kind == KIND_VIDEO && timestamp != m_udpPictureTimestamp)

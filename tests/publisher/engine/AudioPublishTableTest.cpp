@@ -14,9 +14,11 @@
 #include <sstream>
 
 #include "EngineTestKit.h"
+#include "RtspTestClient.h"
 #include "RunCommand.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
+#include "probe/PortConfig.h"
 #include "probe/TaskHelpers.h"
 
 using namespace enginetest;
@@ -42,12 +44,15 @@ constexpr double kSpanTolerance = 0.6;
 constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
 constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
 constexpr double kInStep = 0.04;
+// A player joining may be out of step until it has the sender reports (each second over RTSP) or
+// its first complete segment.
+constexpr double kSettling = 1.5;
 // The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
 // or description) alone takes seconds on a loaded machine.
 constexpr int kGstreamerBound = 120;
 
 // The presentation times each player gave the pictures and the sound, where the markers began in
-// each (ffmpeg only), and its complaints.
+// each, and its complaints.
 struct Played {
     std::vector<double> video;
     std::vector<double> audio;
@@ -153,6 +158,18 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
 {
     const std::regex buffer(
         R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
+    // The brightness of each picture and the peak of each 10 ms of sound, by their times (ns).
+    const std::regex picture(
+        R"(GstVideoAnalyse, timestamp=\(guint64\)(\d+),.*luma-average=\(double\)([-0-9.e]+))");
+    const std::regex level(
+        R"(level, .*timestamp=\(guint64\)(\d+),.*peak=\(GValueArray\)< ([-0-9.e]+|-inf))");
+    bool pictureAbove = true;  // a marker cut off by the start of the play is not one
+    bool soundAbove = true;
+    const auto mark = [](double time, bool above, bool& wasAbove, std::vector<double>& marks) {
+        if (above && !wasAbove)
+            marks.push_back(time);
+        wasAbove = above;
+    };
     Played played;
     NewLines lines;
     const auto take = [&](const std::string& text) {
@@ -162,6 +179,13 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
                 const double time =
                     std::stod(match[2]) * 3600 + std::stod(match[3]) * 60 + std::stod(match[4]);
                 (match[1] == "v" ? played.video : played.audio).push_back(time);
+            } else if (std::regex_search(line, match, picture)) {
+                mark(std::stod(match[1]) / 1e9, std::stod(match[2]) * 255 >= kMarkerLevelPicture,
+                     pictureAbove, played.videoMarks);
+            } else if (std::regex_search(line, match, level)) {
+                mark(std::stod(match[1]) / 1e9,
+                     match[2] != "-inf" && std::stod(match[2]) >= kMarkerLevelSound, soundAbove,
+                     played.audioMarks);
             } else if (line.find("ERROR") != std::string::npos) {
                 played.errors += line + "\n";
             }
@@ -171,10 +195,12 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
         return !times.empty() && times.back() - times.front() >= kPlaySeconds;
     };
     const std::string text = testnet::RunCommandUntil(
-        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -e " +
+        "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -m -e " +
             GstreamerSource(uri) +
-            " d. ! queue ! videoconvert ! identity name=v silent=false ! fakesink" +
-            (sound ? " d. ! queue ! audioconvert ! identity name=a silent=false ! fakesink" : "") +
+            " d. ! queue ! videoconvert ! videoanalyse ! identity name=v silent=false ! fakesink" +
+            (sound ? " d. ! queue ! audioconvert ! level interval=10000000 ! identity name=a "
+                     "silent=false ! fakesink"
+                   : "") +
             " 2>&1",
         [&](const std::string& output) {
             take(output);
@@ -285,14 +311,23 @@ void ExpectPlayed(const Played& played, bool sound, const std::string& what)
     EXPECT_EQ(played.errors, "") << what;
 }
 
-// Each marker in the pictures has its start in the sound within kInStep; the offsets are shown.
+// Each marker in the pictures once the player settled, and before its sound ends, has its start
+// in the sound within kInStep; the offsets are shown.
 void ExpectInStep(const Played& played, const std::string& what)
 {
     // Nine seconds hold nine markers; the first may be missed while the player joins.
     EXPECT_GE(played.videoMarks.size(), 7U) << what;
+    if (played.video.empty() || played.audio.empty())
+        return;
+    const double settled = *std::min_element(played.video.begin(), played.video.end()) + kSettling;
+    const double soundEnd = *std::max_element(played.audio.begin(), played.audio.end());
     std::ostringstream offsets;
     double worst = 0;
+    std::size_t checked = 0;
     for (const double picture : played.videoMarks) {
+        if (picture < settled || picture > soundEnd - kInStep)
+            continue;
+        ++checked;
         double offset = 1;  // none near: a second apart
         for (const double sound : played.audioMarks) {
             if (std::fabs(sound - picture) < std::fabs(offset))
@@ -301,6 +336,7 @@ void ExpectInStep(const Played& played, const std::string& what)
         offsets << " " << offset;
         worst = std::max(worst, std::fabs(offset));
     }
+    EXPECT_GE(checked, 6U) << what;
     EXPECT_LE(worst, kInStep) << what << ": sound after pictures, s:" << offsets.str();
 }
 
@@ -387,7 +423,13 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
         ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
         if (sound)
             ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
-        ExpectDecoded(Await(byGstreamer), sound, what + " (GStreamer)");
+        const Played byGstreamerPlayed = Await(byGstreamer);
+        ExpectDecoded(byGstreamerPlayed, sound, what + " (GStreamer)");
+        // Over RTP GStreamer keeps the timeline of the first sound packet it got and moves only
+        // the pictures by the reports: its offset follows when that packet happened to arrive,
+        // by tens of milliseconds on a loaded machine, whatever the packets' times on the wire.
+        if (sound && protocol.type != RVH_PUBLISH_RTSP)
+            ExpectInStep(byGstreamerPlayed, what + " (GStreamer)");
         // AAC is the sound that HLS carries too.
         const std::string faadSource =
             protocol.type == RVH_PUBLISH_RTMP
@@ -409,6 +451,85 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
         }
         EXPECT_TRUE(task.End()) << what;
     }
+}
+
+// What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
+// RTSP: no sound reaches it earlier for its time than the key pictures do. The AAC recording
+// stores its sound ahead of the pictures of its time, as files may: several frames in a PES
+// packet ahead of the picture that follows the first.
+TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
+{
+    LocalTask task(testenv::Fixture("publish_av_aac.rec"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
+    constexpr double kSoundRate = 44100;
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    // The point answers once its first pictures went out.
+    pellitonhost::RtspReply described;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            described = client.Request("DESCRIBE", url);
+            return described.status == 200;
+        },
+        std::chrono::seconds(60)));
+    std::vector<std::string> controls;
+    std::istringstream lines(described.body);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=control:", 0) == 0 && line.find('*') == std::string::npos)
+            controls.push_back(line.substr(10, line.find_last_not_of("\r") - 9));
+    }
+    ASSERT_EQ(controls.size(), 2U) << described.body;
+    std::string session;
+    for (std::size_t track = 0; track < controls.size(); ++track) {
+        const std::string control =
+            controls[track].rfind("rtsp:", 0) == 0 ? controls[track] : url + "/" + controls[track];
+        const pellitonhost::RtspReply setUp = client.Request(
+            "SETUP", control,
+            "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(2 * track) + "-" +
+                std::to_string(2 * track + 1) + "\r\n" +
+                (session.empty() ? "" : "Session: " + session + "\r\n"));
+        ASSERT_EQ(setUp.status, 200) << control;
+        session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
+    }
+    ASSERT_EQ(client.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
+    // How early each packet came for its time (s, up to one offset common to both kinds, which
+    // count their RTP time from one origin), the most of each: the key pictures' and the sound's.
+    double keyLead = -1e9;
+    double soundLead = -1e9;
+    uint32_t keyTimestamp = 0;
+    bool keySeen = false;
+    int sounds = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // Three seconds of sound (AAC frames of 1024 samples): three key pictures.
+    while (sounds < 130) {
+        const pellitonhost::InterleavedPacket packet = client.ReadPacket(5000);
+        ASSERT_GE(packet.channel, 0) << sounds;
+        if (packet.data.size() <= 13 || packet.channel % 2 != 0)
+            continue;
+        const double arrived =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint32_t timestamp = pellitonhost::RtpTimestamp(packet.data);
+        if (packet.channel == 2) {
+            ++sounds;
+            soundLead = std::max(soundLead, timestamp / kSoundRate - arrived);
+            continue;
+        }
+        // An IDR slice, alone or as the first fragment, or the parameter sets ahead of one.
+        const int type = packet.data[12] & 0x1F;
+        const int fragmented = type == 28 ? packet.data[13] & 0x1F : 0;
+        if (type == 5 || type == 7 || fragmented == 5) {
+            keyTimestamp = timestamp;
+            keySeen = true;
+        }
+        if (keySeen && timestamp == keyTimestamp)
+            keyLead = std::max(keyLead, timestamp / 90000.0 - arrived);
+    }
+    EXPECT_TRUE(keySeen);
+    // How much earlier than the key pictures the sound came for its time (a scheduler's
+    // hiccup delays a packet, it never brings one forward).
+    EXPECT_LE(soundLead - keyLead, 0.02) << "sound ahead of the key pictures, s";
+    EXPECT_TRUE(task.End());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, AudioPublishTableTest,

@@ -1,7 +1,7 @@
 // The pacing of a local file against a clock the test moves: what sending a picture costs never
 // slows the file (each picture is due by its time stamp, not by the previous wait), a late
 // picture goes at once, and a jump of the time stamps, a pause or a source far behind starts the
-// clock again.
+// clock again; sound is due by the pictures' clock.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -78,6 +78,22 @@ TEST(PacingClock, RestartMakesTheNextPictureTheStart)
     clock.Restart();
     EXPECT_EQ(Clock::duration::zero(), clock.Wait(40, now, kLongestGapMs));
     EXPECT_EQ(milliseconds(40), clock.Wait(80, now, kLongestGapMs));
+}
+
+// Sound stored ahead of the pictures waits for its time on the pictures' clock; sound of no
+// stretch the clock knows goes at once.
+TEST(PacingClock, SoundIsDueByThePicturesClock)
+{
+    PacingClock clock;
+    const Clock::time_point start{};
+    EXPECT_FALSE(clock.Due(0, kLongestGapMs)) << "before the first picture";
+    clock.Wait(1000, start, kLongestGapMs);
+    clock.Wait(1040, start + milliseconds(40), kLongestGapMs);
+    EXPECT_EQ(start + milliseconds(500), clock.Due(1500, kLongestGapMs));
+    EXPECT_EQ(start - milliseconds(20), clock.Due(980, kLongestGapMs)) << "late: goes at once";
+    EXPECT_FALSE(clock.Due(3100, kLongestGapMs)) << "two seconds from the pictures";
+    clock.Restart();
+    EXPECT_FALSE(clock.Due(1060, kLongestGapMs)) << "the clock starts again";
 }
 
 }  // namespace

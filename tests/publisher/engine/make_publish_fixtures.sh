@@ -35,14 +35,19 @@ ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=8" -f lavfi -i "sine=samp
    -f hls -hls_time 2 -hls_list_size 0 -hls_playlist_type vod \
    -hls_segment_filename "$fixtures_out/live_hls/seg%d.ts" "$fixtures_out/live_hls/index.m3u8"
 # Four seconds of pictures with each kind of sound, for the sound-by-protocol table. Both kinds
-# carry a marker at the same instants, half a second into every second: one white picture and a
+# carry a marker at the same instants, 520 ms into every second (a picture's instant at 25 per
+# second): one white picture (the window around it holds no other picture) and the start of a
 # 40 ms tone in silence, so a player's offset between the kinds can be read off what it decodes.
 marker='between(mod(t,1),0.515,0.555)'
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=4,drawbox=c=white:t=fill:enable='$marker'" \
    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/av_video.ts"
-tone="if($marker,0.8*sin(2*PI*1000*t),0)"
-ff -f lavfi -i "aevalsrc='$tone':s=44100:d=4" -c:a aac -b:a 64k "$fixtures_out/av_sound_aac.mkv"
-ff -f lavfi -i "aevalsrc='$tone':s=8000:d=4,asetnsamples=n=320" -c:a pcm_alaw -f nut \
+tone() { echo "if(between(mod(t+$1,1),0.52,0.56),0.8*sin(2*PI*1000*t),0)"; }
+# FFmpeg's AAC encoder puts 1024 samples of priming ahead of the sound, and no field of a program
+# stream says so: every player plays them. The tone is drawn that much earlier, so that it plays
+# at the marker's instant.
+ff -f lavfi -i "aevalsrc='$(tone 1024/44100)':s=44100:d=4" -c:a aac -b:a 64k \
+   "$fixtures_out/av_sound_aac.mkv"
+ff -f lavfi -i "aevalsrc='$(tone 0)':s=8000:d=4,asetnsamples=n=320" -c:a pcm_alaw -f nut \
    "$fixtures_out/av_sound_alaw.nut"
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_aac.rec" \
    "$fixtures_out/av_sound_aac.mkv" aac

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "Morvex.h"
 #include "Ravhost.h"
@@ -76,9 +78,21 @@ private:
     // Now on the steady clock, as m_idleSince keeps it.
     static int64_t IdleStamp();
     void HandlePacket(const MorvexDetailData& packet);
+    // Hands a packet to the publish session, unless the task is ending.
+    void Send(const uint8_t* data, uint32_t length);
     // The pacing of a local file, before the packet goes out: every picture at its time, on every
-    // protocol, however far apart its key pictures are.
+    // protocol, however far apart its key pictures are; the sound that falls due while a picture
+    // waits goes out at its own time meanwhile.
     void Pace(const MorvexDetailData& packet);
+    // Keeps a local file's sound that comes ahead of its time (a file may store it well before
+    // the pictures of that time) until the pictures' clock reaches it: players over RTP that
+    // time each kind by when its packets arrive correct that by the sender reports only now and
+    // then, and some never move sound they have started to play, so sound sent early plays
+    // early. True when the packet waits.
+    bool HoldSound(const MorvexDetailData& packet);
+    // Sends, each at its time, the waiting sound that is due by `until`; drops it all once the
+    // task ends.
+    void SendHeldSound(PacingClock::Clock::time_point until);
     // Before the first packet of each new picture, waits while the task is paused (an HLS task
     // then cuts no segment).
     void HoldBetweenPictures(const MorvexDetailData& packet);
@@ -110,5 +124,11 @@ private:
     uint32_t m_heldPictureStamp = 0;
     // When the transform's last callback returned (or the publisher was made); 0 while one runs.
     std::atomic<int64_t> m_idleSince{0};
+    // The sound waiting for its time, oldest first: at most the longest gap of the pacing.
+    struct HeldSound {
+        uint32_t stamp;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<HeldSound> m_heldSound;
     uint8_t m_soundConfig[2] = {};
 };

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 class PacingClock {
 public:
@@ -21,6 +22,11 @@ public:
     // How long to wait at `now` before the picture stamped `timeStamp` (ms) goes out. A stamp
     // `longestGapMs` or more away from the previous one, either way, starts the clock again.
     Clock::duration Wait(uint32_t timeStamp, Clock::time_point now, uint32_t longestGapMs);
+    // When a packet stamped `timeStamp` (ms) is due on the clock as the pictures set it, without
+    // moving it; none before the first picture, when the next starts the clock again, or when
+    // the stamp lies `longestGapMs` or more from the latest picture's (another stretch of the
+    // file): such a packet goes at once.
+    std::optional<Clock::time_point> Due(uint32_t timeStamp, uint32_t longestGapMs) const;
     // The next picture starts the clock again.
     void Restart() { m_restart = true; }
 
