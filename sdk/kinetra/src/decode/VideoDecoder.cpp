@@ -41,8 +41,7 @@ bool VideoDecoder::HardwareAvailable()
     return available;
 }
 
-std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware,
-                                                 DecoderShare& share)
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware, int threads)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) {
@@ -55,9 +54,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool ha
         return nullptr;
     }
     decoder->m_context->pkt_timebase = stream->time_base;
-    decoder->m_seat = share.Take();  // counted in its own share
-    decoder->m_threads = share.Threads();
-    decoder->m_context->thread_count = decoder->m_threads;
+    decoder->m_threads = threads;
+    decoder->m_context->thread_count = threads;
     if (!hardware) {
         decoder->m_packedFrames.Install(decoder->m_context);
     } else {
