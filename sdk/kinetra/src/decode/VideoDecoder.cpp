@@ -41,19 +41,20 @@ bool VideoDecoder::HardwareAvailable()
     return available;
 }
 
-std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware, int threads)
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVCodecParameters& parameters,
+                                                 AVRational timeBase, bool hardware, int threads)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (codec == nullptr) {
         return nullptr;
     }
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
     decoder->m_context = avcodec_alloc_context3(codec);
     if (decoder->m_context == nullptr ||
-        avcodec_parameters_to_context(decoder->m_context, stream->codecpar) < 0) {
+        avcodec_parameters_to_context(decoder->m_context, &parameters) < 0) {
         return nullptr;
     }
-    decoder->m_context->pkt_timebase = stream->time_base;
+    decoder->m_context->pkt_timebase = timeBase;
     decoder->m_threads = threads;
     decoder->m_context->thread_count = threads;
     if (!hardware) {

@@ -4,22 +4,27 @@
 
 #include <memory>
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 #include "decode/PackedFrames.h"
 
 struct AVBufferRef;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
-struct AVStream;
 
 namespace kinetra {
 
 class VideoDecoder {
 public:
-    // Null when the stream's codec cannot be opened. `hardware` asks for VAAPI; without a device
-    // the decoder opens in software and IsHardware() says so. `threads`: frame threads, 0 for
-    // libavcodec's own choice.
-    static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware, int threads);
+    // Null when the codec cannot be opened. `hardware` asks for VAAPI; without a device the decoder
+    // opens in software and IsHardware() says so. `threads`: frame threads, 0 for libavcodec's own
+    // choice.
+    static std::unique_ptr<VideoDecoder> Open(const AVCodecParameters& codec, AVRational timeBase,
+                                              bool hardware, int threads);
     // Whether a VAAPI device can be opened on this machine (checked once).
     static bool HardwareAvailable();
     ~VideoDecoder();

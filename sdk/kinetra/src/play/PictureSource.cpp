@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -73,7 +74,9 @@ bool PictureSource::Open()
     m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
     m_times.emplace(nalCodec, m_demuxer->VideoStream()->time_base, m_frameRate);
     m_seat = m_share.Take();
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware, m_share.Threads());
+    const AVStream* stream = m_demuxer->VideoStream();
+    m_video =
+        VideoDecoder::Open(*stream->codecpar, stream->time_base, m_hardware, m_share.Threads());
     return m_video != nullptr;
 }
 
@@ -205,7 +208,7 @@ void PictureSource::ResetDecoding(int64_t keyPts)
 {
     if (m_nextVideo) {
         // The new decoder starts from the key picture the seek goes to instead.
-        m_video = std::move(m_nextVideo);
+        m_spare.Retire(std::exchange(m_video, std::move(m_nextVideo)));
     }
     if (m_video) {
         m_video->Flush();
@@ -250,7 +253,8 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
         if (!m_nextVideo) {
             return false;
         }
-        m_video = std::move(m_nextVideo);  // the old decoder has given all it held
+        // The old decoder has given all it held.
+        m_spare.Retire(std::exchange(m_video, std::move(m_nextVideo)));
         return true;
     }
     if (result < 0) {
@@ -326,8 +330,13 @@ bool PictureSource::FeedPacket()
 
 void PictureSource::SendVideoPacket(const AVPacket* packet)
 {
-    if (!m_nextVideo && RebalancesAt(packet)) {
-        m_nextVideo = VideoDecoder::Open(m_demuxer->VideoStream(), false, m_share.Threads());
+    if (!m_nextVideo && Rebalances()) {
+        if (!m_spare.Prepared()) {
+            m_spare.Prepare(*m_demuxer->VideoStream(), m_share.Threads());
+        }
+        if (StartsCleanAt(packet)) {
+            m_nextVideo = m_spare.Take();
+        }
         if (m_nextVideo) {
             m_nextVideo->SkipBPictures(m_skippingB);
             // The pictures before the key picture come first, in their order, while the new
@@ -345,11 +354,15 @@ void PictureSource::SendVideoPacket(const AVPacket* packet)
     }
 }
 
-bool PictureSource::RebalancesAt(const AVPacket* packet) const
+bool PictureSource::Rebalances() const
 {
     // A hardware decoder keeps its device; a codec without threads gains nothing.
-    return (packet->flags & AV_PKT_FLAG_KEY) != 0 && !m_video->IsHardware() &&
-           m_video->Threaded() && m_share.Changed(m_video->Threads()) &&
+    return !m_video->IsHardware() && m_video->Threaded() && m_share.Changed(m_video->Threads());
+}
+
+bool PictureSource::StartsCleanAt(const AVPacket* packet) const
+{
+    return (packet->flags & AV_PKT_FLAG_KEY) != 0 &&
            StartsClean(*m_demuxer->VideoStream()->codecpar, *packet);
 }
 
@@ -475,7 +488,8 @@ void PictureSource::Remember(const PicturePtr& picture)
 
 void PictureSource::FallBackToSoftware()
 {
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false, m_share.Threads());
+    const AVStream* stream = m_demuxer->VideoStream();
+    m_video = VideoDecoder::Open(*stream->codecpar, stream->time_base, false, m_share.Threads());
     m_fallback();
     // The software decoder starts clean: go back to the key picture of the next picture's group.
     const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;

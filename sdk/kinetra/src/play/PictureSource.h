@@ -19,6 +19,7 @@
 #include "decode/DecoderShare.h"
 #include "decode/Picture.h"
 #include "decode/PictureConverter.h"
+#include "decode/SpareDecoder.h"
 #include "decode/VideoDecoder.h"
 #include "play/FrameIndex.h"
 #include "play/PictureTimes.h"
@@ -81,8 +82,10 @@ private:
     void ResetDecoding(int64_t keyPts);
     bool TakeVideoPacket(const AVPacket* packet);
     void SendVideoPacket(const AVPacket* packet);
-    // Whether a new decoder is to take over at `packet`, for its share of the cores.
-    bool RebalancesAt(const AVPacket* packet) const;
+    // Whether a new decoder is to take over, for the decoder's share of the cores.
+    bool Rebalances() const;
+    // Whether a new decoder can take over at `packet` and lose nothing.
+    bool StartsCleanAt(const AVPacket* packet) const;
     // The decoder that takes the video packets.
     VideoDecoder& Fed() const;
     // Follows the port's B-picture setting.
@@ -110,6 +113,7 @@ private:
     // From a key picture on, the decoder that takes over once m_video has given the pictures
     // before it; null otherwise.
     std::unique_ptr<VideoDecoder> m_nextVideo;
+    SpareDecoder m_spare;                 // opens the new decoders and closes the old ones
     std::optional<PictureTimes> m_times;  // with the video decoder
     std::unique_ptr<AudioDecoder> m_audio;
     PictureConverter m_converter;
