@@ -36,7 +36,8 @@ const bool kHeapPolicySet = [] {
     return true;
 }();
 
-// Two seconds of 720p H.264, made once per run.
+// Two seconds of 720p H.264 with reference and B pictures, as cameras send, so that a decoder
+// holds pictures of its own whatever frame threads it takes; made once per run.
 const std::string& Clip720p()
 {
     static const std::string path = [] {
@@ -45,7 +46,7 @@ const std::string& Clip720p()
         kinetra_test::RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                   "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=2",
                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                  "-g", "25", out});
+                                  "-x264-params", "keyint=25:ref=4:bframes=3", out});
         return out;
     }();
     return path;

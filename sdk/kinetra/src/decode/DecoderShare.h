@@ -1,6 +1,7 @@
-// The cores that the video decoders open side by side share: each open decoder holds a seat, and
-// its frame threads are its share of the cores over the seats taken. The process's share is used
-// by every port; a test makes its own with the cores it names. Any thread.
+// The cores that the video decoders open side by side share: whoever decodes a stream holds a
+// seat while it does, and a decoder's frame threads are its share of the cores over the seats
+// taken. Every port uses the process's share; a test makes its own with the cores it names. Any
+// thread.
 #pragma once
 
 #include <atomic>
@@ -18,7 +19,7 @@ public:
     DecoderShare(const DecoderShare&) = delete;
     DecoderShare& operator=(const DecoderShare&) = delete;
 
-    // One open decoder's place in the count, given back when it goes.
+    // One decoding stream's place in the count, given back when it goes.
     class Seat {
     public:
         Seat() = default;

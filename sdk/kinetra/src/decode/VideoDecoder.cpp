@@ -41,23 +41,22 @@ bool VideoDecoder::HardwareAvailable()
     return available;
 }
 
-std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVStream* stream, bool hardware,
-                                                 DecoderShare& share)
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(const AVCodecParameters& parameters,
+                                                 AVRational timeBase, bool hardware, int threads)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (codec == nullptr) {
         return nullptr;
     }
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder);
     decoder->m_context = avcodec_alloc_context3(codec);
     if (decoder->m_context == nullptr ||
-        avcodec_parameters_to_context(decoder->m_context, stream->codecpar) < 0) {
+        avcodec_parameters_to_context(decoder->m_context, &parameters) < 0) {
         return nullptr;
     }
-    decoder->m_context->pkt_timebase = stream->time_base;
-    decoder->m_seat = share.Take();  // counted in its own share
-    decoder->m_threads = share.Threads();
-    decoder->m_context->thread_count = decoder->m_threads;
+    decoder->m_context->pkt_timebase = timeBase;
+    decoder->m_threads = threads;
+    decoder->m_context->thread_count = threads;
     if (!hardware) {
         decoder->m_packedFrames.Install(decoder->m_context);
     } else {

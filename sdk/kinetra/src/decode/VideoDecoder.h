@@ -1,29 +1,30 @@
 // libavcodec video decoding for one play thread: software, or VAAPI when asked for and present
-// (pictures are then copied back to memory). Frame threads as the ffmpeg tool uses them for a
-// decoder alone; decoders side by side share the cores (DecoderShare), each holding a seat while
-// open.
+// (pictures are then copied back to memory), with the frame threads its owner gives it.
 #pragma once
 
 #include <memory>
 
-#include "decode/DecoderShare.h"
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 #include "decode/PackedFrames.h"
 
 struct AVBufferRef;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
-struct AVStream;
 
 namespace kinetra {
 
 class VideoDecoder {
 public:
-    // Null when the stream's codec cannot be opened. `hardware` asks for VAAPI; without a device
-    // the decoder opens in software and IsHardware() says so. Its frame threads are its share of
-    // `share` as it opens.
-    static std::unique_ptr<VideoDecoder> Open(const AVStream* stream, bool hardware,
-                                              DecoderShare& share);
+    // Null when the codec cannot be opened. `hardware` asks for VAAPI; without a device the decoder
+    // opens in software and IsHardware() says so. `threads`: frame threads, 0 for libavcodec's own
+    // choice.
+    static std::unique_ptr<VideoDecoder> Open(const AVCodecParameters& codec, AVRational timeBase,
+                                              bool hardware, int threads);
     // Whether a VAAPI device can be opened on this machine (checked once).
     static bool HardwareAvailable();
     ~VideoDecoder();
@@ -48,7 +49,6 @@ public:
 private:
     VideoDecoder() = default;
 
-    DecoderShare::Seat m_seat;
     int m_threads = 0;
     AVCodecContext* m_context = nullptr;
     AVBufferRef* m_hardwareDevice = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,7 +47,6 @@ PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index
 PictureSource::~PictureSource()
 {
     av_packet_free(&m_packet);
-    av_packet_free(&m_rebalanceKey);
     av_frame_free(&m_frame);
 }
 
@@ -73,7 +73,10 @@ bool PictureSource::Open()
     }
     m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
     m_times.emplace(nalCodec, m_demuxer->VideoStream()->time_base, m_frameRate);
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), m_hardware, m_share);
+    m_seat = m_share.Take();
+    const AVStream* stream = m_demuxer->VideoStream();
+    m_video =
+        VideoDecoder::Open(*stream->codecpar, stream->time_base, m_hardware, m_share.Threads());
     return m_video != nullptr;
 }
 
@@ -203,6 +206,10 @@ void PictureSource::Reposition(const FrameIndex::Group& group)
 
 void PictureSource::ResetDecoding(int64_t keyPts)
 {
+    if (m_nextVideo) {
+        // The new decoder starts from the key picture the seek goes to instead.
+        m_spare.Retire(std::exchange(m_video, std::move(m_nextVideo)));
+    }
     if (m_video) {
         m_video->Flush();
     }
@@ -215,8 +222,6 @@ void PictureSource::ResetDecoding(int64_t keyPts)
     if (m_times) {
         m_times->Restart(keyPts);
     }
-    // The flush ended the old decoder's drain; a new one waits for the next key picture.
-    av_packet_free(&m_rebalanceKey);
     m_draining = false;
     m_keyTimes.clear();
     m_recent.clear();
@@ -233,9 +238,6 @@ PicturePtr PictureSource::DecodeNext()
             }
             continue;
         }
-        if (m_rebalanceKey != nullptr) {
-            continue;  // a decoding error while the old decoder drains: it gives the rest
-        }
         if (m_draining || !FeedPacket()) {
             return nullptr;
         }
@@ -248,10 +250,11 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
 {
     const int result = m_video->Receive(m_frame);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-        if (m_rebalanceKey == nullptr) {
+        if (!m_nextVideo) {
             return false;
         }
-        Rebalance();  // the old decoder has given all it held
+        // The old decoder has given all it held.
+        m_spare.Retire(std::exchange(m_video, std::move(m_nextVideo)));
         return true;
     }
     if (result < 0) {
@@ -294,7 +297,7 @@ bool PictureSource::FeedPacket()
     if (!m_demuxer->ReadPacket(m_packet)) {
         m_draining = true;
         if (m_video) {
-            m_video->Send(nullptr);
+            Fed().Send(nullptr);
         }
         return m_video != nullptr;
     }
@@ -325,19 +328,25 @@ bool PictureSource::FeedPacket()
     return true;
 }
 
-void PictureSource::SendVideoPacket(AVPacket* packet)
+void PictureSource::SendVideoPacket(const AVPacket* packet)
 {
-    if (RebalancesAt(packet)) {
-        // The pictures before the key picture, in their order, from the old decoder first.
-        m_rebalanceKey = av_packet_alloc();
-        if (m_rebalanceKey != nullptr) {
-            av_packet_move_ref(m_rebalanceKey, packet);
+    if (!m_nextVideo && Rebalances()) {
+        if (!m_spare.Prepared()) {
+            m_spare.Prepare(*m_demuxer->VideoStream(), m_share.Threads());
+        }
+        if (StartsCleanAt(packet)) {
+            m_nextVideo = m_spare.Take();
+        }
+        if (m_nextVideo) {
+            m_nextVideo->SkipBPictures(m_skippingB);
+            // The pictures before the key picture come first, in their order, while the new
+            // decoder already works on the key picture.
             m_video->Send(nullptr);
-            return;
         }
     }
-    if (m_video->Send(packet) < 0) {
-        if (m_video->IsHardware()) {
+    VideoDecoder& fed = Fed();
+    if (fed.Send(packet) < 0) {
+        if (fed.IsHardware()) {
             FallBackToSoftware();
         } else {
             ++m_decodeFailures;
@@ -345,25 +354,21 @@ void PictureSource::SendVideoPacket(AVPacket* packet)
     }
 }
 
-bool PictureSource::RebalancesAt(const AVPacket* packet) const
+bool PictureSource::Rebalances() const
 {
     // A hardware decoder keeps its device; a codec without threads gains nothing.
-    return (packet->flags & AV_PKT_FLAG_KEY) != 0 && !m_video->IsHardware() &&
-           m_video->Threaded() && m_share.Changed(m_video->Threads()) &&
+    return !m_video->IsHardware() && m_video->Threaded() && m_share.Changed(m_video->Threads());
+}
+
+bool PictureSource::StartsCleanAt(const AVPacket* packet) const
+{
+    return (packet->flags & AV_PKT_FLAG_KEY) != 0 &&
            StartsClean(*m_demuxer->VideoStream()->codecpar, *packet);
 }
 
-void PictureSource::Rebalance()
+VideoDecoder& PictureSource::Fed() const
 {
-    m_video.reset();  // its seat goes before the new decoder counts its share
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false, m_share);
-    if (m_video != nullptr) {
-        m_video->SkipBPictures(m_skippingB);
-    }
-    if (m_video == nullptr || m_video->Send(m_rebalanceKey) < 0) {
-        ++m_decodeFailures;
-    }
-    av_packet_free(&m_rebalanceKey);
+    return m_nextVideo ? *m_nextVideo : *m_video;
 }
 
 // Our recordings carry the recorder time in the key pictures' metadata (docs/formats.md). Other
@@ -428,6 +433,9 @@ void PictureSource::SkipBPictures()
     }
     m_skippingB = skip;
     m_video->SkipBPictures(skip);
+    if (m_nextVideo) {
+        m_nextVideo->SkipBPictures(skip);
+    }
     // Counting pictures no longer gives their numbers: they are taken from the time stamps.
     m_nextNumber = -1;
 }
@@ -480,7 +488,8 @@ void PictureSource::Remember(const PicturePtr& picture)
 
 void PictureSource::FallBackToSoftware()
 {
-    m_video = VideoDecoder::Open(m_demuxer->VideoStream(), false, m_share);
+    const AVStream* stream = m_demuxer->VideoStream();
+    m_video = VideoDecoder::Open(*stream->codecpar, stream->time_base, false, m_share.Threads());
     m_fallback();
     // The software decoder starts clean: go back to the key picture of the next picture's group.
     const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;

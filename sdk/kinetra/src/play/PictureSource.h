@@ -2,10 +2,10 @@
 // each picture (counting on from the one before, or by its time stamp where the count is lost, as
 // while B pictures are skipped; pictures their container left unstamped get one from PictureTimes),
 // keeps the recent ones so that stepping back is served from memory, and seeks by decoding from
-// the key picture before the target. Audio met on the way goes to the audio sink. When the
-// decoder's share of the cores has changed by half or double since it opened, a new decoder takes
-// over at the next key picture it can start from, after the old one has given every picture it
-// holds. Play thread only.
+// the key picture before the target. Audio met on the way goes to the audio sink. It holds a seat
+// in the decoders' share of the cores; when its decoder's share has halved or doubled since it
+// opened, a new decoder takes the stream from the next key picture it can start from, and gives
+// pictures once the old one has given every picture it holds. Play thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "decode/DecoderShare.h"
 #include "decode/Picture.h"
 #include "decode/PictureConverter.h"
+#include "decode/SpareDecoder.h"
 #include "decode/VideoDecoder.h"
 #include "play/FrameIndex.h"
 #include "play/PictureTimes.h"
@@ -80,11 +81,13 @@ private:
     // `keyPts`: the time of the key picture decoding starts from, AV_NOPTS_VALUE when unknown.
     void ResetDecoding(int64_t keyPts);
     bool TakeVideoPacket(const AVPacket* packet);
-    void SendVideoPacket(AVPacket* packet);
-    // Whether the decoder is to be opened again at `packet`, for its share of the cores.
-    bool RebalancesAt(const AVPacket* packet) const;
-    // The old decoder has given all it held: the new one starts with the key picture kept.
-    void Rebalance();
+    void SendVideoPacket(const AVPacket* packet);
+    // Whether a new decoder is to take over, for the decoder's share of the cores.
+    bool Rebalances() const;
+    // Whether a new decoder can take over at `packet` and lose nothing.
+    bool StartsCleanAt(const AVPacket* packet) const;
+    // The decoder that takes the video packets.
+    VideoDecoder& Fed() const;
     // Follows the port's B-picture setting.
     void SkipBPictures();
     void ReadRecorderTime(const AVPacket* packet, const media::RecordingMetadata& metadata);
@@ -105,10 +108,12 @@ private:
     RecordingExtensions::Events m_extensionEvents;
     std::unique_ptr<RecordingExtensions> m_extensions;
     DecoderShare& m_share;
-    std::unique_ptr<VideoDecoder> m_video;
-    // The key picture a new decoder starts from while the old one gives what it holds; null
-    // otherwise.
-    AVPacket* m_rebalanceKey = nullptr;
+    DecoderShare::Seat m_seat;              // with the video decoder
+    std::unique_ptr<VideoDecoder> m_video;  // gives the pictures
+    // From a key picture on, the decoder that takes over once m_video has given the pictures
+    // before it; null otherwise.
+    std::unique_ptr<VideoDecoder> m_nextVideo;
+    SpareDecoder m_spare;                 // opens the new decoders and closes the old ones
     std::optional<PictureTimes> m_times;  // with the video decoder
     std::unique_ptr<AudioDecoder> m_audio;
     PictureConverter m_converter;
