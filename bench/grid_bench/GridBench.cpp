@@ -12,9 +12,9 @@
 // (those of them the layer never handed to a window), grid_cores_used= (our CPU seconds over the
 // wall time, median), grid_open_gui_ms= (the longest the GUI thread went without its event loop
 // from the 16 opens until every window showed a picture, worst run), grid_all_shown_ms= (from the
-// first open until every window showed a picture, worst run; goal: 1 s), grid_cpu_ratio_vs_ffmpeg=
-// and grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders given the frame threads the player's take
-// side by side).
+// first open until every window showed a picture, worst run; goal: 1 s; grid_all_shown_ms_runs=
+// each run's), grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders
+// given the frame threads the player's take side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -408,8 +408,10 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
     double longestAllShownMs = -1;
     std::vector<double> cores;
     QStringList eachDropped;
+    QStringList eachAllShown;
     for (const GridRun& run : runs) {
         eachDropped << QString::number(run.dropped);
+        eachAllShown << QString::number(run.allShownMs, 'f', 0);
         if (run.dropped > worstDropped) {
             worstDropped = run.dropped;
             itsNotPresented = run.notPresented;
@@ -425,7 +427,8 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
     std::printf("grid_dropped_frames_runs=%s\n", qPrintable(eachDropped.join(',')));
     std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
     std::printf("grid_open_gui_ms=%.0f\n", longestOpenMs);
-    std::printf("grid_all_shown_ms=%.0f\n", longestAllShownMs);
+    std::printf("grid_all_shown_ms=%.0f\ngrid_all_shown_ms_runs=%s\n", longestAllShownMs,
+                qPrintable(eachAllShown.join(',')));
     std::fflush(stdout);
     return done ? 0 : 1;
 }
