@@ -1,8 +1,8 @@
 // Builds a file's FrameIndex on its own worker thread, reading the file a second time without
 // decoding. Owned by the port; Cancel (or the destructor) stops and joins the worker, so the
-// completion call never runs after it. While held, the worker neither opens nor reads the file:
-// a play that starts waits for no index for its first picture, and reading the whole file beside
-// it would take the cores that picture needs.
+// completion call never runs after it. While held, the worker reads no further (nor opens the
+// file, if it has not yet): a play that starts waits for no index for its first picture, and
+// reading the whole file beside it would take the cores that picture needs.
 #pragma once
 
 #include <atomic>
