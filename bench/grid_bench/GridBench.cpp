@@ -11,9 +11,10 @@
 // reached the screen, worst run; grid_dropped_frames_runs= each run's), grid_dropped_not_presented=
 // (those of them the layer never handed to a window), grid_cores_used= (our CPU seconds over the
 // wall time, median), grid_open_gui_ms= (the longest the GUI thread went without its event loop
-// from the 16 opens until every window showed a picture, worst run), grid_cpu_ratio_vs_ffmpeg= and
-// grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders given the frame threads the player's take
-// side by side).
+// from the 16 opens until every window showed a picture, worst run), grid_all_shown_ms= (from the
+// first open until every window showed a picture, worst run; goal: 1 s; grid_all_shown_ms_runs=
+// each run's), grid_cpu_ratio_vs_ffmpeg= and grid_cpu_ratio_vs_ffmpeg_our_threads= (its decoders
+// given the frame threads the player's take side by side).
 // Goals: no dropped picture, at most 1.5 cores, a ratio of at most 1.3.
 // Seek: on a 1920x1080 recording encoded as a recorder would (10 minutes by default, a key picture
 // every 10 s, B pictures), first_frame_ms= from the open to the first picture on screen and
@@ -141,7 +142,8 @@ struct GridRun {
     double coresUsed = -1;
     long long dropped = -1;
     long long notPresented = -1;  // of the dropped: never handed to the window by the layer
-    double openMs = -1;  // the longest GUI stall from the 16 opens to a picture in every window
+    double openMs = -1;      // the longest GUI stall from the 16 opens to a picture in every window
+    double allShownMs = -1;  // from the first open to a picture on screen in every window
 };
 
 GridRun PlayGrid(const QStringList& clips, int seconds)
@@ -170,6 +172,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     if (!Until(allShown, 60000))
         return run;
     const double openMs = stall->LongestMs();
+    const double allShownMs = wall.nsecsElapsed() / 1e6;
     stall.reset();  // its ticks would count as playing's CPU
     const bool allEnded = Until([&] { return ended == kGridWindows; }, seconds * 3000 + 60000);
     const double cpu = CpuSeconds(RUSAGE_SELF) - before;
@@ -203,6 +206,7 @@ GridRun PlayGrid(const QStringList& clips, int seconds)
     run.dropped = dropped;
     run.notPresented = notPresented;
     run.openMs = openMs;
+    run.allShownMs = allShownMs;
     return run;
 }
 
@@ -412,10 +416,13 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
     long long worstDropped = -1;
     long long itsNotPresented = -1;
     double longestOpenMs = -1;
+    double longestAllShownMs = -1;
     std::vector<double> cores;
     QStringList eachDropped;
+    QStringList eachAllShown;
     for (const GridRun& run : runs) {
         eachDropped << QString::number(run.dropped);
+        eachAllShown << QString::number(run.allShownMs, 'f', 0);
         if (run.dropped > worstDropped) {
             worstDropped = run.dropped;
             itsNotPresented = run.notPresented;
@@ -423,6 +430,7 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
         if (run.coresUsed >= 0)
             cores.push_back(run.coresUsed);
         longestOpenMs = std::max(longestOpenMs, run.openMs);
+        longestAllShownMs = std::max(longestAllShownMs, run.allShownMs);
     }
     std::sort(cores.begin(), cores.end());
     std::printf("grid_dropped_frames=%lld\ngrid_dropped_not_presented=%lld\n", worstDropped,
@@ -430,6 +438,8 @@ int RunGrid(const QTemporaryDir& dir, int seconds)
     std::printf("grid_dropped_frames_runs=%s\n", qPrintable(eachDropped.join(',')));
     std::printf("grid_cores_used=%.2f\n", cores.empty() ? -1.0 : cores[cores.size() / 2]);
     std::printf("grid_open_gui_ms=%.0f\n", longestOpenMs);
+    std::printf("grid_all_shown_ms=%.0f\ngrid_all_shown_ms_runs=%s\n", longestAllShownMs,
+                qPrintable(eachAllShown.join(',')));
     std::fflush(stdout);
     return done ? 0 : 1;
 }

@@ -22,16 +22,13 @@ QString Slashed(QString path)
     return path.replace('\\', '/');
 }
 
-using FlagReader = bool (*)(const QString&, const pendula::MediaFileFacts&, bool*);
-
-// Probes the file and reads one yes/no fact from it; the answer is left untouched on failure.
-bool ReadFileFlag(const QString& path, FlagReader read, bool* answer)
+// Reads one mark of the file's first key frame; the answer is left untouched on failure.
+bool ReadMark(const QString& path, bool pendula::RecordingFacts::*mark, bool* answer)
 {
-    pendula::MediaFileFacts facts;
-    bool flag = false;
-    if (answer == nullptr || !pendula::ProbeMediaFile(path, &facts) || !read(path, facts, &flag))
+    pendula::RecordingFacts marks;
+    if (answer == nullptr || !pendula::ReadFirstKeyFrameMarks(path, &marks))
         return false;
-    *answer = flag;
+    *answer = marks.*mark;
     return true;
 }
 
@@ -115,12 +112,12 @@ QString CPlayHelper::LinkFolderAndFileName(QString folder, QString name)
 
 bool CPlayHelper::IsEncryption(QString path, bool* encrypted)
 {
-    return ReadFileFlag(path, pendula::ReadEncryption, encrypted);
+    return ReadMark(path, &pendula::RecordingFacts::encrypted, encrypted);
 }
 
 bool CPlayHelper::IsSRFile(QString path, bool* isFisheye)
 {
-    return ReadFileFlag(path, pendula::ReadFisheyeMarking, isFisheye);
+    return ReadMark(path, &pendula::RecordingFacts::fisheye, isFisheye);
 }
 
 bool CPlayHelper::GetFileGlobalTimeRange(QString path, FILE_INFO_SYNC* range)

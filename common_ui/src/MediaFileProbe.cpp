@@ -99,7 +99,8 @@ bool ReadHeader(const QString& path, MediaHeader* header)
                                   static_cast<std::size_t>(head.size()), *header);
 }
 
-FormatContext OpenContainer(const QString& path, bool skipHeader)
+// `probe`: learn the streams by reading and decoding the first packets.
+FormatContext OpenContainer(const QString& path, bool skipHeader, bool probe)
 {
     AVDictionary* options = nullptr;
     if (skipHeader)
@@ -111,7 +112,7 @@ FormatContext OpenContainer(const QString& path, bool skipHeader)
     if (opened < 0)
         return nullptr;
     FormatContext context(raw);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0)
+    if (probe && avformat_find_stream_info(context.get(), nullptr) < 0)
         return nullptr;
     return context;
 }
@@ -261,7 +262,7 @@ bool ProbeMediaFile(const QString& path, MediaFileFacts* facts)
     MediaHeader header;
     facts->hasMediaHeader = ReadHeader(path, &header);
     facts->headerSystemFormat = facts->hasMediaHeader ? header.systemFormat : 0;
-    FormatContext context = OpenContainer(path, facts->hasMediaHeader);
+    FormatContext context = OpenContainer(path, facts->hasMediaHeader, true);
     if (!context)
         return false;
     facts->streams = _FA_FILE_INFO_();
@@ -278,17 +279,37 @@ bool ProbeMediaFile(const QString& path, MediaFileFacts* facts)
            context->nb_streams > 0;
 }
 
-// Only our recordings carry an encryption descriptor; other files are plain.
-bool ReadEncryption(const QString&, const MediaFileFacts& facts, bool* encrypted)
+// Only our recordings carry the marks, in H.264 and H.265 video; other files are plain. Streams
+// are taken as the packets make them known (a program stream announces none before), so that
+// nothing is decoded to learn about them.
+bool ReadFirstKeyFrameMarks(const QString& path, RecordingFacts* marks)
 {
-    *encrypted = facts.recording.encrypted;
-    return true;
-}
-
-bool ReadFisheyeMarking(const QString&, const MediaFileFacts& facts, bool* fisheye)
-{
-    *fisheye = facts.recording.fisheye;
-    return true;
+    MediaHeader header;
+    FormatContext context = OpenContainer(path, ReadHeader(path, &header), false);
+    if (!context)
+        return false;
+    *marks = RecordingFacts();
+    AVPacket* packet = av_packet_alloc();
+    for (int limit = kHeadPackets;
+         limit > 0 && packet != nullptr && av_read_frame(context.get(), packet) >= 0; --limit) {
+        const AVCodecParameters* codec = context->streams[packet->stream_index]->codecpar;
+        const bool keyFrame =
+            codec->codec_type == AVMEDIA_TYPE_VIDEO && (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        if (keyFrame &&
+            (codec->codec_id == AV_CODEC_ID_H264 || codec->codec_id == AV_CODEC_ID_HEVC)) {
+            media::RecordingMetadata metadata;
+            media::ReadAccessUnitMetadata(
+                codec->codec_id == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265,
+                packet->data, static_cast<size_t>(packet->size), metadata);
+            marks->fisheye = metadata.fisheye;
+            marks->encrypted = metadata.encryption.has_value();
+        }
+        av_packet_unref(packet);
+        if (keyFrame)
+            break;
+    }
+    av_packet_free(&packet);
+    return context->nb_streams > 0;
 }
 
 // The recorder time carried in the video; without it the container's creation time and its

@@ -33,10 +33,13 @@ struct MediaFileFacts {
 // Opens and probes `path`; false when it is not a readable media file.
 bool ProbeMediaFile(const QString& path, MediaFileFacts* facts);
 
-// The recording questions, one function each: from the extensions carried in the video (recorder
-// time, fisheye marking, encryption descriptor) where the file has them, else from the container.
-bool ReadEncryption(const QString& path, const MediaFileFacts& facts, bool* encrypted);
-bool ReadFisheyeMarking(const QString& path, const MediaFileFacts& facts, bool* fisheye);
+// The marks of the first key frame of `path` (fisheye, encryption; `fisheye` and `encrypted` of
+// `marks`), read without probing the streams: opening a file to play it asks them, and the
+// playback layer probes the file itself. False when it is not a readable media file.
+bool ReadFirstKeyFrameMarks(const QString& path, RecordingFacts* marks);
+
+// The recording questions that need the whole probe: from the extensions carried in the video
+// where the file has them, else from the container.
 // Begin and end recorder time in milliseconds since 1970 (wall clock).
 bool ReadRecorderTimeRange(const QString& path, const MediaFileFacts& facts, uint64_t* beginMs,
                            uint64_t* endMs);

@@ -3,6 +3,7 @@
 // length, learns it from its pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,10 +12,11 @@
 #include <unistd.h>
 
 #include "CallbackRecorder.h"
-#include "testkit/FfmpegMedia.h"
 #include "Kinetra.h"
+#include "LibavLogCapture.h"
 #include "TestEnv.h"
 #include "media/MediaHeaderReader.h"
+#include "testkit/FfmpegMedia.h"
 
 namespace {
 
@@ -155,6 +157,56 @@ TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
     EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
     std::remove(path.c_str());
 }
+
+struct ProbeCase {
+    const char* name;
+    int probes;  // libavformat's searches for stream parameters, from the open to the index
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+int Probes(const std::string& log)
+{
+    int probes = 0;
+    for (size_t at = log.find("Before avformat_find_stream_info()"); at != std::string::npos;
+         at = log.find("Before avformat_find_stream_info()", at + 1)) {
+        ++probes;
+    }
+    return probes;
+}
+
+class KinetraFileProbes : public ::testing::TestWithParam<ProbeCase> {};
+
+// An open probes the file once where its container declares its streams: the index reads the file
+// again on what the opening learnt. Program and transport streams make their streams known only as
+// they come, and the index probes them itself. A play started before the index is read holds the
+// index back until its first picture; a pause before that picture lets it go on.
+TEST_P(KinetraFileProbes, TheIndexTakesOverTheOpeningsProbe)
+{
+    const LibavLogCapture log(AV_LOG_DEBUG);
+    CallbackRecorder recorder;
+    ScopedPort port;
+    ASSERT_TRUE(OpenOn(port, recorder, testenv::Fixture(GetParam().name)));
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 100u);
+    EXPECT_EQ(Probes(LibavLogCapture::Text()), GetParam().probes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, KinetraFileProbes,
+                         ::testing::Values(ProbeCase{"h264_aac.mp4", 1},
+                                           ProbeCase{"h264_ulaw.mov", 1},
+                                           ProbeCase{"h264_alaw.mkv", 1}, ProbeCase{"mjpeg.avi", 1},
+                                           ProbeCase{"h264.ps", 2}, ProbeCase{"h264.ts", 2}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, KinetraFile,

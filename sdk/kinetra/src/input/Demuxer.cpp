@@ -117,11 +117,9 @@ void Demuxer::SetAudioFormat(int sampleRate, int channels)
     }
 }
 
-std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
-                                       const std::string& formatName, bool live, uint32_t& error)
+std::unique_ptr<Demuxer> Demuxer::Create(std::shared_ptr<ByteSource> source, bool live)
 {
     std::unique_ptr<Demuxer> demuxer(new Demuxer);
-    error = KNTR4_ERR_MEMORY;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (buffer == nullptr) {
         return nullptr;
@@ -144,6 +142,58 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
         demuxer->m_format->probesize = kLiveProbeBytes;
         demuxer->m_format->max_analyze_duration = kLiveAnalyzeUs;
     }
+    return demuxer;
+}
+
+bool Demuxer::OpenContainer(const AVInputFormat* format)
+{
+    // On failure avformat_open_input frees the context it was given.
+    if (avformat_open_input(&m_format, nullptr, format, nullptr) < 0) {
+        m_format = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Demuxer::Probe()
+{
+    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+        return false;
+    }
+    GiveG711Defaults();
+    m_videoIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    return m_videoIndex >= 0 || m_audioIndex >= 0;
+}
+
+bool Demuxer::TakeVideo(const VideoProbe& probe)
+{
+    if ((m_format->ctx_flags & AVFMTCTX_NOHEADER) != 0 || probe.codec == nullptr ||
+        probe.index < 0 || probe.index >= static_cast<int>(m_format->nb_streams)) {
+        return false;
+    }
+    AVStream* stream = m_format->streams[probe.index];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+        stream->codecpar->codec_id != probe.codec->codec_id) {
+        return false;
+    }
+    // What the probe learnt by decoding (the reordering delay among it) shapes the time stamps
+    // libavformat gives the packets: both readings must see the same ones.
+    if (avcodec_parameters_copy(stream->codecpar, probe.codec.get()) < 0) {
+        return false;
+    }
+    m_videoIndex = probe.index;
+    return true;
+}
+
+std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
+                                       const std::string& formatName, bool live, uint32_t& error)
+{
+    error = KNTR4_ERR_MEMORY;
+    std::unique_ptr<Demuxer> demuxer = Create(std::move(source), live);
+    if (!demuxer) {
+        return nullptr;
+    }
     demuxer->LookForG711();
     // libavformat takes the audio ids of a program stream for MPEG audio; the stream map says
     // which are G.711, and forcing the codec also keeps the MPEG audio parser off them.
@@ -151,25 +201,50 @@ std::unique_ptr<Demuxer> Demuxer::Open(std::shared_ptr<ByteSource> source,
     const AVInputFormat* forced =
         formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
     error = KNTR4_ERR_FORMAT;
-    // On failure avformat_open_input frees the context it was given.
-    if (avformat_open_input(&demuxer->m_format, nullptr, forced, nullptr) < 0) {
-        demuxer->m_format = nullptr;
-        return nullptr;
-    }
-    if (avformat_find_stream_info(demuxer->m_format, nullptr) < 0) {
-        return nullptr;
-    }
-    demuxer->GiveG711Defaults();
-    demuxer->m_videoIndex =
-        av_find_best_stream(demuxer->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    demuxer->m_audioIndex =
-        av_find_best_stream(demuxer->m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (demuxer->m_videoIndex < 0 && demuxer->m_audioIndex < 0) {
+    if (!demuxer->OpenContainer(forced) || !demuxer->Probe()) {
         return nullptr;
     }
     demuxer->m_openBudget = -1;
     error = KNTR4_ERR_NONE;
     return demuxer;
+}
+
+std::unique_ptr<Demuxer> Demuxer::OpenVideo(std::shared_ptr<ByteSource> source,
+                                            const std::string& formatName, const VideoProbe& probe,
+                                            uint32_t& error)
+{
+    error = KNTR4_ERR_MEMORY;
+    std::unique_ptr<Demuxer> demuxer = Create(source, false);
+    if (!demuxer) {
+        return nullptr;
+    }
+    error = KNTR4_ERR_FORMAT;
+    if (!demuxer->OpenContainer(probe.format)) {
+        return nullptr;
+    }
+    if (!demuxer->TakeVideo(probe)) {
+        return source->Seek(0, SEEK_SET) == 0 ? Open(std::move(source), formatName, false, error)
+                                              : nullptr;
+    }
+    error = KNTR4_ERR_NONE;
+    return demuxer;
+}
+
+VideoProbe Demuxer::ProbedVideo() const
+{
+    VideoProbe probe;
+    probe.format = m_format->iformat;
+    probe.frameRate = FrameRate();
+    const AVStream* video = VideoStream();
+    AVCodecParameters* codec = video != nullptr ? avcodec_parameters_alloc() : nullptr;
+    if (codec == nullptr || avcodec_parameters_copy(codec, video->codecpar) < 0) {
+        avcodec_parameters_free(&codec);
+        return probe;
+    }
+    probe.index = video->index;
+    probe.codec = std::shared_ptr<const AVCodecParameters>(
+        codec, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+    return probe;
 }
 
 Demuxer::~Demuxer()

@@ -13,12 +13,23 @@ extern "C" {
 
 #include "input/ByteSource.h"
 
+struct AVCodecParameters;
 struct AVFormatContext;
+struct AVInputFormat;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
 
 namespace kinetra {
+
+// What the probe of a medium learnt about its video, so that another reader of the same medium
+// can do without probing it again. Plain data, any thread.
+struct VideoProbe {
+    const AVInputFormat* format = nullptr;
+    int index = -1;
+    std::shared_ptr<const AVCodecParameters> codec;
+    double frameRate = 25.0;
+};
 
 class Demuxer {
 public:
@@ -27,6 +38,12 @@ public:
     // `error` then holds a KNTR4_ERR_ code.
     static std::unique_ptr<Demuxer> Open(std::shared_ptr<ByteSource> source,
                                          const std::string& formatName, bool live, uint32_t& error);
+    // Opens the medium `probe` was taken from again, for its video alone. Where the container
+    // declares its streams in its header the probe's findings are taken over; where it makes them
+    // known only as they come (program and transport streams), it is probed as Open does.
+    static std::unique_ptr<Demuxer> OpenVideo(std::shared_ptr<ByteSource> source,
+                                              const std::string& formatName,
+                                              const VideoProbe& probe, uint32_t& error);
     ~Demuxer();
     Demuxer(const Demuxer&) = delete;
     Demuxer& operator=(const Demuxer&) = delete;
@@ -46,6 +63,7 @@ public:
     int64_t DurationMs() const;  // 0 when unknown
     int64_t StartPts() const;    // first video time stamp in the video time base, 0 when unknown
     double FrameRate() const;    // pictures per second, 25 when the medium does not say
+    VideoProbe ProbedVideo() const;  // on the thread that opened it, before any other reads
     int64_t CreationTimeUs() const;  // recorder start from the container, 0 when absent
     // The sample rate and channel count of a G.711 stream of a program stream, as a media header
     // gives them (0 keeps a value). Before the audio is decoded.
@@ -53,6 +71,14 @@ public:
 
 private:
     Demuxer() = default;
+    // The I/O and format contexts over `source`, before the container is opened; null without
+    // memory.
+    static std::unique_ptr<Demuxer> Create(std::shared_ptr<ByteSource> source, bool live);
+    bool OpenContainer(const AVInputFormat* format);
+    bool Probe();
+    // Takes the video stream and its parameters from `probe`; false when the container does not
+    // declare that stream itself.
+    bool TakeVideo(const VideoProbe& probe);
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
     static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
     // Reads the first bytes (kept to be read again) for a program stream map naming G.711 audio.

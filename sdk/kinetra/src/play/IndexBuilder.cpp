@@ -50,10 +50,11 @@ bool IsLeading(const AVPacket& packet, const FrameIndex::Group& group, AVCodecID
 }  // namespace
 
 IndexBuilder::IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
-                           std::function<void()> done)
+                           VideoProbe probe, std::function<void()> done)
     : m_path(std::move(path)),
       m_startOffset(startOffset),
       m_formatName(std::move(formatName)),
+      m_probe(std::move(probe)),
       m_done(std::move(done))
 {
 }
@@ -70,10 +71,38 @@ IndexBuilder::~IndexBuilder()
 
 void IndexBuilder::Cancel()
 {
-    m_cancel = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cancel = true;
+    }
+    m_released.notify_all();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
         m_thread.join();
     }
+}
+
+void IndexBuilder::Hold()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_holds;
+}
+
+void IndexBuilder::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_holds;
+    }
+    m_released.notify_all();
+}
+
+bool IndexBuilder::WaitWhileHeld()
+{
+    if (m_holds.load() > 0) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_released.wait(lock, [this] { return m_cancel || m_holds.load() <= 0; });
+    }
+    return !m_cancel;
 }
 
 std::shared_ptr<const FrameIndex> IndexBuilder::Index() const
@@ -89,17 +118,20 @@ bool IndexBuilder::IsWorkerThread() const
 
 void IndexBuilder::Run()
 {
+    if (!WaitWhileHeld()) {
+        return;
+    }
     std::shared_ptr<ByteSource> source = FileByteSource::Open(m_path, m_startOffset);
     uint32_t error = 0;
     std::unique_ptr<Demuxer> demuxer =
-        source ? Demuxer::Open(source, m_formatName, false, error) : nullptr;
+        source ? Demuxer::OpenVideo(source, m_formatName, m_probe, error) : nullptr;
     if (!demuxer || demuxer->VideoStream() == nullptr) {
         return;
     }
     const int videoIndex = demuxer->VideoStream()->index;
     const AVCodecID codec = demuxer->VideoStream()->codecpar->codec_id;
     const AVRational timeBase = demuxer->VideoStream()->time_base;
-    PictureSpan span(demuxer->FrameRate());
+    PictureSpan span(m_probe.frameRate);
     std::vector<FrameIndex::Group> groups;
     uint32_t count = 0;
     // Where a seek by byte starts for the pictures from here on: the position of the first picture
@@ -110,7 +142,7 @@ void IndexBuilder::Run()
     uint32_t keysSinceAnchor = 0;
     uint32_t keys = 0;
     AVPacket* packet = av_packet_alloc();
-    while (!m_cancel && demuxer->ReadPacket(packet)) {
+    while (WaitWhileHeld() && demuxer->ReadPacket(packet)) {
         if (packet->stream_index == videoIndex) {
             const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
             if (packet->pos >= 0 && (key || count == 0)) {

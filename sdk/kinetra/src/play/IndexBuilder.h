@@ -1,23 +1,28 @@
 // Builds a file's FrameIndex on its own worker thread, reading the file a second time without
 // decoding. Owned by the port; Cancel (or the destructor) stops and joins the worker, so the
-// completion call never runs after it.
+// completion call never runs after it. While held, the worker reads no further (nor opens the
+// file, if it has not yet): a play that starts waits for no index for its first picture, and
+// reading the whole file beside it would take the cores that picture needs.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "input/Demuxer.h"
 #include "play/FrameIndex.h"
 
 namespace kinetra {
 
 class IndexBuilder {
 public:
-    // `done` runs on the worker after the index is published.
-    IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
+    // `probe` is what the port's own opening learnt about the file; `done` runs on the worker
+    // after the index is published.
+    IndexBuilder(std::string path, int64_t startOffset, std::string formatName, VideoProbe probe,
                  std::function<void()> done);
     ~IndexBuilder();
     IndexBuilder(const IndexBuilder&) = delete;
@@ -26,20 +31,28 @@ public:
     // Starts the worker, once the owner can take the completion call.
     void Start();
     void Cancel();
+    // Holding is counted: the worker goes on once every Hold has had its Release.
+    void Hold();
+    void Release();
     // Null until the index is complete.
     std::shared_ptr<const FrameIndex> Index() const;
     bool IsWorkerThread() const;
 
 private:
     void Run();
+    // False once cancelled.
+    bool WaitWhileHeld();
 
     const std::string m_path;
     const int64_t m_startOffset;
     const std::string m_formatName;
+    const VideoProbe m_probe;
     const std::function<void()> m_done;
 
     std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_holds{0};
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
     std::shared_ptr<const FrameIndex> m_index;
     std::thread m_thread;
 };

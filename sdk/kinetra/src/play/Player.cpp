@@ -159,6 +159,9 @@ void Player::Run()
         m_setup.started();
     }
     const bool ready = Prepare();
+    if (!ready) {
+        FirstPictureDone();
+    }
     // A stop wakes a stream's demuxer with the end of its data: that is no failure.
     if (!ready && !Stopping()) {
         ReportRunTime(KNTR4_RUNTIME_PLAY,
@@ -190,6 +193,7 @@ void Player::Run()
         }
         PlayStep();
     }
+    FirstPictureDone();
     FailPending();
     // The id of an ended thread may be given to a new one, which is not this player's.
     m_threadId = std::thread::id();
@@ -344,6 +348,7 @@ bool Player::WaitUntil(PlayClock::Clock::time_point due)
 
 uint32_t Player::Perform(const Request& request)
 {
+    FirstPictureDone();
     if (request.command != Command::Settle && !OpenSource()) {
         return KNTR4_ERR_FORMAT;
     }
@@ -411,10 +416,12 @@ void Player::Show(const PicturePtr& picture)
     m_current = picture->number;
     m_currentStamp = picture->stampMs;
     m_presenter.Present(picture, static_cast<int>(std::lround(m_source->FrameRate())));
+    FirstPictureDone();
 }
 
 void Player::ReachEnd()
 {
+    FirstPictureDone();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_atEnd || m_stop) {
@@ -479,6 +486,13 @@ RecordingExtensions::Events Player::ExtensionEvents()
     };
     events.wrongKey = [this] { ReportRunTime(KNTR4_RUNTIME_PLAY, KNTR4_RUNERR_KEY); };
     return events;
+}
+
+void Player::FirstPictureDone()
+{
+    if (!std::exchange(m_firstPictureDone, true) && m_setup.firstPictureDone) {
+        m_setup.firstPictureDone();
+    }
 }
 
 void Player::FailPending()

@@ -46,6 +46,9 @@ public:
         std::function<std::shared_ptr<const FrameIndex>()> index;
         std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
         std::function<void()> started;  // runs first on the play thread, may be empty
+        // Runs once on the play thread when the first picture is out, or when none is coming
+        // without a further call (a failure, the end, a step or seek, a stop); may be empty.
+        std::function<void()> firstPictureDone;
         std::shared_ptr<const PortSettings> settings;  // key and picture settings
         bool realTime = false;
         bool hardware = false;
@@ -112,6 +115,7 @@ private:
     void ReportRunTime(int module, int code);
     RecordingExtensions::Events ExtensionEvents();
     void FailPending();
+    void FirstPictureDone();
 
     Setup m_setup;
     FramePresenter m_presenter;
@@ -124,6 +128,7 @@ private:
     int32_t m_syncGroup = -1;    // play thread only: the group the last picture was paced in
     bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
     bool m_decodeErrorReported = false;
+    bool m_firstPictureDone = false;  // play thread only
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

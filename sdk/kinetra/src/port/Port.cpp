@@ -196,8 +196,9 @@ uint32_t Port::OpenFile(const char* path)
     if (demuxer.VideoStream() != nullptr) {
         medium->width = demuxer.VideoStream()->codecpar->width;
         medium->height = demuxer.VideoStream()->codecpar->height;
-        medium->indexer = std::make_unique<IndexBuilder>(
-            medium->path, medium->startOffset, medium->formatName, [this] { OnIndexBuilt(); });
+        medium->indexer =
+            std::make_unique<IndexBuilder>(medium->path, medium->startOffset, medium->formatName,
+                                           demuxer.ProbedVideo(), [this] { OnIndexBuilt(); });
     }
     std::lock_guard<std::mutex> lock(m_state);
     m_medium = std::move(medium);
@@ -384,6 +385,13 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
             IndexBuilder* indexer = m_medium->indexer.get();
             setup.index = [indexer] { return indexer != nullptr ? indexer->Index() : nullptr; };
             setup.started = [this] { OnIndexBuilt(); };
+            // The first picture of a play comes before the index is read: the index serves steps,
+            // seeks and the length, which can wait that long, and reading the whole file beside
+            // the decoder would take the cores the picture needs.
+            if (indexer != nullptr && !paused && !indexer->Index()) {
+                indexer->Hold();
+                setup.firstPictureDone = [indexer] { indexer->Release(); };
+            }
         }
     }
     auto player = std::make_shared<Player>(std::move(setup));
