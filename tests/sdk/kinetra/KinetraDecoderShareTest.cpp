@@ -118,14 +118,14 @@ class KinetraDecoderShare : public ::testing::TestWithParam<ShareCase> {};
 TEST_P(KinetraDecoderShare, NewDecoderOnlyAtACleanKeyPictureAndTheSamePictures)
 {
     const ShareCase& c = GetParam();
-    DecoderShare alone([&] { return c.cores; });
+    DecoderShare alone(c.cores);
     std::vector<DecoderShare::Seat> fixed;
     for (int i = 0; i < c.othersAtOpen; ++i) {
         fixed.push_back(alone.Take());
     }
     const std::vector<Shown> steady = PlayThrough(c.file, alone, NoSeek);
 
-    DecoderShare changing([&] { return c.cores; });
+    DecoderShare changing(c.cores);
     std::vector<DecoderShare::Seat> others;
     const auto openOthers = [&](int count) {
         others.clear();
@@ -175,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
 // abandons that key picture; the new decoder starts at the key picture the seek decodes from.
 TEST(KinetraDecoderShareSeek, ASeekWhileTheOldDecoderDrainsGivesThePicturesFromItsTarget)
 {
-    DecoderShare alone([] { return 8; });
+    DecoderShare alone(8);
     const std::vector<Shown> steady = PlayThrough("numbered_h264.mp4", alone, NoSeek);
     ASSERT_EQ(steady.size(), 75u);
 
-    DecoderShare changing([] { return 8; });
+    DecoderShare changing(8);
     std::vector<DecoderShare::Seat> others;
     bool sought = false;
     const std::vector<Shown> changed =

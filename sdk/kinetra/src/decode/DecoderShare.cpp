@@ -20,11 +20,11 @@ int AffinityCores()
 DecoderShare& DecoderShare::Process()
 {
     // Never destroyed: a port closed while the process exits still gives its seat back.
-    static DecoderShare* const share = new DecoderShare(&AffinityCores);
+    static DecoderShare* const share = new DecoderShare(AffinityCores());
     return *share;
 }
 
-DecoderShare::DecoderShare(CoreCount cores) : m_cores(std::move(cores)) {}
+DecoderShare::DecoderShare(int cores) : m_cores(cores) {}
 
 DecoderShare::Seat DecoderShare::Take()
 {
@@ -52,14 +52,13 @@ DecoderShare::Seat& DecoderShare::Seat::operator=(Seat&& other) noexcept
 
 int DecoderShare::Threads() const
 {
-    return ThreadsFor(m_open, m_cores());
+    return ThreadsFor(m_open, m_cores);
 }
 
 bool DecoderShare::Changed(int threads) const
 {
-    const int cores = m_cores();
-    const int before = Running(threads, cores);
-    const int now = Running(ThreadsFor(m_open, cores), cores);
+    const int before = Running(threads, m_cores);
+    const int now = Running(ThreadsFor(m_open, m_cores), m_cores);
     return std::max(before, now) >= 2 * std::min(before, now);
 }
 

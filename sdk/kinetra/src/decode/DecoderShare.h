@@ -5,17 +5,14 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 
 namespace kinetra {
 
 class DecoderShare {
 public:
-    using CoreCount = std::function<int()>;
-
-    // The cores this process may run on.
+    // Shared over the cores this process may run on when its first decoder opens.
     static DecoderShare& Process();
-    explicit DecoderShare(CoreCount cores);
+    explicit DecoderShare(int cores);
     DecoderShare(const DecoderShare&) = delete;
     DecoderShare& operator=(const DecoderShare&) = delete;
 
@@ -48,7 +45,7 @@ private:
     // The threads libavcodec runs when asked for `threads` on `cores`.
     static int Running(int threads, int cores);
 
-    CoreCount m_cores;
+    const int m_cores;
     std::atomic<int> m_open{0};
 };
 
