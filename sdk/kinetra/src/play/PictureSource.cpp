@@ -1,5 +1,6 @@
 #include "play/PictureSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <utility>
@@ -26,6 +27,10 @@ constexpr size_t kRecentBudget = size_t{64} * 1024 * 1024;
 constexpr size_t kPlayingRecentPictures = 2;
 // Attempts to land on a target picture, each starting one key picture earlier.
 constexpr int kSeekAttempts = 3;
+// Without an index: how far before the target the second attempt starts, and how many times that
+// distance doubles (2 s to 64 s).
+constexpr int64_t kUnindexedSeekBackMs = 2000;
+constexpr int kUnindexedSeekAttempts = 6;
 
 }  // namespace
 
@@ -167,23 +172,43 @@ PicturePtr PictureSource::DecodeRange(uint32_t target)
 
 PicturePtr PictureSource::DecodeToPts(int64_t pts)
 {
-    m_demuxer->SeekVideo(pts);
-    ResetDecoding(AV_NOPTS_VALUE);
-    m_waitKey = true;
-    m_keysToSkip = 0;
-    m_nextNumber = -1;
     const AVStream* stream = m_demuxer->VideoStream();
     // Half a picture's duration, so a time stamp a little off the grid still counts as reached.
     const int64_t slack = av_rescale_q(static_cast<int64_t>(500.0 / m_frameRate),
                                        AVRational{1, 1000}, stream->time_base);
-    PicturePtr last;
-    for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
-        last = picture;
-        if (picture->pts + slack >= pts) {
-            return picture;
+    // A container seeked by searching its stamps (TS, PS) can land after the key picture before
+    // the target and give the next key picture instead; each further attempt starts twice as far
+    // back, so that even groups of twenty seconds are reached within a few tries.
+    int64_t back = av_rescale_q(kUnindexedSeekBackMs, AVRational{1, 1000}, stream->time_base);
+    for (int attempt = 0;; ++attempt) {
+        const int64_t from = attempt == 0 ? pts : std::max(m_startPts, pts - back);
+        m_demuxer->SeekVideo(from);
+        ResetDecoding(AV_NOPTS_VALUE);
+        m_waitKey = true;
+        m_keysToSkip = 0;
+        m_nextNumber = -1;
+        // Pictures whose place is only guessed neither end the search nor show where it landed.
+        PicturePtr last;
+        for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
+            if (m_guessedPlace) {
+                continue;
+            }
+            const bool landedPast = !last && picture->pts > pts + slack;
+            if (landedPast && from > m_startPts && attempt < kUnindexedSeekAttempts) {
+                break;
+            }
+            last = picture;
+            if (picture->pts + slack >= pts) {
+                return picture;
+            }
+        }
+        if (last || from <= m_startPts || attempt >= kUnindexedSeekAttempts) {
+            return last;
+        }
+        if (attempt > 0) {
+            back *= 2;
         }
     }
-    return last;
 }
 
 void PictureSource::Reposition(const FrameIndex::Group& group)
@@ -276,18 +301,22 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
         return true;
     }
     m_decodeFailures = 0;
+    // Neither a time stamp nor a count: the place is a guess, after the last picture (a program
+    // stream's key picture met by a seek without the index, a picture after skipped B-pictures).
+    m_guessedPlace = pts == AV_NOPTS_VALUE && m_nextNumber < 0;
     if (pts == AV_NOPTS_VALUE) {
-        // No time stamp at all: the picture's place at the frame rate, after the last picture
-        // when skipped pictures leave the count unknown.
         pts = PtsOfNumber(m_nextNumber >= 0 ? m_nextNumber : m_lastNumber + 1);
     }
     picture->pts = pts;
     picture->stampMs = StampMsOf(pts);
     picture->number = NumberFor(pts);
-    m_nextNumber = m_skippingB ? int64_t{-1} : int64_t{picture->number} + 1;
+    // A guess does not carry the count on: the next stamped picture numbers itself.
+    m_nextNumber = m_skippingB || m_guessedPlace ? int64_t{-1} : int64_t{picture->number} + 1;
     m_lastNumber = picture->number;
     StampRecorderTime(*picture);
-    Remember(picture);
+    if (!m_guessedPlace) {
+        Remember(picture);
+    }
     out = picture;
     return true;
 }

@@ -130,6 +130,7 @@ private:
     bool m_skippingB = false;
     bool m_exact = false;
     int64_t m_lastNumber = -1;       // number of the last decoded picture
+    bool m_guessedPlace = false;     // the last decoded picture had neither stamp nor count
     std::deque<int64_t> m_keyTimes;  // recorder times of key pictures sent, not yet decoded
     int64_t m_markRecorderMs = -1;   // the last key picture's recorder time
     int64_t m_markStampMs = 0;       // and its time stamp
