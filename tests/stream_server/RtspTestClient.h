@@ -52,6 +52,8 @@ public:
     int lastCSeq() const { return m_cseq; }
     // True when the server closed the connection within the wait (what it sent is discarded).
     bool ClosedByPeer(int timeoutMs) { return m_connection.ClosedByPeer(timeoutMs); }
+    // The server reads the end of the connection; replies can still be read. Any thread.
+    void EndSending() { m_connection.ShutdownSend(); }
     // The "$" frames that came while a reply was awaited (players drop them).
     int framesBeforeReplies() const { return m_framesBeforeReplies; }
 

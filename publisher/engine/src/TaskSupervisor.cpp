@@ -15,11 +15,17 @@ TaskSupervisor::TaskSupervisor(ThreadFactory makeThread, std::function<void()> s
 
 TaskSupervisor::~TaskSupervisor()
 {
-    // A task still running here is ended by its thread's destructor; every wait of a task ends
-    // with its end request, so this is short.
+    // No task outlives its owner, so none ends in the background any more: each is asked to end,
+    // and the server stops before they are waited for. Its stop ends at once the time the players
+    // of an ending point had to leave after their BYE, which a silent player would fill; every
+    // other wait of a task ends with its end request, so the joins are short.
+    const bool tasksLeft = !m_tasks.empty() || !m_endingTasks.empty();
+    for (auto& [taskId, task] : m_tasks)
+        task.thread->StopTask(taskId, true);
+    if (tasksLeft || m_stopServerWhenIdle)
+        m_stopServer();
     m_tasks.clear();
     m_endingTasks.clear();
-    StopServerIfIdle();
 }
 
 CThread* TaskSupervisor::NewSourceThread(int kind)

@@ -81,7 +81,9 @@ typedef void* RVH_PUBLISH;
 int32_t RVH_Create(int32_t typeMask, RvhServerConfig config);
 /* maxConnections: the most connections each protocol's listener admits (0 or less: 256). */
 int32_t RVH_Start(int32_t maxConnections);
-/* Stops serving, stops every publish point and ends its clients; harmless when not running.
+/* Stops serving, stops every publish point and ends its clients at once: RTSP players get their
+ * BYE and are not waited for, also those of a point that a stop or destroy on another thread is
+ * ending. Harmless when not running.
  * After RVH_Start the publish points take data again once RVH_StartPublish restarts them. */
 int32_t RVH_Stop(void);
 /* Stops when running and frees the server and every publish point; harmless the second time. */

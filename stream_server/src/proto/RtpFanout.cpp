@@ -433,10 +433,21 @@ std::chrono::steady_clock::time_point RtpFanout::LastPacketTime()
     return m_lastPacketTime;
 }
 
-bool RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline)
+bool RtpFanout::WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline,
+                                        const std::atomic<bool>* cut)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    return m_removed.wait_until(guard, deadline, [&] { return m_byeConnections.empty(); });
+    m_removed.wait_until(guard, deadline, [&] {
+        return m_byeConnections.empty() || (cut != nullptr && cut->load());
+    });
+    return m_byeConnections.empty();
+}
+
+void RtpFanout::WakeWaits()
+{
+    // Under the lock: a wait that has just found its cut unset is asleep before this wakes it.
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_removed.notify_all();
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,

@@ -13,6 +13,7 @@
 // sockets and SRTP states are the sender thread's once a track is put here.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -73,10 +74,14 @@ public:
     // How many tracks a BYE reaches, and when the host's latest packet came.
     int CountByeTracks();
     std::chrono::steady_clock::time_point LastPacketTime();
-    // Waits until the players of those tracks have left, or the deadline passes: a player ends
-    // its session with TEARDOWN and then closes its connection, and one that finds the
-    // connection closed under it reports an error. True when they all left.
-    bool WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline);
+    // Waits until the players of those tracks have left, the deadline passes or `cut` holds: a
+    // player ends its session with TEARDOWN and then closes its connection, and one that finds
+    // the connection closed under it reports an error. True when they all left. Whoever sets
+    // `cut` calls WakeWaits after it.
+    bool WaitForByeTracksToLeave(std::chrono::steady_clock::time_point deadline,
+                                 const std::atomic<bool>* cut = nullptr);
+    // The waits above look at their cut again.
+    void WakeWaits();
     // Removes every track; the connections that held one or were told BYE and are still open,
     // each once.
     std::vector<RVH_SessionId> RemoveAll();

@@ -7,6 +7,8 @@
 // for the client tracks.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,14 +60,18 @@ public:
     // Tells the clear tracks that the stream ends.
     void SayBye() { m_fanout.SayBye(); }
     // The publish has ended: every clear track gets its BYE after its media, and its player
-    // has until `deadline` to end its session and leave; then every track goes. The
-    // connections still open, for the caller to close once what they were sent is written.
-    std::vector<RVH_SessionId> EndPlayers(std::chrono::steady_clock::time_point deadline)
+    // has until `deadline`, or until `cut` holds (WakeFarewell), to end its session and leave;
+    // then every track goes. The connections still open, for the caller to close once what they
+    // were sent is written.
+    std::vector<RVH_SessionId> EndPlayers(std::chrono::steady_clock::time_point deadline,
+                                          const std::atomic<bool>* cut = nullptr)
     {
         m_fanout.SayBye();
-        m_fanout.WaitForByeTracksToLeave(deadline);
+        m_fanout.WaitForByeTracksToLeave(deadline, cut);
         return m_fanout.RemoveAll();
     }
+    // An EndPlayers under way looks at its cut again.
+    void WakeFarewell() { m_fanout.WakeWaits(); }
     int CountByeTracks() { return m_fanout.CountByeTracks(); }
     std::chrono::steady_clock::time_point LastPacketTime() { return m_fanout.LastPacketTime(); }
     // Waits until their peers have closed their connections, or the deadline passes.

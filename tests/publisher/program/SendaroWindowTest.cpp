@@ -2,7 +2,8 @@
 // dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; a camera's
 // HTTP stream added through the Add menu is published, ends, fails with its message and is
 // restarted from its row, also while its old thread reports its end; result codes and refusals as
-// messages; rows of tasks that never started; closing ends every task and the server.
+// messages; rows of tasks that never started; closing ends every task and the server, and a player
+// that stays silent after the end holds up neither the close nor the program's end.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "CDeskTopFileDlg.h"
 #include "CLocalFileDlg.h"
@@ -34,12 +36,14 @@
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
 #include "ResizableDisplay.h"
+#include "RtspTestClient.h"
 #include "RunCommand.h"
 #include "Sendaro.h"
 #include "SkinMergeButton.h"
 #include "TestEnv.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
+#include "api/RavhostServer.h"
 #include "engine/CNetStream.h"
 #include "engine/CThread.h"
 #include "engine/PublishRecords.h"
@@ -339,6 +343,68 @@ TEST_F(SendaroWindowTest, ClosingTheWindowEndsRtspPlayersCleanly)
     window->close();
     EXPECT_TRUE(overTcp.EndsCleanly()) << "over TCP";
     EXPECT_TRUE(overUdp.EndsCleanly()) << "over UDP";
+}
+
+// A player that plays a point over RTSP/TCP, reads what it is sent, and never says another word:
+// no TEARDOWN after the BYE, and its connection stays open. Closing the window ends the point and
+// the player gets its BYE; destroying the window then, as main does once the event loop returns,
+// must not wait for that player to leave, however long it would be given while the program runs.
+TEST_F(SendaroWindowTest, SilentRtspPlayerDoesNotHoldUpTheProgramsEnd)
+{
+    ravhost::RavhostServer::Instance().SetRtspFarewell(std::chrono::hours(24));
+    BoxAnswerer boxes(true);
+    PublishFileThroughDialog(testenv::Fixture("publish_h264.rec"));
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    pellitonhost::RtspTestClient player(mediaprobe::PortConfig::instance()->GetRtspPort());
+    // The point answers once its first pictures went out.
+    pellitonhost::RtspReply described;
+    ASSERT_TRUE(WaitUntil([&] {
+        described = player.Request("DESCRIBE", url);
+        return described.status == 200;
+    }));
+    ASSERT_NE(described.body.find("a=control:trackID=0"), std::string::npos) << described.body;
+    const pellitonhost::RtspReply setUp = player.Request(
+        "SETUP", url + "/trackID=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    ASSERT_EQ(setUp.status, 200);
+    const std::string session =
+        setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
+    ASSERT_EQ(player.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
+    ASSERT_EQ(player.ReadPacket(30000).channel, 0);
+
+    window->close();
+    // The stream's end: an RTCP BYE (after an empty receiver report) on the track's RTCP channel.
+    bool bye = false;
+    while (!bye) {
+        const pellitonhost::InterleavedPacket packet = player.ReadPacket(30000);
+        ASSERT_GE(packet.channel, 0) << "no BYE";
+        bye = packet.channel == 1 && packet.data.size() >= 10 && packet.data[9] == 203;
+    }
+
+    // Should the end wait for the player, the player leaves after a generous bound, so that the
+    // test can report it; the bound is below the server's own 60 s for a connection that says
+    // nothing, which would end the wait too.
+    std::mutex lock;
+    std::condition_variable destroyed;
+    bool done = false;
+    bool playerHadToLeave = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!destroyed.wait_for(guard, std::chrono::seconds(30), [&] { return done; })) {
+            playerHadToLeave = true;
+            player.EndSending();
+        }
+    });
+    window.reset();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    destroyed.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(playerHadToLeave) << "the program's end waited for the silent player";
+    // Its connection is closed, not left to it.
+    EXPECT_TRUE(player.ClosedByPeer(30000));
 }
 
 // A task thread that fails as it starts and, asked to end, has reported its end from its own

@@ -1,8 +1,9 @@
 // The life of the publisher's tasks: one source thread per task, made for the task's kind from what
 // its new-task dialog asked; paused, resumed, started again once its old thread has ended, and
 // ended in the background, so no call waits for a source. Once asked to, it stops the stream
-// server after the last task has ended. It owns every task thread and reports the tasks' states
-// and result codes by signals; the window only shows them. GUI thread.
+// server after the last task has ended; its own end stops the server at once, with no wait for
+// the tasks' players. It owns every task thread and reports the tasks' states and result codes
+// by signals; the window only shows them. GUI thread.
 #pragma once
 
 #include <QObject>

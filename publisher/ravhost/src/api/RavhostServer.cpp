@@ -116,7 +116,8 @@ int32_t RavhostServer::Create(int32_t typeMask, const RvhServerConfig& config)
     if ((typeMask & RVH_PUBLISH_HLS) != 0)
         m_hls = std::make_unique<SlotServer>(SlotServer::HLS, config.httpPort, address);
     if ((typeMask & RVH_PUBLISH_RTSP) != 0)
-        m_rtsp = std::make_unique<SlotServer>(SlotServer::RTSP, config.rtspPort, address);
+        m_rtsp = std::make_unique<SlotServer>(SlotServer::RTSP, config.rtspPort, address,
+                                              m_rtspFarewell);
     if ((typeMask & RVH_PUBLISH_RTMP) != 0)
         m_rtmp = std::make_unique<RtmpServer>(config.rtmpPort, address);
     m_typeMask = typeMask;
@@ -143,7 +144,13 @@ int32_t RavhostServer::Start(int32_t maxConnections)
 
 void RavhostServer::StopServers()
 {
-    // Every publish point stops with the server, as the HLS and RTSP slots do.
+    // The slots first: their stop ends the farewell of an RTSP point that is ending, and that
+    // point holds its publish's lock until then.
+    if (m_hls != nullptr)
+        m_hls->Stop();
+    if (m_rtsp != nullptr)
+        m_rtsp->Stop();
+    // Every RTMP publish point stops with the server, as the slots do.
     std::vector<std::shared_ptr<Publish>> publishes;
     {
         std::lock_guard<std::mutex> handles(m_handlesLock);
@@ -155,10 +162,6 @@ void RavhostServer::StopServers()
         if (publish->rtmp != nullptr)
             publish->rtmp->Stop();
     }
-    if (m_hls != nullptr)
-        m_hls->Stop();
-    if (m_rtsp != nullptr)
-        m_rtsp->Stop();
     if (m_rtmp != nullptr)
         m_rtmp->Stop();
 }
@@ -367,6 +370,15 @@ void RavhostServer::SetRtmpLimits(const RtmpLimits& limits)
     std::shared_lock<std::shared_mutex> guard(m_lock);
     if (m_rtmp != nullptr)
         m_rtmp->SetLimits(limits);
+}
+
+void RavhostServer::SetRtspFarewell(std::chrono::milliseconds farewell)
+{
+    std::lock_guard<std::mutex> control(m_controlLock);
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    m_rtspFarewell = farewell;
+    if (m_rtsp != nullptr)
+        m_rtsp->SetFarewell(farewell);
 }
 
 }  // namespace ravhost

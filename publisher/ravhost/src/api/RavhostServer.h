@@ -4,6 +4,7 @@
 // publish's own lock, and a destroyed publish refuses every later call on its handle.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,10 +37,12 @@ public:
     int32_t DestroyPublish(RVH_PUBLISH handle);
 
     // For tests and benchmarks: the players of an RTMP stream, the PLAY requests of an RTSP
-    // stream, and the RTMP server's bounds.
+    // stream, the RTMP server's bounds, and the time RTSP players have to leave a point that
+    // stops while the server runs (this server's and the next ones').
     std::size_t RtmpPlayerCount(const std::string& name);
     int RtspPlayRequests(const std::string& name);
     void SetRtmpLimits(const RtmpLimits& limits);
+    void SetRtspFarewell(std::chrono::milliseconds farewell);
 
 private:
     struct Publish {
@@ -61,6 +64,7 @@ private:
     std::mutex m_controlLock;  // orders Create, Start, Stop and Destroy
     std::shared_mutex m_lock;  // exclusive while the servers are built or freed
     int32_t m_typeMask = 0;
+    std::chrono::milliseconds m_rtspFarewell = SlotServer::kFarewell;  // under m_controlLock
     bool m_started = false;
     std::unique_ptr<SlotServer> m_hls;
     std::unique_ptr<SlotServer> m_rtsp;

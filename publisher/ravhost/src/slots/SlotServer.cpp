@@ -21,9 +21,6 @@ constexpr char kHttpBusyText[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Le
 constexpr char kRtspBusyText[] = "RTSP/1.0 503 Service Unavailable\r\n";
 // The path prefixes of the publisher's RTSP URLs: a local file, a live source.
 const std::string kRtspPrefixes[] = {"vod/", "live/"};
-// How long the players of a stopped point have to end their sessions after its BYE: GStreamer
-// plays out its jitter buffer (two seconds by default) before it sends TEARDOWN.
-constexpr std::chrono::seconds kFarewell{5};
 
 RVH_HandlerFactory* MakeHandlers(SlotServer::Kind kind, PublishSlotTable& table, int port)
 {
@@ -33,17 +30,21 @@ RVH_HandlerFactory* MakeHandlers(SlotServer::Kind kind, PublishSlotTable& table,
 }
 }  // namespace
 
-SlotServer::SlotServer(Kind kind, int port, const std::string& bindAddress)
+SlotServer::SlotServer(Kind kind, int port, const std::string& bindAddress,
+                       std::chrono::milliseconds farewell)
     : m_kind(kind),
       m_table(kind == HLS ? PEL_SERVER_HLS : PEL_SERVER_RTSP, port),
-      m_server(port, MakeHandlers(kind, m_table, port))
+      m_server(port, MakeHandlers(kind, m_table, port)),
+      m_farewell(farewell)
 {
     m_server.setBindAddress(bindAddress);
 }
 
 SlotServer::~SlotServer()
 {
-    // The loop ends before the sessions go: no handler reads a session being deleted.
+    // No player is waited for, and the loop ends before the sessions go: no handler reads a
+    // session being deleted.
+    EndFarewells();
     m_server.shutdown();
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
         Destroy(slot);
@@ -55,16 +56,30 @@ int SlotServer::Start(int maxConnections)
     settings.timeout = kTimeoutSeconds;
     settings.maxConnections = maxConnections;
     settings.busyText = m_kind == HLS ? kHttpBusyText : kRtspBusyText;
+    m_stopping = false;
     return m_server.start();
 }
 
 void SlotServer::Stop()
 {
-    // The points still playing end as a stopped point does; their players share one bound.
-    const auto deadline = std::chrono::steady_clock::now() + kFarewell;
+    // Before any slot lock: a point that is ending holds its slot's lock for its farewell.
+    EndFarewells();
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
-        Move(slot, PUBLISH_SLOT_STOPPED, deadline);
+        Move(slot, PUBLISH_SLOT_STOPPED);
     m_server.shutdown();
+}
+
+void SlotServer::EndFarewells()
+{
+    m_stopping = true;
+    if (m_kind != RTSP)
+        return;
+    for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot) {
+        PublishSlot* entry = m_table.Slot(slot);
+        std::lock_guard<std::mutex> sessionGuard(entry->sessionLock);
+        if (entry->session != nullptr)
+            static_cast<RtspSession&>(*entry->session).WakeFarewell();
+    }
 }
 
 template <typename Call>
@@ -140,19 +155,21 @@ PelError SlotServer::RegisterNames(int32_t slot)
     return PEL_OK;
 }
 
-void SlotServer::EndPlayers(int32_t slot, PublishSlot& entry, Deadline deadline)
+void SlotServer::EndPlayers(int32_t slot, PublishSlot& entry)
 {
     if (m_kind != RTSP)
         return;
     m_table.RemovePublishNames(slot);
     // Their TEARDOWN still reaches the session by its id while they leave; the export waits,
     // not a loop or work thread of the server.
-    m_server.closeWhenWritten(static_cast<RtspSession&>(*entry.session).EndPlayers(deadline));
+    const auto deadline = std::chrono::steady_clock::now() + m_farewell.load();
+    m_server.closeWhenWritten(
+        static_cast<RtspSession&>(*entry.session).EndPlayers(deadline, &m_stopping));
 }
 
-PelError SlotServer::Move(int32_t slot, int state, Deadline deadline)
+PelError SlotServer::Move(int32_t slot, int state)
 {
-    return InSlot(slot, [this, slot, state, deadline](PublishSlot& entry) {
+    return InSlot(slot, [this, slot, state](PublishSlot& entry) {
         if (entry.state == state)
             return PEL_OK;
         const bool start = state == PUBLISH_SLOT_STARTED;
@@ -169,19 +186,19 @@ PelError SlotServer::Move(int32_t slot, int state, Deadline deadline)
             return result;
         entry.state = state;
         if (!start)
-            EndPlayers(slot, entry, deadline);
+            EndPlayers(slot, entry);
         return PEL_OK;
     });
 }
 
 PelError SlotServer::StartPublish(int32_t slot)
 {
-    return Move(slot, PUBLISH_SLOT_STARTED, {});
+    return Move(slot, PUBLISH_SLOT_STARTED);
 }
 
 PelError SlotServer::StopPublish(int32_t slot)
 {
-    return Move(slot, PUBLISH_SLOT_STOPPED, std::chrono::steady_clock::now() + kFarewell);
+    return Move(slot, PUBLISH_SLOT_STOPPED);
 }
 
 PelError SlotServer::Input(int32_t slot, const uint8_t* data, int32_t length)
@@ -200,7 +217,7 @@ PelError SlotServer::Destroy(int32_t slot)
         // A started session stops before it goes: its transform's callbacks end first.
         if (entry.state == PUBLISH_SLOT_STARTED)
             entry.session->Stop();
-        EndPlayers(slot, entry, std::chrono::steady_clock::now() + kFarewell);
+        EndPlayers(slot, entry);
         std::unique_ptr<IPublishSession> doomed;
         std::lock_guard<std::mutex> sessionGuard(entry.sessionLock);
         doomed = std::move(entry.session);

@@ -2,9 +2,11 @@
 // handlers, over a table of publish slots that holds the framework's HLS or RTSP publish
 // sessions. RTSP publish points answer at "vod/<name>" and "live/<name>", the two forms of URL the
 // publisher hands out; HLS points at "<name>.m3u8". An RTSP point that stops ends its players at
-// once (an RTCP BYE; they end their sessions, or their connections close after a bound) and
-// answers 404 until it starts again; an HLS point that stops ends its playlist. Export calls on
-// one slot are serialised by its slot lock; the handlers read a session under its session lock.
+// once (an RTCP BYE; they end their sessions, or their connections close after a farewell) and
+// answers 404 until it starts again; an HLS point that stops ends its playlist. The server's stop
+// waits on no player: it ends every farewell under way, and its points' players get their BYE
+// with none. Export calls on one slot are serialised by its slot lock; the handlers read a
+// session under its session lock.
 #pragma once
 
 #include <array>
@@ -25,13 +27,22 @@ class SlotServer {
 public:
     enum Kind { HLS, RTSP };
 
+    // How long the RTSP players of a point stopped while the server runs have to end their
+    // sessions after its BYE: GStreamer plays out its jitter buffer (two seconds by default)
+    // before it sends TEARDOWN.
+    static constexpr std::chrono::milliseconds kFarewell{5000};
+
     // An empty address listens on every interface.
-    SlotServer(Kind kind, int port, const std::string& bindAddress);
+    SlotServer(Kind kind, int port, const std::string& bindAddress,
+               std::chrono::milliseconds farewell = kFarewell);
     ~SlotServer();
 
     Kind kind() const { return m_kind; }
     int Start(int maxConnections);
+    // Returns without waiting for any player.
     void Stop();
+    // For the farewells that begin from now on.
+    void SetFarewell(std::chrono::milliseconds farewell) { m_farewell = farewell; }
 
     // The slot index, or a PelError.
     int32_t Create(const std::string& name, const void* header, int32_t headerLength);
@@ -46,20 +57,25 @@ public:
 private:
     template <typename Call>
     PelError InSlot(int32_t slot, Call call);
-    using Deadline = std::chrono::steady_clock::time_point;
-    // A stop ends the players by `deadline` (below).
-    PelError Move(int32_t slot, int state, Deadline deadline);
+    // A stop ends the players (below).
+    PelError Move(int32_t slot, int state);
     // Registers the slot's names; on failure none stays registered.
     PelError RegisterNames(int32_t slot);
-    // RTSP: the slot's names go and its players are ended: an RTCP BYE, then they have until
-    // `deadline` to end their sessions and close their connections, and what is left is closed.
-    void EndPlayers(int32_t slot, pelliton::PublishSlot& entry, Deadline deadline);
+    // RTSP: the slot's names go and its players are ended: an RTCP BYE, then they have the
+    // farewell to end their sessions and close their connections (none once the server stops),
+    // and what is left is closed once what it was sent is written.
+    void EndPlayers(int32_t slot, pelliton::PublishSlot& entry);
+    // The server stops: every EndPlayers under way returns now.
+    void EndFarewells();
     // The sessions' report of each request they answered; the user value is the server.
     static int OnSessionMessage(int32_t slot, const char* text, void* user);
 
     Kind m_kind;
     pelliton::PublishSlotTable m_table;
     pelliton::RVH_TcpServer m_server;
+    std::atomic<std::chrono::milliseconds> m_farewell;
+    // Set from the server's stop until it starts again: no farewell waits.
+    std::atomic<bool> m_stopping{false};
     std::array<std::atomic<int>, PEL_MAX_PUBLISH_SLOTS> m_plays{};
     std::array<std::vector<std::string>, PEL_MAX_PUBLISH_SLOTS> m_names;  // under the slot lock
 };
