@@ -1,6 +1,7 @@
 // Live input: our recording fed block by block after its media header, converted on the fly, and
 // spread over files of a chosen size that each play on their own; a device's sound that starts
-// after its first picture or misses a stretch keeps its distance from the pictures.
+// after its first picture or misses a stretch, or that goes with pictures reordered behind
+// B-pictures, keeps its distance from the pictures.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
