@@ -8,15 +8,25 @@
 namespace devicetest {
 
 DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings)
+    : DevicePeer({"--seconds", "600", "--live", "1", "--bitrate", std::to_string(bitrateKbit)},
+                 settings)
+{
+}
+
+std::unique_ptr<DevicePeer> DevicePeer::Sending(const std::string& mediaFile)
+{
+    return std::unique_ptr<DevicePeer>(new DevicePeer({"--file", mediaFile}, ""));
+}
+
+DevicePeer::DevicePeer(std::vector<std::string> stream, const std::string& settings)
     : m_settings(std::make_unique<pamiro_test::SettingsFile>(
           "url_path = /stream\nanswer_timeout_ms = 15000\n" + settings))
 {
     if (!m_settings->Activate()) {
         return;
     }
-    m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(std::vector<std::string>{
-        "--seconds", "600", "--live", "1", "--bitrate", std::to_string(bitrateKbit), "--user",
-        kUser, "--password", kPassword});
+    stream.insert(stream.end(), {"--user", kUser, "--password", kPassword});
+    m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(stream);
     m_port = m_peer->Port();
 }
 

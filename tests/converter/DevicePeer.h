@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -31,6 +32,8 @@ class DevicePeer {
 public:
     // `bitrateKbit` of the peer's video; `settings` extra lines of the device layer's settings.
     explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "");
+    // A device that sends `mediaFile` (Matroska with H.264 and G.711 A-law) once, at its pace.
+    static std::unique_ptr<DevicePeer> Sending(const std::string& mediaFile);
     ~DevicePeer();
     DevicePeer(const DevicePeer&) = delete;
     DevicePeer& operator=(const DevicePeer&) = delete;
@@ -43,6 +46,8 @@ public:
     STREAM_ITEM_INFO Task(const QString& output, const char* password = kPassword) const;
 
 private:
+    DevicePeer(std::vector<std::string> stream, const std::string& settings);
+
     std::unique_ptr<pamiro_test::SettingsFile> m_settings;
     std::unique_ptr<testpeer::GstRtspPeerProcess> m_peer;
     int m_port = 0;

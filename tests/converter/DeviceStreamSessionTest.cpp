@@ -1,11 +1,13 @@
 // The device session against the gst-rtsp-server peer acting as a recorder with Digest login:
 // login refused and accepted (and ports no device has), the probe, the header handled before any
-// block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, file
-// switching by package size, stop ending the device session, a start cancelled before it answers,
+// block goes into a conversion, a live stream converted into MP4 files that FFmpeg decodes, a
+// stream with B-pictures into an AVI that keeps its sound with its pictures, file switching by
+// package size, stop ending the device session, a start cancelled before it answers,
 // the dead-stream watchdog when the device goes away, two sessions at once, recordings that start
 // in the same second, and the preview, which stops drawing the moment its owner lets the session
 // go.
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <QDir>
@@ -16,12 +18,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ConvertKit.h"
 #include "DevicePeer.h"
 #include "DeviceStreamSession.h"
 #include "MediaFileProbe.h"
 #include "Pamiro.h"
 #include "ScriptedRtspServer.h"
 #include "StreamOutputNaming.h"
+#include "TestEnv.h"
 #include "TestSurface.h"
 
 using devicetest::DevicePeer;
@@ -31,6 +35,12 @@ namespace {
 using devicetest::kBoundMs;
 // About two seconds of the peer's 500 kbit/s video.
 constexpr qint64 kTwoSeconds = 100000;
+// The flash+beep clip: six seconds at 25 pictures a second.
+constexpr int kClipPictures = 150;
+// A pause in the stream that tells the clip has ended.
+constexpr int kClipEndMs = 1500;
+// How far the sound may move against the pictures (a device's fault was 140-160 ms).
+constexpr double kSoundWithin = 0.040;
 
 qint64 SizeOf(const QString& path)
 {
@@ -209,6 +219,35 @@ private slots:
         const qint64 size = SizeOf(path);
         QTest::qWait(500);
         QCOMPARE(SizeOf(path), size);
+    }
+
+    // A device whose pictures are reordered behind B-pictures (the flash+beep clip, a white
+    // picture with each beep), recorded into AVI with its sound copied until its stream ends: the
+    // sound stays as far from the pictures as in the clip, and the file declares each picture
+    // once.
+    void reorderedStreamIntoAviKeepsTheSoundWithThePictures()
+    {
+        const std::string clip = testenv::Fixture("flash_beep_alaw.mkv");
+        const double expected = convertkit::FlashToBeep(clip);
+        QVERIFY(!std::isnan(expected));
+        m_peer.reset();  // one settings file at a time
+        m_peer = DevicePeer::Sending(clip);
+        QVERIFY(m_peer->Started());
+        STREAM_ITEM_INFO task = m_peer->Task(Output("cam.avi"));
+        task.stDstPara.nFormat = FORMAT_AVI;
+        task.stDstPara.nAudioType = AUDIO_INDEX_G711A;
+        DeviceStreamSession session;
+        session.SetDeadStreamMs(kClipEndMs);
+        QSignalSpy ended(&session, &DeviceStreamSession::SigStreamDead);
+        QVERIFY(StartAndWait(session, task));
+        QVERIFY(ended.wait(kBoundMs));
+        const QString path = session.GetOutputPath();
+        session.StopConvert();
+
+        const double measured = convertkit::FlashToBeep(path.toStdString());
+        QVERIFY2(std::fabs(measured - expected) <= kSoundWithin,
+                 qPrintable(QString::number(measured - expected)));
+        QCOMPARE(convertkit::ReadVideoIndex(path.toStdString()).frames, int64_t{kClipPictures});
     }
 
     // At the package size a recording goes on in a next file. Two recordings of one device started

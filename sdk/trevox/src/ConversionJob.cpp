@@ -120,6 +120,10 @@ uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
             m_pictureClock.emplace(
                 codec == AV_CODEC_ID_H264 ? media::NalCodec::H264 : media::NalCodec::H265,
                 static_cast<std::size_t>(std::max(in->video_delay, 0)));
+            // A device stream stamps each picture with the time it is shown and none with its
+            // decode time, which the demuxer then takes from the shown time, out of order
+            // behind B-pictures.
+            m_decodeTimesByOrder = m_settings.live;
         }
     } else {
         VideoTranscoder::Target wanted;

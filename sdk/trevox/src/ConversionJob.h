@@ -75,7 +75,8 @@ private:
     std::unique_ptr<media::SliceDecryptor> m_decryptor;
     // Copied H.264/H.265 pictures: the times of those their source left unstamped.
     std::optional<media::PictureClock> m_pictureClock;
-    bool m_decodeTimesByOrder = false;  // the source's pictures have no presentation times
+    // The source's pictures lack presentation times (AVI) or decode times (a device stream).
+    bool m_decodeTimesByOrder = false;
     AVCodecParameters* m_copyVideoPar = nullptr;
     bool m_copyVideo = false;
     bool m_copyAudio = false;

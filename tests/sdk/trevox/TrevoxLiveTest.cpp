@@ -1,6 +1,7 @@
 // Live input: our recording fed block by block after its media header, converted on the fly, and
 // spread over files of a chosen size that each play on their own; a device's sound that starts
-// after its first picture or misses a stretch keeps its distance from the pictures.
+// after its first picture or misses a stretch, or that goes with pictures reordered behind
+// B-pictures, keeps its distance from the pictures.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,6 +33,8 @@ constexpr int32_t kMp2 = 0x2000;
 constexpr size_t kBlock = 8 * 1024;
 // What a viewer notices; the fault was a packet of sound (20 ms and more) early.
 constexpr double kSyncTolerance = 0.010;
+// The flash+beep clips: six seconds at 25 pictures a second.
+constexpr int64_t kClipPictures = 150;
 
 class TrevoxLiveTest : public testing::Test {
 protected:
@@ -159,13 +162,13 @@ TEST_F(TrevoxLiveTest, BlocksBeforeTheStartAreRefused)
     EXPECT_NE(TVX_InputSourceData(m_handle, 0, m_stream.data() + MEDIA_HEADER_SIZE, 188), 0);
 }
 
-// A device's stream made from the flash+beep clip: the media header, then a program stream with
+// A device's stream made from a flash+beep clip: the media header, then a program stream with
 // each picture in a packet of its own (which the demuxer hands over only once the next picture
-// begins, after the sound of its time) and the clip's sound packets that `keep` keeps.
+// begins, after the sound of its time), stamped with the time it is shown and no decode time as
+// the device layer sends it, and the clip's sound packets that `keep` keeps.
 std::vector<uint8_t> DeviceStream(
-    const std::function<bool(int64_t pts, int64_t firstPicture)>& keep)
+    const std::string& clip, const std::function<bool(int64_t pts, int64_t firstPicture)>& keep)
 {
-    const std::string clip = testenv::Fixture("flash_beep_nob.mp4");
     const pstest::Demuxed video = pstest::DemuxFirst(clip, true);
     const pstest::Demuxed audio = pstest::DemuxFirst(clip, false);
     std::vector<uint8_t> stream(MEDIA_HEADER_SIZE);
@@ -219,6 +222,7 @@ int32_t ConvertLive(const std::vector<uint8_t>& stream, const std::string& out, 
 
 struct SoundCase {
     const char* name;
+    const char* clip;
     int32_t sysFormat;
     const char* extension;
     int32_t audioCode;
@@ -229,23 +233,29 @@ struct SoundCase {
 // The sound of a device stream stays as far from its pictures as the clip has it: sound that
 // starts 40 ms after the first picture, read before it, still sits behind AVI's silence of that
 // gap; sound that misses 200 ms before the second beep (lost, or moved to its place with the
-// pictures) is re-encoded with silence in the gap.
+// pictures) is re-encoded with silence in the gap; pictures reordered behind B-pictures, which
+// come without decode times, are decoded in time for their place. An AVI declares as many
+// pictures as the clip holds.
 class TrevoxLiveSound : public testing::TestWithParam<SoundCase> {};
 
 TEST_P(TrevoxLiveSound, KeepsTheClipsDistanceFromThePictures)
 {
     const SoundCase& c = GetParam();
-    const double expected = convertkit::FlashToBeep(testenv::Fixture("flash_beep_nob.mp4"));
+    const std::string clip = testenv::Fixture(c.clip);
+    const double expected = convertkit::FlashToBeep(clip);
     ASSERT_FALSE(std::isnan(expected));
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
         ("trevox_live_sound_" + std::to_string(::getpid()) + "_" + c.name);
     std::filesystem::create_directories(dir);
     const std::string out = (dir / (std::string("cam") + c.extension)).string();
-    ASSERT_EQ(
-        ConvertLive(DeviceStream(c.keep), out, convertkit::Target(c.sysFormat, kH264, c.audioCode)),
-        0);
+    ASSERT_EQ(ConvertLive(DeviceStream(clip, c.keep), out,
+                          convertkit::Target(c.sysFormat, kH264, c.audioCode)),
+              0);
     EXPECT_NEAR(convertkit::FlashToBeep(out), expected, kSyncTolerance);
+    if (c.sysFormat == kAvi) {
+        EXPECT_EQ(convertkit::ReadVideoIndex(out).frames, kClipPictures);
+    }
     std::filesystem::remove_all(dir);
 }
 
@@ -260,12 +270,23 @@ bool GapBeforeTheSecondBeep(int64_t pts, int64_t firstPicture)
     return pts >= firstPicture && (pts < firstPicture + 180000 || pts >= firstPicture + 198000);
 }
 
+bool FromTheFirstPicture(int64_t pts, int64_t firstPicture)
+{
+    return pts >= firstPicture;
+}
+
+constexpr const char* kNoReorder = "flash_beep_nob.mp4";
+constexpr const char* kReordered = "flash_beep.mp4";  // B-pictures
+
 INSTANTIATE_TEST_SUITE_P(
     DeviceStreams, TrevoxLiveSound,
-    testing::Values(SoundCase{"AviAlawLateStart", kAvi, ".avi", kAlaw, LateStart},
-                    SoundCase{"AviAacLateStart", kAvi, ".avi", kAac, LateStart},
-                    SoundCase{"TsMp2Gap", kTs, ".ts", kMp2, GapBeforeTheSecondBeep},
-                    SoundCase{"AviAlawGap", kAvi, ".avi", kAlaw, GapBeforeTheSecondBeep}),
+    testing::Values(
+        SoundCase{"AviAlawLateStart", kNoReorder, kAvi, ".avi", kAlaw, LateStart},
+        SoundCase{"AviAacLateStart", kNoReorder, kAvi, ".avi", kAac, LateStart},
+        SoundCase{"TsMp2Gap", kNoReorder, kTs, ".ts", kMp2, GapBeforeTheSecondBeep},
+        SoundCase{"AviAlawGap", kNoReorder, kAvi, ".avi", kAlaw, GapBeforeTheSecondBeep},
+        SoundCase{"AviAacReordered", kReordered, kAvi, ".avi", kAac, FromTheFirstPicture},
+        SoundCase{"AviAlawReordered", kReordered, kAvi, ".avi", kAlaw, FromTheFirstPicture}),
     [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
