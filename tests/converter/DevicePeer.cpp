@@ -7,7 +7,7 @@
 
 namespace devicetest {
 
-DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings)
+DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings, PeerTransport transport)
     : m_settings(std::make_unique<pamiro_test::SettingsFile>(
           "url_path = /stream\nanswer_timeout_ms = 15000\n" + settings))
 {
@@ -16,7 +16,8 @@ DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings)
     }
     m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(std::vector<std::string>{
         "--seconds", "600", "--live", "1", "--bitrate", std::to_string(bitrateKbit), "--user",
-        kUser, "--password", kPassword});
+        kUser, "--password", kPassword, "--udp-only",
+        transport == PeerTransport::UdpOnly ? "1" : "0"});
     m_port = m_peer->Port();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <QMetaType>
 #include <QString>
 
 #include "ConvertTaskRecords.h"
@@ -27,10 +28,15 @@ constexpr int kBoundMs = 60000;
 // with H.264 and AAC.
 STREAM_ITEM_INFO DeviceTask(int port, const QString& output, const char* password = kPassword);
 
+// How the peer may send RTP: over the RTSP connection or UDP as the client asks, or over UDP
+// only, refusing the connection with "461 Unsupported Transport".
+enum class PeerTransport { Any, UdpOnly };
+
 class DevicePeer {
 public:
     // `bitrateKbit` of the peer's video; `settings` extra lines of the device layer's settings.
-    explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "");
+    explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "",
+                        PeerTransport transport = PeerTransport::Any);
     ~DevicePeer();
     DevicePeer(const DevicePeer&) = delete;
     DevicePeer& operator=(const DevicePeer&) = delete;
@@ -49,3 +55,5 @@ private:
 };
 
 }  // namespace devicetest
+
+Q_DECLARE_METATYPE(devicetest::PeerTransport)

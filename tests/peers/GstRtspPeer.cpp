@@ -1,9 +1,12 @@
 // A real RTSP server for the client tests and benchmark: gst-rtsp-server on 127.0.0.1 serving
 // H.264 video with PCMA audio at "/stream", from a test source (exact length) or a media file,
-// optionally behind Digest authentication. RTSP over HTTP is served on the same port.
+// optionally behind Digest authentication. RTSP over HTTP is served on the same port. With
+// --udp-only it sends RTP over UDP alone and answers a SETUP for RTP over the connection with
+// "461 Unsupported Transport", as some cameras do.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
-//   gst_rtsp_peer [--seconds S] [--live] [--bitrate KBIT] [--file PATH] [--user U --password P]
+//   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]
+//                 [--udp-only 1]
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
@@ -21,6 +24,7 @@ struct Options {
     std::string file;
     std::string user;
     std::string password;
+    bool udpOnly = false;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -41,6 +45,8 @@ Options ParseOptions(int argc, char** argv)
             o.password = value;
         } else if (key == "--live") {
             o.live = std::strcmp(value, "1") == 0;
+        } else if (key == "--udp-only") {
+            o.udpOnly = std::strcmp(value, "1") == 0;
         }
     }
     return o;
@@ -94,6 +100,9 @@ int main(int argc, char** argv)
 
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, Launch(options).c_str());
+    if (options.udpOnly) {
+        gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_UDP);
+    }
     if (!options.user.empty()) {
         GstRTSPAuth* auth = gst_rtsp_auth_new();
         gst_rtsp_auth_set_supported_methods(auth, GST_RTSP_AUTH_DIGEST);
