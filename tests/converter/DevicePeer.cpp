@@ -14,10 +14,14 @@ DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings, PeerTranspo
     if (!m_settings->Activate()) {
         return;
     }
-    m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(std::vector<std::string>{
-        "--seconds", "600", "--live", "1", "--bitrate", std::to_string(bitrateKbit), "--user",
-        kUser, "--password", kPassword, "--udp-only",
-        transport == PeerTransport::UdpOnly ? "1" : "0"});
+    std::vector<std::string> args{
+        "--seconds", "600", "--live",     "1",      "--bitrate", std::to_string(bitrateKbit),
+        "--user",    kUser, "--password", kPassword};
+    if (transport != PeerTransport::Any) {
+        args.insert(args.end(),
+                    {"--protocols", transport == PeerTransport::UdpOnly ? "udp" : "multicast"});
+    }
+    m_peer = std::make_unique<testpeer::GstRtspPeerProcess>(args);
     m_port = m_peer->Port();
 }
 

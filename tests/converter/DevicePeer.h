@@ -28,9 +28,9 @@ constexpr int kBoundMs = 60000;
 // with H.264 and AAC.
 STREAM_ITEM_INFO DeviceTask(int port, const QString& output, const char* password = kPassword);
 
-// How the peer may send RTP: over the RTSP connection or UDP as the client asks, or over UDP
-// only, refusing the connection with "461 Unsupported Transport".
-enum class PeerTransport { Any, UdpOnly };
+// How the peer may send RTP: over the RTSP connection or UDP as the client asks, or over UDP or
+// multicast only, refusing the others with "461 Unsupported Transport".
+enum class PeerTransport { Any, UdpOnly, MulticastOnly };
 
 class DevicePeer {
 public:

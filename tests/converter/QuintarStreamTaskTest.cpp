@@ -2,7 +2,8 @@
 // device, one that sends RTP over the connection or one that sends it over UDP only: the add
 // wizard's device page tests the device, shows what it sends and adds the row, Start records the
 // stream into a growing file while the preview shows the live picture, and Stop ends the recording
-// and the device session; ffprobe decodes what was written.
+// and the device session; ffprobe decodes what was written. A device that sends over neither says
+// so at the Test and at Start.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -156,6 +157,38 @@ private slots:
         QVERIFY(probed.opened);
         QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
         QVERIFY2(probed.videoFrames >= 10, qPrintable(QString::number(probed.videoFrames)));
+    }
+
+    // A device that sends RTP over multicast only, which the converter does not receive: the Test
+    // shows it online with its media blank and says why, and a task of it fails at Start with
+    // that reason.
+    void aDeviceThatSendsOverNeitherTcpNorUdpSaysWhy()
+    {
+        devicetest::DevicePeer peer(500, "", devicetest::PeerTransport::MulticastOnly);
+        QVERIFY(peer.Started());
+        Click("BtnRealStream");
+        const QString reason = GetLanguageText("FMT_ErrDeviceTransport");
+        {
+            devicetest::MessageBoxCatcher tips(true);
+            StreamWizardUser user(peer.Port(), m_dir->filePath(QStringLiteral("streams")));
+            Click("BtnAddStream");
+            QVERIFY(user.Done());
+            QCOMPARE(tips.Texts(), QStringList{GetLanguageText("FMT_DetectStreamMediaFailTip") +
+                                               QLatin1Char(' ') + reason});
+            const QStringList blank{GetLanguageText("FMT_OnLine"), QString(), QString(), QString()};
+            QCOMPARE(user.Shown(), blank);
+        }
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        QCOMPARE(table->rowCount(), 0);
+        STREAM_ITEM_INFO task = peer.Task(m_dir->filePath(QStringLiteral("cam")));
+        table->AddItem(task);
+        table->setCurrentCell(0, 0);
+        m_dlg->StartStreamButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
+        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->GetState(), int(STREAM_TASK_CONVERT_ERROR));
+        QVERIFY2(cell->toolTip().contains(reason), qPrintable(cell->toolTip()));
     }
 
     // A recording whose output cannot be opened, or that can no longer be written once it runs
