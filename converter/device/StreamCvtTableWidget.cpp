@@ -159,7 +159,7 @@ void StreamCvtTableWidget::EndRunningTask(int state)
     const QString deviceReason = DeviceFailureReason(*m_pSession);
     const QString text =
         state != STREAM_TASK_CONVERT_ERROR
-            ? GetLanguageText(QStringLiteral("FMT_OffLine")) + QLatin1Char(' ') +
+            ? GetLanguageText(QStringLiteral("FMT_OffLine")) + QStringLiteral(" \u2014 ") +
                   GetLanguageText(QStringLiteral("FMT_ErrDeviceNoData"))
         : failure == 0 && !deviceReason.isEmpty()
             ? GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ') + deviceReason
