@@ -17,6 +17,7 @@ const FailureReasonKey kReasons[] = {
     {PAMIRO_ERR_TIMEOUT, "FMT_ErrDeviceNoAnswer"},
     {PAMIRO_ERR_DEVICE, "FMT_ErrDeviceNoStream"},
     {PAMIRO_ERR_NO_STREAM, "FMT_ErrDeviceNoStream"},
+    {PAMIRO_ERR_TRANSPORT, "FMT_ErrDeviceTransport"},
 };
 
 }  // namespace

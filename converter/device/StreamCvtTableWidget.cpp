@@ -154,15 +154,17 @@ void StreamCvtTableWidget::EndRunningTask(int state)
         WriteRecord(m_nRunningRow, record);
     }
     SetRowState(m_nRunningRow, state);
-    // A start the device refused or left without data has no code of the conversion layer.
+    // A start the device refused or left without data has no code of the conversion layer; a
+    // stream turns offline when the device sent nothing for the dead-stream time.
     const QString deviceReason = DeviceFailureReason(*m_pSession);
     const QString text =
-        state != STREAM_TASK_CONVERT_ERROR ? GetLanguageText(QStringLiteral("FMT_OffLine"))
+        state != STREAM_TASK_CONVERT_ERROR
+            ? GetLanguageText(QStringLiteral("FMT_OffLine")) + QStringLiteral(" \u2014 ") +
+                  GetLanguageText(QStringLiteral("FMT_ErrDeviceNoData"))
         : failure == 0 && !deviceReason.isEmpty()
             ? GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ') + deviceReason
             : ConvertErrorText(failure);
-    if (StreamCvtStateWidget* cell = StateCell(m_nRunningRow);
-        cell != nullptr && state == STREAM_TASK_CONVERT_ERROR) {
+    if (StreamCvtStateWidget* cell = StateCell(m_nRunningRow)) {
         cell->setToolTip(text);
     }
     const QTableWidgetItem* address = item(m_nRunningRow, kColumnAddress);
@@ -338,8 +340,8 @@ void StreamCvtTableWidget::SetRowState(int row, int state)
     folder->setForeground(color);
     if (StreamCvtStateWidget* cell = StateCell(row)) {
         cell->SetState(state);
-        // The reason of an error stays as long as the error does.
-        if (state != STREAM_TASK_CONVERT_ERROR) {
+        // The reason of an error or of an offline stream stays as long as that state does.
+        if (state == STREAM_TASK_NOT_STARTED) {
             cell->setToolTip(QString());
         }
     }

@@ -7,9 +7,24 @@
 
 namespace devicetest {
 
-DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings)
-    : DevicePeer({"--seconds", "600", "--live", "1", "--bitrate", std::to_string(bitrateKbit)},
-                 settings)
+namespace {
+
+// The peer's arguments for a live test pattern at `bitrateKbit`, sent over `transport`.
+std::vector<std::string> LiveStream(int bitrateKbit, PeerTransport transport)
+{
+    std::vector<std::string> args{"--seconds", "600",       "--live",
+                                  "1",         "--bitrate", std::to_string(bitrateKbit)};
+    if (transport != PeerTransport::Any) {
+        args.insert(args.end(),
+                    {"--protocols", transport == PeerTransport::UdpOnly ? "udp" : "multicast"});
+    }
+    return args;
+}
+
+}  // namespace
+
+DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings, PeerTransport transport)
+    : DevicePeer(LiveStream(bitrateKbit, transport), settings)
 {
 }
 

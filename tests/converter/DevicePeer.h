@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QMetaType>
 #include <QString>
 
 #include "ConvertTaskRecords.h"
@@ -28,10 +29,15 @@ constexpr int kBoundMs = 60000;
 // with H.264 and AAC.
 STREAM_ITEM_INFO DeviceTask(int port, const QString& output, const char* password = kPassword);
 
+// How the peer may send RTP: over the RTSP connection or UDP as the client asks, or over UDP or
+// multicast only, refusing the others with "461 Unsupported Transport".
+enum class PeerTransport { Any, UdpOnly, MulticastOnly };
+
 class DevicePeer {
 public:
     // `bitrateKbit` of the peer's video; `settings` extra lines of the device layer's settings.
-    explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "");
+    explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "",
+                        PeerTransport transport = PeerTransport::Any);
     // A device that sends `mediaFile` (Matroska with H.264 and G.711 A-law) once, at its pace.
     static std::unique_ptr<DevicePeer> Sending(const std::string& mediaFile);
     ~DevicePeer();
@@ -54,3 +60,5 @@ private:
 };
 
 }  // namespace devicetest
+
+Q_DECLARE_METATYPE(devicetest::PeerTransport)

@@ -2,7 +2,8 @@
 // device layer told to wait a minute for each answer: every way a user ends a start or a preview
 // still connecting (Stop, delete, clear, closing the window) returns to the event loop at once,
 // and the layer closes its connections to the device. A session let go while connecting deletes
-// itself once its cancelled worker has ended.
+// itself once its cancelled worker has ended. Devices that never answer, or play and then send
+// nothing, end their rows saying so.
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QList>
@@ -17,7 +18,9 @@
 #include "LanguageTables.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
+#include "ScriptedRtspServer.h"
 #include "SettingsFile.h"
+#include "StreamCvtStateWidget.h"
 #include "StreamCvtTableWidget.h"
 
 using devicetest::kBoundMs;
@@ -164,24 +167,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(device.AllClosed(), kBoundMs);
     }
 
-    // A start on a device that never answers fails, and the row and the status line say why.
-    void aDeviceThatNeverAnswersFailsTheStartSayingWhy()
+    void aDeviceThatEndsTheRecordingSaysWhy_data()
     {
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("reasonKey");
+        // The start fails.
+        QTest::newRow("never answers")
+            << false << int(STREAM_TASK_CONVERT_ERROR) << QStringLiteral("FMT_ErrDeviceNoAnswer");
+        // The stream starts, then turns offline.
+        QTest::newRow("plays but sends nothing")
+            << true << int(STREAM_TASK_OFFLINE) << QStringLiteral("FMT_ErrDeviceNoData");
+    }
+
+    // A device that never answers, or that takes the login and plays the stream but sends no
+    // media, ends the recording; the row's tool tip and the status line say why.
+    void aDeviceThatEndsTheRecordingSaysWhy()
+    {
+        QFETCH(bool, plays);
+        QFETCH(int, state);
+        QFETCH(QString, reasonKey);
         pamiro_test::SettingsFile brief{"answer_timeout_ms = 1000\n"};
         QVERIFY(brief.Activate());
-        SilentDevice device;
-        QVERIFY(device.Port() > 0);
+        SilentDevice silent;
+        testpeer::ScriptedRtspServer playing;
+        const int port = plays ? playing.Port() : silent.Port();
+        QVERIFY(port > 0);
         Click("BtnRealStream");
         StreamCvtTableWidget* table = m_dlg->StreamTable();
+        table->GetSession()->SetDeadStreamMs(1500);
         STREAM_ITEM_INFO task =
-            devicetest::DeviceTask(device.Port(), m_dir->filePath(QStringLiteral("cam")));
+            devicetest::DeviceTask(port, m_dir->filePath(QStringLiteral("cam")));
         table->AddItem(task);
         table->setCurrentCell(0, 0);
         m_dlg->StartStreamButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
-        const QString reason = GetLanguageText(QStringLiteral("FMT_ErrDeviceNoAnswer"));
-        const QString tip = table->cellWidget(0, 1)->toolTip();
-        QVERIFY2(tip.contains(reason), qPrintable(tip));
+        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->GetState(), state);
+        const QString reason = GetLanguageText(reasonKey);
+        QVERIFY2(cell->toolTip().contains(reason), qPrintable(cell->toolTip()));
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
         QVERIFY(status != nullptr);
         QVERIFY2(status->text().contains(reason), qPrintable(status->text()));

@@ -1,7 +1,9 @@
 // A device-stream task from the main window end to end, with the gst-rtsp-server peer as the
-// device: the add wizard's device page tests the device and adds the row, Start records the stream
-// into a growing file while the preview shows the live picture, and Stop ends the recording and the
-// device session; ffprobe decodes what was written.
+// device, one that sends RTP over the connection or one that sends it over UDP only: the add
+// wizard's device page tests the device, shows what it sends and adds the row, Start records the
+// stream into a growing file while the preview shows the live picture, and Stop ends the recording
+// and the device session; ffprobe decodes what was written. A device that sends over neither says
+// so at the Test and at Start.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -20,6 +22,7 @@
 #include "DeviceStreamSession.h"
 #include "MainWindowKit.h"
 #include "MediaFileProbe.h"
+#include "MessageBoxCatcher.h"
 #include "ModalDriver.h"
 #include "PreviewSurface.h"
 #include "StreamCvtStateWidget.h"
@@ -31,8 +34,9 @@ namespace {
 
 constexpr qint64 kGrownBytes = 64 * 1024;
 
-// The user's part in the add wizard's device mode: fill the form, Test, wait for the answer, then
-// Next on both steps.
+// The user's part in the add wizard's device mode: fill the form, Test, wait for the answer and
+// read the device's state and media, then Next on both steps, or Cancel when the media stayed
+// blank.
 class StreamWizardUser {
 public:
     StreamWizardUser(int port, const QString& folder)
@@ -40,6 +44,8 @@ public:
     {
     }
     bool Done() const { return m_driver.Done(); }
+    // What the page showed after the Test: the state, the system, video and sound types.
+    const QStringList& Shown() const { return m_shown; }
 
 private:
     bool Step(QWidget* modal, int port, const QString& folder)
@@ -65,12 +71,21 @@ private:
         if (page->GetSession()->IsBusy()) {
             return false;
         }
+        for (const char* name :
+             {"LabelStateText", "LabelSystemValue", "LabelVideoValue", "LabelAudioValue"}) {
+            m_shown << page->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        }
+        if (m_shown.last().isEmpty()) {
+            wizard->reject();
+            return true;
+        }
         wizard->OnBtnNextClicked();
         wizard->OnBtnNextClicked();
         return true;
     }
 
     bool m_tested = false;
+    QStringList m_shown;
     ModalDriver m_driver;
 };
 
@@ -85,16 +100,30 @@ class QuintarStreamTaskTest : public MainWindowTest {
     Q_OBJECT
 
 private slots:
+    void aStreamTaskRecordsWhileItsPreviewShowsAndStopClosesTheDevice_data()
+    {
+        QTest::addColumn<devicetest::PeerTransport>("transport");
+        QTest::newRow("RTP over the connection") << devicetest::PeerTransport::Any;
+        QTest::newRow("RTP over UDP only") << devicetest::PeerTransport::UdpOnly;
+    }
+
     void aStreamTaskRecordsWhileItsPreviewShowsAndStopClosesTheDevice()
     {
-        devicetest::DevicePeer peer;
+        QFETCH(devicetest::PeerTransport, transport);
+        devicetest::DevicePeer peer(500, "", transport);
         QVERIFY(peer.Started());
         Click("BtnRealStream");
         const QString folder = m_dir->filePath("streams");
         {
+            // A tip the Test may show (the media stayed blank) is read and closed.
+            devicetest::MessageBoxCatcher tips(true);
             StreamWizardUser user(peer.Port(), folder);
             Click("BtnAddStream");
             QVERIFY(user.Done());
+            QVERIFY2(tips.Texts().isEmpty(), qPrintable(tips.Texts().join('\n')));
+            const QStringList online{GetLanguageText("FMT_OnLine"), QStringLiteral("MPEG2_PS"),
+                                     QStringLiteral("H264"), QStringLiteral("G711A")};
+            QCOMPARE(user.Shown(), online);
         }
         StreamCvtTableWidget* table = m_dlg->StreamTable();
         QCOMPARE(table->rowCount(), 1);
@@ -128,6 +157,38 @@ private slots:
         QVERIFY(probed.opened);
         QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
         QVERIFY2(probed.videoFrames >= 10, qPrintable(QString::number(probed.videoFrames)));
+    }
+
+    // A device that sends RTP over multicast only, which the converter does not receive: the Test
+    // shows it online with its media blank and says why, and a task of it fails at Start with
+    // that reason.
+    void aDeviceThatSendsOverNeitherTcpNorUdpSaysWhy()
+    {
+        devicetest::DevicePeer peer(500, "", devicetest::PeerTransport::MulticastOnly);
+        QVERIFY(peer.Started());
+        Click("BtnRealStream");
+        const QString reason = GetLanguageText("FMT_ErrDeviceTransport");
+        {
+            devicetest::MessageBoxCatcher tips(true);
+            StreamWizardUser user(peer.Port(), m_dir->filePath(QStringLiteral("streams")));
+            Click("BtnAddStream");
+            QVERIFY(user.Done());
+            QCOMPARE(tips.Texts(), QStringList{GetLanguageText("FMT_DetectStreamMediaFailTip") +
+                                               QLatin1Char(' ') + reason});
+            const QStringList blank{GetLanguageText("FMT_OnLine"), QString(), QString(), QString()};
+            QCOMPARE(user.Shown(), blank);
+        }
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        QCOMPARE(table->rowCount(), 0);
+        STREAM_ITEM_INFO task = peer.Task(m_dir->filePath(QStringLiteral("cam")));
+        table->AddItem(task);
+        table->setCurrentCell(0, 0);
+        m_dlg->StartStreamButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
+        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->GetState(), int(STREAM_TASK_CONVERT_ERROR));
+        QVERIFY2(cell->toolTip().contains(reason), qPrintable(cell->toolTip()));
     }
 
     // A recording whose output cannot be opened, or that can no longer be written once it runs

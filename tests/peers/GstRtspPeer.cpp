@@ -1,9 +1,13 @@
 // A real RTSP server for the client tests and benchmark: gst-rtsp-server on 127.0.0.1 serving
 // H.264 video with PCMA audio at "/stream", from a test source (exact length) or a media file,
-// optionally behind Digest authentication. RTSP over HTTP is served on the same port.
+// optionally behind Digest authentication. RTSP over HTTP is served on the same port. With
+// --protocols udp it sends RTP over UDP alone, with --protocols multicast over multicast alone,
+// and answers a SETUP for any other transport with "461 Unsupported Transport", as some cameras
+// do.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
-//   gst_rtsp_peer [--seconds S] [--live] [--bitrate KBIT] [--file PATH] [--user U --password P]
+//   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]
+//                 [--protocols udp|multicast]
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
@@ -21,6 +25,7 @@ struct Options {
     std::string file;
     std::string user;
     std::string password;
+    std::string protocols;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -41,6 +46,8 @@ Options ParseOptions(int argc, char** argv)
             o.password = value;
         } else if (key == "--live") {
             o.live = std::strcmp(value, "1") == 0;
+        } else if (key == "--protocols") {
+            o.protocols = value;
         }
     }
     return o;
@@ -94,6 +101,16 @@ int main(int argc, char** argv)
 
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, Launch(options).c_str());
+    if (options.protocols == "udp") {
+        gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_UDP);
+    } else if (options.protocols == "multicast") {
+        gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_UDP_MCAST);
+        // The media cannot be prepared without addresses to send to.
+        GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
+        gst_rtsp_address_pool_add_range(pool, "224.3.0.0", "224.3.0.10", 5000, 5010, 1);
+        gst_rtsp_media_factory_set_address_pool(factory, pool);
+        g_object_unref(pool);
+    }
     if (!options.user.empty()) {
         GstRTSPAuth* auth = gst_rtsp_auth_new();
         gst_rtsp_auth_set_supported_methods(auth, GST_RTSP_AUTH_DIGEST);

@@ -1,7 +1,7 @@
 // The layer against a scripted RTSP server, for what a real server does not show on demand: which
 // challenge the login answers, the stream URL of a channel, a device that refuses a stream or never
-// answers, the keep-alive of a running stream, UDP for a device that refuses interleaving and a
-// device that sends its sound later than the pictures of the same moment.
+// answers, the keep-alive of a running stream, UDP for a device that refuses interleaving (or
+// every transport) and a device that sends its sound later than the pictures of the same moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,7 @@ using testpeer::ScriptedRtspServer;
 namespace {
 
 constexpr const char* kPassword = "pa55word";
+constexpr const char* kUnsupportedTransport = "RTSP/1.0 461 Unsupported Transport\r\n\r\n";
 
 class PamiroScripted : public ::testing::Test {
 protected:
@@ -43,14 +44,15 @@ protected:
                             info);
     }
 
-    // Channel 1's main stream from a device that refuses RTP over the connection (461) and sends
-    // it over UDP instead; the handle once the header block came, else -1.
-    int32_t PlayOverUdp(int32_t id, pamiro_test::StreamRecorder& recorder)
+    // Channel 1's main stream from a device that answers a SETUP of RTP over the connection with
+    // `refusal` and sends it over UDP instead; the handle once the header block came, else -1.
+    int32_t PlayOverUdp(int32_t id, pamiro_test::StreamRecorder& recorder,
+                        const std::string& refusal = kUnsupportedTransport)
     {
-        m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        m_server.SetScript([this, refusal](const RtspRequest& r) -> std::optional<std::string> {
             if (r.method == "SETUP" &&
                 r.Header("transport").find("interleaved") != std::string::npos) {
-                return std::string("RTSP/1.0 461 Unsupported Transport\r\n\r\n");
+                return refusal;
             }
             return m_server.DefaultAnswer(r);
         });
@@ -210,15 +212,34 @@ TEST_F(PamiroScripted, KeepAliveWithinTheSessionTimeout)
     EXPECT_EQ(PAMIRO_Logout(id), 1);
 }
 
-// A device that refuses RTP over the connection (461) sends it over UDP; the stream still flows.
-TEST_F(PamiroScripted, UdpForADeviceThatRefusesInterleaving)
+namespace {
+
+// The ways devices that send over UDP only answer a SETUP of RTP over the connection: the status
+// that says so, other refusals, and a grant of UDP in place of what was asked.
+struct UdpOnlyAnswer {
+    const char* name;
+    const char* answer;
+};
+
+void PrintTo(const UdpOnlyAnswer& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
+class PamiroUdpOnly : public PamiroScripted, public ::testing::WithParamInterface<UdpOnlyAnswer> {};
+
+}  // namespace
+
+// Such a device sends every medium over UDP; the stream still flows.
+TEST_P(PamiroUdpOnly, StreamFlowsOverUdp)
 {
     const int32_t id = Login();
     ASSERT_GE(id, 0);
     pamiro_test::StreamRecorder recorder;
-    const int32_t handle = PlayOverUdp(id, recorder);
-    ASSERT_GE(handle, 0);
-    // One key frame of the description's H.264 video, from the server's port of the first SETUP.
+    const int32_t handle = PlayOverUdp(id, recorder, GetParam().answer);
+    ASSERT_GE(handle, 0) << PAMIRO_GetLastError();
+    // One key frame of the description's H.264 video, from the server's port of the first SETUP
+    // over UDP.
     std::vector<uint8_t> packet;
     media::AppendRtpHeader(packet, 96, true, 1, 3600, 0x0BADCAFE);
     packet.insert(packet.end(), {0x65, 0x88, 0x84, 0x00, 0x21, 0xFF});
@@ -236,6 +257,47 @@ TEST_F(PamiroScripted, UdpForADeviceThatRefusesInterleaving)
     for (std::size_t i = 1; i < transports.size(); ++i) {
         EXPECT_NE(transports[i].find("client_port"), std::string::npos) << transports[i];
     }
+    EXPECT_EQ(PAMIRO_Logout(id), 1);
+}
+
+const UdpOnlyAnswer kUdpOnlyAnswers[] = {
+    {"UnsupportedTransport", kUnsupportedTransport},
+    {"BadRequest", "RTSP/1.0 400 Bad Request\r\n\r\n"},
+    {"NotAcceptable", "RTSP/1.0 406 Not Acceptable\r\n\r\n"},
+    {"UdpGrantedInstead",
+     "RTSP/1.0 200 OK\r\nSession: 12345678\r\n"
+     "Transport: RTP/AVP;unicast;client_port=0-1;server_port=6970-6971\r\n\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, PamiroUdpOnly, ::testing::ValuesIn(kUdpOnlyAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device that refuses both RTP over the connection and over UDP plays nothing, and says that
+// the transport is what failed; a refused login there is still a refused login.
+TEST_F(PamiroScripted, ADeviceThatRefusesEveryTransportSaysSo)
+{
+    const int32_t id = Login();
+    ASSERT_GE(id, 0);
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.method == "SETUP") {
+            return std::string(kUnsupportedTransport);
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    PAMIRO_CLIENT_INFO client{1, PAMIRO_LINK_MAIN, nullptr, nullptr};
+    EXPECT_EQ(PAMIRO_RealPlay_V30(id, &client, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_TRANSPORT));
+    EXPECT_EQ(m_server.Count("SETUP"), 2);
+
+    m_server.SetScript([this](const RtspRequest& r) -> std::optional<std::string> {
+        if (r.method == "SETUP") {
+            return std::string("RTSP/1.0 403 Forbidden\r\n\r\n");
+        }
+        return m_server.DefaultAnswer(r);
+    });
+    EXPECT_EQ(PAMIRO_RealPlay_V30(id, &client, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(PAMIRO_GetLastError(), static_cast<uint32_t>(PAMIRO_ERR_PASSWORD));
+    EXPECT_EQ(m_server.Count("SETUP"), 3);
     EXPECT_EQ(PAMIRO_Logout(id), 1);
 }
 

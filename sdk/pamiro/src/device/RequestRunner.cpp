@@ -73,10 +73,15 @@ uint32_t ErrorOfRequest(int result)
     if (result == RequestRunner::kCancelled) {
         return PAMIRO_ERR_CANCELLED;
     }
-    if (result == kStatusUnauthorized || result == kStatusForbidden) {
+    if (IsLoginRefusal(result)) {
         return PAMIRO_ERR_PASSWORD;
     }
     return result < 0 ? PAMIRO_ERR_CONNECT : PAMIRO_ERR_DEVICE;
+}
+
+bool IsLoginRefusal(int result)
+{
+    return result == kStatusUnauthorized || result == kStatusForbidden;
 }
 
 }  // namespace pamiro

@@ -46,5 +46,7 @@ private:
 
 // The layer's error code of a request result.
 uint32_t ErrorOfRequest(int result);
+// The device refused the user name or password (or the rights they give) for the request.
+bool IsLoginRefusal(int result);
 
 }  // namespace pamiro

@@ -16,7 +16,9 @@ namespace pamiro {
 namespace {
 
 constexpr int kVideoReceiveBuffer = 1048576;
-constexpr int kStatusUnsupportedTransport = 461;
+constexpr int kStatusBadRequest = 400;
+constexpr int kStatusNotFound = 404;
+constexpr int kStatusSessionNotFound = 454;
 constexpr int kDefaultKeepAliveMs = 30000;
 constexpr int kMinKeepAliveMs = 1000;
 
@@ -25,6 +27,18 @@ int64_t SteadyUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The device answered a SETUP, but not with the transport asked for: it refused it (461, or
+// another error status from devices that do not name the transport) or granted another one. A
+// refused login, a wrong address or session, and no answer at all say nothing of the transport.
+bool RefusesTransport(int result, bool granted)
+{
+    if (result == 0) {
+        return !granted;
+    }
+    return result >= kStatusBadRequest && !IsLoginRefusal(result) && result != kStatusNotFound &&
+           result != kStatusSessionNotFound;
 }
 
 bool IsCarriedMedium(const rtspcore::SdpMedia& media)
@@ -184,7 +198,14 @@ uint32_t RealPlay::SetupMedia(std::size_t sdpIndex, const std::string& controlUr
     const RequestAnswer setup = m_runner.Run([&](auto handler) {
         m_client->SendSetup(controlUrl, receiver->TransportRequest(), std::move(handler));
     });
-    if (setup.result == kStatusUnsupportedTransport && m_interleaved && m_receivers.empty()) {
+    rtspcore::TransportAnswer transport;
+    const bool granted = setup.result == 0 &&
+                         rtspcore::TransportHeader::ParseAnswer(setup.transport, transport) &&
+                         transport.interleaved == m_interleaved;
+    if (RefusesTransport(setup.result, granted)) {
+        if (!m_interleaved || !m_receivers.empty()) {
+            return PAMIRO_ERR_TRANSPORT;
+        }
         // A device that cannot send over the connection sends every medium over UDP instead;
         // packets that come out of order there count as lost.
         m_interleaved = false;
@@ -197,10 +218,7 @@ uint32_t RealPlay::SetupMedia(std::size_t sdpIndex, const std::string& controlUr
         [this, sdpIndex](const rtspcore::RtcpReceiver::SenderClock& c) {
             m_packager->OnSenderReport(sdpIndex, c.ntp, c.rtpTime);
         });
-    rtspcore::TransportAnswer transport;
-    if (!rtspcore::TransportHeader::ParseAnswer(setup.transport, transport) ||
-        transport.interleaved != m_interleaved ||
-        !receiver->Start(
+    if (!receiver->Start(
             transport,
             [this, sdpIndex](const uint8_t* data, size_t size) { OnPacket(sdpIndex, data, size); },
             [this] { m_loopDone = true; })) {
