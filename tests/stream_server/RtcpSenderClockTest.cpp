@@ -32,6 +32,15 @@ uint32_t ReadU32(const std::vector<uint8_t>& bytes, std::size_t at)
                                  bytes[at + 3]);
 }
 
+// The instant `sent` on both clocks: the system clock reads 1700000000 s at the steady clock's
+// origin.
+RtcpSenderClock::Instant At(Clock::time_point sent)
+{
+    return {sent, RtcpSenderClock::Wall{} + std::chrono::seconds(1700000000) +
+                      std::chrono::duration_cast<RtcpSenderClock::Wall::duration>(
+                          sent.time_since_epoch())};
+}
+
 // The stamp of a kind at `seconds` on a time line from one origin, as the transform writes it.
 uint32_t Stamp(double seconds, uint32_t rate)
 {
@@ -58,8 +67,8 @@ TEST(RtcpSenderClock, SameInstantReadsTheOtherKindAcrossTheWrapAround)
         const uint32_t from = Stamp(c.seconds, c.fromRate);
         const uint32_t to = Stamp(c.seconds, c.toRate);
         // `near` a little off, as the other kind's own latest packet leaves it.
-        const auto found = RtcpSenderClock::SameInstant(from, c.fromRate, c.toRate,
-                                                        to + c.toRate / 20);
+        const auto found =
+            RtcpSenderClock::SameInstant(from, c.fromRate, c.toRate, to + c.toRate / 20);
         ASSERT_TRUE(found.has_value());
         EXPECT_LE(std::abs(static_cast<int32_t>(*found - to)),
                   static_cast<int32_t>(c.toRate / 1000));
@@ -86,22 +95,23 @@ TEST(RtcpSenderClock, ReportsReadOneInstantAndRunWithTheWallClock)
             const Clock::time_point sent = start + milliseconds(ms + jitterMs[(ms / 40) % 6]);
             const double at = origin + ms / 1000.0;
             clock.Note(RtcpSenderClock::kAudio, Packet(Stamp(at, kAudioRate), 2).data(), 172,
-                       sent);
-            clock.Note(RtcpSenderClock::kVideo, Packet(Stamp(at + 0.08, kVideoRate), 1).data(),
-                       172, start + milliseconds(ms));
+                       At(sent));
+            clock.Note(RtcpSenderClock::kVideo, Packet(Stamp(at + 0.08, kVideoRate), 1).data(), 172,
+                       At(start + milliseconds(ms)));
         }
     };
     sendUntil(0, 5000);
-    const auto wall = std::chrono::system_clock::time_point{} + std::chrono::seconds(1700000000);
     const Clock::time_point now = start + milliseconds(5000);
-    const std::vector<uint8_t> audio = clock.Report(RtcpSenderClock::kAudio, now, wall);
-    const std::vector<uint8_t> video = clock.Report(RtcpSenderClock::kVideo, now, wall);
+    const std::vector<uint8_t> audio = clock.Report(RtcpSenderClock::kAudio, now);
+    const std::vector<uint8_t> video = clock.Report(RtcpSenderClock::kVideo, now);
     ASSERT_GE(audio.size(), 28u);
     ASSERT_GE(video.size(), 28u);
     // The sender report, then the source description, both naming the kind's source.
     EXPECT_EQ(audio[1], 200);
     EXPECT_EQ(ReadU32(audio, 4), 2u);
-    EXPECT_EQ(ReadU32(audio, 8), 1700000000u + 2208988800u);
+    // The wall time of the line's first instant, run on with the steady clock (the first audio
+    // packet went out on time).
+    EXPECT_EQ(ReadU32(audio, 8), 1700000005u + 2208988800u);
     EXPECT_EQ(ReadU32(audio, 20), 125u);  // packets
     EXPECT_EQ(audio[29], 202);
     EXPECT_EQ(ReadU32(video, 4), 1u);
@@ -118,16 +128,16 @@ TEST(RtcpSenderClock, ReportsReadOneInstantAndRunWithTheWallClock)
     EXPECT_LE(std::abs(static_cast<int32_t>(audioTime - Stamp(origin + 5.0, kAudioRate))), 400);
 
     sendUntil(5000, 10000);
-    const std::vector<uint8_t> later = clock.Report(
-        RtcpSenderClock::kAudio, now + std::chrono::seconds(5), wall + std::chrono::seconds(5));
+    const std::vector<uint8_t> later =
+        clock.Report(RtcpSenderClock::kAudio, now + std::chrono::seconds(5));
     EXPECT_EQ(ReadU32(later, 16) - audioTime, 5u * kAudioRate);
 
     // A pause: the stamps go on from where they stopped, three seconds behind the line, and the
     // line is drawn again through them.
     const Clock::time_point resumed = now + std::chrono::seconds(8);
     const uint32_t next = Stamp(origin + 10.0, kAudioRate);
-    clock.Note(RtcpSenderClock::kAudio, Packet(next, 2).data(), 172, resumed);
-    EXPECT_EQ(ReadU32(clock.Report(RtcpSenderClock::kAudio, resumed, wall), 16), next);
+    clock.Note(RtcpSenderClock::kAudio, Packet(next, 2).data(), 172, At(resumed));
+    EXPECT_EQ(ReadU32(clock.Report(RtcpSenderClock::kAudio, resumed), 16), next);
 }
 
 }  // namespace

@@ -230,27 +230,52 @@ void PrintTo(const Got& got, std::ostream* out)
 class FanoutStart : public ::testing::Test {
 protected:
     FanoutStart()
-        : m_fanout([this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
-                          std::size_t size) {
-              for (RVH_SessionId connection : connections) {
-                  std::vector<uint8_t>& media = m_received[connection];
-                  for (std::size_t at = 0; at + 4 <= size;
-                       at += 4 + (bytes[at + 2] << 8 | bytes[at + 3])) {
-                      const std::size_t end = at + 4 + (bytes[at + 2] << 8 | bytes[at + 3]);
-                      if (IsRtcpFrame(bytes, at))
-                          m_reports[connection].push_back(
-                              {bytes[at + 1], CountFrames(media, bytes[at + 1] - 1),
-                               ReadU32(bytes + at + 20), ReadNtp(bytes + at + 12)});
-                      else
-                          media.insert(media.end(), bytes + at, bytes + end);
-                  }
-              }
-          })
+        : m_fanout(
+              [this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                     std::size_t size) {
+                  // Writing media to a connection that pushes back holds the host's thread.
+                  if (!IsRtcpFrame(bytes, 0))
+                      Advance(m_postDelay);
+                  Record(connections, bytes, size);
+              },
+              nullptr, [this] { return m_now; })
     {
         VideoParameterSets sets;
         sets.sps = {0x67, 0x42, 0x00, 0x1e};
         sets.pps = {0x68, 0xce};
         m_fanout.SetVideo(NalFormat::H264, sets);
+    }
+
+    void Advance(std::chrono::microseconds by)
+    {
+        m_now.steady += by;
+        m_now.wall += by;
+    }
+
+    // Runs the clock on to `sinceStart`, unless it is past that already.
+    void AtLeast(std::chrono::microseconds sinceStart)
+    {
+        const auto behind = m_start.steady + sinceStart - m_now.steady;
+        if (behind.count() > 0)
+            Advance(std::chrono::duration_cast<std::chrono::microseconds>(behind));
+    }
+
+    void Record(const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                std::size_t size)
+    {
+        for (RVH_SessionId connection : connections) {
+            std::vector<uint8_t>& media = m_received[connection];
+            for (std::size_t at = 0; at + 4 <= size;
+                 at += 4 + (bytes[at + 2] << 8 | bytes[at + 3])) {
+                const std::size_t end = at + 4 + (bytes[at + 2] << 8 | bytes[at + 3]);
+                if (IsRtcpFrame(bytes, at))
+                    m_reports[connection].push_back(
+                        {bytes[at + 1], CountFrames(media, bytes[at + 1] - 1),
+                         ReadU32(bytes + at + 20), ReadNtp(bytes + at + 12)});
+                else
+                    media.insert(media.end(), bytes + at, bytes + end);
+            }
+        }
     }
 
     void Video(bool marker, uint32_t timestamp, const std::vector<uint8_t>& units)
@@ -307,6 +332,11 @@ protected:
         }
     };
     std::map<RVH_SessionId, std::vector<Report>> m_reports;
+    const RtcpSenderClock::Instant m_start{
+        RtcpSenderClock::Clock::time_point{} + std::chrono::hours(100),
+        RtcpSenderClock::Wall{} + std::chrono::seconds(1700000000)};
+    RtcpSenderClock::Instant m_now = m_start;
+    std::chrono::microseconds m_postDelay{0};
     RtpFanout m_fanout;
     uint16_t m_videoSequence = 100;
     uint16_t m_audioSequence = 500;
@@ -349,6 +379,37 @@ TEST_F(FanoutStart, ALateTrackStartsAtTheNextKeyPictureWithTheSetsInFront)
     EXPECT_EQ(7200U, reports[0].rtpTime);
     EXPECT_EQ(160U, reports[1].rtpTime);
     EXPECT_NEAR(0.060, reports[0].ntpSeconds - reports[1].ntpSeconds, 0.010);
+}
+
+// Pictures that go out 5 ms after their time, G.711 sound 12 to 22 ms after its own, and every
+// write of media held up 8 ms by a connection that pushes back, so that each kind's packets and
+// reports leave late by amounts of their own: every report of either track, the first ones
+// included, maps one wall instant to one media time.
+TEST_F(FanoutStart, ReportsOfBothTracksMapOneWallInstantToOneMediaTime)
+{
+    using std::chrono::milliseconds;
+    m_fanout.SetAudioClockRate(8000);
+    m_fanout.Put(Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(Client(1, 1, RTSP_CLIENT_PLAYING, 2));
+    m_postDelay = milliseconds(8);
+    for (int ms = 0; ms < 5000; ms += 40) {
+        AtLeast(milliseconds(ms + 5));
+        Video(true, static_cast<uint32_t>(ms * 90), ms == 0 ? kIdrStart : kSlice);
+        AtLeast(milliseconds(ms + 12 + ms / 40 % 3 * 5));
+        Audio(static_cast<uint32_t>(ms * 8));
+    }
+    m_fanout.Flush();
+    // The media time each report names for its wall instant (s, the offset of the two clocks).
+    std::map<int, std::vector<double>> offsets;  // by channel: 1 video, 3 sound
+    for (const Report& report : m_reports[1])
+        offsets[report.channel].push_back(
+            report.rtpTime / (report.channel == 1 ? 90000.0 : 8000.0) - report.ntpSeconds);
+    ASSERT_GE(offsets[1].size(), 4U);
+    ASSERT_GE(offsets[3].size(), 4U);
+    for (const auto& [channel, each] : offsets) {
+        for (const double offset : each)
+            EXPECT_NEAR(offsets[1].front(), offset, 0.001) << "channel " << channel;
+    }
 }
 
 TEST_F(FanoutStart, SetsInTheStreamOpenTheUnitAndAPausedTrackWaitsAgain)

@@ -43,6 +43,11 @@ std::string RandomName()
 }
 }  // namespace
 
+RtcpSenderClock::Instant RtcpSenderClock::Instant::Now()
+{
+    return {Clock::now(), std::chrono::system_clock::now()};
+}
+
 RtcpSenderClock::RtcpSenderClock() : m_name(RandomName()) {}
 
 void RtcpSenderClock::SetRate(int kind, uint32_t rate)
@@ -51,8 +56,7 @@ void RtcpSenderClock::SetRate(int kind, uint32_t rate)
         m_tracks[kind].rate = rate;
 }
 
-void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size,
-                           Clock::time_point now)
+void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size, const Instant& now)
 {
     if (size < kRtpHeader)
         return;
@@ -66,11 +70,11 @@ void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size,
     track.seen = true;
     track.ssrc = ssrc;
     track.timestamp = ReadU32(packet + 4);
-    track.sent = now;
+    track.sent = now.steady;
     ++track.packets;
     track.octets += static_cast<uint32_t>(size - kRtpHeader);
     if (m_line.drawn && kind == m_line.kind) {
-        const auto stray = static_cast<int32_t>(track.timestamp - TimeAt(kind, now));
+        const auto stray = static_cast<int32_t>(track.timestamp - TimeAt(kind, now.steady));
         m_line.drawn = std::llabs(stray) <= kStraySeconds * track.rate;
     }
     if (!m_line.drawn)
@@ -87,7 +91,8 @@ uint32_t RtcpSenderClock::Extrapolated(const Track& track, Clock::time_point now
 uint32_t RtcpSenderClock::TimeAt(int kind, Clock::time_point now) const
 {
     const Track& drawnBy = m_tracks[m_line.kind];
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - m_line.at);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(now - m_line.at.steady);
     const uint32_t onLine =
         m_line.timestamp +
         static_cast<uint32_t>(static_cast<int64_t>(elapsed.count()) * drawnBy.rate / 1000000);
@@ -123,16 +128,20 @@ std::optional<uint32_t> RtcpSenderClock::SameInstant(uint32_t fromTime, uint32_t
     return best;
 }
 
-std::vector<uint8_t> RtcpSenderClock::Report(int kind, Clock::time_point now,
-                                             std::chrono::system_clock::time_point wall) const
+RtcpSenderClock::Wall RtcpSenderClock::WallAt(Clock::time_point now) const
+{
+    return m_line.at.wall + std::chrono::duration_cast<Wall::duration>(now - m_line.at.steady);
+}
+
+std::vector<uint8_t> RtcpSenderClock::Report(int kind, Clock::time_point now) const
 {
     if (!m_tracks[kind].seen)
         return {};
-    return Build(kind, TimeAt(kind, now), wall);
+    return Build(kind, TimeAt(kind, now), WallAt(now));
 }
 
-std::vector<uint8_t> RtcpSenderClock::ReportAt(int kind, uint32_t timestamp, Clock::time_point now,
-                                               std::chrono::system_clock::time_point wall) const
+std::vector<uint8_t> RtcpSenderClock::ReportAt(int kind, uint32_t timestamp,
+                                               Clock::time_point now) const
 {
     const Track& track = m_tracks[kind];
     if (!track.seen)
@@ -140,13 +149,12 @@ std::vector<uint8_t> RtcpSenderClock::ReportAt(int kind, uint32_t timestamp, Clo
     // The packet stands a little ahead of the line or behind it: its instant is that much
     // later or earlier than now.
     const auto ahead = static_cast<int32_t>(timestamp - TimeAt(kind, now));
-    const auto shift = std::chrono::microseconds(static_cast<int64_t>(ahead) * 1000000 / track.rate);
-    return Build(kind, timestamp,
-                 wall + std::chrono::duration_cast<std::chrono::system_clock::duration>(shift));
+    const auto shift =
+        std::chrono::microseconds(static_cast<int64_t>(ahead) * 1000000 / track.rate);
+    return Build(kind, timestamp, WallAt(now) + std::chrono::duration_cast<Wall::duration>(shift));
 }
 
-std::vector<uint8_t> RtcpSenderClock::Build(int kind, uint32_t timestamp,
-                                            std::chrono::system_clock::time_point wall) const
+std::vector<uint8_t> RtcpSenderClock::Build(int kind, uint32_t timestamp, Wall wall) const
 {
     const Track& track = m_tracks[kind];
     std::vector<uint8_t> out;

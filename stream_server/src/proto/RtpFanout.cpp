@@ -159,16 +159,16 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
     std::lock_guard<std::mutex> guard(m_lock);
-    // Read once the lock is held, which another call may have kept for a while: a report reads
-    // the wall clock at this instant too.
-    const auto now = std::chrono::steady_clock::now();
+    // Read once the lock is held, which another call may have kept for a while: a report built
+    // for this packet names this instant, however long the writing ahead of it takes.
+    const RtcpSenderClock::Instant now = m_now();
     // A picture that came without its marker bit ends at the next one, before a track that
     // starts there could take its rest.
     if (kind == KIND_VIDEO && timestamp != m_udpPictureTimestamp)
         EndUdpPicture();
     if (kind != KIND_OTHER) {
         m_senderClock.Note(kind, packet, size, now);
-        ReportWhenDue(kind, now);
+        ReportWhenDue(kind, now.steady);
     }
     bool keyStart = false;
     if (kind == KIND_VIDEO)
@@ -178,7 +178,7 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
     ++m_packetCount;
-    m_lastPacketTime = now;
+    m_lastPacketTime = now.steady;
     if (kind != KIND_OTHER)
         m_lastSsrc[kind] =
             static_cast<uint32_t>(packet[8] << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]);
@@ -357,8 +357,7 @@ bool TakesRtcp(const RtspClient& client)
 void RtpFanout::SendStartReport(RtspClient& client, uint32_t timestamp)
 {
     const int kind = client.track == 1 ? KIND_AUDIO : KIND_VIDEO;
-    SendReport(client, m_senderClock.ReportAt(kind, timestamp, std::chrono::steady_clock::now(),
-                                              std::chrono::system_clock::now()));
+    SendReport(client, m_senderClock.ReportAt(kind, timestamp, m_now().steady));
 }
 
 void RtpFanout::SendReport(RtspClient& client, const std::vector<uint8_t>& report)
@@ -383,8 +382,7 @@ void RtpFanout::ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_p
     m_lastReport[kind] = now;
     // What is gathered goes first: a report tells where the media stands after it.
     FlushShared();
-    const std::vector<uint8_t> report =
-        m_senderClock.Report(kind, now, std::chrono::system_clock::now());
+    const std::vector<uint8_t> report = m_senderClock.Report(kind, now);
     for (auto& client : m_clients) {
         if (client->started && client->state == RTSP_CLIENT_PLAYING &&
             (client->track == 1) == (kind == KIND_AUDIO))

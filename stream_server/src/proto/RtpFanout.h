@@ -37,9 +37,12 @@ public:
     using PostFn = std::function<void(const std::vector<RVH_SessionId>& connections,
                                       const uint8_t* bytes, std::size_t size)>;
 
-    // `udpSend` replaces the UDP tracks' socket sending (tests).
-    explicit RtpFanout(PostFn post, UdpSender::SendFn udpSend = nullptr)
-        : m_post(std::move(post)), m_udpSend(std::move(udpSend))
+    // `udpSend` replaces the UDP tracks' socket sending, `now` the clocks (tests).
+    explicit RtpFanout(PostFn post, UdpSender::SendFn udpSend = nullptr,
+                       RtcpSenderClock::NowFn now = nullptr)
+        : m_post(std::move(post)),
+          m_udpSend(std::move(udpSend)),
+          m_now(now != nullptr ? std::move(now) : RtcpSenderClock::Instant::Now)
     {
     }
 
@@ -142,6 +145,7 @@ private:
 
     PostFn m_post;
     UdpSender::SendFn m_udpSend;
+    RtcpSenderClock::NowFn m_now;
     std::mutex m_lock;
     std::condition_variable m_removed;            // a track or a connection told BYE has gone
     std::vector<RVH_SessionId> m_byeConnections;  // told BYE and still open

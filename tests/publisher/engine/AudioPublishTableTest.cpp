@@ -425,10 +425,10 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
             ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
         const Played byGstreamerPlayed = Await(byGstreamer);
         ExpectDecoded(byGstreamerPlayed, sound, what + " (GStreamer)");
-        // Over RTP GStreamer keeps the timeline of the first sound packet it got and moves only
-        // the pictures by the reports: its offset follows when that packet happened to arrive,
-        // by tens of milliseconds on a loaded machine, whatever the packets' times on the wire.
-        if (sound && protocol.type != RVH_PUBLISH_RTSP)
+        // Over RTSP GStreamer lines the kinds up by the sender reports. (Over TCP its G.711
+        // moves some 30 ms ahead of the pictures in its first ten seconds, then holds, while the
+        // packets keep their pace: its own estimate of when they arrive settles.)
+        if (sound)
             ExpectInStep(byGstreamerPlayed, what + " (GStreamer)");
         // AAC is the sound that HLS carries too.
         const std::string faadSource =
