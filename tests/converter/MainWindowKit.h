@@ -1,6 +1,6 @@
 // Test helper: the base of the main-window tests. Each test function gets a shown window of its own
 // over a temporary program folder, in English with the test skin; the few moves every main-window
-// test makes (rows from fixtures, a button click) are here too.
+// test makes (rows from fixtures, a stream row started, a button click) are here too.
 #pragma once
 
 #include <memory>
@@ -15,6 +15,8 @@
 #include "LocalConfig.h"
 #include "ProgramFolder.h"
 #include "QuintarDlg.h"
+#include "StreamCvtStateWidget.h"
+#include "StreamCvtTableWidget.h"
 #include "TestSkinFolder.h"
 
 class MainWindowTest : public QObject {
@@ -70,6 +72,21 @@ protected:
             ITEM_INFO item = filetaskkit::MakeItem(source, OutFolder());
             m_dlg->FileTable()->AddItem(item);
         }
+    }
+
+    // Adds `task` as the stream table's first row, makes it current and presses Start.
+    void StartStreamRow(STREAM_ITEM_INFO task)
+    {
+        StreamCvtTableWidget* table = m_dlg->StreamTable();
+        table->AddItem(task);
+        table->setCurrentCell(0, 0);
+        m_dlg->StartStreamButton()->click();
+    }
+
+    // The state cell of the stream table's first row; null without one.
+    StreamCvtStateWidget* FirstStreamRowState() const
+    {
+        return qobject_cast<StreamCvtStateWidget*>(m_dlg->StreamTable()->cellWidget(0, 1));
     }
 
     void Click(const char* name)

@@ -196,13 +196,9 @@ private slots:
         Click("BtnRealStream");
         StreamCvtTableWidget* table = m_dlg->StreamTable();
         table->GetSession()->SetDeadStreamMs(1500);
-        STREAM_ITEM_INFO task =
-            devicetest::DeviceTask(port, m_dir->filePath(QStringLiteral("cam")));
-        table->AddItem(task);
-        table->setCurrentCell(0, 0);
-        m_dlg->StartStreamButton()->click();
+        StartStreamRow(devicetest::DeviceTask(port, m_dir->filePath(QStringLiteral("cam"))));
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
-        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        StreamCvtStateWidget* cell = FirstStreamRowState();
         QVERIFY(cell != nullptr);
         QCOMPARE(cell->GetState(), state);
         const QString reason = GetLanguageText(reasonKey);

@@ -180,12 +180,9 @@ private slots:
         }
         StreamCvtTableWidget* table = m_dlg->StreamTable();
         QCOMPARE(table->rowCount(), 0);
-        STREAM_ITEM_INFO task = peer.Task(m_dir->filePath(QStringLiteral("cam")));
-        table->AddItem(task);
-        table->setCurrentCell(0, 0);
-        m_dlg->StartStreamButton()->click();
+        StartStreamRow(peer.Task(m_dir->filePath(QStringLiteral("cam"))));
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
-        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        StreamCvtStateWidget* cell = FirstStreamRowState();
         QVERIFY(cell != nullptr);
         QCOMPARE(cell->GetState(), int(STREAM_TASK_CONVERT_ERROR));
         QVERIFY2(cell->toolTip().contains(reason), qPrintable(cell->toolTip()));
@@ -216,11 +213,7 @@ private slots:
         }
         Click("BtnRealStream");
         StreamCvtTableWidget* table = m_dlg->StreamTable();
-        STREAM_ITEM_INFO task =
-            devicetest::DeviceTask(peer.Port(), folder + QStringLiteral("/cam"));
-        table->AddItem(task);
-        table->setCurrentCell(0, 0);
-        m_dlg->StartStreamButton()->click();
+        StartStreamRow(devicetest::DeviceTask(peer.Port(), folder + QStringLiteral("/cam")));
 
         rlimit unlimited{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);

@@ -37,8 +37,7 @@ extern "C" {
 #define PAMIRO_ERR_PLAYBACK 12    /* the playback layer could not show the stream */
 #define PAMIRO_ERR_INTERNAL 13    /* out of memory or threads */
 #define PAMIRO_ERR_CANCELLED 14   /* another thread cancelled the login or the stream's opening */
-#define PAMIRO_ERR_TRANSPORT 15   /* the device sends RTP neither over the connection nor over UDP \
-                                   */
+#define PAMIRO_ERR_TRANSPORT 15   /* the device sends RTP over neither TCP nor UDP */
 
 /* Data types of the real-play callback. */
 #define PAMIRO_DATA_HEADER 1 /* the 40-byte media header; always the first block */

@@ -187,14 +187,19 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
         m_waitKey = true;
         m_keysToSkip = 0;
         m_nextNumber = -1;
-        // Pictures whose place is only guessed neither end the search nor show where it landed.
+        // Pictures whose place is only guessed neither end the search nor show where it landed;
+        // the last of them serves only when no picture is placed at all.
         PicturePtr last;
+        PicturePtr guessed;
+        bool landedPast = false;
         for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
             if (m_guessedPlace) {
+                guessed = picture;
                 continue;
             }
-            const bool landedPast = !last && picture->pts > pts + slack;
-            if (landedPast && from > m_startPts && attempt < kUnindexedSeekAttempts) {
+            if (!last && picture->pts > pts + slack && from > m_startPts &&
+                attempt < kUnindexedSeekAttempts) {
+                landedPast = true;
                 break;
             }
             last = picture;
@@ -202,8 +207,10 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
                 return picture;
             }
         }
-        if (last || from <= m_startPts || attempt >= kUnindexedSeekAttempts) {
-            return last;
+        // Nothing at all: the seek landed past the last key picture.
+        const bool nothing = !last && !guessed;
+        if ((!landedPast && !nothing) || from <= m_startPts || attempt >= kUnindexedSeekAttempts) {
+            return last ? last : guessed;
         }
         if (attempt > 0) {
             back *= 2;
