@@ -226,7 +226,7 @@ private slots:
             full.rlim_cur = static_cast<rlim_t>(FileSize(session->GetOutputPath()) + 4096);
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
         }
-        auto* cell = qobject_cast<StreamCvtStateWidget*>(table->cellWidget(0, 1));
+        StreamCvtStateWidget* cell = FirstStreamRowState();
         QVERIFY(cell != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(cell->GetState(), int(STREAM_TASK_CONVERT_ERROR), kBoundMs);
         setrlimit(RLIMIT_FSIZE, &unlimited);
