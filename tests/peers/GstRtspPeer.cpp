@@ -1,13 +1,15 @@
 // A real RTSP server for the client tests and benchmark: gst-rtsp-server on 127.0.0.1 serving
 // H.264 video with PCMA audio at "/stream", from a test source (exact length) or a media file,
-// optionally behind Digest authentication. RTSP over HTTP is served on the same port. With
+// optionally behind Digest authentication. With --audio aac the test source's sound is AAC at
+// 16 kHz mono, which the payloader announces as "MPEG4-GENERIC" in capitals, as cameras do. RTSP
+// over HTTP is served on the same port. With
 // --protocols udp it sends RTP over UDP alone, with --protocols multicast over multicast alone,
 // and answers a SETUP for any other transport with "461 Unsupported Transport", as some cameras
 // do.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
 //   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]
-//                 [--protocols udp|multicast]
+//                 [--protocols udp|multicast] [--audio pcma|aac]
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
@@ -26,6 +28,7 @@ struct Options {
     std::string user;
     std::string password;
     std::string protocols;
+    std::string audio = "pcma";
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -48,12 +51,29 @@ Options ParseOptions(int argc, char** argv)
             o.live = std::strcmp(value, "1") == 0;
         } else if (key == "--protocols") {
             o.protocols = value;
+        } else if (key == "--audio") {
+            o.audio = value;
         }
     }
     return o;
 }
 
-// 25 frames and 50 audio packets of 20 ms per second, so a client can count what must arrive.
+// The sound branch of the test source: 20 ms buffers, `buffers` of them.
+std::string AudioBranch(const Options& o, const std::string& live, const std::string& buffers)
+{
+    const std::string source =
+        "audiotestsrc is-live=" + live + " num-buffers=" + buffers + " samplesperbuffer=";
+    if (o.audio == "aac") {
+        return source +
+               "320 ! audio/x-raw,rate=16000,channels=1 ! avenc_aac ! aacparse ! rtpmp4gpay "
+               "name=pay1 pt=97";
+    }
+    return source +
+           "160 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1 pt=8 "
+           "min-ptime=20000000 max-ptime=20000000";
+}
+
+// 25 frames and 50 audio buffers of 20 ms per second, so a client can count what must arrive.
 std::string Launch(const Options& o)
 {
     if (!o.file.empty()) {
@@ -68,11 +88,8 @@ std::string Launch(const Options& o)
     return "( videotestsrc is-live=" + live + " num-buffers=" + frames +
            " ! video/x-raw,width=320,height=240,framerate=25/1 ! x264enc tune=zerolatency "
            "speed-preset=ultrafast key-int-max=25 bitrate=" +
-           std::to_string(o.bitrateKbit) +
-           " ! rtph264pay name=pay0 pt=96 config-interval=1 audiotestsrc is-live=" + live +
-           " num-buffers=" + audioBuffers +
-           " samplesperbuffer=160 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay "
-           "name=pay1 pt=8 min-ptime=20000000 max-ptime=20000000 )";
+           std::to_string(o.bitrateKbit) + " ! rtph264pay name=pay0 pt=96 config-interval=1 " +
+           AudioBranch(o, live, audioBuffers) + " )";
 }
 
 gboolean OnStdin(GIOChannel* channel, GIOCondition, gpointer loop)

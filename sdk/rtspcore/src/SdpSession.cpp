@@ -13,6 +13,15 @@ namespace rtspcore {
 
 namespace {
 
+// Media types and encoding names compare without case (RFC 6838 4.2, RFC 4855 3); they are kept
+// in one spelling so that every reader can compare them plainly.
+std::string InCase(std::string text, int (*convert)(int))
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [convert](unsigned char c) { return static_cast<char>(convert(c)); });
+    return text;
+}
+
 // RFC 3551 table 4/5: the static payload types we may meet without an rtpmap.
 void StaticPayload(int pt, SdpMedia& media)
 {
@@ -50,10 +59,7 @@ void ApplyRtpmap(const GstSDPMedia* m, SdpMedia& media)
         std::string rest(stop);
         rest.erase(0, rest.find_first_not_of(' '));
         const auto slash = rest.find('/');
-        std::string codec = rest.substr(0, slash);
-        std::transform(codec.begin(), codec.end(), codec.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        media.codec = codec;
+        media.codec = InCase(rest.substr(0, slash), &toupper);
         if (slash != std::string::npos) {
             media.clockRate = std::atoi(rest.c_str() + slash + 1);
         }
@@ -95,7 +101,7 @@ bool SdpSession::Parse(const std::string& text, const std::string& baseUrl)
         for (guint i = 0; i < gst_sdp_message_medias_len(sdp); ++i) {
             const GstSDPMedia* m = gst_sdp_message_get_media(sdp, i);
             SdpMedia media;
-            media.medium = m->media != nullptr ? m->media : "";
+            media.medium = InCase(m->media != nullptr ? m->media : "", &tolower);
             if (gst_sdp_media_formats_len(m) > 0) {
                 const gchar* fmt = gst_sdp_media_get_format(m, 0);
                 char* stop = nullptr;

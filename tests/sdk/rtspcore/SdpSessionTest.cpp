@@ -12,7 +12,7 @@ TEST(SdpSessionTest, MediaInOrderWithCodecsAndControls)
     const std::string sdp =
         "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Session\r\nt=0 0\r\na=control:*\r\n"
         "m=video 0 RTP/AVP 96\r\na=rtpmap:96 h264/90000\r\na=control:stream=0\r\n"
-        "m=audio 0 RTP/AVP 8\r\na=control:rtsp://other/track2\r\n"
+        "m=Audio 0 RTP/AVP 8\r\na=control:rtsp://other/track2\r\n"
         "m=application 0 RTP/AVP 107\r\n";
     SdpSession session;
     ASSERT_TRUE(session.Parse(sdp, "rtsp://h:554/live/"));
@@ -25,6 +25,7 @@ TEST(SdpSessionTest, MediaInOrderWithCodecsAndControls)
     EXPECT_EQ(video.clockRate, 90000);
     EXPECT_EQ(video.controlUrl, "rtsp://h:554/live/stream=0");
     const auto& audio = session.Media()[1];
+    EXPECT_EQ(audio.medium, "audio");  // media types compare without case
     EXPECT_EQ(audio.codec, "PCMA");  // static payload type without rtpmap
     EXPECT_EQ(audio.clockRate, 8000);
     EXPECT_EQ(audio.controlUrl, "rtsp://other/track2");

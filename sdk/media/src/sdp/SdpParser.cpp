@@ -27,6 +27,14 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Media types, encoding names (their media subtypes) and format parameter names compare without
+// case (RFC 6838 4.2 and 4.3, RFC 4855 3): cameras announce "MPEG4-GENERIC", "h264" or
+// "SizeLength" as freely as the registered spelling.
+bool SameToken(const std::string& text, const char* token)
+{
+    return strcasecmp(text.c_str(), token) == 0;
+}
+
 // A read position inside one line's value (NUL-terminated).
 class LineCursor {
 public:
@@ -85,8 +93,8 @@ SdpMediaInfo* FindEntry(SdpInfo* info, uint32_t payloadType)
 void OnMediaLine(LineCursor line, SdpInfo* info)
 {
     const std::string media = line.Word();
-    const bool audio = media == "audio";
-    if ((!audio && media != "video") || info->mediaCount >= SDP_MAX_MEDIA)
+    const bool audio = SameToken(media, "audio");
+    if ((!audio && !SameToken(media, "video")) || info->mediaCount >= SDP_MAX_MEDIA)
         return;
     SdpMediaInfo& entry = info->media[info->mediaCount++];
     entry.mediaKind = audio ? 0 : 1;
@@ -123,10 +131,10 @@ void OnRtpMap(LineCursor line, SdpInfo* info)
             uint32_t codec;
         };
         static const DynamicName names[] = {{"H264", VIDEO_H264},   {"MP4V-ES", VIDEO_MPEG4},
-                                            {"H265", VIDEO_H265},   {"mpeg4-generic", AUDIO_AAC},
+                                            {"H265", VIDEO_H265},   {"MPEG4-GENERIC", AUDIO_AAC},
                                             {"G7221", AUDIO_G7221}, {"G726-16", AUDIO_G726_16}};
         for (const DynamicName& known : names) {
-            if (name == known.name)
+            if (SameToken(name, known.name))
                 entry->codec = known.codec;
         }
     }
@@ -202,22 +210,22 @@ bool OnFormatParameter(SdpMediaInfo* entry, const std::string& name, const std::
 {
     switch (entry->codec) {
         case VIDEO_MPEG4:
-            return name != "config" || StoreHexConfig(entry, value);
+            return !SameToken(name, "config") || StoreHexConfig(entry, value);
         case VIDEO_H264:
-            return name != "sprop-parameter-sets" || StoreParameterSets(entry, value);
+            return !SameToken(name, "sprop-parameter-sets") || StoreParameterSets(entry, value);
         case VIDEO_H265:
-            if (name == "sprop-vps" || name == "sprop-sps" || name == "sprop-pps")
+            if (SameToken(name, "sprop-vps") || SameToken(name, "sprop-sps") ||
+                SameToken(name, "sprop-pps"))
                 return StoreParameterSets(entry, value);
             return true;
         case AUDIO_AAC:
-            // RFC 3640 4.1: these parameter names are case-insensitive.
-            if (strcasecmp(name.c_str(), "config") == 0)
+            if (SameToken(name, "config"))
                 return StoreHexConfig(entry, value);
-            if (strcasecmp(name.c_str(), "sizelength") == 0)
+            if (SameToken(name, "sizelength"))
                 entry->aacSizeLength = DecimalValue(value);
-            else if (strcasecmp(name.c_str(), "indexlength") == 0)
+            else if (SameToken(name, "indexlength"))
                 entry->aacIndexLength = DecimalValue(value);
-            else if (strcasecmp(name.c_str(), "indexdeltalength") == 0)
+            else if (SameToken(name, "indexdeltalength"))
                 entry->aacIndexDeltaLength = DecimalValue(value);
             return true;
         default:

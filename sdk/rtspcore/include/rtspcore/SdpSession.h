@@ -8,7 +8,7 @@
 namespace rtspcore {
 
 struct SdpMedia {
-    std::string medium;      // "video", "audio", "text", ...
+    std::string medium;      // in lower case: "video", "audio", "text", ...
     std::string codec;       // encoding name in capitals, e.g. "H264"; empty when unknown
     int payloadType = -1;    // the first format of the m= line
     int clockRate = 0;       // RTP timestamp frequency; 0 when unknown

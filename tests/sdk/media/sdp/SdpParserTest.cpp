@@ -120,8 +120,6 @@ struct EntryCase {
 
 const EntryCase kEntryCases[] = {
     {"StaticALaw", "m=audio 0 RTP/AVP 8\n", 1, 0, AUDIO_G711_ALAW, 8, 8000, 0},
-    {"LowerCaseNameKeepsCodecZero", "m=video 0 RTP/AVP 96\na=rtpmap:96 h264/90000\n", 1, 1, 0, 96,
-     90000, 0},
     {"StaticTypeTakesTheRtpmapClock", "m=audio 0 RTP/AVP 0\na=rtpmap:0 PCMU/16000\n", 1, 0,
      AUDIO_G711_ULAW, 0, 16000, 0},
     {"ThirdMediaIgnored",
@@ -158,6 +156,66 @@ TEST_P(SdpEntries, GiveTheFirstEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdpEntries, ::testing::ValuesIn(kEntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Media types, encoding names and format parameter names as cameras spell them: the registered
+// form, all lower case, all upper case, or mixed. Each must give the codec and its configuration.
+struct SpellingCase {
+    const char* name;
+    const char* text;
+    uint32_t kind, codec, configLength, aacSizeLength;
+};
+
+const SpellingCase kSpellingCases[] = {
+    {"H264Upper",
+     "m=video 0 RTP/AVP 96\na=rtpmap:96 H264/90000\na=fmtp:96 sprop-parameter-sets=aM44gA==\n", 1,
+     VIDEO_H264, 8, 0},
+    {"H264Lower",
+     "m=video 0 RTP/AVP 96\na=rtpmap:96 h264/90000\na=fmtp:96 sprop-parameter-sets=aM44gA==\n", 1,
+     VIDEO_H264, 8, 0},
+    {"H264Mixed",
+     "m=Video 0 RTP/AVP 96\na=rtpmap:96 h264/90000\na=fmtp:96 Packetization-Mode=1;"
+     "Sprop-Parameter-Sets=aM44gA==\n",
+     1, VIDEO_H264, 8, 0},
+    {"H265Lower", "m=video 0 RTP/AVP 98\na=rtpmap:98 h265/90000\na=fmtp:98 sprop-vps=QAEM\n", 1,
+     VIDEO_H265, 7, 0},
+    {"H265Mixed", "m=VIDEO 0 RTP/AVP 98\na=rtpmap:98 H265/90000\na=fmtp:98 SPROP-VPS=QAEM\n", 1,
+     VIDEO_H265, 7, 0},
+    {"Mp4vLower", "m=video 0 RTP/AVP 96\na=rtpmap:96 mp4v-es/90000\na=fmtp:96 config=000001B0\n", 1,
+     VIDEO_MPEG4, 4, 0},
+    {"Mp4vMixed", "m=video 0 RTP/AVP 96\na=rtpmap:96 Mp4v-Es/90000\na=fmtp:96 Config=000001B0\n", 1,
+     VIDEO_MPEG4, 4, 0},
+    {"AacUpper",
+     "m=audio 0 RTP/AVP 97\na=rtpmap:97 MPEG4-GENERIC/16000/1\na=fmtp:97 mode=AAC-hbr;"
+     "config=1408;sizelength=13\n",
+     0, AUDIO_AAC, 2, 13},
+    {"AacLower",
+     "m=audio 0 RTP/AVP 97\na=rtpmap:97 mpeg4-generic/16000/1\na=fmtp:97 mode=AAC-hbr;"
+     "config=1408;sizelength=13\n",
+     0, AUDIO_AAC, 2, 13},
+    {"AacMixed",
+     "m=Audio 0 RTP/AVP 97\na=rtpmap:97 Mpeg4-Generic/16000/1\na=fmtp:97 Mode=AAC-hbr;"
+     "CONFIG=1408;SizeLength=13\n",
+     0, AUDIO_AAC, 2, 13},
+    {"G7221Lower", "m=audio 0 RTP/AVP 96\na=rtpmap:96 g7221/16000\n", 0, AUDIO_G7221, 0, 0},
+    {"G726Lower", "m=AUDIO 0 RTP/AVP 96\na=rtpmap:96 g726-16/8000\n", 0, AUDIO_G726_16, 0, 0},
+};
+
+class SdpSpellings : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(SdpSpellings, NameTheCodecWhateverTheCase)
+{
+    const SpellingCase& c = GetParam();
+    const auto info = Parse(c.text);
+    ASSERT_EQ(info.mediaCount, 1u);
+    const auto& first = info.media[0];
+    EXPECT_EQ(first.mediaKind, c.kind);
+    EXPECT_EQ(first.codec, c.codec);
+    EXPECT_EQ(first.configLength, c.configLength);
+    EXPECT_EQ(first.aacSizeLength, c.aacSizeLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SdpSpellings, ::testing::ValuesIn(kSpellingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseSdp, ConfigOfMoreThan1024BytesStoresNothing)
