@@ -9,8 +9,9 @@ namespace devicetest {
 
 namespace {
 
-// The peer's arguments for a live test pattern at `bitrateKbit`, sent over `transport`.
-std::vector<std::string> LiveStream(int bitrateKbit, PeerTransport transport)
+// The peer's arguments for a live test pattern at `bitrateKbit` with `sound`, sent over
+// `transport`.
+std::vector<std::string> LiveStream(int bitrateKbit, PeerTransport transport, PeerSound sound)
 {
     std::vector<std::string> args{"--seconds", "600",       "--live",
                                   "1",         "--bitrate", std::to_string(bitrateKbit)};
@@ -18,13 +19,16 @@ std::vector<std::string> LiveStream(int bitrateKbit, PeerTransport transport)
         args.insert(args.end(),
                     {"--protocols", transport == PeerTransport::UdpOnly ? "udp" : "multicast"});
     }
+    if (sound == PeerSound::Aac)
+        args.insert(args.end(), {"--audio", "aac"});
     return args;
 }
 
 }  // namespace
 
-DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings, PeerTransport transport)
-    : DevicePeer(LiveStream(bitrateKbit, transport), settings)
+DevicePeer::DevicePeer(int bitrateKbit, const std::string& settings, PeerTransport transport,
+                       PeerSound sound)
+    : DevicePeer(LiveStream(bitrateKbit, transport, sound), settings)
 {
 }
 

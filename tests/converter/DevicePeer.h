@@ -32,12 +32,16 @@ STREAM_ITEM_INFO DeviceTask(int port, const QString& output, const char* passwor
 // How the peer may send RTP: over the RTSP connection or UDP as the client asks, or over UDP or
 // multicast only, refusing the others with "461 Unsupported Transport".
 enum class PeerTransport { Any, UdpOnly, MulticastOnly };
+// The peer's sound: G.711 A-law, or AAC at 16 kHz mono announced as "MPEG4-GENERIC" in capitals,
+// as many cameras announce it.
+enum class PeerSound { ALaw, Aac };
 
 class DevicePeer {
 public:
     // `bitrateKbit` of the peer's video; `settings` extra lines of the device layer's settings.
     explicit DevicePeer(int bitrateKbit = 500, const std::string& settings = "",
-                        PeerTransport transport = PeerTransport::Any);
+                        PeerTransport transport = PeerTransport::Any,
+                        PeerSound sound = PeerSound::ALaw);
     // A device that sends `mediaFile` (Matroska with H.264 and G.711 A-law) once, at its pace.
     static std::unique_ptr<DevicePeer> Sending(const std::string& mediaFile);
     ~DevicePeer();
@@ -62,3 +66,4 @@ private:
 }  // namespace devicetest
 
 Q_DECLARE_METATYPE(devicetest::PeerTransport)
+Q_DECLARE_METATYPE(devicetest::PeerSound)

@@ -1,9 +1,10 @@
 // A device-stream task from the main window end to end, with the gst-rtsp-server peer as the
-// device, one that sends RTP over the connection or one that sends it over UDP only: the add
+// device, one that sends RTP over the connection, one that sends it over UDP only, and one whose
+// AAC sound is announced as "MPEG4-GENERIC" in capitals, as cameras write it: the add
 // wizard's device page tests the device, shows what it sends and adds the row, Start records the
 // stream into a growing file while the preview shows the live picture, and Stop ends the recording
-// and the device session; ffprobe decodes what was written. A device that sends over neither says
-// so at the Test and at Start.
+// and the device session; ffprobe decodes what was written, pictures and sound. A device that sends
+// over neither says so at the Test and at Start.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -103,14 +104,26 @@ private slots:
     void aStreamTaskRecordsWhileItsPreviewShowsAndStopClosesTheDevice_data()
     {
         QTest::addColumn<devicetest::PeerTransport>("transport");
-        QTest::newRow("RTP over the connection") << devicetest::PeerTransport::Any;
-        QTest::newRow("RTP over UDP only") << devicetest::PeerTransport::UdpOnly;
+        QTest::addColumn<devicetest::PeerSound>("sound");
+        QTest::addColumn<QString>("soundShown");
+        QTest::newRow("RTP over the connection")
+            << devicetest::PeerTransport::Any << devicetest::PeerSound::ALaw
+            << QStringLiteral("G711A");
+        QTest::newRow("RTP over UDP only")
+            << devicetest::PeerTransport::UdpOnly << devicetest::PeerSound::ALaw
+            << QStringLiteral("G711A");
+        // The encoding name in capitals, as the camera server writes it.
+        QTest::newRow("AAC announced as MPEG4-GENERIC")
+            << devicetest::PeerTransport::Any << devicetest::PeerSound::Aac
+            << QStringLiteral("AAC");
     }
 
     void aStreamTaskRecordsWhileItsPreviewShowsAndStopClosesTheDevice()
     {
         QFETCH(devicetest::PeerTransport, transport);
-        devicetest::DevicePeer peer(500, "", transport);
+        QFETCH(devicetest::PeerSound, sound);
+        QFETCH(QString, soundShown);
+        devicetest::DevicePeer peer(500, "", transport, sound);
         QVERIFY(peer.Started());
         Click("BtnRealStream");
         const QString folder = m_dir->filePath("streams");
@@ -122,7 +135,7 @@ private slots:
             QVERIFY(user.Done());
             QVERIFY2(tips.Texts().isEmpty(), qPrintable(tips.Texts().join('\n')));
             const QStringList online{GetLanguageText("FMT_OnLine"), QStringLiteral("MPEG2_PS"),
-                                     QStringLiteral("H264"), QStringLiteral("G711A")};
+                                     QStringLiteral("H264"), soundShown};
             QCOMPARE(user.Shown(), online);
         }
         StreamCvtTableWidget* table = m_dlg->StreamTable();
@@ -157,6 +170,8 @@ private slots:
         QVERIFY(probed.opened);
         QCOMPARE(probed.videoCodec, QStringLiteral("h264"));
         QVERIFY2(probed.videoFrames >= 10, qPrintable(QString::number(probed.videoFrames)));
+        // The device's sound is recorded with the pictures, in the wizard's default MPEG audio.
+        QCOMPARE(probed.audioCodec, QStringLiteral("mp2"));
     }
 
     // A device that sends RTP over multicast only, which the converter does not receive: the Test

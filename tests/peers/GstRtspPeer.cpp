@@ -1,11 +1,10 @@
 // A real RTSP server for the client tests and benchmark: gst-rtsp-server on 127.0.0.1 serving
 // H.264 video with PCMA audio at "/stream", from a test source (exact length) or a media file,
-// optionally behind Digest authentication. With --audio aac the test source's sound is AAC at
-// 16 kHz mono, which the payloader announces as "MPEG4-GENERIC" in capitals, as cameras do. RTSP
-// over HTTP is served on the same port. With
+// optionally behind Digest authentication. RTSP over HTTP is served on the same port. With
 // --protocols udp it sends RTP over UDP alone, with --protocols multicast over multicast alone,
 // and answers a SETUP for any other transport with "461 Unsupported Transport", as some cameras
-// do.
+// do. With --audio aac the test source's sound is AAC at 16 kHz mono, which the payloader
+// announces as "MPEG4-GENERIC" in capitals, as cameras do.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
 //   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]

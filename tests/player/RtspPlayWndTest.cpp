@@ -1,6 +1,9 @@
 // A play window pulls the gst-rtsp-server peer over RTSP through the real stream-client layer, its
-// RTSP plug-in and the real playback layer: the pictures are decoded and shown, and the stream's
-// thumbnail comes from its first decoded picture.
+// RTSP plug-in and the real playback layer: the pictures are decoded and shown, the stream's
+// thumbnail comes from its first decoded picture, and its sound is decoded, AAC announced as
+// "MPEG4-GENERIC" in capitals as well as G.711.
+#include <atomic>
+
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
@@ -8,6 +11,7 @@
 #include "CLanguageParser.h"
 #include "CPlayWnd.h"
 #include "GstRtspPeerProcess.h"
+#include "Kinetra.h"
 #include "OpenInfo.h"
 #include "VideoSurfaceLabel.h"
 
@@ -24,6 +28,23 @@ bool OpenPeerStream(CPlayWnd& wnd, const testpeer::GstRtspPeerProcess& peer, int
     return wnd.Open(&info);
 }
 
+// The sound blocks the playback layer decodes, with the rate and channels of the last one.
+struct SoundBlocks {
+    std::atomic<int> count{0};
+    std::atomic<int> sampleRate{0};
+    std::atomic<int> channels{0};
+};
+
+void OnDecoded(int32_t, char*, int32_t, KNTR4_FRAME_INFO* info, void* user, int32_t)
+{
+    if (info == nullptr || info->nType != KNTR4_T_AUDIO16)
+        return;
+    auto* blocks = static_cast<SoundBlocks*>(user);
+    blocks->sampleRate = info->nFrameRate;
+    blocks->channels = info->nWidth;
+    ++blocks->count;
+}
+
 }  // namespace
 
 class RtspPlayWndTest : public QObject {
@@ -33,6 +54,8 @@ private slots:
     void initTestCase();
     void pulledStreamIsDecodedAndShown_data();
     void pulledStreamIsDecodedAndShown();
+    void pulledSoundIsDecoded_data();
+    void pulledSoundIsDecoded();
     void killedServerIsReportedLost_data();
     void killedServerIsReportedLost();
 };
@@ -77,6 +100,37 @@ void RtspPlayWndTest::pulledStreamIsDecodedAndShown()
     QCOMPARE(lost.count(), 0);
     QVERIFY(wnd.Close());
     QCOMPARE(wnd.GetPlayState(), 0);
+}
+
+void RtspPlayWndTest::pulledSoundIsDecoded_data()
+{
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<int>("sampleRate");
+    QTest::newRow("G.711 A-law") << QStringLiteral("pcma") << 8000;
+    QTest::newRow("AAC announced as MPEG4-GENERIC") << QStringLiteral("aac") << 16000;
+}
+
+// The camera's sound reaches the decoder at its own rate and channels. The window's picture
+// callback is replaced only once its first picture was shown.
+void RtspPlayWndTest::pulledSoundIsDecoded()
+{
+    QFETCH(QString, sound);
+    QFETCH(int, sampleRate);
+    testpeer::GstRtspPeerProcess peer(
+        {"--seconds", "60", "--live", "1", "--audio", sound.toStdString()});
+    QVERIFY(peer.Port() > 0);
+    SoundBlocks blocks;  // outlives the window, whose port calls it until closed
+    CPlayWnd wnd(0, nullptr);
+    wnd.resize(320, 240);
+    QVERIFY(OpenPeerStream(wnd, peer, 0));
+    auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    QVERIFY(surface != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
+    QVERIFY(Kntr4_SetDecCallBackExMend(wnd.GetPort(), &OnDecoded, nullptr, 0, &blocks) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(blocks.count >= 10, kWaitMs);
+    QCOMPARE(blocks.sampleRate.load(), sampleRate);
+    QCOMPARE(blocks.channels.load(), 1);
+    QVERIFY(wnd.Close());
 }
 
 void RtspPlayWndTest::killedServerIsReportedLost_data()

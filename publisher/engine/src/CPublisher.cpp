@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "media/aac/AacConfig.h"
 #include "media/sdp/SdpInfo.h"
 #include "probe/PublishCapability.h"
 #include "probe/PublishTypes.h"
@@ -419,18 +420,35 @@ int CPublisher::PrepareHeader(PublishInput input, int publishType, PublishInput*
     uint16_t system = 0;
     uint16_t video = 0;
     uint16_t audio = 0;
+    uint8_t channels = 0;
+    uint32_t sampleRate = 0;
     for (uint32_t i = 0; i < sdp.mediaCount && i < media::SDP_MAX_MEDIA; ++i) {
-        const uint32_t codec = sdp.media[i].codec;
-        if (IsVideoCode(codec)) {
+        const media::SdpMediaInfo& medium = sdp.media[i];
+        if (IsVideoCode(medium.codec)) {
             system = SYSTEM_RTP;
-            video = static_cast<uint16_t>(codec);
-        } else if (IsAudioCode(codec)) {
-            audio = static_cast<uint16_t>(codec);
+            video = static_cast<uint16_t>(medium.codec);
+        } else if (IsAudioCode(medium.codec)) {
+            audio = static_cast<uint16_t>(medium.codec);
+            if (audio == AUDIO_AAC)
+                TakeAacDescription(medium, &channels, &sampleRate);
         }
     }
-    sdpHeader =
-        MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, system, video, audio, 0, 0, 0, 0);
+    sdpHeader = MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, system, video, audio,
+                            channels, 0, sampleRate, 0);
     return CheckHeader(publishType, out, headerMade);
+}
+
+void CPublisher::TakeAacDescription(const media::SdpMediaInfo& medium, uint8_t* channels,
+                                    uint32_t* sampleRate)
+{
+    // RFC 3640 3.1: the RTP clock of AAC is its sampling rate. Raw frames over RTP carry no ADTS
+    // header to learn the configuration from: the description's "config" is all there is, and
+    // the stream is published with it.
+    *sampleRate = medium.clockRate;
+    if (medium.configLength < sizeof m_soundConfig)
+        return;
+    std::memcpy(m_soundConfig, medium.config, sizeof m_soundConfig);
+    *channels = static_cast<uint8_t>(media::AacConfigChannels(medium.config, medium.configLength));
 }
 
 int CPublisher::CheckHeader(int publishType, PublishInput* out, bool* headerMade)

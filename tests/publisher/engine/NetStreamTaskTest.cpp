@@ -1,7 +1,8 @@
 // A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
-// ffmpeg; a camera's HTTP transport stream published again over each protocol, and over https only
-// under a trusted certificate; finished and live HLS playlists played at their pace; the reports of
-// a network task whose stream cannot be pulled or stalls.
+// ffmpeg, and its AAC sound announced in capitals published with it; a camera's HTTP transport
+// stream published again over each protocol, and over https only under a trusted certificate;
+// finished and live HLS playlists played at their pace; the reports of a network task whose stream
+// cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +105,39 @@ TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
     EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 25).size(), 25U);
     EXPECT_FALSE(task.events->Has("state:1")) << task.events->Text();
     EXPECT_TRUE(task.End());
+}
+
+// What a player finds in a publish point: "codec,rate,channels" of each stream, a line each.
+std::string PulledStreams(int publishType, const std::string& streamName)
+{
+    const std::string options =
+        publishType == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp " : "";
+    const std::string command =
+        "timeout 30 ffprobe -v error " + options +
+        "-show_entries stream=codec_name,sample_rate,channels -of csv=p=0 '" +
+        PullUrl(publishType, 1, streamName) + "' 2>/dev/null";
+    auto output =
+        std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+    WaitUntil([&] { return Ready(output); }, std::chrono::seconds(60));
+    return output.get();
+}
+
+// A camera that announces its AAC sound as "MPEG4-GENERIC" in capitals, as gst-rtsp-server and many
+// cameras do: the sound is recognised and published with the pictures, on RTSP and on RTMP.
+TEST_F(NetStreamTaskTest, CameraSoundAnnouncedInCapitalsIsPublished)
+{
+    testpeer::GstRtspPeerProcess peer({"--seconds", "60", "--live", "1", "--audio", "aac"});
+    ASSERT_GT(peer.Port(), 0);
+    for (const int type : {mediaprobe::RVH_PUBLISH_RTSP, mediaprobe::RVH_PUBLISH_RTMP}) {
+        NetTask task(peer.Url(), type);
+        ASSERT_TRUE(task.started) << type;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << type << ": " << task.events->Text();
+        EXPECT_EQ(task.events->Events().front(), "det:0") << type << ": " << task.events->Text();
+        ASSERT_EQ(PullFrames(type, 1, task.name, 25).size(), 25U) << type;
+        const std::string streams = PulledStreams(type, task.name);
+        EXPECT_NE(streams.find("aac,16000,1"), std::string::npos) << type << ": " << streams;
+        EXPECT_TRUE(task.End()) << type;
+    }
 }
 
 // An HTTP source hands a media header naming its transport stream, never a description: each

@@ -14,6 +14,10 @@
 #include "engine/CProtocol.h"
 #include "media/MediaHeader.h"
 
+namespace media {
+struct SdpMediaInfo;
+}
+
 class CPublisher : public CProtocol {
     Q_OBJECT
 
@@ -106,6 +110,10 @@ private:
     // Keeps the sound configuration of a parameter packet; a session already described is
     // described again with it, since players may describe the stream after its first sound.
     bool TakeSoundConfig(const uint8_t* data, uint32_t length);
+    // An AAC medium of a pulled stream's description: its rate, and its channels and
+    // configuration when the description gives one.
+    void TakeAacDescription(const media::SdpMediaInfo& medium, uint8_t* channels,
+                            uint32_t* sampleRate);
     bool Redescribe();
 
     const int32_t m_publishType;

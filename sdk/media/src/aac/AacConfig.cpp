@@ -50,4 +50,14 @@ std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels)
     return {};
 }
 
+uint32_t AacConfigChannels(const uint8_t* config, std::size_t size)
+{
+    // 5 bits of object type, 4 of frequency index (15 would put 24 bits of rate here), 4 of
+    // channels.
+    if (config == nullptr || size < 2 || (config[0] >> 3) == 31 ||
+        ((config[0] & 0x07) << 1 | config[1] >> 7) == 15)
+        return 0;
+    return (config[1] >> 3) & 0x0F;
+}
+
 }  // namespace media

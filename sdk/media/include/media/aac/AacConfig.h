@@ -23,5 +23,8 @@ std::vector<uint8_t> AudioSpecificConfig(const AdtsHeader& header);
 // The AudioSpecificConfig of AAC LC at a sampling rate and channel count (0 counts as one), for
 // a stream that says no more; empty for a rate without a frequency index.
 std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels);
+// The channel configuration of a two-byte AudioSpecificConfig with a plain object type and
+// frequency index (0: none named, or not such a config).
+uint32_t AacConfigChannels(const uint8_t* config, std::size_t size);
 
 }  // namespace media
