@@ -2,6 +2,10 @@
 // the masking of keys, the client's Transport header and the stream path of a request URL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "media/MediaHeader.h"
 #include "proto/RVH_RtspExHandler.h"
 #include "proto/RtspSdp.h"
@@ -89,7 +93,8 @@ TEST(RtspSdp, DescriptionsOfEachKindOfStream)
         {"unsupported cipher", 0, 2, true, 0, 0, {"m=video 0 RTP/AVP 96\r\n"}, {"crypto"}},
     };
     for (const Case& c : cases) {
-        const RtspMediaDesc desc = Description(c.audioCodec, c.cipherType, c.sampleRate, c.channels);
+        const RtspMediaDesc desc =
+            Description(c.audioCodec, c.cipherType, c.sampleRate, c.channels);
         const std::string sdp =
             BuildSdp({&desc,
                       {{}, WithoutStartCode(sps, sizeof sps), WithoutStartCode(pps, sizeof pps)},
@@ -102,6 +107,31 @@ TEST(RtspSdp, DescriptionsOfEachKindOfStream)
             EXPECT_EQ(std::string::npos, sdp.find(text)) << c.what << "\n" << sdp;
     }
     EXPECT_EQ("a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:<hidden>\r\nx", MaskKeys(crypto + "x"));
+}
+
+// The media line's channel count and the configuration beside it say the same, whether the media
+// header names the channels or not.
+TEST(RtspSdp, AacChannelsOfTheMediaLineAreThoseOfItsConfig)
+{
+    const uint8_t sps[] = {0x67, 0x42, 0x00, 0x1E, 0xAB};
+    const uint8_t pps[] = {0x68, 0xCE};
+    const struct {
+        const char* what;
+        uint32_t headerChannels;
+        uint8_t config[2];
+        const char* lines;
+    } cases[] = {
+        {"stereo config, no channels named", 0, {0x12, 0x10}, "MPEG4-GENERIC/44100/2\r\n"},
+        {"stereo config, one channel named", 1, {0x12, 0x10}, "MPEG4-GENERIC/44100/2\r\n"},
+        {"no config, no channels named", 0, {0, 0}, "MPEG4-GENERIC/44100/1\r\n"},
+    };
+    for (const auto& c : cases) {
+        RtspMediaDesc desc = Description(AUDIO_AAC, 1, 44100, c.headerChannels);
+        std::copy(std::begin(c.config), std::end(c.config), desc.audioConfig);
+        const std::string sdp = BuildSdp(
+            {&desc, {{}, {sps, sps + sizeof sps}, {pps, pps + sizeof pps}}, 7, "10.1.2.3", false});
+        EXPECT_NE(std::string::npos, sdp.find(c.lines)) << c.what << "\n" << sdp;
+    }
 }
 
 TEST(RtspSdp, H265StreamsCarryTheirThreeParameterSets)

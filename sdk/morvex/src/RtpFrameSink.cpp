@@ -22,6 +22,15 @@ void AppendWithStartCode(std::vector<uint8_t>& out, const std::vector<uint8_t>& 
     out.insert(out.end(), nal.begin(), nal.end());
 }
 
+// Sound frames a packer may still hold: it gives them out a few frames later at the most.
+constexpr std::size_t kSoundTimesKept = 16;
+
+uint32_t RtpTime(const std::vector<uint8_t>& packet)
+{
+    return static_cast<uint32_t>(packet[4]) << 24 | static_cast<uint32_t>(packet[5]) << 16 |
+           static_cast<uint32_t>(packet[6]) << 8 | packet[7];
+}
+
 uint32_t RandomSsrc()
 {
     std::random_device device;
@@ -73,6 +82,11 @@ void RtpFrameSink::Put(const MediaFrame& frame)
     const uint32_t clock = media::RtpClockRate(
         frame.video ? m_header.videoCodec : m_header.audioCodec, m_header.audioSampleRate);
     unit.timestamp = static_cast<uint32_t>(frame.pts90k * clock / 90000);
+    if (!frame.video) {
+        if (m_soundTimes.size() == kSoundTimesKept)
+            m_soundTimes.pop_front();
+        m_soundTimes.emplace_back(unit.timestamp, frame.dts90k);
+    }
     if (!packer->Feed(unit))
         return;
     SendParametersWhenChanged(frame.dts90k);
@@ -108,10 +122,28 @@ void RtpFrameSink::SendPackets(media::RtpPacker& packer, const MediaFrame& frame
     const uint16_t frameType = frame.video && frame.key ? MORVEX_FRAME_KEY : MORVEX_FRAME_OTHER;
     std::vector<uint8_t> packet;
     bool first = true;
+    uint32_t frameRtpTime = 0;
     while (packer.Pull(packet)) {
-        m_output.Deliver(packetType, frameType, frame.dts90k, first, packet.data(), packet.size());
+        int64_t time = frame.dts90k;
+        if (!frame.video) {
+            // Each held sound frame that goes out now starts with its own first packet.
+            const uint32_t rtpTime = RtpTime(packet);
+            first = first || rtpTime != frameRtpTime;
+            frameRtpTime = rtpTime;
+            time = SoundTime(rtpTime, frame.dts90k);
+        }
+        m_output.Deliver(packetType, frameType, time, first, packet.data(), packet.size());
         first = false;
     }
+}
+
+int64_t RtpFrameSink::SoundTime(uint32_t rtpTime, int64_t fallback) const
+{
+    for (auto it = m_soundTimes.rbegin(); it != m_soundTimes.rend(); ++it) {
+        if (it->first == rtpTime)
+            return it->second;
+    }
+    return fallback;
 }
 
 }  // namespace morvex

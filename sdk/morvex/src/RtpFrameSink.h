@@ -1,10 +1,16 @@
 // RTP output: the packers of sdk/media cut each frame into packets of at most the configured
 // size; before the first video packet and whenever the parameter sets or the sound's
-// configuration (AAC: known from its first frame) change, a parameter packet (payload types, SPS,
-// PPS, sound configuration) goes out, since RTP input and output carry no session description.
+// configuration (AAC: once its frames' headers agree on it) change, a parameter packet (payload
+// types, SPS, PPS, sound configuration) goes out, since RTP input and output carry no session
+// description. Sound frames an AAC packer held until their headers agreed go out each at its own
+// time.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "MediaFrame.h"
 #include "PacketOutput.h"
@@ -30,6 +36,8 @@ private:
     RtpFrameSink(const MediaHeader& header, PacketOutput& output);
     void SendParametersWhenChanged(int64_t time90k);
     void SendPackets(media::RtpPacker& packer, const MediaFrame& frame);
+    // The time (90 kHz) of the sound frame fed with this RTP time stamp; `fallback` when none.
+    int64_t SoundTime(uint32_t rtpTime, int64_t fallback) const;
 
     MediaHeader m_header;
     PacketOutput& m_output;
@@ -37,6 +45,7 @@ private:
     std::unique_ptr<media::RtpPacker> m_audio;
     media::ParameterSets m_sentSets;
     std::vector<uint8_t> m_sentAudioConfig;
+    std::deque<std::pair<uint32_t, int64_t>> m_soundTimes;  // RTP time, decoding time (90 kHz)
 };
 
 }  // namespace morvex

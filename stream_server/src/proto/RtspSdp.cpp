@@ -79,12 +79,15 @@ std::string Rtpmap(int payloadType, uint32_t codec)
 }
 
 // RFC 3640 AAC-hbr, as the publisher packs it: one 16-bit AU header (13 bits of size, 3 of
-// index) before each raw frame. The configuration is the stream's own when the host knows it;
-// until then AAC LC at the described rate and channels.
+// index) before each raw frame. The configuration is the stream's own when the host knows it, and
+// the channel count of the media line is then the one it names; until then AAC LC at the
+// described rate and channels.
 std::string AacTrack(int payloadType, const RtspMediaDesc& desc)
 {
-    const uint32_t channels = desc.audioChannels == 0 ? 1 : desc.audioChannels;
     const bool known = desc.audioConfig[0] != 0 || desc.audioConfig[1] != 0;
+    const uint32_t named =
+        known ? media::AacConfigChannels(desc.audioConfig, sizeof desc.audioConfig) : 0;
+    const uint32_t channels = named != 0 ? named : desc.audioChannels == 0 ? 1 : desc.audioChannels;
     const std::vector<uint8_t> bytes =
         known ? std::vector<uint8_t>(std::begin(desc.audioConfig), std::end(desc.audioConfig))
               : media::AacLcConfig(desc.audioSampleRate, channels);

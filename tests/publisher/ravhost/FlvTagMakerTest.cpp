@@ -1,6 +1,7 @@
 // The RTP-to-FLV step without sockets: every frame of a fixture becomes one tag, in decoding order
 // with growing decoding times and non-negative composition times, after its sequence header; AAC
-// frames of recordings lose their ADTS headers, and the first says what the sequence header is.
+// frames of recordings go raw, after a sequence header for each configuration their headers agree
+// on.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -104,53 +105,55 @@ std::vector<std::vector<uint8_t>> AdtsFrames(uint32_t rate, int channels)
 }
 }  // namespace
 
-TEST(FlvTagMaker, AacFramesGoRawAfterTheConfigOfTheStreamsFirstAdtsHeader)
+TEST(FlvTagMaker, AacFramesGoRawAfterASequenceHeaderForEachConfigurationTheirHeadersAgreeOn)
 {
-    // The header names the rate (the RTP clock) but not the channels: those come from the stream.
+    // One stream whose sound changes its rate and channels for good three times. The header names
+    // the first rate (the RTP clock) but not the channels: those come from the stream.
     const struct {
         uint32_t rate;
         int channels;
         std::vector<uint8_t> config;  // AAC LC, the rate's index, the channel configuration
-    } cases[] = {
+    } parts[] = {
         {8000, 1, {0x15, 0x88}},
         {16000, 2, {0x14, 0x10}},
         {44100, 1, {0x12, 0x08}},
         {48000, 2, {0x11, 0x90}},
     };
-    for (const auto& c : cases) {
-        const std::vector<std::vector<uint8_t>> frames = AdtsFrames(c.rate, c.channels);
-        ASSERT_GT(frames.size(), 5u) << c.rate;
-        const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP,
-                                 VIDEO_H264, AUDIO_AAC, 0, 16, c.rate, 0);
-        // As the transform packs the frames of a recording: raw, the configuration of the first
-        // ADTS header handed over before the first packet, as the publisher does.
-        media::RtpPackerConfig config;
-        config.payloadType = 97;
-        auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
-        FlvTagMaker maker(header);
-        std::vector<FlvTag> tags;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
+                             AUDIO_AAC, 0, 16, 8000, 0);
+    // As the transform packs the frames of a recording: raw, and the configuration their headers
+    // agree on handed over whenever it changes, before the packets it describes.
+    media::RtpPackerConfig config;
+    config.payloadType = 97;
+    auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
+    FlvTagMaker maker(header);
+    std::vector<FlvTag> tags;
+    std::vector<uint8_t> expected;  // the bodies of all tags, one after another
+    uint32_t timestamp = 0;
+    for (const auto& part : parts) {
+        const std::vector<std::vector<uint8_t>> frames = AdtsFrames(part.rate, part.channels);
+        ASSERT_GT(frames.size(), 5u) << part.rate;
+        expected.insert(expected.end(), {0xAF, 0});
+        expected.insert(expected.end(), part.config.begin(), part.config.end());
+        for (const auto& frame : frames) {
             media::AccessUnit unit;
-            unit.data = frames[i];
-            unit.timestamp = static_cast<uint32_t>(i * 1024);
+            unit.data = frame;
+            unit.timestamp = timestamp += 1024;
             unit.keyFrame = true;
             ASSERT_TRUE(packer->Feed(unit));
-            if (i == 0)
-                maker.SetAudioConfig(packer->GetAudioConfig());
+            maker.SetAudioConfig(packer->GetAudioConfig());
             for (std::vector<uint8_t> packet; packer->Pull(packet);)
                 EXPECT_TRUE(maker.Feed(packet.data(), packet.size(), tags));
-        }
-        ASSERT_EQ(frames.size() + 1, tags.size()) << c.rate;
-        EXPECT_TRUE(tags[0].sequenceHeader);
-        std::vector<uint8_t> sequenceHeader = {0xAF, 0};
-        sequenceHeader.insert(sequenceHeader.end(), c.config.begin(), c.config.end());
-        EXPECT_EQ(sequenceHeader, tags[0].body) << c.rate << "/" << c.channels;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            std::vector<uint8_t> raw = {0xAF, 1};
-            raw.insert(raw.end(), frames[i].begin() + 7, frames[i].end());
-            EXPECT_EQ(raw, tags[i + 1].body) << c.rate << " frame " << i;
+            expected.insert(expected.end(), {0xAF, 1});
+            expected.insert(expected.end(), frame.begin() + 7, frame.end());
         }
     }
+    std::vector<uint8_t> bodies;
+    for (const FlvTag& tag : tags) {
+        EXPECT_EQ(tag.sequenceHeader, tag.body[1] == 0);
+        bodies.insert(bodies.end(), tag.body.begin(), tag.body.end());
+    }
+    EXPECT_EQ(expected, bodies);
 }
 
 TEST(FlvTagMaker, OnlyCodecsThatFlvCarries)

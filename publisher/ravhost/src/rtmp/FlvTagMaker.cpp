@@ -53,6 +53,14 @@ FlvTagMaker::FlvTagMaker(const MediaHeader& header)
         m_audio = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec));
 }
 
+void FlvTagMaker::SetAudioConfig(std::vector<uint8_t> config)
+{
+    if (config == m_aacConfig)
+        return;
+    m_aacConfig = std::move(config);
+    m_aacConfigSent = false;
+}
+
 int64_t FlvTagMaker::Clock::Advance(uint32_t timestamp)
 {
     if (started)
@@ -191,15 +199,14 @@ void FlvTagMaker::Audio(media::AccessUnit& unit, std::vector<FlvTag>& out)
 bool FlvTagMaker::RawAac(const media::AccessUnit& unit, uint32_t timestamp,
                          std::vector<uint8_t>& body, std::vector<FlvTag>& out)
 {
-    // FLV carries raw frames after one AudioSpecificConfig; a frame of a recording or a transport
-    // stream comes with its ADTS header, which says what that configuration is.
-    media::AdtsHeader adts;
-    const bool hasAdts = media::ReadAdtsHeader(unit.data.data(), unit.data.size(), adts);
+    // FLV carries raw frames after an AudioSpecificConfig. The RTP packer before this has taken
+    // each frame's ADTS header off and handed the configuration they agree on over; a stream
+    // that never had one is described by the media header.
     if (!m_aacConfigSent) {
         const std::vector<uint8_t> config =
-            !m_aacConfig.empty() ? m_aacConfig
-            : hasAdts            ? media::AudioSpecificConfig(adts)
-                      : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels);
+            !m_aacConfig.empty()
+                ? m_aacConfig
+                : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels);
         if (config.empty())
             return false;
         FlvTag header;
@@ -213,7 +220,7 @@ bool FlvTagMaker::RawAac(const media::AccessUnit& unit, uint32_t timestamp,
         m_aacConfigSent = true;
     }
     body = {kAudioFlagsAac, 1};
-    body.insert(body.end(), unit.data.begin() + (hasAdts ? adts.headerSize : 0), unit.data.end());
+    body.insert(body.end(), unit.data.begin(), unit.data.end());
     return true;
 }
 

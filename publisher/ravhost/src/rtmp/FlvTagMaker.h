@@ -1,11 +1,10 @@
 // Turns the RTP packets of one publish (H.264 video, G.711 or AAC audio, as the media header
 // says) into the bodies of FLV video and audio tags: AVC sequence headers whenever the parameter
 // sets change, AVC frames with length-prefixed NAL units, G.711 samples, AAC sequence header and
-// raw frames: the sequence header says what the stream's own first ADTS header says, and each
-// frame goes without its ADTS header (raw frames come as they are, described by the media
-// header's rate and channels). Audio packets carry the header's audio payload type (0 mu-law, 8
-// A-law, 97 others), all other packets are video. One owner thread per instance; no socket, no
-// clock.
+// raw frames: AAC comes raw from the RTP packer, the sequence header says what the configuration
+// handed over says (else the media header's rate and channels). Audio packets carry the header's
+// audio payload type (0 mu-law, 8 A-law, 97 others), all other packets are video. One owner
+// thread per instance; no socket, no clock.
 #pragma once
 
 #include <cstddef>
@@ -40,9 +39,10 @@ public:
     // One RTP packet in; the tags it completes are appended to `out`. False for bytes that are not
     // an RTP packet.
     bool Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out);
-    // AAC: the stream's AudioSpecificConfig, for raw frames (empty: unknown); it goes in the
-    // sequence header before the first frame, in place of what an ADTS header would say.
-    void SetAudioConfig(std::vector<uint8_t> config) { m_aacConfig = std::move(config); }
+    // AAC: the stream's AudioSpecificConfig, as the RTP packer's headers agreed on it (empty:
+    // unknown); it goes in a sequence header before the next frame, the first one's and again
+    // whenever it changes.
+    void SetAudioConfig(std::vector<uint8_t> config);
     // Lets the frames held for their decoding times go (end of stream).
     void Flush(std::vector<FlvTag>& out);
 

@@ -202,42 +202,106 @@ TEST(RtpUnpacking, AacPacketWithSeveralFramesGivesEachItsTime)
     EXPECT_EQ(second.timestamp, 5000u + 1024u);
 }
 
-TEST(RtpPacking, AacFramesGoWithoutTheirAdtsHeaderAndTheFirstHeaderGivesTheConfiguration)
+// The ADTS fields of one test frame: profile (1: AAC LC, 3: LTP), rate index, channels.
+struct AdtsFields {
+    unsigned profile, rateIndex, channels;
+};
+
+constexpr AdtsFields kStereo44k{1, 4, 2};  // config 12 10
+constexpr AdtsFields kMono8k{1, 11, 1};    // config 15 88
+const std::vector<uint8_t> kStereo44kConfig{0x12, 0x10};
+const std::vector<uint8_t> kMono8kConfig{0x15, 0x88};
+
+struct AdtsSequenceCase {
+    const char* name;
+    std::vector<AdtsFields> headers;
+    bool crc;
+    std::vector<std::size_t> sent;                // the frames that reach the packets, in order
+    std::vector<std::vector<uint8_t>> announced;  // each configuration in force, in turn
+};
+
+// Frames go without their ADTS header, and the configuration announced is one that several
+// headers in a row agree on: a damaged first header, or a lone one mid-stream, is dropped with its
+// frame; a lasting change is announced once it lasts.
+const AdtsSequenceCase kAdtsSequences[] = {
+    {"Steady", {kStereo44k, kStereo44k, kStereo44k}, false, {0, 1, 2}, {kStereo44kConfig}},
+    {"SteadyWithCrc", {kMono8k, kMono8k, kMono8k, kMono8k}, true, {0, 1, 2, 3}, {kMono8kConfig}},
+    {"DamagedFirstHeader96kHz",
+     {{1, 0, 2}, kStereo44k, kStereo44k, kStereo44k, kStereo44k},
+     false,
+     {1, 2, 3, 4},
+     {kStereo44kConfig}},
+    {"DamagedFirstHeaderNoChannels",
+     {{1, 4, 0}, kStereo44k, kStereo44k, kStereo44k},
+     false,
+     {1, 2, 3},
+     {kStereo44kConfig}},
+    {"DamagedFirstHeaderSevenChannels",
+     {{1, 4, 7}, kStereo44k, kStereo44k, kStereo44k},
+     false,
+     {1, 2, 3},
+     {kStereo44kConfig}},
+    {"DamagedFirstHeaderLtp",
+     {{3, 4, 2}, kStereo44k, kStereo44k, kStereo44k},
+     false,
+     {1, 2, 3},
+     {kStereo44kConfig}},
+    {"DamagedFirstHeader8kHz",
+     {kMono8k, kStereo44k, kStereo44k, kStereo44k},
+     false,
+     {1, 2, 3},
+     {kStereo44kConfig}},
+    {"LoneBadHeaderAmongTheFirst",
+     {kStereo44k, kStereo44k, {1, 0, 2}, kStereo44k, kStereo44k, kStereo44k},
+     false,
+     {0, 1, 3, 4, 5},
+     {kStereo44kConfig}},
+    {"LoneBadHeaderMidStream",
+     {kStereo44k, kStereo44k, kStereo44k, {1, 4, 0}, kStereo44k, {3, 4, 2}, kStereo44k},
+     false,
+     {0, 1, 2, 4, 6},
+     {kStereo44kConfig}},
+    {"LastingChangeOfRate",
+     {kStereo44k, kStereo44k, kStereo44k, kStereo44k, kMono8k, kMono8k, kMono8k, kMono8k},
+     false,
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     {kStereo44kConfig, kMono8kConfig}},
+};
+
+class AdtsSequences : public ::testing::TestWithParam<AdtsSequenceCase> {};
+
+TEST_P(AdtsSequences, AgreeOnTheConfigurationTheyAnnounce)
 {
-    // Profile 1 (AAC LC) and 3 (SSR), rate index 11 (8 kHz) and 3 (48 kHz), one and two channels.
-    const struct {
-        const char* name;
-        std::vector<uint8_t> first;
-        std::vector<uint8_t> config;
-    } cases[] = {
-        {"Mono8kHz", aactest::AdtsFrame(1, 11, 1, false, 300), {0x15, 0x88}},
-        {"Stereo48kHzWithCrc", aactest::AdtsFrame(1, 3, 2, true, 3000), {0x11, 0x90}},
-        {"ProfileOfTheHeader", aactest::AdtsFrame(2, 4, 2, false, 200), {0x1A, 0x10}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        media::RtpPackerConfig config;
-        config.maxPayloadSize = 1400;
-        auto packer = media::CreateRtpPacker("mpeg4-generic", config);
-        ASSERT_TRUE(packer->GetAudioConfig().empty());
-        // A later header of another layout does not change what the stream was described as.
-        std::vector<uint8_t> payload;
-        for (const auto& frame : {c.first, aactest::AdtsFrame(1, 8, 6, false, 100)}) {
-            AccessUnit unit;
-            unit.data = frame;
-            ASSERT_TRUE(packer->Feed(unit));
-            std::vector<uint8_t> packet;
-            while (packer->Pull(packet))
-                payload.insert(payload.end(), packet.begin() + media::RTP_HEADER_SIZE + 4,
-                               packet.end());
-        }
-        const std::size_t firstHeader = c.first[1] == 0xF0 ? 9 : 7;
-        std::vector<uint8_t> raw(c.first.begin() + firstHeader, c.first.end());
-        raw.insert(raw.end(), 100 - 7, 0);
-        EXPECT_EQ(payload, raw);
-        EXPECT_EQ(packer->GetAudioConfig(), c.config);
+    const AdtsSequenceCase& c = GetParam();
+    std::vector<std::vector<uint8_t>> frames;
+    for (const AdtsFields& h : c.headers) {
+        frames.push_back(aactest::AdtsFrame(h.profile, h.rateIndex, h.channels, c.crc, 40));
+        frames.back().back() = static_cast<uint8_t>(frames.size());  // which frame it is
     }
+    media::RtpPackerConfig config;
+    config.maxPayloadSize = 1400;
+    auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<std::vector<uint8_t>> announced;
+    for (const auto& frame : frames) {
+        AccessUnit unit;
+        unit.data = frame;
+        ASSERT_TRUE(packer->Feed(unit));
+        for (std::vector<uint8_t> packet; packer->Pull(packet);)
+            payloads.emplace_back(packet.begin() + media::RTP_HEADER_SIZE + 4, packet.end());
+        const std::vector<uint8_t> now = packer->GetAudioConfig();
+        if (!now.empty() && (announced.empty() || announced.back() != now))
+            announced.push_back(now);
+    }
+    std::vector<std::vector<uint8_t>> expected;
+    for (const std::size_t index : c.sent)
+        expected.emplace_back(frames[index].begin() + (c.crc ? 9 : 7), frames[index].end());
+    EXPECT_EQ(payloads, expected);
+    EXPECT_EQ(announced, c.announced);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, AdtsSequences, ::testing::ValuesIn(kAdtsSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtpUnpacking, PacketsOutOfOrderNeverGiveACorruptUnit)
 {
