@@ -1,6 +1,7 @@
 #include "rtmp/FlvTagMaker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "media/aac/AacConfig.h"
 #include "media/nal/NalSyntax.h"
