@@ -44,6 +44,10 @@ public:
     // Whether Escape closes the dialog; true until set.
     bool SetAllowEscClose(bool allow);
     bool IsDragging() const { return m_drag.m_bDragging; }
+    // Showing a dialog that has no place of its own (none set before, not dragged) puts it over
+    // the middle of its parent's window, inside that window's screen, as an explicit place: a
+    // window manager may otherwise put a window that names none wherever its policy says.
+    void setVisible(bool visible) override;
 
 public slots:
     bool On_ShowMinimized();
@@ -86,6 +90,8 @@ protected:
     TitleBarDrag m_drag;
 
 private:
+    // Moves the dialog over its parent's window; false when it has no shown parent.
+    bool PlaceOverParent();
     bool CreateChildren();
     void LayOutFrame(QDialog* dialog);
     void LoadFrameImages();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "CSkinButton.h"
@@ -248,4 +249,36 @@ void CustomDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CustomDialog::setVisible(bool visible)
+{
+    const bool placed =
+        !visible || isVisible() || testAttribute(Qt::WA_Moved) || !PlaceOverParent();
+    QDialog::setVisible(visible);
+    // As for any dialog: put over its parent again at its next showing unless dragged meanwhile.
+    if (!placed)
+        setAttribute(Qt::WA_Moved, false);
+}
+
+bool CustomDialog::PlaceOverParent()
+{
+    const QWidget* parent = parentWidget();
+    if (parent == nullptr || !parent->window()->isVisible())
+        return false;
+    // The window's own geometry, not a mapping through its window-system handle: right after a
+    // window manager has framed a window, the handle can report the frame's inner corner (0, 0)
+    // for a while, which would put the dialog at the screen's corner.
+    const QWidget* owner = parent->window();
+    QRect area(QPoint(0, 0), size());
+    area.moveCenter(owner->geometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect available = screen->availableGeometry();
+        area.moveLeft(qBound(available.left(), area.left(),
+                             qMax(available.left(), available.right() + 1 - area.width())));
+        area.moveTop(qBound(available.top(), area.top(),
+                            qMax(available.top(), available.bottom() + 1 - area.height())));
+    }
+    move(area.topLeft());
+    return true;
 }

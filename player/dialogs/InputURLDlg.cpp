@@ -396,8 +396,12 @@ void InputURLDlg::SetBusy(bool busy)
          std::initializer_list<QWidget*>{m_ui.m_pComboURL, m_ui.m_pComboTransmitMode,
                                          m_ui.m_pEditPort, m_ui.btnCopy, m_ui.m_pBtnOK})
         widget->setEnabled(!busy);
-    if (!busy)
+    if (!busy) {
         On_URLTextChanged(m_ui.m_pComboURL->currentText());
+        // The field lost the focus while it was disabled; the next thing typed, and the Enter after
+        // a refusal box, belong to it again.
+        m_ui.m_pComboURL->setFocus();
+    }
     m_ui.m_pLabelBusy->setVisible(busy);
 }
 

@@ -28,6 +28,7 @@
 #include "PlayListSearchBar.h"
 #include "PlayState.h"
 #include "PlaylistCtrlBar.h"
+#include "PopupPlacement.h"
 #include "SyncPanels.h"
 #include "SyncPlayProgressFullScreenDlg.h"
 
@@ -323,8 +324,9 @@ bool CMirovoDlg::On_ShowPlayModeMenu()
 {
     if (m_pBtnPlayMode == nullptr || m_pMainMenus == nullptr)
         return false;
-    m_pMainMenus->ShowPlayMode(m_pBtnPlayMode->mapToGlobal(QPoint(0, m_pBtnPlayMode->height())),
-                               m_nPlayMode, m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
+    m_pMainMenus->ShowPlayMode(
+        popupplacement::ScreenPoint(m_pBtnPlayMode, QPoint(0, m_pBtnPlayMode->height())),
+        m_nPlayMode, m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }
 

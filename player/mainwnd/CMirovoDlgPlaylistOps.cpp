@@ -21,6 +21,7 @@
 #include "MainMenus.h"
 #include "OpenInfo.h"
 #include "PlaylistMenus.h"
+#include "PopupPlacement.h"
 
 namespace {
 
@@ -164,7 +165,8 @@ bool CMirovoDlg::On_ShowOpenMenu_OpenBtn()
 {
     if (m_pBtnOpenFiles == nullptr)
         return false;
-    return On_PopOpenMenu(m_pBtnOpenFiles->mapToGlobal(QPoint(0, m_pBtnOpenFiles->height() + 1)));
+    return On_PopOpenMenu(
+        popupplacement::ScreenPoint(m_pBtnOpenFiles, QPoint(0, m_pBtnOpenFiles->height() + 1)));
 }
 
 bool CMirovoDlg::On_PopOpenMenu(QPoint pos)

@@ -47,9 +47,9 @@ bool CMirovoDlg::On_ShowMainMenu()
 {
     if (m_pBtnMainMenu == nullptr || m_pMainMenus == nullptr)
         return false;
-    m_pMainMenus->ShowMain(m_pBtnMainMenu->mapToGlobal(QPoint(0, m_pBtnMainMenu->height())),
-                           m_config.setting.Language,
-                           m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
+    m_pMainMenus->ShowMain(
+        popupplacement::ScreenPoint(m_pBtnMainMenu, QPoint(0, m_pBtnMainMenu->height())),
+        m_config.setting.Language, m_pDlgShow != nullptr && m_pDlgShow->IsSyncPlay());
     return true;
 }
 

@@ -7,10 +7,16 @@
 
 namespace popupplacement {
 
+QPoint ScreenPoint(const QWidget* widget, QPoint local)
+{
+    const QWidget* window = widget->window();
+    return window->geometry().topLeft() + widget->mapTo(window, local);
+}
+
 void ToggleUnder(QWidget* popup, QWidget* anchor)
 {
-    const QPoint bottomCentre = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    const int top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0)).y();
+    const QPoint bottomCentre = ScreenPoint(anchor, QPoint(anchor->width() / 2, anchor->height()));
+    const int top = ScreenPoint(anchor, QPoint(anchor->width() / 2, 0)).y();
     // The anchor sits in the main window, so its screen is the window's own.
     const QScreen* own = anchor->screen();
     const QRect available = own != nullptr ? own->availableGeometry()

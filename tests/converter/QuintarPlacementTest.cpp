@@ -7,50 +7,22 @@
 
 #include <QFile>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include "MainWindowKit.h"
 #include "ModalDriver.h"
+#include "WindowManagerRun.h"
 #include "WindowPositionSync.h"
-#include "XvfbTestMain.h"
 
 namespace {
 
-constexpr int kBoundMs = 30000;
+using testenv::ClickOnScreen;
+using testenv::IsManaged;
+using testenv::ShownGeometry;
 
-QString Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(kBoundMs);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// Where the X server shows the window (a null rectangle when it shows none).
-QRect ShownGeometry(const QWidget* window)
-{
-    const QString shell =
-        Run("xdotool", {"getwindowgeometry", "--shell", QString::number(window->winId())});
-    auto value = [&shell](const char* name) {
-        const QRegularExpression line(QStringLiteral("^%1=(-?\\d+)$").arg(name),
-                                      QRegularExpression::MultilineOption);
-        return line.match(shell).captured(1).toInt();
-    };
-    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-}
-
-// The window manager has taken the window on: it is shown where the manager placed it.
-bool IsManaged(const QWidget* window)
-{
-    return window->windowHandle() != nullptr && window->windowHandle()->isExposed() &&
-           Run("xprop", {"-id", QString::number(window->winId()), "_NET_FRAME_EXTENTS"})
-               .contains(QLatin1Char('='));
-}
+constexpr int kBoundMs = testenv::kWindowManagerBoundMs;
 
 // A step for ModalDriver: once the window manager shows the modal, notes where, and closes it.
 std::function<bool(QWidget*)> NoteWhereShown(QRect* place)
@@ -75,13 +47,6 @@ QByteArray Places(const QRect& window, const char* other, const QRect& shown)
         .arg(shown.x())
         .arg(shown.y())
         .toLocal8Bit();
-}
-
-// A real press and release at a point of the screen.
-void ClickOnScreen(const QPoint& point)
-{
-    Run("xdotool",
-        {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
 }  // namespace
@@ -143,8 +108,8 @@ private slots:
         VerifyAddMenuAndDialogOverTheWindow();
 
         const QPoint moved = ShownGeometry(m_dlg.get()).topLeft() + QPoint(-150, 90);
-        Run("xdotool", {"windowmove", QString::number(m_dlg->winId()), QString::number(moved.x()),
-                        QString::number(moved.y())});
+        testenv::RunTool("xdotool", {"windowmove", QString::number(m_dlg->winId()),
+                                     QString::number(moved.x()), QString::number(moved.y())});
         QTRY_COMPARE_WITH_TIMEOUT(ShownGeometry(m_dlg.get()).topLeft(), moved, kBoundMs);
         VerifyAddMenuAndDialogOverTheWindow();
     }
@@ -168,20 +133,11 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    return testenv::RunWithXvfb(argc, argv, "1600x1000", [argc, argv] {
-        QProcess windowManager;
-        windowManager.start("openbox", {});
-        if (!windowManager.waitForStarted(kBoundMs)) {
-            qCritical("openbox did not start");
-            return 1;
-        }
+    return testenv::RunWithWindowManager(argc, argv, "1600x1000", [argc, argv] {
         // As the programs' own start does.
         WindowPositionSync::Install();
         QuintarPlacementTest test;
-        const int result = QTest::qExec(&test, argc, argv);
-        windowManager.terminate();
-        windowManager.waitForFinished(kBoundMs);
-        return result;
+        return QTest::qExec(&test, argc, argv);
     });
 }
 
