@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -64,6 +66,14 @@ QByteArray Places(const QRect& window, const char* other, const QRect& shown)
         .arg(shown.width())
         .arg(shown.height())
         .toLocal8Bit();
+}
+
+// Keeps a grab of the whole screen in the test's output folder, for a look at what the user saw.
+void KeepScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DIALOGS_SCREENSHOT_DIR", QDir::currentPath());
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
 }
 
 // Answers a modal dialog once the window manager shows it: notes where, then rejects it.
@@ -130,6 +140,7 @@ class XvfbPlayerPlacementTest : public QObject {
                              kBoundMs))
             return;
         seen->box = ShownGeometry(box);
+        KeepScreen(QString("open_url_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
         // The box's OK, its lowest button, takes a real click.
         const QPushButton* ok = nullptr;
         for (const QPushButton* button : box->findChildren<QPushButton*>())
