@@ -482,6 +482,21 @@ private slots:
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
 
+    // A file with a damaged picture is taken, and converts past that picture to the end.
+    void aDamagedSourceConvertsPastItsDamage()
+    {
+        m_dlg->AddFiles({Fixture("converter/clip_damaged.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        QCOMPARE(m_dlg->FileTable()->GetStateWidget(0)->GetState(), int(FILE_TASK_NOT_STARTED));
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState != FILE_TASK_WAITING,
+                                 kConvertTimeoutMs);
+        const FileCvtStateWidget* cell = m_dlg->FileTable()->GetStateWidget(0);
+        QVERIFY2(cell->GetState() == FILE_TASK_FINISHED, qPrintable(cell->toolTip()));
+        const QString output = OutputShown(*m_dlg->FileTable(), 0);
+        QVERIFY2(Plays(output), qPrintable(output));
+    }
+
     // Files that cannot be converted are refused by name, each with its reason.
     void refusedFilesAreNamedWithTheirReasons()
     {

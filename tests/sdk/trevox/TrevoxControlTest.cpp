@@ -253,6 +253,30 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
               1);
 }
 
+// A picture whose bytes are damaged (its NAL unit lengths broken) is lost, as a decoder loses
+// it, and the conversion goes on past it, copied or re-encoded: the output holds every other
+// picture, those after the lost one concealed by the decoder until the next key picture.
+TEST_F(TrevoxControlTest, DamagedPictureIsPassedOver)
+{
+    struct Job {
+        const char* name;
+        int32_t format;
+        uint16_t width;  // 0 copies the pictures
+    };
+    for (const Job& job :
+         {Job{"copied.mp4", kMp4, 0}, Job{"copied.ts", kTs, 0}, Job{"encoded.mp4", kMp4, 160}}) {
+        MEDIA_INFO target = convertkit::Target(job.format, kH264, 0x2001);
+        target.wVideoWidth = job.width;
+        target.wVideoHeight = job.width * 3 / 4;
+        StartConversion(convertkit::Clip("clip_damaged.mp4"), Out(job.name), target);
+        float progress = 0.0f;
+        EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress), 0) << job.name;
+        EXPECT_EQ(progress, 1.0f) << job.name;
+        const convertkit::PictureTimes times = convertkit::ReadPictureTimes(Out(job.name));
+        EXPECT_EQ(times.framePts.size(), 74u) << job.name;
+    }
+}
+
 // Writes the first bytes of `source` into `target`, cut in the middle of picture `picture`: at a
 // run of its bytes found in the file, moved back to a multiple of `align` bytes. False when no
 // such run was found.
@@ -272,7 +296,8 @@ bool CutInsidePicture(const std::string& source, const std::string& target, size
             bytes.find(std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
         if (found != std::string::npos) {
             std::ofstream(target, std::ios::binary)
-                .write(bytes.data(), static_cast<std::streamsize>((found + kRun / 2) / align * align));
+                .write(bytes.data(),
+                       static_cast<std::streamsize>((found + kRun / 2) / align * align));
             return true;
         }
     }
@@ -332,9 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"TransportInsideAPacket", "recording_h264.rec", ".ts", true, 1},
                     CutCase{"TransportBetweenPackets", "recording_h264.rec", ".ts", true, 188},
                     CutCase{"UnboundedPesInsideAPacket", "h264.ts", ".ts", false, 1}),
-                         [](const testing::TestParamInfo<CutCase>& info) {
-                             return std::string(info.param.name);
-                         });
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 struct KeyCase {
     const char* key;
