@@ -156,6 +156,11 @@ bool ConvertEngine::Stop()
     return TVX_Stop(m_hHandle) == 0;
 }
 
+bool ConvertEngine::SetEndCallBack(TVX_EndCallBack ended, void* user)
+{
+    return TVX_SetEndCallBack(m_hHandle, ended, user) == 0;
+}
+
 void ConvertEngine::ParseSourceMediaInfo()
 {
     using namespace engine_tables;

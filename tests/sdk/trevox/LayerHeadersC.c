@@ -1,6 +1,7 @@
-/* The layers' interfaces are C: both headers compile in a C translation unit. */
+/* The layers' interfaces are C: their headers compile in a C translation unit. */
 #include "Scopra.h"
 #include "Trevox.h"
+#include "TrevoxEnd.h"
 
 int LayerHeadersCompileAsC(void);
 
@@ -8,5 +9,6 @@ int LayerHeadersCompileAsC(void)
 {
     MEDIA_INFO info = {0};
     SCOPRA_ANALYSIS analysis = {0};
-    return (int)sizeof(info) + (int)sizeof(analysis);
+    TVX_EndCallBack ended = 0;
+    return (int)sizeof(info) + (int)sizeof(analysis) + (ended == 0);
 }

@@ -4,18 +4,22 @@
 // TVX_GetProgress with nothing left under the output's name.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
 #include "TestEnv.h"
+#include "TrevoxEnd.h"
 
 namespace {
 
@@ -145,6 +149,69 @@ TEST_F(TrevoxControlTest, ProgressEndsAtExactlyOne)
         0);
     ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
     EXPECT_EQ(progress, 1.0f);
+}
+
+// What the end callback saw: one entry per call, with the progress read inside it.
+struct EndHeard {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<int32_t, float>> ends;  // TVX_GetProgress's result and fraction
+
+    static void Heard(TVX_HANDLE handle, void* user)
+    {
+        auto* self = static_cast<EndHeard*>(user);
+        float progress = 0.0f;
+        const int32_t result = TVX_GetProgress(handle, &progress);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->ends.emplace_back(result, progress);
+        self->arrived.notify_all();
+    }
+
+    // Waits, with a generous bound, for `count` calls.
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(120),
+                                [&] { return ends.size() >= count; });
+    }
+};
+
+// The end of a conversion comes as an event once the progress tells it: done at exactly 1, or
+// the failure's code; a conversion that TVX_Stop ends is not told, and once removed the callback
+// hears of no other end.
+TEST_F(TrevoxControlTest, EndIsToldOnceItHasHappened)
+{
+    EndHeard heard;
+    ASSERT_EQ(TVX_SetEndCallBack(m_handle, &EndHeard::Heard, &heard), 0);
+    StartConversion(convertkit::Clip("clip_h264_alaw.mkv"), Out("done.ts"),
+                    convertkit::Target(kTs, kH264, kAlaw));
+    ASSERT_TRUE(heard.WaitFor(1));
+    MEDIA_INFO done = convertkit::Target(kTs, kH264, kAlaw);
+    ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_truncated.mp4").c_str(),
+                        Out("failed.ts").c_str()),
+              0);
+    ASSERT_TRUE(heard.WaitFor(2));
+    // 20 s re-encoded at 1080p: seconds of work, paused at once and then stopped.
+    MEDIA_INFO slow = convertkit::Target(kTs, kH264, kAlaw);
+    slow.wVideoWidth = 1920;
+    slow.wVideoHeight = 1080;
+    StartConversion(convertkit::Clip("clip_long.mkv"), Out("stopped.ts"), slow);
+    ASSERT_EQ(TVX_Pause(m_handle, 1), 0);
+    ASSERT_EQ(TVX_Stop(m_handle), 0);
+    ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &done), 0);
+    ASSERT_EQ(TVX_SetEndCallBack(m_handle, nullptr, nullptr), 0);
+    ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_h264_alaw.mkv").c_str(),
+                        Out("unheard.ts").c_str()),
+              0);
+    float progress = 0.0f;
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
+    const std::lock_guard<std::mutex> lock(heard.mutex);
+    ASSERT_EQ(heard.ends.size(), 2u);
+    EXPECT_EQ(heard.ends[0], std::make_pair(0, 1.0f));
+    EXPECT_EQ(heard.ends[1].first, static_cast<int32_t>(TVX_ERR_READ));
+    EXPECT_LT(heard.ends[1].second, 1.0f);
+    EXPECT_EQ(TVX_SetEndCallBack(nullptr, &EndHeard::Heard, &heard),
+              static_cast<int32_t>(TVX_ERR_INVALID_HANDLE));
 }
 
 // Copying keeps every coded picture as the source holds it (in Annex B).

@@ -8,6 +8,7 @@
 
 #include "Converter.h"
 #include "Trevox.h"
+#include "TrevoxEnd.h"
 
 static_assert(sizeof(MEDIA_INFO) == 416, "MEDIA_INFO is 416 bytes");
 static_assert(offsetof(MEDIA_INFO, dwVideoCodec) == 16);
@@ -166,6 +167,12 @@ int32_t TVX_InputSourceData(TVX_HANDLE handle, int32_t kind, const uint8_t* data
 int32_t TVX_GetProgress(TVX_HANDLE handle, float* progress)
 {
     return WithConverter(handle, [&](trevox::Converter& c) { return c.GetProgress(progress); });
+}
+
+int32_t TVX_SetEndCallBack(TVX_HANDLE handle, TVX_EndCallBack ended, void* user)
+{
+    return WithConverter(
+        handle, [&](trevox::Converter& c) { return c.SetEndCallBack(ended, handle, user); });
 }
 
 int32_t TVX_Pause(TVX_HANDLE handle, int32_t pause)
