@@ -9,6 +9,13 @@ int LayerHeadersCompileAsC(void)
 {
     MEDIA_INFO info = {0};
     SCOPRA_ANALYSIS analysis = {0};
+    return (int)sizeof(info) + (int)sizeof(analysis);
+}
+
+int LayerEndHeaderCompilesAsC(void);
+
+int LayerEndHeaderCompilesAsC(void)
+{
     TVX_EndCallBack ended = 0;
-    return (int)sizeof(info) + (int)sizeof(analysis) + (ended == 0);
+    return ended == 0;
 }

@@ -40,4 +40,13 @@ damaged_at=$(ffprobe -v error -select_streams v:0 -show_entries packet=pos -of c
   "$out/clip_damaged.mp4" | awk -v half=$((size / 2)) '$1 > half { print $1; exit }')
 head -c 200 /dev/zero | tr '\0' '\377' |
   dd of="$out/clip_damaged.mp4" bs=1 seek="$damaged_at" conv=notrunc status=none
+# One second of sources the converter refuses, each for its own reason: sound alone, and pictures
+# of codecs it does not convert (AV1, FFV1, ProRes) or not from their container (H.265 in AVI).
+small=(-f lavfi -i "testsrc2=size=160x120:rate=25:duration=1")
+beep=(-f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1")
+ff "${beep[@]}" -c:a aac "$out/refused_sound_only.mp4"
+ff "${small[@]}" "${beep[@]}" -c:v libaom-av1 -cpu-used 8 -c:a aac "$out/refused_av1.mp4"
+ff "${small[@]}" "${beep[@]}" -c:v ffv1 -c:a pcm_alaw "$out/refused_ffv1.avi"
+ff "${small[@]}" "${beep[@]}" -c:v prores_ks -c:a pcm_alaw "$out/refused_prores.avi"
+ff "${small[@]}" -c:v libx265 -x265-params log-level=error -vtag HEVC "$out/refused_h265.avi"
 fixtures_done

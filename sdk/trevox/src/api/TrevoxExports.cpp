@@ -22,6 +22,8 @@ static_assert(offsetof(MEDIA_INFO, wBitsPerSample) == 186);
 static_assert(offsetof(MEDIA_INFO, dwSampleRate) == 188);
 static_assert(offsetof(MEDIA_INFO, dwAudioBitRate) == 192);
 static_assert(offsetof(MEDIA_INFO, llDurationMs) == 200);
+static_assert(offsetof(MEDIA_INFO, szVideoCodecName) == 216);
+static_assert(offsetof(MEDIA_INFO, szAudioCodecName) == 232);
 static_assert(sizeof(SOURCE_SESSION_INFO) == 16, "x86-64: two 32-bit fields and a pointer");
 
 namespace {
