@@ -1,6 +1,7 @@
 // The file task table and its queue over the real conversion layer: rows converting in table
-// order on the 1 s tick to the end, the output names, a failing source, encrypted rows and their
-// keys, pause, stop, reordering, the three kinds of cleaning, paced loading and the row look.
+// order to the end, moving on at the layer's end event, the output names, a failing source,
+// encrypted rows and their keys, pause, stop, reordering, the three kinds of cleaning, paced
+// loading and the row look.
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 // The conversion handle's life: argument and state errors, exact completion, remux keeping the
 // coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
-// playable file under its name, and a damaged source or encrypted recording reported through
-// TVX_GetProgress with nothing left under the output's name.
+// playable file under its name, the end told as an event, a damaged source or encrypted
+// recording reported through TVX_GetProgress with nothing left under the output's name, and a
+// damaged picture passed over.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
