@@ -156,6 +156,11 @@ bool ConvertEngine::Stop()
     return TVX_Stop(m_hHandle) == 0;
 }
 
+bool ConvertEngine::SetEndCallBack(TVX_EndCallBack ended, void* user)
+{
+    return TVX_SetEndCallBack(m_hHandle, ended, user) == 0;
+}
+
 void ConvertEngine::ParseSourceMediaInfo()
 {
     using namespace engine_tables;
@@ -164,6 +169,15 @@ void ConvertEngine::ParseSourceMediaInfo()
     const SourceEntry* audio = SourceAudio(m_srcInfo.dwAudioCodec);
     m_strSrcFormatName = format != nullptr ? QString::fromLatin1(format->name) : QString();
     m_strSrcVideoName = video != nullptr ? QString::fromLatin1(video->name) : QString();
+    // Pictures of a codec without a code of ours are named as the file names them, so that a
+    // refusal says which codec it is.
+    const char* stored = m_srcInfo.szVideoCodecName;
+    const QString storedName = QString::fromLatin1(
+        stored, static_cast<int>(strnlen(stored, sizeof(m_srcInfo.szVideoCodecName))));
+    if (m_srcInfo.dwHasVideo != 0 && (video == nullptr || m_srcInfo.dwVideoCodec == 0) &&
+        !storedName.isEmpty()) {
+        m_strSrcVideoName = storedName;
+    }
     m_strSrcAudioName = audio != nullptr ? QString::fromLatin1(audio->name) : QString();
     m_nSrcFormatIndex = format != nullptr ? format->index : NO_INDEX;
     m_nSrcVideoIndex = video != nullptr ? video->index : NO_INDEX;
@@ -219,6 +233,9 @@ QString ConvertEngine::UnsupportedSourceReason()
     };
     if (m_bSrcUnusable) {
         return GetLanguageText(QStringLiteral("FMT_ErrSourceUnreadable"));
+    }
+    if (m_srcInfo.dwHasVideo == 0 && m_srcInfo.dwHasAudio != 0) {
+        return GetLanguageText(QStringLiteral("FMT_ErrSourceNoVideo"));
     }
     if (m_nSrcFormatIndex < 0) {
         return GetLanguageText(QStringLiteral("FMT_ErrSourceContainer"))

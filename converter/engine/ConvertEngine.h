@@ -10,6 +10,7 @@
 
 #include "ConvertTaskRecords.h"
 #include "Trevox.h"
+#include "TrevoxEnd.h"
 
 class ConvertEngine {
 public:
@@ -37,6 +38,9 @@ public:
     bool GetProgress(float* fraction);
     bool Pause(int32_t pause);
     bool Stop();
+    // `ended` hears, on the layer's thread, of each conversion of the handle that ends by itself;
+    // none after Stop or DestroyHandle returns. False without a handle.
+    bool SetEndCallBack(TVX_EndCallBack ended, void* user);
 
     // Maps the last source description's codes to names and indices (-1: not one of ours).
     void ParseSourceMediaInfo();

@@ -116,8 +116,11 @@ void TaskCommands::LoadImportedFiles()
     // status line (an import that takes none says so in its own box).
     const QStringList refused = m_pImportWizard->GetRefusedFiles();
     if (!items.empty() && !refused.isEmpty()) {
-        emit SigReport(GetLanguageText(QStringLiteral("FMT_FilesNotAdded")).arg(refused.size()) +
-                       QLatin1Char(' ') + refused.join(QStringLiteral("; ")));
+        const QString count =
+            refused.size() == 1
+                ? GetLanguageText(QStringLiteral("FMT_FileNotAdded"))
+                : GetLanguageText(QStringLiteral("FMT_FilesNotAdded")).arg(refused.size());
+        emit SigReport(count + QLatin1Char(' ') + refused.join(QStringLiteral("; ")));
     }
 }
 

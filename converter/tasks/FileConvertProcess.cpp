@@ -18,16 +18,17 @@ FileConvertProcess::FileConvertProcess() : QObject(nullptr)
 
 FileConvertProcess::~FileConvertProcess()
 {
-    m_endWatch.Stop();
+    // The handle goes first: no end report reaches this object once it is gone.
+    m_pConvertEngine->DestroyHandle();
     // Freeing the port returns only when none of its callbacks runs any more.
     Kntr4_FreePort(m_nPort);
 }
 
 bool FileConvertProcess::StartConvert(const ITEM_INFO& item)
 {
-    m_endWatch.Stop();
     ConvertEngine& engine = *m_pConvertEngine;
-    if (!engine.CreateHandle()) {
+    if (!engine.CreateHandle() ||
+        !engine.SetEndCallBack(&FileConvertProcess::ConvertEndCallBack, this)) {
         return false;
     }
     engine.SetTargetFormatIndex(item.stDstPara.nFormat);
@@ -59,37 +60,27 @@ bool FileConvertProcess::StartConvert(const ITEM_INFO& item)
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
     }
-    if (!engine.Start(item.szSrcPath, item.szDstPath)) {
-        return false;
-    }
-    m_endWatch.Start(
-        [this] {
-            std::lock_guard<std::mutex> lock(m_engineMutex);
-            float progress = 0.0f;
-            return !m_pConvertEngine->GetProgress(&progress) || progress >= 1.0f;
-        },
-        [this] {
-            QMetaObject::invokeMethod(this, &FileConvertProcess::SigConvertEnded,
-                                      Qt::QueuedConnection);
-        });
-    return true;
+    return engine.Start(item.szSrcPath, item.szDstPath);
+}
+
+void FileConvertProcess::ConvertEndCallBack(TVX_HANDLE /*handle*/, void* user)
+{
+    auto* self = static_cast<FileConvertProcess*>(user);
+    QMetaObject::invokeMethod(self, &FileConvertProcess::SigConvertEnded, Qt::QueuedConnection);
 }
 
 bool FileConvertProcess::GetConvertProgress(float* progress)
 {
-    std::lock_guard<std::mutex> lock(m_engineMutex);
     return m_pConvertEngine->GetProgress(progress);
 }
 
 bool FileConvertProcess::PauseConvert(bool pause)
 {
-    std::lock_guard<std::mutex> lock(m_engineMutex);
     return m_pConvertEngine->Pause(pause ? 1 : 0);
 }
 
 bool FileConvertProcess::StopConvert()
 {
-    m_endWatch.Stop();
     const bool stopped = m_pConvertEngine->Stop();
     m_pConvertEngine->DestroyHandle();
     return stopped;

@@ -7,14 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include <QObject>
 #include <QString>
 
-#include "ConvertEndWatch.h"
 #include "ConvertTaskRecords.h"
 #include "Kinetra.h"
+#include "TrevoxEnd.h"
 
 class ConvertEngine;
 class QTimerEvent;
@@ -32,8 +31,8 @@ public:
     FileConvertProcess(const FileConvertProcess&) = delete;
     FileConvertProcess& operator=(const FileConvertProcess&) = delete;
 
-    // Conversion side. Once a conversion has started, SigConvertEnded comes as soon as it has
-    // ended (done or failed), so its owner need not poll it often.
+    // Conversion side. Once a conversion has started, SigConvertEnded comes when the layer tells
+    // that it has ended by itself (done or failed), so its owner need not poll it.
     bool StartConvert(const ITEM_INFO& item);
     bool GetConvertProgress(float* progress);
     bool PauseConvert(bool pause);
@@ -75,6 +74,8 @@ public:
     static void EncryptTypeCallBack(int32_t port, int32_t encryptType, void* user,
                                     int32_t reserved);
     static void FileEndCallBack(int32_t port, void* user);
+    // The conversion layer's end of a conversion: queued on to SigConvertEnded.
+    static void ConvertEndCallBack(TVX_HANDLE handle, void* user);
 
 signals:
     bool Sig_FileDecLowFrameRate(bool low);
@@ -99,10 +100,6 @@ private:
     int32_t m_nFileTime = 0;
     int32_t m_nPlayedTime = 0;
     std::unique_ptr<ConvertEngine> m_pConvertEngine;
-    // The conversion is driven by one thread at a time: the owner's and the watch's calls on
-    // the running handle take turns here.
-    std::mutex m_engineMutex;
-    ConvertEndWatch m_endWatch;
     std::atomic<int32_t> m_nLastFrameRate{-1};
     int32_t m_nRefreshTimerId = 0;
     std::atomic<bool> m_bPlayEnded{false};

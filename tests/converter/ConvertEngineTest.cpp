@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ConvertEngine.h"
 #include "ConvertEngineTables.h"
+#include "LanguageTables.h"
 #include "TestEnv.h"
 
 namespace {
@@ -252,6 +254,63 @@ TEST(ConvertEngineRun, ConvertsInTheRunnersOrder)
     EXPECT_TRUE(probe.IsSupportedSource());
     std::filesystem::remove_all(dir);
 }
+
+// A refused source's reason names what cannot be converted, probed as the folder import does.
+struct RefusalCase {
+    const char* name;
+    const char* file;
+    const char* key;  // of the reason; empty: not refused
+    std::vector<const char*> args;
+};
+
+class RefusalReasonTest : public testing::TestWithParam<RefusalCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        LoadLanguageXml_en(QString::fromStdString(testenv::SourceDir() +
+                                                  "/converter/engine/LanguageXML/Language_en.xml"));
+        SetCurrentLanguage(LANGUAGE_ENGLISH);
+    }
+};
+
+TEST_P(RefusalReasonTest, NamesWhatCannotBeConverted)
+{
+    const RefusalCase& c = GetParam();
+    const QString path = QString::fromStdString(testenv::Fixture(c.file));
+    ConvertEngine engine;
+    ASSERT_TRUE(engine.CreateHandle());
+    MEDIA_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    ASSERT_TRUE(engine.GetFileInfo(path, &info));
+    engine.DestroyHandle();
+    engine.ParseSourceMediaInfo();
+    engine.AnalyzeFile(path);
+    QString expected;
+    if (*c.key != '\0') {
+        expected = GetLanguageText(QString::fromLatin1(c.key));
+        for (const char* arg : c.args) {
+            expected = expected.arg(QString::fromLatin1(arg));
+        }
+        ASSERT_TRUE(!expected.isEmpty() && !expected.contains(QLatin1Char('%')))
+            << c.key << ": " << expected.toStdString();
+    }
+    EXPECT_EQ(engine.UnsupportedSourceReason().toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RefusalReasonTest,
+    testing::Values(
+        RefusalCase{"SoundOnly", "converter/refused_sound_only.mp4", "FMT_ErrSourceNoVideo", {}},
+        RefusalCase{"Av1", "converter/refused_av1.mp4", "FMT_ErrSourceVideo", {"AV1"}},
+        RefusalCase{"Ffv1", "converter/refused_ffv1.avi", "FMT_ErrSourceVideo", {"FFV1"}},
+        RefusalCase{"ProRes", "converter/refused_prores.avi", "FMT_ErrSourceVideo", {"PRORES"}},
+        RefusalCase{"H265InAvi",
+                    "converter/refused_h265.avi",
+                    "FMT_ErrSourceCombination",
+                    {"AVI", "H265", "NONE"}},
+        RefusalCase{"Flv", "h264.flv", "FMT_ErrSourceContainer", {"FLV"}},
+        RefusalCase{"Taken", "h264_aac.mp4", "", {}}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(ConvertEngineTables, UnknownCodesKeepNoIndex)
 {

@@ -1,10 +1,13 @@
 // The file task table and its queue over the real conversion layer: rows converting in table
-// order on the 1 s tick to the end, the output names, a failing source, encrypted rows and their
-// keys, pause, stop, reordering, the three kinds of cleaning, paced loading and the row look.
+// order to the end, moving on at the layer's end event, the output names, a failing source,
+// encrypted rows and their keys, pause, stop, reordering, the three kinds of cleaning, paced
+// loading and the row look.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,11 +25,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "FileConvertProcess.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskKit.h"
 #include "LanguageTables.h"
 #include "TestSkinFolder.h"
+#include "Trevox.h"
 
 using filetaskkit::Fixture;
 using filetaskkit::MakeItem;
@@ -95,6 +100,30 @@ bool ShowsProgress(const FileCvtTableWidget& table, int row)
 {
     const FileCvtStateWidget* cell = table.GetStateWidget(row);
     return cell != nullptr && cell->GetState() == FILE_TASK_CONVERTING && cell->GetProgress() > 0;
+}
+
+// The threads of this process.
+int ThreadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task"))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+        .size();
+}
+
+// The threads beside the caller's while the conversion `start` begins is held paused by `pause`,
+// stopped by `stop` after the count.
+int ThreadsOfAPausedConversion(const std::function<bool()>& start,
+                               const std::function<void()>& pause,
+                               const std::function<void()>& stop)
+{
+    const int before = ThreadCount();
+    if (!start()) {
+        return -1;
+    }
+    pause();
+    const int during = ThreadCount();
+    stop();
+    return during - before;
 }
 
 QString SourceName(const FileCvtTableWidget& table, int row)
@@ -317,6 +346,61 @@ private slots:
         QVERIFY(OutputWrittenNs(table, 1) > 0);
         QVERIFY(OutputWrittenNs(table, 1) <= OutputWrittenNs(table, 0));
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    }
+
+    // The runner adds no thread of its own beside the conversion layer's: a paused conversion
+    // has as many threads beside it as the same one started on the layer directly. With its tick
+    // held off for a day, the queue still moves from task to task as each one ends: on the
+    // layer's end event alone.
+    void theNextTaskStartsOnTheEndEventAndNothingPolls()
+    {
+        QVERIFY(QDir().mkpath(OutFolder()));
+        const ITEM_INFO slow = filetaskkit::MakeSlowItem(OutFolder());
+        MEDIA_INFO target;
+        std::memset(&target, 0, sizeof(target));
+        target.dwSysFormat = 3;
+        target.dwHasVideo = 1;
+        target.dwVideoCodec = 0x100;
+        target.dwHasAudio = 1;
+        target.dwAudioCodec = 0x7110;
+        target.wVideoWidth = static_cast<uint16_t>(slow.stDstPara.nWidth);
+        target.wVideoHeight = static_cast<uint16_t>(slow.stDstPara.nHeight);
+        target.wAudioChannels = 1;
+        target.wBitsPerSample = 16;
+        target.dwSampleRate = slow.stDstPara.nSampleRate;
+        TVX_HANDLE handle = TVX_CreateHandle();
+        const int layer = ThreadsOfAPausedConversion(
+            [&] {
+                return TVX_SetTargetMediaInfo(handle, &target) == 0 &&
+                       TVX_Start(handle, slow.szSrcPath,
+                                 (OutFolder() + QStringLiteral("layer.ts")).toUtf8().constData()) ==
+                           0;
+            },
+            [&] { TVX_Pause(handle, 1); }, [&] { TVX_Stop(handle); });
+        TVX_DestroyHandle(handle);
+        QVERIFY(layer > 0);
+        FileConvertProcess runner;
+        ITEM_INFO item = slow;
+        CopyRecordText(item.szDstPath, sizeof(item.szDstPath),
+                       (OutFolder() + QStringLiteral("runner.ts")).toUtf8());
+        const int ofRunner = ThreadsOfAPausedConversion([&] { return runner.StartConvert(item); },
+                                                        [&] { runner.PauseConvert(true); },
+                                                        [&] { runner.StopConvert(); });
+        QCOMPARE(ofRunner, layer);
+
+        auto table = NewTable(
+            {Fixture("converter/clip_h264_alaw.mkv"), Fixture("converter/clip_h264_aac.mp4")});
+        QVERIFY(table != nullptr);
+        QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
+        table->StartAllTasks();
+        auto* tick = table->findChild<QTimer*>(QStringLiteral("FileQueueTick"));
+        QVERIFY(tick != nullptr && tick->isActive());
+        tick->start(24 * 3600 * 1000);
+        std::vector<int> order;
+        QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
+        QCOMPARE(order, (std::vector<int>{0, 1}));
+        QCOMPARE(table->GetRowItem(1).nState, int32_t(FILE_TASK_FINISHED));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     }
 

@@ -482,13 +482,36 @@ private slots:
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
 
+    // A file with a damaged picture is taken, and converts past that picture to the end.
+    void aDamagedSourceConvertsPastItsDamage()
+    {
+        m_dlg->AddFiles({Fixture("converter/clip_damaged.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        QCOMPARE(m_dlg->FileTable()->GetStateWidget(0)->GetState(), int(FILE_TASK_NOT_STARTED));
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState != FILE_TASK_WAITING,
+                                 kConvertTimeoutMs);
+        const FileCvtStateWidget* cell = m_dlg->FileTable()->GetStateWidget(0);
+        QVERIFY2(cell->GetState() == FILE_TASK_FINISHED, qPrintable(cell->toolTip()));
+        const QString output = OutputShown(*m_dlg->FileTable(), 0);
+        QVERIFY2(Plays(output), qPrintable(output));
+    }
+
     // Files that cannot be converted are refused by name, each with its reason.
     void refusedFilesAreNamedWithTheirReasons()
     {
         devicetest::MessageBoxCatcher boxes(true);
-        m_dlg->AddFiles({Fixture("h264.flv"), m_dir->filePath("missing.mp4")});
+        m_dlg->AddFiles({Fixture("h264.flv"), m_dir->filePath("missing.mp4"),
+                         Fixture("converter/refused_sound_only.mp4"),
+                         Fixture("converter/refused_av1.mp4")});
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
         const QString text = boxes.Texts().first();
+        QVERIFY2(
+            text.contains("refused_sound_only.mp4: " + GetLanguageText("FMT_ErrSourceNoVideo")),
+            qPrintable(text));
+        QVERIFY2(
+            text.contains("refused_av1.mp4: " + GetLanguageText("FMT_ErrSourceVideo").arg("AV1")),
+            qPrintable(text));
         QVERIFY2(text.startsWith(GetLanguageText("FMT_SourceFileNullTip")), qPrintable(text));
         QVERIFY2(text.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),
                  qPrintable(text));
@@ -500,6 +523,7 @@ private slots:
         m_dlg->AddFiles({Fixture("converter/clip_h264_aac.mp4"), Fixture("h264.flv")});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         const QString status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text();
+        QVERIFY2(status.startsWith(GetLanguageText("FMT_FileNotAdded") + ' '), qPrintable(status));
         QVERIFY2(
             status.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),
             qPrintable(status));

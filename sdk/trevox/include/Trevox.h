@@ -44,7 +44,11 @@ typedef struct MEDIA_INFO {
      * (0 when unknown). */
     int64_t llDurationMs;
     int64_t llVideoFrames;
-    uint8_t byReserved4[200];
+    /* Ours, filled by TVX_GetFileInfo: the names of the video and audio codecs as the file
+     * stores them ("AV1", "FFV1"), also of those without a code here; empty without the stream. */
+    char szVideoCodecName[16];
+    char szAudioCodecName[16];
+    uint8_t byReserved4[168];
 } MEDIA_INFO;
 
 /* A live source's system header: the 40-byte media header its stream starts with. */

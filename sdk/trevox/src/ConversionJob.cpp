@@ -103,6 +103,11 @@ uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
                        : sourceFps > 0            ? sourceFps
                                                   : 25.0;
     m_frameRate = av_d2q(fps, 1001000);
+    // Pictures are placed on the ticks of the rate asked for, or else of the source's finest
+    // step, where each keeps its own time and the ticks between stay empty.
+    const bool rateAsked = target.fVideoFrameRate > 0;
+    const double tick = rateAsked || source.TickRate() <= 0 ? fps : source.TickRate();
+    m_tickRate = av_d2q(tick, 1001000);
     m_copyVideo = in->codec_id == codec &&
                   (target.wVideoWidth == 0 || target.wVideoWidth == in->width) &&
                   (target.wVideoHeight == 0 || target.wVideoHeight == in->height) &&
@@ -131,7 +136,8 @@ uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
         wanted.width = target.wVideoWidth;
         wanted.height = target.wVideoHeight;
         wanted.bitRateKbps = target.dwVideoBitRate;
-        wanted.frameRate = m_frameRate;
+        wanted.frameRate = m_tickRate;
+        wanted.holdRate = rateAsked;
         wanted.globalHeader = NeedsGlobalHeader(m_container);
         m_video = VideoTranscoder::Open(in, source.VideoTimeBase(), wanted);
         if (!m_video) {
@@ -139,7 +145,8 @@ uint32_t ConversionJob::PrepareVideo(OutputStreams& streams)
         }
         streams.video = m_video->Output();
     }
-    streams.frameRate = m_frameRate;
+    // AVI stores no times: its one tick must be one that every picture falls on.
+    streams.frameRate = m_container == Container::Avi ? m_tickRate : m_frameRate;
     streams.videoCode = target.dwVideoCodec;
     m_haveVideo = true;
     if (m_source.hasHeader &&
@@ -514,7 +521,9 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             break;
         }
         m_videoPacketsIn += video ? 1 : 0;
-        if (video) {
+        if (video && packet->size == 0 && (packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
+            av_packet_unref(packet);  // a lost picture: the ones that refer to it are concealed
+        } else if (video) {
             error = holding ? HandleVideo(held) : 0;
             av_packet_unref(held);
             av_packet_move_ref(held, packet);

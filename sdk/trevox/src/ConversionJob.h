@@ -82,8 +82,9 @@ private:
     bool m_copyAudio = false;
     bool m_haveVideo = false;
     bool m_haveAudio = false;
-    bool m_leadWritten = false;  // AVI: the copied sound's leading silence
-    AVRational m_frameRate{25, 1};
+    bool m_leadWritten = false;         // AVI: the copied sound's leading silence
+    AVRational m_frameRate{25, 1};      // the pictures' rate, which steps those without times
+    AVRational m_tickRate{25, 1};       // the rate whose ticks every output picture falls on
     int64_t m_origin = AV_NOPTS_VALUE;  // 90 kHz decode time the output starts from
     int64_t m_lastVideoDts = AV_NOPTS_VALUE;
     // Where each re-encoded stream's first output sample sits after the origin (video, audio).

@@ -156,16 +156,33 @@ uint32_t Converter::SetFileSwitch(int32_t type, int32_t sizeMB)
 
 void Converter::Finished(uint32_t error)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_error = error;
-    if (error != 0) {
-        m_state = State::Failed;
-    } else if (m_control.StopRequested()) {
-        m_state = State::Stopped;
-    } else {
-        m_state = State::Done;
-        m_progress = 1.0f;
+    bool byItself = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_error = error;
+        if (error != 0) {
+            m_state = State::Failed;
+        } else if (m_control.StopRequested()) {
+            m_state = State::Stopped;
+        } else {
+            m_state = State::Done;
+            m_progress = 1.0f;
+        }
+        byItself = !m_stopAsked;
     }
+    std::lock_guard<std::mutex> lock(m_endMutex);
+    if (byItself && m_ended != nullptr) {
+        m_ended(m_endHandle, m_endUser);
+    }
+}
+
+uint32_t Converter::SetEndCallBack(TVX_EndCallBack ended, TVX_HANDLE handle, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_endMutex);
+    m_ended = ended;
+    m_endHandle = handle;
+    m_endUser = user;
+    return 0;
 }
 
 uint32_t Converter::Start(const char* source, const char* target)
@@ -195,6 +212,7 @@ uint32_t Converter::Start(const char* source, const char* target)
         liveHeader = m_liveHeader;
     }
     m_control.Reset();
+    m_stopAsked = false;
     m_progress = 0.0f;
     std::unique_ptr<ConversionJob> job;
     if (source != nullptr) {
@@ -276,6 +294,7 @@ uint32_t Converter::Pause(bool pause)
 
 uint32_t Converter::Stop()
 {
+    m_stopAsked = true;
     std::shared_ptr<LiveByteQueue> queue;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

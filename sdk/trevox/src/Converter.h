@@ -13,6 +13,7 @@
 
 #include "RunControl.h"
 #include "Trevox.h"
+#include "TrevoxEnd.h"
 #include "input/LiveByteQueue.h"
 #include "media/MediaHeader.h"
 
@@ -38,6 +39,8 @@ public:
     // Ends the work (finalising the output) and joins the worker; nothing when idle. A file
     // conversion stops at once; live input is converted to the last block fed.
     uint32_t Stop();
+    // Who hears of each conversion that ends by itself (TrevoxEnd.h); null: nobody.
+    uint32_t SetEndCallBack(TVX_EndCallBack ended, TVX_HANDLE handle, void* user);
 
 private:
     enum class State { Idle, Running, Done, Failed, Stopped };
@@ -55,7 +58,14 @@ private:
     State m_state = State::Idle;
     uint32_t m_error = 0;
 
+    // Held while the end is told, so that no telling outlives a change of its listener.
+    std::mutex m_endMutex;
+    TVX_EndCallBack m_ended = nullptr;
+    TVX_HANDLE m_endHandle = nullptr;
+    void* m_endUser = nullptr;
+
     RunControl m_control;
+    std::atomic<bool> m_stopAsked{false};  // the running conversion ends by TVX_Stop
     std::atomic<float> m_progress{0.0f};
     std::thread m_worker;
 };

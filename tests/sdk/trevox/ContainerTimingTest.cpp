@@ -1,9 +1,12 @@
 // What an output declares about its timing, read by FFmpeg: an AVI file's index holds one entry
 // per picture at the picture rate, whether the pictures were copied or re-encoded; in every
-// family of targets the sound stays as far from the pictures as in the source; and our
-// recordings' unstamped pictures keep their places when copied.
+// family of targets the sound stays as far from the pictures as in the source; our recordings'
+// unstamped pictures keep their places when copied; and pictures of uneven steps (a variable
+// rate, an AVI's empty chunks) each keep their own time, once.
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -198,5 +201,65 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts", 75},
                     CopyCase{"AviToMp4", "flash_beep.avi", kMp4, ".mp4", 150}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+struct GapCase {
+    const char* name;
+    std::string source;
+    int32_t sysFormat;
+    const char* extension;
+    int32_t videoCode;
+    int32_t audioCode;
+    bool scaled;  // re-encodes the pictures
+    size_t pictures;
+};
+
+using PictureGapTest = TimingTest<GapCase>;
+
+constexpr double kPictureTolerance = 0.002;
+constexpr double kGapSyncTolerance = 0.005;
+
+// A source whose pictures are not evenly spaced (a camera that sends fewer while nothing moves,
+// or an AVI whose first picture waits behind empty chunks) keeps each picture once, at its own
+// time, copied or re-encoded; in AVI on a tick every picture falls on, the others left empty.
+// Where the source flashes and beeps, the sound stays with its picture.
+TEST_P(PictureGapTest, EveryPictureOnceAtItsTime)
+{
+    const GapCase& c = GetParam();
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
+    if (c.scaled) {
+        target.wVideoWidth = 160;
+        target.wVideoHeight = 120;
+    }
+    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
+    ASSERT_EQ(convertkit::Convert(c.source, out, target), 0);
+    const std::vector<double> in = convertkit::ReadPictureTimes(c.source).framePts;
+    const std::vector<double> made = convertkit::ReadPictureTimes(out).framePts;
+    ASSERT_EQ(in.size(), c.pictures);
+    ASSERT_EQ(made.size(), c.pictures);
+    size_t moved = 0;
+    for (size_t i = 0; i < made.size(); ++i) {
+        // A reordered stream's last pictures in AVI have no time (NaN): never counted as moved.
+        moved += std::fabs((made[i] - made[0]) - (in[i] - in[0])) > kPictureTolerance;
+    }
+    EXPECT_EQ(moved, 0u);
+    const double expected = convertkit::FlashToBeep(c.source);
+    if (!std::isnan(expected)) {
+        EXPECT_NEAR(convertkit::FlashToBeep(out), expected, kGapSyncTolerance);
+    }
+}
+
+const std::string kVariableClip = testenv::Fixture("flash_beep_vfr.mp4");
+const std::string kMpeg4AviClip = convertkit::Clip("clip_mpeg4_aac.avi");
+const std::string kMjpegAviClip = convertkit::Clip("clip_mjpeg_aac.avi");
+
+INSTANTIATE_TEST_SUITE_P(
+    UnevenSources, PictureGapTest,
+    testing::Values(
+        GapCase{"VariableRateCopiedToAvi", kVariableClip, kAvi, ".avi", kH264, kAac, false, 150},
+        GapCase{"VariableRateEncodedToAvi", kVariableClip, kAvi, ".avi", kH264, kAac, true, 150},
+        GapCase{"Mpeg4AviToAvi", kMpeg4AviClip, kAvi, ".avi", kH264, kAac, false, 75},
+        GapCase{"Mpeg4AviToMp4", kMpeg4AviClip, kMp4, ".mp4", kH264, kAac, false, 75},
+        GapCase{"MjpegAviEncodedToTs", kMjpegAviClip, kTs, ".ts", kH264, kAac, false, 75}),
+    [](const testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

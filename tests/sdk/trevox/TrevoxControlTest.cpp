@@ -1,21 +1,26 @@
 // The conversion handle's life: argument and state errors, exact completion, remux keeping the
 // coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
-// playable file under its name, and a damaged source or encrypted recording reported through
-// TVX_GetProgress with nothing left under the output's name.
+// playable file under its name, the end told as an event, a damaged source or encrypted
+// recording reported through TVX_GetProgress with nothing left under the output's name, and a
+// damaged picture passed over.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
 #include "TestEnv.h"
+#include "TrevoxEnd.h"
 
 namespace {
 
@@ -147,6 +152,69 @@ TEST_F(TrevoxControlTest, ProgressEndsAtExactlyOne)
     EXPECT_EQ(progress, 1.0f);
 }
 
+// What the end callback saw: one entry per call, with the progress read inside it.
+struct EndHeard {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<int32_t, float>> ends;  // TVX_GetProgress's result and fraction
+
+    static void Heard(TVX_HANDLE handle, void* user)
+    {
+        auto* self = static_cast<EndHeard*>(user);
+        float progress = 0.0f;
+        const int32_t result = TVX_GetProgress(handle, &progress);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->ends.emplace_back(result, progress);
+        self->arrived.notify_all();
+    }
+
+    // Waits, with a generous bound, for `count` calls.
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(120),
+                                [&] { return ends.size() >= count; });
+    }
+};
+
+// The end of a conversion comes as an event once the progress tells it: done at exactly 1, or
+// the failure's code; a conversion that TVX_Stop ends is not told, and once removed the callback
+// hears of no other end.
+TEST_F(TrevoxControlTest, EndIsToldOnceItHasHappened)
+{
+    EndHeard heard;
+    ASSERT_EQ(TVX_SetEndCallBack(m_handle, &EndHeard::Heard, &heard), 0);
+    StartConversion(convertkit::Clip("clip_h264_alaw.mkv"), Out("done.ts"),
+                    convertkit::Target(kTs, kH264, kAlaw));
+    ASSERT_TRUE(heard.WaitFor(1));
+    MEDIA_INFO done = convertkit::Target(kTs, kH264, kAlaw);
+    ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_truncated.mp4").c_str(),
+                        Out("failed.ts").c_str()),
+              0);
+    ASSERT_TRUE(heard.WaitFor(2));
+    // 20 s re-encoded at 1080p: seconds of work, paused at once and then stopped.
+    MEDIA_INFO slow = convertkit::Target(kTs, kH264, kAlaw);
+    slow.wVideoWidth = 1920;
+    slow.wVideoHeight = 1080;
+    StartConversion(convertkit::Clip("clip_long.mkv"), Out("stopped.ts"), slow);
+    ASSERT_EQ(TVX_Pause(m_handle, 1), 0);
+    ASSERT_EQ(TVX_Stop(m_handle), 0);
+    ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &done), 0);
+    ASSERT_EQ(TVX_SetEndCallBack(m_handle, nullptr, nullptr), 0);
+    ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_h264_alaw.mkv").c_str(),
+                        Out("unheard.ts").c_str()),
+              0);
+    float progress = 0.0f;
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
+    const std::lock_guard<std::mutex> lock(heard.mutex);
+    ASSERT_EQ(heard.ends.size(), 2u);
+    EXPECT_EQ(heard.ends[0], std::make_pair(0, 1.0f));
+    EXPECT_EQ(heard.ends[1].first, static_cast<int32_t>(TVX_ERR_READ));
+    EXPECT_LT(heard.ends[1].second, 1.0f);
+    EXPECT_EQ(TVX_SetEndCallBack(nullptr, &EndHeard::Heard, &heard),
+              static_cast<int32_t>(TVX_ERR_INVALID_HANDLE));
+}
+
 // Copying keeps every coded picture as the source holds it (in Annex B).
 TEST_F(TrevoxControlTest, RemuxKeepsThePicturesBytes)
 {
@@ -253,6 +321,30 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
               1);
 }
 
+// A picture whose bytes are damaged (its NAL unit lengths broken) is lost, as a decoder loses
+// it, and the conversion goes on past it, copied or re-encoded: the output holds every other
+// picture, those after the lost one concealed by the decoder until the next key picture.
+TEST_F(TrevoxControlTest, DamagedPictureIsPassedOver)
+{
+    struct Job {
+        const char* name;
+        int32_t format;
+        uint16_t width;  // 0 copies the pictures
+    };
+    for (const Job& job :
+         {Job{"copied.mp4", kMp4, 0}, Job{"copied.ts", kTs, 0}, Job{"encoded.mp4", kMp4, 160}}) {
+        MEDIA_INFO target = convertkit::Target(job.format, kH264, 0x2001);
+        target.wVideoWidth = job.width;
+        target.wVideoHeight = job.width * 3 / 4;
+        StartConversion(convertkit::Clip("clip_damaged.mp4"), Out(job.name), target);
+        float progress = 0.0f;
+        EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress), 0) << job.name;
+        EXPECT_EQ(progress, 1.0f) << job.name;
+        const convertkit::PictureTimes times = convertkit::ReadPictureTimes(Out(job.name));
+        EXPECT_EQ(times.framePts.size(), 74u) << job.name;
+    }
+}
+
 // Writes the first bytes of `source` into `target`, cut in the middle of picture `picture`: at a
 // run of its bytes found in the file, moved back to a multiple of `align` bytes. False when no
 // such run was found.
@@ -272,7 +364,8 @@ bool CutInsidePicture(const std::string& source, const std::string& target, size
             bytes.find(std::string(reinterpret_cast<const char*>(wanted.data()) + at, kRun));
         if (found != std::string::npos) {
             std::ofstream(target, std::ios::binary)
-                .write(bytes.data(), static_cast<std::streamsize>((found + kRun / 2) / align * align));
+                .write(bytes.data(),
+                       static_cast<std::streamsize>((found + kRun / 2) / align * align));
             return true;
         }
     }
@@ -332,9 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"TransportInsideAPacket", "recording_h264.rec", ".ts", true, 1},
                     CutCase{"TransportBetweenPackets", "recording_h264.rec", ".ts", true, 188},
                     CutCase{"UnboundedPesInsideAPacket", "h264.ts", ".ts", false, 1}),
-                         [](const testing::TestParamInfo<CutCase>& info) {
-                             return std::string(info.param.name);
-                         });
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 struct KeyCase {
     const char* key;

@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TranscodeCase{"AlawToAacAt16k", "clip_h264_alaw.mkv", 7, 0x100, 0x2001, 0, 0, 0,
                                   16000, 320, 240, 75, 16000},
                     // AVIs whose header counts empty chunks where the pictures wait for AAC's
-                    // priming: the first picture is shown for five frames, so a re-encoded
-                    // copy holds it as long and a copy keeps the 75 pictures.
+                    // priming: the first picture is shown for five frames, still one picture,
+                    // re-encoded or copied.
                     TranscodeCase{"Mpeg4AviWithAac", "clip_mpeg4_aac.avi", 7, 0x100, 0x7111, 0, 0,
-                                  0, 0, 320, 240, 79, 8000},
+                                  0, 0, 320, 240, 75, 8000},
                     TranscodeCase{"MjpegAviWithAac", "clip_mjpeg_aac.avi", 7, 4, 0x7111, 0, 0, 0, 0,
                                   320, 240, 75, 8000}),
     [](const testing::TestParamInfo<TranscodeCase>& info) { return std::string(info.param.name); });

@@ -2,7 +2,7 @@
 # Writes the converter's test clips into $1: 3 s of 320x240 video at 25 pictures a second with a key
 # frame every second, H.264 without B pictures (so counts match one for one) and G.711 A-law sound,
 # in Matroska and as an MP4 with AAC; a 20 s Matroska clip; ten 1080p pictures; AVIs of other
-# picture codecs; and a copy of the MP4 cut short (a damaged source).
+# picture codecs; and copies of the MP4 cut short and with damaged bytes (damaged sources).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 out="$1"
@@ -33,4 +33,20 @@ ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
    -c:v mjpeg -pix_fmt yuvj420p -c:a aac -shortest "$out/clip_mjpeg_aac.avi"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
+# The MP4 with 200 bytes of 0xFF written over the start of the first picture past its middle, which
+# breaks that picture's NAL unit lengths: a file a faulty disk or copy returns.
+cp "$out/clip_h264_aac.mp4" "$out/clip_damaged.mp4"
+damaged_at=$(ffprobe -v error -select_streams v:0 -show_entries packet=pos -of csv=p=0 \
+  "$out/clip_damaged.mp4" | awk -v half=$((size / 2)) '$1 > half { print $1; exit }')
+head -c 200 /dev/zero | tr '\0' '\377' |
+  dd of="$out/clip_damaged.mp4" bs=1 seek="$damaged_at" conv=notrunc status=none
+# One second of sources the converter refuses, each for its own reason: sound alone, and pictures
+# of codecs it does not convert (AV1, FFV1, ProRes) or not from their container (H.265 in AVI).
+small=(-f lavfi -i "testsrc2=size=160x120:rate=25:duration=1")
+beep=(-f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1")
+ff "${beep[@]}" -c:a aac "$out/refused_sound_only.mp4"
+ff "${small[@]}" "${beep[@]}" -c:v libaom-av1 -cpu-used 8 -c:a aac "$out/refused_av1.mp4"
+ff "${small[@]}" "${beep[@]}" -c:v ffv1 -c:a pcm_alaw "$out/refused_ffv1.avi"
+ff "${small[@]}" "${beep[@]}" -c:v prores_ks -c:a pcm_alaw "$out/refused_prores.avi"
+ff "${small[@]}" -c:v libx265 -x265-params log-level=error -vtag HEVC "$out/refused_h265.avi"
 fixtures_done

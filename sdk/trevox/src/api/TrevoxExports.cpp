@@ -8,6 +8,7 @@
 
 #include "Converter.h"
 #include "Trevox.h"
+#include "TrevoxEnd.h"
 
 static_assert(sizeof(MEDIA_INFO) == 416, "MEDIA_INFO is 416 bytes");
 static_assert(offsetof(MEDIA_INFO, dwVideoCodec) == 16);
@@ -21,6 +22,8 @@ static_assert(offsetof(MEDIA_INFO, wBitsPerSample) == 186);
 static_assert(offsetof(MEDIA_INFO, dwSampleRate) == 188);
 static_assert(offsetof(MEDIA_INFO, dwAudioBitRate) == 192);
 static_assert(offsetof(MEDIA_INFO, llDurationMs) == 200);
+static_assert(offsetof(MEDIA_INFO, szVideoCodecName) == 216);
+static_assert(offsetof(MEDIA_INFO, szAudioCodecName) == 232);
 static_assert(sizeof(SOURCE_SESSION_INFO) == 16, "x86-64: two 32-bit fields and a pointer");
 
 namespace {
@@ -166,6 +169,12 @@ int32_t TVX_InputSourceData(TVX_HANDLE handle, int32_t kind, const uint8_t* data
 int32_t TVX_GetProgress(TVX_HANDLE handle, float* progress)
 {
     return WithConverter(handle, [&](trevox::Converter& c) { return c.GetProgress(progress); });
+}
+
+int32_t TVX_SetEndCallBack(TVX_HANDLE handle, TVX_EndCallBack ended, void* user)
+{
+    return WithConverter(
+        handle, [&](trevox::Converter& c) { return c.SetEndCallBack(ended, handle, user); });
 }
 
 int32_t TVX_Pause(TVX_HANDLE handle, int32_t pause)

@@ -61,6 +61,7 @@ std::unique_ptr<VideoTranscoder> VideoTranscoder::Open(const AVCodecParameters* 
         return nullptr;
     }
     t->m_fps = av_q2d(target.frameRate) > 0 ? av_q2d(target.frameRate) : 25.0;
+    t->m_holdRate = target.holdRate;
     enc->width = width;
     enc->height = height;
     enc->sample_aspect_ratio = ShapeKeepingAspect(source, width, height);
@@ -168,6 +169,9 @@ bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
             index = std::llround((seconds - m_origin) * m_fps);
         }
         AVFrame* picture = index >= m_nextIndex ? Prepared(frame) : nullptr;
+        if (picture != nullptr && !m_holdRate) {
+            m_nextIndex = index;  // a picture shown longer than a tick is still one picture
+        }
         while (picture != nullptr && m_nextIndex <= index) {
             picture->pts = m_nextIndex++;
             if (!Encode(picture, emit)) {

@@ -1,6 +1,8 @@
 // Decodes the source's video, scales it to the target size (when it differs) and encodes it as
-// H.264 (libx264) or MJPEG at the target frame rate, dropping or repeating pictures to hold that
-// rate. Output packets carry 90 kHz time stamps counted from the first picture. One owner thread.
+// H.264 (libx264) or MJPEG on the ticks of the target frame rate: each picture at the tick of its
+// time, dropped when an earlier one took that tick, and repeated over the ticks up to the next
+// only where the rate must be held. Output packets carry 90 kHz time stamps counted from the
+// first picture. One owner thread.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ public:
         int height = 0;
         int bitRateKbps = 0;  // 0: constant quality
         AVRational frameRate{25, 1};
+        bool holdRate = false;      // a rate the user chose: no tick is left without a picture
         bool globalHeader = false;  // parameter sets in the extradata, not before key frames
     };
     using Emit = EmitPacket;
@@ -55,6 +58,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVRational m_sourceTimeBase{1, 90000};
     double m_fps = 25.0;
+    bool m_holdRate = false;
     double m_origin = -1.0;  // seconds of the first picture
     int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_nextIndex = 0;

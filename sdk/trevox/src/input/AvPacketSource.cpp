@@ -36,6 +36,7 @@ constexpr int kG726Bits = 2;  // G.726 at 16 kbit/s
 // until some format scores it, which MJPEG never does: the whole file, up to the probe's limits,
 // would be buffered and probed again at every doubling. The map has named the codec.
 constexpr int kNamedCodecProbePackets = 1;
+constexpr double kMaxTickRate = 120.0;
 
 }  // namespace
 
@@ -334,6 +335,20 @@ double AvPacketSource::FrameRate() const
     return fps > 0.5 && fps < 1000.0 ? fps : 0.0;
 }
 
+// libavformat's base rate is the lowest rate on which the stamps it has seen all fall. A variable
+// rate's that is finer than any its container states (a camera that sends fewer pictures while
+// nothing moves); a rate finer than the bound is taken for stamps that jitter, not for a step.
+double AvPacketSource::TickRate() const
+{
+    const double average = FrameRate();
+    if (m_videoIndex < 0) {
+        return average;
+    }
+    const AVRational base = m_format->streams[m_videoIndex]->r_frame_rate;
+    const double tick = base.num > 0 && base.den > 0 ? av_q2d(base) : 0.0;
+    return tick > average && tick <= kMaxTickRate ? tick : average;
+}
+
 int32_t AvPacketSource::SysFormat() const
 {
     const AVDictionaryEntry* brand = av_dict_get(m_format->metadata, "major_brand", nullptr, 0);
@@ -378,7 +393,14 @@ int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
             av_packet_unref(packet);
             return AVERROR_INVALIDDATA;
         }
-        if (av_bsf_receive_packet(m_annexB, packet) == 0) {
+        const int filtered = av_bsf_receive_packet(m_annexB, packet);
+        if (filtered == 0) {
+            return 0;
+        }
+        if (filtered != AVERROR(EAGAIN)) {
+            // A picture whose NAL unit lengths are damaged cannot be split: it is reported as
+            // read and lost, and the pictures after it decode as a decoder conceals them.
+            packet->flags |= AV_PKT_FLAG_CORRUPT;
             return 0;
         }
     }

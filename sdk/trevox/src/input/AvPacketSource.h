@@ -41,6 +41,7 @@ public:
     AVRational VideoTimeBase() const override;
     AVRational AudioTimeBase() const override;
     double FrameRate() const override;
+    double TickRate() const override;
     int32_t SysFormat() const override;
     int64_t DurationMs() const override;
     int ReadPacket(AVPacket* packet, bool& video) override;

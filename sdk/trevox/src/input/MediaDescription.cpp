@@ -1,11 +1,13 @@
 #include "input/MediaDescription.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/codec_id.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -25,6 +27,15 @@ int BitsPerSample(const AVCodecParameters* audio)
     }
     const int bytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(audio->format));
     return bytes > 0 ? bytes * 8 : 16;
+}
+
+// The codec's name in capitals, cut to fit the field with its terminating zero.
+void NameCodec(AVCodecID codec, char (&field)[16])
+{
+    std::snprintf(field, sizeof(field), "%s", avcodec_get_name(codec));
+    for (char& c : field) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
 }
 
 }  // namespace
@@ -47,6 +58,7 @@ void DescribeSource(const OpenedSource& opened, MEDIA_INFO& info)
         info.wVideoWidth = static_cast<uint16_t>(video->width);
         info.wVideoHeight = static_cast<uint16_t>(video->height);
         info.llVideoFrames = std::llround(source.FrameRate() * info.llDurationMs / 1000.0);
+        NameCodec(video->codec_id, info.szVideoCodecName);
     }
     if (const AVCodecParameters* audio = source.Audio()) {
         info.dwHasAudio = 1;
@@ -55,6 +67,7 @@ void DescribeSource(const OpenedSource& opened, MEDIA_INFO& info)
         info.wBitsPerSample = static_cast<uint16_t>(BitsPerSample(audio));
         info.dwSampleRate = audio->sample_rate;
         info.dwAudioBitRate = static_cast<int32_t>(audio->bit_rate);
+        NameCodec(audio->codec_id, info.szAudioCodecName);
     }
 }
 

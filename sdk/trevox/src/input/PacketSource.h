@@ -24,11 +24,15 @@ public:
     virtual AVRational AudioTimeBase() const = 0;
     // Frames per second of the video; 0 when unknown.
     virtual double FrameRate() const = 0;
+    // The rate of the finest step between the pictures' times, on which every picture falls: the
+    // frame rate for a source of even steps, higher for one whose steps vary; 0 when unknown.
+    virtual double TickRate() const { return FrameRate(); }
     // The layer's system format code of the source.
     virtual int32_t SysFormat() const = 0;
     virtual int64_t DurationMs() const = 0;  // 0 when unknown
     // The next packet of the video or audio stream into `packet`, with `video` telling which:
-    // 0, AVERROR_EOF at the end, or another AVERROR when the source is damaged.
+    // 0, AVERROR_EOF at the end, or another AVERROR when the source cannot be read on. A picture
+    // too damaged to hand on comes as an empty packet flagged AV_PKT_FLAG_CORRUPT.
     virtual int ReadPacket(AVPacket* packet, bool& video) = 0;
     // The video packets the container's index lists; 0 when it has none.
     virtual int64_t IndexedVideoPackets() const { return 0; }

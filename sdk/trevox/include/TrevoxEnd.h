@@ -1,0 +1,25 @@
+/* Beside the conversion layer's interface: the end of a conversion told as an event, so that a
+ * caller learns it without asking TVX_GetProgress again and again. */
+#ifndef TREVOX_END_H
+#define TREVOX_END_H
+
+#include "Trevox.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Runs on the layer's worker thread with the handle and the caller's `user`. */
+typedef void (*TVX_EndCallBack)(TVX_HANDLE handle, void* user);
+
+/* `ended` runs once for each conversion on `handle` that ends by itself, done or failed, after
+ * TVX_GetProgress tells which; not for one that TVX_Stop ends. Null removes it. No call of it runs
+ * after TVX_Stop, TVX_DestroyHandle or the next TVX_SetEndCallBack has returned; it must not call
+ * those three on its own handle. */
+int32_t TVX_SetEndCallBack(TVX_HANDLE handle, TVX_EndCallBack ended, void* user);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TREVOX_END_H */
