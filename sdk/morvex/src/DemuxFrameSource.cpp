@@ -178,7 +178,7 @@ void DemuxFrameSource::TakeProgramStream(std::size_t count)
 void DemuxFrameSource::TakeTransportStream(std::size_t count)
 {
     if (count == 0) {
-        m_gate.Finish(m_demuxBytes);
+        m_gate.Finish();
         return;
     }
     m_continuity.Mend(m_input.data(), count);
