@@ -4,6 +4,7 @@
 // two channels, the frame's rate) and the converter's (planar float, one channel, 8 kHz).
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 extern "C" {
 #include <libavutil/channel_layout.h>

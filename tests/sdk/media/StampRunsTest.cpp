@@ -2,6 +2,8 @@
 // back (a loop, a restart), across the 33-bit wrap, across a loop back over the wrap, and across a
 // loop that libavformat has already moved a whole wrap ahead.
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
