@@ -178,7 +178,7 @@ void DemuxFrameSource::TakeProgramStream(std::size_t count)
 void DemuxFrameSource::TakeTransportStream(std::size_t count)
 {
     if (count == 0) {
-        m_gate.Finish(m_demuxBytes);
+        m_gate.Finish();
         return;
     }
     m_continuity.Mend(m_input.data(), count);
@@ -277,12 +277,11 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
                             : true;
     if (!frame.video) {
-        Emit(frame, m_audioTiming, dts, pts);
+        Emit(frame, dts, pts);
         return;
     }
     media::PictureClock& clock = codec == AV_CODEC_ID_H264 ? m_h264Clock : m_h265Clock;
-    Emit(frame, m_videoTiming, dts, pts, &clock,
-         clock.Read(packet.data, static_cast<std::size_t>(packet.size)));
+    Emit(frame, dts, pts, &clock, clock.Read(packet.data, static_cast<std::size_t>(packet.size)));
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)
@@ -297,74 +296,25 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     if (audio.codec == AUDIO_G711_ALAW || audio.codec == AUDIO_G711_ULAW)
         frame.duration90k = static_cast<int64_t>(frame.data.size()) * 90000 / kG711Rate;
     const int64_t time = audio.pts >= 0 ? audio.pts : kNoTime;
-    Emit(frame, m_audioTiming, time, time);
+    Emit(frame, time, time);
 }
 
-int64_t DemuxFrameSource::RunOffset(Timing& timing, int64_t dts, int64_t pts)
-{
-    // A kind's first stamp belongs to the latest run.
-    if (!timing.known) {
-        timing.run = m_latestRun;
-        timing.offset = m_latestOffset;
-    }
-    // The latest run's shift may still move; an earlier run's is the kind's own copy.
-    const int64_t current = timing.run == m_latestRun ? m_latestOffset : timing.offset;
-    if (!timing.known || dts + current >= timing.lastDts)
-        return current;
-    if (&timing == &m_videoTiming)
-        m_videoAwaitsKey = true;
-    if (timing.run == m_latestRun) {
-        // Presentation times, not decoding times, tell where a pass ends: pictures decoded ahead
-        // of their showing would otherwise leave a gap in the sound, or the sound one in the
-        // pictures.
-        int64_t next = timing.lastPts + timing.step;
-        for (const Timing* other : {&m_videoTiming, &m_audioTiming}) {
-            if (other->known)
-                next = std::max(next, other->lastPts + other->step);
-        }
-        // The other kind keeps the shift of the run it is still in.
-        for (Timing* other : {&m_videoTiming, &m_audioTiming})
-            other->offset = other->run == m_latestRun ? m_latestOffset : other->offset;
-        ++m_latestRun;
-        m_latestOffset = next - (pts != kNoTime ? pts : dts);
-    }
-    timing.run = m_latestRun;
-    // The other kind may have begun the run a little later on the time line; this kind neither
-    // goes back for it nor starts before its own last frame has ended (sound frames that share a
-    // stamped packet go on at their own length past the point where the pictures began the run).
-    const int64_t lastEnd = timing.lastDts + timing.lastLength;
-    if (dts + m_latestOffset < lastEnd)
-        m_latestOffset = lastEnd - dts;
-    timing.offset = m_latestOffset;
-    return m_latestOffset;
-}
-
-void DemuxFrameSource::Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
-                            media::PictureClock* clock,
+void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::PictureClock* clock,
                             const std::optional<media::PictureOrder::Count>& count)
 {
     // Program streams stamp only some PES packets; the frames between follow at their own length
     // when it is known, else at the pace of the last stamped step.
-    if (dts == kNoTime) {
-        if (!timing.known)
-            return;
-        dts = timing.lastDts + (frame.duration90k > 0 ? frame.duration90k : timing.step);
-    } else {
-        const int64_t offset = RunOffset(timing, dts, pts);
-        dts += offset;
-        if (pts != kNoTime)
-            pts += offset;
-        if (timing.known && dts > timing.lastDts)
-            timing.step = dts - timing.lastDts;
-    }
-    timing.known = true;
-    timing.lastDts = dts;
-    timing.lastLength = frame.duration90k > 0 ? frame.duration90k : timing.step;
+    const media::StampRuns::Kind kind =
+        frame.video ? media::StampRuns::kVideo : media::StampRuns::kAudio;
+    const media::StampRuns::Placement placement = m_stamps.Place(kind, dts, pts, frame.duration90k);
+    if (placement == media::StampRuns::Placement::Dropped)
+        return;
+    if (frame.video && placement == media::StampRuns::Placement::AfterJump)
+        m_videoAwaitsKey = true;
     if (clock != nullptr)
-        pts = clock->Presentation(count, pts, timing.step);
+        pts = clock->Presentation(count, pts, m_stamps.Step(kind));
     frame.dts90k = dts;
-    frame.pts90k = pts != kNoTime ? std::max(pts, dts) : dts;
-    timing.lastPts = std::max(timing.lastPts, frame.pts90k);
+    frame.pts90k = m_stamps.Present(kind, pts);
     if (frame.video && m_videoAwaitsKey) {
         if (!frame.key)
             return;

@@ -22,6 +22,7 @@
 #include "TsContinuity.h"
 #include "TsPesGate.h"
 #include "media/MediaHeader.h"
+#include "media/StampRuns.h"
 #include "media/nal/PictureClock.h"
 
 struct AVFormatContext;
@@ -44,16 +45,6 @@ public:
 private:
     static constexpr int64_t kNoTime = media::PictureClock::kNoTime;
 
-    struct Timing {
-        bool known = false;
-        int64_t lastDts = 0;     // on the output's time line
-        int64_t lastPts = 0;     // the latest presentation time so far, on the output's time line
-        int64_t step = 3600;     // 90 kHz ticks between frames until two stamps show the pace
-        int64_t lastLength = 0;  // how long the latest frame lasts
-        uint64_t run = 0;        // the number of the run of input times this kind is in
-        int64_t offset = 0;      // that run's shift, once a later run has begun
-    };
-
     // Input state of a new demuxer: a fresh program stream tap.
     void BeginStream();
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
@@ -73,24 +64,13 @@ private:
     void ForwardOldestTapped();
     // Times the frame (kNoTime when a stamp is absent; a picture without a presentation time
     // gets it from its count, read by `clock`) and hands it to the sink; a frame before the
-    // first stamp of its kind is dropped.
-    void Emit(MediaFrame& frame, Timing& timing, int64_t dts, int64_t pts,
-              media::PictureClock* clock = nullptr,
+    // first stamp of its kind is dropped. Pictures after the stamps went back wait for a key
+    // picture: the pictures they refer to are not those decoded before.
+    void Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::PictureClock* clock = nullptr,
               const std::optional<media::PictureOrder::Count>& count = std::nullopt);
-    // The shift onto the output's time line of a stamp of `timing`'s kind: a stamp that goes back
-    // (a recording played again from its start, a clock that wrapped) begins a new run, which
-    // presents its first frame (`pts`, or `dts` when unstamped) one frame after the latest frame
-    // shown of either kind. Pictures of a new run wait for its first key picture: the pictures
-    // they refer to are not those decoded before.
-    int64_t RunOffset(Timing& timing, int64_t dts, int64_t pts);
 
     MediaHeader m_header;
-    Timing m_videoTiming;
-    Timing m_audioTiming;
-    // The latest run of input times and the shift of its stamps; both kinds use the same shift
-    // for a run, so they stay in step.
-    uint64_t m_latestRun = 0;
-    int64_t m_latestOffset = 0;
+    media::StampRuns m_stamps;
     bool m_videoAwaitsKey = false;
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};

@@ -1,6 +1,7 @@
 #include "TsPesGate.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace morvex {
 
@@ -57,55 +58,59 @@ void TsPesGate::Take(const Packet& packet, std::vector<uint8_t>& out)
     const std::size_t payload = PayloadStart(packet.data(), kPacketSize);
     const uint8_t* p = packet.data() + payload;
     const std::size_t bytes = kPacketSize - payload;
-    const auto incomplete = m_incomplete.find(pid);
+    auto incomplete = m_incomplete.find(pid);
     if ((packet[1] & 0x40) != 0) {
-        // A new payload unit; a PES packet's declared length counts the bytes after its first six.
+        // A new payload unit: the stream moved on from the one before, whole or not, and the
+        // demuxer judges that one itself.
         if (incomplete != m_incomplete.end())
-            m_incomplete.erase(incomplete);
+            Release(incomplete, out);
+        // A PES packet's declared length counts the bytes after its first six.
         if (bytes >= kPesHeaderBytes && p[0] == 0 && p[1] == 0 && p[2] == 1) {
             const std::size_t declared = static_cast<std::size_t>(p[4]) << 8 | p[5];
-            if (declared > 0 && kPesHeaderBytes + declared > bytes)
-                m_incomplete[pid] = {kPesHeaderBytes + declared - bytes, number};
+            if (declared > 0 && kPesHeaderBytes + declared > bytes) {
+                m_incomplete[pid] = {kPesHeaderBytes + declared - bytes, number, {packet}};
+                ReleaseStale(out);
+                return;
+            }
         }
     } else if (incomplete != m_incomplete.end()) {
+        incomplete->second.held.push_back(packet);
         if (incomplete->second.missing <= bytes)
-            m_incomplete.erase(incomplete);
+            Release(incomplete, out);
         else
             incomplete->second.missing -= bytes;
+        ReleaseStale(out);
+        return;
     }
-    if (m_held.empty())
-        m_firstHeld = number;
-    m_held.push_back(packet);
-    Release(out);
+    out.insert(out.end(), packet.begin(), packet.end());
+    ReleaseStale(out);
 }
 
-void TsPesGate::Release(std::vector<uint8_t>& out)
+void TsPesGate::Release(std::map<uint16_t, Incomplete>::iterator stream, std::vector<uint8_t>& out)
 {
-    uint64_t until = m_next;
-    for (const auto& [pid, incomplete] : m_incomplete)
-        until = std::min(until, incomplete.begun);
-    while (!m_held.empty() && m_firstHeld < until) {
-        out.insert(out.end(), m_held.front().begin(), m_held.front().end());
-        m_held.pop_front();
-        ++m_firstHeld;
+    for (const Packet& packet : stream->second.held)
+        out.insert(out.end(), packet.begin(), packet.end());
+    m_incomplete.erase(stream);
+}
+
+void TsPesGate::ReleaseStale(std::vector<uint8_t>& out)
+{
+    for (auto stream = m_incomplete.begin(); stream != m_incomplete.end();) {
+        const auto next = std::next(stream);
+        if (m_next - stream->second.begun > kMostHeldPackets)
+            Release(stream, out);
+        stream = next;
     }
 }
 
 void TsPesGate::ReleaseAll(std::vector<uint8_t>& out)
 {
-    m_incomplete.clear();
-    Release(out);
+    while (!m_incomplete.empty())
+        Release(m_incomplete.begin(), out);
 }
 
-void TsPesGate::Finish(std::vector<uint8_t>& out)
+void TsPesGate::Finish()
 {
-    for (const Packet& packet : m_held) {
-        const auto incomplete = m_incomplete.find(PidOf(packet.data()));
-        const uint64_t number = m_firstHeld++;
-        if (incomplete == m_incomplete.end() || number < incomplete->second.begun)
-            out.insert(out.end(), packet.begin(), packet.end());
-    }
-    m_held.clear();
     m_incomplete.clear();
     // A packet cut off by the end has no stream to finish.
     m_partialSize = 0;

@@ -1,18 +1,24 @@
 // A network stream pulled from the gst-rtsp-server peer and published again over RTSP, pulled by
 // ffmpeg, and its AAC sound announced in capitals published with it; a camera's HTTP transport
-// stream published again over each protocol, and over https only under a trusted certificate;
-// finished and live HLS playlists played at their pace; the reports of a network task whose stream
-// cannot be pulled or stalls.
+// stream published again over each protocol, through restarts of its clock, and over https only
+// under a trusted certificate; finished and live HLS playlists played at their pace; the reports of
+// a network task whose stream cannot be pulled or stalls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
@@ -259,6 +265,43 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
     }
     EXPECT_LE(longest, 2 * kPicture + 0.005) << "at " << at << " s";
     EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_TRUE(task.End()) << task.events->Text();
+}
+
+// A camera's HTTP transport stream that starts over three times (an encoder that restarts, its
+// clock back at the start): published again over RTSP, its pictures go on through every restart,
+// never back and never more than a few pictures apart, until the camera stops.
+TEST_F(NetStreamTaskTest, TransportStreamThatStartsOverIsPublishedThroughEveryRestart)
+{
+    constexpr double kPicture = 0.040;
+    constexpr int kPasses = 4;
+    std::ifstream in(testenv::Fixture("h264.ts"), std::ios::binary);
+    const std::string pass((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(pass.empty());
+    const std::string looped = testing::TempDir() + "engine_looped_" +
+                               std::to_string(QCoreApplication::applicationPid()) + ".ts";
+    {
+        std::ofstream out(looped, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < kPasses; ++i)
+            out << pass;
+    }
+    PacedTsServer camera(looped, 4.0 * kPasses);
+    NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    auto player = PlayToEnd(task.name);
+    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
+    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
+    std::remove(looped.c_str());
+    const std::vector<double> times = SortedTimes(player.get());
+    ASSERT_FALSE(times.empty());
+    // The player joins a few seconds into the first pass and sees the three restarts after it.
+    EXPECT_GT(times.back() - times.front(), 4.0 * (kPasses - 1) - 1.0) << task.events->Text();
+    double longest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        longest = std::max(longest, times[i] - times[i - 1]);
+    EXPECT_LE(longest, 3 * kPicture + 0.005);
+    EXPECT_FALSE(task.events->Has("det:67")) << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 

@@ -58,6 +58,7 @@ public:
 
     std::atomic<int> pictures{0};
     std::atomic<int> audioBlocks{0};
+    std::atomic<unsigned> audioChannelCounts{0};  // bit n: a sound block of n channels came
     std::atomic<int> displays{0};
     std::atomic<int> fileEnds{0};
     std::atomic<int> fileRefs{0};
@@ -104,6 +105,9 @@ private:
             ++self->pictures;
         } else if (info->nType == KNTR4_T_AUDIO16 && size > 0) {
             ++self->audioBlocks;
+            if (info->nWidth > 0 && info->nWidth < 32) {
+                self->audioChannelCounts |= 1u << info->nWidth;
+            }
         }
         self->lastType = info->nType;
         self->Notify();

@@ -355,6 +355,59 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"FileModeAfterPictures", KNTR4_STREAM_FILE, SIZE_MAX, 10}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// Sound whose channel layout shrinks part-way plays on to the end with its pictures, from a file
+// and from a stream: two transport streams joined end to end (stereo, then mono, as a camera that
+// switches its sound), and mono whose first header says 7 channels (that frame decodes as 7.1 and
+// is mixed down to two).
+struct LayoutCase {
+    const char* name;
+    const char* file;
+    bool stream;
+    int pictures;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.file << (c.stream ? " as a stream" : " as a file");
+}
+
+class KinetraSoundLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(KinetraSoundLayout, PlaysOnWhenTheLayoutShrinks)
+{
+    const LayoutCase& c = GetParam();
+    CallbackRecorder recorder;
+    ScopedPort port;
+    recorder.Attach(port.get());
+    if (c.stream) {
+        const std::vector<uint8_t> header = HeaderFor(SYSTEM_MPEG2_TS);
+        ASSERT_EQ(Kntr4_SetStreamOpenMode(port.get(), KNTR4_STREAM_REALTIME), 1);
+        ASSERT_EQ(Kntr4_OpenStream(port.get(), header.data(), MEDIA_HEADER_SIZE, 6144000), 1);
+        ASSERT_EQ(Kntr4_Play(port.get(), nullptr), 1);
+        ASSERT_TRUE(Feed(port.get(), ReadFile(testenv::Fixture(c.file)), 1316));
+        ASSERT_EQ(Kntr4_InputData(port.get(), nullptr, 0), 1);
+    } else {
+        ASSERT_NE(Kntr4_OpenFile(port.get(), testenv::Fixture(c.file).c_str()), 0);
+        ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+        for (int i = 0; i < 4; ++i) {
+            Kntr4_Fast(port.get());
+        }
+    }
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(60)));
+    EXPECT_GE(recorder.pictures, c.pictures);
+    EXPECT_EQ(recorder.audioChannelCounts, (1u << 1) | (1u << 2))
+        << "sound of two channels, then of one";
+    EXPECT_EQ(recorder.runTimeReports, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KinetraSoundLayout,
+    ::testing::Values(LayoutCase{"StereoThenMonoFile", "sound_stereo_then_mono.ts", false, 95},
+                      LayoutCase{"StereoThenMonoStream", "sound_stereo_then_mono.ts", true, 95},
+                      LayoutCase{"SevenThenMonoFile", "sound_seven_then_mono.ts", false, 48},
+                      LayoutCase{"SevenThenMonoStream", "sound_seven_then_mono.ts", true, 48}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 // Files that are not what they claim: an error code, or the playable part played.
 TEST(KinetraBadFile, DamagedOrLyingFiles)
 {

@@ -1,9 +1,12 @@
-// The transport stream gate before the demuxer: packets pass on in their order and byte for byte,
-// input cut anywhere gives the same result as input in one piece, and input that ends inside a
-// PES packet of declared length passes on none of that packet, but all of the other streams.
+// The transport stream gate before the demuxer: each stream's packets pass on in their order and
+// byte for byte, input cut anywhere gives the same result as input in one piece, input that ends
+// inside a PES packet of declared length passes on none of that packet but all of the other
+// streams, and a PES packet that never completes holds back only its own stream, for a while.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "TsPesGate.h"
@@ -50,55 +53,101 @@ Bytes RunGate(const Bytes& bytes, std::size_t cut)
     Bytes out;
     gate.Pass(bytes.data(), cut, out);
     gate.Pass(bytes.data() + cut, bytes.size() - cut, out);
-    gate.Finish(out);
+    gate.Finish();
     return out;
 }
 
 // 184 payload bytes a packet: a declared packet of 2 * 184 - 6 bytes fills exactly two.
 constexpr uint16_t kTwoPackets = 2 * 184 - 6;
 
-TEST(TsPesGate, WholeStreamPassesInOrderWhereverItIsCut)
+struct GateCase {
+    const char* name;
+    std::vector<Bytes> input;
+    std::vector<Bytes> out;  // what goes on, in order, however the input is cut, and at its end
+};
+
+void PrintTo(const GateCase& c, std::ostream* out)
 {
-    // Video of undeclared length on 0x100 and declared PES packets on 0x101, interleaved.
-    const Bytes stream =
-        Join({Packet(0x100, true, 0, 1), Packet(0x101, true, kTwoPackets, 2),
-              Packet(0x100, false, 0, 3), Packet(0x101, false, 0, 4), Packet(0x100, true, 0, 5),
-              Packet(0x101, true, kTwoPackets, 6), Packet(0x101, false, 0, 7)});
-    for (std::size_t cut = 0; cut <= stream.size(); ++cut)
-        ASSERT_EQ(RunGate(stream, cut), stream) << "cut at " << cut;
+    *out << c.name;
 }
 
-TEST(TsPesGate, InputEndingInsideADeclaredPacketPassesOnNoneOfIt)
+std::vector<GateCase> GateCases()
 {
     const Bytes video1 = Packet(0x100, true, 0, 1);
-    const Bytes sound = Packet(0x101, true, kTwoPackets, 2);  // its second packet never comes
+    const Bytes sound = Packet(0x101, true, kTwoPackets, 2);  // its second packet comes late
     const Bytes video2 = Packet(0x100, false, 0, 3);
     const Bytes video3 = Packet(0x100, true, 0, 4);
-    const Bytes stream = Join({video1, sound, video2, video3});
-    for (std::size_t cut = 0; cut <= stream.size(); ++cut)
-        ASSERT_EQ(RunGate(stream, cut), Join({video1, video2, video3})) << "cut at " << cut;
-
-    // Held until the rest of the packet comes, then passed on in the stream's order.
-    TsPesGate gate;
-    Bytes out;
-    gate.Pass(stream.data(), stream.size(), out);
-    EXPECT_EQ(out, video1);
     const Bytes rest = Packet(0x101, false, 0, 5);
-    gate.Pass(rest.data(), rest.size(), out);
-    EXPECT_EQ(out, Join({video1, sound, video2, video3, rest}));
+    std::vector<GateCase> cases = {
+        // Video of undeclared length on 0x100 and declared PES packets on 0x101, interleaved:
+        // each declared packet goes on once it is whole.
+        {"InterleavedStreamsPassEachInOrder",
+         {video1, sound, video2, rest, video3, Packet(0x101, true, kTwoPackets, 6),
+          Packet(0x101, false, 0, 7)},
+         {video1, video2, sound, rest, video3, Packet(0x101, true, kTwoPackets, 6),
+          Packet(0x101, false, 0, 7)}},
+        // A stop cuts the sound's packet: none of it goes on, all of the video does.
+        {"InputEndingInsideADeclaredPacketPassesOnNoneOfIt",
+         {video1, sound, video2, video3},
+         {video1, video2, video3}},
+        {"RestOfADeclaredPacketThatComesLater",
+         {video1, sound, video2, video3, rest},
+         {video1, video2, video3, sound, rest}},
+    };
+    // A sparse stream (metadata on 0x102) loses the second packet of its PES packet and sends
+    // its next one only after the pictures of many seconds: the pictures go on as they come, and
+    // the metadata's start goes on after kMostHeldPackets of them.
+    const Bytes metadata = Packet(0x102, true, kTwoPackets, 8);
+    GateCase sparse{"LostPacketOfASparseStreamHoldsOnlyItsOwnPacketsAWhile", {metadata}, {}};
+    for (uint64_t i = 0; i < TsPesGate::kMostHeldPackets + 200; ++i) {
+        const Bytes video = Packet(0x100, i % 10 == 0, 0, static_cast<uint8_t>(i));
+        sparse.input.push_back(video);
+        sparse.out.push_back(video);
+        if (i + 1 == TsPesGate::kMostHeldPackets)
+            sparse.out.push_back(metadata);
+    }
+    const Bytes nextMetadata = Packet(0x102, true, 100, 9);
+    sparse.input.push_back(nextMetadata);
+    sparse.out.push_back(nextMetadata);
+    cases.push_back(sparse);
+    return cases;
 }
+
+class TsPesGateCase : public testing::TestWithParam<GateCase> {};
+
+TEST_P(TsPesGateCase, PassesEachStreamInOrderWhereverTheInputIsCut)
+{
+    const Bytes stream = Join(GetParam().input);
+    const Bytes expected = Join(GetParam().out);
+    // Every cut of a short input; a few hundred of a long one.
+    const std::size_t step = std::max<std::size_t>(1, stream.size() / 300);
+    for (std::size_t cut = 0; cut <= stream.size(); cut += step)
+        ASSERT_EQ(RunGate(stream, cut), expected) << "cut at " << cut;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, TsPesGateCase, testing::ValuesIn(GateCases()),
+                         [](const testing::TestParamInfo<GateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TsPesGate, BytesOutOfStepPassOnAsTheyAre)
 {
-    // A damaged stream: a stray byte before the packets, and a declared packet left incomplete.
+    // A damaged stream: a stray byte before the packets, and a declared packet left incomplete
+    // that the next stray byte lets go.
+    const Bytes sound = Packet(0x101, true, kTwoPackets, 2);
+    const Bytes video = Packet(0x100, true, 0, 1);
     Bytes stream = {0x00};
-    const Bytes packets = Join({Packet(0x101, true, kTwoPackets, 2), Packet(0x100, true, 0, 1)});
-    stream.insert(stream.end(), packets.begin(), packets.end());
+    stream.insert(stream.end(), sound.begin(), sound.end());
+    stream.insert(stream.end(), video.begin(), video.end());
     stream.push_back(0x11);
     TsPesGate gate;
     Bytes out;
     gate.Pass(stream.data(), stream.size(), out);
-    EXPECT_EQ(out, stream);
+    Bytes expected = {0x00};
+    expected.insert(expected.end(), video.begin(), video.end());
+    expected.insert(expected.end(), sound.begin(), sound.end());
+    expected.push_back(0x11);
+    EXPECT_EQ(out, expected);
 }
 
 }  // namespace

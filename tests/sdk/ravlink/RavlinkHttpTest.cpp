@@ -8,7 +8,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -114,6 +117,27 @@ std::string Probe(const std::string& bytes, const std::string& entries, const ch
     return answer;
 }
 
+// The decode times of every packet of `stream` in the transport stream in `bytes`, as ffprobe
+// reads them, in 90 kHz ticks.
+std::vector<int64_t> PacketTimes(const std::string& bytes, const char* stream)
+{
+    const std::string file =
+        testing::TempDir() + "ravlink_times_" + std::to_string(getpid()) + ".ts";
+    std::ofstream(file, std::ios::binary) << bytes;
+    const std::string out = file + ".txt";
+    testhttp::RunCommand("ffprobe -v error -select_streams " + std::string(stream) +
+                         " -show_entries packet=dts -of csv=p=0 '" + file + "' > '" + out + "'");
+    std::vector<int64_t> times;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line != "N/A")
+            times.push_back(std::stoll(line));
+    }
+    std::remove(file.c_str());
+    std::remove(out.c_str());
+    return times;
+}
+
 class RavlinkHttpTest : public testing::Test {
 protected:
     void SetUp() override
@@ -186,6 +210,99 @@ INSTANTIATE_TEST_SUITE_P(
                     HttpStream{"TransportStream", "/h264.ts", AUDIO_NONE, "", false},
                     HttpStream{"Flv", "/h264.flv", AUDIO_NONE, "", false}),
     [](const testing::TestParamInfo<HttpStream>& info) { return info.param.name; });
+
+// Live sources whose time stamps jump back three times play through every jump with their
+// pictures and sound on one growing time line, then end: a transport stream over HTTP that loops
+// (an encoder that restarts), a live playlist with a discontinuity between its passes (its first
+// three segments at first, the rest once it has begun, as a live playlist grows), and a transport
+// stream whose stamps pass the 33-bit wrap in each pass.
+struct JumpingSource {
+    const char* name;
+    const char* path;
+    const char* stream;  // the fixture a transport stream passes; null for the playlist
+};
+
+class RavlinkHttpJumps : public testing::TestWithParam<JumpingSource> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(HlsMedia::Get().files.empty()) << "ffmpeg could not cut the HLS media";
+    }
+};
+
+constexpr int kPasses = 4;
+
+// The HLS media's playlist with its segments `passes` times over and a discontinuity between
+// passes, up to its first `count` segments; live (no end mark) unless `ended`.
+std::string PassesPlaylist(int passes, std::size_t count, bool ended)
+{
+    std::istringstream lines(HlsMedia::Get().files.at("/index.m3u8"));
+    std::string head;
+    std::vector<std::string> segments;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#EXTINF", 0) == 0)
+            segments.push_back(line + "\n");
+        else if (!segments.empty() && line.rfind('#', 0) != 0)
+            segments.back() += line + "\n";
+        else if (segments.empty() && line.rfind("#EXT-X-PLAYLIST-TYPE", 0) != 0)
+            head += line + "\n";
+    }
+    std::string playlist = head;
+    std::size_t listed = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::size_t s = 0; s < segments.size() && listed < count; ++s, ++listed) {
+            if (pass > 0 && s == 0)
+                playlist += "#EXT-X-DISCONTINUITY\n";
+            playlist += segments[s];
+        }
+    }
+    return playlist + (ended ? "#EXT-X-ENDLIST\n" : "");
+}
+
+TEST_P(RavlinkHttpJumps, PlayThroughThreeJumpsWithPicturesThroughout)
+{
+    const JumpingSource& source = GetParam();
+    std::map<std::string, std::string> files = HlsMedia::Get().files;
+    if (source.stream != nullptr) {
+        const std::string pass =
+            TestHttpServer::ReadFolder(testenv::Fixture(".")).at(std::string("/") + source.stream);
+        for (int i = 0; i < kPasses; ++i)
+            files[source.path] += pass;
+    } else {
+        files[source.path] = PassesPlaylist(kPasses, 3, false);
+    }
+    TestHttpServer server(Serving(files));
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_EQ(OpenSession(server.Url(source.path), recorder, 5000, &id), RVL_OK);
+    if (source.stream == nullptr) {
+        ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.multiplex.empty(); },
+                                       kStreamLimit));
+        server.SetFile(source.path, PassesPlaylist(kPasses, SIZE_MAX, true));
+    }
+    ASSERT_TRUE(recorder.WaitUntil(Ended, kStreamLimit));
+    RVL_Destroy(id);
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+
+    EXPECT_EQ(Probe(recorder.multiplex, "nb_read_frames", "v:0"), std::to_string(kPasses * 100));
+    // The looped transport streams carry no sound.
+    for (const char* stream : {"v:0", source.stream == nullptr ? "a:0" : "v:0"}) {
+        const std::vector<int64_t> times = PacketTimes(recorder.multiplex, stream);
+        ASSERT_FALSE(times.empty()) << stream;
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            // Never back, and never a pause of more than a few frames.
+            ASSERT_GT(times[i], times[i - 1]) << stream << " packet " << i;
+            ASSERT_LE(times[i] - times[i - 1], 90000 / 5) << stream << " packet " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RavlinkHttpJumps,
+    testing::Values(JumpingSource{"LoopingTransportStream", "/loop.ts", "h264.ts"},
+                    JumpingSource{"LivePlaylistWithDiscontinuities", "/live.m3u8", nullptr},
+                    JumpingSource{"LoopingStreamThatWraps", "/wrap.ts", "h264_wrap.ts"}),
+    [](const testing::TestParamInfo<JumpingSource>& info) { return info.param.name; });
 
 struct OpenFailure {
     const char* name;

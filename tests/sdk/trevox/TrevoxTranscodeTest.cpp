@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -148,6 +149,41 @@ TEST(SoundAndPictures, KeepTheirDistance)
         ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_late_sound.mkv"), out, target), 0);
         const auto starts = convertkit::StartTimes(out);
         EXPECT_NEAR(starts.second - starts.first, job.distance, 0.05) << job.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Sound whose channel layout shrinks part-way converts to its end, in one channel: two transport
+// streams joined end to end (2 s of stereo, then 2 s of mono) and mono whose first header says 7
+// channels (that frame decodes as 7.1), into a transport stream, whose packets count the sound.
+TEST(SoundLayout, ShrinkingPartWayConvertsToTheEnd)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_layout_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Job {
+        const char* source;
+        int32_t audioCode;
+        double seconds;
+        double packetsPerSecond;
+    };
+    const double aacAt44k = 44100.0 / 1024;
+    const double alaw = 25;  // 40 ms frames
+    for (const Job& job : {Job{"sound_stereo_then_mono.ts", 0x7111, 4, alaw},
+                           Job{"sound_stereo_then_mono.ts", 0x2001, 4, aacAt44k},
+                           Job{"sound_seven_then_mono.ts", 0x7111, 2, alaw},
+                           Job{"sound_seven_then_mono.ts", 0x2001, 2, aacAt44k}}) {
+        SCOPED_TRACE(std::string(job.source) + (job.audioCode == 0x2001 ? " to AAC" : " to A-law"));
+        const std::string out = (dir / "out.ts").string();
+        ASSERT_EQ(convertkit::Convert(testenv::Fixture(job.source), out,
+                                      convertkit::Target(3, 0x100, job.audioCode)),
+                  0);
+        const convertkit::ReadBack back = convertkit::ReadWithLayer(out);
+        ASSERT_EQ(back.result, 0);
+        EXPECT_EQ(back.info.wAudioChannels, 1);
+        EXPECT_GE(back.audioPackets,
+                  static_cast<int64_t>(job.seconds * job.packetsPerSecond * 0.95));
+        EXPECT_GE(back.videoFrames, static_cast<int64_t>(job.seconds * 25 * 0.95));
     }
     std::filesystem::remove_all(dir);
 }

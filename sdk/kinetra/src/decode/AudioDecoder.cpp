@@ -1,15 +1,15 @@
 #include "decode/AudioDecoder.h"
 
-#include <algorithm>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 namespace kinetra {
+
+AudioDecoder::AudioDecoder() : m_converter(media::SoundConverter::Output{2, AV_SAMPLE_FMT_S16, 0})
+{
+}
 
 std::unique_ptr<AudioDecoder> AudioDecoder::Open(const AVStream* stream)
 {
@@ -34,7 +34,6 @@ std::unique_ptr<AudioDecoder> AudioDecoder::Open(const AVStream* stream)
 AudioDecoder::~AudioDecoder()
 {
     avcodec_free_context(&m_context);
-    swr_free(&m_resampler);
     av_frame_free(&m_frame);
 }
 
@@ -44,61 +43,24 @@ void AudioDecoder::Decode(const AVPacket* packet, int64_t startPts, std::vector<
         return;
     }
     while (avcodec_receive_frame(m_context, m_frame) == 0) {
-        AudioBlock block;
-        if (Convert(m_frame, block)) {
-            const int64_t pts = m_frame->best_effort_timestamp;
-            block.stampMs =
-                pts == AV_NOPTS_VALUE
-                    ? 0
-                    : av_rescale_q(pts - startPts, m_context->pkt_timebase, AVRational{1, 1000});
+        const int64_t pts = m_frame->best_effort_timestamp;
+        const int64_t stampMs =
+            pts == AV_NOPTS_VALUE
+                ? 0
+                : av_rescale_q(pts - startPts, m_context->pkt_timebase, AVRational{1, 1000});
+        m_converter.Convert(*m_frame, [&](const media::SoundConverter::Piece& piece) {
+            const auto* samples = reinterpret_cast<const int16_t*>(piece.planes[0]);
+            AudioBlock block;
+            block.channels = piece.channels;
+            block.sampleRate = piece.sampleRate;
+            block.stampMs = stampMs;
+            block.samples.assign(samples, samples + static_cast<size_t>(piece.samples) *
+                                                        static_cast<size_t>(piece.channels));
             out.push_back(std::move(block));
-        }
+            return true;
+        });
         av_frame_unref(m_frame);
     }
-}
-
-bool AudioDecoder::Convert(const AVFrame* frame, AudioBlock& block)
-{
-    if (frame->nb_samples <= 0 || frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
-        return false;
-    }
-    if (m_resampler == nullptr) {
-        AVChannelLayout outLayout{};
-        // Zeroed: the copy first frees what its target holds, and stack bytes would read as a
-        // custom layout's map.
-        AVChannelLayout inLayout{};
-        av_channel_layout_default(&outLayout, std::min(frame->ch_layout.nb_channels, 2));
-        if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
-            return false;
-        }
-        m_outChannels = outLayout.nb_channels;
-        const bool ready =
-            swr_alloc_set_opts2(&m_resampler, &outLayout, AV_SAMPLE_FMT_S16, frame->sample_rate,
-                                &inLayout, static_cast<AVSampleFormat>(frame->format),
-                                frame->sample_rate, 0, nullptr) >= 0 &&
-            swr_init(m_resampler) >= 0;
-        av_channel_layout_uninit(&inLayout);
-        if (!ready) {
-            swr_free(&m_resampler);
-            return false;
-        }
-    }
-    block.channels = m_outChannels;
-    block.sampleRate = frame->sample_rate;
-    const int capacity = swr_get_out_samples(m_resampler, frame->nb_samples);
-    if (capacity <= 0) {
-        return false;
-    }
-    block.samples.resize(static_cast<size_t>(capacity) * m_outChannels);
-    auto* out = reinterpret_cast<uint8_t*>(block.samples.data());
-    const int converted =
-        swr_convert(m_resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                    frame->nb_samples);
-    if (converted <= 0) {
-        return false;
-    }
-    block.samples.resize(static_cast<size_t>(converted) * m_outChannels);
-    return true;
 }
 
 void AudioDecoder::Flush()

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "media/sound/SoundConverter.h"
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
-struct SwrContext;
 
 namespace kinetra {
 
@@ -33,13 +34,11 @@ public:
     void Flush();
 
 private:
-    AudioDecoder() = default;
-    bool Convert(const AVFrame* frame, AudioBlock& block);
+    AudioDecoder();
 
     AVCodecContext* m_context = nullptr;
-    SwrContext* m_resampler = nullptr;
+    media::SoundConverter m_converter;
     AVFrame* m_frame = nullptr;
-    int m_outChannels = 0;
 };
 
 }  // namespace kinetra

@@ -66,26 +66,31 @@ void HttpStreamSource::Run()
     }
     AVPacket* packet = av_packet_alloc();
     int result = packet != nullptr ? 0 : AVERROR(ENOMEM);
+    bool passing = true;
     while (result >= 0 && !m_watchdog.Stopped()) {
         result = m_input.Read(packet);
         if (result < 0)
             break;
-        m_watchdog.ArmFor(m_silenceLimit);
-        m_remuxer.Write(packet);
+        // Only what goes on to the host counts against the silence limit: a source whose
+        // packets all stay behind (stamps the transport stream cannot carry) has stopped for its
+        // players as surely as one that fell silent.
+        passing = m_remuxer.Write(packet);
+        if (passing)
+            m_watchdog.ArmFor(m_silenceLimit);
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     if (!m_watchdog.Stopped())
-        ReportEnd(result);
+        ReportEnd(result, passing);
 }
 
-void HttpStreamSource::ReportEnd(int readResult)
+void HttpStreamSource::ReportEnd(int readResult, bool passing)
 {
     if (m_input.EndedNormally(readResult)) {
         m_remuxer.Finish();
         m_gate->Message(RVL_MSG_STREAM_END, "stream ended");
     } else if (m_watchdog.Expired()) {
-        m_gate->Message(STREAM_CLOSE, "no data received");
+        m_gate->Message(STREAM_CLOSE, passing ? "no data received" : "no data could be passed on");
     } else {
         m_gate->Message(STREAM_CLOSE, "connection lost");
     }

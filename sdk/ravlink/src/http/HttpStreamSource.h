@@ -30,7 +30,8 @@ public:
 
 private:
     void Run();
-    void ReportEnd(int readResult);
+    // `passing`: whether the latest packet read went on to the host.
+    void ReportEnd(int readResult, bool passing);
 
     const std::string m_url;
     const std::shared_ptr<CallbackGate> m_gate;

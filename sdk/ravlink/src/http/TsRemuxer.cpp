@@ -11,6 +11,13 @@ namespace ravlink {
 namespace {
 // Seven transport packets: one write per flushed packet stays small and whole.
 constexpr int kIoBufferSize = 188 * 7;
+constexpr AVRational k90kHz{1, 90000};
+constexpr int64_t kNoTime = media::StampRuns::kNoTime;
+
+int64_t To90kHz(int64_t stamp, AVRational timeBase)
+{
+    return stamp == AV_NOPTS_VALUE ? kNoTime : av_rescale_q(stamp, timeBase, k90kHz);
+}
 }  // namespace
 
 TsRemuxer::~TsRemuxer()
@@ -74,19 +81,36 @@ bool TsRemuxer::WriteHeader()
     return avformat_write_header(m_output, nullptr) >= 0;
 }
 
-void TsRemuxer::Write(AVPacket* packet)
+bool TsRemuxer::Place(AVPacket* packet, const AVStream& stream)
+{
+    const media::StampRuns::Kind kind = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+                                            ? media::StampRuns::kVideo
+                                            : media::StampRuns::kAudio;
+    int64_t dts = To90kHz(packet->dts, stream.time_base);
+    int64_t pts = To90kHz(packet->pts, stream.time_base);
+    // Sound is presented as it is decoded.
+    if (dts == kNoTime && kind == media::StampRuns::kAudio)
+        dts = pts;
+    const int64_t length = packet->duration > 0 ? To90kHz(packet->duration, stream.time_base) : 0;
+    if (m_stamps.Place(kind, dts, pts, length) == media::StampRuns::Placement::Dropped)
+        return false;
+    packet->dts = dts;
+    packet->pts = m_stamps.Present(kind, pts);
+    packet->duration = length;
+    return true;
+}
+
+bool TsRemuxer::Write(AVPacket* packet)
 {
     if (packet->stream_index < 0 || packet->stream_index >= static_cast<int>(m_outputIndex.size()))
-        return;
+        return false;
     const int out = m_outputIndex[packet->stream_index];
-    if (out < 0)
-        return;
-    av_packet_rescale_ts(packet, m_input->streams[packet->stream_index]->time_base,
-                         m_output->streams[out]->time_base);
+    if (out < 0 || !Place(packet, *m_input->streams[packet->stream_index]))
+        return false;
+    av_packet_rescale_ts(packet, k90kHz, m_output->streams[out]->time_base);
     packet->stream_index = out;
     packet->pos = -1;
-    // A live source may jump in time; the muxer refuses such a packet and the stream goes on.
-    av_write_frame(m_output, packet);
+    return av_write_frame(m_output, packet) >= 0;
 }
 
 void TsRemuxer::Finish()

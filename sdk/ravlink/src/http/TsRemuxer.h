@@ -1,6 +1,8 @@
 // Re-multiplexes the first video and the first audio stream of an input, when a transport stream
 // can carry them, into an MPEG-2 transport stream whose bytes go to a sink as they are written.
-// Used by one source's reader thread (set up by its opening thread before that starts).
+// The input's stamps are carried on across jumps (a source that loops, an encoder restart, a
+// playlist's discontinuity, the 33-bit wrap), so that its time line never goes back. Used by one
+// source's reader thread (set up by its opening thread before that starts).
 #pragma once
 
 #include <cstdint>
@@ -8,9 +10,11 @@
 #include <vector>
 
 #include "media/MediaHeader.h"
+#include "media/StampRuns.h"
 
 struct AVFormatContext;
 struct AVPacket;
+struct AVStream;
 
 namespace ravlink {
 
@@ -28,21 +32,25 @@ public:
     // Describes the chosen streams; valid after Setup.
     const MediaHeader& Header() const { return m_header; }
     bool WriteHeader();
-    // Writes a packet of a chosen stream (others are ignored); a packet the muxer refuses is
-    // dropped.
-    void Write(AVPacket* packet);
+    // Writes a packet of a chosen stream; false when the packet is of no chosen stream, cannot be
+    // placed on the time line (unstamped before its stream's first stamp) or the muxer refuses it
+    // (it is dropped).
+    bool Write(AVPacket* packet);
     // Flushes what the muxer still holds at the end of the stream.
     void Finish();
 
 private:
     static int WriteBytes(void* remuxer, uint8_t* data, int size);
     bool AddStream(int inputIndex);
+    // Moves the packet's stamps onto the output's time line, in 90 kHz; false when it has no place.
+    bool Place(AVPacket* packet, const AVStream& stream);
 
     Sink m_sink;
     AVFormatContext* m_output = nullptr;
     const AVFormatContext* m_input = nullptr;  // outlives the remuxer's use of it
     std::vector<int> m_outputIndex;            // per input stream: its output stream, or -1
     MediaHeader m_header;
+    media::StampRuns m_stamps;
 };
 
 }  // namespace ravlink

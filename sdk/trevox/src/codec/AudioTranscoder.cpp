@@ -6,7 +6,6 @@
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include "codec/EncodeFrame.h"
@@ -94,6 +93,8 @@ std::unique_ptr<AudioTranscoder> AudioTranscoder::Open(const AVCodecParameters* 
     if (avcodec_open2(enc, encoder, nullptr) < 0) {
         return nullptr;
     }
+    t->m_converter = std::make_unique<media::SoundConverter>(media::SoundConverter::Output{
+        enc->ch_layout.nb_channels, enc->sample_fmt, enc->sample_rate});
     t->m_frameSize = enc->frame_size > 0 ? enc->frame_size : enc->sample_rate / kFramesPerSecond;
     t->m_output = avcodec_parameters_alloc();
     t->m_decodedFrame = av_frame_alloc();
@@ -108,7 +109,6 @@ std::unique_ptr<AudioTranscoder> AudioTranscoder::Open(const AVCodecParameters* 
 
 AudioTranscoder::~AudioTranscoder()
 {
-    swr_free(&m_resampler);
     if (m_fifo != nullptr) {
         av_audio_fifo_free(m_fifo);
     }
@@ -211,28 +211,11 @@ bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
         if (!FillGapBefore(in)) {
             return false;
         }
-        if (m_resampler == nullptr &&
-            swr_alloc_set_opts2(&m_resampler, &m_encoder->ch_layout, m_encoder->sample_fmt,
-                                m_encoder->sample_rate, &in->ch_layout,
-                                static_cast<AVSampleFormat>(in->format), in->sample_rate, 0,
-                                nullptr) < 0) {
-            return false;
-        }
-        if (!swr_is_initialized(m_resampler) && swr_init(m_resampler) < 0) {
-            return false;
-        }
-        const int room = swr_get_out_samples(m_resampler, in->nb_samples);
-        uint8_t* out = nullptr;
-        if (av_samples_alloc(&out, nullptr, 1, room, m_encoder->sample_fmt, 0) < 0) {
-            return false;
-        }
-        const int converted =
-            swr_convert(m_resampler, &out, room, const_cast<const uint8_t**>(in->extended_data),
-                        in->nb_samples);
         const bool queued =
-            converted >= 0 &&
-            av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(&out), converted) == converted;
-        av_freep(&out);
+            m_converter->Convert(*in, [&](const media::SoundConverter::Piece& piece) {
+                return av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(piece.planes),
+                                           piece.samples) == piece.samples;
+            });
         return queued && EncodeFrames(false, emit);
     });
     return decoded && (packet != nullptr || EncodeFrames(true, emit));

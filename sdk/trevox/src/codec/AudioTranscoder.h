@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "codec/EncodeFrame.h"
+#include "media/sound/SoundConverter.h"
 
-struct SwrContext;
 struct AVAudioFifo;
 
 namespace trevox {
@@ -55,7 +55,7 @@ private:
     AVCodecContext* m_decoder = nullptr;
     AVCodecContext* m_encoder = nullptr;
     AVCodecParameters* m_output = nullptr;
-    SwrContext* m_resampler = nullptr;
+    std::unique_ptr<media::SoundConverter> m_converter;  // into the encoder's shape
     AVAudioFifo* m_fifo = nullptr;
     AVFrame* m_decodedFrame = nullptr;
     AVPacket* m_packet = nullptr;

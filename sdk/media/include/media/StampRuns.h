@@ -1,0 +1,58 @@
+// Puts the 90 kHz stamps of a live source's pictures and sound on one time line that never goes
+// back, for the layers that pass a source on to players (the transform, the stream client). A
+// stamp that goes back (a recording played again from its start, an encoder restart, a playlist's
+// discontinuity) begins a new run, shifted to follow the latest frame of either kind. One owner
+// thread.
+#pragma once
+
+#include <cstdint>
+
+namespace media {
+
+class StampRuns {
+public:
+    static constexpr int64_t kNoTime = INT64_MIN;
+    enum Kind { kVideo = 0, kAudio = 1 };
+    enum class Placement {
+        Dropped,  // an unstamped frame before the first stamp of its kind: it has no place
+        Placed,
+        AfterJump,  // the kind's stamps went back here: the frames before are not its references
+    };
+
+    // Moves a frame's stamps (kNoTime where absent) onto the output's time line; `length` is how
+    // long the frame lasts, 0 when unknown. Stamps are read in 33 bits, as transport and program
+    // streams count them: a stamp that wrapped (every 26.5 hours) goes on from the one before, and
+    // a jump back across the wrap is a jump back. An unstamped frame follows the one before by its
+    // length, else by the kind's pace.
+    Placement Place(Kind kind, int64_t& dts, int64_t& pts, int64_t length);
+    // 90 kHz ticks between the latest two frames of the kind.
+    int64_t Step(Kind kind) const { return m_timing[kind].step; }
+    // The presentation time of the frame of `kind` placed last, from its placed `pts` (kNoTime:
+    // its decoding time); never before its decoding time.
+    int64_t Present(Kind kind, int64_t pts);
+
+private:
+    struct Timing {
+        bool known = false;
+        int64_t lastDts = 0;     // on the output's time line
+        int64_t lastPts = 0;     // the latest presentation time so far, on the output's time line
+        int64_t step = 3600;     // 90 kHz ticks between frames until two stamps show the pace
+        int64_t lastLength = 0;  // how long the latest frame lasts
+        uint64_t run = 0;        // the number of the run of input times this kind is in
+        int64_t offset = 0;      // that run's shift, once a later run has begun
+    };
+
+    // The shift of a stamp of `kind` onto the output's time line; `jumped` tells whether it went
+    // back. A new run presents its first frame (`pts`, or `dts` when unstamped) one frame after
+    // the latest frame shown of either kind.
+    int64_t RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped);
+
+    Timing m_timing[2];
+    int64_t m_lastRead = kNoTime;  // the latest input stamp, read on from the one before
+    // The latest run of input times and the shift of its stamps; both kinds use the same shift
+    // for a run, so they stay in step.
+    uint64_t m_latestRun = 0;
+    int64_t m_latestOffset = 0;
+};
+
+}  // namespace media

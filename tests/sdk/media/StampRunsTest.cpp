@@ -1,0 +1,100 @@
+// A source's stamps on one time line: pictures a frame apart go on a frame apart across every jump
+// back (a loop, a restart), across the 33-bit wrap, across a loop back over the wrap, and across a
+// loop that libavformat has already moved a whole wrap ahead.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "media/StampRuns.h"
+
+namespace {
+
+constexpr int64_t kFrame = 3600;
+constexpr int64_t kWrap = int64_t{1} << 33;
+
+struct Pass {
+    int64_t start;  // the first picture's stamp
+    int frames;
+};
+
+struct JumpCase {
+    const char* name;
+    std::vector<Pass> passes;  // one after the other, each counting on from its start
+    bool jumpsBack;            // whether a later pass is told as a jump (pictures wait for a key)
+};
+
+void PrintTo(const JumpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StampRunsTest : public testing::TestWithParam<JumpCase> {};
+
+TEST_P(StampRunsTest, PicturesStayAFrameApartAcrossEveryPass)
+{
+    const JumpCase& c = GetParam();
+    media::StampRuns runs;
+    int64_t last = media::StampRuns::kNoTime;
+    int jumps = 0;
+    for (std::size_t p = 0; p < c.passes.size(); ++p) {
+        for (int i = 0; i < c.passes[p].frames; ++i) {
+            int64_t dts = c.passes[p].start + i * kFrame;
+            int64_t pts = dts;
+            const media::StampRuns::Placement placement =
+                runs.Place(media::StampRuns::kVideo, dts, pts, 0);
+            ASSERT_NE(placement, media::StampRuns::Placement::Dropped);
+            jumps += placement == media::StampRuns::Placement::AfterJump ? 1 : 0;
+            EXPECT_EQ(runs.Present(media::StampRuns::kVideo, pts), dts);
+            if (last != media::StampRuns::kNoTime) {
+                ASSERT_EQ(dts - last, kFrame) << "pass " << p << ", picture " << i;
+            }
+            last = dts;
+        }
+    }
+    EXPECT_EQ(jumps, c.jumpsBack ? static_cast<int>(c.passes.size()) - 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, StampRunsTest,
+    testing::Values(
+        JumpCase{"LoopsBackToItsStart", {{126000, 100}, {126000, 100}, {126000, 100}}, true},
+        JumpCase{"RestartsAtEarlierTimes", {{900000, 50}, {360000, 50}, {3600, 50}}, true},
+        JumpCase{"WrapsAt33Bits", {{kWrap - 10 * kFrame, 10}, {0, 10}}, false},
+        JumpCase{
+            "LoopsBackOverTheWrap", {{kWrap - 50 * kFrame, 100}, {kWrap - 50 * kFrame, 100}}, true},
+        // A stream that began an hour in, whose demuxer added a wrap to the loop's stamps.
+        JumpCase{"LoopMovedAWrapAhead", {{324000000, 50}, {126000 + kWrap, 50}}, true}),
+    [](const testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+
+// Sound frames and pictures begin a new run together: neither goes back, and the sound keeps its
+// own frames' length where it reaches past the pictures' start.
+TEST(StampRuns, SoundAndPicturesNeverGoBackAcrossALoop)
+{
+    media::StampRuns runs;
+    constexpr int64_t kAacFrame = 1024 * 90000 / 44100;
+    int64_t lastVideo = media::StampRuns::kNoTime;
+    int64_t lastAudio = media::StampRuns::kNoTime;
+    for (int pass = 0; pass < 3; ++pass) {
+        int64_t sound = 126000;
+        for (int i = 0; i < 25; ++i) {
+            int64_t dts = 126000 + i * kFrame;
+            int64_t pts = dts + 2 * kFrame;  // shown two frames after it is decoded
+            runs.Place(media::StampRuns::kVideo, dts, pts, 0);
+            EXPECT_GT(dts, lastVideo) << "pass " << pass << ", picture " << i;
+            EXPECT_GE(runs.Present(media::StampRuns::kVideo, pts), dts);
+            lastVideo = dts;
+            for (; sound <= 126000 + i * kFrame; sound += kAacFrame) {
+                int64_t at = sound;
+                int64_t shown = sound;
+                runs.Place(media::StampRuns::kAudio, at, shown, kAacFrame);
+                EXPECT_GT(at, lastAudio) << "pass " << pass << ", sound at " << sound;
+                lastAudio = at;
+            }
+        }
+    }
+}
+
+}  // namespace
