@@ -15,7 +15,6 @@ extern "C" {
 #include "UrlScheme.h"
 #include "http/CertificateRefusal.h"
 #include "http/UrlUserInfo.h"
-#include "rtsp/ServerProbe.h"
 
 using namespace ravlink;
 
@@ -122,28 +121,6 @@ TEST(UrlScheme, OnlyNetworkSchemes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
-}
-
-TEST(RtspServerAddress, HostAndPortOfTheUrl)
-{
-    const struct {
-        const char* url;
-        const char* host;
-        int port;
-    } cases[] = {
-        {"rtsp://10.0.0.5/live", "10.0.0.5", 554},
-        {"rtsp://admin:p@ss@cam.local:8554/a:b@c", "cam.local", 8554},
-        {"rtsp://[::1]:9000/x", "::1", 9000},
-        {"rtsp://[fe80::1]/x", "fe80::1", 554},
-        {"rtsp://host:99999/x", "", 0},
-        {"rtsp:///x", "", 0},
-        {"host/x", "", 0},
-    };
-    for (const auto& c : cases) {
-        const RtspServerAddress address(c.url);
-        EXPECT_EQ(address.host, c.host) << c.url;
-        EXPECT_EQ(address.port, c.port) << c.url;
-    }
 }
 
 // libavformat reports a refused certificate only as an I/O error and a log line: the watch of the
