@@ -1,8 +1,8 @@
 // Drives one RTSP session for one RTSPStream: the open sequence OPTIONS, DESCRIBE, SETUP, PLAY as
 // synchronous steps on the caller's thread, then a receive thread that runs the session's loop,
-// delivers packets, keeps the session alive and reacts to BYE and to a closed connection, telling the
-// host which of them ended the session. Owned by RTSPStream; Close and
-// ChangeScale are the only calls from the host's thread while the receive thread runs.
+// delivers packets, keeps the session alive and reacts to BYE and to a closed connection, telling
+// the host which of them ended the session. Owned by RTSPStream; Close and ChangeScale are the only
+// calls from the host's thread while the receive thread runs.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,5 @@
-// A TCP relay on 127.0.0.1 in front of a server, standing in for the NAT, firewall or link between a
-// camera and its viewer: passes bytes both ways until Cut closes every connection it carries, and
+// A TCP relay on 127.0.0.1 in front of a server, standing in for the NAT, firewall or link between
+// a camera and its viewer: passes bytes both ways until Cut closes every connection it carries, and
 // keeps listening, so the server behind it stays reachable. One thread of its own.
 #pragma once
 

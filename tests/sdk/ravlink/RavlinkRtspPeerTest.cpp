@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RavlinkRtspPeer,
                          [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
 
 // A camera lost mid-stream is a lost stream (message 2), never the end its server announced
-// (message 1), whichever way RTP came: a server that dies, and a connection cut on the way (a NAT or
-// firewall time-out, a link that flaps) while the server keeps listening.
+// (message 1), whichever way RTP came: a server that dies, and a connection cut on the way (a NAT
+// or firewall time-out, a link that flaps) while the server keeps listening.
 struct Loss {
     const char* name;
     int32_t mode;
