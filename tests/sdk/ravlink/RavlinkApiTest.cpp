@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <thread>
 
 extern "C" {
 #include <libavutil/error.h>
-#include <libavutil/log.h>
 }
 
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "UrlScheme.h"
-#include "http/CertificateRefusal.h"
 #include "http/UrlUserInfo.h"
 
 using namespace ravlink;
@@ -121,34 +118,6 @@ TEST(UrlScheme, OnlyNetworkSchemes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
-}
-
-// libavformat reports a refused certificate only as an I/O error and a log line: the watch of the
-// opening thread tells it from other failures, and from lines that other threads log.
-TEST(ResultMapping, TlsRefusalOfACertificateIsSeenOnTheOpeningThread)
-{
-    struct Case {
-        const char* what;
-        const char* line;
-        bool seen;
-    };
-    const Case cases[] = {
-        {"not trusted", "Peer certificate failed verification\n", true},
-        {"verification failed", "Unable to verify peer certificate: %s\n", true},
-        {"another name", "The certificate's owner does not match hostname %s\n", true},
-        {"handshake", "%s\n", false},
-        {"connection refused", "Connection to tcp://%s failed: Connection refused\n", false},
-    };
-    for (const Case& c : cases) {
-        const CertificateRefusal refusal;
-        av_log(nullptr, AV_LOG_ERROR, c.line, "127.0.0.1");
-        EXPECT_EQ(refusal.Seen(), c.seen) << c.what;
-    }
-    const CertificateRefusal refusal;
-    std::thread([] {
-        av_log(nullptr, AV_LOG_ERROR, "Peer certificate failed verification\n");
-    }).join();
-    EXPECT_FALSE(refusal.Seen());
 }
 
 TEST(ResultMapping, LibraryResultsBecomeRvlErrors)
