@@ -3,7 +3,7 @@
 #   ffmpeg::avformat ffmpeg::avcodec ffmpeg::avutil ffmpeg::swscale ffmpeg::swresample
 #   ffmpeg::avfilter ffmpeg::avdevice
 #   gst::rtsp gst::sdp gst::rtspserver   srtp2::srtp2   tinyxml2::tinyxml2   spdlog::spdlog
-#   openssl::crypto   xcb::xcb   GTest::gtest_main
+#   openssl::crypto openssl::ssl   xcb::xcb   GTest::gtest_main
 find_package(PkgConfig REQUIRED)
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Xml Test Multimedia DBus)
@@ -26,6 +26,7 @@ _suite_pkg(gst::sdp gstreamer-sdp-1.0)
 _suite_pkg(gst::rtspserver gstreamer-rtsp-server-1.0)
 _suite_pkg(srtp2::srtp2 libsrtp2)
 _suite_pkg(openssl::crypto libcrypto)
+_suite_pkg(openssl::ssl libssl)
 _suite_pkg(xcb::xcb xcb)
 
 find_package(tinyxml2 REQUIRED)

@@ -490,9 +490,8 @@ void CPlayWnd::AfterStreamPortOpened(bool bFromCodecInfo)
     Q_ASSERT(QThread::currentThread() == thread());
     Kntr4_SkipErrorData(m_lPort, 0);
     Play(true);
-    // No accepted block yet: the silence counts from here.
-    if (!m_bStreamDataSeen)
-        m_noDataTimer.Restart(m_nNoDataTimeoutMs);
+    // The silence counts from here, and on from each block while the stream plays.
+    m_noDataTimer.Restart(m_nNoDataTimeoutMs);
     emit Sig_NetStreamStartSound(m_nSubWndIndex);
     if (bFromCodecInfo) {
         m_nMediaType = MEDIA_STREAM;

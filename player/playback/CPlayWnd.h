@@ -175,7 +175,8 @@ public:
     bool CloseNetSession();
     bool InputNetStreamData(int nKind, const unsigned char* pData, int nLength);
     bool InputNetStreamMsg(int nKind, const char* pText, int nLength);
-    // The silence after the stream port opened that counts as a lost stream (5000 ms).
+    // The silence that counts as a lost stream (5000 ms): after the stream port opened, and between
+    // the blocks of a stream that comes at its own pace while the window plays it.
     void SetNoDataTimeout(int nMilliseconds);
 
     // --- snapshots and continuous capture ---
@@ -319,6 +320,9 @@ private:
     bool FinishBackgroundOpen(bool bPlay);
     // The state of a closed window, whichever way its medium went.
     void ForgetMedium();
+    // The no-data timer's expiry: tells a lost stream, or waits again for what is left of the
+    // silence limit.
+    void WatchStreamSilence();
     // The video surface shows black until the next picture comes.
     void ClearSurface();
     // The fisheye marking of `path` read earlier (1 or 0) while the file is unchanged, else -1.
@@ -444,6 +448,11 @@ private:
     LibraryPoster m_poster{*this};
     // Set by the first accepted data block of a stream opening.
     std::atomic<bool> m_bStreamDataSeen{false};
+    // When the session last delivered a media block, in ms of the monotonic clock.
+    std::atomic<qint64> m_nLastStreamDataMs{0};
+    // The stream's sender ended it, or its data comes ahead of its pace (whole segments, a
+    // finished playlist): silence after the data no longer means a lost stream.
+    std::atomic<bool> m_bStreamSilenceExpected{false};
     int m_nNoDataTimeoutMs = 5000;
     // Data blocks the playback layer refused since the last log line (the client's thread).
     int m_nRefusedBlocks = 0;

@@ -275,8 +275,7 @@ void CPlayWnd::timerEvent(QTimerEvent* event)
         if (m_nPlayState == STATE_PAUSED)
             RefreshPlayEx(1);
     } else if (m_noDataTimer.IsOwnEvent(event)) {
-        m_noDataTimer.Cancel();
-        emit Sig_NetStreamDisconnect();
+        WatchStreamSilence();
     } else {
         QWidget::timerEvent(event);
     }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "InformationBox.h"
@@ -50,6 +51,13 @@ MediaHeader HeaderFromCodecInfo(const unsigned char* data)
     return header;
 }
 
+qint64 MonotonicMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
 const char* DataKindName(int kind)
 {
     return kind == RVL_DATA_VIDEO   ? "videoData"
@@ -73,6 +81,7 @@ bool CPlayWnd::CreateNetSession(const QString& url, int nTransmitMode, int nTran
     m_lSession = session;
     m_bStreamOpened = false;
     m_bStreamDataSeen = false;
+    m_bStreamSilenceExpected = false;
     RVL_SetTransmitMode(session, nTransmitMode, nTransmitPort);
     RVL_SetMsgCallBack(session, &NetMsgCallBack, this);
     if (RVL_Open(session, &NetDataCallBack, this) < 0) {
@@ -131,12 +140,13 @@ bool CPlayWnd::InputNetStreamData(int nKind, const unsigned char* pData, int nLe
         case RVL_DATA_VIDEO:
         case RVL_DATA_AUDIO:
         case RVL_DATA_MULTIPLEX:
+            // The camera is alive whether or not the port takes the block.
+            m_nLastStreamDataMs = MonotonicMs();
             if (Kntr4_InputData(m_lPort, pData, static_cast<uint32_t>(nLength)) != 1) {
                 LogRefusedBlock(nKind);
                 return false;
             }
-            if (!m_bStreamDataSeen.exchange(true))
-                m_poster.Post([this] { m_noDataTimer.Cancel(); });
+            m_bStreamDataSeen = true;
             return true;
         case RVL_DATA_CODECINFO:
             if (m_bStreamOpened)
@@ -185,6 +195,8 @@ void CPlayWnd::LogRefusedBlock(int nKind)
 
 bool CPlayWnd::InputNetStreamMsg(int nKind, const char*, int)
 {
+    if (nKind == RVL_MSG_STREAM_END || nKind == RVL_MSG_UNPACED)
+        m_bStreamSilenceExpected = true;
     // A stream its sender ended has delivered all it has: the port plays that out to the last
     // picture and then ends the window as a file's end does. Only a lost stream is cut off.
     if (nKind == RVL_MSG_STREAM_END && m_bStreamOpened && SetFileEndCallBack(true) &&
@@ -193,6 +205,28 @@ bool CPlayWnd::InputNetStreamMsg(int nKind, const char*, int)
     if (nKind == RVL_MSG_STREAM_END || nKind == STREAM_CLOSE)
         m_poster.Post([this] { emit Sig_NetStreamDisconnect(); });
     return true;
+}
+
+void CPlayWnd::WatchStreamSilence()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    m_noDataTimer.Cancel();
+    if (!m_bStreamDataSeen) {
+        emit Sig_NetStreamDisconnect();
+        return;
+    }
+    // A camera that hangs with its connection open sends nothing and says nothing: only this
+    // watch tells it, long before the session's own limit would.
+    if (m_bStreamSilenceExpected)
+        return;
+    const qint64 silentMs = MonotonicMs() - m_nLastStreamDataMs;
+    if (m_nPlayState == STATE_PAUSED || silentMs < m_nNoDataTimeoutMs) {
+        const qint64 leftMs =
+            m_nPlayState == STATE_PAUSED ? m_nNoDataTimeoutMs : m_nNoDataTimeoutMs - silentMs;
+        m_noDataTimer.Restart(static_cast<int>(leftMs));
+        return;
+    }
+    emit Sig_NetStreamDisconnect();
 }
 
 // ---- opening the port (the client's thread, then the GUI thread) --------------------------------

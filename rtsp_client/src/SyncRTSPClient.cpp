@@ -25,7 +25,6 @@ constexpr int kSourceReceiveBuffer = 51200;
 constexpr int kAudioReceiveBuffer = 204800;
 constexpr int kVideoReceiveBuffer = 1048576;
 constexpr int kStatusUnsupportedTransport = 461;
-char g_emptyText[1] = {'\0'};
 
 }  // namespace
 
@@ -62,10 +61,10 @@ SyncRTSPClient::SyncRTSPClient(rtspcore::EventLoop& loop, StreamParam* param)
         GORVIK_LOG(2, "RTSPClient::sendRequest", "send  %s", text.c_str());
     });
     m_client.SetConnectionLostHandler([this] {
-        // The server closed the connection: every source of the session has ended.
+        // The server closed the connection: every source of the session has ended, unannounced.
         for (auto& sub : m_subsessions) {
             if (sub->sink) {
-                SubsessionClose(*sub);
+                SubsessionClose(*sub, GORVIK_END_CONNECTION_CLOSED);
             }
         }
     });
@@ -415,6 +414,7 @@ void SyncRTSPClient::ContinueAfterPLAY(int result, const rtspcore::RtspMessage* 
                 m_param->dStart = range->min.seconds;
             }
             m_param->dEnd = range->max.type == GST_RTSP_TIME_SECONDS ? range->max.seconds : 0.0;
+            m_finiteRange = range->max.type == GST_RTSP_TIME_SECONDS;
             gst_rtsp_range_free(range);
         }
         const std::string scale = answer->Header("Scale");
@@ -432,6 +432,7 @@ int32_t SyncRTSPClient::OpenRtspClient(const Authenticator* authenticator)
     // Every attempt starts clean, so that a transport switch is judged on its own.
     m_ownError = 0;
     m_setupTransportFailed = false;
+    m_finiteRange = false;
     int32_t r = DoOptions(authenticator);
     if (r != 0) {
         GORVIK_LOG(5, "SyncRTSPClient::OpenRtspClient", "DoOptions failed,iRet[%d]", r);
@@ -522,7 +523,7 @@ void SyncRTSPClient::CloseSink(Subsession& sub)
     }
 }
 
-void SyncRTSPClient::SubsessionClose(Subsession& sub)
+void SyncRTSPClient::SubsessionClose(Subsession& sub, const char* reason)
 {
     CloseSink(sub);
     for (const auto& other : m_subsessions) {
@@ -534,7 +535,10 @@ void SyncRTSPClient::SubsessionClose(Subsession& sub)
         }
     }
     if (m_param->pfnMsg != nullptr && m_param->pMsgUser != nullptr) {
-        m_param->pfnMsg(m_param->nId, RVL_MSG_STREAM_END, g_emptyText, 0, m_param->pMsgUser);
+        // The host may not keep the text: it gets a copy that lives for the call.
+        std::string text(reason);
+        m_param->pfnMsg(m_param->nId, RVL_MSG_STREAM_END, text.data(),
+                        static_cast<int32_t>(text.size()), m_param->pMsgUser);
     }
 }
 
@@ -543,7 +547,9 @@ void SyncRTSPClient::RtcpByeHandler(Subsession& sub)
     GORVIK_LOG(2, "SyncRTSPClient::RtcpByeHandler",
                "Receive RTCP BYE on Subsession[%s-%s],id[%d],Url[%s]", sub.media.medium.c_str(),
                sub.media.codec.c_str(), m_param->nId, Url());
-    SubsessionClose(sub);
+    // RFC 2326 has no message of its own for the end of the played range: a server ends a range
+    // with a BYE, as it ends a live stream it stops.
+    SubsessionClose(sub, m_finiteRange ? GORVIK_END_RANGE : GORVIK_END_BYE);
 }
 
 int32_t SyncRTSPClient::ChangeScale()

@@ -1,7 +1,8 @@
 // Drives one RTSP session for one RTSPStream: the open sequence OPTIONS, DESCRIBE, SETUP, PLAY as
 // synchronous steps on the caller's thread, then a receive thread that runs the session's loop,
-// delivers packets, keeps the session alive and reacts to BYE. Owned by RTSPStream; Close and
-// ChangeScale are the only calls from the host's thread while the receive thread runs.
+// delivers packets, keeps the session alive and reacts to BYE and to a closed connection, telling
+// the host which of them ended the session. Owned by RTSPStream; Close and ChangeScale are the only
+// calls from the host's thread while the receive thread runs.
 #pragma once
 
 #include <atomic>
@@ -74,7 +75,8 @@ private:
     void EndStep();
     void OnRequestTimeout();
     void StartSink(Subsession& sub, const rtspcore::RtspMessage& answer);
-    void SubsessionClose(Subsession& sub);
+    // Ends one subsession's sink; when it was the last, tells the host why the session ended.
+    void SubsessionClose(Subsession& sub, const char* reason);
     void RtcpByeHandler(Subsession& sub);
     void CloseSink(Subsession& sub);
     static void DataHander(int32_t type, uint8_t* data, int32_t length, void* user);
@@ -99,6 +101,7 @@ private:
     int32_t m_resultCode = 0;
     int32_t m_ownError = 0;
     bool m_setupTransportFailed = false;
+    bool m_finiteRange = false;  // the PLAY answer's range has an end: a BYE then ends that range
     int32_t m_keepAliveSupported = 0;
     VRT_HANDLE m_receiveThread = 0;
     uint32_t m_keepAliveInterval = 60;

@@ -22,6 +22,7 @@
 #include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "ProgramFolder.h"
+#include "TcpRelay.h"
 #include "TestHttpServer.h"
 #include "UserSecretBox.h"
 
@@ -47,6 +48,20 @@ int OpenMessageBoxes()
     for (QWidget* w : QApplication::topLevelWidgets())
         boxes += qobject_cast<NonModalMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
     return boxes;
+}
+
+// Whether an open message box says `text`.
+bool BoxSays(const QString& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<NonModalMessageBox*>(w) == nullptr || !w->isVisible())
+            continue;
+        for (const QLabel* label : w->findChildren<QLabel*>()) {
+            if (label->text() == text)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Opens `url` through the main window's open-URL dialog: types it and confirms, once; whether the
@@ -512,6 +527,41 @@ private slots:
         QCOMPARE(area->GetWndPlayState(0), 1);
         QVERIFY(!main.On_FrameForward());
         QCOMPARE(OpenMessageBoxes(), 1);
+    }
+
+    // A camera lost while the user watches it is told at once by the box, whether its connection
+    // was cut on the way while it keeps listening or it hangs with the connection open: never the
+    // last picture frozen under "Playing", nor a quiet return to "Ready".
+    void LostCameraIsToldWithTheBox_data()
+    {
+        QTest::addColumn<bool>("hang");
+        QTest::newRow("connection cut") << false;
+        QTest::newRow("camera hangs") << true;
+    }
+
+    void LostCameraIsToldWithTheBox()
+    {
+        QFETCH(bool, hang);
+        testpeer::GstRtspPeerProcess peer({"--seconds", "60", "--live", "1"});
+        QVERIFY(peer.Port() > 0);
+        testpeer::TcpRelay relay(peer.Port());
+        QVERIFY(relay.Port() > 0);
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        main.show();
+        QVERIFY(OpenUrlThroughDialog(main, QString::fromStdString(relay.Url())));
+        auto* status = main.findChild<QLabel*>("m_pLabPlayStatus");
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Playing"), kWaitMs);
+        const QString told = "Net Stream Disconnect!";
+        QVERIFY(!BoxSays(told));
+        if (hang)
+            peer.Hang();
+        else
+            relay.Cut();
+        // The silence limit is 5 s: the box comes within a second of it.
+        QTRY_VERIFY_WITH_TIMEOUT(BoxSays(told), 6000);
+        QCOMPARE(main.PlayArea()->GetWndPlayState(0), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Ready"), kWaitMs);
     }
 
     // An HLS stream starts from the media header its first segment brings, after the open: the

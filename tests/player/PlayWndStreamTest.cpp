@@ -13,6 +13,7 @@
 #include "FakeRavlink.h"
 #include "NonModalMessageBox.h"
 #include "PlayWndTestBench.h"
+#include "Ravlink.h"
 #include "media/MediaHeader.h"
 
 namespace {
@@ -75,7 +76,8 @@ private slots:
     void blocksOfWrongLengthAreDropped();
     void readyMediaHeaderIsPassedUnchanged();
     void silentStreamCloses();
-    void stalledStreamStaysOpen();
+    void silenceAfterData_data();
+    void silenceAfterData();
     void closingMessages_data();
     void closingMessages();
     void stopClosesSessionAndPlayMakesANewOne();
@@ -208,18 +210,52 @@ void PlayWndStreamTest::silentStreamCloses()
     QVERIFY(ShownBoxTexts(bench.main).contains("Net Stream Disconnect!"));
 }
 
-void PlayWndStreamTest::stalledStreamStaysOpen()
+void PlayWndStreamTest::silenceAfterData_data()
 {
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("lost");
+    // A camera that hangs with its connection open is lost as soon as its silence lasts.
+    QTest::newRow("live stream stalls") << "nothing" << true;
+    QTest::newRow("blocks keep coming") << "blocks" << false;
+    // What an ended stream or a paused window does not send is no loss, nor are the gaps of a
+    // stream whose data comes ahead of its pace (whole segments, a finished playlist).
+    QTest::newRow("stream ended") << "end" << false;
+    QTest::newRow("data ahead of its pace") << "unpaced" << false;
+    QTest::newRow("window paused") << "pause" << false;
+}
+
+void PlayWndStreamTest::silenceAfterData()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, lost);
     PlayWndTestBench bench;
-    QSignalSpy lost(bench.wnd, &CPlayWnd::Sig_NetStreamDisconnect);
+    QSignalSpy lostSpy(bench.wnd, &CPlayWnd::Sig_NetStreamDisconnect);
     bench.wnd->SetNoDataTimeout(100);
     QVERIFY(bench.OpenStream(kUrl));
     R().Deliver(0, Bytes("v=0\r\n"));
     R().Deliver(1, std::vector<unsigned char>(100, 0));
     PlayWndTestBench::Drain();
-    QTest::qWait(400);
-    QCOMPARE(lost.count(), 0);
     QCOMPARE(bench.wnd->GetPlayState(), 1);
+    if (after == "end")
+        R().DeliverMessage(RVL_MSG_STREAM_END);
+    else if (after == "unpaced")
+        R().DeliverMessage(RVL_MSG_UNPACED);
+    else if (after == "pause")
+        QVERIFY(bench.wnd->Pause());
+    if (lost) {
+        QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
+        QCOMPARE(bench.wnd->GetPlayState(), 0);
+        QVERIFY(ShownBoxTexts(bench.main).contains("Net Stream Disconnect!"));
+        return;
+    }
+    // Several silence limits long.
+    for (int i = 0; i < 10; ++i) {
+        if (after == "blocks")
+            R().Deliver(1, std::vector<unsigned char>(100, 0));
+        QTest::qWait(40);
+    }
+    QCOMPARE(lostSpy.count(), 0);
+    QVERIFY(bench.wnd->GetPlayState() != 0);
 }
 
 void PlayWndStreamTest::closingMessages_data()

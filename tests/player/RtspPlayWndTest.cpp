@@ -1,11 +1,15 @@
 // A play window pulls the gst-rtsp-server peer over RTSP through the real stream-client layer, its
 // RTSP plug-in and the real playback layer: the pictures are decoded and shown, the stream's
-// thumbnail comes from its first decoded picture, and its sound is decoded, AAC announced as
-// "MPEG4-GENERIC" in capitals as well as G.711.
+// thumbnail comes from its first decoded picture, its sound is decoded (AAC announced as
+// "MPEG4-GENERIC" in capitals as well as G.711), and a camera lost in any way closes the window.
 #include <atomic>
+#include <string>
+#include <utility>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QString>
 #include <QtTest>
 
 #include "CLanguageParser.h"
@@ -13,17 +17,18 @@
 #include "GstRtspPeerProcess.h"
 #include "Kinetra.h"
 #include "OpenInfo.h"
+#include "TcpRelay.h"
 #include "VideoSurfaceLabel.h"
 
 namespace {
 
 constexpr int kWaitMs = 15000;
 
-// Opens the peer's stream on `wnd` with transmit mode `mode`.
-bool OpenPeerStream(CPlayWnd& wnd, const testpeer::GstRtspPeerProcess& peer, int mode)
+// Opens `url` on `wnd` with transmit mode `mode`.
+bool OpenStream(CPlayWnd& wnd, const std::string& url, int mode)
 {
     OpenInfo info;
-    info.strPath = QString::fromStdString(peer.Url());
+    info.strPath = QString::fromStdString(url);
     info.nTransmitMode = mode;
     return wnd.Open(&info);
 }
@@ -56,8 +61,8 @@ private slots:
     void pulledStreamIsDecodedAndShown();
     void pulledSoundIsDecoded_data();
     void pulledSoundIsDecoded();
-    void killedServerIsReportedLost_data();
-    void killedServerIsReportedLost();
+    void lostCameraIsReportedLost_data();
+    void lostCameraIsReportedLost();
 };
 
 void RtspPlayWndTest::initTestCase()
@@ -82,7 +87,7 @@ void RtspPlayWndTest::pulledStreamIsDecodedAndShown()
     QSignalSpy sizes(&wnd, &CPlayWnd::Sig_WidthHeightChange);
     QSignalSpy thumbs(&wnd, &CPlayWnd::Sig_UpdateThumbnail);
     QSignalSpy lost(&wnd, &CPlayWnd::Sig_NetStreamDisconnect);
-    QVERIFY(OpenPeerStream(wnd, peer, mode));
+    QVERIFY(OpenStream(wnd, peer.Url(), mode));
     QCOMPARE(wnd.GetMediaType(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(wnd.GetPlayState(), 1, kWaitMs);
     auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
@@ -133,28 +138,52 @@ void RtspPlayWndTest::pulledSoundIsDecoded()
     QVERIFY(wnd.Close());
 }
 
-void RtspPlayWndTest::killedServerIsReportedLost_data()
+void RtspPlayWndTest::lostCameraIsReportedLost_data()
 {
-    pulledStreamIsDecodedAndShown_data();
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how");
+    for (const auto& [name, mode] : {std::pair{"TCP", 0}, std::pair{"UDP", 1}}) {
+        // The camera dies; the connection is cut on the way while the camera keeps listening; the
+        // camera hangs with its connection open.
+        for (const char* how : {"killed", "cut", "hung"})
+            QTest::addRow("%s %s", how, name) << mode << QString(how);
+    }
 }
 
-// A camera that goes away mid-stream is lost, not ended: the window closes at once and says so,
-// instead of playing out what it holds and ending as a file would.
-void RtspPlayWndTest::killedServerIsReportedLost()
+// A camera lost mid-stream is lost, not ended: the window closes and says so, instead of playing
+// out what it holds and ending as a file would, or freezing its last picture under "Playing".
+void RtspPlayWndTest::lostCameraIsReportedLost()
 {
     QFETCH(int, mode);
+    QFETCH(QString, how);
     testpeer::GstRtspPeerProcess peer({"--seconds", "60", "--live", "1"});
     QVERIFY(peer.Port() > 0);
+    testpeer::TcpRelay relay(peer.Port());
+    QVERIFY(relay.Port() > 0);
     CPlayWnd wnd(0, nullptr);
     wnd.resize(320, 240);
+    // Short enough that a hung camera is told within a test's patience, long against the gaps of
+    // a live stream at 25 pictures a second on a loaded machine.
+    constexpr int kSilenceMs = 1500;
+    wnd.SetNoDataTimeout(kSilenceMs);
     QSignalSpy lost(&wnd, &CPlayWnd::Sig_NetStreamDisconnect);
     QSignalSpy ended(&wnd, &CPlayWnd::Sig_FileEnd);
-    QVERIFY(OpenPeerStream(wnd, peer, mode));
+    QVERIFY(OpenStream(wnd, relay.Url(), mode));
     auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
     QVERIFY(surface != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
-    peer.Kill();
+    QCOMPARE(lost.count(), 0);
+    QElapsedTimer since;
+    since.start();
+    if (how == "killed")
+        peer.Kill();
+    else if (how == "cut")
+        relay.Cut();
+    else
+        peer.Hang();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+    if (how == "hung")
+        QVERIFY2(since.elapsed() >= kSilenceMs - 100, qPrintable(QString::number(since.elapsed())));
     QCOMPARE(wnd.GetPlayState(), 0);
     QCOMPARE(ended.count(), 0);
 }

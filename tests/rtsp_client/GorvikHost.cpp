@@ -83,13 +83,15 @@ void HostStream::OnData(int32_t, int32_t type, void* data, int32_t length, void*
     self->m_changed.notify_all();
 }
 
-void HostStream::OnMessage(int32_t, int32_t type, char*, int32_t, void* user)
+void HostStream::OnMessage(int32_t, int32_t type, char* text, int32_t length, void* user)
 {
     auto* self = static_cast<HostStream*>(user);
     if (self->m_closed) {
         ++self->m_afterClose;
     }
     if (type == RVL_MSG_STREAM_END) {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_messageTexts.emplace_back(text, static_cast<size_t>(length));
         ++self->m_messages;
     }
     self->m_changed.notify_all();
@@ -105,6 +107,12 @@ bool HostStream::WaitForMedia(size_t count, std::chrono::milliseconds timeout) c
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_mediaCount.load() >= count; });
+}
+
+std::vector<std::string> HostStream::MessageTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messageTexts;
 }
 
 bool HostStream::WaitForMessage(std::chrono::milliseconds timeout) const

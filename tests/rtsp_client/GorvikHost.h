@@ -39,6 +39,8 @@ public:
 
     std::vector<ReceivedData> Data() const;
     int Messages() const { return m_messages.load(); }
+    // The texts of the end messages, in order.
+    std::vector<std::string> MessageTexts() const;
     // Waits until at least count media packets (types 1 and 2) arrived.
     bool WaitForMedia(size_t count, std::chrono::milliseconds timeout) const;
     bool WaitForMessage(std::chrono::milliseconds timeout) const;
@@ -60,6 +62,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<ReceivedData> m_data;
+    std::vector<std::string> m_messageTexts;
     std::atomic<int> m_messages{0};
     std::atomic<bool> m_closed{true};
     std::atomic<int> m_afterClose{0};

@@ -16,6 +16,7 @@
 
 #include "GorvikHost.h"
 #include "ScriptedRtspServer.h"
+#include "TcpRelay.h"
 #include "sdk/rtspcore/RtpTestPackets.h"
 
 using namespace std::chrono_literals;
@@ -23,6 +24,7 @@ using testpeer::GorvikHost;
 using testpeer::HostStream;
 using testpeer::RtspRequest;
 using testpeer::ScriptedRtspServer;
+using testpeer::TcpRelay;
 
 namespace {
 
@@ -112,6 +114,56 @@ TEST_F(GorvikSessionTest, TcpSessionDeliversWholePacketsByKindAndTearsDownOnce)
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(server.Count("TEARDOWN"), 1);
     EXPECT_EQ(s->CallbacksAfterClose(), 0);
+}
+
+// The end message says why the session ended, so that its host tells an end the server announced
+// from a connection that went away under a running stream (a NAT or firewall that dropped it, a
+// link that flapped) while the server is still there.
+TEST_F(GorvikSessionTest, EndMessageSaysWhyTheSessionEnded)
+{
+    struct Case {
+        const char* name;
+        const char* range;  // of the PLAY answer
+        int byes;           // RTCP BYE on this many of the two media before the cut, if any
+        bool cut;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bye of a live stream", "npt=0.000-", 2, false, GORVIK_END_BYE},
+        {"bye at the end of the range", "npt=0.000-10.000", 2, false, GORVIK_END_RANGE},
+        {"connection cut", "npt=0.000-", 0, true, GORVIK_END_CONNECTION_CLOSED},
+        {"cut after one bye", "npt=0.000-10.000", 1, true, GORVIK_END_CONNECTION_CLOSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string range = c.range;
+        server.SetScript([this, range](const RtspRequest& request) -> std::optional<std::string> {
+            if (request.method == "PLAY")
+                return "RTSP/1.0 200 OK\r\nRange: " + range + "\r\nScale: 1.0\r\n\r\n";
+            return server.DefaultAnswer(request);
+        });
+        TcpRelay relay(server.Port());
+        ASSERT_GT(relay.Port(), 0);
+        auto s = Stream(relay.Url("/live"), TRANSMIT_TCP);
+        ASSERT_EQ(s->Open(), 0);
+        const uint32_t ssrcs[] = {0xAA, 0xBB};
+        const uint8_t payloadTypes[] = {96, 8};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(server.SendInterleaved(
+                2 * i, testpackets::RtpPacket(payloadTypes[i], 1, ssrcs[i])));
+        }
+        ASSERT_TRUE(s->WaitForMedia(2, 3s));
+        for (int i = 0; i < c.byes; ++i)
+            ASSERT_TRUE(server.SendInterleaved(2 * i + 1, testpackets::RtcpBye(ssrcs[i])));
+        if (c.cut) {
+            std::this_thread::sleep_for(100ms);  // the BYE before the cut is read first
+            relay.Cut();
+        }
+        EXPECT_TRUE(s->WaitForMessage(3s));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(s->MessageTexts(), std::vector<std::string>{c.reason});
+        EXPECT_EQ(s->Close(), 0);
+    }
 }
 
 // A live stream's sound and reports must not wait for its pictures: right after a large video

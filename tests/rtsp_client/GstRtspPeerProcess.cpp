@@ -96,7 +96,8 @@ GstRtspPeerProcess::~GstRtspPeerProcess()
     if (m_pid <= 0) {
         return;
     }
-    for (int i = 0; i < 50; ++i) {
+    // A stopped server reads nothing: it would never see its input close.
+    for (int i = 0; i < 50 && !m_hung; ++i) {
         if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
             return;
         }
@@ -114,6 +115,13 @@ void GstRtspPeerProcess::Kill()
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+}
+
+void GstRtspPeerProcess::Hang()
+{
+    if (m_pid > 0 && kill(m_pid, SIGSTOP) == 0) {
+        m_hung = true;
+    }
 }
 
 std::string GstRtspPeerProcess::Url(const std::string& credentials) const

@@ -20,12 +20,16 @@ public:
     int Port() const { return m_port; }
     // Ends the server at once, as a crash or a power cut would: no BYE, no TEARDOWN answer.
     void Kill();
+    // Stops the server (SIGSTOP) as a camera that hangs would: its connections stay open and
+    // silent. The destructor or Kill ends it.
+    void Hang();
     std::string Url(const std::string& credentials = "") const;
 
 private:
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_port = 0;
+    bool m_hung = false;
 };
 
 }  // namespace testpeer

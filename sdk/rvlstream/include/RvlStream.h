@@ -26,6 +26,14 @@ enum RvlMsgType : int32_t {
     RVL_MSG_UNPACED = 3,
 };
 
+// Why the RTSP plug-in's session ended, the text of its message RVL_MSG_STREAM_END: the server
+// announced the end (RTCP BYE on every medium, which is also how RTSP 1.0 tells the end of the
+// played range), or the connection to it closed or failed with the session still running. A host
+// that reads no text sees one end as before.
+#define GORVIK_END_BYE "bye"
+#define GORVIK_END_RANGE "range end"
+#define GORVIK_END_CONNECTION_CLOSED "connection closed"
+
 // Transport of RTP: 0 interleaved on the RTSP connection, 1 UDP, 2 the host's HTTP mode (set up
 // like 0; the tunnel itself is chosen by a nonzero tunnel port), 3 only after a fallback from 2
 // (set up like 1).

@@ -1,60 +1,46 @@
 #include "HttpsCamera.h"
 
-#include <QtGlobal>
-
 #include <chrono>
 #include <thread>
 
 #include "ChildProgram.h"
 #include "FreePort.h"
-#include "RunCommand.h"
 
 namespace enginetest {
 
 HttpsCamera::HttpsCamera(const std::string& file, const std::string& subjectAltName)
 {
-    if (!m_dir.isValid())
-        return;
-    const std::string key = m_dir.filePath("key.pem").toStdString();
-    testnet::RunCommand(
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-        " -days 1 -subj /CN=camera -addext subjectAltName=" +
-        subjectAltName + " -keyout '" + key + "' -out '" + CertificateFile() + "' 2>/dev/null");
-    m_port = testenv::FreeTcpPort();
+    const int backend = testenv::FreeTcpPort();
     m_pid = StartChild({"ffmpeg", "-nostdin", "-v", "error", "-re", "-i", file, "-c", "copy", "-f",
-                        "mpegts", "-listen", "1", "-cert_file", CertificateFile(), "-key_file", key,
-                        Url()});
+                        "mpegts", "-listen", "1",
+                        "http://127.0.0.1:" + std::to_string(backend) + "/cam.ts"});
     // Listening takes the port; a trial connection would be the one client it serves.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (m_pid > 0 && !m_listening && std::chrono::steady_clock::now() < deadline) {
-        m_listening = !testenv::TcpPortIsFree(m_port);
+    bool serving = false;
+    while (m_pid > 0 && !serving && std::chrono::steady_clock::now() < deadline) {
+        serving = !testenv::TcpPortIsFree(backend);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (!serving)
+        return;
+    m_tls = std::make_unique<testhttp::TlsTestServer>(subjectAltName, backend);
+    m_listening = m_tls->Port() > 0;
 }
 
 HttpsCamera::~HttpsCamera()
 {
+    m_tls.reset();
     EndChild(m_pid);
 }
 
 std::string HttpsCamera::Url() const
 {
-    return "https://127.0.0.1:" + std::to_string(m_port) + "/cam.ts";
+    return m_tls->Url("/cam.ts");
 }
 
 std::string HttpsCamera::CertificateFile() const
 {
-    return m_dir.filePath("certificate.pem").toStdString();
-}
-
-TrustedAuthorities::TrustedAuthorities(const std::string& file)
-{
-    qputenv("SSL_CERT_FILE", QByteArray::fromStdString(file));
-}
-
-TrustedAuthorities::~TrustedAuthorities()
-{
-    qunsetenv("SSL_CERT_FILE");
+    return m_tls->CertificateFile();
 }
 
 }  // namespace enginetest

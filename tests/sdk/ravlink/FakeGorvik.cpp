@@ -1,7 +1,9 @@
 // A stand-in for the RTSP client plug-in, built as a shared object the tests load by path. The last
 // part of the URL picks its behaviour:
 //   ".../ok"     the SDP text during Open, then RTP-sized packets of kinds 1 and 2 every 2 ms
-//   ".../end"    the SDP text and three packets, then message 1
+//   ".../end"    the SDP text and three packets, then message 1 with the reason of a BYE
+//   ".../dropped" as "end", with the reason of a connection that closed
+//   ".../unsaid" as "end", with no reason
 //   ".../quiet"  the SDP text and nothing more
 //   ".../auth"   Open fails "not authorised"
 //   ".../slow"   Open takes three seconds, then succeeds
@@ -46,9 +48,13 @@ public:
                           m_pParam->pDataUser);
         m_pParam->nClosed = 0;
         if (EndsWith(url, "/ok"))
-            m_sender = std::thread([this] { Send(-1); });
+            m_sender = std::thread([this] { Send(-1, ""); });
         else if (EndsWith(url, "/end"))
-            m_sender = std::thread([this] { Send(3); });
+            m_sender = std::thread([this] { Send(3, GORVIK_END_BYE); });
+        else if (EndsWith(url, "/dropped"))
+            m_sender = std::thread([this] { Send(3, GORVIK_END_CONNECTION_CLOSED); });
+        else if (EndsWith(url, "/unsaid"))
+            m_sender = std::thread([this] { Send(3, ""); });
         return GORVIK_OK;
     }
 
@@ -62,8 +68,9 @@ public:
     }
 
 private:
-    // `count` packets, or until closed when it is negative; message 1 after a finite run.
-    void Send(int count)
+    // `count` packets, or until closed when it is negative; message 1 with `reason` after a finite
+    // run.
+    void Send(int count, const char* reason)
     {
         unsigned char packet[1200] = {0x80, 96};
         for (int i = 0; (count < 0 || i < count) && !m_stop; ++i) {
@@ -73,8 +80,9 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (count >= 0 && m_pParam->pMsgUser != nullptr) {
-            char text[] = "stream end";
-            m_pParam->pfnMsg(m_pParam->nId, 1, text, sizeof(text) - 1, m_pParam->pMsgUser);
+            std::string text = reason;
+            m_pParam->pfnMsg(m_pParam->nId, 1, text.data(), static_cast<int32_t>(text.size()),
+                             m_pParam->pMsgUser);
         }
     }
 

@@ -3,19 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <thread>
 
 extern "C" {
 #include <libavutil/error.h>
-#include <libavutil/log.h>
 }
 
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "UrlScheme.h"
-#include "http/CertificateRefusal.h"
 #include "http/UrlUserInfo.h"
-#include "rtsp/ServerProbe.h"
 
 using namespace ravlink;
 
@@ -122,56 +118,6 @@ TEST(UrlScheme, OnlyNetworkSchemes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
-}
-
-TEST(RtspServerAddress, HostAndPortOfTheUrl)
-{
-    const struct {
-        const char* url;
-        const char* host;
-        int port;
-    } cases[] = {
-        {"rtsp://10.0.0.5/live", "10.0.0.5", 554},
-        {"rtsp://admin:p@ss@cam.local:8554/a:b@c", "cam.local", 8554},
-        {"rtsp://[::1]:9000/x", "::1", 9000},
-        {"rtsp://[fe80::1]/x", "fe80::1", 554},
-        {"rtsp://host:99999/x", "", 0},
-        {"rtsp:///x", "", 0},
-        {"host/x", "", 0},
-    };
-    for (const auto& c : cases) {
-        const RtspServerAddress address(c.url);
-        EXPECT_EQ(address.host, c.host) << c.url;
-        EXPECT_EQ(address.port, c.port) << c.url;
-    }
-}
-
-// libavformat reports a refused certificate only as an I/O error and a log line: the watch of the
-// opening thread tells it from other failures, and from lines that other threads log.
-TEST(ResultMapping, TlsRefusalOfACertificateIsSeenOnTheOpeningThread)
-{
-    struct Case {
-        const char* what;
-        const char* line;
-        bool seen;
-    };
-    const Case cases[] = {
-        {"not trusted", "Peer certificate failed verification\n", true},
-        {"verification failed", "Unable to verify peer certificate: %s\n", true},
-        {"another name", "The certificate's owner does not match hostname %s\n", true},
-        {"handshake", "%s\n", false},
-        {"connection refused", "Connection to tcp://%s failed: Connection refused\n", false},
-    };
-    for (const Case& c : cases) {
-        const CertificateRefusal refusal;
-        av_log(nullptr, AV_LOG_ERROR, c.line, "127.0.0.1");
-        EXPECT_EQ(refusal.Seen(), c.seen) << c.what;
-    }
-    const CertificateRefusal refusal;
-    std::thread([] {
-        av_log(nullptr, AV_LOG_ERROR, "Peer certificate failed verification\n");
-    }).join();
-    EXPECT_FALSE(refusal.Seen());
 }
 
 TEST(ResultMapping, LibraryResultsBecomeRvlErrors)

@@ -9,9 +9,11 @@
 #include "GstRtspPeerProcess.h"
 #include "Ravlink.h"
 #include "StreamRecorder.h"
+#include "TcpRelay.h"
 
 using testhttp::StreamRecorder;
 using testpeer::GstRtspPeerProcess;
+using testpeer::TcpRelay;
 
 namespace {
 
@@ -78,16 +80,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, RavlinkRtspPeer,
                                          Mode{"HttpTunnelOnTheGivenPort", TRANSMIT_HTTP, true}),
                          [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
 
-// A server that goes away mid-stream closes the connection with no BYE: that is a lost stream
-// (message 2), never the end its server announced (message 1), whichever way RTP came.
-class RavlinkRtspPeerLost : public testing::TestWithParam<Mode> {};
+// A camera lost mid-stream is a lost stream (message 2), never the end its server announced
+// (message 1), whichever way RTP came: a server that dies, and a connection cut on the way (a NAT
+// or firewall time-out, a link that flaps) while the server keeps listening.
+struct Loss {
+    const char* name;
+    int32_t mode;
+    bool cut;  // the relay cuts the connection; else the server is killed
+};
 
-TEST_P(RavlinkRtspPeerLost, KilledServerIsReportedLost)
+class RavlinkRtspPeerLost : public testing::TestWithParam<Loss> {};
+
+TEST_P(RavlinkRtspPeerLost, LostCameraIsReportedLost)
 {
     GstRtspPeerProcess peer({"--seconds", "60", "--live", "1"});
     ASSERT_GT(peer.Port(), 0);
+    TcpRelay relay(peer.Port());
+    ASSERT_GT(relay.Port(), 0);
     StreamRecorder recorder;
-    const int32_t id = RVL_Create(peer.Url().c_str(), 0);
+    const int32_t id = RVL_Create(relay.Url().c_str(), 0);
     RVL_SetTimeout(id, 5000);
     ASSERT_EQ(RVL_SetTransmitMode(id, GetParam().mode, 0), RVL_OK);
     RVL_SetMsgCallBack(id, &StreamRecorder::OnMessage, &recorder);
@@ -95,17 +106,22 @@ TEST_P(RavlinkRtspPeerLost, KilledServerIsReportedLost)
     ASSERT_TRUE(recorder.WaitUntil(
         [](const StreamRecorder& r) { return r.packets.count(RVL_DATA_VIDEO) != 0; },
         std::chrono::seconds(10)));
-    peer.Kill();
+    if (GetParam().cut)
+        relay.Cut();
+    else
+        peer.Kill();
     ASSERT_TRUE(recorder.WaitUntil([](const StreamRecorder& r) { return !r.messages.empty(); },
                                    std::chrono::seconds(10)));
     EXPECT_EQ(RVL_Destroy(id), RVL_OK);
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RavlinkRtspPeerLost,
-                         testing::Values(Mode{"Tcp", TRANSMIT_TCP, false},
-                                         Mode{"Udp", TRANSMIT_UDP, false}),
-                         [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, RavlinkRtspPeerLost,
+                         testing::Values(Loss{"KilledTcp", TRANSMIT_TCP, false},
+                                         Loss{"KilledUdp", TRANSMIT_UDP, false},
+                                         Loss{"CutTcp", TRANSMIT_TCP, true},
+                                         Loss{"CutUdp", TRANSMIT_UDP, true}),
+                         [](const testing::TestParamInfo<Loss>& info) { return info.param.name; });
 
 TEST(RavlinkRtspPeerAuth, WrongPasswordGivesAuthenticationError)
 {

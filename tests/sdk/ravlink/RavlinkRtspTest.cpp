@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 RVL_ERR_AUTHENTICATION},
                     RtspFailure{"SilentServer", NeverAnswer, "", 500, RVL_ERR_TIMEOUT},
                     RtspFailure{"SlowServer", AnswerSlowly, "", 600, RVL_ERR_TIMEOUT},
-                    RtspFailure{"ClosedPort", nullptr, "", 3000, RVL_ERR_REFUSED}),
+                    RtspFailure{"ClosedPort", nullptr, "", 3000, RVL_ERR_CONNECT}),
     [](const testing::TestParamInfo<RtspFailure>& info) { return info.param.name; });
 
 TEST(RavlinkRtsp, PeerThatGoesAwayEndsTheStream)

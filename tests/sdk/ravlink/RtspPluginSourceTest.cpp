@@ -2,14 +2,11 @@
 // block, result codes, the bound of the open, silence, and no callback after close.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "CallbackGate.h"
@@ -61,38 +58,11 @@ bool WaitForDestroys(int count)
     return false;
 }
 
-// A loopback port that takes connections: the camera the stand-in plays, which the layer asks
-// whether it is still there when the stream ends.
-class Camera {
-public:
-    Camera()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            listen(m_fd, 4) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~Camera() { GoAway(); }
-    // Nothing listens on the port any more.
-    void GoAway()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-    std::string Url(const std::string& behaviour) const
-    {
-        return "rtsp://127.0.0.1:" + std::to_string(m_port) + "/" + behaviour;
-    }
-
-private:
-    int m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int m_port = 0;
-};
+// The stand-in's URL for `behaviour`: the plug-in never connects to it.
+std::string Url(const std::string& behaviour)
+{
+    return "rtsp://127.0.0.1:554/" + behaviour;
+}
 
 class RtspPluginSourceTest : public testing::Test {
 protected:
@@ -103,7 +73,7 @@ protected:
     {
         m_gate->SetDataCallback(&StreamRecorder::OnData, &m_recorder);
         m_gate->SetMsgCallback(&StreamRecorder::OnMessage, &m_recorder);
-        return std::make_shared<RtspPluginSource>(kId, m_camera.Url(behaviour), m_gate, plugin);
+        return std::make_shared<RtspPluginSource>(kId, Url(behaviour), m_gate, plugin);
     }
 
     // As the session does: the gate first, then the source.
@@ -114,7 +84,6 @@ protected:
         m_recorder.MarkClosed();
     }
 
-    Camera m_camera;
     std::shared_ptr<CallbackGate> m_gate = std::make_shared<CallbackGate>(kId);
     StreamRecorder m_recorder;
     SessionSettings m_settings;
@@ -173,17 +142,32 @@ TEST_F(RtspPluginSourceTest, EndOfStreamIsReportedOnce)
     EXPECT_EQ(m_recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
 }
 
-// The plug-in ends a stream the same way when its connection dropped: with the camera gone that
-// end is a lost stream.
-TEST_F(RtspPluginSourceTest, EndFromACameraThatWentAwayIsALoss)
+// The plug-in says why its session ended: a connection that closed under a running session is a
+// lost stream, whether or not the camera still takes connections; every other end is the one the
+// camera announced, also from a plug-in that gives no reason.
+TEST_F(RtspPluginSourceTest, EndMessageFollowsThePluginsReason)
 {
-    m_camera.GoAway();
-    auto source = Make("end");
-    ASSERT_EQ(source->Open(m_settings), RVL_OK);
-    ASSERT_TRUE(
-        m_recorder.WaitUntil([](const StreamRecorder& r) { return !r.messages.empty(); }, 5s));
-    Close(*source);
-    EXPECT_EQ(m_recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
+    const struct {
+        const char* behaviour;
+        int32_t expected;
+    } cases[] = {
+        {"end", RVL_MSG_STREAM_END},
+        {"unsaid", RVL_MSG_STREAM_END},
+        {"dropped", STREAM_CLOSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        StreamRecorder recorder;
+        auto gate = std::make_shared<CallbackGate>(kId);
+        gate->SetMsgCallback(&StreamRecorder::OnMessage, &recorder);
+        auto source = std::make_shared<RtspPluginSource>(kId, Url(c.behaviour), gate, FakePlugin());
+        ASSERT_EQ(source->Open(m_settings), RVL_OK);
+        ASSERT_TRUE(
+            recorder.WaitUntil([](const StreamRecorder& r) { return !r.messages.empty(); }, 5s));
+        gate->Close();
+        source->Close();
+        EXPECT_EQ(recorder.messages, std::vector<int32_t>{c.expected});
+    }
 }
 
 TEST_F(RtspPluginSourceTest, SilenceGivesMessageTwo)

@@ -8,7 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "CertificateRefusal.h"
+#include "CertificateCheck.h"
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "Watchdog.h"
@@ -33,6 +33,22 @@ void SetOpenOptions(AVDictionary** options)
     if (trusted != nullptr && *trusted != '\0')
         av_dict_set(options, "ca_file", trusted, 0);
 }
+
+// A server's HTTP answer: the connection and its certificate were good.
+bool IsHttpStatus(int result)
+{
+    switch (result) {
+        case AVERROR_HTTP_BAD_REQUEST:
+        case AVERROR_HTTP_UNAUTHORIZED:
+        case AVERROR_HTTP_FORBIDDEN:
+        case AVERROR_HTTP_NOT_FOUND:
+        case AVERROR_HTTP_OTHER_4XX:
+        case AVERROR_HTTP_SERVER_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
 }  // namespace
 
 AvInput::~AvInput()
@@ -56,13 +72,17 @@ int32_t AvInput::Open(const std::string& url)
     // and only then come to our io_open: with a password every segment gets its own connection.
     if (!m_userInfo.userInfo.empty())
         av_dict_set(&options, "http_persistent", "0", 0);
-    const CertificateRefusal refusal;
     int result = avformat_open_input(&context, m_userInfo.bare.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (result < 0 && refusal.Seen())  // the context is freed by the failed open
-        return RVL_ERR_CERTIFICATE;
-    if (result < 0)
-        return RvlErrorFromAv(result, m_watchdog.Expired());
+    if (result < 0) {  // the context is freed by the failed open
+        const int32_t error = RvlErrorFromAv(result, m_watchdog.Expired());
+        // libavformat tells a refused certificate only as a failure to connect: our own handshake
+        // says whether that was the cause. A server's answer (a status) never is.
+        if (error == RVL_ERR_CONNECT && !IsHttpStatus(result) &&
+            CertificateCheck::Refuses(m_userInfo.bare, m_watchdog))
+            return RVL_ERR_CERTIFICATE;
+        return error;
+    }
     m_context = context;
     result = avformat_find_stream_info(m_context, nullptr);
     return result < 0 ? RvlErrorFromAv(result, m_watchdog.Expired()) : RVL_OK;

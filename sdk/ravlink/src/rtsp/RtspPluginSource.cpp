@@ -1,6 +1,7 @@
 #include "RtspPluginSource.h"
 
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "ExitGuard.h"
@@ -14,9 +15,6 @@ namespace {
 // Set while the plug-in's thread is inside one of our callbacks: closing from there must not wait
 // for that thread.
 thread_local bool t_inPluginCallback = false;
-
-// A refused connection is told at once; a server that neither takes nor refuses one is gone too.
-constexpr std::chrono::milliseconds kServerProbeBound{500};
 
 struct PluginCallbackScope {
     PluginCallbackScope() { t_inPluginCallback = true; }
@@ -50,12 +48,6 @@ void RtspPluginSource::FillParam(const SessionSettings& settings)
     m_param.szAppName = m_appName;
     m_param.szUrl = m_url.data();
     m_param.fScale = 1.0f;
-    // The HTTP tunnel reaches the server on the tunnel port whatever the URL names.
-    const RtspServerAddress server(std::string(m_url.data()));
-    m_serverHost = server.host;
-    m_serverPort = settings.transmitMode == TRANSMIT_HTTP && settings.transmitPort > 0
-                       ? settings.transmitPort
-                       : server.port;
 }
 
 int32_t RtspPluginSource::Open(const SessionSettings& settings)
@@ -87,31 +79,12 @@ int32_t RtspPluginSource::Open(const SessionSettings& settings)
     if (m_closed)
         return RVL_ERR_CONNECT;
     if (m_openResult != GORVIK_OK)
-        return RefinedOpenError(RvlErrorFromGorvik(m_openResult));
+        return RvlErrorFromGorvik(m_openResult);
     m_lastData = std::chrono::steady_clock::now().time_since_epoch().count();
     m_watcher = std::thread([self = shared_from_this(), limit = settings.silenceLimitMs] {
         self->WatchSilence(std::chrono::milliseconds(limit));
     });
     return RVL_OK;
-}
-
-ServerReach RtspPluginSource::Reach() const
-{
-    return ReachServer(m_serverHost, m_serverPort, kServerProbeBound);
-}
-
-int32_t RtspPluginSource::RefinedOpenError(int32_t error) const
-{
-    if (error != RVL_ERR_CONNECT)
-        return error;
-    switch (Reach()) {
-        case ServerReach::Refusing:
-            return RVL_ERR_REFUSED;
-        case ServerReach::Unresolved:
-            return RVL_ERR_NOT_FOUND;
-        default:
-            return error;
-    }
 }
 
 void RtspPluginSource::WatchSilence(std::chrono::milliseconds limit)
@@ -210,7 +183,10 @@ void RtspPluginSource::OnMessage(int32_t /*id*/, int32_t kind, char* text, int32
         self->m_ended = true;
         self->m_wake.notify_all();
     }
-    if (kind == RVL_MSG_STREAM_END && self->Reach() != ServerReach::Accepting) {
+    // The plug-in says why its session ended: only a connection that closed under a running
+    // session is a lost stream; a BYE or the end of the range is the end its server announced.
+    if (kind == RVL_MSG_STREAM_END && text != nullptr &&
+        std::strcmp(text, GORVIK_END_CONNECTION_CLOSED) == 0) {
         self->m_gate->Message(STREAM_CLOSE, "connection lost");
         return;
     }

@@ -4,8 +4,8 @@
 // plug-in waits longer; an open given up on is closed by that thread when it ends (the thread is
 // then adopted, so that it is joined before the process exits). A watcher thread
 // reports message 2 when nothing arrives for the silence limit, which the plug-in does not detect.
-// The plug-in reports every end as message 1, a dropped connection too: that one goes to the host
-// as message 2 when the server no longer takes connections.
+// The plug-in reports every end as message 1 with its reason: a closed connection goes to the host
+// as message 2, the lost stream.
 #pragma once
 
 #include <atomic>
@@ -22,7 +22,6 @@
 #include "RvlStream.h"
 #include "StreamSource.h"
 #include "rtsp/GorvikPlugin.h"
-#include "rtsp/ServerProbe.h"
 
 namespace ravlink {
 
@@ -41,9 +40,6 @@ private:
     static void OnMessage(int32_t id, int32_t kind, char* text, int32_t length, void* user);
 
     void FillParam(const SessionSettings& settings);
-    ServerReach Reach() const;
-    // The plug-in's failure to connect, told apart where the server's answer to a connection can.
-    int32_t RefinedOpenError(int32_t error) const;
     void RunOpen();
     void WatchSilence(std::chrono::milliseconds limit);
     // Closes and destroys the plug-in's stream and gives up the plug-in.
@@ -54,9 +50,6 @@ private:
     std::vector<char> m_url;  // the plug-in cuts credentials out of it in place
     char m_appName[8] = "Ravlink";
     StreamParam m_param{};  // at one address while the plug-in's stream lives
-    // Where the server is asked whether it is still there when the plug-in reports the end.
-    std::string m_serverHost;
-    int m_serverPort = 0;
     std::shared_ptr<GorvikPlugin> m_plugin;
     INetStream* m_stream = nullptr;
 
