@@ -578,6 +578,16 @@ void RVH_IocpMsgQueue::CountOutput(RVH_Session& session, const RVH_Message& mess
     }
 }
 
+bool RVH_IocpMsgQueue::ReplyOverBound(const RVH_Session& session,
+                                      const RVH_Message& reply) const
+{
+    const int64_t cost = reply.cost();
+    return (m_settings.outputLimit > 0 &&
+            session.m_queuedBytes + cost > m_settings.outputLimit) ||
+           (m_settings.replyLimit > 0 &&
+            m_group.replyBytes() + cost > m_settings.totalReplyLimit);
+}
+
 bool RVH_IocpMsgQueue::RepliesOverBound(const RVH_Session& session) const
 {
     return m_settings.replyLimit > 0 && session.m_replyBytes > 0 &&

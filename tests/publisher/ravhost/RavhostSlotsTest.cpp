@@ -12,6 +12,7 @@
 #include "LoopbackClient.h"
 #include "PeerFlood.h"
 #include "RavhostServerFixture.h"
+#include "StalledSegmentReaders.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
 
@@ -189,6 +190,29 @@ TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
         10, request, 100000);
     EXPECT_GE(rise, 0);
     EXPECT_LT(rise, 64 * 1024) << "KiB";
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+TEST_F(RavhostSlots, PeersThatNeverReadHugeSegmentsCostBoundedMemory)
+{
+    // A 2 s segment of 50 pictures of 600 kB (a 240 Mbit/s stream, 30 MB as 10 s of 24 Mbit/s
+    // make), cut by the 51st picture.
+    const TestStream stream = MakeBigPictureStream(testenv::Fixture("h264.ps"), 53, 600 * 1000);
+    ASSERT_FALSE(stream.packets.empty());
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_HLS, stream, "big.m3u8");
+    ASSERT_TRUE(Push(publish, stream, 1000));
+    ASSERT_TRUE(WaitFor([&] { return ListedSegments("big") > 0; }));
+    const std::string segment = "/big.m3u8/segbig0.ts";
+    testnet::LoopbackClient whole(m_config.httpPort);
+    whole.Send("GET " + segment + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_GT(whole.ReceiveReply(30000).size(), 29u * 1000 * 1000);
+
+    const testnet::StalledReaders readers =
+        testnet::StallSegmentReaders(m_config.httpPort, segment, "/big.m3u8", 60);
+    EXPECT_GE(readers.riseKiB, 0);
+    EXPECT_LT(readers.riseKiB, 64 * 1024) << "KiB";
+    EXPECT_EQ(0u, readers.playlistReply.find("HTTP/1.1 200")) << readers.playlistReply;
+    EXPECT_NE(std::string::npos, readers.playlistReply.find("segbig0.ts"));
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
