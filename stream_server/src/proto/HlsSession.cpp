@@ -227,6 +227,15 @@ RVH_SharedBytes HlsSession::FindSegment(const std::string& name)
     return nullptr;
 }
 
+uint32_t HlsSession::ServedAfterEndMs()
+{
+    std::lock_guard<std::mutex> guard(m_segmentLock);
+    uint32_t playlistMs = 0;
+    for (const int listed : m_listed)
+        playlistMs += m_segments[static_cast<std::size_t>(listed)].durationMs;
+    return 2 * playlistMs;
+}
+
 std::shared_ptr<std::vector<uint8_t>> HlsSession::NewSegmentData()
 {
     auto data = std::make_shared<std::vector<uint8_t>>();

@@ -48,6 +48,10 @@ public:
     // with every request that sends it; null when none is held.
     RVH_SharedBytes FindSegment(const std::string& name);
     int SegmentSeconds() const { return m_segmentSeconds; }
+    // Once the stream ended: how long a player that read the ended playlist just now may still
+    // fetch what it lists, playing the segments before in real time (twice the playlist's
+    // duration, as a segment that leaves the playlist stays for its own and the playlist's).
+    uint32_t ServedAfterEndMs();
 
 private:
     struct SegmentBuffer {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "LoopbackClient.h"
@@ -191,6 +192,49 @@ TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
     EXPECT_GE(rise, 0);
     EXPECT_LT(rise, 64 * 1024) << "KiB";
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+TEST_F(RavhostSlots, ADeletedHlsPointEndsItsPlaylistWhileItsSegmentsAreServed)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), 0);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_HLS, stream, "door.m3u8");
+    // Half speed: the source is still going when the task is deleted.
+    auto pusher = std::async(std::launch::async, [&] { Push(publish, stream, 0.5); });
+    ASSERT_TRUE(WaitFor([&] { return ListedSegments("door") >= 1; }));
+    const std::string log = testing::TempDir() + "door_gst.log";
+    std::remove(log.c_str());
+    auto player = std::async(std::launch::async, [&] {
+        return RunCommand("timeout 60 stdbuf -oL gst-launch-1.0 souphttpsrc location='" +
+                          HlsUrl("door") +
+                          "' ! hlsdemux ! tsdemux ! h264parse ! avdec_h264 ! fakesink > " + log +
+                          " 2>&1; echo exit=$?");
+    });
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("PREROLLED") != std::string::npos; }));
+    // As the publisher deletes a task.
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+
+    testnet::LoopbackClient client(m_config.httpPort);
+    client.Send("GET /door.m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::string playlist = client.ReceiveReply(30000);
+    EXPECT_EQ(0u, playlist.find("HTTP/1.1 200")) << playlist;
+    EXPECT_NE(std::string::npos, playlist.find("#EXT-X-ENDLIST")) << playlist;
+    int segments = 0;
+    std::istringstream lines(playlist.substr(playlist.find("\r\n\r\n") + 4));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        line.erase(line.find_last_not_of('\r') + 1);
+        testnet::LoopbackClient fetch(m_config.httpPort);
+        fetch.Send("GET /" + line + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(0u, fetch.ReceiveReply(30000).find("HTTP/1.1 200")) << line;
+        ++segments;
+    }
+    EXPECT_GE(segments, 1);
+    // GStreamer plays what is listed to its end: an end of stream, not an error.
+    EXPECT_EQ(std::future_status::ready, player.wait_for(std::chrono::seconds(30)));
+    pusher.get();
+    EXPECT_NE(std::string::npos, player.get().find("exit=0")) << ReadText(log);
 }
 
 TEST_F(RavhostSlots, PeersThatNeverReadHugeSegmentsCostBoundedMemory)
