@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "LibavLogLines.h"
+
 namespace ravlink {
 
 namespace {
@@ -35,7 +37,7 @@ void TakeLogLine(void* context, int level, const char* format, va_list arguments
         if (CertificateRefusal::IsRefusal(line))
             *t_seen = true;
     }
-    av_log_default_callback(context, level, format, arguments);
+    WriteLibavLine(context, level, format, arguments);
 }
 
 // Set while the program loads, so a program or test that sets its own callback later keeps it.
