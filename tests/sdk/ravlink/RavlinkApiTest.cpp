@@ -2,7 +2,9 @@
 // mapping of the libraries' results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <thread>
 
 extern "C" {
@@ -10,12 +12,14 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "ProcessOutputCapture.h"
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "UrlScheme.h"
 #include "http/CertificateRefusal.h"
 #include "http/UrlUserInfo.h"
 #include "rtsp/ServerProbe.h"
+#include "vrt/RepeatedLines.h"
 
 using namespace ravlink;
 
@@ -172,6 +176,19 @@ TEST(ResultMapping, TlsRefusalOfACertificateIsSeenOnTheOpeningThread)
         av_log(nullptr, AV_LOG_ERROR, "Peer certificate failed verification\n");
     }).join();
     EXPECT_FALSE(refusal.Seen());
+}
+
+TEST(LibavLogLines, RoutineAndRepeatedLinesOfFfmpegStayOutOfTheLog)
+{
+    ProcessOutputCapture output;
+    // What a pulled HLS source says at every playlist reload.
+    av_log(nullptr, AV_LOG_INFO, "Opening '%s' for reading\n", "http://127.0.0.1/live.m3u8");
+    // What every packet of a looping or jumping source may say.
+    for (int i = 0; i < 100; ++i)
+        av_log(nullptr, AV_LOG_WARNING, "DTS %d < %d out of order\n", i, i + 1);
+    const std::string log = output.Finish();
+    EXPECT_EQ(log.find("Opening"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), vrt::RepeatedLines::kBurst) << log;
 }
 
 TEST(ResultMapping, LibraryResultsBecomeRvlErrors)
