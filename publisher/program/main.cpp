@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "CLanguageParser.h"
+#include "LibavLogLines.h"
 #include "PickServerPorts.h"
 #include "Sendaro.h"
 #include "SingleApplication.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     if (app.alreadyRunning())
         return 0;
     WindowPositionSync::Install();
+    ravlink::InstallLibavLogLines();
     QCoreApplication::addLibraryPath(
         QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator() +
                                  "plugins" + QDir::separator()));

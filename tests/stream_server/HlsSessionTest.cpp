@@ -55,8 +55,8 @@ protected:
 
     std::string Segment(const std::string& name)
     {
-        std::string bytes;
-        return m_session.CopySegment(name, bytes) ? bytes : "(none)";
+        const RVH_SharedBytes bytes = m_session.FindSegment(name);
+        return bytes != nullptr ? std::string(bytes->begin(), bytes->end()) : "(none)";
     }
 
     // The session's clock, moved by the tests; milliseconds.

@@ -10,8 +10,11 @@
 
 #include "GstreamerFrames.h"
 #include "PellitonHostKit.h"
+#include "StalledSegmentReaders.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
+#include "testkit/BigPictures.h"
+#include "testkit/ProgramStreamSources.h"
 
 using namespace pellitonhost;
 
@@ -263,4 +266,36 @@ TEST_F(PellitonHls, TwoPublishesServeTheirOwnSegments)
     // Same segment number, other stream: not served from the first publish.
     EXPECT_EQ(404, HttpGet(m_port, "/cam1.m3u8/segdoor0.ts").status);
     EXPECT_EQ(404, HttpGet(m_port, "/door.m3u8/segcam14.ts").status);
+}
+
+TEST_F(PellitonHls, PeersThatNeverReadHugeSegmentsCostBoundedMemory)
+{
+    // A 1 s segment of 25 pictures of 1.2 MB (a 240 Mbit/s stream, 30 MB as 10 s of 24 Mbit/s
+    // make), cut by the 26th picture.
+    const MediaHeader header = ProgramStreamHeader();
+    const std::string name = "big.m3u8";
+    const PelPublishInfo info = PublishInfo(header, name);
+    const int32_t slot = HLS_RVH_CreatePublish(&info);
+    ASSERT_GE(slot, 0);
+    const HlsPublishParam param{1, 1};
+    ASSERT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param));
+    ASSERT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
+    ASSERT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
+    const pstest::Demuxed pictures =
+        pstest::BigPictures(testenv::Fixture("h264.ps"), 28, 1200 * 1000);
+    ASSERT_FALSE(pictures.packets.empty());
+    FeedBytes(slot, pstest::WriteProgramStream({{true, VIDEO_H264, pictures}}));
+    ASSERT_TRUE(testnet::WaitUntil(
+        [&] { return !SegmentUris(HttpGet(m_port, "/big.m3u8").body).empty(); }));
+    const std::string segment = "/big.m3u8/segbig0.ts";
+    const HttpReply whole = HttpGet(m_port, segment);
+    ASSERT_EQ(200, whole.status);
+    ASSERT_GT(whole.body.size(), 29u * 1000 * 1000);
+
+    const testnet::StalledReaders readers =
+        testnet::StallSegmentReaders(m_port, segment, "/big.m3u8", 60);
+    EXPECT_GE(readers.riseKiB, 0);
+    EXPECT_LT(readers.riseKiB, 64 * 1024) << "KiB";
+    EXPECT_EQ(0u, readers.playlistReply.find("HTTP/1.1 200")) << readers.playlistReply;
+    EXPECT_NE(std::string::npos, readers.playlistReply.find("segbig0.ts"));
 }

@@ -40,7 +40,11 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 void FeedFile(int32_t slot, const std::string& path)
 {
-    const std::vector<uint8_t> bytes = ReadFile(path);
+    FeedBytes(slot, ReadFile(path));
+}
+
+void FeedBytes(int32_t slot, const std::vector<uint8_t>& bytes)
+{
     constexpr std::size_t kChunk = 16 * 1024;
     for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
         const std::size_t size = std::min(kChunk, bytes.size() - at);

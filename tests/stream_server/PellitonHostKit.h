@@ -46,5 +46,7 @@ inline PelPublishInfo PublishInfo(const MediaHeader& header, const std::string& 
 
 // Pushes a file into a started slot in 16 KiB chunks.
 void FeedFile(int32_t slot, const std::string& path);
+// The same for bytes in memory.
+void FeedBytes(int32_t slot, const std::vector<uint8_t>& bytes);
 
 }  // namespace pellitonhost

@@ -503,9 +503,12 @@ TEST_F(TcpServerTest, PostToSessionReachesALiveConnectionOnly)
 
 TEST_F(TcpServerTest, ResetPeerDuringALargeWriteIsAnErrorNotASignal)
 {
+    // The output bound counts a connection's own reply too: this one is let through.
+    server->settings().outputLimit = 64 << 20;
     Start();
     {
-        LoopbackClient client(server->boundPort());
+        // A small receive buffer keeps the write under way when the peer resets.
+        LoopbackClient client(server->boundPort(), 4096);
         client.Send("big\n");
         ASSERT_EQ(client.Receive(1000).size(), 1000u);
         client.Reset();
@@ -513,6 +516,17 @@ TEST_F(TcpServerTest, ResetPeerDuringALargeWriteIsAnErrorNotASignal)
     ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
     LoopbackClient next(server->boundPort());
     EXPECT_EQ(Ask(next, "id"), "1024.1\n");
+}
+
+TEST_F(TcpServerTest, AReplyPastTheOutputBoundClosesItsConnection)
+{
+    // 8 MiB of copied reply is past the default bound: it is not held for a peer that may never
+    // read it.
+    Start();
+    LoopbackClient client(server->boundPort());
+    client.Send("big\n");
+    EXPECT_EQ(client.Receive(1000).size(), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
 }
 
 TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)

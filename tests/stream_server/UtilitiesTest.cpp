@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "util/RVH_Clock.h"
 #include "util/RVH_Log.h"
 #include "util/RVH_NetUtil.h"
+#include "vrt/RepeatedLines.h"
 
 namespace pelliton {
 namespace {
@@ -19,10 +21,23 @@ TEST(RVH_Log, LineFeedIsAddedOnlyWhenMissing)
 {
     const std::string prefix = "#" + std::to_string(gettid()) + " ";
     testing::internal::CaptureStdout();
-    RVH_Log(RVH_LOG_NOTICE, "Listen on port [%d]", 8080);
-    RVH_Log(RVH_LOG_NOTICE, "[tp@%s] create thread#%ld\n", "work", 7L);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              prefix + "Listen on port [8080]\n" + prefix + "[tp@work] create thread#7\n");
+    // Formats no other test logs: a line repeated past its burst is held back.
+    RVH_Log(RVH_LOG_NOTICE, "A line without its feed [%d]", 8080);
+    RVH_Log(RVH_LOG_NOTICE, "A line with its feed [%s] #%ld\n", "work", 7L);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), prefix + "A line without its feed [8080]\n" +
+                                                          prefix + "A line with its feed [work] #7\n");
+}
+
+TEST(RVH_Log, RoutineLinesAndRepeatsStayOutOfStandardOutput)
+{
+    testing::internal::CaptureStdout();
+    RVH_Log(RVH_LOG_DEBUG, "A routine line [%d]", 1);
+    for (int i = 0; i < 100; ++i)
+        RVH_Log(RVH_LOG_WARNING, "A repeated complaint [%d]", i);
+    const std::string written = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written.find("routine"), std::string::npos) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), vrt::RepeatedLines::kBurst)
+        << written;
 }
 
 TEST(RVH_Log, TextIsCutAt1023Characters)

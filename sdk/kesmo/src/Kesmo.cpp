@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <spdlog/logger.h>
@@ -17,12 +18,15 @@
 
 #include "vrt/KeyValueLines.h"
 #include "vrt/ProgramFolder.h"
+#include "vrt/RepeatedLines.h"
 
 namespace {
 
 std::mutex g_mutex;
 int g_initCount = 0;
 std::shared_ptr<spdlog::logger> g_logger;
+// The repeated lines of the current logger's log, counted afresh for each log.
+std::shared_ptr<vrt::RepeatedLines> g_repeated;
 
 spdlog::level::level_enum ToSpdLevel(int32_t level)
 {
@@ -75,12 +79,19 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::map<std::string, std::stri
     return logger;
 }
 
-std::shared_ptr<spdlog::logger> CurrentLogger()
+void UseLogger(std::shared_ptr<spdlog::logger> logger)
+{
+    g_logger = std::move(logger);
+    g_repeated = g_logger ? std::make_shared<vrt::RepeatedLines>() : nullptr;
+}
+
+std::shared_ptr<spdlog::logger> CurrentLogger(std::shared_ptr<vrt::RepeatedLines>& repeated)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_logger) {
-        g_logger = MakeLogger({{"kesmo.level", "3"}});
+        UseLogger(MakeLogger({{"kesmo.level", "3"}}));
     }
+    repeated = g_repeated;
     return g_logger;
 }
 
@@ -90,7 +101,7 @@ extern "C" int32_t Kesmo_Init(const char* configName, int32_t)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initCount++ == 0) {
-        g_logger = MakeLogger(ReadProperties(configName != nullptr ? configName : ""));
+        UseLogger(MakeLogger(ReadProperties(configName != nullptr ? configName : "")));
     }
     return 0;
 }
@@ -99,7 +110,7 @@ extern "C" void Kesmo_Fini(void)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_initCount > 0 && --g_initCount == 0) {
-        g_logger.reset();
+        UseLogger(nullptr);
     }
 }
 
@@ -108,9 +119,15 @@ extern "C" void Kesmo_Write(int32_t level, const char* module, const char* forma
     if (format == nullptr) {
         return;
     }
-    auto logger = CurrentLogger();
+    std::shared_ptr<vrt::RepeatedLines> repeated;
+    auto logger = CurrentLogger(repeated);
     const auto spdLevel = ToSpdLevel(level);
     if (!logger->should_log(spdLevel)) {
+        return;
+    }
+    const char* tag = module != nullptr ? module : "";
+    long heldBack = 0;
+    if (!repeated->Pass(std::string(tag) + " " + format, heldBack)) {
         return;
     }
     char text[4096];
@@ -118,5 +135,5 @@ extern "C" void Kesmo_Write(int32_t level, const char* module, const char* forma
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    logger->log(spdLevel, "[{}] {}", module != nullptr ? module : "", text);
+    logger->log(spdLevel, "[{}] {}", tag, vrt::RepeatedLines::WithHeldBack(text, heldBack));
 }

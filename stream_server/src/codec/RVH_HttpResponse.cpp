@@ -15,6 +15,12 @@ void RVH_HttpResponse::clear()
     RVH_HttpMessage::clear();
     m_status = 200;
     m_reason = "OK";
+    m_sharedBody.reset();
+}
+
+int RVH_HttpResponse::bodyLength() const
+{
+    return m_sharedBody != nullptr ? static_cast<int>(m_sharedBody->size()) : contentLength();
 }
 
 }  // namespace pelliton

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "codec/RVH_HttpMessage.h"
+#include "util/RVH_SharedBytes.h"
 
 namespace pelliton {
 
@@ -21,7 +23,16 @@ public:
     // Back to a fresh response: 200 "OK", no headers, no content.
     void clear();
 
+    // A body that stays with its owner and is sent from there, in place of the content; none
+    // when null.
+    void setSharedBody(RVH_SharedBytes body) { m_sharedBody = std::move(body); }
+    // Hands the shared body over, leaving none.
+    RVH_SharedBytes takeSharedBody() { return std::move(m_sharedBody); }
+    // The bytes of the body, shared or not.
+    int bodyLength() const;
+
 private:
+    RVH_SharedBytes m_sharedBody;
     int m_status = 200;
     std::string m_reason = "OK";
 };

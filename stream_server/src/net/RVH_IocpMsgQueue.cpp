@@ -578,6 +578,16 @@ void RVH_IocpMsgQueue::CountOutput(RVH_Session& session, const RVH_Message& mess
     }
 }
 
+bool RVH_IocpMsgQueue::ReplyOverBound(const RVH_Session& session,
+                                      const RVH_Message& reply) const
+{
+    const int64_t cost = reply.cost();
+    return (m_settings.outputLimit > 0 &&
+            session.m_queuedBytes + cost > m_settings.outputLimit) ||
+           (m_settings.replyLimit > 0 &&
+            m_group.replyBytes() + cost > m_settings.totalReplyLimit);
+}
+
 bool RVH_IocpMsgQueue::RepliesOverBound(const RVH_Session& session) const
 {
     return m_settings.replyLimit > 0 && session.m_replyBytes > 0 &&
@@ -674,7 +684,9 @@ void RVH_IocpMsgQueue::EndTask(void* argument)
     }
     session->m_handler->close();
     session->m_handlerClosed = true;
-    RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) close, %s", RVH_SessionKey(session->m_id),
+    // A connection that ended as it should (a player's playlist reload) is routine.
+    RVH_Log(session->m_endKind == END_CLOSE ? RVH_LOG_DEBUG : RVH_LOG_NOTICE,
+            "session(%d.%d) close, %s", RVH_SessionKey(session->m_id),
             RVH_SessionSequence(session->m_id), session->m_closeStats.c_str());
     session->closeSocket();
     loop->m_reactor.post([loop, session] { loop->FreeSession(session); });

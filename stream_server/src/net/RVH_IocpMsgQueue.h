@@ -111,6 +111,9 @@ private:
     // Whether the replies waiting for the connection, or for all connections, are past their
     // bounds: its next requests wait.
     bool RepliesOverBound(const RVH_Session& session) const;
+    // Whether queuing the reply would take the connection past its output bound, or all
+    // connections' replies past theirs.
+    bool ReplyOverBound(const RVH_Session& session, const RVH_Message& reply) const;
     void FreeSession(RVH_Session* session);
     std::string Stats(const RVH_Session& session) const;
 

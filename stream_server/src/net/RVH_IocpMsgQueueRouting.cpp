@@ -181,6 +181,15 @@ void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_Sessi
     } else if (target == nullptr) {
         last = message->markFailed(id);
         LogId(RVH_LOG_WARNING, "session(%d.%d) invalid, unknown TO", id);
+    } else if (id == from && ReplyOverBound(*target, *message)) {
+        // A reply counts at what it holds in memory, as everything else sent to a connection:
+        // one that would hold more than the bounds allow is not kept for a peer that may never
+        // read it.
+        last = message->markFailed(id);
+        LogId(RVH_LOG_WARNING, "session(%d.%d) reply passes its output bound, closed", id);
+        target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+        if (!target->m_running)
+            ErrorPath(*target, END_ERROR);
     } else if (id != from && target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN &&
                m_settings.outputLimit > 0 &&
                target->m_queuedBytes + message->cost() > m_settings.outputLimit) {

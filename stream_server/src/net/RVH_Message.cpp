@@ -29,8 +29,10 @@ int RVH_Message::cost() const
 {
     // The allocators' headers of the message and its header text.
     constexpr int kAllocationHeaders = 32;
-    return static_cast<int>(sizeof(RVH_Message)) + m_header.size() + kAllocationHeaders + size() -
-           m_header.length();
+    int total = static_cast<int>(sizeof(RVH_Message)) + m_header.size() + kAllocationHeaders;
+    for (int i = 0; i < m_blocks.count(); ++i)
+        total += m_blocks.getItem(i)->cost();
+    return total;
 }
 
 bool RVH_Message::Move(RVH_SessionId id, std::vector<RVH_SessionId>& into)

@@ -29,7 +29,7 @@ public:
     // Header length plus the sizes of the blocks.
     int size() const;
     // What the message holds in memory while it waits: itself, the room of its header text and
-    // its blocks.
+    // what its blocks hold on their own account.
     int cost() const;
 
     // Read these once the message is complete, or before it is routed.

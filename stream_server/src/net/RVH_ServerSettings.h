@@ -13,15 +13,16 @@ struct RVH_ServerSettings {
     int workerThreads = 4;
     int maxConnections = 256;
     int requestQueueLimit = 128;
-    // Bytes that others may queue to a connection and it has not read yet; past them it is
-    // closed. 0 or less: no bound. Queued bytes count at what they cost in memory.
+    // Bytes that may wait queued to a connection, its own replies with what others send it;
+    // past them it is closed. 0 or less: no bound. Queued bytes count at what they cost in
+    // memory: bytes shared by many messages (a segment) count once, with their owner.
     int outputLimit = 8 * 1024 * 1024;
     // Replies to a connection's own requests that may wait unread before its next requests are
     // read no more (the peer's sending then stops in the kernel); reading goes on once they are
     // sent. 0 or less: no bound, and none for all connections either.
     int replyLimit = 64 * 1024;
     // The same for all connections together: past it, a connection whose replies wait is read no
-    // more.
+    // more, and a reply that would pass it closes its connection.
     int64_t totalReplyLimit = 32 * 1024 * 1024;
     std::string busyText = "System busy, try again later.";
 };

@@ -140,7 +140,7 @@ void HlsSession::Segment(const MorvexDetailData& packet)
         m_filling = TakeBuffer();
         SegmentBuffer& first = m_segments[static_cast<std::size_t>(m_filling)];
         first.state = 1;
-        first.data.clear();
+        first.data = NewSegmentData();
         m_segmentStart = packet.timeStamp;
         m_lastTime = packet.timeStamp;
     } else if (key) {
@@ -159,11 +159,11 @@ void HlsSession::Segment(const MorvexDetailData& packet)
             m_frameInterval = packet.timeStamp - m_lastTime;
         m_lastTime = packet.timeStamp;
     }
-    std::vector<uint8_t>& data = m_segments[static_cast<std::size_t>(m_filling)].data;
+    // Only this thread touches the filling segment's bytes: no request is given them before the
+    // cut.
+    std::vector<uint8_t>& data = *m_segments[static_cast<std::size_t>(m_filling)].data;
     if (data.size() + packet.length > kMaxSegmentBytes)
         return;
-    if (data.capacity() == 0)
-        data.reserve(kSegmentReserve);
     data.insert(data.end(), packet.data, packet.data + packet.length);
 }
 
@@ -200,7 +200,7 @@ void HlsSession::Cut(uint32_t durationMs, bool discontinuity)
     SegmentBuffer& next = m_segments[static_cast<std::size_t>(m_filling)];
     next.state = 1;
     next.name.clear();
-    next.data.clear();
+    next.data = NewSegmentData();
 }
 
 void HlsSession::EndStream()
@@ -209,22 +209,38 @@ void HlsSession::EndStream()
         // The last frame lasts as long as the one before it.
         Cut(m_lastTime - m_segmentStart + m_frameInterval, true);
         std::lock_guard<std::mutex> guard(m_segmentLock);
-        m_segments[static_cast<std::size_t>(m_filling)].state = 0;
+        SegmentBuffer& unused = m_segments[static_cast<std::size_t>(m_filling)];
+        unused.state = 0;
+        unused.data.reset();
         m_filling = -1;
     }
     m_playlist.SetEnded(true);
 }
 
-bool HlsSession::CopySegment(const std::string& name, std::string& out)
+RVH_SharedBytes HlsSession::FindSegment(const std::string& name)
 {
     std::lock_guard<std::mutex> guard(m_segmentLock);
     for (const SegmentBuffer& segment : m_segments) {
-        if ((segment.state == 2 || segment.state == 3) && segment.name == name) {
-            out.assign(segment.data.begin(), segment.data.end());
-            return true;
-        }
+        if ((segment.state == 2 || segment.state == 3) && segment.name == name)
+            return segment.data;
     }
-    return false;
+    return nullptr;
+}
+
+uint32_t HlsSession::ServedAfterEndMs()
+{
+    std::lock_guard<std::mutex> guard(m_segmentLock);
+    uint32_t playlistMs = 0;
+    for (const int listed : m_listed)
+        playlistMs += m_segments[static_cast<std::size_t>(listed)].durationMs;
+    return 2 * playlistMs;
+}
+
+std::shared_ptr<std::vector<uint8_t>> HlsSession::NewSegmentData()
+{
+    auto data = std::make_shared<std::vector<uint8_t>>();
+    data->reserve(kSegmentReserve);
+    return data;
 }
 
 int HlsSession::TakeBuffer()
@@ -238,7 +254,7 @@ int HlsSession::TakeBuffer()
             // Its time is over: the memory goes back.
             segment.state = 0;
             segment.name.clear();
-            std::vector<uint8_t>().swap(segment.data);
+            segment.data.reset();
         }
         if (segment.state == 0 && found < 0)
             found = static_cast<int>(index);

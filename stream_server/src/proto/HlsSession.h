@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "proto/LivePlaylist.h"
 #include "publish/IPublishSession.h"
 #include "util/RVH_Clock.h"
+#include "util/RVH_SharedBytes.h"
 
 namespace pelliton {
 
@@ -42,14 +44,20 @@ public:
     static int OnPacket(MorvexDetailData* packet, void* user);
 
     std::string RenderPlaylist() { return m_playlist.Render(); }
-    // Copies the closed segment of that name, listed or left the playlist a short while ago;
-    // false when none is held.
-    bool CopySegment(const std::string& name, std::string& out);
+    // The closed segment of that name, listed or left the playlist a short while ago, shared
+    // with every request that sends it; null when none is held.
+    RVH_SharedBytes FindSegment(const std::string& name);
     int SegmentSeconds() const { return m_segmentSeconds; }
+    // Once the stream ended: how long a player that read the ended playlist just now may still
+    // fetch what it lists, playing the segments before in real time (twice the playlist's
+    // duration, as a segment that leaves the playlist stays for its own and the playlist's).
+    uint32_t ServedAfterEndMs();
 
 private:
     struct SegmentBuffer {
-        std::vector<uint8_t> data;
+        // Replaced, never cleared, when the buffer takes a new segment: requests still sending
+        // the old bytes hold them until they are done, and they go back then.
+        std::shared_ptr<std::vector<uint8_t>> data;
         int state = 0;  // 0 free, 1 filling, 2 listed, 3 left the playlist and still served
         std::string name;
         uint32_t durationMs = 0;
@@ -65,6 +73,8 @@ private:
     // A free buffer for the next segment, made free from an expired one or added; under the
     // segment lock.
     int TakeBuffer();
+    // Fresh bytes for a filling segment: the old ones may still be sent.
+    static std::shared_ptr<std::vector<uint8_t>> NewSegmentData();
     int64_t NowMs() const;
 
     void* m_transform = nullptr;

@@ -1,6 +1,7 @@
 #include "proto/RVH_HlsHandler.h"
 
 #include <string>
+#include <utility>
 
 #include "codec/RVH_HttpRange.h"
 #include "proto/HlsSession.h"
@@ -36,11 +37,11 @@ int RVH_HlsHandler::handle(RVH_HttpRequest& request, RVH_HttpResponse& response)
     } else if (slash == std::string::npos) {
         ServePlaylist(session->RenderPlaylist(), request, response);
     } else {
-        std::string segment;
-        if (session->CopySegment(path, segment)) {
+        // Every request of the segment sends from the one copy the session holds.
+        if (RVH_SharedBytes segment = session->FindSegment(path)) {
             // RFC 8216 4.3.2: players pick the segment parser by this type.
             response.addHeader("Content-Type", "video/mp2t");
-            response.appendContent(segment.data(), static_cast<int>(segment.size()));
+            response.setSharedBody(std::move(segment));
         } else {
             response.setStatus(404);
         }

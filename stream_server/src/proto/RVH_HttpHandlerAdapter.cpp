@@ -8,8 +8,10 @@
 #include <ctime>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "proto/RVH_HttpDate.h"
+#include "net/RVH_SharedMsgBlock.h"
 #include "proto/RVH_HttpResponseMsgBlock.h"
 
 namespace pelliton {
@@ -113,13 +115,19 @@ void RVH_HttpHandlerAdapter::WriteReply(RVH_HttpResponse& reply, RVH_Response& r
             AppendHeader(header, reply.headerName(i), reply.headerValue(i));
     }
     // Even an empty body is announced, so a kept connection never waits for more.
-    AppendHeader(header, "Content-Length", Decimal(reply.contentLength(), number));
+    AppendHeader(header, "Content-Length", Decimal(reply.bodyLength(), number));
     AppendHeader(header, "Date", RVH_HttpDate(time(nullptr)));
     if (FirstHeader(reply, "Content-Type") < 0)
         AppendHeader(header, "Content-Type", "text/html; charset=ISO-8859-1");
     AppendHeader(header, "Server", "ravhost");
     header.add("\r\n", 2);
-    if (withBody && reply.contentLength() > 0)
+    // The reply, kept for the connection's next request, holds no shared body once it is sent.
+    RVH_SharedBytes shared = reply.takeSharedBody();
+    if (!withBody)
+        return;
+    if (shared != nullptr && !shared->empty())
+        response.getMessage()->addBlock(new RVH_SharedMsgBlock(std::move(shared)));
+    else if (reply.contentLength() > 0)
         response.getMessage()->addBlock(new RVH_HttpResponseMsgBlock(reply.takeContent()));
 }
 

@@ -4,8 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
+
+#include "vrt/RepeatedLines.h"
 
 namespace pelliton {
 
@@ -26,12 +29,17 @@ void RVH_StdoutLogSink(int, const char* text)
 
 void RVH_Log(int level, const char* format, ...)
 {
+    const RVH_LogSink sink = g_sink.load();
+    long heldBack = 0;
+    if (sink == &RVH_StdoutLogSink &&
+        (level > RVH_LOG_INFO || !vrt::RepeatedLines::Process().Pass(format, heldBack)))
+        return;
     char text[kLineMax];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    g_sink.load()(level, text);
+    sink(level, vrt::RepeatedLines::WithHeldBack(text, heldBack).c_str());
 }
 
 RVH_LogSink RVH_SetLogSink(RVH_LogSink sink)

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "EngineTestKit.h"
+#include "LibavLogLines.h"
 #include "LibavLogCapture.h"
+#include "ProcessOutputCapture.h"
 #include "RunCommand.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
@@ -456,4 +458,26 @@ TEST_F(LocalFileTaskTest, ThreePassesAndTheEndLogNothingAndLoseNoPicture)
     EXPECT_EQ(pulled.errors, "");
     EXPECT_TRUE(task.End());
     EXPECT_EQ(LibavLogCapture::Text(), "");
+}
+
+// A one-second recording with sound published on loop ten times while a player reloads its
+// playlist: every layer's log lines together stay few, as a repeated line is written once with
+// its count and routine requests are not logged.
+TEST_F(LocalFileTaskTest, TenLoopsOfAShortRecordingLogFewLines)
+{
+    // As the program does in its main.
+    ravlink::InstallLibavLogLines();
+    ProcessOutputCapture output;
+    LocalTask task(testenv::Fixture("publish_short_alaw.rec"), RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const Decoded pulled =
+        PullDecoded(RVH_PUBLISH_HLS, 0, task.name, 10 * 25, "-http_persistent 0");
+    EXPECT_GE(pulled.crcs.size(), 200U);
+    EXPECT_TRUE(task.End());
+    const std::string log = output.Finish();
+    const long lines = std::count(log.begin(), log.end(), '\n');
+    EXPECT_LT(lines, 100) << log;
+    // The player's requests, each on a connection of its own, ended as they should.
+    EXPECT_EQ(log.find(" close, "), std::string::npos) << log;
 }

@@ -54,4 +54,11 @@ ff -f lavfi -i "aevalsrc='$(tone 0)':s=8000:d=4,asetnsamples=n=320" -c:a pcm_ala
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_alaw.rec" \
    "$fixtures_out/av_sound_alaw.nut" alaw
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_none.rec"
+# One second of pictures and G.711 sound, which the tests publish on loop.
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=1" -c:v libx264 -preset veryfast \
+   -pix_fmt yuv420p -g 25 -bf 2 -f mpegts "$fixtures_out/short_video.ts"
+ff -f lavfi -i "sine=sample_rate=8000:duration=1,asetnsamples=n=320" -c:a pcm_alaw -f nut \
+   "$fixtures_out/short_sound_alaw.nut"
+"$make_publish_recording" "$fixtures_out/short_video.ts" "$1/publish_short_alaw.rec" \
+   "$fixtures_out/short_sound_alaw.nut" alaw
 fixtures_done

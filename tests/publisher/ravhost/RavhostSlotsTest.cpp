@@ -7,11 +7,13 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "LoopbackClient.h"
 #include "PeerFlood.h"
 #include "RavhostServerFixture.h"
+#include "StalledSegmentReaders.h"
 #include "TestEnv.h"
 #include "api/RavhostServer.h"
 
@@ -189,6 +191,72 @@ TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
         10, request, 100000);
     EXPECT_GE(rise, 0);
     EXPECT_LT(rise, 64 * 1024) << "KiB";
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+TEST_F(RavhostSlots, ADeletedHlsPointEndsItsPlaylistWhileItsSegmentsAreServed)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), 0);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_HLS, stream, "door.m3u8");
+    // Half speed: the source is still going when the task is deleted.
+    auto pusher = std::async(std::launch::async, [&] { Push(publish, stream, 0.5); });
+    ASSERT_TRUE(WaitFor([&] { return ListedSegments("door") >= 1; }));
+    const std::string log = testing::TempDir() + "door_gst.log";
+    std::remove(log.c_str());
+    auto player = std::async(std::launch::async, [&] {
+        return RunCommand("timeout 60 stdbuf -oL gst-launch-1.0 souphttpsrc location='" +
+                          HlsUrl("door") +
+                          "' ! hlsdemux ! tsdemux ! h264parse ! avdec_h264 ! fakesink > " + log +
+                          " 2>&1; echo exit=$?");
+    });
+    ASSERT_TRUE(WaitFor([&] { return ReadText(log).find("PREROLLED") != std::string::npos; }));
+    // As the publisher deletes a task.
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+
+    testnet::LoopbackClient client(m_config.httpPort);
+    client.Send("GET /door.m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::string playlist = client.ReceiveReply(30000);
+    EXPECT_EQ(0u, playlist.find("HTTP/1.1 200")) << playlist;
+    EXPECT_NE(std::string::npos, playlist.find("#EXT-X-ENDLIST")) << playlist;
+    int segments = 0;
+    std::istringstream lines(playlist.substr(playlist.find("\r\n\r\n") + 4));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        line.erase(line.find_last_not_of('\r') + 1);
+        testnet::LoopbackClient fetch(m_config.httpPort);
+        fetch.Send("GET /" + line + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(0u, fetch.ReceiveReply(30000).find("HTTP/1.1 200")) << line;
+        ++segments;
+    }
+    EXPECT_GE(segments, 1);
+    // GStreamer plays what is listed to its end: an end of stream, not an error.
+    EXPECT_EQ(std::future_status::ready, player.wait_for(std::chrono::seconds(30)));
+    pusher.get();
+    EXPECT_NE(std::string::npos, player.get().find("exit=0")) << ReadText(log);
+}
+
+TEST_F(RavhostSlots, PeersThatNeverReadHugeSegmentsCostBoundedMemory)
+{
+    // A 2 s segment of 50 pictures of 600 kB (a 240 Mbit/s stream, 30 MB as 10 s of 24 Mbit/s
+    // make), cut by the 51st picture.
+    const TestStream stream = MakeBigPictureStream(testenv::Fixture("h264.ps"), 53, 600 * 1000);
+    ASSERT_FALSE(stream.packets.empty());
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_HLS, stream, "big.m3u8");
+    ASSERT_TRUE(Push(publish, stream, 1000));
+    ASSERT_TRUE(WaitFor([&] { return ListedSegments("big") > 0; }));
+    const std::string segment = "/big.m3u8/segbig0.ts";
+    testnet::LoopbackClient whole(m_config.httpPort);
+    whole.Send("GET " + segment + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_GT(whole.ReceiveReply(30000).size(), 29u * 1000 * 1000);
+
+    const testnet::StalledReaders readers =
+        testnet::StallSegmentReaders(m_config.httpPort, segment, "/big.m3u8", 60);
+    EXPECT_GE(readers.riseKiB, 0);
+    EXPECT_LT(readers.riseKiB, 64 * 1024) << "KiB";
+    EXPECT_EQ(0u, readers.playlistReply.find("HTTP/1.1 200")) << readers.playlistReply;
+    EXPECT_NE(std::string::npos, readers.playlistReply.find("segbig0.ts"));
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 

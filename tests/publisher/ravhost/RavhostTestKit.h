@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,9 @@ struct TestStream {
 
 // The video of `path` (H.264) and, unless audioCodec is 0, its first audio stream as that codec.
 TestStream MakeStream(const std::string& path, uint16_t audioCodec);
+// `count` key pictures of `bytes` each, 25 a second, video only (see pstest::BigPictures): for
+// tests that need huge segments without encoding them.
+TestStream MakeBigPictureStream(const std::string& path, int count, std::size_t bytes);
 // A 4 s stream of noise pictures (a few MB), video only: for tests that must fill queues.
 std::string NoisyProgramStream();
 

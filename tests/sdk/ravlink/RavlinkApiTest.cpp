@@ -2,16 +2,22 @@
 // mapping of the libraries' results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
+#include "LibavLogLines.h"
+#include "ProcessOutputCapture.h"
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "UrlScheme.h"
 #include "http/UrlUserInfo.h"
+#include "vrt/RepeatedLines.h"
 
 using namespace ravlink;
 
@@ -118,6 +124,22 @@ TEST(UrlScheme, OnlyNetworkSchemes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SchemeOf(c.url), c.scheme) << c.url;
+}
+
+TEST(LibavLogLines, RoutineAndRepeatedLinesOfFfmpegStayOutOfTheLog)
+{
+    // As the programs do in their main.
+    InstallLibavLogLines();
+    ProcessOutputCapture output;
+    // What a pulled HLS source says at every playlist reload.
+    av_log(nullptr, AV_LOG_INFO, "Opening '%s' for reading\n", "http://127.0.0.1/live.m3u8");
+    // What every packet of a looping or jumping source may say.
+    for (int i = 0; i < 100; ++i)
+        av_log(nullptr, AV_LOG_WARNING, "DTS %d < %d out of order\n", i, i + 1);
+    const std::string log = output.Finish();
+    av_log_set_callback(&av_log_default_callback);
+    EXPECT_EQ(log.find("Opening"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), vrt::RepeatedLines::kBurst) << log;
 }
 
 TEST(ResultMapping, LibraryResultsBecomeRvlErrors)

@@ -47,7 +47,7 @@ SlotServer::~SlotServer()
     EndFarewells();
     m_server.shutdown();
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
-        Destroy(slot);
+        InSlot(slot, [&](PublishSlot& entry) { return Free(slot, entry); });
 }
 
 int SlotServer::Start(int maxConnections)
@@ -103,6 +103,35 @@ int32_t SlotServer::Create(const std::string& name, const void* header, int32_t 
         for (const std::string& prefix : kRtspPrefixes)
             names.push_back(prefix + name);
     }
+    // An ended point of the same name makes way for the new one, as do those whose segments
+    // are no longer served; with no slot free, the ended points go too.
+    const auto now = std::chrono::steady_clock::now();
+    FreeRetired([&](int32_t slot) {
+        return m_retiredUntil[static_cast<std::size_t>(slot)] <= now ||
+               m_names[static_cast<std::size_t>(slot)].front() == names.front();
+    });
+    int32_t result = CreateIn(names, name, header, headerLength);
+    if (result == PEL_ERR_NO_FREE_SLOT) {
+        FreeRetired([](int32_t) { return true; });
+        result = CreateIn(names, name, header, headerLength);
+    }
+    return result;
+}
+
+template <typename Pred>
+void SlotServer::FreeRetired(Pred pred)
+{
+    for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot) {
+        PublishSlot* entry = m_table.Slot(slot);
+        std::lock_guard<std::mutex> guard(entry->slotLock);
+        if (m_retired[static_cast<std::size_t>(slot)] && pred(slot))
+            Free(slot, *entry);
+    }
+}
+
+int32_t SlotServer::CreateIn(const std::vector<std::string>& names, const std::string& name,
+                             const void* header, int32_t headerLength)
+{
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot) {
         PublishSlot* entry = m_table.Slot(slot);
         std::lock_guard<std::mutex> guard(entry->slotLock);
@@ -213,17 +242,37 @@ PelError SlotServer::Input(int32_t slot, const uint8_t* data, int32_t length)
 PelError SlotServer::Destroy(int32_t slot)
 {
     return InSlot(slot, [&](PublishSlot& entry) {
-        m_table.RemovePublishNames(slot);
-        // A started session stops before it goes: its transform's callbacks end first.
-        if (entry.state == PUBLISH_SLOT_STARTED)
-            entry.session->Stop();
-        EndPlayers(slot, entry);
-        std::unique_ptr<IPublishSession> doomed;
-        std::lock_guard<std::mutex> sessionGuard(entry.sessionLock);
-        doomed = std::move(entry.session);
-        entry.state = PUBLISH_SLOT_STOPPED;
-        return PEL_OK;
+        return m_kind == HLS ? Retire(slot, entry) : Free(slot, entry);
     });
+}
+
+PelError SlotServer::Retire(int32_t slot, PublishSlot& entry)
+{
+    // Its players read the ended playlist and fetch the segments it lists, as they would after
+    // a stop; a playlist that vanished instead would end them with an error.
+    if (entry.state == PUBLISH_SLOT_STARTED)
+        entry.session->Stop();
+    entry.state = PUBLISH_SLOT_STOPPED;
+    const auto served = std::chrono::milliseconds(
+        static_cast<HlsSession&>(*entry.session).ServedAfterEndMs());
+    m_retired[static_cast<std::size_t>(slot)] = true;
+    m_retiredUntil[static_cast<std::size_t>(slot)] = std::chrono::steady_clock::now() + served;
+    return PEL_OK;
+}
+
+PelError SlotServer::Free(int32_t slot, PublishSlot& entry)
+{
+    m_table.RemovePublishNames(slot);
+    // A started session stops before it goes: its transform's callbacks end first.
+    if (entry.state == PUBLISH_SLOT_STARTED)
+        entry.session->Stop();
+    EndPlayers(slot, entry);
+    std::unique_ptr<IPublishSession> doomed;
+    std::lock_guard<std::mutex> sessionGuard(entry.sessionLock);
+    doomed = std::move(entry.session);
+    entry.state = PUBLISH_SLOT_STOPPED;
+    m_retired[static_cast<std::size_t>(slot)] = false;
+    return PEL_OK;
 }
 
 int SlotServer::OnSessionMessage(int32_t slot, const char* text, void* user)

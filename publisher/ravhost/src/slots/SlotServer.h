@@ -50,6 +50,8 @@ public:
     PelError StartPublish(int32_t slot);
     PelError StopPublish(int32_t slot);
     PelError Input(int32_t slot, const uint8_t* data, int32_t length);
+    // RTSP: the point goes at once. HLS: it ends and stays served, under its name, as long as
+    // the segments of its ended playlist are, unless a new point takes its name or its slot.
     PelError Destroy(int32_t slot);
     // PLAY requests that the RTSP point of that stream name has answered (0 for HLS).
     int PlayRequests(const std::string& name);
@@ -57,6 +59,16 @@ public:
 private:
     template <typename Call>
     PelError InSlot(int32_t slot, Call call);
+    // Create in the first free slot, or PEL_ERR_NO_FREE_SLOT.
+    int32_t CreateIn(const std::vector<std::string>& names, const std::string& name,
+                     const void* header, int32_t headerLength);
+    // Ends an HLS point that is destroyed: its playlist says it ended while it stays served.
+    PelError Retire(int32_t slot, pelliton::PublishSlot& entry);
+    // The slot's names and session go; under the slot lock.
+    PelError Free(int32_t slot, pelliton::PublishSlot& entry);
+    // Frees every retired slot that `pred` picks, each under its slot lock.
+    template <typename Pred>
+    void FreeRetired(Pred pred);
     // A stop ends the players (below).
     PelError Move(int32_t slot, int state);
     // Registers the slot's names; on failure none stays registered.
@@ -78,6 +90,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::array<std::atomic<int>, PEL_MAX_PUBLISH_SLOTS> m_plays{};
     std::array<std::vector<std::string>, PEL_MAX_PUBLISH_SLOTS> m_names;  // under the slot lock
+    // HLS points destroyed and still served, and until when; under the slot lock.
+    std::array<bool, PEL_MAX_PUBLISH_SLOTS> m_retired{};
+    std::array<std::chrono::steady_clock::time_point, PEL_MAX_PUBLISH_SLOTS> m_retiredUntil{};
 };
 
 }  // namespace ravhost
