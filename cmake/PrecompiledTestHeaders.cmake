@@ -17,20 +17,21 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 option(SUITE_TEST_PCH "Test executables reuse precompiled outside headers" ${_suite_pch_default})
 
-set(SUITE_QTTEST_PCH_HEADERS
-  <QtTest> <QApplication> <QLabel> <QLineEdit> <QPushButton> <QComboBox> <QMenu> <QAction>
-  <QTimer> <QTemporaryDir> <string> <vector> <thread> <chrono> <functional> <memory> <filesystem>)
-set(SUITE_GTEST_PCH_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <thread> <chrono> <atomic> <mutex>
-  <functional> <memory> <fstream> <filesystem> <future>)
+# A precompiled header comes before everything in a source, so it could supply a declaration that a
+# source never includes: such a source builds with clang and fails with gcc. So each kind's header
+# is the one header of its test framework, and a source reuses it only where its own leading
+# includes, before any of ours or any code, name that header: there it changes nothing but the
+# time. Nearly every test source begins so; the others compile without it.
+set(SUITE_QTTEST_PCH_HEADER QtTest)
+set(SUITE_GTEST_PCH_HEADER gtest/gtest.h)
+# Tests that check a header compiles as C hold a C source, and reuse a small C header.
+set(SUITE_C_PCH_HEADER stddef.h)
 set(SUITE_TEST_PCH_FLAGS -fPIC -pthread)
 
 function(_suite_pch_holder holder)
   if(TARGET ${holder})
     return()
   endif()
-  # Tests that check a header compiles as C hold a C source, and so reuse a C header as well: a
-  # small one.
   set(sources "${CMAKE_BINARY_DIR}/pch/${holder}.cpp" "${CMAKE_BINARY_DIR}/pch/${holder}.c")
   foreach(source IN LISTS sources)
     file(WRITE "${source}" "")
@@ -43,14 +44,32 @@ function(_suite_pch_holder holder)
     target_include_directories(${holder} PRIVATE
                                $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${holder} PRIVATE QT_TESTLIB_LIB)
-    set(headers ${SUITE_QTTEST_PCH_HEADERS})
+    set(header ${SUITE_QTTEST_PCH_HEADER})
   else()
-    target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
-    set(headers ${SUITE_GTEST_PCH_HEADERS})
+    target_link_libraries(${holder} PRIVATE GTest::gtest)
+    set(header ${SUITE_GTEST_PCH_HEADER})
   endif()
-  list(TRANSFORM headers REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
-  target_precompile_headers(${holder} PRIVATE ${headers}
-                            "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+  target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>"
+                            "$<$<COMPILE_LANGUAGE:C>:<${SUITE_C_PCH_HEADER}$<ANGLE-R>>")
+endfunction()
+
+# Whether the file `source` begins, after comments, with a block of system includes that names
+# `header`, in `out`.
+function(_suite_leads_with source header out)
+  set(${out} FALSE PARENT_SCOPE)
+  file(STRINGS "${source}" lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*(//.*)?$")
+      continue()
+    endif()
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      return()
+    endif()
+    if(CMAKE_MATCH_1 STREQUAL header)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # suite_use_test_pch(target qttest|gtest)
@@ -61,4 +80,20 @@ function(suite_use_test_pch target kind)
   _suite_pch_holder(suite_${kind}_pch)
   target_compile_options(${target} PRIVATE ${SUITE_TEST_PCH_FLAGS})
   target_precompile_headers(${target} REUSE_FROM suite_${kind}_pch)
+  string(TOUPPER "${kind}" kind)
+  get_target_property(sources ${target} SOURCES)
+  # moc's output, made at build time, holds the test's own headers first.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(header ${SUITE_${kind}_PCH_HEADER})
+    if(path MATCHES "\\.c$")
+      set(header ${SUITE_C_PCH_HEADER})
+    endif()
+    _suite_leads_with("${path}" "${header}" leads)
+    if(NOT leads)
+      set_source_files_properties("${path}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -30,6 +30,21 @@ constexpr int64_t kPlayingAtLeast = 40 * kMiB;
 // ...and give back all but this once they are done.
 constexpr int64_t kKeptAtMost = 24 * kMiB;
 
+// The resident size shows what the programs' heap gives back only where that heap is the
+// allocator: under a sanitizer, its own allocator holds freed memory by rules of its own. The
+// ports still play and end there, for the sanitizer's checks.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kProgramsOwnHeap = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kProgramsOwnHeap = false;
+#else
+constexpr bool kProgramsOwnHeap = true;
+#endif
+#else
+constexpr bool kProgramsOwnHeap = true;
+#endif
+
 // The programs set their heap policy in main, before any thread starts; so does this test.
 const bool kHeapPolicySet = [] {
     pendula::SetProgramHeapPolicy();
@@ -70,8 +85,9 @@ protected:
     // says; the resident size while they played in `playing`.
     void PlayAndEnd(int ports, int64_t& playing)
     {
-        std::array<ScopedPort, kPorts> opened;
+        // Declared first, destroyed last: on every path, a port is freed before its recorder.
         std::array<CallbackRecorder, kPorts> recorders;
+        std::array<ScopedPort, kPorts> opened;
         for (int i = 0; i < ports; ++i) {
             ASSERT_GE(opened[i].get(), 0);
             recorders[i].Attach(opened[i].get());
@@ -85,6 +101,8 @@ protected:
         for (int i = 0; i < ports; ++i) {
             ASSERT_NO_FATAL_FAILURE(End(opened[i].get(), recorders[i]));
         }
+        if (!kProgramsOwnHeap)
+            return;
         // The ports stay open as the case left them while the resident size is read.
         ASSERT_TRUE(WaitUntil([&] { return ResidentBytes() <= m_base + kKeptAtMost; },
                               std::chrono::seconds(20)))
@@ -126,6 +144,9 @@ TEST_P(KinetraMemory, PlayedPortsGiveTheirMemoryBack)
     }
     m_base = ResidentBytes();
     ASSERT_NO_FATAL_FAILURE(PlayAndEnd(kPorts, playing));
+    if (!kProgramsOwnHeap)
+        GTEST_SKIP() << "the ports played and ended; their memory is not measured: a sanitizer's "
+                        "allocator holds it, not the programs' heap";
     EXPECT_GE(playing, m_base + kPlayingAtLeast) << "the ports hardly used memory: nothing to see";
 }
 
