@@ -127,7 +127,7 @@ void RtspPlayWndTest::pulledSoundIsDecoded()
     SoundBlocks blocks;  // outlives the window, whose port calls it until closed
     CPlayWnd wnd(0, nullptr);
     wnd.resize(320, 240);
-    QVERIFY(OpenPeerStream(wnd, peer, 0));
+    QVERIFY(OpenStream(wnd, peer.Url(), 0));
     auto* surface = wnd.findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
     QVERIFY(surface != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!surface->CurrentFrame().isNull(), kWaitMs);
