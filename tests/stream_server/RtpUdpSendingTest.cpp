@@ -25,7 +25,8 @@ constexpr uint32_t kPictureTicks = 3600;
 class UdpSending : public ::testing::Test {
 protected:
     UdpSending()
-        : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t) {},
+        : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t,
+                      const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
                    })

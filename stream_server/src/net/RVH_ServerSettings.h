@@ -13,8 +13,9 @@ struct RVH_ServerSettings {
     int workerThreads = 4;
     int maxConnections = 256;
     int requestQueueLimit = 128;
-    // Bytes that others may queue to a connection and it has not read yet; past them it is
-    // closed. 0 or less: no bound. Queued bytes count at what they cost in memory.
+    // Bytes that others may queue to a connection and it has not read yet; past them it loses
+    // whole pictures up to a key picture (PictureGate), and it is closed only once a write has
+    // waited `timeout`. 0 or less: no bound. Queued bytes count at what they cost in memory.
     int outputLimit = 8 * 1024 * 1024;
     // Replies to a connection's own requests that may wait unread before its next requests are
     // read no more (the peer's sending then stops in the kernel); reading goes on once they are

@@ -58,29 +58,8 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
             if (found == m_tracks.end() || found->second->released)
                 continue;
             Track& track = *found->second;
-            const bool picture = unit->kind == RtpUnit::PICTURE;
-            if (picture && unit->continues) {
-                // The rest of a picture goes where its first part went, room or not.
-                if (track.takingPicture)
-                    Push(track, unit);
-                continue;
-            }
-            if (picture)
-                track.takingPicture = false;
-            if (picture && track.waitingForKey && !unit->key)
-                continue;
-            // The media is bounded; a parameter-set packet, a report or a BYE, a few bytes now
-            // and then, is not.
-            const bool media = picture || unit->kind == RtpUnit::SOUND;
-            if (media && track.queuedBytes + size > kQueueBytes) {
-                // Whole pictures only: what depends on a lost picture goes too.
-                track.waitingForKey = track.waitingForKey || picture;
-                continue;
-            }
-            if (picture)
-                track.waitingForKey = false;
-            track.takingPicture = picture;
-            Push(track, unit);
+            if (track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= kQueueBytes))
+                Push(track, unit);
         }
         m_queued = true;
     }

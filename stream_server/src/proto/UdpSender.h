@@ -1,11 +1,8 @@
 // Sends the media of UDP client tracks on a thread of its own, so that the host pushing packets
 // never waits for a socket, however many players there are: the source keeps its pace and a
 // player that falls behind loses pictures. Each track has a bounded queue of whole units (see
-// RtpUnit). A track with no room for a picture loses it and every picture after it up to the next
-// key picture, so its player never gets a broken picture and decodes again from there. A picture
-// sent in parts is taken or lost by its first part: a taken picture's later parts always go in,
-// so a queue may pass its bound by the rest of one picture. A socket
-// that is full keeps the rest of its unit for the next pass. An encrypting track's packets are
+// RtpUnit); which of them a track without room takes, its PictureGate decides. A socket that is
+// full keeps the rest of its unit for the next pass. An encrypting track's packets are
 // protected here, by the one thread that sends them. Owned by one publish's fan-out; its thread
 // is started by the constructor and stopped and joined by the destructor only.
 #pragma once
@@ -21,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/PictureGate.h"
 #include "proto/RtpUnit.h"
 #include "proto/RtspClient.h"
 
@@ -57,8 +55,7 @@ private:
         // Under the lock:
         std::deque<std::shared_ptr<const RtpUnit>> queued;
         std::size_t queuedBytes = 0;  // queued and not yet sent by the thread
-        bool waitingForKey = false;   // lost a picture: takes none up to the next key picture
-        bool takingPicture = false;   // took the first part of the latest picture
+        PictureGate gate;
         bool released = false;
         // The thread's own:
         std::deque<std::shared_ptr<const RtpUnit>> sending;
