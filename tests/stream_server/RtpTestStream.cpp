@@ -10,30 +10,16 @@
 
 #include "PellitonHostKit.h"
 #include "media/rtp/RtpCodecFactory.h"
-#include "media/rtp/RtpPacker.h"
 #include "media/rtp/RtpPacket.h"
 #include "testkit/FfmpegMedia.h"
+#include "testkit/HighRatePictures.h"
 
 namespace pellitonhost {
 
 namespace {
-// Packs one access unit into the stream's packets.
-void AddFrame(RtpTestStream& stream, media::RtpPacker& packer, const media::AccessUnit& unit)
-{
-    if (!packer.Feed(unit))
-        return;
-    ++stream.frames;
-    std::vector<uint8_t> packet;
-    bool first = true;
-    while (packer.Pull(packet)) {
-        stream.packets.push_back(packet);
-        stream.frameStart.push_back(first);
-        first = false;
-    }
-}
-}  // namespace
-
-RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::string& codec)
+// Packs the frames into a stream of that codec.
+RtpTestStream PackFrames(const std::vector<pstest::Packet>& frames, uint32_t ssrc,
+                         const std::string& codec)
 {
     RtpTestStream stream;
     stream.codec = codec;
@@ -43,7 +29,7 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
     config.maxPayloadSize = 1440 - 12;
     auto packer = media::CreateRtpPacker(codec.c_str(), config);
     uint32_t last = 0;
-    for (const pstest::Packet& frame : pstest::DemuxFirst(path, true).packets) {
+    for (const pstest::Packet& frame : frames) {
         media::AccessUnit unit;
         unit.data = frame.data;
         // A program stream need not time every frame: one without is shown one frame after the
@@ -51,7 +37,16 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
         unit.timestamp = frame.pts >= 0 ? static_cast<uint32_t>(frame.pts) : last + 3600;
         last = unit.timestamp;
         unit.keyFrame = frame.keyFrame;
-        AddFrame(stream, *packer, unit);
+        if (!packer->Feed(unit))
+            continue;
+        ++stream.frames;
+        std::vector<uint8_t> packet;
+        bool first = true;
+        while (packer->Pull(packet)) {
+            stream.packets.push_back(packet);
+            stream.frameStart.push_back(first);
+            first = false;
+        }
     }
     const media::ParameterSets sets = packer->GetParameterSets();
     if (!sets.vps.empty()) {
@@ -64,41 +59,16 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
     stream.pps.insert(stream.pps.end(), sets.pps.begin(), sets.pps.end());
     return stream;
 }
+}  // namespace
+
+RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::string& codec)
+{
+    return PackFrames(pstest::DemuxFirst(path, true).packets, ssrc, codec);
+}
 
 RtpTestStream HighRateStream(int seconds, uint32_t ssrc)
 {
-    RtpTestStream stream;
-    stream.codec = "H264";
-    media::RtpPackerConfig config;
-    config.payloadType = 96;
-    config.ssrc = ssrc;
-    config.maxPayloadSize = 1440 - 12;
-    auto packer = media::CreateRtpPacker("H264", config);
-    const std::vector<uint8_t> sps = {0x67, 0x64, 0x00, 0x33, 0xac, 0x2c, 0xa4};
-    const std::vector<uint8_t> pps = {0x68, 0xee, 0x3c, 0xb0};
-    for (int index = 0; index < seconds * 25; ++index) {
-        const bool key = index % 25 == 0;
-        media::AccessUnit unit;
-        unit.timestamp = static_cast<uint32_t>(index) * 3600;
-        unit.keyFrame = key;
-        if (key) {
-            for (const std::vector<uint8_t>* set : {&sps, &pps}) {
-                unit.data.insert(unit.data.end(), {0, 0, 0, 1});
-                unit.data.insert(unit.data.end(), set->begin(), set->end());
-            }
-        }
-        // Key pictures between 330 and 410 KB, in turn.
-        const std::size_t size = key ? (330 + (index / 25) % 5 * 20) * 1000 : 190 * 1000;
-        unit.data.insert(unit.data.end(), {0, 0, 0, 1, static_cast<uint8_t>(key ? 0x65 : 0x41)});
-        // No zero bytes: nothing in the slice looks like a start code.
-        unit.data.resize(unit.data.size() + size, static_cast<uint8_t>(index % 255 + 1));
-        AddFrame(stream, *packer, unit);
-    }
-    stream.sps = {0, 0, 0, 1};
-    stream.sps.insert(stream.sps.end(), sps.begin(), sps.end());
-    stream.pps = {0, 0, 0, 1};
-    stream.pps.insert(stream.pps.end(), pps.begin(), pps.end());
-    return stream;
+    return PackFrames(pstest::HighRatePictures(seconds).packets, ssrc, "H264");
 }
 
 void AddAudio(RtpTestStream& stream, uint32_t ssrc)

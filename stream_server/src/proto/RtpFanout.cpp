@@ -237,19 +237,29 @@ bool RtpFanout::GatheringPictureRest() const
 PictureGate::Unit RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
 {
     media::RtpPacket rtp;
+    // A packet too short to read goes with the picture it came within.
     if (!media::ParseRtpPacket(packet, size, rtp))
-        return {PictureGate::PICTURE, false, false};
+        return {PictureGate::PICTURE, false, true};
     const bool unitStart = m_unitEnded || rtp.timestamp != m_unitTimestamp;
     m_unitEnded = rtp.marker;
     m_unitTimestamp = rtp.timestamp;
     if (unitStart)
-        m_pictureInUnit = false;
+        m_pictureInUnit = m_pictureOpened = false;
     const VideoPayloadUnits units = ReadVideoPayload(m_videoFormat, rtp.payload, rtp.payloadSize);
     // Without units to look into, every access unit is a place to start.
     const bool keyStart =
         m_videoFormat == NalFormat::NONE ? unitStart : units.startsKey && !m_pictureInUnit;
     m_pictureInUnit = m_pictureInUnit || units.holdsPicture;
-    const PictureGate::Unit unit{PictureGate::PICTURE, keyStart, !unitStart && !keyStart};
+    // To a connection that falls behind, a picture is its access unit from the first parameter
+    // set or slice on: a key picture's slices never go without the sets in front of them. What
+    // leads that (a delimiter, SEI) is a few bytes, always taken.
+    PictureGate::Unit unit{PictureGate::PICTURE, false, m_pictureOpened};
+    if (!m_pictureOpened && (keyStart || units.holdsPicture || m_videoFormat == NalFormat::NONE)) {
+        unit.key = keyStart;
+        m_pictureOpened = true;
+    } else if (!m_pictureOpened) {
+        unit.kind = PictureGate::NOT_MEDIA;
+    }
     if (!keyStart)
         return unit;
     std::vector<RtspClient*> starting;

@@ -175,6 +175,7 @@ private:
     bool m_unitEnded = true;
     uint32_t m_unitTimestamp = 0;
     bool m_pictureInUnit = false;  // a slice of the current access unit has gone by
+    bool m_pictureOpened = false;  // so has its first parameter set or slice
     // The picture being gathered for the UDP tracks, and its time stamp.
     std::shared_ptr<RtpUnit> m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
     uint32_t m_udpPictureTimestamp = 0;

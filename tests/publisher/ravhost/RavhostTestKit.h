@@ -32,6 +32,8 @@ struct TestStream {
 
 // The video of `path` (H.264) and, unless audioCodec is 0, its first audio stream as that codec.
 TestStream MakeStream(const std::string& path, uint16_t audioCodec);
+// The 40 Mbit/s pictures of pstest::HighRatePictures, video only.
+TestStream HighRateStream(int seconds);
 // A 4 s stream of noise pictures (a few MB), video only: for tests that must fill queues.
 std::string NoisyProgramStream();
 

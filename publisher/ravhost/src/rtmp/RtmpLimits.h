@@ -19,8 +19,12 @@ struct RtmpLimits {
     std::size_t unfinishedBytes = 128 * 1024;
     // The same across every connection of the server.
     std::size_t totalUnfinishedBytes = 16 * 1024 * 1024;
-    // What may wait for a player that reads too slowly; past it the player is dropped.
+    // What may wait for a player that reads too slowly; past it the player loses whole pictures
+    // up to the next key picture (PictureGate).
     std::size_t outputBytes = 8 * 1024 * 1024;
+    // A player whose socket takes none of what waits for it for this long is closed: a short
+    // stall (a Wi-Fi link that drops out) only costs it pictures.
+    std::chrono::milliseconds stallDeadline{60000};
     // Replies to a connection's own messages that may wait unsent before the server reads no more
     // from it (its peer's sending then stops in the kernel); reading goes on once they are sent.
     std::size_t replyBytes = 64 * 1024;
