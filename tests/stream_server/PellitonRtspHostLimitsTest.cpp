@@ -3,6 +3,10 @@
 // its callback, or grow the server by sending requests and never reading the replies.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <future>
@@ -270,7 +274,8 @@ TEST_F(PellitonRtsp, MediaPushedOnceTheHostHearsOfAPlayFollowsItsReply)
 namespace {
 
 // The pictures of the stream a player received, by index, in the order received; `broken` counts
-// those that came with a packet missing, extra or out of place.
+// the runs of packets that are not a whole picture (a picture with a packet missing, a packet
+// not of the stream).
 struct ReceivedPictures {
     std::vector<int> whole;
     int broken = 0;
@@ -291,26 +296,22 @@ ReceivedPictures SortPictures(const RtpTestStream& stream,
     firstOf.push_back(stream.packets.size());
     ReceivedPictures pictures;
     for (std::size_t at = 0; at < received.size();) {
+        // The run of packets that follow one another in the stream from here, within one picture.
         const auto found =
             bySequence.find(static_cast<uint16_t>(received[at][2] << 8 | received[at][3]));
         const std::size_t first = found == bySequence.end() ? 0 : found->second;
-        const int picture = pictureOf[first];
+        const int picture = found == bySequence.end() ? -1 : pictureOf[first];
         std::size_t packets = 0;
-        bool whole = found != bySequence.end() && first == firstOf[picture];
-        while (at < received.size() && whole) {
-            const std::size_t expected = first + packets;
-            if (expected == firstOf[picture + 1])
-                break;
-            whole = received[at] == stream.packets[expected];
+        while (picture >= 0 && at < received.size() && first + packets < firstOf[picture + 1] &&
+               received[at] == stream.packets[first + packets]) {
             ++packets;
             ++at;
         }
-        if (whole && first + packets == firstOf[picture + 1]) {
+        if (packets > 0 && first == firstOf[picture] && first + packets == firstOf[picture + 1])
             pictures.whole.push_back(picture);
-        } else {
+        else
             ++pictures.broken;
-            at += packets == 0 ? 1 : 0;
-        }
+        at += packets == 0 ? 1 : 0;
     }
     return pictures;
 }
@@ -375,6 +376,47 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
 
 INSTANTIATE_TEST_SUITE_P(PellitonRtsp, StalledPlayer, ::testing::Values(3, 8),
                          [](const auto& info) { return std::to_string(info.param) + "s"; });
+
+TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
+{
+    const RtpTestStream stream = HighRateStream(3, 0x4C4C);
+    const int32_t slot = Publish("live/udp4k", stream, nullptr);
+    // The receive buffer the system gives a socket unless its player asks for more.
+    int port = 0;
+    const int receiver = BoundUdpSocket(&port);
+    ASSERT_GE(receiver, 0);
+    RtspTestClient client(m_port);
+    const RtspReply setup =
+        client.Request("SETUP", Url("live/udp4k/trackID=0"),
+                       "Transport: RTP/AVP;unicast;client_port=" + std::to_string(port) + "-" +
+                           std::to_string(port + 1) + "\r\n");
+    ASSERT_EQ(200, setup.status);
+    ASSERT_EQ(200, client.Request("PLAY", Url("live/udp4k/"), "Session: " + SessionOf(setup) + "\r\n")
+                       .status);
+    auto received = std::async(std::launch::async, [&] {
+        std::vector<std::vector<uint8_t>> packets;
+        uint8_t buffer[2048];
+        pollfd ready{receiver, POLLIN, 0};
+        while (poll(&ready, 1, 3000) == 1) {
+            const ssize_t got = recv(receiver, buffer, sizeof buffer, 0);
+            if (got > 0)
+                packets.emplace_back(buffer, buffer + got);
+            if (!packets.empty() && packets.back() == stream.packets.back())
+                break;
+        }
+        return packets;
+    });
+    Push(slot, stream, std::chrono::milliseconds(40));
+    const ReceivedPictures pictures = SortPictures(stream, received.get());
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    close(receiver);
+    // On a loaded machine a player may still lose a packet of a smaller picture now and then.
+    for (int key = 0; key < stream.frames; key += 25) {
+        EXPECT_NE(pictures.whole.end(),
+                  std::find(pictures.whole.begin(), pictures.whole.end(), key))
+            << "key picture " << key;
+    }
+}
 
 TEST_F(PellitonRtsp, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
 {

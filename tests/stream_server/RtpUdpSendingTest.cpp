@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -29,7 +30,9 @@ protected:
                       const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
-                   })
+                   },
+                   // The queues' rules as if the sockets took media at once: no pace.
+                   nullptr, std::numeric_limits<uint32_t>::max())
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }

@@ -40,11 +40,14 @@ public:
         std::function<void(const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
                            std::size_t size, const PictureGate::Unit& unit)>;
 
-    // `udpSend` replaces the UDP tracks' socket sending, `now` the clocks (tests).
+    // `udpSend` replaces the UDP tracks' socket sending, `now` the clocks, `udpPaceFloor` the
+    // least pace of the UDP tracks (tests).
     explicit RtpFanout(PostFn post, UdpSender::SendFn udpSend = nullptr,
-                       RtcpSenderClock::NowFn now = nullptr)
+                       RtcpSenderClock::NowFn now = nullptr,
+                       uint64_t udpPaceFloor = UdpSender::kPaceFloor)
         : m_post(std::move(post)),
           m_udpSend(std::move(udpSend)),
+          m_udpPaceFloor(udpPaceFloor),
           m_now(now != nullptr ? std::move(now) : RtcpSenderClock::Instant::Now)
     {
     }
@@ -155,6 +158,7 @@ private:
 
     PostFn m_post;
     UdpSender::SendFn m_udpSend;
+    uint64_t m_udpPaceFloor;
     RtcpSenderClock::NowFn m_now;
     std::mutex m_lock;
     std::condition_variable m_removed;            // a track or a connection told BYE has gone
