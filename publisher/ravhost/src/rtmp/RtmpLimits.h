@@ -28,6 +28,9 @@ struct RtmpLimits {
     // Replies to a connection's own messages that may wait unsent before the server reads no more
     // from it (its peer's sending then stops in the kernel); reading goes on once they are sent.
     std::size_t replyBytes = 64 * 1024;
+    // The same for a connection that does not play yet: a player's commands up to play are
+    // answered with a few hundred bytes, so a peer that floods them is held after a few dozen.
+    std::size_t startReplyBytes = 8 * 1024;
     // The same across every connection of the server: past it, a connection whose replies wait is
     // read no more.
     std::size_t totalReplyBytes = 16 * 1024 * 1024;

@@ -38,6 +38,11 @@ std::size_t CostOf(const std::vector<uint8_t>& bytes)
 }
 // The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
 constexpr int kSocketSendBuffer = 256 * 1024;
+// Until it plays, a connection is sent only the handshake and a few answers: a kernel queue this
+// small (the kernel doubles it) makes the answers to a peer that floods commands and never reads
+// wait in our queue, where the bound on replies stops its reading after a few dozen, instead of
+// the loop writing thousands of them into the kernel first.
+constexpr int kHandshakeSendBuffer = 4 * 1024;
 constexpr uint32_t kVideoChunkStream = 6;
 constexpr uint32_t kAudioChunkStream = 4;
 constexpr uint32_t kDataChunkStream = 5;
@@ -209,7 +214,7 @@ void RtmpServer::Accept()
         }
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kHandshakeSendBuffer, sizeof kHandshakeSendBuffer);
         const uint64_t id = m_nextId++;
         Connection& connection = m_connections[id];
         connection.id = id;
@@ -306,7 +311,9 @@ void RtmpServer::Read(Connection& connection)
 
 bool RtmpServer::RepliesOverBound(const Connection& connection) const
 {
-    return connection.replyCost > m_limits.replyBytes ||
+    const std::size_t bound =
+        connection.protocol->Playing() ? m_limits.replyBytes : m_limits.startReplyBytes;
+    return connection.replyCost > bound ||
            (connection.replyCost > 0 && m_replyTotal > m_limits.totalReplyBytes);
 }
 
@@ -354,6 +361,7 @@ bool RtmpServer::Play(Connection& connection, const std::vector<std::string>& na
         return false;
     connection.stream = stream;
     ++stream->players;
+    setsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     return true;
 }
 
