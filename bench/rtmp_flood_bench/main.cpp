@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "CorePinning.h"
+#include "FreePort.h"
 #include "LoopbackClient.h"
 #include "PeerComparison.h"
 #include "PeerFlood.h"
 #include "RavhostTestKit.h"
 #include "RtmpClientKit.h"
-#include "FreePort.h"
 #include "rtmp/RtmpChunkReader.h"
 
 namespace {
@@ -41,8 +41,7 @@ int Flood(int port, int peers)
     const std::string request(connect.begin(), connect.end());
     std::vector<std::unique_ptr<testnet::LoopbackClient>> clients;
     for (int i = 0; i < peers; ++i) {
-        auto client =
-            std::make_unique<testnet::LoopbackClient>(port, testnet::kFloodReceiveBuffer);
+        auto client = std::make_unique<testnet::LoopbackClient>(port, testnet::kFloodReceiveBuffer);
         if (!client->Send(ravhosttest::ClientHello()) ||
             client->Receive(kHelloReply, kReadBoundMs).size() != kHelloReply ||
             !client->Send(std::vector<uint8_t>(1536, 0)))
@@ -183,7 +182,8 @@ int main(int argc, char** argv)
             ravhosttest::Push(publish, stream, 1.0);
     });
 
-    std::printf("%d flooding peers%s\n", peers, cores.empty() ? "" : ", pinned with two busy loops");
+    std::printf("%d flooding peers%s\n", peers,
+                cores.empty() ? "" : ", pinned with two busy loops");
     bench::PeerComparison start({"flood_start_ms", "quiet_start_ms", "start_ratio_vs_quiet"});
     const bool done = start.Run([&] { return FloodedStartMs(argv[0], config.rtmpPort, peers); },
                                 [&] { return StartMs(config.rtmpPort); });

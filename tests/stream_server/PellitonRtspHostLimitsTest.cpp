@@ -334,10 +334,10 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
     for (RtspTestClient* client : {&slow, &good}) {
         const RtspReply setup = client->Request("SETUP", Url("live/stall/trackID=0"), transport);
         ASSERT_EQ(200, setup.status);
-        ASSERT_EQ(200, client
-                           ->Request("PLAY", Url("live/stall/"),
-                                     "Session: " + SessionOf(setup) + "\r\n")
-                           .status);
+        ASSERT_EQ(
+            200,
+            client->Request("PLAY", Url("live/stall/"), "Session: " + SessionOf(setup) + "\r\n")
+                .status);
     }
     const auto readAll = [&stream](RtspTestClient& client, int stallAfter, int seconds) {
         std::vector<std::vector<uint8_t>> packets;
@@ -349,13 +349,15 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
             if (packets.back() == stream.packets.back())
                 return packets;
             // Stopped after its first second, as a player on a Wi-Fi link that drops out.
-            if (stallAfter > 0 && RtpTimestamp(packets.back()) >= static_cast<uint32_t>(stallAfter)) {
+            if (stallAfter > 0 &&
+                RtpTimestamp(packets.back()) >= static_cast<uint32_t>(stallAfter)) {
                 std::this_thread::sleep_for(std::chrono::seconds(seconds));
                 stallAfter = 0;
             }
         }
     };
-    auto slowPackets = std::async(std::launch::async, [&] { return readAll(slow, 25 * 3600, stall); });
+    auto slowPackets =
+        std::async(std::launch::async, [&] { return readAll(slow, 25 * 3600, stall); });
     auto goodPackets = std::async(std::launch::async, [&] { return readAll(good, 0, 0); });
     Push(slot, stream, std::chrono::milliseconds(40));
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
@@ -391,8 +393,9 @@ TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
                        "Transport: RTP/AVP;unicast;client_port=" + std::to_string(port) + "-" +
                            std::to_string(port + 1) + "\r\n");
     ASSERT_EQ(200, setup.status);
-    ASSERT_EQ(200, client.Request("PLAY", Url("live/udp4k/"), "Session: " + SessionOf(setup) + "\r\n")
-                       .status);
+    ASSERT_EQ(
+        200,
+        client.Request("PLAY", Url("live/udp4k/"), "Session: " + SessionOf(setup) + "\r\n").status);
     auto received = std::async(std::launch::async, [&] {
         std::vector<std::vector<uint8_t>> packets;
         uint8_t buffer[2048];

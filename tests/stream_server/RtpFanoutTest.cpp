@@ -56,8 +56,7 @@ protected:
                           std::size_t size, const PictureGate::Unit& unit) {
               // The reports that start each track are another test's matter.
               if (!IsRtcpFrame(bytes, 0))
-                  m_posts.push_back(
-                      {connections, std::vector<uint8_t>(bytes, bytes + size), unit});
+                  m_posts.push_back({connections, std::vector<uint8_t>(bytes, bytes + size), unit});
           })
     {
     }

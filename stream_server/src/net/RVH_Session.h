@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "net/PictureGate.h"
 #include "net/RVH_Handler.h"
 #include "net/RVH_IOChannel.h"
 #include "net/RVH_IoEvent.h"
-#include "net/PictureGate.h"
 #include "net/RVH_Message.h"
 #include "net/RVH_Request.h"
 #include "net/RVH_SessionId.h"

@@ -5,11 +5,11 @@
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
 // connection; each posting says whether it opens a picture, a key picture or the rest of one, so
-// that a connection that falls behind loses whole pictures (PictureGate). A track that starts playing waits for the next key picture of the video (with the
-// description's parameter sets just ahead of it); audio waits for its session's video. Each clear
-// track gets an RTCP sender report as it starts and every second after, so that its player
-// lines the kinds up by their RTP times. When the server stops, each clear track gets an RTCP BYE
-// after its media. The host's thread delivers;
+// that a connection that falls behind loses whole pictures (PictureGate). A track that starts
+// playing waits for the next key picture of the video (with the description's parameter sets just
+// ahead of it); audio waits for its session's video. Each clear track gets an RTCP sender report as
+// it starts and every second after, so that its player lines the kinds up by their RTP times. When
+// the server stops, each clear track gets an RTCP BYE after its media. The host's thread delivers;
 // the RTSP methods add, change and remove clients; one lock guards the list. The UDP tracks'
 // sockets and SRTP states are the sender thread's once a track is put here.
 #pragma once

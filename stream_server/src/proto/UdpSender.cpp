@@ -150,7 +150,8 @@ void UdpSender::KeepByesOnly(Track& track)
                         track.sending.end());
 }
 
-bool UdpSender::Paced(Track& track, std::size_t size, std::chrono::steady_clock::time_point* due) const
+bool UdpSender::Paced(Track& track, std::size_t size,
+                      std::chrono::steady_clock::time_point* due) const
 {
     const auto now = std::chrono::steady_clock::now();
     const double pace = static_cast<double>(m_pace.load());

@@ -25,9 +25,9 @@ Demuxed HighRatePictures(int seconds)
             }
         }
         // Key pictures of 330 to 410 KB, in turn.
-        const std::size_t size =
-            picture.keyFrame ? static_cast<std::size_t>(330 + (index / 25) % 5 * 20) * 1000
-                             : 190 * 1000;
+        const std::size_t size = picture.keyFrame
+                                     ? static_cast<std::size_t>(330 + (index / 25) % 5 * 20) * 1000
+                                     : 190 * 1000;
         // The slice header opens with the first macroblock (0), the slice type (I: 7, P: 5) and
         // the parameter set (0): a parser sees where each picture starts and which are key.
         if (picture.keyFrame)
