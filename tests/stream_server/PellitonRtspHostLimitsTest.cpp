@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <set>
@@ -339,26 +341,31 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
             client->Request("PLAY", Url("live/stall/"), "Session: " + SessionOf(setup) + "\r\n")
                 .status);
     }
-    const auto readAll = [&stream](RtspTestClient& client, int stallAfter, int seconds) {
+    // How far the stream has come, as the player that keeps reading sees it (90 kHz).
+    std::atomic<uint32_t> reached{0};
+    const auto readAll = [&](RtspTestClient& client, bool stalls) {
+        // Stopped after its first second, as a player on a Wi-Fi link that drops out, for that
+        // much of the stream's time whatever the machine's load.
+        uint32_t stallAt = stalls ? 25 * 3600 : UINT32_MAX;
         std::vector<std::vector<uint8_t>> packets;
         for (;;) {
             InterleavedPacket packet = client.ReadPacket(10000);
             if (packet.channel != 0)
                 return packets;
             packets.push_back(std::move(packet.data));
+            if (!stalls)
+                reached = RtpTimestamp(packets.back());
             if (packets.back() == stream.packets.back())
                 return packets;
-            // Stopped after its first second, as a player on a Wi-Fi link that drops out.
-            if (stallAfter > 0 &&
-                RtpTimestamp(packets.back()) >= static_cast<uint32_t>(stallAfter)) {
-                std::this_thread::sleep_for(std::chrono::seconds(seconds));
-                stallAfter = 0;
+            if (RtpTimestamp(packets.back()) >= stallAt) {
+                const uint32_t until = stallAt + static_cast<uint32_t>(stall) * 90000;
+                testnet::WaitUntil([&] { return reached >= until; }, std::chrono::seconds(120));
+                stallAt = UINT32_MAX;
             }
         }
     };
-    auto slowPackets =
-        std::async(std::launch::async, [&] { return readAll(slow, 25 * 3600, stall); });
-    auto goodPackets = std::async(std::launch::async, [&] { return readAll(good, 0, 0); });
+    auto slowPackets = std::async(std::launch::async, [&] { return readAll(slow, true); });
+    auto goodPackets = std::async(std::launch::async, [&] { return readAll(good, false); });
     Push(slot, stream, std::chrono::milliseconds(40));
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     EXPECT_EQ(stream.packets, goodPackets.get());

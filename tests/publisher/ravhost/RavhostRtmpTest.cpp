@@ -197,11 +197,14 @@ protected:
         return Handshake(client) && client.Send(rest);
     }
 
-    // Reads the player's messages until the server ends the stream: the video ones, and none for
-    // `stall` once the stream's time passed `stallAfterMs`.
-    static std::vector<VideoTag> Play(LoopbackClient& client, uint32_t stallAfterMs,
-                                      std::chrono::seconds stall)
+    // Reads the player's messages until the server ends the stream: the video ones. A player
+    // that keeps reading tells how far the stream has come (milliseconds); one that stalls reads
+    // none once the stream's time passed `stallAfterMs`, until the stream has come `stallMs`
+    // further, whatever the machine's load.
+    static std::vector<VideoTag> Play(LoopbackClient& client, std::atomic<uint32_t>& reached,
+                                      uint32_t stallAfterMs = 0, uint32_t stallMs = 0)
     {
+        const bool measures = stallAfterMs == 0;
         ravhost::RtmpChunkReader reader(1 << 20, 4 << 20);
         std::vector<VideoTag> tags;
         for (;;) {
@@ -219,9 +222,12 @@ protected:
                 if (message.type != ravhost::RTMP_VIDEO || payload.size() < 2 || payload[1] != 1)
                     continue;
                 tags.push_back({message.timestamp, payload[0] >> 4 == 1, payload.size()});
+                if (measures)
+                    reached = message.timestamp;
                 // Stopped after its first second, as a player on a Wi-Fi link that drops out.
                 if (stallAfterMs > 0 && message.timestamp >= stallAfterMs) {
-                    std::this_thread::sleep_for(stall);
+                    const uint32_t until = stallAfterMs + stallMs;
+                    WaitFor([&] { return reached >= until; }, std::chrono::seconds(120));
                     stallAfterMs = 0;
                 }
             }
@@ -242,10 +248,11 @@ TEST_P(StalledRtmpPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOth
     ASSERT_TRUE(Connect(slow, "stall"));
     ASSERT_TRUE(Connect(good, "stall"));
     ASSERT_TRUE(WaitFor([] { return Players("stall") == 2; }));
-    auto slowTags = std::async(std::launch::async,
-                               [&] { return Play(slow, 1000, std::chrono::seconds(stall)); });
-    auto goodTags =
-        std::async(std::launch::async, [&] { return Play(good, 0, std::chrono::seconds(0)); });
+    std::atomic<uint32_t> reached{0};
+    auto slowTags = std::async(std::launch::async, [&] {
+        return Play(slow, reached, 1000, static_cast<uint32_t>(stall) * 1000);
+    });
+    auto goodTags = std::async(std::launch::async, [&] { return Play(good, reached); });
     EXPECT_TRUE(Push(publish, stream, 1.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
 
