@@ -3,9 +3,16 @@
 // its callback, or grow the server by sending requests and never reading the replies.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <future>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -266,42 +273,159 @@ TEST_F(PellitonRtsp, MediaPushedOnceTheHostHearsOfAPlayFollowsItsReply)
     EXPECT_EQ(-1, client.ReadPacket(300).channel);
 }
 
-TEST_F(PellitonRtsp, AClientThatStopsReadingIsClosedAndTheOthersGetEverything)
-{
-    const RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
-    const int32_t slot = Publish("live/slow", stream, nullptr);
-    std::size_t bytes = 0;
-    for (const std::vector<uint8_t>& packet : stream.packets)
-        bytes += packet.size();
-    // More than the kernel's socket buffers (some 4 MB) and the server's bound for one
-    // connection (8 MB) hold, pushed at about 4 MB/s: a reader on a loaded machine keeps up.
-    const std::size_t passes = 20 * 1024 * 1024 / bytes + 1;
-    const auto perPass = std::chrono::microseconds(bytes / 4);
+namespace {
 
+// The pictures of the stream a player received, by index, in the order received; `broken` counts
+// the runs of packets that are not a whole picture (a picture with a packet missing, a packet
+// not of the stream).
+struct ReceivedPictures {
+    std::vector<int> whole;
+    int broken = 0;
+};
+
+ReceivedPictures SortPictures(const RtpTestStream& stream,
+                              const std::vector<std::vector<uint8_t>>& received)
+{
+    std::map<uint16_t, std::size_t> bySequence;
+    std::vector<int> pictureOf(stream.packets.size());
+    std::vector<std::size_t> firstOf;
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        if (stream.frameStart[i])
+            firstOf.push_back(i);
+        pictureOf[i] = static_cast<int>(firstOf.size()) - 1;
+        bySequence[static_cast<uint16_t>(stream.packets[i][2] << 8 | stream.packets[i][3])] = i;
+    }
+    firstOf.push_back(stream.packets.size());
+    ReceivedPictures pictures;
+    for (std::size_t at = 0; at < received.size();) {
+        // The run of packets that follow one another in the stream from here, within one picture.
+        const auto found =
+            bySequence.find(static_cast<uint16_t>(received[at][2] << 8 | received[at][3]));
+        const std::size_t first = found == bySequence.end() ? 0 : found->second;
+        const int picture = found == bySequence.end() ? -1 : pictureOf[first];
+        std::size_t packets = 0;
+        while (picture >= 0 && at < received.size() && first + packets < firstOf[picture + 1] &&
+               received[at] == stream.packets[first + packets]) {
+            ++packets;
+            ++at;
+        }
+        if (packets > 0 && first == firstOf[picture] && first + packets == firstOf[picture + 1])
+            pictures.whole.push_back(picture);
+        else
+            ++pictures.broken;
+        at += packets == 0 ? 1 : 0;
+    }
+    return pictures;
+}
+
+}  // namespace
+
+// A player that stops reading a 40 Mbit/s stream for that long (its queue in the server holds
+// 1.6 s of it).
+class StalledPlayer : public PellitonRtsp, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
+{
+    const int stall = GetParam();
+    const RtpTestStream stream = HighRateStream(stall + 3, 0x4C4B);
+    const int32_t slot = Publish("live/stall", stream, nullptr);
     const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
-    RtspTestClient slow(m_port);
+    // A player with a small receive buffer: its kernel holds little of what it does not read.
+    RtspTestClient slow(m_port, 64 * 1024);
     RtspTestClient good(m_port);
     for (RtspTestClient* client : {&slow, &good}) {
-        const RtspReply setup = client->Request("SETUP", Url("live/slow/trackID=0"), transport);
+        const RtspReply setup = client->Request("SETUP", Url("live/stall/trackID=0"), transport);
         ASSERT_EQ(200, setup.status);
         ASSERT_EQ(
-            200, client->Request("PLAY", Url("live/slow/"), "Session: " + SessionOf(setup) + "\r\n")
-                     .status);
+            200,
+            client->Request("PLAY", Url("live/stall/"), "Session: " + SessionOf(setup) + "\r\n")
+                .status);
     }
-    auto received = std::async(std::launch::async, [&] {
-        std::size_t count = 0;
-        while (count < passes * stream.packets.size() && good.ReadPacket(10000).channel == 0)
-            ++count;
-        return count;
-    });
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-        Push(slot, stream, std::chrono::milliseconds(0));
-        std::this_thread::sleep_for(perPass);
-    }
+    // How far the stream has come, as the player that keeps reading sees it (90 kHz).
+    std::atomic<uint32_t> reached{0};
+    const auto readAll = [&](RtspTestClient& client, bool stalls) {
+        // Stopped after its first second, as a player on a Wi-Fi link that drops out, for that
+        // much of the stream's time whatever the machine's load.
+        uint32_t stallAt = stalls ? 25 * 3600 : UINT32_MAX;
+        std::vector<std::vector<uint8_t>> packets;
+        for (;;) {
+            InterleavedPacket packet = client.ReadPacket(10000);
+            if (packet.channel != 0)
+                return packets;
+            packets.push_back(std::move(packet.data));
+            if (!stalls)
+                reached = RtpTimestamp(packets.back());
+            if (packets.back() == stream.packets.back())
+                return packets;
+            if (RtpTimestamp(packets.back()) >= stallAt) {
+                const uint32_t until = stallAt + static_cast<uint32_t>(stall) * 90000;
+                testnet::WaitUntil([&] { return reached >= until; }, std::chrono::seconds(120));
+                stallAt = UINT32_MAX;
+            }
+        }
+    };
+    auto slowPackets = std::async(std::launch::async, [&] { return readAll(slow, true); });
+    auto goodPackets = std::async(std::launch::async, [&] { return readAll(good, false); });
+    Push(slot, stream, std::chrono::milliseconds(40));
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
-    EXPECT_EQ(passes * stream.packets.size(), received.get());
-    // What the slow one has not read was dropped with its connection.
-    EXPECT_TRUE(slow.ClosedByPeer(20000));
+    EXPECT_EQ(stream.packets, goodPackets.get());
+
+    const ReceivedPictures pictures = SortPictures(stream, slowPackets.get());
+    EXPECT_EQ(0, pictures.broken);
+    ASSERT_FALSE(pictures.whole.empty());
+    // It fell behind and lost pictures, each time up to a key picture.
+    EXPECT_LT(pictures.whole.size(), static_cast<std::size_t>(stream.frames));
+    for (std::size_t i = 1; i < pictures.whole.size(); ++i) {
+        if (pictures.whole[i] != pictures.whole[i - 1] + 1)
+            EXPECT_EQ(0, pictures.whole[i] % 25) << "after picture " << pictures.whole[i - 1];
+    }
+    // And played on to the end.
+    EXPECT_EQ(stream.frames - 1, pictures.whole.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(PellitonRtsp, StalledPlayer, ::testing::Values(3, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "s"; });
+
+TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
+{
+    const RtpTestStream stream = HighRateStream(3, 0x4C4C);
+    const int32_t slot = Publish("live/udp4k", stream, nullptr);
+    // The receive buffer the system gives a socket unless its player asks for more.
+    int port = 0;
+    const int receiver = BoundUdpSocket(&port);
+    ASSERT_GE(receiver, 0);
+    RtspTestClient client(m_port);
+    const RtspReply setup =
+        client.Request("SETUP", Url("live/udp4k/trackID=0"),
+                       "Transport: RTP/AVP;unicast;client_port=" + std::to_string(port) + "-" +
+                           std::to_string(port + 1) + "\r\n");
+    ASSERT_EQ(200, setup.status);
+    ASSERT_EQ(
+        200,
+        client.Request("PLAY", Url("live/udp4k/"), "Session: " + SessionOf(setup) + "\r\n").status);
+    auto received = std::async(std::launch::async, [&] {
+        std::vector<std::vector<uint8_t>> packets;
+        uint8_t buffer[2048];
+        pollfd ready{receiver, POLLIN, 0};
+        while (poll(&ready, 1, 3000) == 1) {
+            const ssize_t got = recv(receiver, buffer, sizeof buffer, 0);
+            if (got > 0)
+                packets.emplace_back(buffer, buffer + got);
+            if (!packets.empty() && packets.back() == stream.packets.back())
+                break;
+        }
+        return packets;
+    });
+    Push(slot, stream, std::chrono::milliseconds(40));
+    const ReceivedPictures pictures = SortPictures(stream, received.get());
+    EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
+    close(receiver);
+    // On a loaded machine a player may still lose a packet of a smaller picture now and then.
+    for (int key = 0; key < stream.frames; key += 25) {
+        EXPECT_NE(pictures.whole.end(),
+                  std::find(pictures.whole.begin(), pictures.whole.end(), key))
+            << "key picture " << key;
+    }
 }
 
 TEST_F(PellitonRtsp, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)

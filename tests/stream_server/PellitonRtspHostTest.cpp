@@ -177,16 +177,9 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
         EXPECT_NE(std::string::npos, reports.texts.find("inline:<hidden>"));
     }
 
-    const int receiver = socket(AF_INET, SOCK_DGRAM, 0);
-    const int bufferBytes = 8 * 1024 * 1024;
-    setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address));
-    socklen_t length = sizeof address;
-    getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
+    int port = 0;
+    const int receiver = BoundUdpSocket(&port, 8 * 1024 * 1024);
+    ASSERT_GE(receiver, 0);
     const RtspReply setup =
         secure.Request("SETUP", Url("live/secure/trackID=0"),
                        "Transport: RTP/SAVP;unicast;client_port=" + std::to_string(port) + "-" +

@@ -17,6 +17,7 @@ namespace {
 struct Post {
     std::vector<RVH_SessionId> connections;
     std::vector<uint8_t> bytes;
+    PictureGate::Unit unit;
 };
 
 // The "$" frame at `at` carries RTCP (a sender report): packet types 200 to 204.
@@ -52,10 +53,10 @@ class Fanout : public ::testing::Test {
 protected:
     Fanout()
         : m_fanout([this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
-                          std::size_t size) {
+                          std::size_t size, const PictureGate::Unit& unit) {
               // The reports that start each track are another test's matter.
               if (!IsRtcpFrame(bytes, 0))
-                  m_posts.push_back({connections, std::vector<uint8_t>(bytes, bytes + size)});
+                  m_posts.push_back({connections, std::vector<uint8_t>(bytes, bytes + size), unit});
           })
     {
     }
@@ -232,7 +233,7 @@ protected:
     FanoutStart()
         : m_fanout(
               [this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
-                     std::size_t size) {
+                     std::size_t size, const PictureGate::Unit&) {
                   // Writing media to a connection that pushes back holds the host's thread.
                   if (!IsRtcpFrame(bytes, 0))
                       Advance(m_postDelay);

@@ -12,10 +12,14 @@
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
 #include "testkit/FfmpegMedia.h"
+#include "testkit/HighRatePictures.h"
 
 namespace pellitonhost {
 
-RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::string& codec)
+namespace {
+// Packs the frames into a stream of that codec.
+RtpTestStream PackFrames(const std::vector<pstest::Packet>& frames, uint32_t ssrc,
+                         const std::string& codec)
 {
     RtpTestStream stream;
     stream.codec = codec;
@@ -25,7 +29,7 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
     config.maxPayloadSize = 1440 - 12;
     auto packer = media::CreateRtpPacker(codec.c_str(), config);
     uint32_t last = 0;
-    for (const pstest::Packet& frame : pstest::DemuxFirst(path, true).packets) {
+    for (const pstest::Packet& frame : frames) {
         media::AccessUnit unit;
         unit.data = frame.data;
         // A program stream need not time every frame: one without is shown one frame after the
@@ -54,6 +58,17 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
     stream.pps = {0, 0, 0, 1};
     stream.pps.insert(stream.pps.end(), sets.pps.begin(), sets.pps.end());
     return stream;
+}
+}  // namespace
+
+RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::string& codec)
+{
+    return PackFrames(pstest::DemuxFirst(path, true).packets, ssrc, codec);
+}
+
+RtpTestStream HighRateStream(int seconds, uint32_t ssrc)
+{
+    return PackFrames(pstest::HighRatePictures(seconds).packets, ssrc, "H264");
 }
 
 void AddAudio(RtpTestStream& stream, uint32_t ssrc)

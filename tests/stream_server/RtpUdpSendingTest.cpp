@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -25,10 +26,13 @@ constexpr uint32_t kPictureTicks = 3600;
 class UdpSending : public ::testing::Test {
 protected:
     UdpSending()
-        : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t) {},
+        : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t,
+                      const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
-                   })
+                   },
+                   // The queues' rules as if the sockets took media at once: no pace.
+                   nullptr, std::numeric_limits<uint32_t>::max())
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }

@@ -29,7 +29,8 @@ struct InterleavedPacket {
 
 class RtspTestClient {
 public:
-    explicit RtspTestClient(int port) : m_connection(port) {}
+    // receiveBuffer > 0: the socket's receive buffer, as a player that reads little ahead.
+    explicit RtspTestClient(int port, int receiveBuffer = 0) : m_connection(port, receiveBuffer) {}
 
     // Sends the request with the next CSeq and the extra header lines (each ending "\r\n").
     RtspReply Request(const std::string& method, const std::string& url,

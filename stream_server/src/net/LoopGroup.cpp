@@ -83,9 +83,9 @@ int LoopGroup::postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH
 }
 
 void LoopGroup::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
-                               const RVH_Piece& second)
+                               const RVH_Piece& second, const PictureGate::Unit& unit)
 {
-    m_loops.front()->postToSessions(ids, first, second);
+    m_loops.front()->postToSessions(ids, first, second, unit);
 }
 
 void LoopGroup::closeWhenWritten(const std::vector<RVH_SessionId>& ids)

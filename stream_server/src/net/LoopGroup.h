@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exec/RVH_Executor.h"
+#include "net/PictureGate.h"
 #include "net/RVH_CompletionHandler.h"
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
@@ -44,7 +45,7 @@ public:
     // Any thread: queues the pieces to the connection's loop; 0, or PEL_ERR_SYSTEM for a dead id.
     int postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second);
     void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
-                        const RVH_Piece& second);
+                        const RVH_Piece& second, const PictureGate::Unit& unit);
     // Any thread: closes each connection once what was posted to it before is written.
     void closeWhenWritten(const std::vector<RVH_SessionId>& ids);
 

@@ -13,6 +13,7 @@
 
 #include "exec/RVH_SimpleTask.h"
 #include "net/EpollReactor.h"
+#include "net/PictureGate.h"
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
 #include "net/RVH_ServerSettings.h"
@@ -59,9 +60,10 @@ public:
     // Any thread: queues the pieces to the connection; 0, or PEL_ERR_SYSTEM for a dead id.
     int postToSession(RVH_SessionId id, const RVH_Piece& first, const RVH_Piece& second);
     // Any thread: queues the pieces once, as one message shared by every connection of the list
-    // (a dead id fails its copy when the loop routes it).
+    // (a dead id fails its copy when the loop routes it); `unit` says what they are to a
+    // connection that falls behind.
     void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
-                        const RVH_Piece& second);
+                        const RVH_Piece& second, const PictureGate::Unit& unit);
     // Any thread: closes each connection of the list once what was posted to it before is
     // written (a dead id is skipped).
     void closeWhenWritten(const std::vector<RVH_SessionId>& ids);
@@ -119,6 +121,8 @@ private:
 
     void Route(RVH_Response* response);
     void RouteMessage(RVH_Message* message, RVH_SessionId from);
+    // Whether a connection takes a message that others send it, room or not (see PictureGate).
+    bool TakesMedia(RVH_Session& target, const RVH_Message& message);
     // Queues the message to one addressee of this loop, or fails it there.
     void Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from);
     void CloseWhenWritten(RVH_SessionId id);

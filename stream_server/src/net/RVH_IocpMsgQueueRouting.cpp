@@ -52,12 +52,13 @@ int RVH_IocpMsgQueue::postToSession(RVH_SessionId id, const RVH_Piece& first,
 }
 
 void RVH_IocpMsgQueue::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
-                                      const RVH_Piece& second)
+                                      const RVH_Piece& second, const PictureGate::Unit& unit)
 {
     if (ids.empty())
         return;
     auto* message = new RVH_Message();
     AddPieces(*message, first, second);
+    message->media = unit;
     for (RVH_SessionId id : ids)
         message->addTo(id);
     m_reactor.post([this, message] {
@@ -171,6 +172,26 @@ void RVH_IocpMsgQueue::RouteMessage(RVH_Message* message, RVH_SessionId from)
     }
 }
 
+bool RVH_IocpMsgQueue::TakesMedia(RVH_Session& target, const RVH_Message& message)
+{
+    // A connection that does not read what others send it as fast as they send loses whole
+    // pictures before its queue grows without bound, and plays on from a key picture once it
+    // reads again; the others are not held up by it. Only a write that waits past the timeout
+    // ends it.
+    const bool room = m_settings.outputLimit <= 0 ||
+                      target.m_queuedBytes + message.cost() <= m_settings.outputLimit;
+    const bool waiting = target.m_gate.WaitingForKey();
+    const int lost = target.m_gate.Lost();
+    const bool taken = target.m_gate.Take(message.media, room);
+    if (!waiting && target.m_gate.WaitingForKey())
+        LogId(RVH_LOG_WARNING, "session(%d.%d) falls behind its output, loses pictures",
+              target.m_id);
+    else if (waiting && !target.m_gate.WaitingForKey())
+        RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) lost %d pictures, plays on from a key picture",
+                RVH_SessionKey(target.m_id), RVH_SessionSequence(target.m_id), lost);
+    return taken;
+}
+
 void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from)
 {
     const bool empty = message->size() <= 0;
@@ -191,16 +212,8 @@ void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_Sessi
         if (!target->m_running)
             ErrorPath(*target, END_ERROR);
     } else if (id != from && target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN &&
-               m_settings.outputLimit > 0 &&
-               target->m_queuedBytes + message->cost() > m_settings.outputLimit) {
-        // A connection that does not read what others send it as fast as they send is closed
-        // before its queue grows without bound; the others are not held up by it.
+               !TakesMedia(*target, *message)) {
         last = message->markFailed(id);
-        LogId(RVH_LOG_WARNING, "session(%d.%d) falls behind its output, closed", id);
-        if (target->m_running)
-            target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
-        else
-            ErrorPath(*target, END_ERROR);
     } else if (id == from || target->m_status != RVH_STATUS_EXIT_WHEN_WRITTEN) {
         // A connection that dies while taking the message fails it instead of holding it.
         const bool failed = addSend(*target) == 0 || target->m_outputs.append(message) != 0;

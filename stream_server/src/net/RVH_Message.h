@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "net/PictureGate.h"
 #include "net/RVH_MsgBlock.h"
 #include "net/RVH_SessionId.h"
 #include "util/RVH_ArrayList.h"
@@ -44,6 +45,8 @@ public:
     int completionKey = 0;
     // The connection whose request it answers; 0 for a message that others send.
     RVH_SessionId replyOf = 0;
+    // What a message that others send is to a connection that falls behind.
+    PictureGate::Unit media;
 
 private:
     bool Move(RVH_SessionId id, std::vector<RVH_SessionId>& into);

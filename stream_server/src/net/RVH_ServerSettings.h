@@ -13,9 +13,11 @@ struct RVH_ServerSettings {
     int workerThreads = 4;
     int maxConnections = 256;
     int requestQueueLimit = 128;
-    // Bytes that may wait queued to a connection, its own replies with what others send it;
-    // past them it is closed. 0 or less: no bound. Queued bytes count at what they cost in
-    // memory: bytes shared by many messages (a segment) count once, with their owner.
+    // Bytes that may wait queued to a connection, its own replies with what others send it. Media
+    // that others send past them is thinned: the connection loses whole pictures up to a key
+    // picture (PictureGate), and it is closed only once a write has waited `timeout`; a reply of
+    // its own that would pass them closes it. 0 or less: no bound. Queued bytes count at what they
+    // cost in memory: bytes shared by many messages (a segment) count once, with their owner.
     int outputLimit = 8 * 1024 * 1024;
     // Replies to a connection's own requests that may wait unread before its next requests are
     // read no more (the peer's sending then stops in the kernel); reading goes on once they are

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "net/PictureGate.h"
 #include "net/RVH_Handler.h"
 #include "net/RVH_IOChannel.h"
 #include "net/RVH_IoEvent.h"
@@ -50,6 +51,8 @@ public:
     // its own requests.
     int64_t m_queuedBytes = 0;
     int64_t m_replyBytes = 0;
+    // Which of the media that others send it a connection past its output bound takes.
+    PictureGate m_gate;
     // Its replies wait past their bound: its next requests are neither read nor decoded until
     // they are sent.
     bool m_readPaused = false;

@@ -190,11 +190,11 @@ int RVH_TcpServer::postToSession(RVH_SessionId id, const RVH_Piece& first, const
 }
 
 void RVH_TcpServer::postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
-                                   const RVH_Piece& second)
+                                   const RVH_Piece& second, const PictureGate::Unit& unit)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_group != nullptr)
-        m_group->postToSessions(ids, first, second);
+        m_group->postToSessions(ids, first, second, unit);
 }
 
 void RVH_TcpServer::closeWhenWritten(const std::vector<RVH_SessionId>& ids)

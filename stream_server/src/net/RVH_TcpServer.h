@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/LoopGroup.h"
+#include "net/PictureGate.h"
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
 #include "net/RVH_ServerSettings.h"
@@ -53,7 +54,7 @@ public:
     // Any thread: one shared copy of the pieces to every connection of the list; nothing when no
     // loop runs.
     void postToSessions(const std::vector<RVH_SessionId>& ids, const RVH_Piece& first,
-                        const RVH_Piece& second);
+                        const RVH_Piece& second, const PictureGate::Unit& unit = {});
     // Any thread: closes each connection of the list once what was posted to it before is
     // written; nothing when no loop runs.
     void closeWhenWritten(const std::vector<RVH_SessionId>& ids);

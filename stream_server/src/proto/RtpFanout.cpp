@@ -32,7 +32,7 @@ void RtpFanout::Put(std::unique_ptr<RtspClient> added)
     std::lock_guard<std::mutex> guard(m_lock);
     if (client->socket != nullptr) {
         if (m_udpSender == nullptr)
-            m_udpSender = std::make_unique<UdpSender>(m_udpSend);
+            m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor);
         m_udpSender->Add(client);
     }
     for (auto& held : m_clients) {
@@ -145,7 +145,7 @@ RtpFanout::SharedChannel& RtpFanout::Shared(PacketKind kind, int channel)
         if (shared.kind == kind && shared.channel == channel)
             return shared;
     }
-    m_shared.push_back({kind, channel, {}, 0});
+    m_shared.push_back({kind, channel, {}, 0, {}});
     return m_shared.back();
 }
 
@@ -170,11 +170,15 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
         m_senderClock.Note(kind, packet, size, now);
         ReportWhenDue(kind, now.steady);
     }
-    bool keyStart = false;
+    // Sound and packets of a third type are lost or taken one by one.
+    PictureGate::Unit unit{PictureGate::SOUND, false, false};
     if (kind == KIND_VIDEO)
-        keyStart = StartVideoTracks(packet, size);
+        unit = StartVideoTracks(packet, size);
     else if (kind == KIND_AUDIO)
         StartAudioTracks(timestamp);
+    const bool keyStart = unit.kind == PictureGate::PICTURE && unit.key && !unit.continues;
+    if (kind == KIND_VIDEO && !unit.continues && GatheringPictureRest())
+        FlushShared();
     if (m_gathered == 0)
         m_sharedTimestamp = timestamp;
     ++m_packetCount;
@@ -187,12 +191,14 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
         if (channel < 0 || client->socket != nullptr)
             continue;
         if (client->srtp != nullptr) {
-            SendProtected(*client, packet, size, channel);
+            SendProtected(*client, packet, size, channel, unit);
         } else {
             // Once per channel, whatever the number of clients that take it.
             SharedChannel& shared = Shared(kind, channel);
             if (shared.lastPacket != m_packetCount) {
                 shared.lastPacket = m_packetCount;
+                if (shared.frames.empty())
+                    shared.opens = unit;
                 AppendFrame(shared.frames, channel, packet, size);
             }
         }
@@ -203,8 +209,8 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     // A frame ends at its marker bit; audio and other payloads are not held back. A time that
     // goes back gives a large unsigned span and flushes too.
     const bool frameEnd = (packet[1] & 0x80) != 0;
-    if ((frameEnd && timestamp - m_sharedTimestamp >= kGatherTicks) || kind != KIND_VIDEO ||
-        m_gathered >= kGatherBytes)
+    if ((frameEnd && (timestamp - m_sharedTimestamp >= kGatherTicks || GatheringPictureRest())) ||
+        kind != KIND_VIDEO || m_gathered >= kGatherBytes)
         FlushShared();
 }
 
@@ -221,23 +227,41 @@ void RtpFanout::SetAudioClockRate(uint32_t rate)
     m_senderClock.SetRate(KIND_AUDIO, rate);
 }
 
-bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
+bool RtpFanout::GatheringPictureRest() const
+{
+    return std::any_of(m_shared.begin(), m_shared.end(), [](const SharedChannel& shared) {
+        return shared.kind == KIND_VIDEO && !shared.frames.empty() && shared.opens.continues;
+    });
+}
+
+PictureGate::Unit RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
 {
     media::RtpPacket rtp;
+    // A packet too short to read goes with the picture it came within.
     if (!media::ParseRtpPacket(packet, size, rtp))
-        return false;
+        return {PictureGate::PICTURE, false, true};
     const bool unitStart = m_unitEnded || rtp.timestamp != m_unitTimestamp;
     m_unitEnded = rtp.marker;
     m_unitTimestamp = rtp.timestamp;
     if (unitStart)
-        m_pictureInUnit = false;
+        m_pictureInUnit = m_pictureOpened = false;
     const VideoPayloadUnits units = ReadVideoPayload(m_videoFormat, rtp.payload, rtp.payloadSize);
     // Without units to look into, every access unit is a place to start.
     const bool keyStart =
         m_videoFormat == NalFormat::NONE ? unitStart : units.startsKey && !m_pictureInUnit;
     m_pictureInUnit = m_pictureInUnit || units.holdsPicture;
+    // To a connection that falls behind, a picture is its access unit from the first parameter
+    // set or slice on: a key picture's slices never go without the sets in front of them. What
+    // leads that (a delimiter, SEI) is a few bytes, always taken.
+    PictureGate::Unit unit{PictureGate::PICTURE, false, m_pictureOpened};
+    if (!m_pictureOpened && (keyStart || units.holdsPicture || m_videoFormat == NalFormat::NONE)) {
+        unit.key = keyStart;
+        m_pictureOpened = true;
+    } else if (!m_pictureOpened) {
+        unit.kind = PictureGate::NOT_MEDIA;
+    }
     if (!keyStart)
-        return false;
+        return unit;
     std::vector<RtspClient*> starting;
     bool sharedStarting = false;
     for (auto& client : m_clients) {
@@ -248,7 +272,7 @@ bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
         }
     }
     if (starting.empty())
-        return true;
+        return unit;
     // What is gathered came before the key picture: it goes to the tracks that took it already.
     if (sharedStarting)
         FlushShared();
@@ -264,7 +288,7 @@ bool RtpFanout::StartVideoTracks(const uint8_t* packet, std::size_t size)
             SendToOne(*client, sets.data(), sets.size(), client->channel);
         client->started = client->joined = true;
     }
-    return true;
+    return unit;
 }
 
 void RtpFanout::StartAudioTracks(uint32_t timestamp)
@@ -288,12 +312,12 @@ void RtpFanout::SendToOne(RtspClient& client, const uint8_t* packet, std::size_t
         unit->Append(packet, size);
         m_udpSender->Queue({&client}, unit);
     } else if (client.srtp != nullptr) {
-        SendProtected(client, packet, size, channel);
+        SendProtected(client, packet, size, channel, {});
     } else {
         std::vector<uint8_t> frame;
         AppendFrame(frame, channel, packet, size);
         if (!frame.empty())
-            m_post({client.connection}, frame.data(), frame.size());
+            m_post({client.connection}, frame.data(), frame.size(), {});
     }
 }
 
@@ -371,7 +395,7 @@ void RtpFanout::SendReport(RtspClient& client, const std::vector<uint8_t>& repor
     } else {
         std::vector<uint8_t> frame;
         AppendFrame(frame, client.channel + 1, report.data(), report.size());
-        m_post({client.connection}, frame.data(), frame.size());
+        m_post({client.connection}, frame.data(), frame.size(), {});
     }
 }
 
@@ -413,7 +437,7 @@ void RtpFanout::SayBye()
         } else {
             std::vector<uint8_t> frame;
             AppendFrame(frame, client->channel + 1, bye, sizeof bye);
-            m_post({client->connection}, frame.data(), frame.size());
+            m_post({client->connection}, frame.data(), frame.size(), {});
         }
     }
 }
@@ -449,7 +473,7 @@ void RtpFanout::WakeWaits()
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,
-                              int channel)
+                              int channel, const PictureGate::Unit& unit)
 {
     std::vector<uint8_t> copy;
     if (!ProtectedCopy(*client.srtp, client.ssrc, packet, size, copy))
@@ -457,7 +481,7 @@ void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::si
     std::vector<uint8_t> frame;
     AppendFrame(frame, channel, copy.data(), copy.size());
     if (!frame.empty())
-        m_post({client.connection}, frame.data(), frame.size());
+        m_post({client.connection}, frame.data(), frame.size(), unit);
 }
 
 void RtpFanout::AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
@@ -486,7 +510,7 @@ void RtpFanout::FlushShared()
                 connections.push_back(client->connection);
         }
         if (!shared.frames.empty() && !connections.empty())
-            m_post(connections, shared.frames.data(), shared.frames.size());
+            m_post(connections, shared.frames.data(), shared.frames.size(), shared.opens);
         shared.frames.clear();
         shared.lastPacket = 0;
         if (connections.empty())

@@ -4,11 +4,12 @@
 // interleaved through the server's loop, each encrypting client with its own SRTP state. The
 // interleaved frames of clear clients are shared by all of them and gathered over about 40 ms
 // of video (whole frames, up to a marker bit), so that much media costs one write per
-// connection. A track that starts playing waits for the next key picture of the video (with the
-// description's parameter sets just ahead of it); audio waits for its session's video. Each clear
-// track gets an RTCP sender report as it starts and every second after, so that its player
-// lines the kinds up by their RTP times. When the server stops, each clear track gets an RTCP BYE
-// after its media. The host's thread delivers;
+// connection; each posting says whether it opens a picture, a key picture or the rest of one, so
+// that a connection that falls behind loses whole pictures (PictureGate). A track that starts
+// playing waits for the next key picture of the video (with the description's parameter sets just
+// ahead of it); audio waits for its session's video. Each clear track gets an RTCP sender report as
+// it starts and every second after, so that its player lines the kinds up by their RTP times. When
+// the server stops, each clear track gets an RTCP BYE after its media. The host's thread delivers;
 // the RTSP methods add, change and remove clients; one lock guards the list. The UDP tracks'
 // sockets and SRTP states are the sender thread's once a track is put here.
 #pragma once
@@ -33,15 +34,20 @@ namespace pelliton {
 
 class RtpFanout {
 public:
-    // Queues interleaved bytes once for all the connections of the list.
-    using PostFn = std::function<void(const std::vector<RVH_SessionId>& connections,
-                                      const uint8_t* bytes, std::size_t size)>;
+    // Queues interleaved bytes once for all the connections of the list; `unit` says what they
+    // open.
+    using PostFn =
+        std::function<void(const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                           std::size_t size, const PictureGate::Unit& unit)>;
 
-    // `udpSend` replaces the UDP tracks' socket sending, `now` the clocks (tests).
+    // `udpSend` replaces the UDP tracks' socket sending, `now` the clocks, `udpPaceFloor` the
+    // least pace of the UDP tracks (tests).
     explicit RtpFanout(PostFn post, UdpSender::SendFn udpSend = nullptr,
-                       RtcpSenderClock::NowFn now = nullptr)
+                       RtcpSenderClock::NowFn now = nullptr,
+                       uint64_t udpPaceFloor = UdpSender::kPaceFloor)
         : m_post(std::move(post)),
           m_udpSend(std::move(udpSend)),
+          m_udpPaceFloor(udpPaceFloor),
           m_now(now != nullptr ? std::move(now) : RtcpSenderClock::Instant::Now)
     {
     }
@@ -94,8 +100,9 @@ private:
     // video tracks take on channel 4.
     enum PacketKind { KIND_VIDEO, KIND_AUDIO, KIND_OTHER };
     // Starts the waiting video tracks when the packet begins a key picture, or the parameter
-    // sets in front of one, as the first unit of its access unit; whether it does.
-    bool StartVideoTracks(const uint8_t* packet, std::size_t size);
+    // sets in front of one, as the first unit of its access unit; what the packet is to a
+    // connection that falls behind: the start of a key picture, of another one, or a later part.
+    PictureGate::Unit StartVideoTracks(const uint8_t* packet, std::size_t size);
     // Starts the waiting audio tracks whose session's video has started or has no video track,
     // with the packet of `timestamp`.
     void StartAudioTracks(uint32_t timestamp);
@@ -106,10 +113,15 @@ private:
     void SendReport(RtspClient& client, const std::vector<uint8_t>& report);
     // Sends every started clear track of the kind its report when the last is a while ago.
     void ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_point now);
-    // One packet to one track alone, over its own transport (interleaved: on that channel).
+    // A parameter-set packet to one track alone, over its own transport (interleaved: on that
+    // channel).
     void SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
     // An encrypting interleaved client's own protected copy.
-    void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
+    void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel,
+                       const PictureGate::Unit& unit);
+    // Whether the gathered video is the rest of a picture begun in an earlier posting: it goes
+    // out by itself once that picture ends, so that a picture's parts never lead on to another.
+    bool GatheringPictureRest() const;
     // Adds the packet to what the UDP tracks get: a picture is queued to them whole once it
     // ends, a sound packet at once.
     void GatherForUdp(PacketKind kind, const uint8_t* packet, std::size_t size, uint32_t timestamp,
@@ -140,11 +152,13 @@ private:
         int channel;
         std::vector<uint8_t> frames;  // gathered "$" frames not yet posted
         uint64_t lastPacket;          // the number of the packet appended last
+        PictureGate::Unit opens;      // what the first of the frames is
     };
     SharedChannel& Shared(PacketKind kind, int channel);
 
     PostFn m_post;
     UdpSender::SendFn m_udpSend;
+    uint64_t m_udpPaceFloor;
     RtcpSenderClock::NowFn m_now;
     std::mutex m_lock;
     std::condition_variable m_removed;            // a track or a connection told BYE has gone
@@ -165,6 +179,7 @@ private:
     bool m_unitEnded = true;
     uint32_t m_unitTimestamp = 0;
     bool m_pictureInUnit = false;  // a slice of the current access unit has gone by
+    bool m_pictureOpened = false;  // so has its first parameter set or slice
     // The picture being gathered for the UDP tracks, and its time stamp.
     std::shared_ptr<RtpUnit> m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
     uint32_t m_udpPictureTimestamp = 0;

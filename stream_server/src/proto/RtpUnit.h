@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/PictureGate.h"
+
 namespace pelliton {
 
 struct RtpUnit {
@@ -29,6 +31,14 @@ struct RtpUnit {
     std::size_t PacketSize(std::size_t index) const
     {
         return ends[index] - (index == 0 ? 0 : ends[index - 1]);
+    }
+
+    // What the unit is to a track that falls behind.
+    PictureGate::Unit GateUnit() const
+    {
+        if (kind == PICTURE)
+            return {PictureGate::PICTURE, key, continues};
+        return {kind == SOUND ? PictureGate::SOUND : PictureGate::NOT_MEDIA, false, false};
     }
 
     Kind kind;

@@ -61,8 +61,9 @@ std::unique_ptr<RtspSession> RtspSession::OnServer(RVH_TcpServer& server)
     RVH_TcpServer* target = &server;
     return std::make_unique<RtspSession>(
         [target](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
-                 std::size_t size) {
-            target->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr});
+                 std::size_t size, const PictureGate::Unit& unit) {
+            target->postToSessions(connections, {static_cast<int>(size), bytes}, {0, nullptr},
+                                   unit);
         },
         [target](RVH_SessionId connection, const std::string& text) {
             target->postToSession(connection, {static_cast<int>(text.size()), text.data()},

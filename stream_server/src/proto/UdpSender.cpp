@@ -10,8 +10,11 @@ namespace {
 constexpr auto kFullSocketPause = std::chrono::milliseconds(2);
 }  // namespace
 
-UdpSender::UdpSender(SendFn send)
-    : m_send(send ? std::move(send) : SendFn(&UdpSender::SendToSocket)), m_thread([this] { Run(); })
+UdpSender::UdpSender(SendFn send, uint64_t paceFloor)
+    : m_send(send ? std::move(send) : SendFn(&UdpSender::SendToSocket)),
+      m_paceFloor(paceFloor),
+      m_pace(paceFloor),
+      m_thread([this] { Run(); })
 {
 }
 
@@ -53,38 +56,32 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
     const std::size_t size = unit->bytes.size();
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (unit->GateUnit().kind != PictureGate::NOT_MEDIA)
+            MeasureRate(size);
         for (const RtspClient* client : tracks) {
             const auto found = m_tracks.find(client);
             if (found == m_tracks.end() || found->second->released)
                 continue;
             Track& track = *found->second;
-            const bool picture = unit->kind == RtpUnit::PICTURE;
-            if (picture && unit->continues) {
-                // The rest of a picture goes where its first part went, room or not.
-                if (track.takingPicture)
-                    Push(track, unit);
-                continue;
-            }
-            if (picture)
-                track.takingPicture = false;
-            if (picture && track.waitingForKey && !unit->key)
-                continue;
-            // The media is bounded; a parameter-set packet, a report or a BYE, a few bytes now
-            // and then, is not.
-            const bool media = picture || unit->kind == RtpUnit::SOUND;
-            if (media && track.queuedBytes + size > kQueueBytes) {
-                // Whole pictures only: what depends on a lost picture goes too.
-                track.waitingForKey = track.waitingForKey || picture;
-                continue;
-            }
-            if (picture)
-                track.waitingForKey = false;
-            track.takingPicture = picture;
-            Push(track, unit);
+            if (track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= kQueueBytes))
+                Push(track, unit);
         }
         m_queued = true;
     }
     m_wake.notify_all();
+}
+
+void UdpSender::MeasureRate(std::size_t size)
+{
+    m_measured += size;
+    const auto now = std::chrono::steady_clock::now();
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(now - m_measureSince);
+    if (span < std::chrono::seconds(1))
+        return;
+    const uint64_t rate = m_measured * 1000000 / static_cast<uint64_t>(span.count());
+    m_pace = std::max(rate * 3 / 2, m_paceFloor);
+    m_measured = 0;
+    m_measureSince = now;
 }
 
 void UdpSender::Push(Track& track, const std::shared_ptr<const RtpUnit>& unit)
@@ -95,26 +92,31 @@ void UdpSender::Push(Track& track, const std::shared_ptr<const RtpUnit>& unit)
 
 void UdpSender::Run()
 {
+    using Clock = std::chrono::steady_clock;
     bool stopping = false;
     bool full = false;
+    Clock::time_point due = Clock::time_point::max();
     while (!stopping) {
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            // A full socket is tried again after a pause; otherwise the thread sleeps until a
-            // unit comes.
+            // A full socket is tried again after a pause, a paced track when its pace lets it;
+            // otherwise the thread waits until a unit comes.
             if (full)
                 m_wake.wait_for(guard, kFullSocketPause, [this] { return m_stop; });
+            else if (due != Clock::time_point::max())
+                m_wake.wait_until(guard, due, [this] { return m_stop || m_queued; });
             else
                 m_wake.wait(guard, [this] { return m_stop || m_queued; });
             stopping = m_stop;
         }
         full = false;
+        due = Clock::time_point::max();
         std::vector<std::pair<Track*, std::size_t>> sent;
         for (Track* track : TakeQueues()) {
             if (stopping)
                 KeepByesOnly(*track);
             bool trackFull = false;
-            sent.emplace_back(track, SendTrack(*track, &trackFull));
+            sent.emplace_back(track, SendTrack(*track, &trackFull, stopping ? nullptr : &due));
             // On the last pass a full socket drops what it could not take.
             if (trackFull && stopping)
                 track->sending.clear();
@@ -148,12 +150,36 @@ void UdpSender::KeepByesOnly(Track& track)
                         track.sending.end());
 }
 
-std::size_t UdpSender::SendTrack(Track& track, bool* full)
+bool UdpSender::Paced(Track& track, std::size_t size,
+                      std::chrono::steady_clock::time_point* due) const
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double pace = static_cast<double>(m_pace.load());
+    const double elapsed = std::chrono::duration<double>(now - track.credited).count();
+    track.credit = std::min<double>(kBurstBytes, track.credit + elapsed * pace);
+    track.credited = now;
+    if (track.credit >= static_cast<double>(size)) {
+        track.credit -= static_cast<double>(size);
+        return true;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>((static_cast<double>(size) - track.credit) / pace));
+    *due = std::min(*due, now + wait);
+    return false;
+}
+
+std::size_t UdpSender::SendTrack(Track& track, bool* full,
+                                 std::chrono::steady_clock::time_point* due)
 {
     std::size_t finished = 0;
     while (!track.sending.empty()) {
         const RtpUnit& unit = *track.sending.front();
+        // Media keeps its pace (the last pass sends what is left at once); the rest is a few
+        // bytes now and then.
+        const bool media = unit.GateUnit().kind != PictureGate::NOT_MEDIA && due != nullptr;
         for (; track.nextPacket < unit.ends.size(); ++track.nextPacket) {
+            if (media && !Paced(track, unit.PacketSize(track.nextPacket), due))
+                return finished;
             if (m_send(*track.client, unit, track.nextPacket) == UdpSend::FULL) {
                 *full = true;
                 return finished;

@@ -1,15 +1,17 @@
 // Sends the media of UDP client tracks on a thread of its own, so that the host pushing packets
 // never waits for a socket, however many players there are: the source keeps its pace and a
 // player that falls behind loses pictures. Each track has a bounded queue of whole units (see
-// RtpUnit). A track with no room for a picture loses it and every picture after it up to the next
-// key picture, so its player never gets a broken picture and decodes again from there. A picture
-// sent in parts is taken or lost by its first part: a taken picture's later parts always go in,
-// so a queue may pass its bound by the rest of one picture. A socket
-// that is full keeps the rest of its unit for the next pass. An encrypting track's packets are
+// RtpUnit); which of them a track without room takes, its PictureGate decides. A socket that is
+// full keeps the rest of its unit for the next pass. Media leaves each track at a pace, a few
+// times the stream's own rate, never in a burst larger than a receiver's usual socket buffer
+// takes: a 400 KB key picture spreads over most of its frame interval instead of overrunning
+// the player's buffer at once. An encrypting track's packets are
 // protected here, by the one thread that sends them. Owned by one publish's fan-out; its thread
 // is started by the constructor and stopped and joined by the destructor only.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/PictureGate.h"
 #include "proto/RtpUnit.h"
 #include "proto/RtspClient.h"
 
@@ -34,8 +37,15 @@ public:
         std::function<UdpSend(RtspClient& track, const RtpUnit& unit, std::size_t packet)>;
     // What one track may have waiting: about a second of a 4 Mbit/s stream.
     static constexpr std::size_t kQueueBytes = 512 * 1024;
+    // The most media a track sends at once: a third of Linux's default receive buffer (which
+    // counts each datagram at about twice its size).
+    static constexpr std::size_t kBurstBytes = 32 * 1024;
+    // The pace of a track: half as much again as the stream's rate over the last second, which
+    // spreads a large key picture over about its frame interval, and no less than the floor
+    // (64 Mbit/s), at which a stream starts before its rate is known.
+    static constexpr uint64_t kPaceFloor = 8 * 1024 * 1024;
 
-    explicit UdpSender(SendFn send = nullptr);
+    explicit UdpSender(SendFn send = nullptr, uint64_t paceFloor = kPaceFloor);
     // Sends the BYEs still queued, without waiting on a full socket, drops the media still
     // queued (the publish has ended) and ends the thread.
     ~UdpSender();
@@ -57,12 +67,14 @@ private:
         // Under the lock:
         std::deque<std::shared_ptr<const RtpUnit>> queued;
         std::size_t queuedBytes = 0;  // queued and not yet sent by the thread
-        bool waitingForKey = false;   // lost a picture: takes none up to the next key picture
-        bool takingPicture = false;   // took the first part of the latest picture
+        PictureGate gate;
         bool released = false;
         // The thread's own:
         std::deque<std::shared_ptr<const RtpUnit>> sending;
         std::size_t nextPacket = 0;  // of the first unit in `sending`
+        // Media bytes it may send now, and when they were last topped up.
+        double credit = kBurstBytes;
+        std::chrono::steady_clock::time_point credited = std::chrono::steady_clock::now();
     };
 
     void Run();
@@ -72,8 +84,14 @@ private:
     std::vector<Track*> TakeQueues();
     // The last pass: the media still queued is dropped.
     static void KeepByesOnly(Track& track);
-    // Sends the track's units; the bytes of the units finished, and whether its socket is full.
-    std::size_t SendTrack(Track& track, bool* full);
+    // Sends the track's units; the bytes of the units finished, whether its socket is full, and
+    // (moved earlier when sooner) when its pace lets it send again.
+    std::size_t SendTrack(Track& track, bool* full, std::chrono::steady_clock::time_point* due);
+    // Whether the track's pace lets the media packet go now; when not, `due` is moved to when
+    // it will.
+    bool Paced(Track& track, std::size_t size, std::chrono::steady_clock::time_point* due) const;
+    // Counts a media unit queued into the stream's rate; under the lock.
+    void MeasureRate(std::size_t size);
     // Gives back the bytes sent and lets released tracks whose units are all sent go.
     void Settle(const std::vector<std::pair<Track*, std::size_t>>& sent);
     static UdpSend SendToSocket(RtspClient& track, const RtpUnit& unit, std::size_t packet);
@@ -83,6 +101,11 @@ private:
     std::condition_variable m_wake;
     std::unordered_map<const RtspClient*, std::unique_ptr<Track>> m_tracks;
     bool m_queued = false;  // a unit came since the thread last took the queues
+    // The stream's media bytes counted since the measure began, under the lock; the pace.
+    std::size_t m_measured = 0;
+    std::chrono::steady_clock::time_point m_measureSince = std::chrono::steady_clock::now();
+    const uint64_t m_paceFloor;
+    std::atomic<uint64_t> m_pace;  // bytes a second
     bool m_stop = false;
     std::thread m_thread;  // last: started once the rest is in place
 };

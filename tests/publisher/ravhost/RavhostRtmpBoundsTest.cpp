@@ -1,6 +1,6 @@
 // RTMP peers that try to make the server hold memory or time: each is closed with the reason, what
 // held peers and peers that flood commands without reading cost stays bounded, and a real player
-// is still served next to them.
+// is still served next to them, and starts while they flood.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -202,6 +202,33 @@ TEST_F(RavhostRtmpBounds, PeersFloodingCommandsWithoutReadingCostBoundedMemory)
         100, request, 30000);
     EXPECT_GE(rise, 0);
     EXPECT_LT(rise, 64 * 1024) << "KiB";
+}
+
+TEST_F(RavhostRtmpBounds, ANewPlayerStartsWhilePeersFloodConnectWithoutReading)
+{
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(stream, "good");
+    const std::vector<uint8_t> connect = Command("connect", 1, "live");
+    const std::string request(connect.begin(), connect.end());
+    std::vector<std::unique_ptr<LoopbackClient>> peers;
+    for (int i = 0; i < 400; ++i) {
+        peers.push_back(
+            std::make_unique<LoopbackClient>(m_config.rtmpPort, testnet::kFloodReceiveBuffer));
+        ASSERT_TRUE(Handshake(*peers.back()) && peers.back()->Send(std::vector<uint8_t>(1536, 0)))
+            << i;
+    }
+    // The peers flood while the player comes. Each of them once made the loop write some 2 000
+    // answers into the kernel before its bound on replies held: new players got no handshake
+    // within ffmpeg's 10 s.
+    auto flood =
+        std::async(std::launch::async, [&] { return testnet::Flood(peers, request, 30000); });
+    auto player = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("good")); });
+    // Bounded generously for a loaded machine: how soon it starts is bench/rtmp_flood_bench's.
+    ASSERT_TRUE(WaitFor([] { return Players("good") == 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(Push(publish, stream, 2.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    EXPECT_EQ(stream.videoFrames, player.get().video);
+    flood.get();
 }
 
 TEST_F(RavhostRtmpBounds, UnfinishedBytesOfAllConnectionsAreBounded)

@@ -1,6 +1,6 @@
 // RTMP as real players see it: ffmpeg and GStreamer pull a publish and decode every frame, two
-// publishes reach only their own players, a player that stops reading is dropped while the
-// others go on.
+// publishes reach only their own players, a player that stops reading loses whole pictures and
+// plays on, and is closed only once it has taken nothing for the stall deadline.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,8 @@
 #include "RavhostRtmpFixture.h"
 #include "RtmpClientKit.h"
 #include "TestEnv.h"
+#include "rtmp/RtmpChunkReader.h"
+#include "rtmp/RtmpMessage.h"
 
 namespace ravhosttest {
 namespace {
@@ -146,10 +148,11 @@ TEST_F(RavhostRtmp, UnknownStreamIsRefused)
     EXPECT_EQ(0u, Players("unknown"));
 }
 
-TEST_F(RavhostRtmp, PlayerThatStopsReadingIsDroppedWhileOthersGoOn)
+TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileOthersGoOn)
 {
     ravhost::RtmpLimits limits;
     limits.outputBytes = 1024 * 1024;
+    limits.stallDeadline = std::chrono::seconds(2);
     SetLimits(limits);
     const TestStream stream = MakeStream(NoisyProgramStream(), 0);
     ASSERT_EQ(100, stream.videoFrames);
@@ -171,6 +174,112 @@ TEST_F(RavhostRtmp, PlayerThatStopsReadingIsDroppedWhileOthersGoOn)
     EXPECT_EQ(stream.videoFrames, healthy.get().video);
     EXPECT_TRUE(stalled.ClosedByPeer(kReadBoundMs));
 }
+
+namespace {
+
+// A video message as a player received it.
+struct VideoTag {
+    uint32_t timestamp;
+    bool key;
+    std::size_t size;
+};
+
+// A player that stops reading a 40 Mbit/s stream for that long (its queue in the server holds
+// 1.6 s of it).
+class StalledRtmpPlayer : public RavhostRtmp, public ::testing::WithParamInterface<int> {
+protected:
+    // Connects a raw player of the stream, up to its play commands.
+    bool Connect(LoopbackClient& client, const std::string& name)
+    {
+        std::vector<uint8_t> rest(1536, 0);
+        const std::vector<uint8_t> commands = PlayCommands(name, "");
+        rest.insert(rest.end(), commands.begin(), commands.end());
+        return Handshake(client) && client.Send(rest);
+    }
+
+    // Reads the player's messages until the server ends the stream: the video ones. A player
+    // that keeps reading tells how far the stream has come (milliseconds); one that stalls reads
+    // none once the stream's time passed `stallAfterMs`, until the stream has come `stallMs`
+    // further, whatever the machine's load.
+    static std::vector<VideoTag> Play(LoopbackClient& client, std::atomic<uint32_t>& reached,
+                                      uint32_t stallAfterMs = 0, uint32_t stallMs = 0)
+    {
+        const bool measures = stallAfterMs == 0;
+        ravhost::RtmpChunkReader reader(1 << 20, 4 << 20);
+        std::vector<VideoTag> tags;
+        for (;;) {
+            const std::string bytes = client.ReceiveSome(1 << 16, kReadBoundMs);
+            if (bytes.empty())
+                return tags;
+            reader.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            ravhost::RtmpMessage message;
+            while (reader.Next(message) == ravhost::RtmpChunkReader::MESSAGE) {
+                const std::vector<uint8_t>& payload = message.payload;
+                if (message.type == ravhost::RTMP_SET_CHUNK_SIZE && payload.size() >= 4)
+                    reader.SetChunkSize(static_cast<uint32_t>(payload[0] << 24 | payload[1] << 16 |
+                                                              payload[2] << 8 | payload[3]));
+                // Pictures only, not the decoder configuration.
+                if (message.type != ravhost::RTMP_VIDEO || payload.size() < 2 || payload[1] != 1)
+                    continue;
+                tags.push_back({message.timestamp, payload[0] >> 4 == 1, payload.size()});
+                if (measures)
+                    reached = message.timestamp;
+                // Stopped after its first second, as a player on a Wi-Fi link that drops out.
+                if (stallAfterMs > 0 && message.timestamp >= stallAfterMs) {
+                    const uint32_t until = stallAfterMs + stallMs;
+                    WaitFor([&] { return reached >= until; }, std::chrono::seconds(120));
+                    stallAfterMs = 0;
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(StalledRtmpPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
+{
+    const int stall = GetParam();
+    const TestStream stream = HighRateStream(stall + 3);
+    RVH_PUBLISH publish = Publish(stream, "stall");
+    // A player with a small receive buffer: its kernel holds little of what it does not read.
+    LoopbackClient slow(m_config.rtmpPort, 64 * 1024);
+    LoopbackClient good(m_config.rtmpPort);
+    ASSERT_TRUE(Connect(slow, "stall"));
+    ASSERT_TRUE(Connect(good, "stall"));
+    ASSERT_TRUE(WaitFor([] { return Players("stall") == 2; }));
+    std::atomic<uint32_t> reached{0};
+    auto slowTags = std::async(std::launch::async, [&] {
+        return Play(slow, reached, 1000, static_cast<uint32_t>(stall) * 1000);
+    });
+    auto goodTags = std::async(std::launch::async, [&] { return Play(good, reached); });
+    EXPECT_TRUE(Push(publish, stream, 1.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+
+    const std::vector<VideoTag> all = goodTags.get();
+    ASSERT_EQ(static_cast<std::size_t>(stream.videoFrames), all.size());
+    const std::vector<VideoTag> tags = slowTags.get();
+    ASSERT_FALSE(tags.empty());
+    // It fell behind and lost pictures, each time up to a key picture.
+    EXPECT_LT(tags.size(), all.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const std::size_t before = at;
+        while (at < all.size() && all[at].timestamp != tags[i].timestamp)
+            ++at;
+        ASSERT_LT(at, all.size()) << "a picture of no source time at " << tags[i].timestamp;
+        // Whole: each picture the size it left with.
+        EXPECT_EQ(all[at].size, tags[i].size) << tags[i].timestamp;
+        if (i > 0 && at != before)
+            EXPECT_TRUE(tags[i].key) << "after a gap, at " << tags[i].timestamp;
+        ++at;
+    }
+    // And played on to the end.
+    EXPECT_EQ(all.back().timestamp, tags.back().timestamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(RavhostRtmp, StalledRtmpPlayer, ::testing::Values(3, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "s"; });
 
 TEST_F(RavhostRtmp, ClientsThatBreakTheRulesAreClosed)
 {

@@ -1,14 +1,21 @@
 // RTSP and HLS through the server's C interface: the publisher's two RTSP paths and the HLS
-// playlist of one stream pulled at the same time by ffmpeg, and peers that pipeline requests and
-// never read the replies.
+// playlist of one stream pulled at the same time by ffmpeg, peers that pipeline requests and
+// never read the replies, and a player stopped while it plays a high-rate stream.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <sstream>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LoopbackClient.h"
 #include "PeerFlood.h"
@@ -259,5 +266,117 @@ TEST_F(RavhostSlots, PeersThatNeverReadHugeSegmentsCostBoundedMemory)
     EXPECT_NE(std::string::npos, readers.playlistReply.find("segbig0.ts"));
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
+
+namespace {
+
+// A video packet as ffprobe lists it.
+struct ProbedPacket {
+    long pts;
+    long size;
+    bool key;
+};
+
+// ffprobe listing the video packets it gets from an RTSP URL over TCP, as a player that stops
+// and goes on: its process can be stopped and continued.
+class ProbingPlayer {
+public:
+    explicit ProbingPlayer(const std::string& url)
+        : m_pipe(popen(("echo $$; exec timeout -s KILL 60 ffprobe -v error -rtsp_transport tcp "
+                        "-select_streams v -show_entries packet=pts,size,flags -of csv=p=0 '" +
+                        url + "' 2>/dev/null")
+                           .c_str(),
+                       "r"))
+    {
+        char line[64] = {};
+        if (m_pipe != nullptr && fgets(line, sizeof line, m_pipe) != nullptr)
+            m_pid = static_cast<pid_t>(std::atol(line));
+    }
+    ~ProbingPlayer()
+    {
+        if (m_pipe != nullptr)
+            pclose(m_pipe);
+    }
+    ProbingPlayer(const ProbingPlayer&) = delete;
+    ProbingPlayer& operator=(const ProbingPlayer&) = delete;
+
+    // SIGSTOP, then SIGCONT: the player stops reading and goes on.
+    void Signal(int signal) const
+    {
+        // timeout runs ffprobe in a group of its own, of which it is the leader.
+        if (m_pid > 0)
+            kill(-m_pid, signal);
+    }
+    // The packets it listed, once it ended.
+    std::vector<ProbedPacket> Packets()
+    {
+        std::vector<ProbedPacket> packets;
+        char line[256];
+        while (m_pipe != nullptr && fgets(line, sizeof line, m_pipe) != nullptr) {
+            ProbedPacket packet{};
+            char flags[16] = {};
+            if (std::sscanf(line, "%ld,%ld,%15s", &packet.pts, &packet.size, flags) == 3) {
+                packet.key = flags[0] == 'K';
+                packets.push_back(packet);
+            }
+        }
+        return packets;
+    }
+
+private:
+    FILE* m_pipe;
+    pid_t m_pid = 0;
+};
+
+// ffprobe stopped with SIGSTOP for that long while it plays a 40 Mbit/s stream.
+class RavhostStalledRtspPlayer : public RavhostSlots, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
+{
+    const int stall = GetParam();
+    const TestStream stream = HighRateStream(stall + 3);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "stall");
+    ProbingPlayer stopped(RtspUrl("live/stall"));
+    ProbingPlayer good(RtspUrl("live/stall"));
+    auto& server = ravhost::RavhostServer::Instance();
+    ASSERT_TRUE(WaitFor([&] { return server.RtspPlayRequests("stall") >= 2; }));
+    auto pusher = std::async(std::launch::async, [&] { return Push(publish, stream, 1.0); });
+    // Stopped after its first second, as a player on a Wi-Fi link that drops out.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stopped.Signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(stall));
+    stopped.Signal(SIGCONT);
+    EXPECT_TRUE(pusher.get());
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+
+    const std::vector<ProbedPacket> all = good.Packets();
+    // The player that went on reading is the measure: ffprobe lists no packet for the first
+    // picture it gets over RTSP.
+    ASSERT_GE(all.size() + 1, static_cast<std::size_t>(stream.videoFrames));
+    // The sizes of whole pictures. After a gap ffprobe may list the first key picture without
+    // the parameter sets in front, which it already holds.
+    std::set<long> sizes;
+    const long sets = static_cast<long>(stream.sps.size() + stream.pps.size());
+    for (const ProbedPacket& packet : all) {
+        sizes.insert(packet.size);
+        if (packet.key)
+            sizes.insert(packet.size - sets);
+    }
+    const std::vector<ProbedPacket> packets = stopped.Packets();
+    ASSERT_FALSE(packets.empty());
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        // Whole: each picture one of the sizes the stream's pictures have.
+        EXPECT_EQ(1u, sizes.count(packets[i].size)) << "picture " << i << ", " << packets[i].size;
+        if (i > 0 && packets[i].pts - packets[i - 1].pts > 3600)
+            EXPECT_TRUE(packets[i].key) << "after a gap, picture " << i;
+    }
+    // It played on to the end.
+    EXPECT_EQ(all.back().pts - all.front().pts, packets.back().pts - packets.front().pts);
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+INSTANTIATE_TEST_SUITE_P(RavhostSlots, RavhostStalledRtspPlayer, ::testing::Values(3, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "s"; });
 
 }  // namespace ravhosttest

@@ -14,6 +14,7 @@
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/BigPictures.h"
 #include "testkit/FfmpegMedia.h"
+#include "testkit/HighRatePictures.h"
 
 namespace ravhosttest {
 
@@ -62,7 +63,8 @@ void PackVideo(TestStream& stream, const std::vector<pstest::Packet>& pictures)
 }
 }  // namespace
 
-TestStream MakeStream(const std::string& path, uint16_t audioCodec)
+// The stream's header and its video, from the frames.
+TestStream PackVideoFrames(const std::vector<pstest::Packet>& frames, uint16_t audioCodec)
 {
     TestStream stream;
     const uint32_t rate = audioCodec == AUDIO_AAC ? 44100 : audioCodec != 0 ? 8000 : 0;
@@ -70,6 +72,32 @@ TestStream MakeStream(const std::string& path, uint16_t audioCodec)
         MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264, audioCodec,
                     audioCodec != 0 ? 1 : 0, audioCodec != 0 ? 16 : 0, rate, 0);
     PackVideo(stream, pstest::DemuxFirst(path, true).packets);
+    media::RtpPackerConfig videoConfig;
+    videoConfig.payloadType = 96;
+    videoConfig.ssrc = 0x11110001u;
+    videoConfig.maxPayloadSize = kMaxPayload;
+    auto video = media::CreateRtpPacker("H264", videoConfig);
+    int64_t videoTime = -1;
+    for (const pstest::Packet& frame : frames)
+        PackInto(stream, *video, frame, true, 90000, videoTime);
+    const media::ParameterSets sets = video->GetParameterSets();
+    stream.sps = {0, 0, 0, 1};
+    stream.sps.insert(stream.sps.end(), sets.sps.begin(), sets.sps.end());
+    stream.pps = {0, 0, 0, 1};
+    stream.pps.insert(stream.pps.end(), sets.pps.begin(), sets.pps.end());
+    return stream;
+}
+}  // namespace
+
+TestStream HighRateStream(int seconds)
+{
+    return PackVideoFrames(pstest::HighRatePictures(seconds).packets, 0);
+}
+
+TestStream MakeStream(const std::string& path, uint16_t audioCodec)
+{
+    TestStream stream = PackVideoFrames(pstest::DemuxFirst(path, true).packets, audioCodec);
+    const uint32_t rate = audioCodec == AUDIO_AAC ? 44100 : audioCodec != 0 ? 8000 : 0;
     if (audioCodec != 0) {
         media::RtpPackerConfig audioConfig;
         audioConfig.payloadType = audioCodec == AUDIO_G711_ALAW   ? 8

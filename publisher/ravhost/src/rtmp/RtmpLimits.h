@@ -19,11 +19,18 @@ struct RtmpLimits {
     std::size_t unfinishedBytes = 128 * 1024;
     // The same across every connection of the server.
     std::size_t totalUnfinishedBytes = 16 * 1024 * 1024;
-    // What may wait for a player that reads too slowly; past it the player is dropped.
+    // What may wait for a player that reads too slowly; past it the player loses whole pictures
+    // up to the next key picture (PictureGate).
     std::size_t outputBytes = 8 * 1024 * 1024;
+    // A player whose socket takes none of what waits for it for this long is closed: a short
+    // stall (a Wi-Fi link that drops out) only costs it pictures.
+    std::chrono::milliseconds stallDeadline{60000};
     // Replies to a connection's own messages that may wait unsent before the server reads no more
     // from it (its peer's sending then stops in the kernel); reading goes on once they are sent.
     std::size_t replyBytes = 64 * 1024;
+    // The same for a connection that does not play yet: a player's commands up to play are
+    // answered with a few hundred bytes, so a peer that floods them is held after a few dozen.
+    std::size_t startReplyBytes = 8 * 1024;
     // The same across every connection of the server: past it, a connection whose replies wait is
     // read no more.
     std::size_t totalReplyBytes = 16 * 1024 * 1024;

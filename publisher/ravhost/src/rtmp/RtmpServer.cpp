@@ -31,8 +31,18 @@ constexpr std::size_t kReadChunk = 4096;
 // What one queued piece costs beyond its bytes: the shared block with the vector, the queue's
 // slot and the allocators' headers.
 constexpr std::size_t kQueuedPieceCost = 128;
+
+std::size_t CostOf(const std::vector<uint8_t>& bytes)
+{
+    return bytes.capacity() + kQueuedPieceCost;
+}
 // The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
 constexpr int kSocketSendBuffer = 256 * 1024;
+// Until it plays, a connection is sent only the handshake and a few answers: a kernel queue this
+// small (the kernel doubles it) makes the answers to a peer that floods commands and never reads
+// wait in our queue, where the bound on replies stops its reading after a few dozen, instead of
+// the loop writing thousands of them into the kernel first.
+constexpr int kHandshakeSendBuffer = 4 * 1024;
 constexpr uint32_t kVideoChunkStream = 6;
 constexpr uint32_t kAudioChunkStream = 4;
 constexpr uint32_t kDataChunkStream = 5;
@@ -204,7 +214,7 @@ void RtmpServer::Accept()
         }
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kHandshakeSendBuffer, sizeof kHandshakeSendBuffer);
         const uint64_t id = m_nextId++;
         Connection& connection = m_connections[id];
         connection.id = id;
@@ -301,7 +311,9 @@ void RtmpServer::Read(Connection& connection)
 
 bool RtmpServer::RepliesOverBound(const Connection& connection) const
 {
-    return connection.replyCost > m_limits.replyBytes ||
+    const std::size_t bound =
+        connection.protocol->Playing() ? m_limits.replyBytes : m_limits.startReplyBytes;
+    return connection.replyCost > bound ||
            (connection.replyCost > 0 && m_replyTotal > m_limits.totalReplyBytes);
 }
 
@@ -349,6 +361,7 @@ bool RtmpServer::Play(Connection& connection, const std::vector<std::string>& na
         return false;
     connection.stream = stream;
     ++stream->players;
+    setsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
     return true;
 }
 
@@ -449,29 +462,45 @@ void RtmpServer::Deliver(const std::shared_ptr<Stream>& stream, const std::vecto
                     continue;
                 connection.gotKey = true;
             }
-            Enqueue(connection, item.bytes);
+            DeliverItem(connection, item);
         }
     }
+}
+
+void RtmpServer::DeliverItem(Connection& connection, const Item& item)
+{
+    using pelliton::PictureGate;
+    const PictureGate::Unit unit{item.sequenceHeader ? PictureGate::NOT_MEDIA
+                                 : item.video        ? PictureGate::PICTURE
+                                                     : PictureGate::SOUND,
+                                 item.key, false};
+    const bool room = connection.queued + CostOf(*item.bytes) <= m_limits.outputBytes;
+    const bool waiting = connection.gate.WaitingForKey();
+    const int lost = connection.gate.Lost();
+    const bool taken = connection.gate.Take(unit, room);
+    if (!waiting && connection.gate.WaitingForKey())
+        RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: falls behind, %zu bytes wait, loses pictures",
+                connection.protocol->Peer().c_str(), connection.queued);
+    else if (waiting && !connection.gate.WaitingForKey())
+        RVH_Log(pelliton::RVH_LOG_NOTICE, "rtmp %s: lost %d pictures, plays on from a key picture",
+                connection.protocol->Peer().c_str(), lost);
+    if (taken)
+        Enqueue(connection, item.bytes);
 }
 
 void RtmpServer::Enqueue(Connection& connection, Bytes bytes, bool reply)
 {
     if (connection.fd < 0)
         return;
-    const std::size_t cost = bytes->capacity() + kQueuedPieceCost;
+    const std::size_t cost = CostOf(*bytes);
+    if (connection.output.empty())
+        connection.stalledSince = std::chrono::steady_clock::now();
     connection.queued += cost;
     if (reply) {
         connection.replyCost += cost;
         m_replyTotal += cost;
     }
     connection.output.push_back({std::move(bytes), cost, reply});
-    if (connection.queued > m_limits.outputBytes) {
-        RVH_Log(pelliton::RVH_LOG_WARNING,
-                "rtmp %s: dropped, %zu bytes wait for a player that does not read",
-                connection.protocol->Peer().c_str(), connection.queued);
-        Close(connection.id, nullptr);
-        return;
-    }
     if (!connection.writeArmed)
         Flush(connection);
 }
@@ -508,6 +537,7 @@ void RtmpServer::Flush(Connection& connection)
             return;
         }
         std::size_t left = static_cast<std::size_t>(sent);
+        connection.stalledSince = std::chrono::steady_clock::now();
         while (left > 0) {
             const Queued& head = connection.output.front();
             const std::size_t rest = head.bytes->size() - connection.headOffset;
@@ -585,6 +615,9 @@ void RtmpServer::CloseExpired()
         } else if (!connection.protocol->Playing() &&
                    now - connection.since > m_limits.playDeadline) {
             expired.emplace_back(entry.first, "did not start to play in time");
+        } else if (!connection.output.empty() &&
+                   now - connection.stalledSince > m_limits.stallDeadline) {
+            expired.emplace_back(entry.first, "took nothing of its stream in time");
         }
     }
     for (const auto& each : expired)

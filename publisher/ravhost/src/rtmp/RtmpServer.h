@@ -1,10 +1,11 @@
 // The RTMP listener: one loop thread (the framework's epoll reactor) owns the listening socket and
 // every player connection. Publish points are registered by name from any thread; their tags are
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
-// stream. A player whose queue passes the output bound is dropped, so a stalled player costs a
-// bounded amount of memory and never holds up the others; a peer that sends commands and does not
-// read the replies is read no more until it does; what peers may hold unfinished and how
-// long they may take are bounded as RtmpLimits says.
+// stream. A player whose queue passes the output bound loses whole pictures up to the next key
+// picture, so a stalled player costs a bounded amount of memory and never holds up the others,
+// and plays on once it reads again; one that reads nothing for the stall deadline is closed; a peer
+// that sends commands and does not read the replies is read no more until it does; what peers may
+// hold unfinished and how long they may take are bounded as RtmpLimits says.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,7 @@
 
 #include "media/MediaHeader.h"
 #include "net/EpollReactor.h"
+#include "net/PictureGate.h"
 #include "rtmp/FlvTagMaker.h"
 #include "rtmp/RtmpConnection.h"
 #include "rtmp/RtmpLimits.h"
@@ -91,6 +93,9 @@ private:
         std::shared_ptr<Stream> stream;
         bool configSent = false;
         bool gotKey = false;
+        pelliton::PictureGate gate;  // what it takes of the stream once past the output bound
+        // Since when its output waits with the socket taking none of it.
+        std::chrono::steady_clock::time_point stalledSince;
         bool closing = false;
         bool writeArmed = false;
         std::chrono::steady_clock::time_point since;  // accepted, or closing since
@@ -119,6 +124,8 @@ private:
     bool Play(Connection& connection, const std::vector<std::string>& names);
     void SendConfig(Connection& connection);
     void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
+    // Queues a tag of the stream when the player takes it (see PictureGate).
+    void DeliverItem(Connection& connection, const Item& item);
     void Enqueue(Connection& connection, Bytes bytes, bool reply = false);
     void Flush(Connection& connection);
     // Whether the replies waiting for the connection, or for all of them, are past their bounds.
