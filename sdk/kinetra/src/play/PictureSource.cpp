@@ -142,9 +142,8 @@ PicturePtr PictureSource::SeekToMs(int64_t ms)
     }
     const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
     if (index && index->Count() > 0) {
-        // Pictures follow at the frame rate, so a time names a picture number.
-        const auto number = static_cast<uint32_t>(ms * m_frameRate / 1000.0 + 1e-6);
-        return SeekToNumber(std::min(number, index->Count() - 1));
+        // The index's own stamps name the picture shown at that time, at any frame rate.
+        return SeekToNumber(std::min(index->Times().NumberAtMs(ms), index->Count() - 1));
     }
     return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
 }
@@ -186,6 +185,7 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
         ResetDecoding(AV_NOPTS_VALUE);
         m_waitKey = true;
         m_keysToSkip = 0;
+        m_wantedKeyPts = AV_NOPTS_VALUE;
         m_nextNumber = -1;
         // Pictures whose place is only guessed neither end the search nor show where it landed;
         // the last of them serves only when no picture is placed at all.
@@ -220,12 +220,14 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
 
 void PictureSource::Reposition(const FrameIndex::Group& group)
 {
+    int64_t wantedKeyPts = AV_NOPTS_VALUE;
     if (group.seekPos >= 0 && m_demuxer->SeeksByByte()) {
         m_demuxer->SeekByte(group.seekPos);
         m_keysToSkip = group.skipKeys;
     } else if (group.keyPts != AV_NOPTS_VALUE) {
         m_demuxer->SeekVideo(group.keyPts);
         m_keysToSkip = 0;
+        wantedKeyPts = group.keyPts;
     } else {
         m_demuxer->Rewind();
         m_keysToSkip = group.ordinal;
@@ -233,6 +235,7 @@ void PictureSource::Reposition(const FrameIndex::Group& group)
     // A key picture without a time stamp of its own is placed by its number.
     ResetDecoding(group.key ? PtsOfNumber(group.first) : AV_NOPTS_VALUE);
     m_waitKey = group.key;
+    m_wantedKeyPts = wantedKeyPts;
     m_nextNumber = group.first;
 }
 
@@ -488,12 +491,21 @@ bool PictureSource::TakeVideoPacket(const AVPacket* packet)
         --m_keysToSkip;
         return false;
     }
+    // A seek by time stamp may land on an earlier key picture (a container that searches its
+    // decoding times): numbering from there would give every picture the number of one a group on.
+    if (m_wantedKeyPts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE &&
+        packet->pts < m_wantedKeyPts) {
+        return false;
+    }
     m_waitKey = false;
     return true;
 }
 
 int64_t PictureSource::PtsOfNumber(int64_t number) const
 {
+    if (const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr) {
+        return index->Times().PtsOf(static_cast<uint32_t>(std::max<int64_t>(0, number)));
+    }
     const auto ms = static_cast<int64_t>(std::max<int64_t>(0, number) * 1000.0 / m_frameRate);
     return m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
 }
@@ -502,6 +514,9 @@ uint32_t PictureSource::NumberFor(int64_t pts) const
 {
     if (m_nextNumber >= 0) {
         return static_cast<uint32_t>(m_nextNumber);
+    }
+    if (const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr) {
+        return index->Times().NumberOfPts(pts);
     }
     const double seconds = std::max<int64_t>(0, StampMsOf(pts)) / 1000.0;
     return static_cast<uint32_t>(std::lround(seconds * m_frameRate));

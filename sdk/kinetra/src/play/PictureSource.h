@@ -126,6 +126,7 @@ private:
     int64_t m_nextNumber = -1;  // number of the next decoded picture, -1 when unknown
     bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
     uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
+    int64_t m_wantedKeyPts = 0;  // while m_waitKey: that one's time stamp, or AV_NOPTS_VALUE
     int m_decodeFailures = 0;
     bool m_skippingB = false;
     bool m_exact = false;

@@ -751,7 +751,7 @@ uint32_t Port::KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFR
     }
     uint32_t number = value;
     if (type == KNTR4_BY_FRAMETIME) {
-        number = static_cast<uint32_t>(value * m_medium->frameRate / 1000.0);
+        number = index->Times().NumberAtMs(value);
     } else if (type != KNTR4_BY_FRAMENUM) {
         return KNTR4_ERR_PARAM;
     }
@@ -766,7 +766,7 @@ uint32_t Port::KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFR
     pos = KNTR4_KEYFRAME_POS{};
     pos.nFilePos = group->seekPos < 0 ? -1 : group->seekPos + m_medium->startOffset;
     pos.nFrameNum = group->first;
-    pos.nFrameTime = static_cast<uint32_t>(group->first * 1000.0 / m_medium->frameRate);
+    pos.nFrameTime = static_cast<uint32_t>(index->Times().MsOf(group->first));
     return KNTR4_ERR_NONE;
 }
 
