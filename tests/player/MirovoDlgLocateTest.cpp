@@ -3,6 +3,11 @@
 // within the file.
 #include <cstdlib>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -45,9 +50,8 @@ void Press(QWidget* widget, QPoint pos)
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos),
-                        QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
@@ -101,6 +105,22 @@ void ExpectShownNear(CMirovoDlg& main, int expected)
     const auto ms = static_cast<int64_t>(main.PlayArea()->GetPlayWnd(0)->GetPlayedTimeEx());
     QVERIFY2(std::abs(VfrPictureAt(ms) - shown) <= 1,
              qPrintable(QString("picture %1 at %2 ms").arg(shown).arg(ms)));
+}
+
+// Where this process's descriptors of `path` stand in the file: a demuxer that goes back to a key
+// picture to decode its group again moves its descriptor.
+QStringList FilePositions(const QString& path)
+{
+    QStringList positions;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo("/proc/self/fd/" + fd).symLinkTarget() != target)
+            continue;
+        QFile info("/proc/self/fdinfo/" + fd);
+        if (info.open(QIODevice::ReadOnly))
+            positions << fd + ":" + QString::fromLatin1(info.readLine()).trimmed();
+    }
+    return positions;
 }
 
 }  // namespace
@@ -161,6 +181,38 @@ private slots:
         at.dwSec %= 60;
         QVERIFY(main.On_PlayLocateByGlobalTime(&at));
         ExpectShownNear(main, VfrPictureAt(45000));
+    }
+
+    // Paused 180 pictures into a 10 s group after playing there, the step-back button shows the
+    // pictures before, one a press, in order: the first press decodes the group from its key
+    // picture, the presses after it take what that kept and read the file no more.
+    void StepBackButtonShowsEachPictureBeforeWithoutDecodingAgain()
+    {
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        const QString path = Fixture("numbered_gop10s.mp4");
+        OpenPaused(main, path);
+        constexpr int kKey = 250;
+        QVERIFY(main.PlayArea()->SetFramePos(kKey + 170));
+        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= kKey + 180, kWaitMs);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
+        auto* back = main.findChild<QPushButton*>("m_pBtnLastFrame");
+        int expected = StatusNumber(main);
+        QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), expected % 256, kWaitMs);
+        QStringList positions;
+        for (int press = 0; press < 60; ++press) {
+            QTest::mouseClick(back, Qt::LeftButton);
+            --expected;
+            QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), expected, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), expected % 256, kWaitMs);
+            if (press == 0)
+                positions = FilePositions(path);
+            QCOMPARE(FilePositions(path), positions);
+        }
+        QVERIFY(!positions.isEmpty());
     }
 };
 

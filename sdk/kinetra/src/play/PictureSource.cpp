@@ -18,9 +18,6 @@ extern "C" {
 namespace kinetra {
 namespace {
 
-// Memory for the pictures kept for stepping back once the user steps, seeks or plays backward: a
-// whole group of pictures at small sizes, about twenty at 1080p.
-constexpr size_t kRecentBudget = size_t{64} * 1024 * 1024;
 // Pictures kept while playing forward: the shown one and the one after it. A grid of windows
 // playing on would otherwise hold a step-back cache each that nobody uses; the first step back
 // decodes its group once and fills the cache from there.
@@ -37,7 +34,8 @@ constexpr int kUnindexedSeekAttempts = 6;
 PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                              AudioSink audio, EngineFallback fallback,
                              std::shared_ptr<const PortSettings> settings,
-                             RecordingExtensions::Events extensionEvents, DecoderShare& share)
+                             RecordingExtensions::Events extensionEvents, DecoderShare& share,
+                             size_t keptBytes)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),
@@ -45,7 +43,8 @@ PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index
       m_fallback(std::move(fallback)),
       m_settings(std::move(settings)),
       m_extensionEvents(std::move(extensionEvents)),
-      m_share(share)
+      m_share(share),
+      m_recent(keptBytes)
 {
 }
 
@@ -95,9 +94,8 @@ int64_t PictureSource::StampMsOf(int64_t pts) const
 PicturePtr PictureSource::Next(int64_t current)
 {
     if (current >= 0) {
-        auto it = m_recent.find(static_cast<uint32_t>(current + 1));
-        if (it != m_recent.end()) {
-            return it->second;
+        if (PicturePtr kept = m_recent.Find(static_cast<uint32_t>(current + 1))) {
+            return kept;
         }
         // A gap between the shown picture and the decoder's position (pictures evicted after a
         // long step back, or B pictures dropped in fast play before a step): decode from the key
@@ -121,9 +119,8 @@ PicturePtr PictureSource::Previous(int64_t current)
 
 PicturePtr PictureSource::SeekToNumber(uint32_t number)
 {
-    auto it = m_recent.find(number);
-    if (it != m_recent.end()) {
-        return it->second;
+    if (PicturePtr kept = m_recent.Find(number)) {
+        return kept;
     }
     if (m_index && m_index()) {
         return DecodeRange(number);
@@ -156,6 +153,7 @@ PicturePtr PictureSource::DecodeRange(uint32_t target)
     // a key picture.
     for (int attempt = 0; group != nullptr && attempt < kSeekAttempts; ++attempt) {
         Reposition(*group);
+        ++m_groupDecodes;
         for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
             if (picture->number == target) {
                 return picture;
@@ -259,8 +257,7 @@ void PictureSource::ResetDecoding(int64_t keyPts)
     }
     m_draining = false;
     m_keyTimes.clear();
-    m_recent.clear();
-    m_recentBytes = 0;
+    m_recent.Clear();
 }
 
 PicturePtr PictureSource::DecodeNext()
@@ -524,17 +521,7 @@ uint32_t PictureSource::NumberFor(int64_t pts) const
 
 void PictureSource::Remember(const PicturePtr& picture)
 {
-    if (!m_recent.empty() && m_recent.rbegin()->first + 1 != picture->number) {
-        m_recent.clear();
-        m_recentBytes = 0;
-    }
-    m_recentBytes += picture->planes.HeldBytes();
-    m_recent[picture->number] = picture;
-    while ((m_recentBytes > kRecentBudget && m_recent.size() > 1) ||
-           (!m_exact && m_recent.size() > kPlayingRecentPictures)) {
-        m_recentBytes -= m_recent.begin()->second->planes.HeldBytes();
-        m_recent.erase(m_recent.begin());
-    }
+    m_recent.Add(picture, m_exact, kPlayingRecentPictures);
 }
 
 void PictureSource::FallBackToSoftware()
