@@ -200,8 +200,9 @@ private slots:
         QTest::mouseClick(play, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
         auto* back = main.findChild<QPushButton*>("m_pBtnLastFrame");
+        // The status line follows the shown picture on the window's timer.
+        QTRY_VERIFY_WITH_TIMEOUT(ShownBurnedNumber(main) == StatusNumber(main) % 256, kWaitMs);
         int expected = StatusNumber(main);
-        QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), expected % 256, kWaitMs);
         QStringList positions;
         for (int press = 0; press < 60; ++press) {
             QTest::mouseClick(back, Qt::LeftButton);
@@ -213,6 +214,49 @@ private slots:
             QCOMPARE(FilePositions(path), positions);
         }
         QVERIFY(!positions.isEmpty());
+    }
+
+    // A recording still being written: the player opened the first 40 % of it, and the rest is
+    // written while it plays. Past the end it had at open, the status line counts no picture past
+    // the total, and the time and the bar keep within the length; both grow with the pictures.
+    void GrowingFileKeepsThePositionWithinTheLength()
+    {
+        QFile whole(Fixture("numbered_gop10s.ts"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        constexpr int kPacket = 188;
+        const qsizetype opened = bytes.size() * 2 / 5 / kPacket * kPacket;
+        const QString path = m_folder.Path() + "/growing.ts";
+        QFile growing(path);
+        QVERIFY(growing.open(QIODevice::WriteOnly));
+        QVERIFY(growing.write(bytes.left(opened)) == opened && growing.flush());
+
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, path);
+        const auto total = [&] {
+            return main.findChild<QLabel*>("m_pLabFrameIndex")->text().section('/', 1).toInt();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(total() > 0, kWaitMs);
+        const int openedTotal = total();
+        const QString openedLength = main.findChild<QLabel*>("m_pLabWholeTime")->text();
+        QVERIFY(growing.write(bytes.mid(opened)) == bytes.size() - opened && growing.flush());
+        auto* fast = main.findChild<QPushButton*>("m_pBtnFast");
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        QTest::mouseClick(fast, Qt::LeftButton);
+        QTest::mouseClick(fast, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) > openedTotal + 25, kWaitMs);
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
+        // The timer shows the paused position.
+        const int shown = StatusNumber(main);
+        QTRY_VERIFY_WITH_TIMEOUT(total() > shown, kWaitMs);
+        const QString played = main.findChild<QLabel*>("m_pLabCurPlayTime")->text();
+        const QString length = main.findChild<QLabel*>("m_pLabWholeTime")->text();
+        QVERIFY2(played != "00:00:00" && played <= length && length > openedLength,
+                 qPrintable(played + " of " + length + ", " + openedLength + " at open"));
+        auto* bar = main.findChild<CustomPlayerSlider*>();
+        QVERIFY(bar->GetValue() > bar->GetMaximum() / 2);
     }
 };
 
