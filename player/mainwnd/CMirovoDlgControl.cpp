@@ -14,7 +14,6 @@
 #include "LanguageText.h"
 #include "MainMenus.h"
 #include "OpenInfo.h"
-#include "PlayProgressMath.h"
 #include "PlayState.h"
 #include "Refusal.h"
 
@@ -105,15 +104,11 @@ bool CMirovoDlg::On_SetPlayProgress(int sliderValue)
     if (state == 0 || state == 3 || sliderValue < 0)
         return false;
     const auto value = static_cast<uint32_t>(sliderValue);
-    if (m_config.setting.PlayLocateMode == 1) {
-        const uint32_t frame =
-            playprogress::FrameOfValue(m_pDlgShow->GetFileTotalFrames(), value, kProgressSliderMax);
-        if (frame == m_pDlgShow->GetCurrentFrameNum())
-            return false;
-        return m_pDlgShow->SetFramePos(static_cast<int>(frame));
-    }
-    const uint64_t seconds = uint64_t{m_pDlgShow->GetFileTime()} * value / kProgressSliderMax;
-    return m_pDlgShow->SetTimePos(static_cast<int>(seconds));
+    // The bar runs in time, in both locate modes: a share of the pictures lands elsewhere once the
+    // frame rate changes within the file, and a whole second is up to a second of pictures off.
+    // The layer finds the picture shown at the clicked time by the file's own stamps.
+    const uint64_t ms = uint64_t{m_pDlgShow->GetFileTime()} * 1000 * value / kProgressSliderMax;
+    return m_pDlgShow->SetPlayedTimeMs(static_cast<int>(ms));
 }
 
 bool CMirovoDlg::On_VolumeChanged(int value)

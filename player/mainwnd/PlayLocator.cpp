@@ -103,6 +103,8 @@ bool PlayLocator::LocateByGlobalTime(KNTR4_SYSTEM_TIME* time)
     double fraction = 0;
     if (!CPlayHelper::GetPrecentByGlobalTime(time, fraction, &range[0], &range[1]))
         return false;
-    m_pDlgShow->SetFramePos(static_cast<int>((frames - 1) * fraction));
-    return true;
+    // The recorder time runs with the pictures' own times, whatever their rate: the layer finds
+    // the picture shown that far into the file.
+    const uint64_t ms = CPlayHelper::GetTimeSpanMS(&range[0], time);
+    return m_pDlgShow->SetPlayedTimeMs(static_cast<int>(ms));
 }

@@ -243,6 +243,36 @@ TEST(KinetraLength, EachPictureCountsAtItsOwnRate)
     }
 }
 
+// A camera that changes its frame rate: 400 numbered pictures at 10 a second, then 500 at 25, the
+// header naming the first rate, a key picture every 30. A time names the picture shown then, and a
+// key picture's time is its own, by the pictures' own stamps.
+TEST(KinetraVariableRate, ATimeNamesThePictureShownThen)
+{
+    struct Seek {
+        uint32_t ms;
+        uint32_t number;
+    };
+    for (const char* file : {"vfr_numbered.mp4", "vfr_numbered.ts", "vfr_numbered.ps"}) {
+        SCOPED_TRACE(file);
+        CallbackRecorder recorder;
+        ScopedPort port;
+        ASSERT_NO_FATAL_FAILURE(OpenPaused(port.get(), recorder, testenv::Fixture(file)));
+        EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 900u);
+        EXPECT_EQ(Kntr4_GetFileTime(port.get()), 60u);
+        for (const Seek& seek : {Seek{15000, 150}, Seek{30000, 300}, Seek{45000, 525},
+                                 Seek{45030, 525}, Seek{59960, 899}}) {
+            SCOPED_TRACE(seek.ms);
+            ASSERT_NE(Kntr4_SetPlayedTimeEx(port.get(), seek.ms), 0);
+            EXPECT_EQ(Kntr4_GetCurrentFrameNum(port.get()), seek.number);
+            EXPECT_EQ(Kntr4_GetPlayedTimeEx(port.get()), seek.ms / 40 * 40);
+        }
+        KNTR4_KEYFRAME_POS pos{};
+        ASSERT_NE(Kntr4_GetKeyFramePos(port.get(), 45000, KNTR4_BY_FRAMETIME, &pos), 0);
+        EXPECT_EQ(pos.nFrameNum, 510u);
+        EXPECT_EQ(pos.nFrameTime, 44400u);
+    }
+}
+
 // One damaged byte in the header of a program stream packet: the byte an MPEG-2 header gives its
 // length in, which in this stream's MPEG-1 header is part of the time stamp, moving one picture's
 // stamp 46 s on. The length still counts the pictures, and fast play does not wait out the jump

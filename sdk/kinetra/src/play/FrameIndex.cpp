@@ -5,11 +5,12 @@
 namespace kinetra {
 
 FrameIndex::FrameIndex(uint32_t count, std::vector<Group> groups, int64_t lengthMs,
-                       bool stampsJumped)
+                       bool stampsJumped, PictureTimeline times)
     : m_count(count),
       m_groups(std::move(groups)),
       m_lengthMs(lengthMs),
-      m_stampsJumped(stampsJumped)
+      m_stampsJumped(stampsJumped),
+      m_times(std::move(times))
 {
     std::sort(m_groups.begin(), m_groups.end(),
               [](const Group& a, const Group& b) { return a.first < b.first; });

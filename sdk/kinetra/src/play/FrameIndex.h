@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "play/PictureTimeline.h"
+
 namespace kinetra {
 
 class FrameIndex {
@@ -23,11 +25,14 @@ public:
 
     // `lengthMs`: how long the pictures last by their time stamps; `stampsJumped`: whether a
     // stamp left the run of the ones before it.
-    FrameIndex(uint32_t count, std::vector<Group> groups, int64_t lengthMs, bool stampsJumped);
+    FrameIndex(uint32_t count, std::vector<Group> groups, int64_t lengthMs, bool stampsJumped,
+               PictureTimeline times);
 
     uint32_t Count() const { return m_count; }
     int64_t LengthMs() const { return m_lengthMs; }
     bool StampsJumped() const { return m_stampsJumped; }
+    // Each picture's place in time, by the file's own stamps.
+    const PictureTimeline& Times() const { return m_times; }
     // The group that holds picture `number`; null when there is none.
     const Group* GroupOf(uint32_t number) const;
     // The first picture of the group before the one that starts at `first`; null at the start.
@@ -40,6 +45,7 @@ private:
     std::vector<Group> m_groups;  // by first picture
     int64_t m_lengthMs;
     bool m_stampsJumped;
+    PictureTimeline m_times;
 };
 
 }  // namespace kinetra

@@ -1,5 +1,6 @@
 #include "play/IndexBuilder.h"
 
+#include <algorithm>
 #include <vector>
 
 extern "C" {
@@ -45,6 +46,32 @@ bool IsLeading(const AVPacket& packet, const FrameIndex::Group& group, AVCodecID
     }
     return group.keyPts != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
            packet.pts < group.keyPts;
+}
+
+// The knots of the pictures' times. When every picture has a stamp, the stamps in rising order are
+// the pictures in showing order, whatever order they are decoded in; otherwise the stamped key
+// pictures, with the pictures between them spread evenly. Where the stamps jump their order no
+// longer follows the pictures', and the frame rate serves as before.
+PictureTimeline TimelineOf(std::vector<int64_t> stamps, uint32_t count,
+                           const std::vector<FrameIndex::Group>& groups, bool jumped,
+                           AVRational timeBase, int64_t startPts, double frameRate)
+{
+    std::vector<PictureTimeline::Knot> knots;
+    if (!jumped && stamps.size() == count) {
+        std::sort(stamps.begin(), stamps.end());
+        for (uint32_t number = 0; number < count; ++number) {
+            knots.push_back({number, stamps[number]});
+        }
+    } else if (!jumped) {
+        for (const FrameIndex::Group& group : groups) {
+            const bool rising = knots.empty() || (group.keyPts > knots.back().pts &&
+                                                  group.first > knots.back().number);
+            if (group.key && group.keyPts != AV_NOPTS_VALUE && rising) {
+                knots.push_back({group.first, group.keyPts});
+            }
+        }
+    }
+    return PictureTimeline(PictureTimeline::Thin(knots), timeBase, startPts, frameRate);
 }
 
 }  // namespace
@@ -133,6 +160,7 @@ void IndexBuilder::Run()
     const AVRational timeBase = demuxer->VideoStream()->time_base;
     PictureSpan span(m_probe.frameRate);
     std::vector<FrameIndex::Group> groups;
+    std::vector<int64_t> stamps;
     uint32_t count = 0;
     // Where a seek by byte starts for the pictures from here on: the position of the first picture
     // or of the last key picture that carried one. A position inside a picture would not do: after
@@ -160,6 +188,7 @@ void IndexBuilder::Run()
                 ++keys;
             }
             if (packet->pts != AV_NOPTS_VALUE) {
+                stamps.push_back(packet->pts);
                 span.Add(av_rescale_q(packet->pts, timeBase, AVRational{1, 1000}));
             } else {
                 span.AddUnstamped();
@@ -174,8 +203,10 @@ void IndexBuilder::Run()
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        PictureTimeline times = TimelineOf(std::move(stamps), count, groups, span.Jumped(),
+                                           timeBase, demuxer->StartPts(), m_probe.frameRate);
         m_index = std::make_shared<const FrameIndex>(count, std::move(groups), span.LengthMs(),
-                                                     span.Jumped());
+                                                     span.Jumped(), std::move(times));
     }
     m_done();
 }

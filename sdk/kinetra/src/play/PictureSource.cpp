@@ -18,9 +18,6 @@ extern "C" {
 namespace kinetra {
 namespace {
 
-// Memory for the pictures kept for stepping back once the user steps, seeks or plays backward: a
-// whole group of pictures at small sizes, about twenty at 1080p.
-constexpr size_t kRecentBudget = size_t{64} * 1024 * 1024;
 // Pictures kept while playing forward: the shown one and the one after it. A grid of windows
 // playing on would otherwise hold a step-back cache each that nobody uses; the first step back
 // decodes its group once and fills the cache from there.
@@ -37,7 +34,8 @@ constexpr int kUnindexedSeekAttempts = 6;
 PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                              AudioSink audio, EngineFallback fallback,
                              std::shared_ptr<const PortSettings> settings,
-                             RecordingExtensions::Events extensionEvents, DecoderShare& share)
+                             RecordingExtensions::Events extensionEvents, DecoderShare& share,
+                             size_t keptBytes)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),
@@ -45,7 +43,8 @@ PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index
       m_fallback(std::move(fallback)),
       m_settings(std::move(settings)),
       m_extensionEvents(std::move(extensionEvents)),
-      m_share(share)
+      m_share(share),
+      m_recent(keptBytes)
 {
 }
 
@@ -95,9 +94,8 @@ int64_t PictureSource::StampMsOf(int64_t pts) const
 PicturePtr PictureSource::Next(int64_t current)
 {
     if (current >= 0) {
-        auto it = m_recent.find(static_cast<uint32_t>(current + 1));
-        if (it != m_recent.end()) {
-            return it->second;
+        if (PicturePtr kept = m_recent.Find(static_cast<uint32_t>(current + 1))) {
+            return kept;
         }
         // A gap between the shown picture and the decoder's position (pictures evicted after a
         // long step back, or B pictures dropped in fast play before a step): decode from the key
@@ -121,9 +119,8 @@ PicturePtr PictureSource::Previous(int64_t current)
 
 PicturePtr PictureSource::SeekToNumber(uint32_t number)
 {
-    auto it = m_recent.find(number);
-    if (it != m_recent.end()) {
-        return it->second;
+    if (PicturePtr kept = m_recent.Find(number)) {
+        return kept;
     }
     if (m_index && m_index()) {
         return DecodeRange(number);
@@ -142,9 +139,8 @@ PicturePtr PictureSource::SeekToMs(int64_t ms)
     }
     const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr;
     if (index && index->Count() > 0) {
-        // Pictures follow at the frame rate, so a time names a picture number.
-        const auto number = static_cast<uint32_t>(ms * m_frameRate / 1000.0 + 1e-6);
-        return SeekToNumber(std::min(number, index->Count() - 1));
+        // The index's own stamps name the picture shown at that time, at any frame rate.
+        return SeekToNumber(std::min(index->Times().NumberAtMs(ms), index->Count() - 1));
     }
     return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
 }
@@ -157,6 +153,7 @@ PicturePtr PictureSource::DecodeRange(uint32_t target)
     // a key picture.
     for (int attempt = 0; group != nullptr && attempt < kSeekAttempts; ++attempt) {
         Reposition(*group);
+        ++m_groupDecodes;
         for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
             if (picture->number == target) {
                 return picture;
@@ -186,6 +183,7 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
         ResetDecoding(AV_NOPTS_VALUE);
         m_waitKey = true;
         m_keysToSkip = 0;
+        m_wantedKeyPts = AV_NOPTS_VALUE;
         m_nextNumber = -1;
         // Pictures whose place is only guessed neither end the search nor show where it landed;
         // the last of them serves only when no picture is placed at all.
@@ -220,12 +218,14 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
 
 void PictureSource::Reposition(const FrameIndex::Group& group)
 {
+    int64_t wantedKeyPts = AV_NOPTS_VALUE;
     if (group.seekPos >= 0 && m_demuxer->SeeksByByte()) {
         m_demuxer->SeekByte(group.seekPos);
         m_keysToSkip = group.skipKeys;
     } else if (group.keyPts != AV_NOPTS_VALUE) {
         m_demuxer->SeekVideo(group.keyPts);
         m_keysToSkip = 0;
+        wantedKeyPts = group.keyPts;
     } else {
         m_demuxer->Rewind();
         m_keysToSkip = group.ordinal;
@@ -233,6 +233,7 @@ void PictureSource::Reposition(const FrameIndex::Group& group)
     // A key picture without a time stamp of its own is placed by its number.
     ResetDecoding(group.key ? PtsOfNumber(group.first) : AV_NOPTS_VALUE);
     m_waitKey = group.key;
+    m_wantedKeyPts = wantedKeyPts;
     m_nextNumber = group.first;
 }
 
@@ -256,8 +257,7 @@ void PictureSource::ResetDecoding(int64_t keyPts)
     }
     m_draining = false;
     m_keyTimes.clear();
-    m_recent.clear();
-    m_recentBytes = 0;
+    m_recent.Clear();
 }
 
 PicturePtr PictureSource::DecodeNext()
@@ -488,12 +488,21 @@ bool PictureSource::TakeVideoPacket(const AVPacket* packet)
         --m_keysToSkip;
         return false;
     }
+    // A seek by time stamp may land on an earlier key picture (a container that searches its
+    // decoding times): numbering from there would give every picture the number of one a group on.
+    if (m_wantedKeyPts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE &&
+        packet->pts < m_wantedKeyPts) {
+        return false;
+    }
     m_waitKey = false;
     return true;
 }
 
 int64_t PictureSource::PtsOfNumber(int64_t number) const
 {
+    if (const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr) {
+        return index->Times().PtsOf(static_cast<uint32_t>(std::max<int64_t>(0, number)));
+    }
     const auto ms = static_cast<int64_t>(std::max<int64_t>(0, number) * 1000.0 / m_frameRate);
     return m_startPts + av_rescale_q(ms, AVRational{1, 1000}, m_demuxer->VideoStream()->time_base);
 }
@@ -503,23 +512,16 @@ uint32_t PictureSource::NumberFor(int64_t pts) const
     if (m_nextNumber >= 0) {
         return static_cast<uint32_t>(m_nextNumber);
     }
+    if (const std::shared_ptr<const FrameIndex> index = m_index ? m_index() : nullptr) {
+        return index->Times().NumberOfPts(pts);
+    }
     const double seconds = std::max<int64_t>(0, StampMsOf(pts)) / 1000.0;
     return static_cast<uint32_t>(std::lround(seconds * m_frameRate));
 }
 
 void PictureSource::Remember(const PicturePtr& picture)
 {
-    if (!m_recent.empty() && m_recent.rbegin()->first + 1 != picture->number) {
-        m_recent.clear();
-        m_recentBytes = 0;
-    }
-    m_recentBytes += picture->planes.HeldBytes();
-    m_recent[picture->number] = picture;
-    while ((m_recentBytes > kRecentBudget && m_recent.size() > 1) ||
-           (!m_exact && m_recent.size() > kPlayingRecentPictures)) {
-        m_recentBytes -= m_recent.begin()->second->planes.HeldBytes();
-        m_recent.erase(m_recent.begin());
-    }
+    m_recent.Add(picture, m_exact, kPlayingRecentPictures);
 }
 
 void PictureSource::FallBackToSoftware()

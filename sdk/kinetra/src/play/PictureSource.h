@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -23,6 +22,7 @@
 #include "decode/VideoDecoder.h"
 #include "play/FrameIndex.h"
 #include "play/PictureTimes.h"
+#include "play/RecentPictures.h"
 #include "play/RecordingExtensions.h"
 
 struct AVFrame;
@@ -38,12 +38,18 @@ public:
     using AudioSink = std::function<void(const AudioBlock&)>;
     // The hardware decoder failed and decoding went on in software.
     using EngineFallback = std::function<void()>;
+    // Memory for the pictures kept for stepping back once the user steps, seeks or plays
+    // backward: a group of ten seconds at 720p and 25 pictures a second, some five at 1080p. A
+    // step back decodes the group before the shown picture once and the steps after it are
+    // shown from there; a group larger than this is decoded again each time the steps have
+    // passed what it kept.
+    static constexpr size_t kKeptBytes = size_t{384} * 1024 * 1024;
 
     PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                   AudioSink audio, EngineFallback fallback,
                   std::shared_ptr<const PortSettings> settings,
                   RecordingExtensions::Events extensionEvents,
-                  DecoderShare& share = DecoderShare::Process());
+                  DecoderShare& share = DecoderShare::Process(), size_t keptBytes = kKeptBytes);
     ~PictureSource();
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;
@@ -70,6 +76,10 @@ public:
     int DecodeFailures() const { return m_decodeFailures; }
     // The frame threads the decoder giving the pictures now was opened with.
     int DecoderThreads() const { return m_video != nullptr ? m_video->Threads() : 0; }
+    // How many times a target was decoded from its group's key picture, and what is kept for
+    // steps back: seams for tests.
+    uint64_t GroupDecodes() const { return m_groupDecodes; }
+    const RecentPictures& Kept() const { return m_recent; }
 
 private:
     PicturePtr DecodeNext();
@@ -123,9 +133,10 @@ private:
     int64_t m_startPts = 0;
     bool m_draining = false;
     bool m_audioEnabled = true;
-    int64_t m_nextNumber = -1;  // number of the next decoded picture, -1 when unknown
-    bool m_waitKey = false;     // after a seek: drop video until the wanted key picture
-    uint32_t m_keysToSkip = 0;  // key pictures to pass over before that one
+    int64_t m_nextNumber = -1;   // number of the next decoded picture, -1 when unknown
+    bool m_waitKey = false;      // after a seek: drop video until the wanted key picture
+    uint32_t m_keysToSkip = 0;   // key pictures to pass over before that one
+    int64_t m_wantedKeyPts = 0;  // while m_waitKey: that one's time stamp, or AV_NOPTS_VALUE
     int m_decodeFailures = 0;
     bool m_skippingB = false;
     bool m_exact = false;
@@ -135,9 +146,8 @@ private:
     int64_t m_markRecorderMs = -1;   // the last key picture's recorder time
     int64_t m_markStampMs = 0;       // and its time stamp
     int64_t m_startRecorderMs = -1;  // the container's start time, -1 when it has none
-    std::map<uint32_t, PicturePtr>
-        m_recent;  // a run of consecutive pictures ending at the last decoded
-    size_t m_recentBytes = 0;
+    RecentPictures m_recent;         // a run of consecutive pictures ending at the last decoded
+    uint64_t m_groupDecodes = 0;
 };
 
 }  // namespace kinetra

@@ -622,8 +622,11 @@ uint32_t Port::SeekMs(uint32_t ms)
     return player ? player->Execute(Player::Command::SeekMs, ms) : KNTR4_ERR_ORDER;
 }
 
+// A file still being written plays on past the length and the count its index found when it
+// opened: the pictures shown since then count too, so that the position never passes the length.
 uint32_t Port::FileTimeMs(int64_t& ms) const
 {
+    const std::shared_ptr<Player> player = CurrentPlayer();
     std::lock_guard<std::mutex> lock(m_state);
     if (!m_medium) {
         return KNTR4_ERR_ORDER;
@@ -632,11 +635,17 @@ uint32_t Port::FileTimeMs(int64_t& ms) const
         return KNTR4_ERR_NOT_SUPPORTED;
     }
     ms = m_medium->durationMs;
+    const std::shared_ptr<const FrameIndex> index =
+        m_medium->indexer ? m_medium->indexer->Index() : nullptr;
+    if (index && player && player->CurrentNumber() >= int64_t{index->Count()}) {
+        ms = std::max<int64_t>(ms, player->CurrentStampMs());
+    }
     return KNTR4_ERR_NONE;
 }
 
 uint32_t Port::TotalFrames(uint32_t& frames) const
 {
+    const std::shared_ptr<Player> player = CurrentPlayer();
     std::lock_guard<std::mutex> lock(m_state);
     if (!m_medium) {
         return KNTR4_ERR_ORDER;
@@ -649,6 +658,9 @@ uint32_t Port::TotalFrames(uint32_t& frames) const
     frames = index ? index->Count()
                    : static_cast<uint32_t>(
                          std::lround(m_medium->durationMs * m_medium->frameRate / 1000.0));
+    if (player && player->CurrentNumber() >= 0) {
+        frames = std::max(frames, static_cast<uint32_t>(player->CurrentNumber()) + 1);
+    }
     return KNTR4_ERR_NONE;
 }
 
@@ -751,7 +763,7 @@ uint32_t Port::KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFR
     }
     uint32_t number = value;
     if (type == KNTR4_BY_FRAMETIME) {
-        number = static_cast<uint32_t>(value * m_medium->frameRate / 1000.0);
+        number = index->Times().NumberAtMs(value);
     } else if (type != KNTR4_BY_FRAMENUM) {
         return KNTR4_ERR_PARAM;
     }
@@ -766,7 +778,7 @@ uint32_t Port::KeyFramePos(uint32_t value, uint32_t type, bool next, KNTR4_KEYFR
     pos = KNTR4_KEYFRAME_POS{};
     pos.nFilePos = group->seekPos < 0 ? -1 : group->seekPos + m_medium->startOffset;
     pos.nFrameNum = group->first;
-    pos.nFrameTime = static_cast<uint32_t>(group->first * 1000.0 / m_medium->frameRate);
+    pos.nFrameTime = static_cast<uint32_t>(index->Times().MsOf(group->first));
     return KNTR4_ERR_NONE;
 }
 

@@ -1,0 +1,264 @@
+// Locating as a user does it in the main window, over the real layers: clicks on the progress bar
+// and a recorder time land on the picture shown at that time, also where the frame rate changes
+// within the file.
+#include <cstdlib>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QtTest>
+
+#include "BurnedNumber.h"
+#include "CDlgShow.h"
+#include "CMirovoDlg.h"
+#include "CPlayWnd.h"
+#include "CPlayerSetDlg.h"
+#include "CPlaylist.h"
+#include "CustomPlayerSlider.h"
+#include "MainWndCase.h"
+#include "MainWndTestSupport.h"
+#include "ModalDriver.h"
+#include "PlayerSetInfo.h"
+#include "VideoSurfaceLabel.h"
+
+using mainwndtest::Fixture;
+using mainwndtest::kWaitMs;
+
+namespace {
+
+// The variable-rate fixture: 400 pictures at 10 a second, then 500 at 25.
+constexpr int kSlowPictures = 400;
+constexpr int kSlowMs = 100;
+constexpr int kFastMs = 40;
+
+// The picture shown `ms` into the variable-rate fixture.
+int VfrPictureAt(int64_t ms)
+{
+    const int64_t slowEnd = int64_t{kSlowPictures} * kSlowMs;
+    return ms < slowEnd ? static_cast<int>(ms / kSlowMs)
+                        : kSlowPictures + static_cast<int>((ms - slowEnd) / kFastMs);
+}
+
+// Presses the left button on `widget` at `pos`, as a click starts.
+void Press(QWidget* widget, QPoint pos)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The main window's number of the shown picture, from its status line "n/total".
+int StatusNumber(CMirovoDlg& main)
+{
+    return main.findChild<QLabel*>("m_pLabFrameIndex")->text().section('/', 0, 0).toInt();
+}
+
+// The number the shown picture carries in its top band (the fixtures count modulo 256).
+int ShownBurnedNumber(CMirovoDlg& main)
+{
+    auto* surface = main.PlayArea()->GetPlayWnd(0)->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    return surface == nullptr ? -1 : kinetra_test::BurnedNumber(surface->CurrentFrame());
+}
+
+// Chooses locate mode `mode` (0 by time stamp, 1 by frame) in the settings dialog, as a user does.
+void ChooseLocateMode(CMirovoDlg& main, int mode)
+{
+    ModalDriver driver([&](QDialog* dlg) {
+        auto* settings = qobject_cast<CPlayerSetDlg*>(dlg);
+        PlayerSetInfo info;
+        QVERIFY(settings != nullptr && settings->GetPlayerSetInfo(&info));
+        info.nPlayLocateMode = mode;
+        QVERIFY(settings->SetPlayerSetInfo(&info));
+        settings->On_OK();
+    });
+    QVERIFY(main.On_ShowPlaySettingDlg());
+    QCOMPARE(main.Config().setting.PlayLocateMode, mode);
+}
+
+// Opens `path` in a single window and pauses on its first pictures once the index is built.
+void OpenPaused(CMirovoDlg& main, const QString& path)
+{
+    main.PlayArea()->SetPlayWndNum(1);  // false when the layout has one window already
+    QVERIFY(main.AddFilesToPlaylist({path}));
+    QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->IsFileRefCreated(), kWaitMs);
+    QVERIFY(main.On_PlayOrPause());
+    QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
+}
+
+// Waits until the status line, the shown picture's band and the picture's own time agree on one
+// picture, and checks it is within one picture of `expected`.
+void ExpectShownNear(CMirovoDlg& main, int expected)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(StatusNumber(main) - expected) <= 1 &&
+                                 ShownBurnedNumber(main) == StatusNumber(main) % 256,
+                             kWaitMs);
+    const int shown = StatusNumber(main);
+    const auto ms = static_cast<int64_t>(main.PlayArea()->GetPlayWnd(0)->GetPlayedTimeEx());
+    QVERIFY2(std::abs(VfrPictureAt(ms) - shown) <= 1,
+             qPrintable(QString("picture %1 at %2 ms").arg(shown).arg(ms)));
+}
+
+// Where this process's descriptors of `path` stand in the file: a demuxer that goes back to a key
+// picture to decode its group again moves its descriptor.
+QStringList FilePositions(const QString& path)
+{
+    QStringList positions;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo("/proc/self/fd/" + fd).symLinkTarget() != target)
+            continue;
+        QFile info("/proc/self/fdinfo/" + fd);
+        if (info.open(QIODevice::ReadOnly))
+            positions << fd + ":" + QString::fromLatin1(info.readLine()).trimmed();
+    }
+    return positions;
+}
+
+}  // namespace
+
+class MirovoDlgLocateTest : public mainwndtest::MainWndCase {
+    Q_OBJECT
+
+private slots:
+    // Clicks at a quarter, half and three quarters of the bar land on the picture shown at the
+    // clicked time in both locate modes, in every container, where the rate drops from 10 to 25
+    // pictures a second at 40 s of 60.
+    void BarClicksLandOnTheClickedTime_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("mode");
+        for (const char* file : {"vfr_numbered.mp4", "vfr_numbered.ts", "vfr_numbered.ps"}) {
+            QTest::newRow(qPrintable(QString("%1 by frame").arg(file))) << file << 1;
+            QTest::newRow(qPrintable(QString("%1 by time stamp").arg(file))) << file << 0;
+        }
+    }
+
+    void BarClicksLandOnTheClickedTime()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, mode);
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        ChooseLocateMode(main, mode);
+        OpenPaused(main, Fixture(file.toUtf8().constData()));
+        QTRY_COMPARE_WITH_TIMEOUT(main.findChild<QLabel*>("m_pLabWholeTime")->text(),
+                                  QString("00:01:00"), kWaitMs);
+        auto* bar = main.findChild<CustomPlayerSlider*>();
+        QVERIFY(bar != nullptr);
+        const QRect groove = bar->GetGrooveRect();
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const QPoint pos(groove.left() + groove.width() * quarter / 4, groove.center().y());
+            unsigned value = 0;
+            QVERIFY(bar->PosToValue(pos, &value));
+            const int64_t clickedMs = int64_t{60000} * value / bar->GetMaximum();
+            Press(bar, pos);
+            ExpectShownNear(main, VfrPictureAt(clickedMs));
+        }
+    }
+
+    // A recorder time chosen in the locate dialog lands on the picture recorded then.
+    void RecorderTimeLandsOnItsPicture()
+    {
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        const QString path = Fixture("vfr_numbered.mp4");
+        OpenPaused(main, path);
+        KNTR4_SYSTEM_TIME range[2]{};
+        QTRY_VERIFY_WITH_TIMEOUT(main.Playlist()->GetGlobalTimeRange(path, range), kWaitMs);
+        // 45 s in: past the change of rate, where a share of the pictures lands at 50.9 s.
+        KNTR4_SYSTEM_TIME at = range[0];
+        at.dwSec += 45;
+        at.dwMin += at.dwSec / 60;
+        at.dwSec %= 60;
+        QVERIFY(main.On_PlayLocateByGlobalTime(&at));
+        ExpectShownNear(main, VfrPictureAt(45000));
+    }
+
+    // Paused 180 pictures into a 10 s group after playing there, the step-back button shows the
+    // pictures before, one a press, in order: the first press decodes the group from its key
+    // picture, the presses after it take what that kept and read the file no more.
+    void StepBackButtonShowsEachPictureBeforeWithoutDecodingAgain()
+    {
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        const QString path = Fixture("numbered_gop10s.mp4");
+        OpenPaused(main, path);
+        constexpr int kKey = 250;
+        QVERIFY(main.PlayArea()->SetFramePos(kKey + 170));
+        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= kKey + 180, kWaitMs);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
+        auto* back = main.findChild<QPushButton*>("m_pBtnLastFrame");
+        // The status line follows the shown picture on the window's timer.
+        QTRY_VERIFY_WITH_TIMEOUT(ShownBurnedNumber(main) == StatusNumber(main) % 256, kWaitMs);
+        int expected = StatusNumber(main);
+        QStringList positions;
+        for (int press = 0; press < 60; ++press) {
+            QTest::mouseClick(back, Qt::LeftButton);
+            --expected;
+            QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), expected, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), expected % 256, kWaitMs);
+            if (press == 0)
+                positions = FilePositions(path);
+            QCOMPARE(FilePositions(path), positions);
+        }
+        QVERIFY(!positions.isEmpty());
+    }
+
+    // A recording still being written: the player opened the first 40 % of it, and the rest is
+    // written while it plays. Past the end it had at open, the status line counts no picture past
+    // the total, and the time and the bar keep within the length; both grow with the pictures.
+    void GrowingFileKeepsThePositionWithinTheLength()
+    {
+        QFile whole(Fixture("numbered_gop10s.ts"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        constexpr int kPacket = 188;
+        const qsizetype opened = bytes.size() * 2 / 5 / kPacket * kPacket;
+        const QString path = m_folder.Path() + "/growing.ts";
+        QFile growing(path);
+        QVERIFY(growing.open(QIODevice::WriteOnly));
+        QVERIFY(growing.write(bytes.left(opened)) == opened && growing.flush());
+
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, path);
+        const auto total = [&] {
+            return main.findChild<QLabel*>("m_pLabFrameIndex")->text().section('/', 1).toInt();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(total() > 0, kWaitMs);
+        const int openedTotal = total();
+        const QString openedLength = main.findChild<QLabel*>("m_pLabWholeTime")->text();
+        QVERIFY(growing.write(bytes.mid(opened)) == bytes.size() - opened && growing.flush());
+        auto* fast = main.findChild<QPushButton*>("m_pBtnFast");
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        QTest::mouseClick(fast, Qt::LeftButton);
+        QTest::mouseClick(fast, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) > openedTotal + 25, kWaitMs);
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
+        // The timer shows the paused position.
+        const int shown = StatusNumber(main);
+        QTRY_VERIFY_WITH_TIMEOUT(total() > shown, kWaitMs);
+        const QString played = main.findChild<QLabel*>("m_pLabCurPlayTime")->text();
+        const QString length = main.findChild<QLabel*>("m_pLabWholeTime")->text();
+        QVERIFY2(played != "00:00:00" && played <= length && length > openedLength,
+                 qPrintable(played + " of " + length + ", " + openedLength + " at open"));
+        auto* bar = main.findChild<CustomPlayerSlider*>();
+        QVERIFY(bar->GetValue() > bar->GetMaximum() / 2);
+    }
+};
+
+QTEST_MAIN(MirovoDlgLocateTest)
+#include "MirovoDlgLocateTest.moc"
