@@ -106,15 +106,20 @@ void TaskCommands::AskForFiles()
 
 void TaskCommands::LoadImportedFiles()
 {
-    if (m_pImportWizard == nullptr) {
-        return;
+    if (m_pImportWizard != nullptr) {
+        LoadFolderTasks(*m_pImportWizard);
     }
+}
+
+void TaskCommands::LoadFolderTasks(AddTaskDlg& wizard)
+{
     std::vector<ITEM_INFO> items;
-    m_pImportWizard->GetFolderItemList(&items);
+    wizard.GetFolderItemList(&items);
     m_current.FileTable()->LoadItems(items);
     // The files taken are shown as rows; those left out are named, with the reason, in the
-    // status line (an import that takes none says so in its own box).
-    const QStringList refused = m_pImportWizard->GetRefusedFiles();
+    // status line (an import that takes none says so in its own box). Every way of adding
+    // files comes here, so a file is never left out without a word.
+    const QStringList refused = wizard.GetRefusedFiles();
     if (!items.empty() && !refused.isEmpty()) {
         const QString count =
             refused.size() == 1
@@ -163,12 +168,9 @@ void TaskCommands::AddFolder()
     AddTaskDlg dialog(AddTaskDlg::MODE_FOLDER, m_pHost);
     dialog.SetImportWorker(std::make_unique<ImportFolderAdapter>());
     ExistingTasks existing;
-    if (!RunWizard(dialog, &existing)) {
-        return;
+    if (RunWizard(dialog, &existing)) {
+        LoadFolderTasks(dialog);
     }
-    std::vector<ITEM_INFO> items;
-    dialog.GetFolderItemList(&items);
-    m_current.FileTable()->LoadItems(items);
 }
 
 void TaskCommands::AddStream()

@@ -77,6 +77,8 @@ private:
                    const std::function<void()>& prepare = nullptr);
     void CollectExistingTasks(AddTaskDlg* dlg, std::vector<ITEM_INFO>* files,
                               std::vector<STREAM_ITEM_INFO>* streams, int pendingFiles = 0);
+    // Loads the file tasks `wizard` has imported and reports the files it left out.
+    void LoadFolderTasks(AddTaskDlg& wizard);
     // False, after a message, while the file table loads or is full.
     bool FileListAcceptsMore();
 

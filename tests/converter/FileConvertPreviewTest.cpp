@@ -5,11 +5,11 @@
 #include <atomic>
 #include <vector>
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "FfmpegClip.h"
 #include "FileConvertProcess.h"
 #include "FileTaskKit.h"
 
@@ -43,15 +43,6 @@ void OnVerdict(int32_t encryptType, void* user)
     auto* verdicts = static_cast<Verdicts*>(user);
     verdicts->type = encryptType;
     ++verdicts->count;
-}
-
-// Makes `path` with the ffmpeg CLI from `arguments`; false when it fails.
-bool MakeClip(const QStringList& arguments, const QString& path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} +
-                               arguments + QStringList{path});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
 // Hands the decode callback one frame of `type` at `rate` pictures a second.

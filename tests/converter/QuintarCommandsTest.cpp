@@ -1,8 +1,9 @@
 // The main window's commands that open dialogs or take input from outside, over the real tables
 // and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
 // the key dialog from a double click and from the context menu, the context menu's entries, files
-// and folders dropped on the window, encrypted recordings told through the wizard (also when the
-// playback layer tells late) and the drop, and switching the language in the settings.
+// and folders dropped on the window, Batch Add naming the files it leaves out as the command line
+// does, encrypted recordings told through the wizard (also when the playback layer tells late) and
+// the drop, and switching the language in the settings.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "AddSingleItemDlg.h"
 #include "AddTaskDlg.h"
 #include "FileCvtStateWidget.h"
+#include "FfmpegClip.h"
 #include "FileCvtTableWidget.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
@@ -188,6 +190,29 @@ class QuintarCommandsTest : public MainWindowTest {
         const QStringList entries = MenuEntries(*menu);
         menu->close();
         return entries;
+    }
+
+    // Batch Add from the Add menu: the user picks `folder`, waits for its import, then goes on
+    // until the wizard closes.
+    void AddFolderFromMenu(const QString& folder)
+    {
+        bool chosen = false;
+        ModalDriver user([&](QWidget* modal) {
+            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
+            if (wizard == nullptr) {
+                return false;
+            }
+            if (!chosen) {
+                chosen = wizard->FolderPage()->ChooseSourceFolder(folder);
+            } else if (!wizard->FolderPage()->IsImporting()) {
+                wizard->OnBtnNextClicked();
+            }
+            return false;
+        });
+        QAction* addFolder = MenuAction("FMT_FolderAdd");
+        QVERIFY(addFolder != nullptr);
+        addFolder->trigger();
+        QVERIFY(chosen);
     }
 
     // Imports the fixture through the window's batch import and selects its row.
@@ -497,24 +522,7 @@ private slots:
         for (const QString& name : names) {
             QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), folder + '/' + name));
         }
-        // The user picks the folder, waits for its import, then goes on until the wizard closes.
-        bool chosen = false;
-        ModalDriver user([&](QWidget* modal) {
-            auto* wizard = qobject_cast<AddTaskDlg*>(modal);
-            if (wizard == nullptr) {
-                return false;
-            }
-            if (!chosen) {
-                chosen = wizard->FolderPage()->ChooseSourceFolder(folder);
-            } else if (!wizard->FolderPage()->IsImporting()) {
-                wizard->OnBtnNextClicked();
-            }
-            return false;
-        });
-        QAction* addFolder = MenuAction("FMT_FolderAdd");
-        QVERIFY(addFolder != nullptr);
-        addFolder->trigger();
-        QVERIFY(chosen);
+        AddFolderFromMenu(folder);
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 4, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
         QStringList order;
@@ -522,6 +530,44 @@ private slots:
             order << QString::fromUtf8(Row(row).szSrcName);
         }
         QCOMPARE(order, (QStringList{"clip_01.mp4", "Clip_2.mp4", "clip_13.mp4", "clip_100.mp4"}));
+    }
+
+    // Batch Add of a mixed folder names each file it leaves out, with its reason, in the status
+    // line, just as the command line does with the same files.
+    void batchAddNamesTheFilesLeftOutAsTheCommandLineDoes()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("mixed"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), folder + "/a_clip.mp4"));
+        QVERIFY(QFile::copy(Fixture("h264.ts"), folder + "/b_clip.ts"));
+        QVERIFY(QFile::copy(Fixture("h264.flv"), folder + "/c_flash.flv"));
+        QVERIFY(MakeClip({"-i", Fixture("converter/clip_h264_aac.mp4"), "-vn", "-c:a", "copy"},
+                         folder + "/d_sound.m4a"));
+        QFile text(folder + "/e_notes.mp4");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not media at all\n");
+        text.close();
+        const QStringList refused{"c_flash.flv", "d_sound.m4a", "e_notes.mp4"};
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QVERIFY(status != nullptr);
+
+        AddFolderFromMenu(folder);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        const QString fromBatchAdd = status->text();
+        for (const QString& name : refused) {
+            QVERIFY2(fromBatchAdd.contains(name + QStringLiteral(": ")), qPrintable(fromBatchAdd));
+        }
+
+        m_dlg->OnActionCleanAllClicked();
+        QStringList files;
+        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            files << folder + QLatin1Char('/') + name;
+        }
+        m_dlg->AddFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        QCOMPARE(status->text(), fromBatchAdd);
     }
 
     // The table scrolls to the row the queue runs, here the last of many.

@@ -1,7 +1,7 @@
 // The converter's main window over the real task tables and conversion layers: the command
 // states per tab and row count, the start button's states, deleting selected rows, the output
-// format command, batch import of files and converting them end to end, and exit during a
-// conversion.
+// format command, batch import of files and converting them end to end, and exit and clearing the
+// list during a conversion.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +58,21 @@ bool AllRowsIn(const FileCvtTableWidget& table, int32_t state)
         }
     }
     return table.rowCount() > 0;
+}
+
+// The Clear button's entry that clears the whole file list; null without one.
+QAction* ClearAllAction(const QuintarDlg& dlg)
+{
+    auto* clean = dlg.findChild<QPushButton*>(QStringLiteral("BtnCleanFile"));
+    if (clean == nullptr || clean->menu() == nullptr) {
+        return nullptr;
+    }
+    for (QAction* action : clean->menu()->actions()) {
+        if (action->text() == GetLanguageText(QStringLiteral("FMT_CleanAll"))) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 // An output being written carries a temporary name beside its own until its conversion ends.
@@ -437,6 +452,35 @@ private slots:
         QCOMPARE(status->text(), QString::fromUtf8(slow.szSrcName) + QStringLiteral(": ") + tip);
     }
 
+    // Clear while a task converts asks about the list's rows, not the files; confirmed, the rows
+    // go and what was converted stays on disk.
+    void clearingAConvertingListAsksAboutTheRowsAndKeepsTheFiles()
+    {
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path(), "ts") > 64 * 1024, kImportTimeoutMs);
+        QAction* clear = ClearAllAction(*m_dlg);
+        QVERIFY(clear != nullptr);
+        {
+            devicetest::MessageBoxCatcher cancel(false);
+            clear->trigger();
+            QCOMPARE(cancel.Texts(),
+                     QStringList{QStringLiteral("Some files are being converted. Clear all the "
+                                                "tasks from the list? The files on disk are kept.")});
+        }
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 1);
+        QVERIFY(m_dlg->FileTable()->IsRunning());
+        devicetest::MessageBoxCatcher confirm(true);
+        clear->trigger();
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
+        QVERIFY(!m_dlg->FileTable()->IsRunning());
+        const QFileInfoList kept =
+            QDir(m_dir->path()).entryInfoList({QStringLiteral("*.ts")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().size() > 64 * 1024);
+    }
+
     // A source cut short while it converts does not end as done.
     void aSourceCutWhileConvertingSaysItEndedEarly()
     {
@@ -472,12 +516,9 @@ private slots:
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
         QVERIFY(!status->text().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE), 10000);
-        auto* clean = m_dlg->findChild<QPushButton*>(QStringLiteral("BtnCleanFile"));
-        QVERIFY(clean != nullptr && clean->menu() != nullptr);
-        for (QAction* action : clean->menu()->actions()) {
-            if (action->text() == GetLanguageText(QStringLiteral("FMT_CleanAll")))
-                action->trigger();
-        }
+        QAction* clear = ClearAllAction(*m_dlg);
+        QVERIFY(clear != nullptr);
+        clear->trigger();
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
