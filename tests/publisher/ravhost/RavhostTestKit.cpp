@@ -43,26 +43,6 @@ void PackInto(TestStream& stream, media::RtpPacker& packer, const pstest::Packet
         stream.packets.push_back({packet, video, sendTime});
 }
 
-
-// The H.264 pictures as the stream transform packs them, with the parameter sets it reports.
-void PackVideo(TestStream& stream, const std::vector<pstest::Packet>& pictures)
-{
-    media::RtpPackerConfig videoConfig;
-    videoConfig.payloadType = 96;
-    videoConfig.ssrc = 0x11110001u;
-    videoConfig.maxPayloadSize = kMaxPayload;
-    auto video = media::CreateRtpPacker("H264", videoConfig);
-    int64_t videoTime = -1;
-    for (const pstest::Packet& frame : pictures)
-        PackInto(stream, *video, frame, true, 90000, videoTime);
-    const media::ParameterSets sets = video->GetParameterSets();
-    stream.sps = {0, 0, 0, 1};
-    stream.sps.insert(stream.sps.end(), sets.sps.begin(), sets.sps.end());
-    stream.pps = {0, 0, 0, 1};
-    stream.pps.insert(stream.pps.end(), sets.pps.begin(), sets.pps.end());
-}
-}  // namespace
-
 // The stream's header and its video, from the frames.
 TestStream PackVideoFrames(const std::vector<pstest::Packet>& frames, uint16_t audioCodec)
 {
@@ -71,7 +51,6 @@ TestStream PackVideoFrames(const std::vector<pstest::Packet>& frames, uint16_t a
     stream.header =
         MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264, audioCodec,
                     audioCodec != 0 ? 1 : 0, audioCodec != 0 ? 16 : 0, rate, 0);
-    PackVideo(stream, pstest::DemuxFirst(path, true).packets);
     media::RtpPackerConfig videoConfig;
     videoConfig.payloadType = 96;
     videoConfig.ssrc = 0x11110001u;
@@ -118,11 +97,7 @@ TestStream MakeStream(const std::string& path, uint16_t audioCodec)
 
 TestStream MakeBigPictureStream(const std::string& path, int count, std::size_t bytes)
 {
-    TestStream stream;
-    stream.header =
-        MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264, 0, 0, 0, 0, 0);
-    PackVideo(stream, pstest::BigPictures(path, count, bytes).packets);
-    return stream;
+    return PackVideoFrames(pstest::BigPictures(path, count, bytes).packets, 0);
 }
 
 std::string NoisyProgramStream()
