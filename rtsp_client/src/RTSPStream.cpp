@@ -92,7 +92,20 @@ int32_t RTSPStream::MapResult(int32_t driverResult)
 
 int32_t RTSPStream::RunOpenSequence(const Authenticator* authenticator)
 {
-    return MapResult(m_client->OpenRtspClient(authenticator));
+    const int32_t result = m_client->OpenRtspClient(authenticator);
+    m_openFailure = m_client->FailureReason(result);
+    return MapResult(result);
+}
+
+void RTSPStream::TellOpenFailure() const
+{
+    if (m_openFailure == nullptr || m_pParam->pfnMsg == nullptr || m_pParam->pMsgUser == nullptr) {
+        return;
+    }
+    // The result codes are the host's contract and stay as they are; the reason comes beside them.
+    std::string text(m_openFailure);
+    m_pParam->pfnMsg(m_pParam->nId, GORVIK_MSG_OPEN_FAILED, text.data(),
+                     static_cast<int32_t>(text.size()), m_pParam->pMsgUser);
 }
 
 int32_t RTSPStream::OpenStream(rtspcore::EventLoop& loop, const Authenticator* authenticator)
@@ -129,6 +142,7 @@ int32_t RTSPStream::Open()
         return GORVIK_OK;
     }
     int32_t result = GORVIK_OK;
+    m_openFailure = nullptr;
     if (m_pParam->szUrl == nullptr) {
         result = GORVIK_ERR_CREATE;
     } else {
@@ -159,6 +173,7 @@ int32_t RTSPStream::Open()
         }
     }
     CloseSession();
+    TellOpenFailure();
     return result;
 }
 

@@ -36,12 +36,15 @@ private:
     int32_t CloseSession();
     int32_t OpenStream(rtspcore::EventLoop& loop, const Authenticator* authenticator);
     int32_t RunOpenSequence(const Authenticator* authenticator);
+    // Hands the host the reason of the failed open, when there is one to tell.
+    void TellOpenFailure() const;
     static int32_t MapResult(int32_t driverResult);
 
     std::unique_ptr<std::string> m_userName;
     std::unique_ptr<std::string> m_password;
     std::unique_ptr<SyncRTSPClient> m_client;
     std::unique_ptr<rtspcore::EventLoop> m_loop;
+    const char* m_openFailure = nullptr;  // a GORVIK_OPEN_* text for the last attempt, or null
 };
 
 }  // namespace gorvik

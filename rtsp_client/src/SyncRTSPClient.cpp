@@ -24,6 +24,7 @@ constexpr unsigned kReorderingThresholdUs = 200000;
 constexpr int kSourceReceiveBuffer = 51200;
 constexpr int kAudioReceiveBuffer = 204800;
 constexpr int kVideoReceiveBuffer = 1048576;
+constexpr int kStatusNotFound = 404;
 constexpr int kStatusUnsupportedTransport = 461;
 
 }  // namespace
@@ -467,6 +468,24 @@ int32_t SyncRTSPClient::OpenRtspClient(const Authenticator* authenticator)
     GORVIK_LOG(2, "SyncRTSPClient::OpenRtspClient", "Open a RTSPClient success id[%d], url[%s]",
                m_param->nId, Url());
     return 0;
+}
+
+const char* SyncRTSPClient::FailureReason(int32_t result) const
+{
+    if (result == kStatusNotFound) {
+        return GORVIK_OPEN_NOT_FOUND;
+    }
+    if (result != -ENOTCONN) {
+        return nullptr;
+    }
+    switch (m_client.LastConnectFailure()) {
+        case rtspcore::ConnectFailure::Refused:
+            return GORVIK_OPEN_REFUSED;
+        case rtspcore::ConnectFailure::UnknownHost:
+            return GORVIK_OPEN_UNKNOWN_HOST;
+        default:
+            return nullptr;
+    }
 }
 
 // ---- the running session ----

@@ -45,6 +45,9 @@ public:
     // True when the last OpenRtspClient failed because the transport of a SETUP was refused or
     // could not be made (the case a switch between TCP and UDP can mend).
     bool SetupTransportFailed() const { return m_setupTransportFailed; }
+    // What a failed OpenRtspClient's raw result leaves out, as one of the GORVIK_OPEN_* texts: a
+    // refused connection, a host name that did not resolve, RTSP 404; null for any other failure.
+    const char* FailureReason(int32_t result) const;
     // Drops the connection, session id, challenge and the media of a failed attempt.
     void ResetConnection();
     void SetBaseURL(const char* url);

@@ -261,8 +261,8 @@ void InputURLDlgTest::enterOpensAHistoryEntry()
     QCOMPARE(BoxOwners(), QList<QWidget*>{&dlg});
     const QStringList shown = dialogtest::TakeRefusals();
     QCOMPARE(shown.size(), 1);
-    // The RTSP plug-in gives one code for every connection it could not make.
-    QVERIFY2(shown.front().contains("Connect Fail"), qPrintable(shown.front()));
+    QVERIFY2(shown.front().contains("Connect Fail: the server refused the connection"),
+             qPrintable(shown.front()));
     QVERIFY(dlg.isVisible());
 }
 
@@ -374,14 +374,17 @@ void InputURLDlgTest::draggedAboveTheScreenComesBack()
 
 void InputURLDlgTest::trialAgainstThePeer_data()
 {
-    QTest::addColumn<QString>("target");  // "peer", "wrong password" or "closed port"
+    // "peer", "wrong password", "closed port", "unknown stream" or "unsupported scheme"
+    QTest::addColumn<QString>("target");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("peer over TCP") << "peer" << 0 << "";
     QTest::newRow("peer over UDP") << "peer" << 1 << "";
     QTest::newRow("wrong password") << "wrong password" << 0 << "Auth Info Error";
-    // The RTSP plug-in gives one code for every connection it could not make.
-    QTest::newRow("closed port") << "closed port" << 0 << "Connect Fail";
+    QTest::newRow("closed port") << "closed port" << 0
+                                 << "Connect Fail: the server refused the connection";
+    QTest::newRow("unknown stream")
+        << "unknown stream" << 0 << "Connect Fail: no such server or stream";
     QTest::newRow("unsupported scheme") << "unsupported scheme" << 0 << "Protocol Type UnSupport";
 }
 
@@ -397,6 +400,8 @@ void InputURLDlgTest::trialAgainstThePeer()
         url = QString::fromStdString(peer.Url("alice:wrong"));
     else if (target == "closed port")
         url = QString("rtsp://127.0.0.1:%1/test").arg(testenv::FreeTcpPort());
+    else if (target == "unknown stream")
+        url = QString("rtsp://alice:pa55@127.0.0.1:%1/nosuch").arg(peer.Port());
     else if (target == "unsupported scheme")
         url = QString("ftp://127.0.0.1:%1/test").arg(peer.Port());
     History history{"rtsp://127.0.0.1/older"};

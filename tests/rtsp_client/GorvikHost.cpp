@@ -93,6 +93,9 @@ void HostStream::OnMessage(int32_t, int32_t type, char* text, int32_t length, vo
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_messageTexts.emplace_back(text, static_cast<size_t>(length));
         ++self->m_messages;
+    } else if (type == GORVIK_MSG_OPEN_FAILED) {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_openFailureTexts.emplace_back(text, static_cast<size_t>(length));
     }
     self->m_changed.notify_all();
 }
@@ -113,6 +116,12 @@ std::vector<std::string> HostStream::MessageTexts() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_messageTexts;
+}
+
+std::vector<std::string> HostStream::OpenFailureTexts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openFailureTexts;
 }
 
 bool HostStream::WaitForMessage(std::chrono::milliseconds timeout) const

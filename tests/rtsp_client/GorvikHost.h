@@ -41,6 +41,8 @@ public:
     int Messages() const { return m_messages.load(); }
     // The texts of the end messages, in order.
     std::vector<std::string> MessageTexts() const;
+    // The texts of the messages that gave the reason of a failed open, in order.
+    std::vector<std::string> OpenFailureTexts() const;
     // Waits until at least count media packets (types 1 and 2) arrived.
     bool WaitForMedia(size_t count, std::chrono::milliseconds timeout) const;
     bool WaitForMessage(std::chrono::milliseconds timeout) const;
@@ -63,6 +65,7 @@ private:
     mutable std::condition_variable m_changed;
     std::vector<ReceivedData> m_data;
     std::vector<std::string> m_messageTexts;
+    std::vector<std::string> m_openFailureTexts;
     std::atomic<int> m_messages{0};
     std::atomic<bool> m_closed{true};
     std::atomic<int> m_afterClose{0};

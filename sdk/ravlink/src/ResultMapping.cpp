@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "Ravlink.h"
+#include "RvlStream.h"
 
 namespace ravlink {
 
@@ -47,6 +48,17 @@ int32_t RvlErrorFromGorvik(int32_t result)
         default:
             return RVL_ERR_CONNECT;
     }
+}
+
+int32_t RvlErrorFromGorvikOpen(int32_t result, const std::string& reason)
+{
+    if (result == GORVIK_OK)
+        return RVL_OK;
+    if (reason == GORVIK_OPEN_REFUSED)
+        return RVL_ERR_REFUSED;
+    if (reason == GORVIK_OPEN_UNKNOWN_HOST || reason == GORVIK_OPEN_NOT_FOUND)
+        return RVL_ERR_NOT_FOUND;
+    return RvlErrorFromGorvik(result);
 }
 
 }  // namespace ravlink

@@ -9,6 +9,7 @@
 #include "rtspcore/EventLoop.h"
 #include "rtspcore/LogMask.h"
 #include "rtspcore/RtspMessage.h"
+#include "rtspcore/TcpConnect.h"
 
 namespace rtspcore {
 
@@ -70,6 +71,10 @@ void RtspClientCore::CloseConnection()
         gst_rtsp_connection_free(m_connection);
         m_connection = nullptr;
     }
+    if (m_socketConnection != nullptr) {
+        g_object_unref(m_socketConnection);
+        m_socketConnection = nullptr;
+    }
     m_framer.Reset();
 }
 
@@ -78,27 +83,19 @@ bool RtspClientCore::EnsureConnected()
     if (m_connection != nullptr) {
         return true;
     }
+    m_connectFailure = ConnectFailure::Other;
     GstRTSPUrl* url = nullptr;
     const std::string target = m_baseUrl.empty() ? m_url : m_baseUrl;
     if (gst_rtsp_url_parse(target.c_str(), &url) != GST_RTSP_OK) {
         return false;
     }
-    if (m_tunnelPort != 0) {
-        gst_rtsp_url_set_port(url, m_tunnelPort);
-    }
-    GstRTSPConnection* connection = nullptr;
-    const bool created = gst_rtsp_connection_create(url, &connection) == GST_RTSP_OK;
+    GstRTSPConnection* connection = m_tunnelPort != 0 ? ConnectTunnel(url) : ConnectPlain(url);
     gst_rtsp_url_free(url);
-    if (!created) {
+    if (connection == nullptr) {
         return false;
     }
-    gst_rtsp_connection_set_tunneled(connection, m_tunnelPort != 0);
     // The session id is ours to keep: answers are read by our framer, not by the connection.
     gst_rtsp_connection_set_remember_session_id(connection, FALSE);
-    if (gst_rtsp_connection_connect_usec(connection, m_connectTimeoutUs) != GST_RTSP_OK) {
-        gst_rtsp_connection_free(connection);
-        return false;
-    }
     m_connection = connection;
     m_cseq = 0;
     const char* ip = gst_rtsp_connection_get_ip(connection);
@@ -107,6 +104,53 @@ bool RtspClientCore::EnsureConnected()
     m_auth.Apply(m_connection);
     m_loop.SetReader(m_readFd, [this] { OnReadable(); });
     return true;
+}
+
+// The tunnel's HTTP handshake is the connection object's own: its failure has no cause to tell.
+GstRTSPConnection* RtspClientCore::ConnectTunnel(GstRTSPUrl* url)
+{
+    gst_rtsp_url_set_port(url, m_tunnelPort);
+    GstRTSPConnection* connection = nullptr;
+    if (gst_rtsp_connection_create(url, &connection) != GST_RTSP_OK) {
+        return nullptr;
+    }
+    gst_rtsp_connection_set_tunneled(connection, TRUE);
+    if (gst_rtsp_connection_connect_usec(connection, m_connectTimeoutUs) != GST_RTSP_OK) {
+        gst_rtsp_connection_free(connection);
+        return nullptr;
+    }
+    m_connectFailure = ConnectFailure::None;
+    return connection;
+}
+
+GstRTSPConnection* RtspClientCore::ConnectPlain(GstRTSPUrl* url)
+{
+    guint16 port = 0;
+    gst_rtsp_url_get_port(url, &port);
+    GSocketConnection* socketConnection = ConnectTcp(url->host != nullptr ? url->host : "", port,
+                                                     m_connectTimeoutUs, m_connectFailure);
+    if (socketConnection == nullptr) {
+        return nullptr;
+    }
+    GSocket* socket = g_socket_connection_get_socket(socketConnection);
+    std::string ip;
+    if (GSocketAddress* remote = g_socket_get_remote_address(socket, nullptr)) {
+        gchar* text = g_inet_address_to_string(
+            g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(remote)));
+        ip = text;
+        g_free(text);
+        g_object_unref(remote);
+    }
+    GstRTSPConnection* connection = nullptr;
+    if (gst_rtsp_connection_create_from_socket(socket, ip.c_str(), port, nullptr, &connection) !=
+        GST_RTSP_OK) {
+        g_object_unref(socketConnection);
+        m_connectFailure = ConnectFailure::Other;
+        return nullptr;
+    }
+    // Our connection object owns the socket until the RTSP connection is closed.
+    m_socketConnection = socketConnection;
+    return connection;
 }
 
 void RtspClientCore::FailLater(const ResponseHandler& handler, int error)

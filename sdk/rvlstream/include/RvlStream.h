@@ -19,11 +19,13 @@ enum RvlDataType : int32_t {
 
 // Message kinds handed to a message callback: 1 and 2 mean the stream has closed; 3 says, before
 // the first data, that the data comes ahead of its time rather than at its own pace (a playlist's
-// segments arrive whole, a finished playlist's as fast as the network gives them).
+// segments arrive whole, a finished playlist's as fast as the network gives them); 16 is the RTSP
+// plug-in's reason for a failed open, for the stream-client layer alone.
 enum RvlMsgType : int32_t {
     RVL_MSG_STREAM_END = 1,
     STREAM_CLOSE = 2,
     RVL_MSG_UNPACED = 3,
+    GORVIK_MSG_OPEN_FAILED = 16,
 };
 
 // Why the RTSP plug-in's session ended, the text of its message RVL_MSG_STREAM_END: the server
@@ -33,6 +35,14 @@ enum RvlMsgType : int32_t {
 #define GORVIK_END_BYE "bye"
 #define GORVIK_END_RANGE "range end"
 #define GORVIK_END_CONNECTION_CLOSED "connection closed"
+
+// Why the RTSP plug-in's open failed, the text of its message GORVIK_MSG_OPEN_FAILED, sent on the
+// thread of Open just before Open returns its failure code, when the plug-in knows more than the
+// code says: nothing listens on the server's port, the host name does not resolve, or the server
+// knows no such stream (RTSP 404). A host that does not know the message ignores it.
+#define GORVIK_OPEN_REFUSED "refused"
+#define GORVIK_OPEN_UNKNOWN_HOST "unknown host"
+#define GORVIK_OPEN_NOT_FOUND "not found"
 
 // Transport of RTP: 0 interleaved on the RTSP connection, 1 UDP, 2 the host's HTTP mode (set up
 // like 0; the tunnel itself is chosen by a nonzero tunnel port), 3 only after a fallback from 2

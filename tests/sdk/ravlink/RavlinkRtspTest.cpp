@@ -84,10 +84,11 @@ TEST(RavlinkRtsp, SdpThenWholePacketsByKindUntilClose)
 
 struct RtspFailure {
     const char* name;
-    std::function<void(ScriptedRtspServer&)> script;
-    const char* credentials;  // put before the host in the URL
+    std::function<void(ScriptedRtspServer&)> script;  // none: nothing listens on the port
+    const char* credentials;                          // put before the host in the URL
     int32_t timeoutMs;
     int32_t expected;
+    const char* host = nullptr;  // instead of the server's address and port
 };
 
 class RavlinkRtspOpenFailure : public testing::TestWithParam<RtspFailure> {};
@@ -103,8 +104,9 @@ TEST_P(RavlinkRtspOpenFailure, GivesItsCodeWithinTheBound)
         server.reset();  // nothing listens on the port any more
     StreamRecorder recorder;
     int32_t id = -1;
-    const std::string url = "rtsp://" + std::string(failure.credentials) +
-                            "127.0.0.1:" + std::to_string(port) + "/live";
+    const std::string host =
+        failure.host != nullptr ? failure.host : "127.0.0.1:" + std::to_string(port);
+    const std::string url = "rtsp://" + std::string(failure.credentials) + host + "/live";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenRtsp(url, recorder, failure.timeoutMs, &id), failure.expected);
     EXPECT_LT(std::chrono::steady_clock::now() - start,
@@ -113,6 +115,7 @@ TEST_P(RavlinkRtspOpenFailure, GivesItsCodeWithinTheBound)
     recorder.MarkClosed();
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(recorder.LateCalls(), 0);
+    EXPECT_TRUE(recorder.messages.empty());  // the plug-in's reason is the layer's, not the host's
 }
 
 void RefuseEveryPassword(ScriptedRtspServer& server)
@@ -121,6 +124,16 @@ void RefuseEveryPassword(ScriptedRtspServer& server)
         return std::string(
             "RTSP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", "
             "nonce=\"n\"\r\n\r\n");
+    });
+}
+
+// A live server that knows no stream at the URL's path.
+void KnowNoSuchStream(ScriptedRtspServer& server)
+{
+    server.SetScript([&server](const RtspRequest& request) -> std::optional<std::string> {
+        if (request.method == "DESCRIBE")
+            return std::string("RTSP/1.0 404 Not Found\r\n\r\n");
+        return server.DefaultAnswer(request);
     });
 }
 
@@ -144,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 RVL_ERR_AUTHENTICATION},
                     RtspFailure{"SilentServer", NeverAnswer, "", 500, RVL_ERR_TIMEOUT},
                     RtspFailure{"SlowServer", AnswerSlowly, "", 600, RVL_ERR_TIMEOUT},
-                    RtspFailure{"ClosedPort", nullptr, "", 3000, RVL_ERR_CONNECT}),
+                    RtspFailure{"ClosedPort", nullptr, "", 3000, RVL_ERR_REFUSED},
+                    RtspFailure{"UnknownHost", nullptr, "", 3000, RVL_ERR_NOT_FOUND,
+                                "camera.invalid"},
+                    RtspFailure{"UnknownStream", KnowNoSuchStream, "", 3000, RVL_ERR_NOT_FOUND}),
     [](const testing::TestParamInfo<RtspFailure>& info) { return info.param.name; });
 
 TEST(RavlinkRtsp, PeerThatGoesAwayEndsTheStream)

@@ -79,7 +79,7 @@ int32_t RtspPluginSource::Open(const SessionSettings& settings)
     if (m_closed)
         return RVL_ERR_CONNECT;
     if (m_openResult != GORVIK_OK)
-        return RvlErrorFromGorvik(m_openResult);
+        return RvlErrorFromGorvikOpen(m_openResult, m_openFailure);
     m_lastData = std::chrono::steady_clock::now().time_since_epoch().count();
     m_watcher = std::thread([self = shared_from_this(), limit = settings.silenceLimitMs] {
         self->WatchSilence(std::chrono::milliseconds(limit));
@@ -179,6 +179,12 @@ void RtspPluginSource::OnMessage(int32_t /*id*/, int32_t kind, char* text, int32
 {
     PluginCallbackScope scope;
     auto* self = static_cast<RtspPluginSource*>(user);
+    if (kind == GORVIK_MSG_OPEN_FAILED) {
+        // Why the open that is about to fail failed: for the result code, not for the host.
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_openFailure = text != nullptr ? text : "";
+        return;
+    }
     if (kind == RVL_MSG_STREAM_END || kind == STREAM_CLOSE) {
         self->m_ended = true;
         self->m_wake.notify_all();

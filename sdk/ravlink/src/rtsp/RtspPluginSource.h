@@ -5,7 +5,8 @@
 // then adopted, so that it is joined before the process exits). A watcher thread
 // reports message 2 when nothing arrives for the silence limit, which the plug-in does not detect.
 // The plug-in reports every end as message 1 with its reason: a closed connection goes to the host
-// as message 2, the lost stream.
+// as message 2, the lost stream. The reason it gives for a failed open refines the result code and
+// never reaches the host.
 #pragma once
 
 #include <atomic>
@@ -58,6 +59,7 @@ private:
     bool m_opening = false;
     bool m_closed = false;
     int32_t m_openResult = GORVIK_OK;
+    std::string m_openFailure;  // the reason the plug-in gave for a failed open
     std::thread m_opener;
     const std::shared_ptr<std::atomic<bool>> m_openerDone =
         std::make_shared<std::atomic<bool>>(false);

@@ -16,6 +16,7 @@
 
 #include "rtspcore/RtspAuth.h"
 #include "rtspcore/RtspFramer.h"
+#include "rtspcore/TcpConnect.h"
 
 namespace rtspcore {
 
@@ -60,6 +61,8 @@ public:
     int SessionTimeout() const { return m_sessionTimeout; }
     // The address of the connected server, empty before a connection.
     const std::string& ServerAddress() const { return m_serverAddress; }
+    // Why the last connection could not be made (a request then failed with -ENOTCONN).
+    ConnectFailure LastConnectFailure() const { return m_connectFailure; }
 
     void SetInterleavedReceiver(int channel, PacketHandler handler);
     bool SendInterleaved(int channel, const uint8_t* data, size_t size);
@@ -75,6 +78,8 @@ private:
 
     void Send(Request request);
     bool EnsureConnected();
+    GstRTSPConnection* ConnectPlain(GstRTSPUrl* url);
+    GstRTSPConnection* ConnectTunnel(GstRTSPUrl* url);
     void CloseConnection();
     void OnReadable();
     void DispatchInterleaved(uint8_t channel, const uint8_t* data, size_t size);
@@ -91,6 +96,8 @@ private:
     uint16_t m_tunnelPort;
     int64_t m_connectTimeoutUs = 10000000;
     GstRTSPConnection* m_connection = nullptr;
+    GSocketConnection* m_socketConnection = nullptr;  // the plain connection's socket, when ours
+    ConnectFailure m_connectFailure = ConnectFailure::None;
     int m_readFd = -1;
     std::string m_serverAddress;
     RtspFramer m_framer;
