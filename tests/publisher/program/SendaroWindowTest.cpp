@@ -246,6 +246,28 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
     }
 }
 
+// Only sound that is there and cannot be published is told of: a recording without sound is
+// published without a message; G.711 sound, which HLS does not carry, gets one.
+TEST_F(SendaroWindowTest, OnlySoundThatCannotBePublishedIsToldOf)
+{
+    BoxAnswerer boxes(true);
+    PublishFileThroughDialog(testenv::Fixture("publish_h264.rec"));
+    ASSERT_EQ(Rows(), 1);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    // A task's result comes before the state it leads to.
+    boxes.Poll();
+    EXPECT_TRUE(boxes.Seen().isEmpty()) << boxes.Seen().join('|').toStdString();
+
+    window->OnPublic(0, mediaprobe::RVH_PUBLISH_HLS, "alaw",
+                     QString::fromStdString(testenv::Fixture("publish_av_alaw.rec")),
+                     QString::fromStdString(mediaprobe::MakeStreamName()));
+    ASSERT_EQ(Rows(), 2);
+    ASSERT_TRUE(WaitForState(1, "Successed"));
+    boxes.Poll();
+    EXPECT_TRUE(boxes.SawOnly("Successed\nAudio not Support"))
+        << boxes.Seen().join('|').toStdString();
+}
+
 TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 {
     CLocalFileDlg* dialog = window->LocalFileDlg();
@@ -330,7 +352,6 @@ TEST_F(SendaroWindowTest, ClosingTheWindowEndsRtspPlayersCleanly)
     enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
     AddStreamFromMenu(camera.Url());
     ASSERT_EQ(Rows(), 1);
-    // The camera sends no sound: the box that says so is answered.
     BoxAnswerer boxes(true);
     ASSERT_TRUE(WaitForState(0, "Successed"));
     const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
