@@ -32,6 +32,7 @@
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
 #include "ChildProgram.h"
+#include "CustomMessageBox.h"
 #include "ProgramTestKit.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
@@ -244,6 +245,40 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
         ASSERT_EQ(boxes.Seen().size(), 1) << c.code;
         EXPECT_EQ(boxes.Seen().front(), c.title + "\n" + c.text + "\n") << c.code;
     }
+}
+
+// The result box stands over the window as a modal box that the user answers. A result already
+// shown is not shown again, and another waits for the answer,
+// so boxes never stack.
+TEST_F(SendaroWindowTest, ResultBoxIsModalAndShowsOneResultAtATime)
+{
+    const auto shownBoxes = [] {
+        QList<CustomMessageBox*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<CustomMessageBox*>(top);
+                box != nullptr && box->isVisible())
+                shown << box;
+        }
+        return shown;
+    };
+    for (int i = 0; i < 3; ++i)
+        window->OnDetRet(1);
+    window->OnDetRet(19);
+    window->OnDetRet(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownBoxes().size(), 1);
+    // Modal over every window: no dialog opened later goes over it.
+    EXPECT_EQ(QApplication::activeModalWidget(), shownBoxes().front());
+    EXPECT_EQ(shownBoxes().front()->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(shownBoxes().front()->parentWidget(), window.get());
+
+    BoxAnswerer boxes(true);
+    ASSERT_TRUE(WaitForBox(boxes, "Url Invalid")) << boxes.Seen().join('|').toStdString();
+    QCoreApplication::processEvents();
+    boxes.Poll();
+    EXPECT_EQ(boxes.Seen(),
+              QStringList({"Successed\nAudio not Support\n", "Failed\nUrl Invalid\n"}));
+    EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
 // Only sound that is there and cannot be published is told of: a recording without sound is
