@@ -80,8 +80,6 @@ TEST_F(LocalFileTaskTest, RefusedFilesReportTheirCodeAndEndCleanly)
         std::string code;
     };
     const Case cases[] = {
-        // Marked by the shared library's file check.
-        {testenv::Fixture("recording_h264_ext.rec"), "det:4"},
         {testenv::Fixture("missing.rec"), "det:132"},
         // Without the key its players would get noise.
         {testenv::Fixture("recording_h264_enc.rec"), "det:69"},

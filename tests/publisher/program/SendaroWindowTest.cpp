@@ -573,6 +573,26 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
     }
 }
 
+// The suite's own fisheye recording, watermark and recorder times in its pictures, is published
+// through the dialog and plays at its row's URL.
+TEST_F(SendaroWindowTest, FisheyeRecordingIsPublished)
+{
+    BoxAnswerer boxes(true);
+    PublishFileThroughDialog(testenv::Fixture("recording_h264_ext.rec"));
+    ASSERT_EQ(Rows(), 1) << boxes.Seen().join('|').toStdString();
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_TRUE(boxes.Seen().isEmpty()) << boxes.Seen().join('|').toStdString();
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    std::vector<std::string> pulled;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            pulled = enginetest::DecodedFrames("-rtsp_transport tcp", url, 10);
+            return !pulled.empty();
+        },
+        std::chrono::seconds(120)));
+    EXPECT_EQ(pulled.size(), 10U);
+}
+
 // A camera's transport stream with AAC and none of the recorders' descriptors: its sound is
 // published with its pictures, at the sound's own rate and channels.
 TEST_F(SendaroWindowTest, TransportStreamWithAacPublishesItsSound)
