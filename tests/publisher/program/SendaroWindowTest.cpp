@@ -557,6 +557,8 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         {testenv::Fixture("recording_h264_enc.rec"), 0,
          "The recording is encrypted: the publisher has no key to decrypt it"},
         {testenv::Fixture("h265.ps"), 1, "HLS and RTMP carry H.264 video only"},
+        // An ordinary MP4 with H.264 and AAC, chosen among all files.
+        {testenv::Fixture("probe/h264_aac.mp4"), 0, "The file's stream format cannot be published"},
     };
     for (const Case& c : cases) {
         // A fresh window: its dialog ignores a press that follows the last one too closely.
@@ -642,7 +644,9 @@ TEST_F(SendaroWindowTest, FilePickerOffersWhatCanBePublished)
     const QString offered = filters.front();
     for (const char* pattern : {"*.rec", "*.ps", "*.ts", "*.rtp"})
         EXPECT_TRUE(offered.contains(pattern)) << offered.toStdString();
-    EXPECT_FALSE(offered.contains("*.avi")) << offered.toStdString();
+    // MP4 is read, yet no protocol takes its stream format.
+    for (const char* pattern : {"*.avi", "*.mp4"})
+        EXPECT_FALSE(offered.contains(pattern)) << offered.toStdString();
     ASSERT_EQ(Rows(), 1);
     EXPECT_TRUE(WaitForState(0, "Successed"));
 }
