@@ -130,8 +130,10 @@ QString CLocalFileDlg::OnAddFile()
         m_picker ? m_picker()
                  : QFileDialog::getOpenFileNames(
                        this, PublisherText("IDS_Global_OpenFile", "Open File"), m_strLastFolder,
+                       // Only what can be published: MP4 files are read, yet no protocol
+                       // takes their stream format.
                        PublisherText("IDS_RVH_PUBLISHABLE_FILES", "Recordings and streams") +
-                           " (*.rec *.ps *.mpg *.mpeg *.ts *.rtp *.mp4);;ALL File (*.*)");
+                           " (*.rec *.ps *.mpg *.mpeg *.ts *.rtp);;ALL File (*.*)");
     if (files.isEmpty())
         return QString();
     const QString path = files.front();

@@ -18,6 +18,7 @@
 #include "NonModalMessageBox.h"
 #include "ProgramFolder.h"
 #include "PublisherText.h"
+#include "ResultBoxQueue.h"
 #include "SkinManager.h"
 #include "SkinRole.h"
 #include "TaskResultMessage.h"
@@ -44,7 +45,9 @@ QString GlobalConfigPath()
 }  // namespace
 
 Sendaro::Sendaro(QWidget* parent, TaskSupervisor::ThreadFactory makeThread)
-    : CustomDialog(parent), m_tasks(std::make_unique<TaskSupervisor>(std::move(makeThread)))
+    : CustomDialog(parent),
+      m_resultBoxes(new ResultBoxQueue(this)),
+      m_tasks(std::make_unique<TaskSupervisor>(std::move(makeThread)))
 {
 }
 
@@ -279,7 +282,7 @@ void Sendaro::OnDetRet(int code)
     QString title;
     QString text;
     if (TaskResultMessage(code, &title, &text))
-        NonModalMessageBox::MsgBox(this, title, text);
+        m_resultBoxes->Show(title, text);
 }
 
 void Sendaro::On_ScreenResized(int)

@@ -17,6 +17,7 @@
 class CDeskTopFileDlg;
 class CLocalFileDlg;
 class CStreamFileDlg;
+class ResultBoxQueue;
 class QVBoxLayout;
 class WidgetCtrlArea;
 class WidgetDataArea;
@@ -85,5 +86,6 @@ private:
     CLocalFileDlg* m_pLocalFileDlg = nullptr;
     CStreamFileDlg* m_pStreamFileDlg = nullptr;
     CDeskTopFileDlg* m_pDeskTopFileDlg = nullptr;
+    ResultBoxQueue* const m_resultBoxes;  // a child of the window
     const std::unique_ptr<TaskSupervisor> m_tasks;
 };

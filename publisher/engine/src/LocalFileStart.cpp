@@ -54,9 +54,10 @@ int CheckLocalFile(const QString& path, int publishType)
     if (!QFileInfo::exists(path))
         return kDetFileMissing;
     int code = mediaprobe::DetectLocalFile(path.toUtf8().constData(), publishType);
-    bool flagged = false;
-    // A file the shared library cannot read as media, or one it flags, is not published.
-    if (!CPlayHelper::IsSRFile(path, &flagged) || flagged)
+    // A file the shared library cannot read as media is not published. A fisheye recording is:
+    // its pictures go out as they are, marking and all, for players that unwarp them.
+    bool fisheye = false;
+    if (!CPlayHelper::IsSRFile(path, &fisheye))
         code = mediaprobe::PUBLISH_CHECK_NOT_RECOGNISED;
     if (!mediaprobe::IsPublishAccepted(code))
         return code;

@@ -14,26 +14,21 @@ LocalIpv4Cache::LocalIpv4Cache(Lookup lookup) : m_lookup(std::move(lookup)) {}
 bool LocalIpv4Cache::Get(std::string& out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    bool looked = false;
-    if (!m_found) {
-        std::string address;
-        if (m_lookup && m_lookup(address)) {
-            m_address = address;
-            m_found = true;
-            looked = true;
-        }
+    if (m_found) {
+        out = m_address;
+        return false;
     }
-    out = m_address;
-    return looked;
+    std::string address;
+    m_found = m_lookup && m_lookup(address);
+    if (m_found)
+        m_address = address;
+    out = address;
+    return m_found;
 }
 
-bool LookUpInterfaceIpv4(std::string& out)
+bool ChooseInterfaceIpv4(const ifaddrs* interfaces, std::string& out)
 {
-    ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0)
-        return false;
-    bool found = false;
-    for (const ifaddrs* entry = interfaces; entry != nullptr && !found; entry = entry->ifa_next) {
+    for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
             (entry->ifa_flags & IFF_UP) == 0 || (entry->ifa_flags & IFF_LOOPBACK) != 0)
             continue;
@@ -43,9 +38,19 @@ bool LookUpInterfaceIpv4(std::string& out)
         char text[INET_ADDRSTRLEN] = {};
         if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
             out = text;
-            found = true;
+            return true;
         }
     }
+    out = "127.0.0.1";
+    return false;
+}
+
+bool LookUpInterfaceIpv4(std::string& out)
+{
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return ChooseInterfaceIpv4(nullptr, out);
+    const bool found = ChooseInterfaceIpv4(interfaces, out);
     freeifaddrs(interfaces);
     return found;
 }

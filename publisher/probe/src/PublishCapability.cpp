@@ -143,7 +143,9 @@ int Check(const uint16_t (&audioList)[A], const CapabilityRow (&rows)[R], uint16
     for (const CapabilityRow& row : rows) {
         if (row.systemFormat == systemFormat && row.videoCodec == videoCodec &&
             row.audioCodec == audioCodec)
-            return row.audioFlag == 1 ? PUBLISH_CHECK_WITH_AUDIO : PUBLISH_CHECK_VIDEO_ONLY;
+            // A source without sound loses nothing: only sound that is there is left out.
+            return row.audioFlag == 1 || audioCodec == AUDIO_NONE ? PUBLISH_CHECK_WITH_AUDIO
+                                                                  : PUBLISH_CHECK_VIDEO_ONLY;
     }
     return PUBLISH_CHECK_NO_ROW;
 }

@@ -82,8 +82,6 @@ TEST_F(LocalFileTaskTest, RefusedFilesReportTheirCodeAndEndCleanly)
         std::string code;
     };
     const Case cases[] = {
-        // Marked by the shared library's file check.
-        {testenv::Fixture("recording_h264_ext.rec"), "det:4"},
         {testenv::Fixture("missing.rec"), "det:132"},
         // Without the key its players would get noise.
         {testenv::Fixture("recording_h264_enc.rec"), "det:69"},
@@ -339,10 +337,8 @@ TEST_P(PublishedRecording, PlayerDecodesTheRecordingFrameForFrame)
     // The player asks from the start, as one waiting for the stream would.
     const Decoded pulled = Pull(task.name, kPulledFrames);
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    // The recording has no audio: accepted, with nothing to leave out or without audio.
-    EXPECT_TRUE(task.events->Events().front() == "det:0" ||
-                task.events->Events().front() == "det:1")
-        << task.events->Text();
+    // The recording has no audio: accepted whole, with nothing to leave out.
+    EXPECT_EQ(task.events->Events().front(), "det:0") << task.events->Text();
     ExpectWholePictures(pulled, kPulledFrames);
     EXPECT_FALSE(task.events->Has("state:1"));
     EXPECT_TRUE(task.End());

@@ -157,8 +157,8 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
         NetTask task(camera.Url(), type);
         ASSERT_TRUE(task.started) << type;
         ASSERT_TRUE(task.events->WaitFor("state:0")) << type << ": " << task.events->Text();
-        // The camera sends no sound: the video alone is published.
-        EXPECT_EQ(task.events->Events().front(), "det:1") << type;
+        // The camera sends no sound: nothing is left out.
+        EXPECT_EQ(task.events->Events().front(), "det:0") << type;
         EXPECT_EQ(PullFrames(type, 1, task.name, 25).size(), 25U) << type;
         camera.Stop();
         ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
@@ -193,7 +193,7 @@ TEST_F(NetStreamTaskTest, HttpsCameraIsPublishedOnlyUnderATrustedCertificate)
         ASSERT_TRUE(task.started) << c.what;
         if (c.published) {
             ASSERT_TRUE(task.events->WaitFor("state:0")) << c.what << ": " << task.events->Text();
-            EXPECT_EQ(task.events->Events().front(), "det:1") << c.what;
+            EXPECT_EQ(task.events->Events().front(), "det:0") << c.what;
             EXPECT_EQ(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 25).size(), 25U)
                 << c.what;
         } else {

@@ -52,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CompatCase{2, 5, 0x2001, RVH_PUBLISH_HLS, PUBLISH_CHECK_NO_ROW},
                     CompatCase{2, 0x100, 0x7260, RVH_PUBLISH_HLS, PUBLISH_CHECK_AUDIO},
                     CompatCase{5, 0x100, 0x2001, RVH_PUBLISH_RTSP, PUBLISH_CHECK_SYSTEM},
-                    CompatCase{2, 0x100, 0, RVH_PUBLISH_RTSP, PUBLISH_CHECK_VIDEO_ONLY},
-                    CompatCase{1, 0x100, 0, RVH_PUBLISH_HLS, PUBLISH_CHECK_VIDEO_ONLY},
+                    // Without sound nothing is left out.
+                    CompatCase{2, 0x100, 0, RVH_PUBLISH_RTSP, PUBLISH_CHECK_WITH_AUDIO},
+                    CompatCase{1, 0x100, 0, RVH_PUBLISH_HLS, PUBLISH_CHECK_WITH_AUDIO},
+                    CompatCase{3, 0x100, 0, RVH_PUBLISH_RTMP, PUBLISH_CHECK_WITH_AUDIO},
                     CompatCase{1, 0x100, 0x7110, RVH_PUBLISH_RTSP, PUBLISH_CHECK_NO_ROW},
                     CompatCase{2, 0x100, 0x7111, 4, PUBLISH_CHECK_BAD_TYPE},
                     // The system format is checked before the publish type.
@@ -80,8 +82,8 @@ TEST(PublishCompat, AcceptsExactlyTheTablesRows)
         int rows;
         int withAudio;
     };
-    for (const Count expected : {Count{RVH_PUBLISH_RTSP, 41, 24}, Count{RVH_PUBLISH_HLS, 19, 3},
-                                 Count{RVH_PUBLISH_RTMP, 25, 9}}) {
+    for (const Count expected : {Count{RVH_PUBLISH_RTSP, 41, 31}, Count{RVH_PUBLISH_HLS, 19, 8},
+                                 Count{RVH_PUBLISH_RTMP, 25, 14}}) {
         int rows = 0;
         int withAudio = 0;
         for (uint16_t system : systems) {
@@ -92,7 +94,8 @@ TEST(PublishCompat, AcceptsExactlyTheTablesRows)
                         result == PUBLISH_CHECK_WITH_AUDIO || result == PUBLISH_CHECK_VIDEO_ONLY;
                     withAudio += result == PUBLISH_CHECK_WITH_AUDIO;
                     if (result == PUBLISH_CHECK_WITH_AUDIO && expected.type == RVH_PUBLISH_HLS) {
-                        EXPECT_EQ(audio, AUDIO_AAC) << "HLS publishes only AAC audio";
+                        EXPECT_TRUE(audio == AUDIO_AAC || audio == AUDIO_NONE)
+                            << "HLS publishes only AAC audio";
                     }
                     if (video == VIDEO_H265 && result <= PUBLISH_CHECK_VIDEO_ONLY) {
                         EXPECT_EQ(expected.type, RVH_PUBLISH_RTSP) << "only RTSP takes H.265";
@@ -115,7 +118,7 @@ TEST(DetectLocalFile, ProbesAndChecksTheFile)
     EXPECT_EQ(DetectLocalFile(ProbeFixture("h264_aac.ts").c_str(), RVH_PUBLISH_HLS),
               PUBLISH_CHECK_WITH_AUDIO);
     EXPECT_EQ(DetectLocalFile(testenv::Fixture("recording_h264_ext.rec").c_str(), RVH_PUBLISH_RTSP),
-              PUBLISH_CHECK_VIDEO_ONLY);
+              PUBLISH_CHECK_WITH_AUDIO);
     EXPECT_EQ(DetectLocalFile(testenv::Fixture("recording_h265_ext.rec").c_str(), RVH_PUBLISH_HLS),
               PUBLISH_CHECK_NO_ROW);
     // MP4 is recognised, yet no protocol takes it as it stands.
@@ -138,7 +141,7 @@ TEST(DetectLocalFile, GivesEachOfSeveralThreadsItsOwnAnswer)
     };
     const std::vector<Job> jobs = {
         {ProbeFixture("h264_aac.ts"), PUBLISH_CHECK_WITH_AUDIO},
-        {testenv::Fixture("recording_h264_ext.rec"), PUBLISH_CHECK_VIDEO_ONLY},
+        {testenv::Fixture("recording_h265_ext.rec"), PUBLISH_CHECK_NO_ROW},
         {ProbeFixture("mjpeg_ulaw.avi"), PUBLISH_CHECK_SYSTEM},
         {ProbeFixture("tone.mp3"), PUBLISH_CHECK_NOT_RECOGNISED},
     };

@@ -3,8 +3,11 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,20 +92,67 @@ TEST(LocalIpv4, LooksUpUntilOneLookupSucceeds)
     bool succeed = false;
     LocalIpv4Cache cache([&](std::string& out) {
         ++lookups;
-        if (!succeed)
+        if (!succeed) {
+            out = "127.0.0.1";
             return false;
+        }
         out = "192.0.2.7";
         return true;
     });
     std::string address = "stale";
+    // Meanwhile the address the failed lookup gives.
     EXPECT_FALSE(cache.Get(address));
-    EXPECT_EQ(address, "");
+    EXPECT_EQ(address, "127.0.0.1");
     succeed = true;
     EXPECT_TRUE(cache.Get(address));
     EXPECT_EQ(address, "192.0.2.7");
     EXPECT_FALSE(cache.Get(address));
     EXPECT_EQ(address, "192.0.2.7");
     EXPECT_EQ(lookups, 2);
+}
+
+// The interfaces a machine may list, and the address its URLs then carry.
+TEST(LocalIpv4, ChoosesAReachableAddressElseTheLoopbackOne)
+{
+    struct Interface {
+        const char* address;  // IPv4, or null for an interface without one
+        unsigned flags;
+    };
+    struct Case {
+        std::vector<Interface> interfaces;
+        const char* chosen;
+        bool reachable;
+    };
+    const unsigned up = IFF_UP;
+    const unsigned loopback = IFF_UP | IFF_LOOPBACK;
+    const Case cases[] = {
+        {{{"127.0.0.1", loopback}, {"192.0.2.7", up}, {"10.0.0.2", up}}, "192.0.2.7", true},
+        {{{"127.0.0.1", loopback}}, "127.0.0.1", false},
+        // Down, without an IPv4 address, or a loopback address on another interface.
+        {{{"127.0.0.1", loopback}, {"192.0.2.7", 0}, {nullptr, up}, {"127.0.1.1", up}},
+         "127.0.0.1",
+         false},
+        {{{nullptr, up}, {"10.0.0.2", up}}, "10.0.0.2", true},
+        {{}, "127.0.0.1", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<sockaddr_in> addresses(c.interfaces.size());
+        std::vector<ifaddrs> list(c.interfaces.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i] = ifaddrs{};
+            list[i].ifa_flags = c.interfaces[i].flags;
+            if (c.interfaces[i].address != nullptr) {
+                addresses[i].sin_family = AF_INET;
+                ASSERT_EQ(inet_pton(AF_INET, c.interfaces[i].address, &addresses[i].sin_addr), 1);
+                list[i].ifa_addr = reinterpret_cast<sockaddr*>(&addresses[i]);
+            }
+            list[i].ifa_next = i + 1 < list.size() ? &list[i + 1] : nullptr;
+        }
+        std::string chosen;
+        EXPECT_EQ(ChooseInterfaceIpv4(list.empty() ? nullptr : list.data(), chosen), c.reachable)
+            << c.chosen;
+        EXPECT_EQ(chosen, c.chosen);
+    }
 }
 
 TEST(LocalIpv4, IsNeverALoopbackAddress)

@@ -32,6 +32,7 @@
 #include "CLocalFileDlg.h"
 #include "CStreamFileDlg.h"
 #include "ChildProgram.h"
+#include "CustomMessageBox.h"
 #include "ProgramTestKit.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
@@ -246,6 +247,62 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
     }
 }
 
+// The result box stands over the window as a modal box that the user answers. A result already
+// shown is not shown again, and another waits for the answer,
+// so boxes never stack.
+TEST_F(SendaroWindowTest, ResultBoxIsModalAndShowsOneResultAtATime)
+{
+    const auto shownBoxes = [] {
+        QList<CustomMessageBox*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<CustomMessageBox*>(top);
+                box != nullptr && box->isVisible())
+                shown << box;
+        }
+        return shown;
+    };
+    for (int i = 0; i < 3; ++i)
+        window->OnDetRet(1);
+    window->OnDetRet(19);
+    window->OnDetRet(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shownBoxes().size(), 1);
+    // Modal over every window: no dialog opened later goes over it.
+    EXPECT_EQ(QApplication::activeModalWidget(), shownBoxes().front());
+    EXPECT_EQ(shownBoxes().front()->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(shownBoxes().front()->parentWidget(), window.get());
+
+    BoxAnswerer boxes(true);
+    ASSERT_TRUE(WaitForBox(boxes, "Url Invalid")) << boxes.Seen().join('|').toStdString();
+    QCoreApplication::processEvents();
+    boxes.Poll();
+    EXPECT_EQ(boxes.Seen(),
+              QStringList({"Successed\nAudio not Support\n", "Failed\nUrl Invalid\n"}));
+    EXPECT_TRUE(shownBoxes().isEmpty());
+}
+
+// Only sound that is there and cannot be published is told of: a recording without sound is
+// published without a message; G.711 sound, which HLS does not carry, gets one.
+TEST_F(SendaroWindowTest, OnlySoundThatCannotBePublishedIsToldOf)
+{
+    BoxAnswerer boxes(true);
+    PublishFileThroughDialog(testenv::Fixture("publish_h264.rec"));
+    ASSERT_EQ(Rows(), 1);
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    // A task's result comes before the state it leads to.
+    boxes.Poll();
+    EXPECT_TRUE(boxes.Seen().isEmpty()) << boxes.Seen().join('|').toStdString();
+
+    window->OnPublic(0, mediaprobe::RVH_PUBLISH_HLS, "alaw",
+                     QString::fromStdString(testenv::Fixture("publish_av_alaw.rec")),
+                     QString::fromStdString(mediaprobe::MakeStreamName()));
+    ASSERT_EQ(Rows(), 2);
+    ASSERT_TRUE(WaitForState(1, "Successed"));
+    boxes.Poll();
+    EXPECT_TRUE(boxes.SawOnly("Successed\nAudio not Support"))
+        << boxes.Seen().join('|').toStdString();
+}
+
 TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 {
     CLocalFileDlg* dialog = window->LocalFileDlg();
@@ -330,7 +387,6 @@ TEST_F(SendaroWindowTest, ClosingTheWindowEndsRtspPlayersCleanly)
     enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
     AddStreamFromMenu(camera.Url());
     ASSERT_EQ(Rows(), 1);
-    // The camera sends no sound: the box that says so is answered.
     BoxAnswerer boxes(true);
     ASSERT_TRUE(WaitForState(0, "Successed"));
     const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
@@ -501,6 +557,8 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         {testenv::Fixture("recording_h264_enc.rec"), 0,
          "The recording is encrypted: the publisher has no key to decrypt it"},
         {testenv::Fixture("h265.ps"), 1, "HLS and RTMP carry H.264 video only"},
+        // An ordinary MP4 with H.264 and AAC, chosen among all files.
+        {testenv::Fixture("probe/h264_aac.mp4"), 0, "The file's stream format cannot be published"},
     };
     for (const Case& c : cases) {
         // A fresh window: its dialog ignores a press that follows the last one too closely.
@@ -515,6 +573,26 @@ TEST_F(SendaroWindowTest, FileThatCannotBePublishedIsRefusedInTheDialog)
         EXPECT_EQ(boxes.RejectedDialogs(), 1) << c.path;
         EXPECT_EQ(Rows(), 0) << c.path;
     }
+}
+
+// The suite's own fisheye recording, watermark and recorder times in its pictures, is published
+// through the dialog and plays at its row's URL.
+TEST_F(SendaroWindowTest, FisheyeRecordingIsPublished)
+{
+    BoxAnswerer boxes(true);
+    PublishFileThroughDialog(testenv::Fixture("recording_h264_ext.rec"));
+    ASSERT_EQ(Rows(), 1) << boxes.Seen().join('|').toStdString();
+    ASSERT_TRUE(WaitForState(0, "Successed"));
+    EXPECT_TRUE(boxes.Seen().isEmpty()) << boxes.Seen().join('|').toStdString();
+    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+    std::vector<std::string> pulled;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            pulled = enginetest::DecodedFrames("-rtsp_transport tcp", url, 10);
+            return !pulled.empty();
+        },
+        std::chrono::seconds(120)));
+    EXPECT_EQ(pulled.size(), 10U);
 }
 
 // A camera's transport stream with AAC and none of the recorders' descriptors: its sound is
@@ -566,7 +644,9 @@ TEST_F(SendaroWindowTest, FilePickerOffersWhatCanBePublished)
     const QString offered = filters.front();
     for (const char* pattern : {"*.rec", "*.ps", "*.ts", "*.rtp"})
         EXPECT_TRUE(offered.contains(pattern)) << offered.toStdString();
-    EXPECT_FALSE(offered.contains("*.avi")) << offered.toStdString();
+    // MP4 is read, yet no protocol takes its stream format.
+    for (const char* pattern : {"*.avi", "*.mp4"})
+        EXPECT_FALSE(offered.contains(pattern)) << offered.toStdString();
     ASSERT_EQ(Rows(), 1);
     EXPECT_TRUE(WaitForState(0, "Successed"));
 }

@@ -11,8 +11,8 @@ namespace mediaprobe {
 
 // Check results.
 enum PublishCheck : int {
-    PUBLISH_CHECK_WITH_AUDIO = 0,
-    PUBLISH_CHECK_VIDEO_ONLY = 1,  // accepted; the video is published without the audio
+    PUBLISH_CHECK_WITH_AUDIO = 0,  // accepted whole: the video and its audio, if it has any
+    PUBLISH_CHECK_VIDEO_ONLY = 1,  // accepted; the video is published without the audio it has
     PUBLISH_CHECK_NO_ROW = 2,
     PUBLISH_CHECK_BAD_TYPE = 3,
     PUBLISH_CHECK_NOT_RECOGNISED = 4,  // the probe does not recognise the file
