@@ -121,7 +121,7 @@ private slots:
             Click("BtnAddStream");
             QVERIFY(user.Done());
             QVERIFY2(tips.Texts().isEmpty(), qPrintable(tips.Texts().join('\n')));
-            const QStringList online{GetLanguageText("FMT_OnLine"), QStringLiteral("MPEG2_PS"),
+            const QStringList online{GetLanguageText("FMT_OnLine"), QStringLiteral("MPEG2-PS"),
                                      QStringLiteral("H264"), QStringLiteral("G711A")};
             QCOMPARE(user.Shown(), online);
         }
