@@ -37,7 +37,7 @@ const TargetEntry kAudios[AUDIO_INDEX_COUNT] = {
 };
 
 const SourceEntry kSourceFormats[] = {
-    {1, "TOV", FORMAT_TOV},  {2, "MPEG2_PS", FORMAT_PS}, {3, "MPEG2_TS", FORMAT_TS},
+    {1, "TOV", FORMAT_TOV},  {2, "MPEG2-PS", FORMAT_PS}, {3, "MPEG2-TS", FORMAT_TS},
     {4, "RTP", FORMAT_RTP},  {5, "MP4", FORMAT_MP4},     {6, "ASF", FORMAT_ASF},
     {7, "AVI", FORMAT_AVI},  {10, "FLV", NO_INDEX},      {33, "MOV", FORMAT_MOV},
     {34, "3GP", FORMAT_3GP}, {35, "MKV", FORMAT_MKV},    {36, "WEBM", NO_INDEX},

@@ -129,7 +129,7 @@ private slots:
     void onlineDeviceGivesTheTask()
     {
         TestedOnline();
-        QCOMPARE(LabelText("LabelSystemValue"), QStringLiteral("MPEG2_PS"));
+        QCOMPARE(LabelText("LabelSystemValue"), QStringLiteral("MPEG2-PS"));
         QCOMPARE(LabelText("LabelVideoValue"), QStringLiteral("H264"));
         QCOMPARE(LabelText("LabelAudioValue"), QStringLiteral("G711A"));
         // An emptied package size becomes the smallest at Next, without a word.

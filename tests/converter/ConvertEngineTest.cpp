@@ -194,11 +194,11 @@ TEST_P(SourceFileTest, ProbesAndJudges)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SourceFileTest,
-    testing::Values(SourceCase{"Recording", "recording_h264.rec", "MPEG2_PS", "H264", "NONE", true},
+    testing::Values(SourceCase{"Recording", "recording_h264.rec", "MPEG2-PS", "H264", "NONE", true},
                     SourceCase{"Mp4Aac", "h264_aac.mp4", "MP4", "H264", "AAC", true},
                     SourceCase{"AviMjpeg", "mjpeg.avi", "AVI", "MJPEG", "NONE", true},
-                    SourceCase{"TsH264", "h264.ts", "MPEG2_TS", "H264", "NONE", true},
-                    SourceCase{"PsH265", "h265.ps", "MPEG2_PS", "H265", "NONE", true},
+                    SourceCase{"TsH264", "h264.ts", "MPEG2-TS", "H264", "NONE", true},
+                    SourceCase{"PsH265", "h265.ps", "MPEG2-PS", "H265", "NONE", true},
                     SourceCase{"Flv", "h264.flv", "FLV", "H264", "NONE", false},
                     SourceCase{"MovUlaw", "h264_ulaw.mov", "MOV", "H264", "G711U", false},
                     SourceCase{"MkvAlaw", "h264_alaw.mkv", "MKV", "H264", "G711A", false},

@@ -153,7 +153,7 @@ private slots:
         // The header carries no picture size: it comes from the channel's configuration.
         QCOMPARE(probe.stSource.nWidth, 320);
         QCOMPARE(probe.stSource.nHeight, 240);
-        QCOMPARE(probe.strFormatName, QStringLiteral("MPEG2_PS"));
+        QCOMPARE(probe.strFormatName, QStringLiteral("MPEG2-PS"));
         QCOMPARE(probe.strVideoName, QStringLiteral("H264"));
         QCOMPARE(probe.strAudioName, QStringLiteral("G711A"));
         QVERIFY(session.IsHeaderReceived());

@@ -66,6 +66,21 @@ QString Shape(const QString& text)
         .arg(ellipsis);
 }
 
+// A text a translation may leave as the English one: names, which every table writes alike (the
+// program, the address kind, the manual's file, a language named in its own tongue), and words
+// of the trade some languages write as English does.
+bool MayStayEnglish(const Entry& english)
+{
+    static const QSet<QString> names = {
+        "FMT_Quintar", "FMT_ToolName", "FMT_StreamAddress", "FMT_ManualName", "FMT_Chinese",
+        "FMT_English", "FMT_French",   "FMT_Portuguese",    "FMT_Spanish",    "FMT_Italian",
+        "FMT_TraChinese"};
+    static const QSet<QString> sharedWords = {
+        "OK",     "Mono",   "Stereo", "Online", "Offline", "Port:", "Stream",   "Status",
+        "Test",   "Pause",  "Format:", "Start", "Stop",    "File",  "Password:"};
+    return names.contains(english.key) || sharedWords.contains(english.text);
+}
+
 }  // namespace
 
 class LanguageTablesTest : public QObject {
@@ -95,9 +110,9 @@ private slots:
         QCOMPARE(GetLanguageText("FMT_Cancel"), QString::fromUtf8("\xe5\x8f\x96\xe6\xb6\x88"));
     }
 
-    // Every table carries each English key once, in the English order, with a text that keeps the
-    // English one's numbers, placeholders, line breaks, closing colon and closing ellipsis, and the
-    // loader of its index serves exactly that text.
+    // Every table carries each English key once, in the English order, with a text of its own
+    // language that keeps the English one's numbers, placeholders, line breaks, closing colon and
+    // closing ellipsis, and the loader of its index serves exactly that text.
     void everyTableTranslatesEveryEnglishKey_data()
     {
         QTest::addColumn<QString>("file");
@@ -144,6 +159,8 @@ private slots:
             } else if (Shape(text) != Shape(english[i].text)) {
                 faults << table[i].key + ": \"" + text + "\" does not keep the shape of \"" +
                               english[i].text + "\"";
+            } else if (text == english[i].text && !MayStayEnglish(english[i])) {
+                faults << table[i].key + ": \"" + text + "\" is left in English";
             }
             if (GetLanguageText(table[i].key) != text) {
                 faults << table[i].key + ": the loader of index " + QString::number(index) +

@@ -1,12 +1,15 @@
 // The converter's main window over the real task tables and conversion layers: the command
 // states per tab and row count, the start button's states, deleting selected rows, the output
-// format command, batch import of files and converting them end to end, and exit and clearing the
-// list during a conversion.
+// format command, batch import of files and converting them end to end, the media panel's name,
+// length and bit rates, and exit and clearing the list during a conversion.
 #include <QAction>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,6 +51,28 @@ QStringList SourceNames(const FileCvtTableWidget& table)
         names << QString::fromUtf8(table.GetRowItem(row).szSrcName);
     }
     return names;
+}
+
+// A copy of `source` at `path` whose second track (the sound) claims in its media header to last
+// 160 of its ticks: what a damaged header makes of a sound track's length. False when the header
+// is not where a version-0 media header keeps its length.
+bool WriteWithSoundLengthCut(const QString& source, const QString& path)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QByteArray bytes = in.readAll();
+    const int video = bytes.indexOf("mdhd");
+    const int sound = video < 0 ? -1 : bytes.indexOf("mdhd", video + 4);
+    // Box type, version and flags, creation and change times, time scale, then the length.
+    const int length = sound + 4 + 4 + 8 + 4;
+    if (sound < 0 || bytes.at(sound + 4) != 0 || length + 4 > bytes.size()) {
+        return false;
+    }
+    bytes.replace(length, 4, QByteArray::fromHex("000000a0"));
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
 bool AllRowsIn(const FileCvtTableWidget& table, int32_t state)
@@ -587,6 +612,26 @@ private slots:
         auto* length = m_dlg->findChild<QLabel*>(QStringLiteral("LabelDuration"));
         QVERIFY(length != nullptr);
         QCOMPARE(length->text(), GetLanguageText("FMT_Duration").arg("00:00:03"));
+    }
+
+    // The media panel gives its bit rates in kbit/s, the sound's too (counted in bit/s by the
+    // file), and leaves a sound bit rate out that only a damaged header can give (its sound track
+    // claiming 4 ms of a 3 s file: 54 Mbit/s for one channel at 44.1 kHz).
+    void theMediaPanelGivesBitRatesInKbpsAndLeavesADamagedOneOut()
+    {
+        const QString damaged = m_dir->filePath(QStringLiteral("damaged_header.mp4"));
+        QVERIFY(WriteWithSoundLengthCut(Fixture("converter/clip_h264_aac.mp4"), damaged));
+        m_dlg->AddFiles({Fixture("converter/clip_h264_aac.mp4"), damaged});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kImportTimeoutMs);
+        Click("ResourceView");
+        const int videoBitRate = 1;
+        const int audioBitRate = 6;
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        QCOMPARE(m_dlg->ValueLabel(videoBitRate)->text(), QStringLiteral("310 kbps"));
+        QCOMPARE(m_dlg->ValueLabel(audioBitRate)->text(), QStringLiteral("65 kbps"));
+        m_dlg->FileTable()->setCurrentCell(1, 0);
+        QCOMPARE(m_dlg->ValueLabel(videoBitRate)->text(), QStringLiteral("310 kbps"));
+        QCOMPARE(m_dlg->ValueLabel(audioBitRate)->text(), GetLanguageText("FMT_Unknow"));
     }
 };
 

@@ -86,7 +86,37 @@ private slots:
         const MEDIA_PARA target = Para(VIDEO_INDEX_H264, 0, 0, 0, 0.0f, AUDIO_INDEX_AAC, 0, 0);
         const QStringList texts = TargetValueTexts(source, target, Names());
         QCOMPARE(texts,
-                 (QStringList{"H264", "2048", "704 x 576", "25.0", "AAC", "Unknown", "Unknown"}));
+                 (QStringList{"H264", "2048 kbps", "704 x 576", "25.0", "AAC", "Unknown",
+                              "Unknown"}));
+    }
+
+    // The audio bit rate, counted in bit/s, reads in kbit/s as the video's does; a rate no sound
+    // of its sample rate and channels can have (a damaged header's) reads as unknown.
+    void audioBitRateReadsInKbpsWhenSoundCanHaveIt_data()
+    {
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bitRate");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("G.711") << 8000 << 1 << 64000 << "64 kbps";
+        QTest::newRow("AAC rounded") << 44100 << 2 << 127999 << "128 kbps";
+        QTest::newRow("stereo PCM") << 48000 << 2 << 1536000 << "1536 kbps";
+        QTest::newRow("above mono PCM") << 8000 << 1 << 256001 << "Unknown";
+        QTest::newRow("damaged header") << 44100 << 2 << 52204777 << "Unknown";
+        QTest::newRow("damaged, channels unknown") << 0 << 0 << 52204777 << "Unknown";
+        QTest::newRow("below any codec") << 8000 << 1 << 999 << "Unknown";
+    }
+    void audioBitRateReadsInKbpsWhenSoundCanHaveIt()
+    {
+        QFETCH(int, sampleRate);
+        QFETCH(int, channels);
+        QFETCH(int, bitRate);
+        QFETCH(QString, shown);
+        MEDIA_PARA source =
+            Para(VIDEO_INDEX_H264, 45, 352, 288, 25.0f, AUDIO_INDEX_AAC, sampleRate, bitRate);
+        source.nChannels = channels;
+        QCOMPARE(SourceValueTexts(source, Names()).at(6), shown);
+        QCOMPARE(SourceValueTexts(source, Names()).at(1), QStringLiteral("45 kbps"));
     }
 
     void missingValuesAndNamesAreUnknown()

@@ -134,7 +134,7 @@ private slots:
             Click("BtnAddStream");
             QVERIFY(user.Done());
             QVERIFY2(tips.Texts().isEmpty(), qPrintable(tips.Texts().join('\n')));
-            const QStringList online{GetLanguageText("FMT_OnLine"), QStringLiteral("MPEG2_PS"),
+            const QStringList online{GetLanguageText("FMT_OnLine"), QStringLiteral("MPEG2-PS"),
                                      QStringLiteral("H264"), soundShown};
             QCOMPARE(user.Shown(), online);
         }
