@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -92,6 +93,16 @@ std::vector<double> SortedTimes(const std::string& output)
     }
     std::sort(times.begin(), times.end());
     return times;
+}
+
+// The longest step between two times in order, and the time it ends at.
+std::pair<double, double> LongestGap(const std::vector<double>& times)
+{
+    std::pair<double, double> longest{0, 0};
+    for (std::size_t i = 1; i < times.size(); ++i)
+        if (times[i] - times[i - 1] > longest.first)
+            longest = {times[i] - times[i - 1], times[i]};
+    return longest;
 }
 
 TEST_F(NetStreamTaskTest, PeerStreamIsPublishedAgainOverRtsp)
@@ -255,14 +266,7 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
     // Over two of the boundaries at least.
     EXPECT_GT(times.back() - times.front(),
               PlaylistLength(testhttp::TestHttpServer::ReadFolder(folder)["/index.m3u8"]) - 3.0);
-    double longest = 0;
-    double at = 0;
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        if (times[i] - times[i - 1] > longest) {
-            longest = times[i] - times[i - 1];
-            at = times[i];
-        }
-    }
+    const auto [longest, at] = LongestGap(times);
     EXPECT_LE(longest, 2 * kPicture + 0.005) << "at " << at << " s";
     EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
@@ -297,10 +301,8 @@ TEST_F(NetStreamTaskTest, TransportStreamThatStartsOverIsPublishedThroughEveryRe
     ASSERT_FALSE(times.empty());
     // The player joins a few seconds into the first pass and sees the three restarts after it.
     EXPECT_GT(times.back() - times.front(), 4.0 * (kPasses - 1) - 1.0) << task.events->Text();
-    double longest = 0;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        longest = std::max(longest, times[i] - times[i - 1]);
-    EXPECT_LE(longest, 3 * kPicture + 0.005);
+    const auto [longest, at] = LongestGap(times);
+    EXPECT_LE(longest, 3 * kPicture + 0.005) << "at " << at << " s";
     EXPECT_FALSE(task.events->Has("det:67")) << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
