@@ -103,7 +103,8 @@ PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std:
     m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
 }
 
-GrowingPlaylist::GrowingPlaylist(const std::string& folder, std::size_t listed, int segmentSeconds)
+GrowingPlaylist::GrowingPlaylist(const std::string& folder, std::size_t listed, int segmentSeconds,
+                                 int passes, std::size_t perPass)
 {
     testhttp::TestHttpServer::Options options;
     options.files = testhttp::TestHttpServer::ReadFolder(folder);
@@ -117,6 +118,14 @@ GrowingPlaylist::GrowingPlaylist(const std::string& folder, std::size_t listed, 
             m_head += line + "\n";
         else
             m_segments.back() += line + "\n";
+    }
+    if (passes > 1) {
+        const std::vector<std::string> pass(
+            m_segments.begin(), m_segments.begin() + std::min(perPass, m_segments.size()));
+        m_segments.clear();
+        for (int p = 0; p < passes; ++p)
+            for (std::size_t i = 0; i < pass.size(); ++i)
+                m_segments.push_back((p > 0 && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + pass[i]);
     }
     listed = std::min(listed, m_segments.size());
     options.files["/live.m3u8"] = Playlist(listed, false);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -99,10 +100,12 @@ double PlaylistLength(const std::string& playlist);
 
 // A camera's live HLS stream: serves the segments of a finished playlist in `folder` on 127.0.0.1
 // as a live playlist that lists the first `listed` at once, one more each `segmentSeconds`, and
-// then the end mark.
+// then the end mark. With `passes` above 1, its first `perPass` segments come that many times over,
+// each pass after a discontinuity, as from an encoder that restarts with its clock at the start.
 class GrowingPlaylist {
 public:
-    GrowingPlaylist(const std::string& folder, std::size_t listed, int segmentSeconds);
+    GrowingPlaylist(const std::string& folder, std::size_t listed, int segmentSeconds,
+                    int passes = 1, std::size_t perPass = SIZE_MAX);
     ~GrowingPlaylist();
     GrowingPlaylist(const GrowingPlaylist&) = delete;
     GrowingPlaylist& operator=(const GrowingPlaylist&) = delete;

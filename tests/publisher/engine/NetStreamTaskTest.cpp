@@ -307,6 +307,35 @@ TEST_F(NetStreamTaskTest, TransportStreamThatStartsOverIsPublishedThroughEveryRe
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
+// A camera's live playlist whose encoder restarts three times (a discontinuity, its clock back at
+// the start): published again over RTSP, its pictures go on through every jump, never back and
+// never more than a few pictures apart, until the playlist ends.
+TEST_F(NetStreamTaskTest, LivePlaylistWithDiscontinuitiesIsPublishedThroughEveryJump)
+{
+    constexpr double kPicture = 0.040;
+    constexpr int kPasses = 4;
+    constexpr int kSegmentSeconds = 2;
+    constexpr std::size_t kPerPass = 2;
+    GrowingPlaylist camera(testenv::Fixture("publish/live_hls"), 2, kSegmentSeconds, kPasses,
+                           kPerPass);
+    NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    auto player = PlayToEnd(task.name);
+    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
+    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
+    const std::vector<double> times = SortedTimes(player.get());
+    ASSERT_FALSE(times.empty());
+    // The player joins within the first pass and sees the three jumps after it.
+    const double passSeconds = kSegmentSeconds * kPerPass;
+    EXPECT_GT(times.back() - times.front(), passSeconds * (kPasses - 1) - 1.0)
+        << task.events->Text();
+    const auto [longest, at] = LongestGap(times);
+    EXPECT_LE(longest, 3 * kPicture + 0.005) << "at " << at << " s";
+    EXPECT_FALSE(task.events->Has("det:67")) << task.events->Text();
+    EXPECT_TRUE(task.End()) << task.events->Text();
+}
+
 // The peer's stream ends after a few seconds: the task says the source ended (not that its URL is
 // invalid), once, and ending it afterwards still reports the end.
 TEST_F(NetStreamTaskTest, StreamThatEndsSaysTheSourceEnded)
