@@ -376,8 +376,9 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
     // It fell behind and lost pictures, each time up to a key picture.
     EXPECT_LT(pictures.whole.size(), static_cast<std::size_t>(stream.frames));
     for (std::size_t i = 1; i < pictures.whole.size(); ++i) {
-        if (pictures.whole[i] != pictures.whole[i - 1] + 1)
+        if (pictures.whole[i] != pictures.whole[i - 1] + 1) {
             EXPECT_EQ(0, pictures.whole[i] % 25) << "after picture " << pictures.whole[i - 1];
+        }
     }
     // And played on to the end.
     EXPECT_EQ(stream.frames - 1, pictures.whole.back());

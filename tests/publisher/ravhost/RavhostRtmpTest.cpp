@@ -270,8 +270,9 @@ TEST_P(StalledRtmpPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOth
         ASSERT_LT(at, all.size()) << "a picture of no source time at " << tags[i].timestamp;
         // Whole: each picture the size it left with.
         EXPECT_EQ(all[at].size, tags[i].size) << tags[i].timestamp;
-        if (i > 0 && at != before)
+        if (i > 0 && at != before) {
             EXPECT_TRUE(tags[i].key) << "after a gap, at " << tags[i].timestamp;
+        }
         ++at;
     }
     // And played on to the end.

@@ -368,8 +368,9 @@ TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
     for (std::size_t i = 0; i < packets.size(); ++i) {
         // Whole: each picture one of the sizes the stream's pictures have.
         EXPECT_EQ(1u, sizes.count(packets[i].size)) << "picture " << i << ", " << packets[i].size;
-        if (i > 0 && packets[i].pts - packets[i - 1].pts > 3600)
+        if (i > 0 && packets[i].pts - packets[i - 1].pts > 3600) {
             EXPECT_TRUE(packets[i].key) << "after a gap, picture " << i;
+        }
     }
     // It played on to the end.
     EXPECT_EQ(all.back().pts - all.front().pts, packets.back().pts - packets.front().pts);

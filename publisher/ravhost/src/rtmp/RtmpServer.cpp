@@ -319,8 +319,9 @@ bool RtmpServer::RepliesOverBound(const Connection& connection) const
 
 void RtmpServer::Watch(Connection& connection)
 {
-    const uint32_t events =
-        (connection.readPaused ? 0 : EPOLLIN) | (connection.writeArmed ? EPOLLOUT : 0) | EPOLLRDHUP;
+    const uint32_t events = (connection.readPaused ? 0u : uint32_t{EPOLLIN}) |
+                            (connection.writeArmed ? uint32_t{EPOLLOUT} : 0u) |
+                            uint32_t{EPOLLRDHUP};
     m_reactor.modify(connection.fd, events, connection.id);
 }
 
