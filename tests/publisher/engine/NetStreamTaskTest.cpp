@@ -95,6 +95,18 @@ std::vector<double> SortedTimes(const std::string& output)
     return times;
 }
 
+// Once `task` publishes, plays its RTSP point with ffprobe until the source ends and gives the
+// presentation times the player saw, in order (none when any step failed).
+std::vector<double> TimesPlayedToTheEnd(NetTask& task)
+{
+    if (!task.started || !task.events->WaitFor("state:0"))
+        return {};
+    auto player = PlayToEnd(task.name);
+    if (!task.events->WaitFor("det:20") || !WaitUntil([&] { return Ready(player); }))
+        return {};
+    return SortedTimes(player.get());
+}
+
 // The longest step between two times in order, and the time it ends at.
 std::pair<double, double> LongestGap(const std::vector<double>& times)
 {
@@ -256,13 +268,8 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
     const std::string folder = testenv::Fixture("publish/live_hls");
     GrowingPlaylist camera(folder, 3, 2);
     NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
-    ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    auto player = PlayToEnd(task.name);
-    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
-    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
-    const std::vector<double> times = SortedTimes(player.get());
-    ASSERT_FALSE(times.empty());
+    const std::vector<double> times = TimesPlayedToTheEnd(task);
+    ASSERT_FALSE(times.empty()) << task.events->Text();
     // Over two of the boundaries at least.
     EXPECT_GT(times.back() - times.front(),
               PlaylistLength(testhttp::TestHttpServer::ReadFolder(folder)["/index.m3u8"]) - 3.0);
@@ -291,14 +298,9 @@ TEST_F(NetStreamTaskTest, TransportStreamThatStartsOverIsPublishedThroughEveryRe
     }
     PacedTsServer camera(looped, 4.0 * kPasses);
     NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
-    ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    auto player = PlayToEnd(task.name);
-    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
-    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
+    const std::vector<double> times = TimesPlayedToTheEnd(task);
     std::remove(looped.c_str());
-    const std::vector<double> times = SortedTimes(player.get());
-    ASSERT_FALSE(times.empty());
+    ASSERT_FALSE(times.empty()) << task.events->Text();
     // The player joins a few seconds into the first pass and sees the three restarts after it.
     EXPECT_GT(times.back() - times.front(), 4.0 * (kPasses - 1) - 1.0) << task.events->Text();
     const auto [longest, at] = LongestGap(times);
@@ -319,13 +321,8 @@ TEST_F(NetStreamTaskTest, LivePlaylistWithDiscontinuitiesIsPublishedThroughEvery
     GrowingPlaylist camera(testenv::Fixture("publish/live_hls"), 2, kSegmentSeconds, kPasses,
                            kPerPass);
     NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
-    ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    auto player = PlayToEnd(task.name);
-    ASSERT_TRUE(task.events->WaitFor("det:20")) << task.events->Text();
-    ASSERT_TRUE(WaitUntil([&] { return Ready(player); }));
-    const std::vector<double> times = SortedTimes(player.get());
-    ASSERT_FALSE(times.empty());
+    const std::vector<double> times = TimesPlayedToTheEnd(task);
+    ASSERT_FALSE(times.empty()) << task.events->Text();
     // The player joins within the first pass and sees the three jumps after it.
     const double passSeconds = kSegmentSeconds * kPerPass;
     EXPECT_GT(times.back() - times.front(), passSeconds * (kPasses - 1) - 1.0)
