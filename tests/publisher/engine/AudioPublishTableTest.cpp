@@ -119,17 +119,23 @@ Played PlayWithFfmpeg(const std::string& options, const std::string& url)
     return played;
 }
 
-// The elements that fetch and decode the stream, ending in one named "d". Over HTTP, uridecodebin
-// buffers a live playlist, and gst-launch answers each buffering report by pausing or resuming the
+// The elements that fetch and decode the stream, ending in one named "d". uridecodebin buffers a
+// network stream, and gst-launch answers each buffering report by pausing or resuming the
 // pipeline, even before it has prerolled; on a loaded machine such a change that crosses the end of
-// the preroll is lost: the pipeline stays paused and both sinks wait in preroll until the bound.
-// decodebin behind the HTTP source reports no buffering, so gst-launch sets the pipeline playing
-// once, after the preroll.
+// the preroll is lost: the pipeline stays paused and both sinks wait in preroll until the bound
+// (over RTMP the server closes the player that reads nothing for a minute). decodebin behind the
+// protocol's own source reports no buffering, so gst-launch sets the pipeline playing once, after
+// the preroll. RTSP sources are live: nothing buffers them. Over RTSP the player times each kind
+// by its RTP times and lines the kinds up by the sender reports alone: timing packets by their
+// arrival (its default) measures how a loaded machine schedules the player, which shifts one kind
+// against the other by up to a tenth of a second whatever the server sends.
 std::string GstreamerSource(const std::string& uri)
 {
     if (uri.rfind("http:", 0) == 0)
         return "souphttpsrc location='" + uri + "' ! decodebin name=d";
-    return "uridecodebin buffer-size=32768 uri='" + uri + "' name=d";
+    if (uri.rfind("rtmp:", 0) == 0)
+        return "rtmpsrc location='" + uri + " live=1' ! decodebin name=d";
+    return "uridecodebin buffer-size=32768 uri='" + uri + "' source::buffer-mode=none name=d";
 }
 
 // Hands each complete line of a command's growing output to `handle` once.
@@ -172,6 +178,9 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
     };
     Played played;
     NewLines lines;
+    // What the player prints once it is interrupted comes from its own stopping (it may still try
+    // to send on the connection it is closing), not from the stream it played.
+    bool interrupted = false;
     const auto take = [&](const std::string& text) {
         lines.Read(text, [&](const std::string& line) {
             std::smatch match;
@@ -186,7 +195,7 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
                 mark(std::stod(match[1]) / 1e9,
                      match[2] != "-inf" && std::stod(match[2]) >= kMarkerLevelSound, soundAbove,
                      played.audioMarks);
-            } else if (line.find("ERROR") != std::string::npos) {
+            } else if (line.find("ERROR") != std::string::npos && !interrupted) {
                 played.errors += line + "\n";
             }
         });
@@ -204,7 +213,9 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
             " 2>&1",
         [&](const std::string& output) {
             take(output);
-            return playedLongEnough(played.video) && (!sound || playedLongEnough(played.audio));
+            interrupted =
+                playedLongEnough(played.video) && (!sound || playedLongEnough(played.audio));
+            return interrupted;
         });
     take(text);
     return played;
@@ -233,6 +244,7 @@ RawAac DecodeRawAac(const std::string& source)
     RawAac aac;
     int bytesPerSample = 0;
     NewLines lines;
+    bool interrupted = false;  // complaints of its own stopping are not the stream's
     const auto take = [&](const std::string& text) {
         lines.Read(text, [&](const std::string& line) {
             std::smatch match;
@@ -243,12 +255,14 @@ RawAac DecodeRawAac(const std::string& source)
                 aac.config = match[1];
             } else if (std::regex_search(line, match, channels)) {
                 bytesPerSample = 2 * std::stoi(match[1]);  // S16 from faad
-            } else if (line.find("ERROR") != std::string::npos ||
-                       line.find("WARNING") != std::string::npos) {
+            } else if ((line.find("ERROR") != std::string::npos ||
+                        line.find("WARNING") != std::string::npos) &&
+                       !interrupted) {
                 aac.errors += line + "\n";
             }
         });
-        return aac.frames >= kEnough || !aac.errors.empty();
+        interrupted = aac.frames >= kEnough || !aac.errors.empty();
+        return interrupted;
     };
     take(testnet::RunCommandUntil(
         "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v " + source +
