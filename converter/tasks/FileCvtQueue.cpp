@@ -211,11 +211,18 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
     m_claimedPath.clear();
     // A source cut short while it converted ends where it was cut, which the layer cannot tell
     // from a source that is that short.
-    const bool endedEarly =
-        QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size() < m_nSourceSizeAtStart;
+    const qint64 sourceSize = QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size();
+    const bool endedEarly = sourceSize < m_nSourceSizeAtStart;
     const bool kept = QFileInfo(output).size() > 0;
     if (endedEarly) {
         state = FILE_TASK_CONVERT_ERROR;
+    }
+    if (state == FILE_TASK_CONVERT_ERROR) {
+        // The row tells the source as it was when it failed.
+        m_curTaskItem.llFileSize = sourceSize;
+        if (QTableWidgetItem* size = item(m_nCurTaskRow, COL_SIZE)) {
+            size->setText(FormatFileSize(sourceSize));
+        }
     }
     if (!kept) {
         // A row names no output that does not exist: it keeps the name it had before the start.

@@ -18,6 +18,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "ConvertUtils.h"
 #include "ElidedLabel.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
@@ -506,8 +507,9 @@ private slots:
         QVERIFY(kept.first().size() > 64 * 1024);
     }
 
-    // A source cut short while it converts does not end as done.
-    void aSourceCutWhileConvertingSaysItEndedEarly()
+    // A source cut short while it converts does not end as done, and its row gives the size it
+    // was cut to.
+    void aSourceCutWhileConvertingSaysItEndedEarlyWithItsSize()
     {
         const QString source = m_dir->filePath(QStringLiteral("cut.mkv"));
         QVERIFY(QFile::copy(Fixture("converter/clip_long.mkv"), source));
@@ -524,6 +526,9 @@ private slots:
         const QString tip = m_dlg->FileTable()->GetStateWidget(0)->toolTip();
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"))),
                  qPrintable(tip));
+        QCOMPARE(m_dlg->FileTable()->item(0, FileCvtTableWidget::COL_SIZE)->text(),
+                 FormatFileSize(cut.size()));
+        QCOMPARE(qint64(m_dlg->FileTable()->GetRowItem(0).llFileSize), cut.size());
     }
 
     // A failed row names no output file, and its report leaves the status line with the rows.
