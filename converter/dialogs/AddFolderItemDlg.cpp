@@ -240,23 +240,22 @@ bool AddFolderItemDlg::CheckFolderInput()
     if (refusal == nullptr)
         return true;
     QString text = GetLanguageText(refusal);
-    if (m_vecItems.empty())
-        text += RefusedFilesText(m_listRefused);
+    if (m_vecItems.empty()) {
+        for (const QString& line : ShownRefusedFiles(m_listRefused))
+            text += QLatin1Char('\n') + line;
+    }
     CustomMessageBox::MsgBox(this, GetLanguageText("FMT_Tip"), text, 0);
     return false;
 }
 
-QString AddFolderItemDlg::RefusedFilesText(const QStringList& refused)
+QStringList AddFolderItemDlg::ShownRefusedFiles(const QStringList& refused)
 {
     // A folder may hold many files that are no media at all: the first few tell the story.
     constexpr int kShownFiles = 5;
-    QString text;
-    for (int i = 0; i < refused.size() && i < kShownFiles; ++i)
-        text += QLatin1Char('\n') + refused[i];
+    QStringList shown = refused.mid(0, kShownFiles);
     if (refused.size() > kShownFiles)
-        text += QLatin1Char('\n') +
-                GetLanguageText("FMT_MoreRefusedFiles").arg(refused.size() - kShownFiles);
-    return text;
+        shown << GetLanguageText("FMT_MoreRefusedFiles").arg(refused.size() - kShownFiles);
+    return shown;
 }
 
 bool AddFolderItemDlg::OutputPathsFit(const QString& target) const

@@ -38,6 +38,9 @@ public:
     void GetFolderItems(std::vector<ITEM_INFO>* items);
     // Each file of the last import that cannot be converted, named with the reason.
     const QStringList& RefusedFiles() const { return m_listRefused; }
+    // The first few of `refused`, then a line with how many more: a report that names them all
+    // would outgrow the box or the screen.
+    static QStringList ShownRefusedFiles(const QStringList& refused);
     int ImportedCount() const { return static_cast<int>(m_vecItems.size()); }
 
 signals:
@@ -61,8 +64,6 @@ private:
     void StartImport();
     void RefreshImportCounts();
     void ShowTip(const char* key);
-    // The refused files, one a line after a line break, the first few of them.
-    static QString RefusedFilesText(const QStringList& refused);
     // Every task's output path fits its record's field below `target`.
     bool OutputPathsFit(const QString& target) const;
 

@@ -1,8 +1,10 @@
 #include "TaskCommands.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 
+#include "AddFolderItemDlg.h"
 #include "AddTaskDlg.h"
 #include "ConvertUtils.h"
 #include "CurrentTask.h"
@@ -125,7 +127,12 @@ void TaskCommands::LoadFolderTasks(AddTaskDlg& wizard)
             refused.size() == 1
                 ? GetLanguageText(QStringLiteral("FMT_FileNotAdded"))
                 : GetLanguageText(QStringLiteral("FMT_FilesNotAdded")).arg(refused.size());
-        emit SigReport(count + QLatin1Char(' ') + refused.join(QStringLiteral("; ")));
+        emit SigReport(count + QLatin1Char(' ') +
+                       AddFolderItemDlg::ShownRefusedFiles(refused).join(QStringLiteral("; ")));
+    }
+    // The status line names the first few; the log keeps them all.
+    for (const QString& file : refused) {
+        qDebug().noquote() << "TaskCommands::LoadFolderTasks not added:" << file;
     }
 }
 

@@ -61,8 +61,7 @@ void FileCvtTableWidget::StopAllTasks()
     }
     m_pTimer->stop();
     const bool converting = m_nRunFlag != 0 && !m_bNeedNextTask;
-    // The layer keeps what it has converted so far, under the task's own output name.
-    m_pConvertProcess->StopConvert();
+    const QString part = StopAndKeepPart();
     m_nRunFlag = 0;
     m_bNeedNextTask = true;
     for (int row = 0; row < rowCount(); ++row) {
@@ -75,27 +74,38 @@ void FileCvtTableWidget::StopAllTasks()
         SetRowState(row, ShownStateOf(record));
     }
     if (converting) {
-        ShowStoppedTask();
+        ShowStoppedTask(part);
     }
 }
 
-void FileCvtTableWidget::ShowStoppedTask()
+QString FileCvtTableWidget::StopAndKeepPart()
 {
-    // The row starts anew, under a new name, on the next start; it shows what this stop kept.
+    m_pConvertProcess->StopConvert();
+    const QString output = m_claimedPath;
+    m_claimedPath.clear();
+    // The layer has closed what it converted under the task's output name, which would pass for
+    // a whole conversion.
+    if (QFileInfo(output).size() > 0) {
+        return KeepAsPart(output, sizeof(m_curTaskItem.szDstPath));
+    }
+    ReleaseEmptyClaim(output);
+    return QString();
+}
+
+void FileCvtTableWidget::ShowStoppedTask(const QString& part)
+{
+    // The row starts anew, under a new name, on the next start; it keeps naming this stop's part.
     const int row = m_nCurTaskRow;
     SetRowState(row, FILE_TASK_MANUALLY_STOPPED);
     QString text;
-    if (QFileInfo(m_claimedPath).size() > 0) {
-        text = GetLanguageText(QStringLiteral("FMT_StoppedPartKept"))
-                   .arg(m_nProgress)
-                   .arg(m_claimedPath);
-        SetOutputText(row, m_claimedPath);
+    if (!part.isEmpty()) {
+        text = GetLanguageText(QStringLiteral("FMT_StoppedPartKept")).arg(m_nProgress).arg(part);
+        AddKeptPart(row, part);
+        SetOutputText(row, part);
     } else {
-        ReleaseEmptyClaim(m_claimedPath);
         text = GetLanguageText(QStringLiteral("FMT_StoppedNothingKept"));
-        SetOutputText(row, GetFileDir(m_claimedPath));
+        SetOutputText(row, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
     }
-    m_claimedPath.clear();
     if (FileCvtStateWidget* cell = GetStateWidget(row)) {
         cell->setToolTip(text);
     }
@@ -207,15 +217,27 @@ void FileCvtTableWidget::PollCurrentTask()
 void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
 {
     m_pConvertProcess->StopConvert();
-    const QString output = m_claimedPath;
+    QString output = m_claimedPath;
     m_claimedPath.clear();
     // A source cut short while it converted ends where it was cut, which the layer cannot tell
     // from a source that is that short.
-    const bool endedEarly =
-        QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size() < m_nSourceSizeAtStart;
+    const qint64 sourceSize = QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size();
+    const bool endedEarly = sourceSize < m_nSourceSizeAtStart;
     const bool kept = QFileInfo(output).size() > 0;
     if (endedEarly) {
         state = FILE_TASK_CONVERT_ERROR;
+    }
+    if (state == FILE_TASK_CONVERT_ERROR) {
+        // The row tells the source as it was when it failed.
+        m_curTaskItem.llFileSize = sourceSize;
+        if (QTableWidgetItem* size = item(m_nCurTaskRow, COL_SIZE)) {
+            size->setText(FormatFileSize(sourceSize));
+        }
+    }
+    if (kept && state == FILE_TASK_CONVERT_ERROR) {
+        // What a failed conversion kept is a part of its source, and its name says so.
+        output = KeepAsPart(output, sizeof(m_curTaskItem.szDstPath));
+        CopyRecordText(m_curTaskItem.szDstPath, sizeof(m_curTaskItem.szDstPath), output.toUtf8());
     }
     if (!kept) {
         // A row names no output that does not exist: it keeps the name it had before the start.
@@ -235,6 +257,8 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
                        : ConvertErrorText(failure);
     if (kept) {
         text += QLatin1Char(' ') + GetLanguageText(QStringLiteral("FMT_PartKept")).arg(output);
+        AddKeptPart(m_nCurTaskRow, output);
+        SetOutputText(m_nCurTaskRow, output);
     } else {
         // A failed row names no file: nothing was kept.
         ReleaseEmptyClaim(output);

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,13 +18,15 @@
 #include "FileCvtStateWidget.h"
 #include "FileTaskLook.h"
 #include "LanguageTables.h"
-#include "OutputPathClaim.h"
 
 namespace {
 
 const char* const kHeaderKeys[FileCvtTableWidget::COLUMN_COUNT] = {
     "FMT_SourceFile", "FMT_FileSize", "FMT_ConvertState", "FMT_OutputFile"};
 const int kColumnWidths[FileCvtTableWidget::COLUMN_COUNT] = {190, 80, 150, 190};
+// Data of the output item: the whole path it names, and the parts the row kept.
+constexpr int kOutputPathRole = Qt::UserRole;
+constexpr int kKeptPartsRole = Qt::UserRole + 1;
 
 bool ConfirmTip(QWidget* parent, const char* textKey)
 {
@@ -64,7 +67,7 @@ FileCvtTableWidget::~FileCvtTableWidget()
         m_pTimer->stop();
     }
     if (m_pConvertProcess != nullptr) {
-        m_pConvertProcess->StopConvert();
+        StopAndKeepPart();
     }
 }
 
@@ -83,6 +86,8 @@ bool FileCvtTableWidget::Init()
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The ends of names tell outputs apart: their counter and extension.
+    setTextElideMode(Qt::ElideMiddle);
     setColumnCount(COLUMN_COUNT);
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         setHorizontalHeaderItem(column, new QTableWidgetItem(GetLanguageText(kHeaderKeys[column])));
@@ -112,9 +117,9 @@ void FileCvtTableWidget::AddItem(ITEM_INFO& item)
     }
     item.nState = m_nRunFlag;
 
-    const QString name = QString::fromUtf8(item.szSrcName);
-    auto* source = new QTableWidgetItem(name);
-    source->setToolTip(name);
+    auto* source = new QTableWidgetItem(QString::fromUtf8(item.szSrcName));
+    // Sources of one name from different folders differ by their folder.
+    source->setToolTip(QString::fromUtf8(item.szSrcPath));
     setItem(row, COL_SOURCE, source);
     SetRowItem(row, item);
     setItem(row, COL_SIZE, new QTableWidgetItem(FormatFileSize(item.llFileSize)));
@@ -210,11 +215,28 @@ FileCvtStateWidget* FileCvtTableWidget::GetStateWidget(int row) const
     return qobject_cast<FileCvtStateWidget*>(cellWidget(row, COL_STATE));
 }
 
-void FileCvtTableWidget::SetOutputText(int row, const QString& text)
+void FileCvtTableWidget::SetOutputText(int row, const QString& path)
+{
+    QTableWidgetItem* output = item(row, COL_OUTPUT);
+    if (output == nullptr) {
+        return;
+    }
+    const QString name = GetFileName(path);
+    output->setText(name.isEmpty() ? path : name);
+    output->setData(kOutputPathRole, path);
+    QStringList tip{path};
+    for (const QString& part : output->data(kKeptPartsRole).toStringList()) {
+        if (part != path) {
+            tip << GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part);
+        }
+    }
+    output->setToolTip(tip.join(QLatin1Char('\n')));
+}
+
+void FileCvtTableWidget::AddKeptPart(int row, const QString& part)
 {
     if (QTableWidgetItem* output = item(row, COL_OUTPUT)) {
-        output->setText(text);
-        output->setToolTip(text);
+        output->setData(kKeptPartsRole, output->data(kKeptPartsRole).toStringList() << part);
     }
 }
 
@@ -324,10 +346,8 @@ bool FileCvtTableWidget::DeleteCurrentItem()
         if (!ConfirmTip(this, "FMT_DeleteFileTip")) {
             return false;
         }
-        m_pConvertProcess->StopConvert();
-        // What was converted before the delete stays; a claim that holds nothing is given back.
-        ReleaseEmptyClaim(m_claimedPath);
-        m_claimedPath.clear();
+        // What was converted before the delete stays, as a part.
+        StopAndKeepPart();
         m_bNeedNextTask = true;
         emit SigDeleteConvertingFile();
     }
@@ -430,7 +450,7 @@ void FileCvtTableWidget::GetAllItems(std::vector<ITEM_INFO>* items) const
 QString FileCvtTableWidget::GetCurrentOutputPath() const
 {
     const QTableWidgetItem* output = item(currentRow(), COL_OUTPUT);
-    return output != nullptr ? output->text() : QString();
+    return output != nullptr ? output->data(kOutputPathRole).toString() : QString();
 }
 
 void FileCvtTableWidget::OpenOutputFolder()
@@ -453,6 +473,9 @@ void FileCvtTableWidget::ReTranslateUI()
         }
     }
     for (int row = 0; row < rowCount(); ++row) {
+        if (const QTableWidgetItem* output = item(row, COL_OUTPUT)) {
+            SetOutputText(row, output->data(kOutputPathRole).toString());
+        }
         if (FileCvtStateWidget* cell = GetStateWidget(row)) {
             cell->ShowStateText(cell->GetState() == FILE_TASK_CONVERTING
                                     ? ShownStateOf(GetRowItem(row))

@@ -90,13 +90,19 @@ protected:
 
 private:
     void SetRowItem(int row, const ITEM_INFO& item);
-    void SetOutputText(int row, const QString& text);
+    // Column 3 names `path`'s file, or the folder for a path without one; its tool tip gives the
+    // whole path and the parts the row kept from runs cut short.
+    void SetOutputText(int row, const QString& path);
+    void AddKeptPart(int row, const QString& part);
+    // Stops the conversion; what it wrote is kept as a part. The part's path, empty when nothing
+    // was written.
+    QString StopAndKeepPart();
     bool PickNextWaitingRow(int* row);
     int StartNextTask();
     void PollCurrentTask();
     // `failure`: the conversion layer's code of why the task failed, read before its stop.
     void FinishCurrentTask(int32_t state, uint32_t failure);
-    void ShowStoppedTask();
+    void ShowStoppedTask(const QString& part);
     void StartNextBatch();
     void MoveRow(int from, int to);
     bool RemoveFinishedItems();

@@ -1,7 +1,11 @@
 #include "OutputPathClaim.h"
 
+#include <cstdio>
+
 #include <QFile>
 #include <QFileInfo>
+
+#include "ConvertUtils.h"
 
 namespace {
 
@@ -37,4 +41,21 @@ void ReleaseEmptyClaim(const QString& path)
     if (!path.isEmpty() && info.isFile() && info.size() == 0) {
         QFile::remove(path);
     }
+}
+
+QString KeepAsPart(const QString& output, int fieldBytes)
+{
+    const QString stem = RemoveFileExtension(output);
+    const QString part =
+        ClaimOutputPath(stem + QStringLiteral("_part"), output.mid(stem.size()), fieldBytes);
+    if (part.isEmpty()) {
+        return output;
+    }
+    // The move replaces the empty claim in one step, so no other file takes the name meanwhile.
+    if (std::rename(QFile::encodeName(output).constData(), QFile::encodeName(part).constData()) !=
+        0) {
+        ReleaseEmptyClaim(part);
+        return output;
+    }
+    return part;
 }

@@ -14,3 +14,8 @@ QString ClaimOutputPath(const QString& stem, const QString& extension, int field
 // Gives a claim back when nothing was written into it: an empty claimed file is removed, a file
 // with content is kept.
 void ReleaseEmptyClaim(const QString& path);
+// Moves the output of a conversion cut short under a name that says it is a part: its name without
+// the extension, "_part", a counter when that is taken (never over another file), the extension.
+// The path it is under afterwards: `output` itself when no part name fits `fieldBytes` or the move
+// failed.
+QString KeepAsPart(const QString& output, int fieldBytes);

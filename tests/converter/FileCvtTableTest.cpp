@@ -209,7 +209,7 @@ private slots:
             QVERIFY2(match.hasMatch(), qPrintable(output));
             const QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyyMMddHHmmss");
             QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
-            QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), output);
+            QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), GetFileName(output));
             QVERIFY(QFileInfo(output).size() > 0);
         }
         QCOMPARE(table->GetStateWidget(1)->GetStateText(), GetLanguageText("FMT_ConvertError"));
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), base + folder);
         QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
         table.StartAllTasks();
-        QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), base + name);
+        QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), GetFileName(name));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
         QCOMPARE(QString::fromUtf8(table.GetRowItem(0).szDstPath), base + name);
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));

@@ -2,11 +2,13 @@
 // and import: Browse for a task's output folder, editing a task's target parameters in the wizard,
 // the key dialog from a double click and from the context menu, the context menu's entries, files
 // and folders dropped on the window, Batch Add naming the files it leaves out as the command line
-// does, encrypted recordings told through the wizard (also when the playback layer tells late) and
-// the drop, and switching the language in the settings.
+// does (of many, the first few, the rest counted and logged), encrypted recordings told through
+// the wizard (also when the playback layer tells late) and the drop, and switching the language in
+// the settings.
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QAction>
@@ -22,7 +24,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStringList>
 #include <QUrl>
+#include <QtGlobal>
 
 #include "AddFolderItemDlg.h"
 #include "AddSingleItemDlg.h"
@@ -121,6 +125,33 @@ void MakeVerdictLate(AddSingleItemDlg* page)
 
 // How long a queue of small fixtures may take on a loaded machine.
 constexpr int kQueueBoundMs = 120000;
+
+// Collects what the program logs while it lives, from any thread.
+class LogCatcher {
+public:
+    LogCatcher() : m_previous(qInstallMessageHandler(&LogCatcher::Catch)) {}
+    ~LogCatcher() { qInstallMessageHandler(m_previous); }
+    LogCatcher(const LogCatcher&) = delete;
+    LogCatcher& operator=(const LogCatcher&) = delete;
+
+    static QStringList Lines()
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void Catch(QtMsgType /*type*/, const QMessageLogContext& /*context*/,
+                      const QString& text)
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        s_lines << text;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
 
 }  // namespace
 
@@ -568,6 +599,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
         QCOMPARE(status->text(), fromBatchAdd);
+    }
+
+    // Many files left out: the status line, which its tool tip shows whole, names the first few
+    // and counts the rest; the log names every one.
+    void manyFilesLeftOutAreCountedAfterTheFirstFew()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("notes"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList files{Fixture("converter/clip_h264_aac.mp4")};
+        constexpr int kLeftOut = 67;
+        for (int i = 1; i <= kLeftOut; ++i) {
+            QFile note(folder + QStringLiteral("/note_%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("not media at all\n");
+            files << note.fileName();
+        }
+        const LogCatcher log;
+        m_dlg->AddFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
+        const QString status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text();
+        QVERIFY2(status.startsWith(GetLanguageText("FMT_FilesNotAdded").arg(kLeftOut) + ' '),
+                 qPrintable(status));
+        QCOMPARE(status.count(QStringLiteral(".mp4: ")), 5);
+        QVERIFY2(status.endsWith(GetLanguageText("FMT_MoreRefusedFiles").arg(kLeftOut - 5)),
+                 qPrintable(status));
+        const QString logged = LogCatcher::Lines().join(QLatin1Char('\n'));
+        for (int i = 1; i <= kLeftOut; ++i) {
+            const QString name = QStringLiteral("note_%1.mp4: ").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(logged.contains(name), qPrintable(name));
+        }
     }
 
     // The table scrolls to the row the queue runs, here the last of many.

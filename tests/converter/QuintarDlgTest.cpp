@@ -1,7 +1,8 @@
 // The converter's main window over the real task tables and conversion layers: the command
 // states per tab and row count, the start button's states, deleting selected rows, the output
-// format command, batch import of files and converting them end to end, the media panel's name,
-// length and bit rates, and exit and clearing the list during a conversion.
+// format command, batch import of files and converting them end to end, what the rows show of
+// same-named sources and their outputs, a stopped task's part through the task's next run, the
+// media panel's name, length and bit rates, and exit and clearing the list during a conversion.
 #include <QAction>
 #include <QByteArray>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "ConvertUtils.h"
 #include "ElidedLabel.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
@@ -443,6 +445,38 @@ private slots:
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), names.size() + 1);
     }
 
+    // Two sources of one name from different folders: each row tells its folder, and the output
+    // column names each row's own output, the counter of the second one included.
+    void sameNamedSourcesShowTheirFoldersAndTheirOutputsCounters()
+    {
+        const QStringList sources{OutFolder() + "ch01/clip.mp4", OutFolder() + "ch02/clip.mp4"};
+        for (const QString& source : sources) {
+            QVERIFY(QDir().mkpath(GetFileDir(source)));
+            QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
+        }
+        m_dlg->FileTable()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->AddFiles(sources);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kImportTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        const FileCvtTableWidget& table = *m_dlg->FileTable();
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(table.item(row, FileCvtTableWidget::COL_SOURCE)->text(), QString("clip.mp4"));
+            QCOMPARE(table.item(row, FileCvtTableWidget::COL_SOURCE)->toolTip(), sources[row]);
+        }
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(AllRowsIn(table, FILE_TASK_FINISHED), kConvertTimeoutMs);
+        const QString extension =
+            "." + QFileInfo(QString::fromUtf8(table.GetRowItem(0).szDstPath)).suffix();
+        const QStringList names{"clip_20180510140309" + extension,
+                                "clip_20180510140309_1" + extension};
+        for (int row = 0; row < 2; ++row) {
+            const QTableWidgetItem* output = table.item(row, FileCvtTableWidget::COL_OUTPUT);
+            QCOMPARE(output->text(), names[row]);
+            QCOMPARE(output->toolTip(), QString::fromUtf8(table.GetRowItem(row).szDstPath));
+            QVERIFY2(QFileInfo(output->toolTip()).size() > 1024, qPrintable(output->toolTip()));
+        }
+    }
+
     // The next task starts when the running one ends, not when the progress tick comes round.
     void theQueueMovesOnWhenATaskEndsWithoutItsTick()
     {
@@ -457,9 +491,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE), 10000);
     }
 
-    // Stop keeps what was converted under the row's output name, and the row says so.
-    void stopTellsWhatWasKept()
+    // Stop keeps what was converted under a name that says it is a part, and the row says so.
+    // Started again, the row converts into a new name of its own and still names the part, which
+    // nothing overwrites.
+    void aStoppedPartKeepsItsPartNameThroughTheNextRun()
     {
+        // Each start a second after the one before.
+        int starts = 0;
+        m_dlg->FileTable()->SetClock(
+            [&starts] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)).addSecs(starts++); });
         ITEM_INFO slow = MakeSlowItem(OutFolder());
         m_dlg->FileTable()->AddItem(slow);
         m_dlg->StartButton()->click();
@@ -468,13 +508,31 @@ private slots:
         const FileCvtTableWidget& table = *m_dlg->FileTable();
         QCOMPARE(table.GetStateWidget(0)->GetState(), int(FILE_TASK_MANUALLY_STOPPED));
         QCOMPARE(table.GetRowItem(0).nState, int(FILE_TASK_NOT_STARTED));
-        const QString output = OutputShown(table, 0);
-        QVERIFY2(output.endsWith(QStringLiteral(".ts")), qPrintable(output));
-        QVERIFY(QFileInfo(output).size() > 64 * 1024);
+        const QString partName = QStringLiteral("clip_long_20180510140309_part.ts");
+        const QStringList outputs{QStringLiteral("clip_long*")};
+        QCOMPARE(QDir(m_dir->path()).entryList(outputs, QDir::Files), QStringList{partName});
+        const QString part = OutFolder() + partName;
+        const qint64 partSize = QFileInfo(part).size();
+        QVERIFY(partSize > 64 * 1024);
+        QCOMPARE(OutputShown(table, 0), partName);
         const QString tip = table.GetStateWidget(0)->toolTip();
-        QVERIFY2(tip.contains(output), qPrintable(tip));
+        QVERIFY2(tip.contains(part), qPrintable(tip));
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
         QCOMPARE(status->text(), QString::fromUtf8(slow.szSrcName) + QStringLiteral(": ") + tip);
+
+        m_dlg->StartButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(table.GetRowItem(0).nState, int(FILE_TASK_FINISHED),
+                                  kConvertTimeoutMs);
+        const QString output = OutFolder() + QStringLiteral("clip_long_20180510140310.ts");
+        QCOMPARE(QString::fromUtf8(table.GetRowItem(0).szDstPath), output);
+        QVERIFY2(Plays(output), qPrintable(output));
+        QStringList files = QDir(m_dir->path()).entryList(outputs, QDir::Files);
+        files.sort();
+        QCOMPARE(files, (QStringList{partName, GetFileName(output)}));
+        QCOMPARE(QFileInfo(part).size(), partSize);
+        QCOMPARE(OutputShown(table, 0), GetFileName(output));
+        const QString outputTip = table.item(0, FileCvtTableWidget::COL_OUTPUT)->toolTip();
+        QCOMPARE(outputTip, output + QLatin1Char('\n') + GetLanguageText("FMT_PartKept").arg(part));
     }
 
     // Clear while a task converts asks about the list's rows, not the files; confirmed, the rows
@@ -506,8 +564,9 @@ private slots:
         QVERIFY(kept.first().size() > 64 * 1024);
     }
 
-    // A source cut short while it converts does not end as done.
-    void aSourceCutWhileConvertingSaysItEndedEarly()
+    // A source cut short while it converts does not end as done, and its row gives the size it
+    // was cut to.
+    void aSourceCutWhileConvertingSaysItEndedEarlyWithItsSize()
     {
         const QString source = m_dir->filePath(QStringLiteral("cut.mkv"));
         QVERIFY(QFile::copy(Fixture("converter/clip_long.mkv"), source));
@@ -524,6 +583,9 @@ private slots:
         const QString tip = m_dlg->FileTable()->GetStateWidget(0)->toolTip();
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"))),
                  qPrintable(tip));
+        QCOMPARE(m_dlg->FileTable()->item(0, FileCvtTableWidget::COL_SIZE)->text(),
+                 FormatFileSize(cut.size()));
+        QCOMPARE(qint64(m_dlg->FileTable()->GetRowItem(0).llFileSize), cut.size());
     }
 
     // A failed row names no output file, and its report leaves the status line with the rows.
@@ -559,7 +621,7 @@ private slots:
                                  kConvertTimeoutMs);
         const FileCvtStateWidget* cell = m_dlg->FileTable()->GetStateWidget(0);
         QVERIFY2(cell->GetState() == FILE_TASK_FINISHED, qPrintable(cell->toolTip()));
-        const QString output = OutputShown(*m_dlg->FileTable(), 0);
+        const QString output = QString::fromUtf8(m_dlg->FileTable()->GetRowItem(0).szDstPath);
         QVERIFY2(Plays(output), qPrintable(output));
     }
 
