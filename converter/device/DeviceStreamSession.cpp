@@ -23,7 +23,7 @@ constexpr int kMaxPort = 65535;
 constexpr int kWatchdogMaxIntervalMs = 1000;
 constexpr int kWatchdogMinIntervalMs = 50;
 
-int64_t NowMs()
+int64_t SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -65,7 +65,8 @@ int32_t DataKindOf(const MEDIA_INFO& source)
 DeviceStreamSession::DeviceStreamSession(QObject* parent)
     : QObject(parent),
       m_pEngine(std::make_unique<ConvertEngine>()),
-      m_pRelay(std::make_unique<SurfaceRelay>())
+      m_pRelay(std::make_unique<SurfaceRelay>()),
+      m_silenceClock(&SteadyMs)
 {
     qRegisterMetaType<DeviceProbe>("DeviceProbe");
     PAMIRO_Init();
@@ -486,7 +487,7 @@ void DeviceStreamSession::BeginStartConvert(const STREAM_ITEM_INFO& task)
         const bool started = StartConvert(task);
         return [this, started] {
             if (started) {
-                m_llLastDataMs = NowMs();
+                m_llLastDataMs = m_silenceClock();
                 m_pWatchdog->start();
             }
             emit SigConvertStarted(started);
@@ -655,7 +656,7 @@ void DeviceStreamSession::SetDeadStreamMs(int ms)
 
 void DeviceStreamSession::TouchLastData()
 {
-    m_llLastDataMs = NowMs();
+    m_llLastDataMs = m_silenceClock();
 }
 
 uint32_t DeviceStreamSession::PollFailure()
@@ -681,7 +682,7 @@ void DeviceStreamSession::OnWatchdogTick()
         emit SigConvertFailed();
         return;
     }
-    if (NowMs() - m_llLastDataMs.load() < m_nDeadStreamMs) {
+    if (m_silenceClock() - m_llLastDataMs.load() < m_nDeadStreamMs) {
         return;
     }
     m_pWatchdog->stop();

@@ -61,7 +61,8 @@ class DeviceStreamSession : public QObject {
 
 public:
     static constexpr int kHeaderWaitMs = 8000;
-    static constexpr int kDeadStreamMs = 10000;
+    // A stream silent this long is lost, as the player takes a network stream silent for 5 s.
+    static constexpr int kDeadStreamMs = 5000;
 
     explicit DeviceStreamSession(QObject* parent = nullptr);
     // Owners hold a session through DeviceSessionPtr. The destructor itself waits for a worker
@@ -153,6 +154,9 @@ public:
     void SetHeaderWaitMs(int ms) { m_nHeaderWaitMs = ms; }
     // The clock that names a recording by its start; before a start.
     void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The steady clock, in milliseconds, on which the stream's silence is measured; before a
+    // start, as the device layer's thread reads it with every block.
+    void SetSilenceClock(std::function<int64_t()> ms) { m_silenceClock = std::move(ms); }
     void SetDeadStreamMs(int ms);
 
 signals:
@@ -236,5 +240,6 @@ private:
 
     QTimer* m_pWatchdog = nullptr;
     int m_nDeadStreamMs = kDeadStreamMs;
+    std::function<int64_t()> m_silenceClock;
     std::atomic<int64_t> m_llLastDataMs{0};
 };

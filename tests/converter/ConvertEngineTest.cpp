@@ -308,6 +308,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "converter/refused_h265.avi",
                     "FMT_ErrSourceCombination",
                     {"AVI", "H265", "NONE"}},
+        // Containers that do not name what they carry, as FFmpeg writes them: the pictures or
+        // the sound tell.
+        RefusalCase{"UntaggedH265InAvi",
+                    "converter/untagged_h265.avi",
+                    "FMT_ErrSourceCombination",
+                    {"AVI", "H265", "NONE"}},
+        RefusalCase{"PrivateMjpegInTs", "converter/private_mjpeg.ts", "", {}},
+        RefusalCase{"UnmappedAacInPs", "converter/unmapped_aac.mpg", "", {}},
         RefusalCase{"Flv", "h264.flv", "FMT_ErrSourceContainer", {"FLV"}},
         RefusalCase{"Taken", "h264_aac.mp4", "", {}}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

@@ -4,7 +4,11 @@
 // and the layer closes its connections to the device. A session let go while connecting deletes
 // itself once its cancelled worker has ended. Devices that never answer, or play and then send
 // nothing, end their rows saying so.
+#include <atomic>
+#include <memory>
+
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -12,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include "DevicePeer.h"
 #include "DeviceStreamSession.h"
@@ -198,6 +203,45 @@ private slots:
         table->GetSession()->SetDeadStreamMs(1500);
         StartStreamRow(devicetest::DeviceTask(port, m_dir->filePath(QStringLiteral("cam"))));
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
+        VerifyRowEnded(state, reasonKey);
+    }
+
+    // A camera sending over UDP only dies while it is recorded: the row turns offline, saying
+    // why, once the stream has been silent for 5 s, as the player takes a network stream for
+    // lost. The silence is measured on a clock that only the test's own timer moves, on the
+    // window's thread, so a loaded machine slows it with the watch and the figure read off it is
+    // the silence the window waited for.
+    void aUdpCameraThatDiesWhileRecordedGoesOfflineWithinFiveSeconds()
+    {
+        constexpr int kStepMs = 100;
+        constexpr int64_t kOldDeadStreamMs = 10000;
+        devicetest::DevicePeer camera(500, "", devicetest::PeerTransport::UdpOnly);
+        QVERIFY(camera.Started());
+        Click("BtnRealStream");
+        DeviceStreamSession* session = m_dlg->StreamTable()->GetSession();
+        auto now = std::make_shared<std::atomic<int64_t>>(0);
+        session->SetSilenceClock([now] { return now->load(); });
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, [now] { *now += kStepMs; });
+        clock.start(kStepMs);
+        StartStreamRow(camera.Task(m_dir->filePath(QStringLiteral("cam.mp4"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->GetOutputPath().isEmpty(), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(session->GetOutputPath()).size() > 0, kBoundMs);
+        QCOMPARE(m_dlg->StreamState(), 1);
+
+        camera.Stop();
+        const int64_t died = now->load();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
+        const int64_t silentMs = now->load() - died;
+        qInfo("the row went offline after %lld ms of silence", static_cast<long long>(silentMs));
+        QVERIFY2(silentMs < kOldDeadStreamMs, qPrintable(QString::number(silentMs)));
+        VerifyRowEnded(STREAM_TASK_OFFLINE, QStringLiteral("FMT_ErrDeviceNoData"));
+    }
+
+private:
+    // The first row's state, and its reason in the row's tool tip and on the status line.
+    void VerifyRowEnded(int state, const QString& reasonKey)
+    {
         StreamCvtStateWidget* cell = FirstStreamRowState();
         QVERIFY(cell != nullptr);
         QCOMPARE(cell->GetState(), state);

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 constexpr int kPacketBudget = 300;
 constexpr int kFramesWanted = 3;
 constexpr size_t kMapSearchBytes = size_t{64} * 1024;
+constexpr unsigned kPrivateDataType = 0x06;  // a transport stream's PES packets of private data
 
 bool IsMjpegType(unsigned streamType)
 {
@@ -64,9 +67,36 @@ void TypeMjpegStreams(AVFormatContext* format)
     }
 }
 
+// The conversion layer looks at the pictures themselves where the container leaves them as
+// private data or declares raw pictures (no codec tag) over coded ones: they are decoded as the
+// codec it named.
+void TypeNamedPictures(AVFormatContext* format, const std::string& videoName)
+{
+    std::string lower = videoName;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const AVCodecDescriptor* named = avcodec_descriptor_get_by_name(lower.c_str());
+    if (named == nullptr || named->type != AVMEDIA_TYPE_VIDEO) {
+        return;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVCodecParameters* par = format->streams[i]->codecpar;
+        const bool raw = par->codec_type == AVMEDIA_TYPE_VIDEO &&
+                         par->codec_id == AV_CODEC_ID_RAWVIDEO && par->codec_tag == 0;
+        const bool privateData =
+            par->codec_type == AVMEDIA_TYPE_DATA && par->codec_tag == kPrivateDataType;
+        if (raw || privateData) {
+            par->codec_type = AVMEDIA_TYPE_VIDEO;
+            par->codec_id = named->id;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
-bool CheckDecoding(const std::string& path, bool skipHeader, SCOPRA_ANALYSIS& result)
+bool CheckDecoding(const std::string& path, bool skipHeader, const std::string& videoName,
+                   SCOPRA_ANALYSIS& result)
 {
     AVFormatContext* format = avformat_alloc_context();
     if (format == nullptr) {
@@ -89,6 +119,7 @@ bool CheckDecoding(const std::string& path, bool skipHeader, SCOPRA_ANALYSIS& re
         return false;
     }
     TypeMjpegStreams(format);
+    TypeNamedPictures(format, videoName);
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();

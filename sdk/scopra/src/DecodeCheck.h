@@ -1,6 +1,7 @@
 // Whether a file's first pictures (or, without video, its first sounds) decode: libavformat opens
 // it past our media header when it has one, with the video the recorders type privately (MJPEG)
-// named from the stream map, and up to a few hundred packets are decoded. Any thread.
+// named from the stream map, and up to a few hundred packets are decoded. Pictures that the
+// container names not or wrongly are decoded as the conversion layer found them. Any thread.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@
 namespace scopra {
 
 // Fills the packet and frame counts of `result`; false when the file does not open.
-bool CheckDecoding(const std::string& path, bool skipHeader, SCOPRA_ANALYSIS& result);
+// `videoName`: the pictures' codec as the conversion layer names it ("HEVC"), or empty.
+bool CheckDecoding(const std::string& path, bool skipHeader, const std::string& videoName,
+                   SCOPRA_ANALYSIS& result);
 
 }  // namespace scopra

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <unordered_set>
 
 #include "DecodeCheck.h"
@@ -81,7 +82,9 @@ int32_t Analyze(const char* path, SCOPRA_ANALYSIS& result)
         if (file != nullptr) {
             std::fclose(file);
         }
-        if (!scopra::CheckDecoding(path, headed, result)) {
+        const std::string videoName(info.szVideoCodecName,
+                                    strnlen(info.szVideoCodecName, sizeof(info.szVideoCodecName)));
+        if (!scopra::CheckDecoding(path, headed, videoName, result)) {
             result.dwUnusable = SCOPRA_UNUSABLE_OPEN;
         } else if (result.dwFramesDecoded == 0) {
             result.dwUnusable = SCOPRA_UNUSABLE_DECODE;

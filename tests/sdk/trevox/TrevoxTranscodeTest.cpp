@@ -91,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TranscodeCase{"Mpeg4AviWithAac", "clip_mpeg4_aac.avi", 7, 0x100, 0x7111, 0, 0,
                                   0, 0, 320, 240, 75, 8000},
                     TranscodeCase{"MjpegAviWithAac", "clip_mjpeg_aac.avi", 7, 4, 0x7111, 0, 0, 0, 0,
-                                  320, 240, 75, 8000}),
+                                  320, 240, 75, 8000},
+                    // Containers that do not name what they carry, as FFmpeg writes them: AAC in
+                    // a program stream's MPEG audio stream, MJPEG in a transport stream's private
+                    // data. The sound and the pictures themselves tell.
+                    TranscodeCase{"UnmappedAacInProgramStream", "unmapped_aac.mpg", 7, 0x100,
+                                  0x7111, 0, 0, 0, 0, 160, 120, 25, 8000},
+                    TranscodeCase{"PrivateMjpegInTransportStream", "private_mjpeg.ts", 7, 4, 0, 0,
+                                  0, 0, 0, 160, 120, 25, 0}),
     [](const testing::TestParamInfo<TranscodeCase>& info) { return std::string(info.param.name); });
 
 // A preset size of another shape than the source's (704x576 from 16:9 1080p) shows the pictures

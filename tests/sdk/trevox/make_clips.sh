@@ -6,6 +6,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 out="$1"
+unmapped_maker="$2"
 fixtures_begin "$out"
 video=(-f lavfi -i "testsrc2=size=320x240:rate=25:duration=3")
 h264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0)
@@ -49,4 +50,12 @@ ff "${small[@]}" "${beep[@]}" -c:v libaom-av1 -cpu-used 8 -c:a aac "$out/refused
 ff "${small[@]}" "${beep[@]}" -c:v ffv1 -c:a pcm_alaw "$out/refused_ffv1.avi"
 ff "${small[@]}" "${beep[@]}" -c:v prores_ks -c:a pcm_alaw "$out/refused_prores.avi"
 ff "${small[@]}" -c:v libx265 -x265-params log-level=error -vtag HEVC "$out/refused_h265.avi"
+# As FFmpeg writes them by default: H.265 in AVI with no codec tag (declared as raw pictures),
+# MJPEG in a transport stream's private data, and H.264 with AAC in a program stream whose MPEG
+# audio stream holds the AAC, as FFmpeg's muxer wrote it before it refused AAC there.
+ff "${small[@]}" -c:v libx265 -x265-params log-level=error "$out/untagged_h265.avi"
+ff "${small[@]}" -c:v mjpeg -f mpegts "$out/private_mjpeg.ts"
+ff "${small[@]}" "${beep[@]}" -c:v libx264 -c:a aac -f mpegts "$out/unmapped_aac.ts"
+"$unmapped_maker" "$out/unmapped_aac.ts" "$out/unmapped_aac.mpg"
+rm "$out/unmapped_aac.ts"
 fixtures_done

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "LayerCodes.h"
+#include "input/PayloadSniff.h"
 #include "input/TransportCutEnd.h"
 #include "input/TransportProgramMap.h"
 #include "media/MediaHeader.h"
@@ -37,6 +38,7 @@ constexpr int kG726Bits = 2;  // G.726 at 16 kbit/s
 // would be buffered and probed again at every doubling. The map has named the codec.
 constexpr int kNamedCodecProbePackets = 1;
 constexpr double kMaxTickRate = 120.0;
+constexpr uint8_t kPrivateDataType = 0x06;  // PES packets of private data
 
 }  // namespace
 
@@ -91,12 +93,66 @@ void AvPacketSource::LookForPrivateTypes(const Options& options)
         }
         return;
     }
+    // Writers that knew no stream type for AAC put it, ADTS-framed, in an MPEG audio stream and
+    // name it in no map.
+    size_t length = 0;
+    const uint8_t* audio = FirstProgramAudioPayload(bytes, m_prefix.size(), length);
+    if (audio != nullptr && AudioOfPayload(audio, length) == AV_CODEC_ID_AAC) {
+        m_unmappedAudio = AV_CODEC_ID_AAC;
+        return;
+    }
     std::vector<TransportStreamEntry> entries;
     if (FindTransportProgramMap(bytes, m_prefix.size(), entries)) {
         for (const TransportStreamEntry& entry : entries) {
             NoteStreamType(entry.streamType, entry.pid);
         }
+        for (const TransportStreamEntry& entry : entries) {
+            NotePrivatePictures(entry, bytes);
+        }
     }
+}
+
+// Pictures in private data (MJPEG as FFmpeg's muxer writes it) are known by their first bytes.
+void AvPacketSource::NotePrivatePictures(const TransportStreamEntry& entry, const uint8_t* bytes)
+{
+    if (entry.streamType != kPrivateDataType || m_mappedVideo != AV_CODEC_ID_NONE) {
+        return;
+    }
+    size_t length = 0;
+    const uint8_t* payload = FirstTransportPayload(bytes, m_prefix.size(), entry.pid, length);
+    const AVCodecID video = payload != nullptr ? VideoOfPayload(payload, length) : AV_CODEC_ID_NONE;
+    if (video != AV_CODEC_ID_NONE) {
+        m_mappedVideo = video;
+        m_mappedVideoPid = entry.pid;
+    }
+}
+
+// An AVI header may declare raw pictures (no codec tag) over coded ones, as FFmpeg writes H.265
+// into AVI: the first picture tells, and the demuxer starts again from the first.
+bool AvPacketSource::TypeRawPictures()
+{
+    AVStream* stream = m_format->streams[m_videoIndex];
+    AVCodecParameters* par = stream->codecpar;
+    if (par->codec_id != AV_CODEC_ID_RAWVIDEO || par->codec_tag != 0) {
+        return true;
+    }
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) {
+        return false;
+    }
+    int read = 0;
+    while ((read = av_read_frame(m_format, packet)) >= 0 && packet->stream_index != m_videoIndex) {
+        av_packet_unref(packet);
+    }
+    const AVCodecID coded = read >= 0
+                                ? VideoOfPayload(packet->data, static_cast<size_t>(packet->size))
+                                : AV_CODEC_ID_NONE;
+    av_packet_free(&packet);
+    if (coded != AV_CODEC_ID_NONE) {
+        par->codec_id = coded;
+    }
+    const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return av_seek_frame(m_format, m_videoIndex, first, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 // A program or transport stream cut in the middle of a video PES packet (a recording whose
@@ -210,7 +266,8 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     }
     source->LookForPrivateTypes(options);
     source->LookForCutEnd();
-    source->m_format->audio_codec_id = source->m_mappedAudio;
+    source->m_format->audio_codec_id =
+        source->m_mappedAudio != AV_CODEC_ID_NONE ? source->m_mappedAudio : source->m_unmappedAudio;
     source->m_format->video_codec_id = source->m_mappedVideo;
     if (source->m_mappedVideo != AV_CODEC_ID_NONE) {
         source->m_format->max_probe_packets = kNamedCodecProbePackets;
@@ -249,7 +306,7 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     if (source->m_videoIndex < 0 && source->m_audioIndex < 0) {
         return nullptr;
     }
-    if (source->m_videoIndex >= 0 && !source->OpenAnnexB()) {
+    if (source->m_videoIndex >= 0 && !(source->TypeRawPictures() && source->OpenAnnexB())) {
         return nullptr;
     }
     // A transport stream's cut is known by PID, its pictures' PID only now.

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "input/ByteReader.h"
 #include "input/PacketSource.h"
+#include "input/TransportProgramMap.h"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -56,6 +57,8 @@ private:
     void LookForPrivateTypes(const Options& options);
     void LookForCutEnd();
     void NoteStreamType(uint8_t streamType, int pid);
+    void NotePrivatePictures(const TransportStreamEntry& entry, const uint8_t* bytes);
+    bool TypeRawPictures();
     void TypeTransportStreams();
     void DescribeMappedAudio(AVCodecParameters* audio, const Options& options);
     bool OpenAnnexB();
@@ -72,6 +75,8 @@ private:
     AVCodecID m_mappedVideo = AV_CODEC_ID_NONE;
     int m_mappedAudioPid = -1;
     int m_mappedVideoPid = -1;
+    // AAC found in a program stream's MPEG audio stream, which no map names.
+    AVCodecID m_unmappedAudio = AV_CODEC_ID_NONE;
     std::string m_prefix;  // bytes read while looking for the map, read again by the demuxer
     size_t m_prefixPos = 0;
     bool m_endsInsideAPicture = false;
