@@ -38,19 +38,34 @@ int FfprobeFrames(const std::string& url)
     return out.empty() ? -1 : std::atoi(out.c_str());
 }
 
-// The decoding time stamps (90 kHz) of the video packets of one segment.
-std::vector<long> VideoDts(const std::string& url)
+struct VideoPacket {
+    long dts;  // 90 kHz
+    bool key;
+};
+
+// The video packets of one segment or stream, in decoding order.
+std::vector<VideoPacket> VideoPackets(const std::string& url)
 {
     const std::string out = RunCommand(
-        "timeout 20 ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 '" +
+        "timeout 20 ffprobe -v error -select_streams v:0 -show_entries packet=dts,flags -of "
+        "csv=p=0 '" +
         url + "'");
-    std::vector<long> dts;
+    std::vector<VideoPacket> packets;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty())
-            dts.push_back(std::stol(line));
+            packets.push_back({std::stol(line), line.find(",K") != std::string::npos});
     }
-    return dts;
+    return packets;
+}
+
+std::vector<double> Durations(const std::string& playlist)
+{
+    std::vector<double> seconds;
+    const std::regex extinf("#EXTINF:([0-9.]+),");
+    for (std::sregex_iterator it(playlist.begin(), playlist.end(), extinf), end; it != end; ++it)
+        seconds.push_back(std::stod((*it)[1]));
+    return seconds;
 }
 
 // Video frames that GStreamer decodes from the playlist; -1 when the pipeline did not end.
@@ -74,8 +89,9 @@ protected:
         EXPECT_EQ(PEL_OK, HLS_RVH_Destory());
     }
 
-    // Publishes `passes` plays of the fixture under `name`.
-    int32_t Publish(const std::string& name, int passes, uint32_t segmentSeconds = 1)
+    // Publishes `passes` plays of the fixture `file` under `name`.
+    int32_t Publish(const std::string& name, int passes, uint32_t segmentSeconds = 1,
+                    const std::string& file = "h264.ps")
     {
         const MediaHeader header = ProgramStreamHeader();
         const PelPublishInfo info = PublishInfo(header, name);
@@ -86,7 +102,7 @@ protected:
         EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
         EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
         for (int pass = 0; pass < passes; ++pass)
-            FeedFile(slot, testenv::Fixture("h264.ps"));
+            FeedFile(slot, testenv::Fixture(file));
         return slot;
     }
 
@@ -136,8 +152,8 @@ TEST_F(PellitonHls, FfprobeReadsTheLivePlaylistAndEverySegment)
     // One frame every 40 ms within each segment and from one listed segment to the next.
     std::vector<long> dts;
     for (const std::string& uri : uris) {
-        const std::vector<long> more = VideoDts(Url("/" + uri));
-        dts.insert(dts.end(), more.begin(), more.end());
+        for (const VideoPacket& packet : VideoPackets(Url("/" + uri)))
+            dts.push_back(packet.dts);
     }
     ASSERT_GT(dts.size(), 70u);
     for (std::size_t i = 1; i < dts.size(); ++i)
@@ -177,12 +193,49 @@ TEST_F(PellitonHls, FfmpegAndGstreamerDecodeEveryFrameOfAStoppedPublish)
     EXPECT_GT(listed, 100);
     // The durations cover the frames, 25 a second, the last segment's included.
     double seconds = 0;
-    const std::regex extinf("#EXTINF:([0-9.]+),");
-    for (std::sregex_iterator it(playlist.begin(), playlist.end(), extinf), end; it != end; ++it)
-        seconds += std::stod((*it)[1]);
+    for (const double duration : Durations(playlist))
+        seconds += duration;
     EXPECT_EQ(listed, std::lround(seconds * 25)) << playlist;
     EXPECT_EQ(listed, FfprobeFrames(Url("/cam1.m3u8")));
     EXPECT_EQ(listed, GstreamerFrames(Url("/cam1.m3u8")));
+}
+
+// Cameras that send a key picture every 10 or every 20 seconds (two groups each): a segment runs
+// from one key picture to the next, its EXTINF is as long as its pictures last, so a player keeps
+// the camera's pace, and every picture goes out one frame after the one before.
+TEST_F(PellitonHls, SegmentsOfLongGroupsLastAsLongAsTheirPictures)
+{
+    constexpr long kFrame = 3600;  // 25 pictures a second
+    for (const std::string file : {"publish_gop10s.ps", "publish_gop20s.ps"}) {
+        SCOPED_TRACE(file);
+        const std::string name = file.substr(file.find("gop"), 5) + ".m3u8";
+        // The stop closes the last segment once every picture fed has gone out.
+        ASSERT_EQ(PEL_OK, HLS_RVH_StopPublish(Publish(name, 1, 4, file)));
+        const std::string playlist = HttpGet(m_port, "/" + name).body;
+        const std::vector<std::string> uris = SegmentUris(playlist);
+        const std::vector<double> durations = Durations(playlist);
+        ASSERT_EQ(2u, uris.size()) << playlist;
+        ASSERT_EQ(2u, durations.size()) << playlist;
+        std::size_t pictures = 0;
+        long lastDts = -1;
+        int uneven = 0;
+        for (std::size_t i = 0; i < uris.size(); ++i) {
+            const std::vector<VideoPacket> packets = VideoPackets(Url("/" + uris[i]));
+            ASSERT_FALSE(packets.empty()) << uris[i];
+            EXPECT_TRUE(packets.front().key) << uris[i];
+            const double seconds = static_cast<double>(packets.size() * kFrame) / 90000;
+            EXPECT_NEAR(seconds, durations[i], static_cast<double>(kFrame) / 90000)
+                << uris[i] << "\n"
+                << playlist;
+            for (const VideoPacket& packet : packets) {
+                uneven += lastDts >= 0 && packet.dts - lastDts != kFrame ? 1 : 0;
+                lastDts = packet.dts;
+            }
+            pictures += packets.size();
+        }
+        EXPECT_EQ(0, uneven);
+        EXPECT_EQ(FfprobeFrames(testenv::Fixture(file)), static_cast<int>(pictures));
+    }
 }
 
 TEST_F(PellitonHls, PlaylistRangesAndAllowCache)

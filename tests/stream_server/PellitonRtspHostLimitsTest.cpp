@@ -5,16 +5,21 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <future>
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "PeerFlood.h"
 #include "PellitonRtspFixture.h"
@@ -387,14 +392,104 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
 INSTANTIATE_TEST_SUITE_P(PellitonRtsp, StalledPlayer, ::testing::Values(3, 8),
                          [](const auto& info) { return std::to_string(info.param) + "s"; });
 
+namespace {
+
+// A datagram and when the kernel took it in (ns, real-time clock).
+struct Arrival {
+    std::vector<uint8_t> data;
+    int64_t ns = 0;
+};
+
+// Reads the socket until the stream's last packet or 3 s of silence, each datagram with the
+// kernel's arrival time (the socket has SO_TIMESTAMPNS on); `reached` is one past the latest
+// packet of the stream received.
+std::vector<Arrival> ReadArrivals(int receiver, const RtpTestStream& stream,
+                                  std::atomic<std::size_t>& reached)
+{
+    const auto sequence = [](const std::vector<uint8_t>& packet) {
+        return static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+    };
+    std::vector<Arrival> arrivals;
+    uint8_t buffer[2048];
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(timespec))];
+    pollfd ready{receiver, POLLIN, 0};
+    while (poll(&ready, 1, 3000) == 1) {
+        iovec data{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = recvmsg(receiver, &message, 0);
+        if (got <= 0)
+            continue;
+        Arrival arrival{{buffer, buffer + got}, 0};
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+             header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec time{};
+                memcpy(&time, CMSG_DATA(header), sizeof time);
+                arrival.ns = time.tv_sec * 1000000000LL + time.tv_nsec;
+            }
+        }
+        if (got >= 12) {
+            const std::size_t index =
+                static_cast<uint16_t>(sequence(arrival.data) - sequence(stream.packets.front()));
+            reached = std::max<std::size_t>(reached, index + 1);
+        }
+        arrivals.push_back(std::move(arrival));
+        if (arrivals.back().data == stream.packets.back())
+            break;
+    }
+    return arrivals;
+}
+
+// The most bytes that arrived within any `window`.
+std::size_t MostBytesWithin(const std::vector<Arrival>& arrivals, std::chrono::nanoseconds window)
+{
+    std::size_t most = 0;
+    std::size_t bytes = 0;
+    std::size_t first = 0;
+    for (const Arrival& arrival : arrivals) {
+        bytes += arrival.data.size();
+        while (arrival.ns - arrivals[first].ns >= window.count())
+            bytes -= arrivals[first++].data.size();
+        most = std::max(most, bytes);
+    }
+    return most;
+}
+
+// The receive buffer the system gives a socket unless its player asks for more.
+int DefaultReceiveBuffer()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int size = 0;
+    socklen_t length = sizeof size;
+    getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &size, &length);
+    close(probe);
+    return size;
+}
+
+}  // namespace
+
+// A player that reads its socket at least every few milliseconds loses nothing from a buffer of
+// the default size as long as no such gap brings more than the buffer holds (the kernel counts
+// each datagram at about twice its size). The row's own socket has room for most of a second of
+// the stream, so a loaded machine that keeps its reader waiting costs it nothing, and the
+// kernel's arrival times, not the reader's, show what a default buffer would have had to hold.
 TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
 {
+    constexpr std::chrono::milliseconds kReadGap{5};
+    constexpr int kRoomyBuffer = 8 * 1024 * 1024;
     const RtpTestStream stream = HighRateStream(3, 0x4C4C);
     const int32_t slot = Publish("live/udp4k", stream, nullptr);
-    // The receive buffer the system gives a socket unless its player asks for more.
     int port = 0;
-    const int receiver = BoundUdpSocket(&port);
+    const int receiver = BoundUdpSocket(&port, kRoomyBuffer);
     ASSERT_GE(receiver, 0);
+    // Past the system's bound where the test may (as root); the bound is room enough otherwise.
+    setsockopt(receiver, SOL_SOCKET, SO_RCVBUFFORCE, &kRoomyBuffer, sizeof kRoomyBuffer);
+    const int on = 1;
+    ASSERT_EQ(0, setsockopt(receiver, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on));
     RtspTestClient client(m_port);
     const RtspReply setup =
         client.Request("SETUP", Url("live/udp4k/trackID=0"),
@@ -404,29 +499,35 @@ TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
     ASSERT_EQ(
         200,
         client.Request("PLAY", Url("live/udp4k/"), "Session: " + SessionOf(setup) + "\r\n").status);
-    auto received = std::async(std::launch::async, [&] {
-        std::vector<std::vector<uint8_t>> packets;
-        uint8_t buffer[2048];
-        pollfd ready{receiver, POLLIN, 0};
-        while (poll(&ready, 1, 3000) == 1) {
-            const ssize_t got = recv(receiver, buffer, sizeof buffer, 0);
-            if (got > 0)
-                packets.emplace_back(buffer, buffer + got);
-            if (!packets.empty() && packets.back() == stream.packets.back())
-                break;
+    std::atomic<std::size_t> reached{0};
+    auto received =
+        std::async(std::launch::async, [&] { return ReadArrivals(receiver, stream, reached); });
+    // A picture every 40 ms, each once the one before has arrived: a machine too loaded to send
+    // the stream at its rate would otherwise have the server's own queue drop pictures, which no
+    // player's buffer could help.
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        if (stream.frameStart[i]) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            testnet::WaitUntil([&] { return reached >= i; }, std::chrono::seconds(5));
         }
-        return packets;
-    });
-    Push(slot, stream, std::chrono::milliseconds(40));
-    const ReceivedPictures pictures = SortPictures(stream, received.get());
+        EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
+                                            static_cast<int32_t>(stream.packets[i].size())));
+    }
+    const std::vector<Arrival> arrivals = received.get();
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     close(receiver);
-    // On a loaded machine a player may still lose a packet of a smaller picture now and then.
+    std::vector<std::vector<uint8_t>> packets;
+    for (const Arrival& arrival : arrivals)
+        packets.push_back(arrival.data);
+    const ReceivedPictures pictures = SortPictures(stream, packets);
+    EXPECT_EQ(0, pictures.broken);
     for (int key = 0; key < stream.frames; key += 25) {
         EXPECT_NE(pictures.whole.end(),
                   std::find(pictures.whole.begin(), pictures.whole.end(), key))
             << "key picture " << key;
     }
+    EXPECT_LE(2 * MostBytesWithin(arrivals, kReadGap),
+              static_cast<std::size_t>(DefaultReceiveBuffer()));
 }
 
 TEST_F(PellitonRtsp, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -226,7 +227,10 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    // The end of the input: nothing follows the sound still held.
+    // The end of the input: nothing follows the picture and the sound still held.
+    if (!m_closing)
+        EmitHeldPicture();
+    m_heldPicture.reset();
     ForwardTappedBefore(INT64_MAX);
 }
 
@@ -281,7 +285,27 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
         return;
     }
     media::PictureClock& clock = codec == AV_CODEC_ID_H264 ? m_h264Clock : m_h265Clock;
-    Emit(frame, dts, pts, &clock, clock.Read(packet.data, static_cast<std::size_t>(packet.size)));
+    Picture next{std::move(frame), dts, pts, &clock,
+                 clock.Read(packet.data, static_cast<std::size_t>(packet.size))};
+    // Two pictures in a row never share a decoding time: the stamp is the later one's, and the
+    // earlier goes unstamped, placed by the pace.
+    const bool stamped = next.dts != kNoTime || next.pts != kNoTime;
+    if (m_heldPicture && stamped && m_heldPicture->dts == next.dts &&
+        m_heldPicture->pts == next.pts) {
+        m_heldPicture->dts = kNoTime;
+        m_heldPicture->pts = kNoTime;
+    }
+    EmitHeldPicture();
+    m_heldPicture = std::move(next);
+}
+
+void DemuxFrameSource::EmitHeldPicture()
+{
+    if (!m_heldPicture)
+        return;
+    Picture& held = *m_heldPicture;
+    Emit(held.frame, held.dts, held.pts, held.clock, held.count);
+    m_heldPicture.reset();
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)

@@ -4,7 +4,9 @@
 // Program stream audio that the demuxer would misread (G.711, G.722.1 and the like) is taken out on
 // the way by a PsAudioTap and handed on once the demuxer has read up to where it stood: the demuxer
 // reads well ahead of the frames it hands out, and sound handed on as it is read would reach
-// players ahead of the pictures of its time.
+// players ahead of the pictures of its time. Each picture waits for the next: the demuxer's parser
+// gives a PES packet's stamp also to the picture before when a start code straddles two packets,
+// and only the next picture shows that the stamp is not its own.
 #pragma once
 
 #include <atomic>
@@ -68,10 +70,22 @@ private:
     // picture: the pictures they refer to are not those decoded before.
     void Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::PictureClock* clock = nullptr,
               const std::optional<media::PictureOrder::Count>& count = std::nullopt);
+    // Emits the picture held back, if any.
+    void EmitHeldPicture();
+
+    // A picture read and counted, with its stamps as the demuxer gave them.
+    struct Picture {
+        MediaFrame frame;
+        int64_t dts;
+        int64_t pts;
+        media::PictureClock* clock;
+        std::optional<media::PictureOrder::Count> count;
+    };
 
     MediaHeader m_header;
     media::StampRuns m_stamps;
     bool m_videoAwaitsKey = false;
+    std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};
     FrameSink& m_sink;

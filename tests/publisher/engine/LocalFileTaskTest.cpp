@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "EngineTestKit.h"
 #include "LibavLogLines.h"
@@ -293,19 +297,51 @@ int SegmentsCut(const std::string& playlist)
     return std::stoi(playlist.substr(at + tag.size())) + segments;
 }
 
+// The media seconds of the latest `count` segments an HLS playlist lists (their EXTINF).
+double LatestSegmentsSeconds(const std::string& playlist, int count)
+{
+    std::vector<double> durations;
+    const std::string tag = "#EXTINF:";
+    for (std::size_t found = playlist.find(tag); found != std::string::npos;
+         found = playlist.find(tag, found + 1))
+        durations.push_back(std::stod(playlist.substr(found + tag.size())));
+    double seconds = 0;
+    for (int i = 0; i < count && i < static_cast<int>(durations.size()); ++i)
+        seconds += durations[durations.size() - 1 - static_cast<std::size_t>(i)];
+    return seconds;
+}
+
 // Recordings with a key picture every 10 and every 20 seconds go out at their own pace: an HLS
-// segment ends only at the next key picture, so none can be cut within seconds of the start
-// unless the pictures of a whole group went out at once.
+// segment ends only at the next key picture and its EXTINF is as long as its pictures last, so the
+// segments cut over 20 s of the clock hold 20 s of pictures, neither more (a whole group of
+// pictures out at once) nor less. The measure runs from one cut to another: each is seen within
+// a poll of the moment its key picture went out, however loaded the machine.
 TEST_F(LocalFileTaskTest, LongGroupsOfPicturesGoOutAtTheirPace)
 {
-    for (const char* file : {"publish_gop10s.ps", "publish_gop20s.ps"}) {
+    constexpr int kMeasuredSeconds = 20;
+    const std::pair<const char*, int> files[] = {{"publish_gop10s.ps", 10},
+                                                 {"publish_gop20s.ps", 20}};
+    for (const auto& [file, group] : files) {
         LocalTask task(testenv::Fixture(file), RVH_PUBLISH_HLS);
         ASSERT_TRUE(task.started) << file;
         ASSERT_TRUE(task.events->WaitFor("state:0")) << file << ": " << task.events->Text();
         const std::string playlist = PullUrl(RVH_PUBLISH_HLS, 0, task.name);
-        EXPECT_FALSE(
-            WaitUntil([&] { return SegmentsCut(HttpBody(playlist)) > 0; }, std::chrono::seconds(4)))
-            << file << ": " << HttpBody(playlist);
+        int first = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (first = SegmentsCut(HttpBody(playlist))) > 0; },
+                              std::chrono::seconds(4 * group)))
+            << file;
+        const auto start = std::chrono::steady_clock::now();
+        const int segments = kMeasuredSeconds / group;
+        std::string body;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return SegmentsCut(body = HttpBody(playlist)) >= first + segments; },
+            std::chrono::seconds(4 * kMeasuredSeconds)))
+            << file << ": " << body;
+        const double clock =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double pace = LatestSegmentsSeconds(body, SegmentsCut(body) - first) / clock;
+        EXPECT_GE(pace, 0.95) << file << ": " << body;
+        EXPECT_LE(pace, 1.05) << file << ": " << body;
         EXPECT_FALSE(task.events->Has("state:1")) << file << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << file;
     }

@@ -3,6 +3,8 @@
 // is still served next to them, and starts while they flood.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <future>
 #include <memory>
@@ -10,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "PeerFlood.h"
@@ -47,6 +52,16 @@ std::vector<uint8_t> FullChunk(uint8_t chunkStream, uint8_t type, uint32_t lengt
                                 0};
     out.insert(out.end(), body.begin(), body.end());
     return out;
+}
+
+// The port of the client's end of its connection.
+int LocalPort(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    return ntohs(address.sin_port);
 }
 
 std::vector<uint8_t> SetChunkSize(uint32_t size)
@@ -204,10 +219,17 @@ TEST_F(RavhostRtmpBounds, PeersFloodingCommandsWithoutReadingCostBoundedMemory)
     EXPECT_LT(rise, 64 * 1024) << "KiB";
 }
 
+// 400 peers flood connect and never read while a player comes. Each of them once had the loop
+// write some 2 000 answers into the kernel before its bound on replies held (new players got no
+// handshake within ffmpeg's 10 s): until a connection plays, what it is sent stays within a small
+// kernel queue and the few answers that may wait, whatever the timing. How soon the player starts
+// is bench/rtmp_flood_bench's.
 TEST_F(RavhostRtmpBounds, ANewPlayerStartsWhilePeersFloodConnectWithoutReading)
 {
+    constexpr std::size_t kMostBeforePlay = 64 * 1024;
     const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
     RVH_PUBLISH publish = Publish(stream, "good");
+    const SentToPeers sent;
     const std::vector<uint8_t> connect = Command("connect", 1, "live");
     const std::string request(connect.begin(), connect.end());
     std::vector<std::unique_ptr<LoopbackClient>> peers;
@@ -217,18 +239,16 @@ TEST_F(RavhostRtmpBounds, ANewPlayerStartsWhilePeersFloodConnectWithoutReading)
         ASSERT_TRUE(Handshake(*peers.back()) && peers.back()->Send(std::vector<uint8_t>(1536, 0)))
             << i;
     }
-    // The peers flood while the player comes. Each of them once made the loop write some 2 000
-    // answers into the kernel before its bound on replies held: new players got no handshake
-    // within ffmpeg's 10 s.
     auto flood =
         std::async(std::launch::async, [&] { return testnet::Flood(peers, request, 30000); });
     auto player = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("good")); });
-    // Bounded generously for a loaded machine: how soon it starts is bench/rtmp_flood_bench's.
     ASSERT_TRUE(WaitFor([] { return Players("good") == 1; }, std::chrono::seconds(60)));
     EXPECT_TRUE(Push(publish, stream, 2.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_EQ(stream.videoFrames, player.get().video);
     flood.get();
+    for (std::size_t i = 0; i < peers.size(); ++i)
+        EXPECT_LE(sent.To(LocalPort(peers[i]->fd())), kMostBeforePlay) << "peer " << i;
 }
 
 TEST_F(RavhostRtmpBounds, UnfinishedBytesOfAllConnectionsAreBounded)

@@ -1,7 +1,12 @@
 #include "RavhostRtmpFixture.h"
 
+#include <cerrno>
 #include <fstream>
 #include <mutex>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "GstreamerFrames.h"
 #include "RtmpClientKit.h"
@@ -59,6 +64,30 @@ bool RavhostRtmp::Handshake(testnet::LoopbackClient& client)
 void RavhostRtmp::SetLimits(const ravhost::RtmpLimits& limits)
 {
     ravhost::RavhostServer::Instance().SetRtmpLimits(limits);
+}
+
+SentToPeers::SentToPeers()
+{
+    ravhost::RavhostServer::Instance().SetRtmpSender(
+        [tally = m_tally](int fd, const msghdr& message) {
+            const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const int error = errno;
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            if (sent > 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+                std::lock_guard<std::mutex> guard(tally->lock);
+                tally->bytes[ntohs(peer.sin_port)] += static_cast<std::size_t>(sent);
+            }
+            errno = error;
+            return sent;
+        });
+}
+
+std::size_t SentToPeers::To(int peerPort) const
+{
+    std::lock_guard<std::mutex> guard(m_tally->lock);
+    const auto found = m_tally->bytes.find(peerPort);
+    return found == m_tally->bytes.end() ? 0 : found->second;
 }
 
 LogCapture::LogCapture()

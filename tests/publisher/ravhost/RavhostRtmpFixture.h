@@ -3,6 +3,10 @@
 // through the handshake.
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,21 @@ public:
     std::string Take();
     // How many lines so far hold `text`.
     int Count(const std::string& text);
+};
+
+// What the server's loop hands to the kernel for each connection, by the peer's port, from the
+// moment the object is made: the server sends through it until the server goes.
+class SentToPeers {
+public:
+    SentToPeers();
+    std::size_t To(int peerPort) const;
+
+private:
+    struct Tally {
+        mutable std::mutex lock;
+        std::map<int, std::size_t> bytes;
+    };
+    std::shared_ptr<Tally> m_tally = std::make_shared<Tally>();
 };
 
 // A field of /proc/self/status in KiB (VmRSS, VmHWM); -1 when it cannot be read.

@@ -372,6 +372,13 @@ void RavhostServer::SetRtmpLimits(const RtmpLimits& limits)
         m_rtmp->SetLimits(limits);
 }
 
+void RavhostServer::SetRtmpSender(RtmpServer::SendFn send)
+{
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    if (m_rtmp != nullptr)
+        m_rtmp->SetSender(std::move(send));
+}
+
 void RavhostServer::SetRtspFarewell(std::chrono::milliseconds farewell)
 {
     std::lock_guard<std::mutex> control(m_controlLock);

@@ -37,11 +37,12 @@ public:
     int32_t DestroyPublish(RVH_PUBLISH handle);
 
     // For tests and benchmarks: the players of an RTMP stream, the PLAY requests of an RTSP
-    // stream, the RTMP server's bounds, and the time RTSP players have to leave a point that
-    // stops while the server runs (this server's and the next ones').
+    // stream, the RTMP server's bounds and its sending to sockets, and the time RTSP players have
+    // to leave a point that stops while the server runs (this server's and the next ones').
     std::size_t RtmpPlayerCount(const std::string& name);
     int RtspPlayRequests(const std::string& name);
     void SetRtmpLimits(const RtmpLimits& limits);
+    void SetRtmpSender(RtmpServer::SendFn send);
     void SetRtspFarewell(std::chrono::milliseconds farewell);
 
 private:

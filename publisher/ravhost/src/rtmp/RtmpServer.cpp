@@ -73,7 +73,9 @@ std::vector<uint8_t> MetaData(const MediaHeader& header)
 }  // namespace
 
 RtmpServer::RtmpServer(int port, std::string bindAddress)
-    : m_port(port), m_bindAddress(std::move(bindAddress))
+    : m_port(port), m_bindAddress(std::move(bindAddress)), m_send([](int fd, const msghdr& message) {
+          return sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      })
 {
 }
 
@@ -135,6 +137,15 @@ void RtmpServer::SetLimits(const RtmpLimits& limits)
         m_reactor.post([this, limits]() { m_limits = limits; });
     else
         m_limits = limits;
+}
+
+void RtmpServer::SetSender(SendFn send)
+{
+    std::lock_guard<std::mutex> guard(m_runLock);
+    if (m_running)
+        m_reactor.post([this, send = std::move(send)]() mutable { m_send = std::move(send); });
+    else
+        m_send = std::move(send);
 }
 
 void RtmpServer::Run()
@@ -523,7 +534,7 @@ void RtmpServer::Flush(Connection& connection)
         msghdr message{};
         message.msg_iov = pieces;
         message.msg_iovlen = static_cast<std::size_t>(count);
-        const ssize_t sent = sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = m_send(connection.fd, message);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!connection.writeArmed) {

@@ -13,12 +13,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/types.h>
 
 #include "media/MediaHeader.h"
 #include "net/EpollReactor.h"
@@ -55,6 +59,11 @@ public:
     void Stop();
     // Any thread: the bounds of the connections accepted from now on and of the loop's checks.
     void SetLimits(const RtmpLimits& limits);
+    // Hands bytes of a connection to its socket as sendmsg does, without waiting; a test gives
+    // another to see what each connection is sent.
+    using SendFn = std::function<ssize_t(int fd, const msghdr& message)>;
+    // Any thread: the loop sends through `send` from now on.
+    void SetSender(SendFn send);
 
     // Registers a publish point; null when the name is taken.
     std::shared_ptr<Stream> AddStream(const std::string& name, const MediaHeader& header);
@@ -142,6 +151,7 @@ private:
     int m_port;
     std::string m_bindAddress;
     RtmpLimits m_limits;                // loop thread once running
+    SendFn m_send;                      // loop thread once running
     std::size_t m_unfinishedTotal = 0;  // loop thread
     std::size_t m_replyTotal = 0;       // the cost of the replies waiting; loop thread
     int m_maxConnections = 256;
