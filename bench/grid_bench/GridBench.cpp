@@ -1,4 +1,6 @@
-// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek] [--four-k N] [--cores LIST]
+// grid_bench [--seconds N] [--long-minutes N] [--no-grid] [--no-seek] [--four-k N [--four-k-clip
+// PATH]]
+//            [--cores LIST]
 // Runs on its own Xvfb, pinned to the cores LIST names ("0-1" by default, "2,5" or "4-5" to leave
 // cores another job uses), with every thread and child it starts.
 // Grid: a 16-window play area plays 16 copies of a 1280x720 25 fps H.264 clip (60 s by default)
@@ -31,6 +33,8 @@
 // fourk_after_others_late_ms= (from the first picture to the end beyond the clip's length: a
 // decoder that falls behind slows the play), worst run, _runs= each run's, and
 // fourk_cpu_ratio_vs_ffmpeg= (the window on its own). Goal: no dropped picture, nothing late.
+// --four-k-clip plays a clip made before (N seconds of 25 fps) instead of encoding one, which
+// takes minutes on two cores.
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -557,12 +561,13 @@ void PrintFourK(const char* name, const std::vector<FourKRun>& runs)
         name, worstDropped, qPrintable(dropped.join(',')), worstLate, qPrintable(late.join(',')));
 }
 
-int RunFourK(const QTemporaryDir& dir, int seconds)
+int RunFourK(const QTemporaryDir& dir, int seconds, const QString& madeClip)
 {
-    const QString clip = dir.filePath("fourk_h265.mp4");
+    const QString clip = madeClip.isEmpty() ? dir.filePath("fourk_h265.mp4") : madeClip;
     // Closed groups, each key picture an IDR, as cameras send them.
     const QString keyInterval = QString::number(kFourKKeyIntervalS * 25);
-    if (!MakeClip(clip, "3840x2160", seconds,
+    if (madeClip.isEmpty() &&
+        !MakeClip(clip, "3840x2160", seconds,
                   {"-c:v", "libx265", "-preset", "veryfast", "-x265-params",
                    QString("log-level=error:keyint=%1:min-keyint=%1:open-gop=0").arg(keyInterval),
                    "-tag:v", "hvc1"})) {
@@ -604,6 +609,7 @@ int main(int argc, char** argv)
     bool grid = true;
     bool seek = true;
     int fourKSeconds = 0;
+    QString fourKClip;
     std::string cores = "0-1";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -618,6 +624,8 @@ int main(int argc, char** argv)
             cores = argv[++i];
         else if (std::strcmp(argv[i], "--four-k") == 0 && i + 1 < argc)
             fourKSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--four-k-clip") == 0 && i + 1 < argc)
+            fourKClip = QString::fromLocal8Bit(argv[++i]);
     }
     if (!bench::PinToCores(bench::ParseCores(cores))) {
         std::fprintf(stderr, "grid_bench: cannot pin to cores %s\n", cores.c_str());
@@ -632,7 +640,7 @@ int main(int argc, char** argv)
         if (seek)
             result |= RunSeek(dir, minutes);
         if (fourKSeconds > 0)
-            result |= RunFourK(dir, fourKSeconds);
+            result |= RunFourK(dir, fourKSeconds, fourKClip);
         return result;
     });
 }

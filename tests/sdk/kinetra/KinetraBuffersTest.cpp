@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -25,6 +29,9 @@ extern "C" {
 #include "TestSurface.h"
 #include "decode/PictureConverter.h"
 #include "decode/PixelPool.h"
+#include "decode/VideoDecoder.h"
+#include "input/Demuxer.h"
+#include "input/FileByteSource.h"
 #include "input/StreamBuffer.h"
 #include "output/FramePresenter.h"
 #include "output/ImageConverter.h"
@@ -205,6 +212,76 @@ TEST(KinetraPictureConverter, A420FrameIsHeldByReferenceAndOutlivesTheDecodersFr
         // The decoder reuses its frame for the next picture; the picture keeps the pixels.
         av_frame_free(&frame);
         EXPECT_EQ(expected, Pixels(*picture));
+    }
+}
+
+// The pictures of the video in `path` as the layer's decoder and converter give them.
+std::vector<std::shared_ptr<kinetra::Picture>> DecodedPictures(const std::string& path)
+{
+    uint32_t error = 0;
+    const std::unique_ptr<kinetra::Demuxer> demuxer =
+        kinetra::Demuxer::Open(kinetra::FileByteSource::Open(path, 0), "", false, error);
+    if (!demuxer || demuxer->VideoStream() == nullptr) {
+        return {};
+    }
+    const AVStream* stream = demuxer->VideoStream();
+    const std::unique_ptr<kinetra::VideoDecoder> decoder =
+        kinetra::VideoDecoder::Open(*stream->codecpar, stream->time_base, false, 0);
+    if (!decoder) {
+        return {};
+    }
+    kinetra::PictureConverter converter;
+    std::vector<std::shared_ptr<kinetra::Picture>> pictures;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool more = true;
+    while (more) {
+        more = demuxer->ReadPacket(packet);
+        if (more && packet->stream_index != stream->index) {
+            av_packet_unref(packet);
+            continue;
+        }
+        decoder->Send(more ? packet : nullptr);
+        av_packet_unref(packet);
+        while (decoder->Receive(frame) == 0) {
+            pictures.push_back(converter.Convert(frame));
+            av_frame_unref(frame);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return pictures;
+}
+
+// The decode and display callbacks take each picture's planes back to back: a decoder that writes
+// them so hands its own frame on, where a padded frame costs a copy of every picture (12 MB at 4K).
+TEST(KinetraPackedFrames, H264AndH265DecodersWritePicturesBackToBack)
+{
+    const struct {
+        const char* encoder;
+        int width;
+        int height;
+    } cases[] = {
+        {"libx264", 256, 144},
+        {"libx265", 384, 216},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        const std::string clip = kinetra_test::PatternClip(c.encoder, c.width, c.height);
+        ASSERT_FALSE(clip.empty());
+        if (!kinetra::PackedFrames::Fits(c.width, c.height)) {
+            GTEST_SKIP() << "this processor's vector rows do not divide " << c.width;
+        }
+        const auto pictures = DecodedPictures(clip);
+        std::remove(clip.c_str());
+        ASSERT_EQ(pictures.size(), 50u);
+        ASSERT_TRUE(std::all_of(pictures.begin(), pictures.end(),
+                                [](const auto& picture) { return picture != nullptr; }));
+        EXPECT_EQ(pictures.front()->width, c.width);
+        const auto padded =
+            std::count_if(pictures.begin(), pictures.end(),
+                          [](const auto& picture) { return picture->planes.Packed() == nullptr; });
+        EXPECT_EQ(padded, 0) << "pictures that the callbacks take as a copy";
     }
 }
 

@@ -204,21 +204,6 @@ std::vector<uint8_t> FfmpegPictures(const std::string& media, const std::string&
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A two-second H.264 clip of ffmpeg's moving test pattern with B pictures; empty on failure.
-std::string MakeH264Clip(int width, int height)
-{
-    const std::string path = ::testing::TempDir() + "kinetra_exact_" + std::to_string(width) + "x" +
-                             std::to_string(height) + ".mp4";
-    const std::string source = "testsrc2=size=" + std::to_string(width) + "x" +
-                               std::to_string(height) + ":rate=25:duration=2";
-    return kinetra_test::RunProgram(
-               {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",      "-f",
-                "lavfi",  "-i",           source,      "-c:v",  "libx264",  "-preset", "veryfast",
-                "-g",     "25",           "-bf",       "2",     "-pix_fmt", "yuv420p", path}) == 0
-               ? path
-               : std::string();
-}
-
 // The decode callback's pictures by frame number, copied as the callback gets them.
 struct DecodedPictures {
     static void OnDecode(int32_t, char* data, int32_t size, KNTR4_FRAME_INFO* info, void* user,
@@ -260,8 +245,10 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
         {"H.264, rows padded", testenv::Fixture("h264.ts"), 320, 240},
         {"H.265", testenv::Fixture("h265.ps"), 320, 240},
         {"JPEG pictures", testenv::Fixture("mjpeg.avi"), 320, 240},
-        {"H.264 decoded packed", MakeH264Clip(256, 144), 256, 144},
-        {"H.264 cropped", MakeH264Clip(256, 136), 256, 136},
+        {"H.264 decoded packed", kinetra_test::PatternClip("libx264", 256, 144), 256, 144},
+        {"H.264 cropped", kinetra_test::PatternClip("libx264", 256, 136), 256, 136},
+        // Rows of a whole number of vector widths, the last row of blocks cut by the picture.
+        {"H.265 decoded packed", kinetra_test::PatternClip("libx265", 384, 216), 384, 216},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,5 @@
 // Test helper: copies of the generated H.264 clip with a container creation time, the recorder
-// time of such files, made with the ffmpeg program.
+// time of such files, and clips of a moving test pattern, made with the ffmpeg program.
 #pragma once
 
 #include <spawn.h>
@@ -8,6 +8,8 @@
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "TestEnv.h"
 
@@ -41,6 +43,30 @@ inline bool StampedCopy(const std::string& out, const std::string& created, int 
                        "-stream_loop", std::to_string(repeats - 1), "-i",
                        testenv::Fixture("h264_aac.mp4"), "-c", "copy", "-metadata",
                        "creation_time=" + created, out}) == 0;
+}
+
+// Two seconds of ffmpeg's moving test pattern, `width` x `height` at 25 pictures a second with B
+// pictures, encoded with "libx264" or "libx265" into an mp4 in the test's temporary folder; its
+// path, empty on failure.
+inline std::string PatternClip(const std::string& encoder, int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string path =
+        ::testing::TempDir() + "kinetra_pattern_" + encoder + "_" + size + ".mp4";
+    std::vector<std::string> args{"ffmpeg",    "-hide_banner",
+                                  "-loglevel", "error",
+                                  "-nostdin",  "-y",
+                                  "-f",        "lavfi",
+                                  "-i",        "testsrc2=size=" + size + ":rate=25:duration=2",
+                                  "-c:v",      encoder,
+                                  "-preset",   "veryfast",
+                                  "-g",        "25",
+                                  "-bf",       "2"};
+    if (encoder == "libx265") {
+        args.insert(args.end(), {"-x265-params", "log-level=error"});
+    }
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", path});
+    return RunProgram(args) == 0 ? path : std::string();
 }
 
 }  // namespace kinetra_test

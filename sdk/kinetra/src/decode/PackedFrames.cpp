@@ -49,9 +49,11 @@ bool PackedFrames::Give(AVCodecContext* context, AVFrame* frame)
 {
     const int w = frame->width;
     const int h = frame->height;
-    // The H.264 decoder writes whole macroblocks within the coded size, which must be the shown
-    // size, so that no row is cropped away between the planes.
-    if (context->codec_id != AV_CODEC_ID_H264 ||
+    // Both decoders write whole blocks within the coded size, which must be the shown size, so
+    // that no row is cropped away between the planes.
+    const bool blockCodec =
+        context->codec_id == AV_CODEC_ID_H264 || context->codec_id == AV_CODEC_ID_HEVC;
+    if (!blockCodec ||
         (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) ||
         !Fits(w, h) || context->width != w || context->height != h) {
         return false;
@@ -64,8 +66,8 @@ bool PackedFrames::Give(AVCodecContext* context, AVFrame* frame)
         return false;
     }
     const size_t luma = static_cast<size_t>(w) * h;
-    // Its motion compensation may read a few rows past a plane: past Y and U that is the next
-    // plane, past V a tail of spare rows.
+    // Motion compensation may read a few rows past a plane: past Y and U that is the next plane,
+    // past V a tail of spare rows.
     const size_t tail =
         static_cast<size_t>(w) * (alignedHeight - h + 2) + AV_INPUT_BUFFER_PADDING_SIZE;
     AVBufferRef* buffer = nullptr;

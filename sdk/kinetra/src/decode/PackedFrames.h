@@ -1,9 +1,9 @@
-// Frame buffers for the H.264 decoder whose three planes lie back to back without padding (Y, then
-// U and V of half width and height), so that the packed 4:2:0 picture the decode and display
-// callbacks take is the decoder's own frame, not a copy. Only sizes whose rows need no padding
-// for the processor's vector code and whose coded size is the shown size qualify; any other
-// frame gets libavcodec's own buffers. Installed on one codec context; its callback runs on the
-// decoder's threads.
+// Frame buffers for the H.264 and H.265 decoders whose three planes lie back to back without
+// padding (Y, then U and V of half width and height), so that the packed 4:2:0 picture the decode
+// and display callbacks take is the decoder's own frame, not a copy (a 4K picture copied would
+// cost 12 MB of memory traffic each). Only sizes whose rows need no padding for the processor's
+// vector code and whose coded size is the shown size qualify; any other frame gets libavcodec's
+// own buffers. Installed on one codec context; its callback runs on the decoder's threads.
 #pragma once
 
 #include <mutex>
