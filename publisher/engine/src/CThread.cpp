@@ -1,7 +1,8 @@
 #include "engine/CThread.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-
+#include <QEvent>
 
 #include "engine/CHtrlPublisher.h"
 #include "engine/CPublisher.h"
@@ -14,9 +15,26 @@ namespace {
 // so this wait is short; the bound only tells a wedged source apart in the log.
 constexpr int kJoinBoundMs = 10000;
 
+QEvent::Type EndedEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 }  // namespace
 
 CThread::CThread() = default;
+
+CThread::RunScope::RunScope(CThread& thread)
+{
+    // Lives in the task's thread, which deletes what was left to it for deletion only after
+    // `finished` has reached every slot: the last step of the thread that is ours. Single shot:
+    // the connection is gone by then, so its removal reads nothing of the thread object after
+    // the end was published.
+    auto* endMark = new QObject;
+    connect(&thread, &QThread::finished, endMark, &QObject::deleteLater, Qt::SingleShotConnection);
+    connect(endMark, &QObject::destroyed, [&thread] { thread.PublishEnd(); });
+}
 
 CThread::~CThread()
 {
@@ -25,6 +43,27 @@ CThread::~CThread()
     if (publisher != nullptr)
         publisher->StopPublish();
     delete publisher;
+}
+
+bool CThread::HasEnded() const
+{
+    return m_ended.load(std::memory_order_acquire) || (!isRunning() && !isFinished());
+}
+
+void CThread::PublishEnd()
+{
+    // Made before the end is published, posted after: nothing of ours touches this object or the
+    // notice on this thread once the owner's thread may see the end and delete it.
+    auto* notice = new QEvent(EndedEvent());
+    m_ended.store(true, std::memory_order_release);
+    QCoreApplication::postEvent(this, notice);
+}
+
+void CThread::customEvent(QEvent* /*notice*/)
+{
+    // The one event of ours: the end notice, which is not read here.
+    if (HasEnded())
+        emit SigEnded();
 }
 
 void CThread::OnProtoError(int code)
@@ -140,6 +179,6 @@ void CThread::FinishRun()
         qWarning("task %d: its source thread is slow to end", taskId);
         wait();
     }
-    // What run did is now this thread's to see and free.
-    m_runEnded.load(std::memory_order_acquire);
+    // What the thread did is now this one's to see and free.
+    m_ended.load(std::memory_order_acquire);
 }

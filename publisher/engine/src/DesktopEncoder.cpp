@@ -2,7 +2,9 @@
 
 #include <new>
 
-DesktopEncoder::DesktopEncoder() : m_para{0, 25, 0, 0, 0, 0, 1280, 720, 4194304, 4194304, 4194304}
+// The picture is the screen's size (0, 0), as the task's dialog tells the user, at 25 per second
+// and 4 Mbit/s.
+DesktopEncoder::DesktopEncoder() : m_para{0, 25, 0, 0, 0, 0, 0, 0, 4194304, 4194304, 4194304}
 {
 }
 

@@ -131,12 +131,11 @@ void TaskSupervisor::EndInBackground(int taskId, Task task)
     // later disconnect, and a restarted task keeps its id.
     disconnect(thread, nullptr, this, nullptr);
     thread->StopTask(taskId, true);
-    connect(
-        thread, &QThread::finished, this, [this, taskId] { ForgetEndedTask(taskId); },
-        Qt::QueuedConnection);
+    // Not on `finished`: that is delivered while the thread may still be inside its emission.
+    connect(thread, &CThread::SigEnded, this, [this, taskId] { ForgetEndedTask(taskId); });
     m_endingTasks[taskId] = std::move(task);
-    // A thread that never started, or has returned already, sends no finish any more.
-    if (!thread->isRunning())
+    // A thread that never started, or has ended before the connection, announces nothing any more.
+    if (thread->HasEnded())
         ForgetEndedTask(taskId);
 }
 

@@ -1,8 +1,8 @@
 /* Dexam, the desktop capture encoder: grabs the X display named by $DISPLAY, encodes it as
  * H.264 and hands the result to the registered callback as an MPEG-2 program stream, one block per
  * picture, on the encoder's own thread. A screen whose size changes is grabbed at its new size and
- * scaled to the same encoded size, so the stream goes on. No callback runs after Dexam_Stop or
- * Dexam_DestroyHandle returns. Results: 0 on success, else one of the codes below. */
+ * scaled to the encoded size it had at the start, so the stream goes on. No callback runs after
+ * Dexam_Stop or Dexam_DestroyHandle returns. Results: 0 on success, else one of the codes below. */
 #ifndef DEXAM_H
 #define DEXAM_H
 
@@ -36,8 +36,8 @@ typedef struct _ENCODED_STREAM_PARA_ {
     uint32_t regionY;      /* and top edge */
     uint32_t regionWidth;  /* 0: the whole screen */
     uint32_t regionHeight; /* 0: the whole screen */
-    uint32_t width;        /* the encoded picture, even, 16..4096 */
-    uint32_t height;
+    uint32_t width;        /* the encoded picture, even, 16..4096; 0 and 0: the grabbed area's */
+    uint32_t height;       /* size at the start, made even and scaled down to fit */
     uint32_t bitRate;    /* bits per second */
     uint32_t maxBitRate; /* the highest rate a second may reach */
     uint32_t bufferSize; /* bits of the rate control's buffer */

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "EncodedSize.h"
 #include "media/MediaHeader.h"
 #include "media/ps/ProgramStreamWriter.h"
 
 namespace dexam {
 
 namespace {
-constexpr uint32_t kMaxSide = 4096;
 constexpr uint32_t kMaxRate = 60;
 constexpr int64_t kMaxLag = 90000;  // one second in 90 kHz
 }  // namespace
@@ -39,8 +39,8 @@ int32_t CaptureSession::SetPara(const _ENCODED_STREAM_PARA_& para)
 {
     if (m_thread.joinable())
         return DEXAM_E_STATE;
-    const bool sizeOk = para.width >= 16 && para.width <= kMaxSide && para.width % 2 == 0 &&
-                        para.height >= 16 && para.height <= kMaxSide && para.height % 2 == 0;
+    const bool sizeOk =
+        (para.width == 0 && para.height == 0) || EncodableSize(para.width, para.height);
     const bool regionOk = (para.regionWidth == 0) == (para.regionHeight == 0) &&
                           para.regionWidth <= kMaxSide && para.regionHeight <= kMaxSide &&
                           para.regionX <= kMaxSide && para.regionY <= kMaxSide;
@@ -55,12 +55,16 @@ int32_t CaptureSession::Start()
 {
     if (m_thread.joinable())
         return DEXAM_E_STATE;
-    auto grabber = OpenGrabber();
+    auto grabber = OpenGrabber(m_para);
     if (!grabber)
         return DEXAM_E_DISPLAY;
+    // A size left to the screen is the one the grabber picked; it holds until the stop.
+    m_started = m_para;
+    m_started.width = grabber->PictureWidth();
+    m_started.height = grabber->PictureHeight();
     std::string error;
     auto encoder = std::make_unique<H264Encoder>();
-    if (!encoder->Open(m_para, error)) {
+    if (!encoder->Open(m_started, error)) {
         std::fprintf(stderr, "dexam: %s\n", error.c_str());
         return DEXAM_E_ENCODER;
     }
@@ -84,11 +88,11 @@ int32_t CaptureSession::Stop()
     return DEXAM_OK;
 }
 
-std::unique_ptr<ScreenGrabber> CaptureSession::OpenGrabber() const
+std::unique_ptr<ScreenGrabber> CaptureSession::OpenGrabber(const _ENCODED_STREAM_PARA_& para)
 {
     std::string error;
     auto grabber = std::make_unique<ScreenGrabber>();
-    if (grabber->Open(m_para, error))
+    if (grabber->Open(para, error))
         return grabber;
     std::fprintf(stderr, "dexam: %s\n", error.c_str());
     return nullptr;
@@ -99,7 +103,7 @@ void CaptureSession::Run()
     media::ProgramStreamWriter writer;
     const int stream = writer.AddVideoStream(VIDEO_H264);
     const auto start = std::chrono::steady_clock::now();
-    const int64_t rate = m_para.frameRate;
+    const int64_t rate = m_started.frameRate;
     int64_t index = 0;
     std::vector<uint8_t> block;
     // Whether a picture came since the display was last opened: a grabber that fails again
@@ -113,7 +117,8 @@ void CaptureSession::Run()
             // stream goes on unbroken; a display that cannot be opened again is gone.
             if (m_stop)
                 break;
-            std::unique_ptr<ScreenGrabber> grabber = grabbedSinceOpen ? OpenGrabber() : nullptr;
+            std::unique_ptr<ScreenGrabber> grabber =
+                grabbedSinceOpen ? OpenGrabber(m_started) : nullptr;
             if (!grabber) {
                 m_result = DEXAM_E_DISPLAY;
                 break;

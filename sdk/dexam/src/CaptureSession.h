@@ -30,10 +30,13 @@ public:
 
 private:
     // The display opened for grabbing, or null with the reason logged.
-    std::unique_ptr<ScreenGrabber> OpenGrabber() const;
+    static std::unique_ptr<ScreenGrabber> OpenGrabber(const _ENCODED_STREAM_PARA_& para);
     void Run();
 
+    // As the caller set it.
     _ENCODED_STREAM_PARA_ m_para;
+    // In force since the start, with the picture size the grabber picked.
+    _ENCODED_STREAM_PARA_ m_started{};
     DexamStreamCallBack m_callback = nullptr;
     void* m_user = nullptr;
     std::unique_ptr<ScreenGrabber> m_grabber;

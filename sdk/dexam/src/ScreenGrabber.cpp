@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include "EncodedSize.h"
+
 namespace dexam {
 
 ScreenGrabber::~ScreenGrabber()
@@ -77,14 +79,31 @@ bool ScreenGrabber::Open(const _ENCODED_STREAM_PARA_& para, std::string& error)
         error = "out of memory";
         return false;
     }
+    uint32_t width = para.width;
+    uint32_t height = para.height;
+    if (width == 0 && height == 0) {
+        width = static_cast<uint32_t>(source->width);
+        height = static_cast<uint32_t>(source->height);
+        FitToEncoder(width, height);
+    }
     m_scaled->format = AV_PIX_FMT_YUV420P;
-    m_scaled->width = static_cast<int>(para.width);
-    m_scaled->height = static_cast<int>(para.height);
+    m_scaled->width = static_cast<int>(width);
+    m_scaled->height = static_cast<int>(height);
     if (av_frame_get_buffer(m_scaled, 0) < 0) {
         error = "out of memory";
         return false;
     }
     return true;
+}
+
+uint32_t ScreenGrabber::PictureWidth() const
+{
+    return static_cast<uint32_t>(m_scaled->width);
+}
+
+uint32_t ScreenGrabber::PictureHeight() const
+{
+    return static_cast<uint32_t>(m_scaled->height);
 }
 
 bool ScreenGrabber::ScreenResized()

@@ -26,8 +26,12 @@ public:
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
-    // Opens the display of $DISPLAY (":0" without one); false with the reason in `error`.
+    // Opens the display of $DISPLAY (":0" without one); false with the reason in `error`. A
+    // picture size of 0 is the grabbed area's, fitted to the encoder.
     bool Open(const _ENCODED_STREAM_PARA_& para, std::string& error);
+    // The size of the pictures it returns.
+    uint32_t PictureWidth() const;
+    uint32_t PictureHeight() const;
     // Waits for the next picture and returns it scaled (owned by the grabber), or null.
     AVFrame* Next();
     // Whether the screen is no longer the size it had at the open (or cannot be asked); looked

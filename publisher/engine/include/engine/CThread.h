@@ -31,16 +31,24 @@ public:
     virtual bool StopTask(int taskId, bool remove) = 0;
 
     int TaskId() const { return taskId; }
+    // True once the thread has ended for good (SigEnded is on its way or delivered), or when it
+    // never started: the object may be deleted without waiting for it.
+    bool HasEnded() const;
 
 signals:
     void SigUpdateTask(mediaprobe::STTASKINFO info);
     void SigDetRet(int code);
+    // The thread has ended for good; emitted on the thread that owns the object.
+    void SigEnded();
 
 protected slots:
     // The publisher's failure after set-up: the same code, then the failed state.
     void OnProtoError(int code);
 
 protected:
+    // The end notice that PublishEnd posts.
+    void customEvent(QEvent* notice) override;
+
     void StoreValues(const QString& name, const QString& src, const QString& url, int type, int id);
     // Creates the publisher for the publish type when there is none, attached to the task's
     // control; false without one.
@@ -65,17 +73,16 @@ protected:
     // its owner deletes only once it has finished).
     void FinishRun();
 
-    // Held by each run for its whole length: its end is published to the thread that joins it.
-    // (QThread's join synchronises inside Qt, out of sight of the race detector.)
+    // Made by each run as it begins. Once the thread has returned from its run and delivered its
+    // `finished` to every slot, it publishes its end and SigEnded follows on the owner's thread:
+    // the owner deletes the object only then, as nothing of the thread's own reads it any more.
+    // (QThread's join and its queued signals synchronise inside Qt, out of sight of the race
+    // detector.)
     class RunScope {
     public:
-        explicit RunScope(CThread& thread) : m_thread(thread) {}
-        ~RunScope() { m_thread.m_runEnded.store(true, std::memory_order_release); }
+        explicit RunScope(CThread& thread);
         RunScope(const RunScope&) = delete;
         RunScope& operator=(const RunScope&) = delete;
-
-    private:
-        CThread& m_thread;
     };
 
     QString taskName;
@@ -89,7 +96,10 @@ protected:
     const std::shared_ptr<TaskControl> control = std::make_shared<TaskControl>();
 
 private:
-    std::atomic<bool> m_runEnded{false};
+    // On the ending thread, after its last read of this object.
+    void PublishEnd();
+
+    std::atomic<bool> m_ended{false};
     bool m_failedPublisherStopped = false;
     bool m_publishReportDue = false;
 };

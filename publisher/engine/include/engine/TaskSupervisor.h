@@ -72,7 +72,7 @@ private:
 
     static void StopStreamServer();
     void Report(int state, int taskId, bool remove = false);
-    // Asks the thread to end, silent from then on; it is deleted once it has finished.
+    // Asks the thread to end, silent from then on; it is deleted once it has ended for good.
     void EndInBackground(int taskId, Task task);
     void ForgetEndedTask(int taskId);
     void StopServerIfIdle();
