@@ -253,7 +253,8 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.media.empty());
-        const std::string raw = ::testing::TempDir() + "kinetra_exact.yuv";
+        const std::string raw =
+            ::testing::TempDir() + "kinetra_exact_" + std::to_string(getpid()) + ".yuv";
         const std::vector<uint8_t> expected = FfmpegPictures(c.media, raw);
         std::remove(raw.c_str());
         const size_t pictureSize = static_cast<size_t>(c.width) * c.height * 3 / 2;
@@ -279,6 +280,10 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
             EXPECT_TRUE(
                 std::equal(picture.begin(), picture.end(), expected.begin() + number * pictureSize))
                 << "picture " << number;
+        }
+        // The clips made for this run go; the suite's fixtures stay.
+        if (c.media.rfind(::testing::TempDir(), 0) == 0) {
+            std::remove(c.media.c_str());
         }
     }
 }

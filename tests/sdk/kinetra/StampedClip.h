@@ -51,8 +51,9 @@ inline bool StampedCopy(const std::string& out, const std::string& created, int 
 inline std::string PatternClip(const std::string& encoder, int width, int height)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string path =
-        ::testing::TempDir() + "kinetra_pattern_" + encoder + "_" + size + ".mp4";
+    // The process's own name: tests running side by side make and remove the same clips.
+    const std::string path = ::testing::TempDir() + "kinetra_pattern_" + std::to_string(getpid()) +
+                             "_" + encoder + "_" + size + ".mp4";
     std::vector<std::string> args{"ffmpeg",    "-hide_banner",
                                   "-loglevel", "error",
                                   "-nostdin",  "-y",
