@@ -79,6 +79,13 @@ function(suite_use_test_pch target kind)
   endif()
   _suite_pch_holder(suite_${kind}_pch)
   target_compile_options(${target} PRIVATE ${SUITE_TEST_PCH_FLAGS})
+  # clang takes a header built with a definition that the source lacks. The Qt test header includes
+  # the widget and GUI test helpers where their modules' definitions are set, so a test that lacked
+  # them would see those helpers' headers only through the precompiled one: each test that reuses it
+  # has the holder's modules.
+  if(kind STREQUAL "qttest")
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  endif()
   target_precompile_headers(${target} REUSE_FROM suite_${kind}_pch)
   string(TOUPPER "${kind}" kind)
   get_target_property(sources ${target} SOURCES)

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int target = (data[0] & 4) != 0 ? MORVEX_TARGET_RTP : MORVEX_TARGET_TS;
     const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, format, VIDEO_H264,
                              kAudio[(data[0] >> 3) & 3], 1, 16, 8000, 0);
-    MorvexCreateParam param{&header, 40, target, 1440, {}};
+    MorvexCreateParam param{&header, 40, target, 1440, 0, {}};
     void* handle = nullptr;
     if (MORVEX_Create(&handle, &param) != MORVEX_OK)
         return 0;

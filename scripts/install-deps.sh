@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev git lld
+  # the include check of scripts/test.sh
+  python3
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-multimedia-dev
   # media

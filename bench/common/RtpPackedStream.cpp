@@ -38,7 +38,7 @@ bool RtpPackedStream::Pack(const std::string& path)
 {
     const MediaHeader mediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
                                   VIDEO_H264, 0, 0, 0, 0, 0);
-    MorvexCreateParam param{&mediaHeader, 40, MORVEX_TARGET_RTP, 1440, {}};
+    MorvexCreateParam param{&mediaHeader, 40, MORVEX_TARGET_RTP, 1440, 0, {}};
     void* handle = nullptr;
     if (MORVEX_Create(&handle, &param) != MORVEX_OK)
         return false;

@@ -43,7 +43,7 @@ AudioOut TransformAudio(const MediaHeader& header, const std::vector<std::vector
                         std::size_t audioBytes, std::size_t headerBytes)
 {
     Collector collector;
-    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, 0, {}};
     void* handle = nullptr;
     AudioOut out;
     EXPECT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));

@@ -30,7 +30,7 @@ void Transform(const MediaHeader& header, int target, int packetSize,
                const std::vector<std::vector<uint8_t>>& chunks, Collector& collector,
                int expectedFrames)
 {
-    MorvexCreateParam param{&header, 40, target, packetSize, {}};
+    MorvexCreateParam param{&header, 40, target, packetSize, 0, {}};
     void* handle = nullptr;
     ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
     ASSERT_EQ(MORVEX_OK,
@@ -223,7 +223,7 @@ TEST(MorvexTest, EachStopHandsOnItsWholeInputAndStartGoesOn)
         const int frames =
             static_cast<int>(pstest::DemuxFirst(testenv::Fixture(c.fixture), true).packets.size());
         const MediaHeader header = MakeHeader(c.systemFormat);
-        MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, {}};
+        MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, 0, {}};
         void* handle = nullptr;
         ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
         Collector collector;
@@ -258,7 +258,7 @@ TEST(MorvexTest, StopBehindASlowHostReturnsWithinItsBound)
         std::atomic<int> calls{0};
     } host;
     const MediaHeader header = MakeHeader(SYSTEM_MPEG2_PS);
-    MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, {}};
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, 0, {}};
     void* handle = nullptr;
     ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
     ASSERT_EQ(MORVEX_OK, MORVEX_RegisterDetailDataCallBack(handle, &SlowHost::OnPacket, &host));
@@ -280,7 +280,7 @@ TEST(MorvexTest, StopBehindASlowHostReturnsWithinItsBound)
 TEST(MorvexTest, UnnamedSystemFormatRefusesBytesOfNoKnownContainer)
 {
     const MediaHeader header = MakeHeader(SYSTEM_UNKNOWN);
-    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, {}};
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_RTP, 1440, 0, {}};
     void* handle = nullptr;
     ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
     ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
@@ -342,7 +342,7 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
         {"program stream", &ps, 40, MORVEX_TARGET_TS, 0, MORVEX_OK},
     };
     for (const Case& c : cases) {
-        MorvexCreateParam param{c.header, c.length, c.target, c.packetSize, {}};
+        MorvexCreateParam param{c.header, c.length, c.target, c.packetSize, 0, {}};
         void* handle = nullptr;
         EXPECT_EQ(c.expected, MORVEX_Create(&handle, &param)) << c.what;
         if (handle != nullptr) {
@@ -350,7 +350,7 @@ TEST(MorvexTest, InterfaceRefusesBadHandlesHeadersAndStates)
         }
     }
 
-    MorvexCreateParam param{&ps, 40, MORVEX_TARGET_TS, 0, {}};
+    MorvexCreateParam param{&ps, 40, MORVEX_TARGET_TS, 0, 0, {}};
     void* handle = nullptr;
     ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
     const uint8_t bytes[4] = {0, 0, 1, 0xba};

@@ -5,6 +5,7 @@
 // Built once by IndexBuilder, then read-only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
