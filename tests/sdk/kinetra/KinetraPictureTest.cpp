@@ -241,14 +241,15 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
         std::string media;
         int width;
         int height;
+        bool madeForTheRun;  // removed after its row; the suite's fixtures stay
     } cases[] = {
-        {"H.264, rows padded", testenv::Fixture("h264.ts"), 320, 240},
-        {"H.265", testenv::Fixture("h265.ps"), 320, 240},
-        {"JPEG pictures", testenv::Fixture("mjpeg.avi"), 320, 240},
-        {"H.264 decoded packed", kinetra_test::PatternClip("libx264", 256, 144), 256, 144},
-        {"H.264 cropped", kinetra_test::PatternClip("libx264", 256, 136), 256, 136},
+        {"H.264, rows padded", testenv::Fixture("h264.ts"), 320, 240, false},
+        {"H.265", testenv::Fixture("h265.ps"), 320, 240, false},
+        {"JPEG pictures", testenv::Fixture("mjpeg.avi"), 320, 240, false},
+        {"H.264 decoded packed", kinetra_test::PatternClip("libx264", 256, 144), 256, 144, true},
+        {"H.264 cropped", kinetra_test::PatternClip("libx264", 256, 136), 256, 136, true},
         // Rows of a whole number of vector widths, the last row of blocks cut by the picture.
-        {"H.265 decoded packed", kinetra_test::PatternClip("libx265", 384, 216), 384, 216},
+        {"H.265 decoded packed", kinetra_test::PatternClip("libx265", 384, 216), 384, 216, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,8 +282,7 @@ TEST(KinetraDecodeCallback, GetsEachPictureExactlyAsFfmpegDecodesIt)
                 std::equal(picture.begin(), picture.end(), expected.begin() + number * pictureSize))
                 << "picture " << number;
         }
-        // The clips made for this run go; the suite's fixtures stay.
-        if (c.media.rfind(::testing::TempDir(), 0) == 0) {
+        if (c.madeForTheRun) {
             std::remove(c.media.c_str());
         }
     }
