@@ -331,12 +331,29 @@ void DeviceStreamSession::InputData(const uint8_t* data, uint32_t length)
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    // Blocks between the header and a successful start have nowhere to go yet; after a refusal
-    // the conversion has failed, which the watchdog's poll reports.
-    if (m_bStarted && !m_bInputRefused &&
+    if (!m_bStarted) {
+        KeepEarlyBlock(data, length);
+        return;
+    }
+    // After a refusal the conversion has failed, which the watchdog's poll reports.
+    if (!m_bInputRefused &&
         !m_pEngine->InputSourceData(m_nDataKind, data, static_cast<int32_t>(length))) {
         m_bInputRefused = true;
     }
+}
+
+void DeviceStreamSession::KeepEarlyBlock(const uint8_t* data, uint32_t length)
+{
+    // The first blocks after the header carry the stream map and the first key picture, and they
+    // come while the worker still opens the conversion: without them the recording would begin
+    // inside a group, its pictures undecodable and its sound unnamed until the next key picture.
+    if (!m_bHandleOpen) {
+        return;
+    }
+    if (m_earlyBlocks.size() + length > kEarlyBlockBytes) {
+        m_earlyBlocks.clear();  // a start this slow begins its recording later, as a late block
+    }
+    m_earlyBlocks.insert(m_earlyBlocks.end(), data, data + length);
 }
 
 QString DeviceStreamSession::GetTargetExtension(int formatIndex) const
@@ -360,6 +377,7 @@ bool DeviceStreamSession::StartConvert(const STREAM_ITEM_INFO& task)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStarted = false;
         m_bInputRefused = false;
+        m_earlyBlocks.clear();
         m_strOutputPath.clear();
     }
     m_nFailure = 0;
@@ -367,6 +385,9 @@ bool DeviceStreamSession::StartConvert(const STREAM_ITEM_INFO& task)
     if (!LoginAs(task) || m_bCancel || !StartRealPlay(task.nChannel, task.nStreamType) ||
         !WaitForHeader(m_nHeaderWaitMs)) {
         return false;
+    }
+    if (m_beforeConversionStart) {
+        m_beforeConversionStart();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     return StartConversionLocked(task);
@@ -404,6 +425,11 @@ bool DeviceStreamSession::StartConversionLocked(const STREAM_ITEM_INFO& task)
     }
     m_strOutputPath = path;
     m_bStarted = true;
+    if (!m_earlyBlocks.empty()) {
+        m_bInputRefused = !m_pEngine->InputSourceData(m_nDataKind, m_earlyBlocks.data(),
+                                                      static_cast<int32_t>(m_earlyBlocks.size()));
+        m_earlyBlocks.clear();
+    }
     return true;
 }
 
@@ -428,6 +454,7 @@ void DeviceStreamSession::ReleaseDevice()
         m_pEngine->DestroyHandle();
         m_bHandleOpen = false;
     }
+    m_earlyBlocks.clear();
     // A recording that never received a block leaves no empty file behind.
     if (m_bStarted) {
         ReleaseEmptyClaim(m_strOutputPath);

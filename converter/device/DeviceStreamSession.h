@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <QDateTime>
 #include <QMetaType>
@@ -63,6 +64,8 @@ public:
     static constexpr int kHeaderWaitMs = 8000;
     // A stream silent this long is lost, as the player takes a network stream silent for 5 s.
     static constexpr int kDeadStreamMs = 5000;
+    // Several seconds of a high-rate stream, kept while a conversion is being started.
+    static constexpr size_t kEarlyBlockBytes = size_t{16} * 1024 * 1024;
 
     explicit DeviceStreamSession(QObject* parent = nullptr);
     // Owners hold a session through DeviceSessionPtr. The destructor itself waits for a worker
@@ -158,6 +161,12 @@ public:
     // start, as the device layer's thread reads it with every block.
     void SetSilenceClock(std::function<int64_t()> ms) { m_silenceClock = std::move(ms); }
     void SetDeadStreamMs(int ms);
+    // Runs on the worker between the header's arrival and the conversion's start, where a test
+    // holds the start while the device goes on sending.
+    void SetBeforeConversionStart(std::function<void()> hook)
+    {
+        m_beforeConversionStart = std::move(hook);
+    }
 
 signals:
     void SigConvertStarted(bool started);
@@ -193,6 +202,8 @@ private:
     // The conversion layer's failure code of the running conversion, 0 while it goes well.
     uint32_t PollFailure();
     void TouchLastData();
+    // Keeps a block that came before the conversion started; m_mutex held.
+    void KeepEarlyBlock(const uint8_t* data, uint32_t length);
 
     std::atomic<int32_t> m_lUserID{-1};
     std::atomic<int32_t> m_lRealHandle{-1};
@@ -208,6 +219,8 @@ private:
     bool m_bHandleOpen = false;
     bool m_bStarted = false;
     bool m_bInputRefused = false;
+    // What came after the header while the conversion was being started, fed in first.
+    std::vector<uint8_t> m_earlyBlocks;
     QString m_strOutputPath;
     std::atomic<uint32_t> m_nFailure{0};
     std::atomic<uint32_t> m_nDeviceError{0};
@@ -241,5 +254,6 @@ private:
     QTimer* m_pWatchdog = nullptr;
     int m_nDeadStreamMs = kDeadStreamMs;
     std::function<int64_t()> m_silenceClock;
+    std::function<void()> m_beforeConversionStart;
     std::atomic<int64_t> m_llLastDataMs{0};
 };

@@ -6,6 +6,8 @@
 // the dead-stream watchdog when the device goes away, two sessions at once, recordings that start
 // in the same second, and the preview, which stops drawing the moment its owner lets the session
 // go.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "StreamOutputNaming.h"
 #include "TestEnv.h"
 #include "TestSurface.h"
+#include "media/nal/NalSyntax.h"
 
 using devicetest::DevicePeer;
 
@@ -37,6 +40,8 @@ using devicetest::kBoundMs;
 constexpr qint64 kTwoSeconds = 100000;
 // The flash+beep clip: six seconds at 25 pictures a second.
 constexpr int kClipPictures = 150;
+// Blocks the device sends while a start is held: more than a second of pictures and sound.
+constexpr int kBlocksWhileStarting = 100;
 // A pause in the stream that tells the clip has ended.
 constexpr int kClipEndMs = 1500;
 // How far the sound may move against the pictures (a device's fault was 140-160 ms).
@@ -58,6 +63,14 @@ bool WaitForSize(const QString& path, qint64 bytes)
         QTest::qWait(50);
     }
     return false;
+}
+
+// Whether an H.264 access unit in Annex B holds an IDR picture.
+bool HoldsKeyPicture(const std::vector<uint8_t>& unit)
+{
+    const std::vector<media::NalSpan> nals = media::SplitAnnexB(unit.data(), unit.size());
+    return std::any_of(nals.begin(), nals.end(),
+                       [](const media::NalSpan& nal) { return (nal.data[0] & 0x1F) == 5; });
 }
 
 // Starts `session` on `task` and waits for its answer.
@@ -219,6 +232,39 @@ private slots:
         const qint64 size = SizeOf(path);
         QTest::qWait(500);
         QCOMPARE(SizeOf(path), size);
+    }
+
+    // The device goes on sending while the worker, the header in hand, has not yet opened the
+    // conversion (held here, as a loaded machine holds it): what came meanwhile, the stream map
+    // and the first key picture among it, begins the recording, which decodes from its first
+    // picture and keeps the device's sound.
+    void blocksBeforeTheStartBeginTheRecording()
+    {
+        DeviceStreamSession session;
+        std::atomic<int> blocks{0};
+        session.SetSilenceClock([&blocks] {
+            ++blocks;
+            return QDateTime::currentMSecsSinceEpoch();
+        });
+        session.SetBeforeConversionStart([&blocks] {
+            const int from = blocks;
+            WaitWithoutEvents([&] { return blocks >= from + kBlocksWhileStarting; });
+        });
+        STREAM_ITEM_INFO task = m_peer->Task(Output("cam.ps"));
+        task.stDstPara.nFormat = FORMAT_PS;
+        task.stDstPara.nAudioType = AUDIO_INDEX_G711A;
+        QVERIFY(StartAndWait(session, task));
+        const QString path = session.GetOutputPath();
+        QVERIFY(WaitForSize(path, kTwoSeconds));
+        session.StopConvert();
+
+        const std::vector<std::vector<uint8_t>> pictures =
+            convertkit::VideoPackets(path.toStdString());
+        QVERIFY(!pictures.empty());
+        QVERIFY(HoldsKeyPicture(pictures.front()));
+        const convertkit::ReadBack read = convertkit::ReadWithLayer(path.toStdString());
+        QCOMPARE(read.info.dwAudioCodec, 0x7111);
+        QVERIFY(read.audioPackets > 0);
     }
 
     // A device whose pictures are reordered behind B-pictures (the flash+beep clip, a white
