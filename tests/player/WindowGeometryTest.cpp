@@ -30,8 +30,9 @@ TEST_P(SizeModes, FitTheAvailableArea)
     const windowgeometry::SizeTarget target =
         PlayWndSizeGeometry(kFrame, c.picture, c.num, c.den, kMinimum, c.available);
     EXPECT_EQ(target.maximize, c.maximize);
-    if (!c.maximize)
+    if (!c.maximize) {
         EXPECT_EQ(target.geometry, c.geometry);
+    }
 }
 
 const QRect kArea(0, 0, 1920, 1040);

@@ -42,7 +42,7 @@ PelError HlsSession::Init(const PelPublishInfo* info)
     if (info->headerLength != static_cast<int32_t>(MEDIA_HEADER_SIZE))
         return PEL_ERR_BAD_ARGUMENT;
     m_playlist.SetTargetDuration(m_segmentSeconds);
-    MorvexCreateParam param{info->header, info->headerLength, MORVEX_TARGET_TS, 0, {}};
+    MorvexCreateParam param{info->header, info->headerLength, MORVEX_TARGET_TS, 0, 0, {}};
     if (MORVEX_Create(&m_transform, &param) != MORVEX_OK) {
         m_transform = nullptr;
         return PEL_ERR_SYSTEM;
