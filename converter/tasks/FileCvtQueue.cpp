@@ -233,11 +233,12 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
         if (QTableWidgetItem* size = item(m_nCurTaskRow, COL_SIZE)) {
             size->setText(FormatFileSize(sourceSize));
         }
-    }
-    if (kept && state == FILE_TASK_CONVERT_ERROR) {
-        // What a failed conversion kept is a part of its source, and its name says so.
-        output = KeepAsPart(output, sizeof(m_curTaskItem.szDstPath));
-        CopyRecordText(m_curTaskItem.szDstPath, sizeof(m_curTaskItem.szDstPath), output.toUtf8());
+        if (kept) {
+            // What a failed conversion kept is a part of its source, and its name says so.
+            output = KeepAsPart(output, sizeof(m_curTaskItem.szDstPath));
+            CopyRecordText(m_curTaskItem.szDstPath, sizeof(m_curTaskItem.szDstPath),
+                           output.toUtf8());
+        }
     }
     if (!kept) {
         // A row names no output that does not exist: it keeps the name it had before the start.

@@ -59,10 +59,9 @@ void CThread::PublishEnd()
     QCoreApplication::postEvent(this, notice);
 }
 
-void CThread::customEvent(QEvent* /*notice*/)
+void CThread::customEvent(QEvent* notice)
 {
-    // The one event of ours: the end notice, which is not read here.
-    if (HasEnded())
+    if (notice->type() == EndedEvent())
         emit SigEnded();
 }
 

@@ -3,6 +3,7 @@
 #include "Bytes.h"
 #include "RecorderDescriptors.h"
 #include "media/MediaHeader.h"
+#include "media/aac/AacConfig.h"
 #include "probe/Detectors.h"
 
 namespace mediaprobe {
@@ -31,15 +32,13 @@ struct TsState {
 // The rate and channels of the ADTS header at the start of `frame`; false without one.
 bool ReadAdtsFormat(const uint8_t* frame, std::size_t size, uint8_t& channels, uint32_t& rate)
 {
-    static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                          22050, 16000, 12000, 11025, 8000,  7350};
-    if (size < 7 || frame[0] != 0xFF || (frame[1] & 0xF6) != 0xF0)
+    if (!media::StartsWithAdts(frame, size))
         return false;
-    const std::size_t rateIndex = (frame[2] >> 2) & 0x0F;
+    const uint32_t named = media::AacSampleRate((frame[2] >> 2) & 0x0F);
     const uint8_t channelConfig = static_cast<uint8_t>(((frame[2] & 1) << 2) | (frame[3] >> 6));
-    if (rateIndex >= sizeof kRates / sizeof kRates[0] || channelConfig == 0)
+    if (named == 0 || channelConfig == 0)
         return false;
-    rate = kRates[rateIndex];
+    rate = named;
     // Configuration 7 is 7.1: eight channels.
     channels = channelConfig == 7 ? 8 : channelConfig;
     return true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
 extern "C" {
@@ -13,6 +12,7 @@ extern "C" {
 
 #include "KeyFrame.h"
 #include "Morvex.h"
+#include "media/aac/AacConfig.h"
 #include "media/ps/StreamTypes.h"
 
 namespace morvex {
@@ -57,13 +57,11 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
 // names, else the media header's); 0 for other audio or a rate that neither tells.
 int64_t AacFrameTicks(const uint8_t* data, std::size_t size, uint32_t headerRate)
 {
-    static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                          22050, 16000, 12000, 11025, 8000,  7350};
     constexpr int64_t kSamplesPerBlock = 1024;
-    if (size < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+    if (!media::StartsWithAdts(data, size))
         return 0;
-    const unsigned index = (data[2] >> 2) & 0x0F;
-    const uint32_t rate = index < std::size(kRates) ? kRates[index] : headerRate;
+    const uint32_t named = media::AacSampleRate((data[2] >> 2) & 0x0F);
+    const uint32_t rate = named != 0 ? named : headerRate;
     const int64_t blocks = (data[6] & 0x03) + 1;
     return rate == 0 ? 0 : blocks * kSamplesPerBlock * 90000 / rate;
 }

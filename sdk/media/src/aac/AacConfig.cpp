@@ -18,10 +18,19 @@ std::vector<uint8_t> Config(unsigned objectType, unsigned rateIndex, unsigned ch
 }
 }  // namespace
 
+bool StartsWithAdts(const uint8_t* data, std::size_t size)
+{
+    return data != nullptr && size >= kAdtsSize && data[0] == 0xFF && (data[1] & 0xF6) == 0xF0;
+}
+
+uint32_t AacSampleRate(unsigned rateIndex)
+{
+    return rateIndex < std::size(kRates) ? kRates[rateIndex] : 0;
+}
+
 bool ReadAdtsHeader(const uint8_t* data, std::size_t size, AdtsHeader& header)
 {
-    // The sync word, then layer 0.
-    if (data == nullptr || size < kAdtsSize || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+    if (!StartsWithAdts(data, size))
         return false;
     const std::size_t headerSize = (data[1] & 0x01) != 0 ? kAdtsSize : kAdtsSize + kAdtsCrcSize;
     const std::size_t frameSize =

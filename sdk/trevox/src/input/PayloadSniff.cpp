@@ -1,12 +1,12 @@
 #include "input/PayloadSniff.h"
 
 #include "input/TransportProgramMap.h"
+#include "media/aac/AacConfig.h"
 #include "media/ps/PesPacket.h"
 
 namespace trevox {
 namespace {
 
-constexpr size_t kAdtsHeaderSize = 7;
 constexpr size_t kTsHeaderSize = 4;
 constexpr size_t kPsPacketHeaderSize = 6;       // start code, id and length
 constexpr uint8_t kHevcFirstParameterSet = 32;  // VPS; then SPS, PPS and the access unit delimiter
@@ -53,9 +53,7 @@ size_t PayloadStart(const uint8_t* p, size_t size)
 
 AVCodecID AudioOfPayload(const uint8_t* data, size_t size)
 {
-    // Twelve bits of sync and a layer of 0, which MPEG audio never has.
-    const bool adts = size >= kAdtsHeaderSize && data[0] == 0xFF && (data[1] & 0xF6) == 0xF0;
-    return adts ? AV_CODEC_ID_AAC : AV_CODEC_ID_NONE;
+    return media::StartsWithAdts(data, size) ? AV_CODEC_ID_AAC : AV_CODEC_ID_NONE;
 }
 
 AVCodecID VideoOfPayload(const uint8_t* data, size_t size)

@@ -16,6 +16,11 @@ struct AdtsHeader {
     std::size_t headerSize = 0;  // 7, or 9 with a CRC: where the raw frame begins
 };
 
+// Whether the bytes begin like an ADTS header: its sync word, layer 0 (which MPEG audio never has),
+// and room for the header.
+bool StartsWithAdts(const uint8_t* data, std::size_t size);
+// The sampling rate of a sampling frequency index; 0 for an index without one.
+uint32_t AacSampleRate(unsigned rateIndex);
 // Whether the frame begins with an ADTS header whose frame fits in `size`; its fields when so.
 bool ReadAdtsHeader(const uint8_t* data, std::size_t size, AdtsHeader& header);
 // The two bytes of the AudioSpecificConfig of the stream the header begins.
