@@ -61,7 +61,11 @@ void CThread::PublishEnd()
 
 void CThread::customEvent(QEvent* notice)
 {
-    if (notice->type() == EndedEvent())
+    // The flag first: the ending thread set it after making the notice, so seeing it set makes the
+    // notice ours to read (Qt's hand-over of posted events is out of sight of the race detector).
+    // A notice of an earlier run that arrives once the thread has been started again finds it
+    // cleared and tells nothing.
+    if (m_ended.load(std::memory_order_acquire) && notice->type() == EndedEvent())
         emit SigEnded();
 }
 
@@ -126,6 +130,11 @@ void CThread::ReportEnd(bool remove)
 void CThread::BeginPublishing()
 {
     control->Request(TaskControl::Command::Publish);
+    if (isRunning())
+        return;
+    // A run that has returned published its end; started again, the thread has not ended. Read
+    // as well as cleared, so what that run did is this thread's to see before the new run starts.
+    m_ended.exchange(false, std::memory_order_acq_rel);
     start();
 }
 

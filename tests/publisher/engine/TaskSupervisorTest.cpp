@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
 
 #include "EngineTestKit.h"
 #include "engine/CThread.h"
@@ -54,19 +56,19 @@ struct Fate {
     bool deletedInsideEnd = false;
 };
 
-// Its run returns once `mayReturn` opens, asked to end or not. Its destruction lets a thread held
-// in its end go, so that a deletion that comes too early is noted, not a deadlock.
+// Its run returns once its gate opens, asked to end or not. Its destruction lets a thread held in
+// its end go, so that a deletion that comes too early is noted, not a deadlock.
 class GatedTaskThread : public CThread {
 public:
     GatedTaskThread(Latch& mayReturn, Latch& endHold, Fate& fate)
-        : m_mayReturn(mayReturn), m_endHold(endHold), m_fate(fate)
+        : m_mayReturn(&mayReturn), m_endHold(endHold), m_fate(fate)
     {
     }
     ~GatedTaskThread() override
     {
         m_fate.deleted = true;
         m_fate.deletedInsideEnd = m_endHold.Release();
-        m_mayReturn.Release();
+        m_mayReturn->Release();
         FinishRun();
     }
     bool SetTask(QString name, QString src, QString url, int type, int id) override
@@ -76,19 +78,31 @@ public:
         return true;
     }
     bool StopTask(int id, bool remove) override { return RequestStop(id, remove); }
+    // For a thread that is not running: its next run returns once `mayReturn` opens.
+    void GateNextRun(Latch& mayReturn) { m_mayReturn = &mayReturn; }
 
 protected:
     void run() override
     {
         const RunScope scope(*this);
-        m_mayReturn.Hold();
+        m_mayReturn->Hold();
     }
 
 private:
-    Latch& m_mayReturn;
+    Latch* m_mayReturn;
     Latch& m_endHold;
     Fate& m_fate;
 };
+
+// The thread's end has been posted once it has finished: the supervisor hears of it in the next
+// pass of the event loop.
+bool FinishedAndHeard(QThread& thread)
+{
+    if (!thread.wait(QDeadlineTimer(std::chrono::seconds(60))))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
 
 // A removed task's thread object is deleted only once its thread has left its emission of
 // `finished`: whether the supervisor was listening for the end before the thread got there (it
@@ -131,10 +145,41 @@ TEST(TaskSupervisorTest, RemovedTaskIsDeletedOnlyOnceItsThreadHasLeftItsEndSigna
         EXPECT_EQ(tasks.TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 1) << c.what;
 
         endHold.Release();
-        EXPECT_TRUE(WaitUntil([&] { return fate.deleted; })) << c.what;
+        ASSERT_TRUE(FinishedAndHeard(*thread)) << c.what;
+        EXPECT_TRUE(fate.deleted) << c.what;
         EXPECT_FALSE(fate.deletedInsideEnd) << c.what;
         EXPECT_EQ(tasks.TaskCount(mediaprobe::FILE_ITEM_NET_STREAM), 0) << c.what;
     }
+}
+
+// A thread whose run has returned and that is started again (a resume) has not ended while its new
+// run goes on, and tells its end once more when that run ends.
+TEST(TaskSupervisorTest, ThreadStartedAgainHasNotEndedWhileItRuns)
+{
+    EnsureApp();
+    Latch firstRun;
+    Latch secondRun;
+    Latch endHold;
+    Fate fate;
+    GatedTaskThread thread(firstRun, endHold, fate);
+    QSignalSpy ended(&thread, &CThread::SigEnded);
+    ASSERT_TRUE(thread.SetTask("task", "source", "url", mediaprobe::RVH_PUBLISH_HLS, 1));
+    firstRun.Release();
+    ASSERT_TRUE(FinishedAndHeard(thread));
+    ASSERT_EQ(ended.count(), 1);
+    ASSERT_TRUE(thread.HasEnded());
+
+    thread.GateNextRun(secondRun);
+    ASSERT_TRUE(thread.SetTask(QString(), QString(), QString(), mediaprobe::RVH_PUBLISH_HLS, 1));
+    ASSERT_TRUE(secondRun.WaitHeld());
+    EXPECT_FALSE(thread.HasEnded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.count(), 1);
+
+    secondRun.Release();
+    ASSERT_TRUE(FinishedAndHeard(thread));
+    EXPECT_EQ(ended.count(), 2);
+    EXPECT_TRUE(thread.HasEnded());
 }
 
 }  // namespace

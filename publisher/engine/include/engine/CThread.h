@@ -31,8 +31,8 @@ public:
     virtual bool StopTask(int taskId, bool remove) = 0;
 
     int TaskId() const { return taskId; }
-    // True once the thread has ended for good (SigEnded is on its way or delivered), or when it
-    // never started: the object may be deleted without waiting for it.
+    // True once the thread's run has ended (SigEnded is on its way or delivered) and it has not been
+    // started again, or when it never started: the object may be deleted without waiting for it.
     bool HasEnded() const;
 
 signals:
