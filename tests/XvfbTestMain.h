@@ -1,5 +1,6 @@
 // Runs a QtTest object on a real X server: an Xvfb started on a display it picks itself (reported
-// on the descriptor -displayfd names), stopped when the test ends. For tests that grab the screen.
+// on the descriptor -displayfd names), stopped when the test ends, however it ends. For tests that
+// grab the screen.
 #pragma once
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "EndsWithTest.h"
+
 namespace testenv {
 
 // Generous: on a loaded machine the server compiles its keymap slowly.
@@ -15,6 +18,8 @@ constexpr int kXvfbWaitMs = 30000;
 
 inline QByteArray StartXvfb(QProcess& server, const QString& screenSize)
 {
+    const pid_t test = getpid();
+    server.setChildProcessModifier([test] { EndWithTest(test); });
     server.start("Xvfb",
                  {"-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp"});
     if (!server.waitForStarted(kXvfbWaitMs))

@@ -2,11 +2,12 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+
+#include "EndsWithTest.h"
 
 namespace enginetest {
 
@@ -16,16 +17,17 @@ pid_t StartChild(std::vector<std::string> args, int outputFd, int closeFd)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    const pid_t test = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    testenv::EndWithTest(test);
     if (outputFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+        dup2(outputFd, 1);
     if (closeFd >= 0)
-        posix_spawn_file_actions_addclose(&actions, closeFd);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+        close(closeFd);
+    execvp(argv[0], argv.data());
+    _exit(127);
 }
 
 pid_t StartDisplayServer(std::vector<std::string> args, std::string& name)

@@ -9,8 +9,10 @@
 
 namespace enginetest {
 
-// The child's id, or -1 when it could not be started. Its standard output goes to `outputFd` when
-// that is not -1; the child closes `closeFd` (the other end of that pipe) when it is not -1.
+// The child's id, or -1 when it could not be started; a program that cannot run exits with 127.
+// It ends with the test's process (call from the test's main thread). Its standard output goes to
+// `outputFd` when that is not -1; the child closes `closeFd` (the other end of that pipe) when it
+// is not -1.
 pid_t StartChild(std::vector<std::string> args, int outputFd = -1, int closeFd = -1);
 // Starts an X server program with `args` and -displayfd; `name` becomes ":<n>" once the server
 // takes clients (its keymap may be slow to compile on a loaded machine), empty when it did not.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "Dexam.h"
+#include "EndsWithTest.h"
 #include "RunCommand.h"
 
 namespace {
@@ -30,9 +31,11 @@ public:
     {
         int pipeFds[2];
         ASSERT_EQ(0, pipe(pipeFds));
+        const pid_t test = getpid();
         m_server = fork();
         ASSERT_GE(m_server, 0);
         if (m_server == 0) {
+            testenv::EndWithTest(test);
             dup2(pipeFds[1], 3);
             execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x900x24", "-noreset",
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
