@@ -5,14 +5,16 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <sstream>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,14 @@ protected:
     {
         testnet::LoopbackClient client(m_config.rtspPort);
         client.Send("DESCRIBE " + RtspUrl(path) + " RTSP/1.0\r\nCSeq: 2\r\n\r\n");
+        return client.ReceiveReply(30000);
+    }
+
+    // The reply to a GET of `path` on the HLS port.
+    std::string Get(const std::string& path) const
+    {
+        testnet::LoopbackClient client(m_config.httpPort);
+        client.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         return client.ReceiveReply(30000);
     }
 
@@ -201,8 +211,15 @@ TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
-TEST_F(RavhostSlots, ADeletedHlsPointEndsItsPlaylistWhileItsSegmentsAreServed)
+// A deleted point ends its playlist and stays served for the time it promised its players (twice
+// its playlist's length, on the server's clock, which the test moves), then goes with its
+// segments.
+TEST_F(RavhostSlots, ADeletedHlsPointIsServedForItsPromisedTimeThenGoes)
 {
+    auto& server = ravhost::RavhostServer::Instance();
+    auto now = std::make_shared<std::atomic<ravhost::DueTimer::TimePoint>>(
+        std::chrono::steady_clock::now());
+    server.SetHlsClock([now] { return now->load(); });
     const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), 0);
     RVH_PUBLISH publish = Publish(RVH_PUBLISH_HLS, stream, "door.m3u8");
     // Half speed: the source is still going when the task is deleted.
@@ -220,28 +237,51 @@ TEST_F(RavhostSlots, ADeletedHlsPointEndsItsPlaylistWhileItsSegmentsAreServed)
     // As the publisher deletes a task.
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+    const auto deleted = now->load();
 
-    testnet::LoopbackClient client(m_config.httpPort);
-    client.Send("GET /door.m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    const std::string playlist = client.ReceiveReply(30000);
+    const std::string playlist = Get("/door.m3u8");
     EXPECT_EQ(0u, playlist.find("HTTP/1.1 200")) << playlist;
     EXPECT_NE(std::string::npos, playlist.find("#EXT-X-ENDLIST")) << playlist;
-    int segments = 0;
+    std::vector<std::string> segments;
+    double listedSeconds = 0;
     std::istringstream lines(playlist.substr(playlist.find("\r\n\r\n") + 4));
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
         line.erase(line.find_last_not_of('\r') + 1);
-        testnet::LoopbackClient fetch(m_config.httpPort);
-        fetch.Send("GET /" + line + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        EXPECT_EQ(0u, fetch.ReceiveReply(30000).find("HTTP/1.1 200")) << line;
-        ++segments;
+        if (line.rfind("#EXTINF:", 0) == 0)
+            listedSeconds += std::stod(line.substr(8));
+        if (!line.empty() && line[0] != '#')
+            segments.push_back("/" + line);
     }
-    EXPECT_GE(segments, 1);
+    ASSERT_GE(segments.size(), 1u);
+    // The status of each reply a player needs, in the order it reads them: the playlist names
+    // the point for its segments.
+    const auto statuses = [&] {
+        std::string text = Get("/door.m3u8").substr(0, 12) + "\n";
+        for (const std::string& segment : segments)
+            text += Get(segment).substr(0, 12) + "\n";
+        return text;
+    };
+    const auto each = [&](const std::string& status) {
+        std::string text;
+        for (std::size_t i = 0; i <= segments.size(); ++i)
+            text += status + "\n";
+        return text;
+    };
+    EXPECT_EQ(each("HTTP/1.1 200"), statuses());
     // GStreamer plays what is listed to its end: an end of stream, not an error.
     EXPECT_EQ(std::future_status::ready, player.wait_for(std::chrono::seconds(30)));
     pusher.get();
     EXPECT_NE(std::string::npos, player.get().find("exit=0")) << ReadText(log);
+
+    const auto promised =
+        std::chrono::milliseconds(static_cast<int64_t>(2 * listedSeconds * 1000 + 0.5));
+    const auto margin = std::chrono::milliseconds(50);
+    now->store(deleted + promised - margin);
+    server.HlsClockMoved();
+    EXPECT_EQ(each("HTTP/1.1 200"), statuses());
+    now->store(deleted + promised + margin);
+    server.HlsClockMoved();
+    EXPECT_EQ(each("HTTP/1.1 404"), statuses());
 }
 
 TEST_F(RavhostSlots, PeersThatNeverReadHugeSegmentsCostBoundedMemory)

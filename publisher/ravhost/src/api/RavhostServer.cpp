@@ -388,4 +388,18 @@ void RavhostServer::SetRtspFarewell(std::chrono::milliseconds farewell)
         m_rtsp->SetFarewell(farewell);
 }
 
+void RavhostServer::SetHlsClock(DueTimer::Clock clock)
+{
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    if (m_hls != nullptr)
+        m_hls->SetClock(std::move(clock));
+}
+
+void RavhostServer::HlsClockMoved()
+{
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    if (m_hls != nullptr)
+        m_hls->ClockMoved();
+}
+
 }  // namespace ravhost

@@ -44,6 +44,10 @@ public:
     void SetRtmpLimits(const RtmpLimits& limits);
     void SetRtmpSender(RtmpServer::SendFn send);
     void SetRtspFarewell(std::chrono::milliseconds farewell);
+    // For tests: the clock of this HLS server's ended points, and its timer's look at it once
+    // the test has moved it.
+    void SetHlsClock(DueTimer::Clock clock);
+    void HlsClockMoved();
 
 private:
     struct Publish {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "proto/HlsSession.h"
@@ -38,12 +39,15 @@ SlotServer::SlotServer(Kind kind, int port, const std::string& bindAddress,
       m_farewell(farewell)
 {
     m_server.setBindAddress(bindAddress);
+    if (kind == HLS)
+        m_retireTimer = std::make_unique<DueTimer>([this] { FreeEnded(); });
 }
 
 SlotServer::~SlotServer()
 {
     // No player is waited for, and the loop ends before the sessions go: no handler reads a
-    // session being deleted.
+    // session being deleted. The timer frees nothing any more once it has gone.
+    m_retireTimer.reset();
     EndFarewells();
     m_server.shutdown();
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
@@ -103,12 +107,10 @@ int32_t SlotServer::Create(const std::string& name, const void* header, int32_t 
         for (const std::string& prefix : kRtspPrefixes)
             names.push_back(prefix + name);
     }
-    // An ended point of the same name makes way for the new one, as do those whose segments
-    // are no longer served; with no slot free, the ended points go too.
-    const auto now = std::chrono::steady_clock::now();
+    // An ended point of the same name makes way for the new one; with no slot free, the ended
+    // points go too.
     FreeRetired([&](int32_t slot) {
-        return m_retiredUntil[static_cast<std::size_t>(slot)] <= now ||
-               m_names[static_cast<std::size_t>(slot)].front() == names.front();
+        return m_names[static_cast<std::size_t>(slot)].front() == names.front();
     });
     int32_t result = CreateIn(names, name, header, headerLength);
     if (result == PEL_ERR_NO_FREE_SLOT) {
@@ -127,6 +129,34 @@ void SlotServer::FreeRetired(Pred pred)
         if (m_retired[static_cast<std::size_t>(slot)] && pred(slot))
             Free(slot, *entry);
     }
+}
+
+void SlotServer::FreeEnded()
+{
+    const DueTimer::TimePoint now = m_retireTimer->Now();
+    std::optional<DueTimer::TimePoint> next;
+    FreeRetired([&](int32_t slot) {
+        const DueTimer::TimePoint until = m_retiredUntil[static_cast<std::size_t>(slot)];
+        if (until <= now)
+            return true;
+        if (!next || until < *next)
+            next = until;
+        return false;
+    });
+    if (next)
+        m_retireTimer->CallAt(*next);
+}
+
+void SlotServer::SetClock(DueTimer::Clock clock)
+{
+    if (m_retireTimer)
+        m_retireTimer->SetClock(std::move(clock));
+}
+
+void SlotServer::ClockMoved()
+{
+    if (m_retireTimer)
+        m_retireTimer->ClockMoved();
 }
 
 int32_t SlotServer::CreateIn(const std::vector<std::string>& names, const std::string& name,
@@ -255,8 +285,10 @@ PelError SlotServer::Retire(int32_t slot, PublishSlot& entry)
     entry.state = PUBLISH_SLOT_STOPPED;
     const auto served = std::chrono::milliseconds(
         static_cast<HlsSession&>(*entry.session).ServedAfterEndMs());
+    const DueTimer::TimePoint until = m_retireTimer->Now() + served;
     m_retired[static_cast<std::size_t>(slot)] = true;
-    m_retiredUntil[static_cast<std::size_t>(slot)] = std::chrono::steady_clock::now() + served;
+    m_retiredUntil[static_cast<std::size_t>(slot)] = until;
+    m_retireTimer->CallAt(until);
     return PEL_OK;
 }
 

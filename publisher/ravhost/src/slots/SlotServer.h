@@ -20,6 +20,7 @@
 #include "Pelliton.h"
 #include "net/RVH_TcpServer.h"
 #include "publish/PublishSlotTable.h"
+#include "slots/DueTimer.h"
 
 namespace ravhost {
 
@@ -50,11 +51,15 @@ public:
     PelError StartPublish(int32_t slot);
     PelError StopPublish(int32_t slot);
     PelError Input(int32_t slot, const uint8_t* data, int32_t length);
-    // RTSP: the point goes at once. HLS: it ends and stays served, under its name, as long as
-    // the segments of its ended playlist are, unless a new point takes its name or its slot.
+    // RTSP: the point goes at once. HLS: it ends and stays served, under its name, for the time
+    // it promised its players (twice its playlist's length), then goes on the server's timer; a
+    // new point of its name, or one that finds no free slot, takes its place earlier.
     PelError Destroy(int32_t slot);
     // PLAY requests that the RTSP point of that stream name has answered (0 for HLS).
     int PlayRequests(const std::string& name);
+    // HLS, for tests: the clock of the ended points' time, and the timer's look at it once moved.
+    void SetClock(DueTimer::Clock clock);
+    void ClockMoved();
 
 private:
     template <typename Call>
@@ -69,6 +74,8 @@ private:
     // Frees every retired slot that `pred` picks, each under its slot lock.
     template <typename Pred>
     void FreeRetired(Pred pred);
+    // On the timer: frees the ended points whose time is over, and asks for the next one's.
+    void FreeEnded();
     // A stop ends the players (below).
     PelError Move(int32_t slot, int state);
     // Registers the slot's names; on failure none stays registered.
@@ -92,7 +99,9 @@ private:
     std::array<std::vector<std::string>, PEL_MAX_PUBLISH_SLOTS> m_names;  // under the slot lock
     // HLS points destroyed and still served, and until when; under the slot lock.
     std::array<bool, PEL_MAX_PUBLISH_SLOTS> m_retired{};
-    std::array<std::chrono::steady_clock::time_point, PEL_MAX_PUBLISH_SLOTS> m_retiredUntil{};
+    std::array<DueTimer::TimePoint, PEL_MAX_PUBLISH_SLOTS> m_retiredUntil{};
+    // HLS: frees the ended points once their time is over.
+    std::unique_ptr<DueTimer> m_retireTimer;
 };
 
 }  // namespace ravhost
