@@ -1,5 +1,6 @@
 #include "LibavLogLines.h"
 
+#include <cstdio>
 #include <string>
 
 extern "C" {
@@ -18,6 +19,15 @@ void WriteDefault(int level, const char* format, ...)
     av_log_default_callback(nullptr, level, format, arguments);
     va_end(arguments);
 }
+
+// Each pulled stream logs through contexts of its own: the same complaint of two cameras is two
+// lines, so one camera's repeats never hold back another's.
+std::string KeyOf(const void* context, const char* format)
+{
+    char source[32];
+    std::snprintf(source, sizeof source, "%p ", context);
+    return source + std::string(format);
+}
 }  // namespace
 
 void WriteLibavLine(void* context, int level, const char* format, va_list arguments)
@@ -28,7 +38,7 @@ void WriteLibavLine(void* context, int level, const char* format, va_list argume
     if (level > av_log_get_level() || format == nullptr)
         return;
     long heldBack = 0;
-    if (!vrt::RepeatedLines::Process().Pass(format, heldBack))
+    if (!vrt::RepeatedLines::Process().Pass(KeyOf(context, format), heldBack))
         return;
     if (heldBack == 0) {
         av_log_default_callback(context, level, format, arguments);

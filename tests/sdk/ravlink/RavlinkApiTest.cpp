@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/version.h>
 }
 
 #include "LibavLogLines.h"
@@ -140,6 +143,37 @@ TEST(LibavLogLines, RoutineAndRepeatedLinesOfFfmpegStayOutOfTheLog)
     av_log_set_callback(&av_log_default_callback);
     EXPECT_EQ(log.find("Opening"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), vrt::RepeatedLines::kBurst) << log;
+}
+
+// Sixteen pulled cameras that say the same: each camera's lines are held back on their own.
+TEST(LibavLogLines, OneSourcesRepeatsHoldBackNoOtherSources)
+{
+    constexpr int kCameras = 16;
+    AVClass camera{};
+    camera.class_name = "camera";
+    camera.item_name = &av_default_item_name;
+    camera.version = LIBAVUTIL_VERSION_INT;
+    struct Context {
+        const AVClass* logClass;
+    };
+    std::vector<Context> cameras(kCameras, Context{&camera});
+    InstallLibavLogLines();
+    ProcessOutputCapture output;
+    for (int round = 0; round < 10; ++round) {
+        for (Context& each : cameras)
+            av_log(&each, AV_LOG_WARNING, "no picture for %d ms\n", round);
+    }
+    const std::string log = output.Finish();
+    av_log_set_callback(&av_log_default_callback);
+    for (Context& each : cameras) {
+        char prefix[64];
+        std::snprintf(prefix, sizeof prefix, "[camera @ %p]", static_cast<void*>(&each));
+        long lines = 0;
+        for (std::size_t at = log.find(prefix); at != std::string::npos;
+             at = log.find(prefix, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, vrt::RepeatedLines::kBurst) << prefix << "\n" << log;
+    }
 }
 
 TEST(ResultMapping, LibraryResultsBecomeRvlErrors)

@@ -1,8 +1,9 @@
 // Keeps a log from growing with a fault that repeats: a line is written the first few times
 // (lines of one kind at start-up, one for each server or thread), then at most once an interval,
 // with the count of those held back since. Lines are told apart
-// by their key, the format they are printed from, so the same complaint with other numbers (a
-// time stamp, a connection) counts as a repeat. Every writer of the suite's logs (the server's
+// by their key, the format they are printed from (for FFmpeg's lines, with the context that
+// prints them), so the same complaint with other numbers (a time stamp, a connection) counts as a
+// repeat. Every writer of the suite's logs (the server's
 // lines, the plug-ins' logging, FFmpeg's lines) passes its lines through the process's one gate.
 // Thread-safe.
 #pragma once
