@@ -156,7 +156,10 @@ TEST_F(GorvikSessionTest, EndMessageSaysWhyTheSessionEnded)
         for (int i = 0; i < c.byes; ++i)
             ASSERT_TRUE(server.SendInterleaved(2 * i + 1, testpackets::RtcpBye(ssrcs[i])));
         if (c.cut) {
-            std::this_thread::sleep_for(100ms);  // the BYE before the cut is read first
+            // The BYE is read before the cut: a sound packet sent after it on the same connection
+            // has been handed on.
+            ASSERT_TRUE(server.SendInterleaved(2, testpackets::RtpPacket(8, 2, 0xBB)));
+            ASSERT_TRUE(s->WaitForMedia(3, 3s));
             relay.Cut();
         }
         EXPECT_TRUE(s->WaitForMessage(3s));
