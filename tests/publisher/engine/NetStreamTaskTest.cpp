@@ -2,7 +2,7 @@
 // ffmpeg, and its AAC sound announced in capitals published with it; a camera's HTTP transport
 // stream published again over each protocol, through restarts of its clock, and over https only
 // under a trusted certificate; finished and live HLS playlists played at their pace; the reports of
-// a network task whose stream cannot be pulled or stalls.
+// a network task whose stream cannot be pulled, stalls or is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,8 +170,8 @@ TEST_F(NetStreamTaskTest, CameraSoundAnnouncedInCapitalsIsPublished)
 }
 
 // An HTTP source hands a media header naming its transport stream, never a description: each
-// protocol publishes it, a player decodes it, and the camera's going is reported as the source's
-// end.
+// protocol publishes it, a player decodes it, and the camera's going in the middle of its stream
+// is reported as the source lost, not as its end.
 TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
 {
     for (const int type : {mediaprobe::RVH_PUBLISH_RTSP, mediaprobe::RVH_PUBLISH_HLS,
@@ -184,7 +184,8 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
         EXPECT_EQ(task.events->Events().front(), "det:0") << type;
         EXPECT_EQ(PullFrames(type, 1, task.name, 25).size(), 25U) << type;
         camera.Stop();
-        ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
+        ASSERT_TRUE(task.events->WaitFor("det:23")) << type << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->Has("det:20")) << type << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << type;
         EXPECT_FALSE(task.events->Has("det:67")) << type << ": " << task.events->Text();
     }
@@ -350,6 +351,65 @@ TEST_F(NetStreamTaskTest, StreamThatEndsSaysTheSourceEnded)
     EXPECT_TRUE(task.End()) << task.events->Text();
     EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
     EXPECT_FALSE(task.events->Has("det:19")) << task.events->Text();
+}
+
+// A camera lost while it publishes is told as lost, never as an end: one that hangs with its
+// connection open (stopped, or its link cut) or an HTTP camera that stops sending in the middle of
+// its stream, after the 5 s of silence the player also allows; one whose connection closes under
+// it, at once.
+TEST_F(NetStreamTaskTest, CameraLostWhilePublishingIsToldAsLost)
+{
+    using std::chrono::steady_clock;
+    enum class Loss { Hangs, Killed, StopsSending };
+    const struct {
+        const char* what;
+        Loss loss;
+        const char* code;
+    } cases[] = {
+        {"RTSP camera that hangs", Loss::Hangs, "det:24"},
+        {"RTSP camera that is killed", Loss::Killed, "det:23"},
+        {"HTTP camera that stops sending", Loss::StopsSending, "det:24"},
+    };
+    std::ifstream in(testenv::Fixture("publish/camera_12s.ts"), std::ios::binary);
+    const std::string camera12s((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+    ASSERT_FALSE(camera12s.empty());
+    for (const auto& c : cases) {
+        std::optional<testpeer::GstRtspPeerProcess> peer;
+        std::optional<testhttp::TestHttpServer> server;
+        std::string url;
+        if (c.loss == Loss::StopsSending) {
+            // Paced as the camera sends it, and silent after its sixth second.
+            testhttp::TestHttpServer::Options options;
+            options.files["/cam.ts"] = camera12s;
+            options.chunkPause = std::chrono::milliseconds(
+                static_cast<int>(12000.0 * 1316.0 / static_cast<double>(camera12s.size())));
+            options.cutBodyAt = camera12s.size() / 2;
+            options.holdAtCut = true;
+            server.emplace(options);
+            url = server->Url("/cam.ts");
+        } else {
+            peer.emplace(std::vector<std::string>{"--seconds", "600", "--live", "1"});
+            ASSERT_GT(peer->Port(), 0) << c.what;
+            url = peer->Url();
+        }
+        NetTask task(url, mediaprobe::RVH_PUBLISH_RTSP);
+        ASSERT_TRUE(task.started) << c.what;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << c.what << ": " << task.events->Text();
+        ASSERT_FALSE(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 1).empty()) << c.what;
+        const auto lost = steady_clock::now();
+        if (c.loss == Loss::Hangs)
+            peer->Hang();
+        if (c.loss == Loss::Killed)
+            peer->Kill();
+        ASSERT_TRUE(task.events->WaitFor(c.code)) << c.what << ": " << task.events->Text();
+        const double toldAfter = Seconds(steady_clock::now() - lost);
+        ASSERT_TRUE(task.events->WaitFor("state:1")) << c.what << ": " << task.events->Text();
+        if (c.loss == Loss::Hangs)
+            EXPECT_GT(toldAfter, 4.5) << c.what << ": a live camera's stall is not a loss";
+        EXPECT_FALSE(task.events->Has("det:20")) << c.what << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << c.what;
+    }
 }
 
 // A source that offers audio alone: there is no row for it, the task fails and never reports

@@ -395,7 +395,7 @@ TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
     int32_t id = -1;
     ASSERT_NO_FATAL_FAILURE(OpenLive(server, recorder, &id));
     server.Stop();
-    // Well before the 30-second silence limit: the failed reload of the playlist ends it.
+    // The failed reload of the playlist ends it.
     EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
     RVL_Destroy(id);
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -31,6 +32,9 @@ public:
     void CancelOpen();
     // False when there is no session or it cannot be closed. The task's thread.
     bool Close();
+    // Whether the stream that was lost (message 2) went silent with its connection still open, as
+    // a camera that hangs or whose link was cut; false when its connection closed. Any thread.
+    bool FellSilent() const;
 
     // Whether the stream client takes the URL's scheme.
     static bool IsPullUrl(const QString& url);
@@ -55,4 +59,5 @@ private:
     // The stream client's result of the last open; written by Open only, read after it on the
     // same thread.
     int32_t m_openResult = 0;
+    std::atomic<bool> m_fellSilent{false};
 };
