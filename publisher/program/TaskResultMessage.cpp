@@ -27,6 +27,8 @@ constexpr ResultText kResultTexts[] = {
     {kDetSourceSilent, false, "IDS_RVH_PUB_D_SOURCE_SILENT",
      "Net Stream Disconnect! The source has sent nothing for 5 seconds"},
     {kDetNoAnswer, false, "IDS_RVH_PUB_D_NO_ANSWER", "The source did not answer"},
+    {kDetLoginRefused, false, "IDS_NetStream_AuthInfoError", "Auth Info Error"},
+    {kDetNotAStream, false, "IDS_RVH_PUB_D_NOT_A_STREAM", "The source's answer is not a stream"},
     {kDetCertificateRefused, false, "IDS_RVH_PUB_D_CERTIFICATE_REFUSED",
      "The source's certificate was refused: it is not trusted or names another host"},
     {35, false, "IDS_RVH_PUB_D_DESKTOP_INVALID", "Desktop Invalid"},

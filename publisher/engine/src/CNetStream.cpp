@@ -78,14 +78,9 @@ bool CNetStream::Open(const QString& url)
     return false;
 }
 
-bool CNetStream::OpenTimedOut() const
+int32_t CNetStream::OpenResult() const
 {
-    return m_openResult == RVL_ERR_TIMEOUT;
-}
-
-bool CNetStream::OpenRefusedCertificate() const
-{
-    return m_openResult == RVL_ERR_CERTIFICATE;
+    return m_openResult;
 }
 
 void CNetStream::CancelOpen()

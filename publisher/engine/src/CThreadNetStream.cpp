@@ -1,5 +1,6 @@
 #include "engine/CThreadNetStream.h"
 
+#include "Ravlink.h"
 #include "RvlStream.h"
 #include "engine/CPublisher.h"
 #include "probe/PublishCapability.h"
@@ -9,14 +10,22 @@ namespace {
 constexpr int kPassMs = 100;
 constexpr int kDetCannotPull = 19;
 
-// The result code of an open that failed.
+// The result code of an open that failed: what the stream client knows of the reason, else that
+// the URL could not be pulled.
 int OpenFailureCode(const CNetStream& stream)
 {
-    if (stream.OpenTimedOut())
-        return kDetNoAnswer;
-    if (stream.OpenRefusedCertificate())
-        return kDetCertificateRefused;
-    return kDetCannotPull;
+    switch (stream.OpenResult()) {
+        case RVL_ERR_TIMEOUT:
+            return kDetNoAnswer;
+        case RVL_ERR_CERTIFICATE:
+            return kDetCertificateRefused;
+        case RVL_ERR_AUTHENTICATION:
+            return kDetLoginRefused;
+        case RVL_ERR_NOT_A_STREAM:
+            return kDetNotAStream;
+        default:
+            return kDetCannotPull;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ enum RvlError : int32_t {
     RVL_ERR_NOT_FOUND = static_cast<int32_t>(0x80000009u),    // no such host or stream
     // an https server whose certificate is not trusted or names another host
     RVL_ERR_CERTIFICATE = static_cast<int32_t>(0x8000000Au),
+    // the server answered, but with bytes that are no stream it knows
+    RVL_ERR_NOT_A_STREAM = static_cast<int32_t>(0x8000000Bu),
     RVL_ERR_PLUGIN_LOAD = static_cast<int32_t>(0x80000010u),
 };
 

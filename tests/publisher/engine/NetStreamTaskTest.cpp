@@ -433,12 +433,24 @@ TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
 }
 
 // Code 19 for a source that cannot be pulled, 21 for one that takes the connection and never
-// answers.
+// answers, 25 for a camera that refuses the user name or password of the URL (RTSP and HTTP), 26
+// for an HTTP source that answers with something that is no stream.
 TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
 {
     CNetStream::SetOpenTimeout(2000);
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
+    testpeer::GstRtspPeerProcess camera(
+        {"--seconds", "3", "--user", "admin", "--password", "pa55"});
+    ASSERT_GT(camera.Port(), 0);
+    testhttp::TestHttpServer::Options protectedOptions;
+    protectedOptions.files["/cam.ts"] = "0";
+    protectedOptions.basicAuth = "admin:pa55";
+    testhttp::TestHttpServer protectedCamera(protectedOptions);
+    testhttp::TestHttpServer::Options pageOptions;
+    pageOptions.files["/cam"] = "<html><body>Camera settings</body></html>\n";
+    testhttp::TestHttpServer webPage(pageOptions);
+    const std::string wrongLogin = "admin:wrong@";
     struct Case {
         std::string url;
         std::string code;
@@ -448,6 +460,10 @@ TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
         {silent.Url("rtsp", "stalled"), "det:21"},
         // Only the stream client's own schemes are opened.
         {"file:///etc/hostname", "det:19"},
+        {camera.Url("admin:wrong"), "det:25"},
+        {protectedCamera.Url("/cam.ts").insert(std::string("http://").size(), wrongLogin),
+         "det:25"},
+        {webPage.Url("/cam"), "det:26"},
     };
     for (const Case& c : cases) {
         NetTask task(c.url, mediaprobe::RVH_PUBLISH_RTSP);

@@ -44,6 +44,7 @@
 #include "Sendaro.h"
 #include "SkinMergeButton.h"
 #include "TestEnv.h"
+#include "TestHttpServer.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
 #include "api/RavhostServer.h"
@@ -242,6 +243,8 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
         {21, "Failed", "The source did not answer"},
         {23, "Failed", "Net Stream Disconnect!"},
         {24, "Failed", "Net Stream Disconnect! The source has sent nothing for 5 seconds"},
+        {25, "Failed", "Auth Info Error"},
+        {26, "Failed", "The source's answer is not a stream"},
         {35, "Failed", "Desktop Invalid"},
         {67, "Failed", "Error"},
         {69, "Failed", "The recording is encrypted: the publisher has no key to decrypt it"},
@@ -419,6 +422,36 @@ TEST_F(SendaroWindowTest, HungCameraIsToldLostWithinSixSeconds)
     EXPECT_GT(told, 4.5);
     EXPECT_LT(told, 6.0);
     EXPECT_FALSE(boxes.Seen().join('|').contains("ended")) << boxes.Seen().join('|').toStdString();
+}
+
+// A camera added with a wrong password, and an address that answers with a web page, each fail
+// their row with what went wrong, not with a bad URL.
+TEST_F(SendaroWindowTest, RefusedLoginAndAnswerThatIsNoStreamAreToldAsSuch)
+{
+    testpeer::GstRtspPeerProcess camera(
+        {"--seconds", "30", "--user", "admin", "--password", "pa55"});
+    ASSERT_GT(camera.Port(), 0);
+    testhttp::TestHttpServer::Options pageOptions;
+    pageOptions.files["/cam"] = "<html><body>Camera settings</body></html>\n";
+    testhttp::TestHttpServer webPage(pageOptions);
+    const struct {
+        std::string source;
+        QString text;
+    } cases[] = {
+        {camera.Url("admin:wrong"), "Failed\nAuth Info Error\n"},
+        {webPage.Url("/cam"), "Failed\nThe source's answer is not a stream\n"},
+    };
+    for (const auto& c : cases) {
+        AddStreamFromMenu(c.source);
+        ASSERT_EQ(Rows(), 1) << c.source;
+        BoxAnswerer boxes(true);
+        ASSERT_TRUE(WaitForState(0, "Failed")) << c.source;
+        ASSERT_TRUE(WaitForBox(boxes, c.text)) << boxes.Seen().join('|').toStdString();
+        EXPECT_EQ(boxes.Seen(), QStringList{c.text});
+        PressRow(0);
+        QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
+        ASSERT_EQ(Rows(), 0) << c.source;
+    }
 }
 
 // Closing the window while GStreamer plays a pulled stream over RTSP/TCP and RTSP/UDP: each
@@ -721,9 +754,10 @@ TEST_F(SendaroWindowTest, ChineseTableTranslatesTheTaskTexts)
     EXPECT_TRUE(chinese(Area()->CellText(0, WidgetDataArea::COL_STATE)));
     Area()->OnUpdateTable(STTASKINFO{mediaprobe::PUBLISH_FAIL, 1000, false});
     EXPECT_TRUE(chinese(Area()->PlayButton(0)->toolTip()));
-    for (const int code : {2, kDetSourceEnded, kDetSourceLost, kDetSourceSilent, kDetNoAnswer,
-                           kDetCertificateRefused, kDetCaptureLost, kDetCaptureNotEncoded,
-                           kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
+    for (const int code :
+         {2, kDetSourceEnded, kDetSourceLost, kDetSourceSilent, kDetLoginRefused, kDetNotAStream,
+          kDetNoAnswer, kDetCertificateRefused, kDetCaptureLost, kDetCaptureNotEncoded,
+          kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
         BoxAnswerer boxes(true);
         window->OnDetRet(code);
         boxes.Poll();

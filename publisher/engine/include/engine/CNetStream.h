@@ -23,10 +23,8 @@ public:
     // Only the stream client's own schemes are opened; false when the stream cannot be opened or
     // the open was cancelled. Blocks until then, at most the open time-out; the task's thread.
     bool Open(const QString& url);
-    // Whether the last failed open was given up because the source did not answer in time.
-    bool OpenTimedOut() const;
-    // Whether the last failed open was refused for the https source's certificate.
-    bool OpenRefusedCertificate() const;
+    // The stream client's result of the last open: 0 or why it failed (an RvlError).
+    int32_t OpenResult() const;
     // An open in progress fails at once, and no later one starts; never waits for the network,
     // any thread.
     void CancelOpen();

@@ -34,6 +34,10 @@ constexpr int kDetSourceSilent = 24;
 constexpr int kDetNoAnswer = 21;
 // An https source whose certificate is not trusted or is made out to another name.
 constexpr int kDetCertificateRefused = 22;
+// A source that refused the user name and password of its URL.
+constexpr int kDetLoginRefused = 25;
+// A source that answered with bytes that are no stream.
+constexpr int kDetNotAStream = 26;
 // A local file the probe accepts but whose stream the transform cannot start from.
 constexpr int kDetNoTransform = 68;
 // A local recording encrypted with a user key: without the key its players would get noise.
