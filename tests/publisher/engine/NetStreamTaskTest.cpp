@@ -191,6 +191,45 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
     }
 }
 
+// A camera whose sound encoder writes headers that claim seven channels over 60 frames of stereo:
+// republished, its sound stays announced as the stereo it is, and a player decodes every frame
+// without an error, on RTMP (which announces the sound's layout in the stream) and on RTSP.
+TEST_F(NetStreamTaskTest, HeadersThatClaimAnotherLayoutThanTheirFramesAnnounceNoChange)
+{
+    for (const int type : {mediaprobe::RVH_PUBLISH_RTMP, mediaprobe::RVH_PUBLISH_RTSP}) {
+        PacedTsServer camera(testenv::Fixture("sound_stereo_claims_seven.ts"), 10.0);
+        NetTask task(camera.Url(), type);
+        ASSERT_TRUE(task.started) << type;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << type << ": " << task.events->Text();
+        const std::string options =
+            type == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp " : "";
+        // The player plays the sound until the source ends, a line for each frame it decoded and
+        // one for each error; it asks again while the point has no sound yet.
+        const std::string command = "timeout 60 ffmpeg -v error -nostdin " + options + "-i '" +
+                                    PullUrl(type, 1, task.name) + "' -map 0:a -f framecrc - 2>&1";
+        auto player = std::async(std::launch::async, [command] {
+            const auto started = std::chrono::steady_clock::now();
+            std::string output;
+            while (output.find("\n0,") == std::string::npos &&
+                   std::chrono::steady_clock::now() - started < kPlayerBound)
+                output = testnet::RunCommand(command);
+            return output;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return Ready(player); }, std::chrono::seconds(120))) << type;
+        const std::string played = player.get();
+        std::size_t frames = 0;
+        for (std::size_t at = played.find("\n0,"); at != std::string::npos;
+             at = played.find("\n0,", at + 1))
+            ++frames;
+        // The source's frames from the player's start (at most two seconds late) to its end.
+        EXPECT_GT(frames, 250U) << type;
+        EXPECT_EQ(played.find("channel element"), std::string::npos) << type << ": " << played;
+        EXPECT_EQ(played.find("Invalid data"), std::string::npos) << type << ": " << played;
+        ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << type;
+    }
+}
+
 // An https camera is pulled only when it proves the address in its URL with a certificate the
 // machine trusts; a self-signed one that nobody listed, or one made out to another name, is refused
 // and the task says the certificate was.
