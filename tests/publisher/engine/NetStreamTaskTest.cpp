@@ -23,6 +23,7 @@
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
+#include "HlsMedia.h"
 #include "HttpsCamera.h"
 #include "RunCommand.h"
 #include "ScriptedRtspServer.h"
@@ -393,13 +394,13 @@ TEST_F(NetStreamTaskTest, StreamThatEndsSaysTheSourceEnded)
 }
 
 // A camera lost while it publishes is told as lost, never as an end: one that hangs with its
-// connection open (stopped, or its link cut) or an HTTP camera that stops sending in the middle of
-// its stream, after the 5 s of silence the player also allows; one whose connection closes under
-// it, at once.
+// connection open (stopped, or its link cut), an HTTP camera that stops sending in the middle of
+// its stream, or a live playlist that stops growing, after the 5 s of silence the player also
+// allows (past the media a playlist gave ahead); one whose connection closes under it, at once.
 TEST_F(NetStreamTaskTest, CameraLostWhilePublishingIsToldAsLost)
 {
     using std::chrono::steady_clock;
-    enum class Loss { Hangs, Killed, StopsSending };
+    enum class Loss { Hangs, Killed, StopsSending, StopsGrowing };
     const struct {
         const char* what;
         Loss loss;
@@ -408,6 +409,7 @@ TEST_F(NetStreamTaskTest, CameraLostWhilePublishingIsToldAsLost)
         {"RTSP camera that hangs", Loss::Hangs, "det:24"},
         {"RTSP camera that is killed", Loss::Killed, "det:23"},
         {"HTTP camera that stops sending", Loss::StopsSending, "det:24"},
+        {"HLS camera whose playlist stops growing", Loss::StopsGrowing, "det:24"},
     };
     std::ifstream in(testenv::Fixture("publish/camera_12s.ts"), std::ios::binary);
     const std::string camera12s((std::istreambuf_iterator<char>(in)),
@@ -427,6 +429,12 @@ TEST_F(NetStreamTaskTest, CameraLostWhilePublishingIsToldAsLost)
             options.holdAtCut = true;
             server.emplace(options);
             url = server->Url("/cam.ts");
+        } else if (c.loss == Loss::StopsGrowing) {
+            testhttp::TestHttpServer::Options options;
+            options.files = testhttp::HlsMedia::Get().files;
+            options.files["/live.m3u8"] = testhttp::HlsMedia::Get().livePlaylist;
+            server.emplace(options);
+            url = server->Url("/live.m3u8");
         } else {
             peer.emplace(std::vector<std::string>{"--seconds", "600", "--live", "1"});
             ASSERT_GT(peer->Port(), 0) << c.what;
