@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstring>
 
 #include "Ravlink.h"
 
@@ -42,6 +43,7 @@ void CNetStream::SetOpenTimeout(int ms)
 bool CNetStream::Open(const QString& url)
 {
     m_openResult = RVL_OK;
+    m_fellSilent = false;
     if (!IsPullUrl(url))
         return false;
     // The stream client takes UTF-8.
@@ -76,14 +78,9 @@ bool CNetStream::Open(const QString& url)
     return false;
 }
 
-bool CNetStream::OpenTimedOut() const
+int32_t CNetStream::OpenResult() const
 {
-    return m_openResult == RVL_ERR_TIMEOUT;
-}
-
-bool CNetStream::OpenRefusedCertificate() const
-{
-    return m_openResult == RVL_ERR_CERTIFICATE;
+    return m_openResult;
 }
 
 void CNetStream::CancelOpen()
@@ -121,9 +118,18 @@ void CNetStream::OnData(int32_t id, int32_t dataType, void* data, int32_t length
         self->m_callback(id, dataType, data, length, self->m_user);
 }
 
-void CNetStream::OnMessage(int32_t, int32_t msgType, char*, int32_t, void* user)
+void CNetStream::OnMessage(int32_t, int32_t msgType, char* text, int32_t, void* user)
 {
     auto* self = static_cast<CNetStream*>(user);
-    if (self != nullptr)
-        emit self->SigNetStreamMsg(msgType);
+    if (self == nullptr)
+        return;
+    // Known before the message is: a receiver asks why at once.
+    if (msgType == STREAM_CLOSE)
+        self->m_fellSilent = text != nullptr && std::strcmp(text, RVL_LOST_SILENT) == 0;
+    emit self->SigNetStreamMsg(msgType);
+}
+
+bool CNetStream::FellSilent() const
+{
+    return m_fellSilent;
 }

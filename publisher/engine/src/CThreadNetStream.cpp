@@ -1,5 +1,6 @@
 #include "engine/CThreadNetStream.h"
 
+#include "Ravlink.h"
 #include "RvlStream.h"
 #include "engine/CPublisher.h"
 #include "probe/PublishCapability.h"
@@ -9,14 +10,22 @@ namespace {
 constexpr int kPassMs = 100;
 constexpr int kDetCannotPull = 19;
 
-// The result code of an open that failed.
+// The result code of an open that failed: what the stream client knows of the reason, else that
+// the URL could not be pulled.
 int OpenFailureCode(const CNetStream& stream)
 {
-    if (stream.OpenTimedOut())
-        return kDetNoAnswer;
-    if (stream.OpenRefusedCertificate())
-        return kDetCertificateRefused;
-    return kDetCannotPull;
+    switch (stream.OpenResult()) {
+        case RVL_ERR_TIMEOUT:
+            return kDetNoAnswer;
+        case RVL_ERR_CERTIFICATE:
+            return kDetCertificateRefused;
+        case RVL_ERR_AUTHENTICATION:
+            return kDetLoginRefused;
+        case RVL_ERR_NOT_A_STREAM:
+            return kDetNotAStream;
+        default:
+            return kDetCannotPull;
+    }
 }
 
 }  // namespace
@@ -70,9 +79,13 @@ void CThreadNetStream::OnNetMsg(int type)
         }
         return;
     }
-    if (type == RVL_MSG_STREAM_END || type == STREAM_CLOSE) {
-        playOutDue = pacedByStamps && type == RVL_MSG_STREAM_END;
-        sourceEnded = true;
+    if (type == RVL_MSG_STREAM_END) {
+        playOutDue = pacedByStamps.load();
+        sourceGone = kDetSourceEnded;
+    } else if (type == STREAM_CLOSE) {
+        // A lost camera is no end: the user is told it is gone and why.
+        playOutDue = false;
+        sourceGone = netStream->FellSilent() ? kDetSourceSilent : kDetSourceLost;
     }
 }
 
@@ -154,20 +167,20 @@ void CThreadNetStream::run()
         emit SigDetRet(OpenFailureCode(*netStream));
         Report(mediaprobe::PUBLISH_FAIL);
     }
-    bool endDue = false;
+    int goneDue = 0;
     while (NextPass(kPassMs) != TaskControl::Command::End) {
         ReportPublishingWhen(publisherOk && connected && formatAccepted);
-        if (connected && sourceEnded) {
+        if (connected && sourceGone != 0) {
             connected = false;
             feeding = false;
             netStream->Close();
-            endDue = true;
+            goneDue = sourceGone;
         }
         // A paced source read to its end still holds seconds of pictures in the transform: its
         // players get them, at their pace, before they are ended.
-        if (endDue && (!playOutDue || PlayedOut())) {
-            endDue = false;
-            FailWithSourceGone(kDetSourceEnded);
+        if (goneDue != 0 && (!playOutDue || PlayedOut())) {
+            FailWithSourceGone(goneDue);
+            goneDue = 0;
         }
         StopFailedPublisher();
     }

@@ -23,6 +23,8 @@ enum RvlError : int32_t {
     RVL_ERR_NOT_FOUND = static_cast<int32_t>(0x80000009u),    // no such host or stream
     // an https server whose certificate is not trusted or names another host
     RVL_ERR_CERTIFICATE = static_cast<int32_t>(0x8000000Au),
+    // the server answered, but with bytes that are no stream it knows
+    RVL_ERR_NOT_A_STREAM = static_cast<int32_t>(0x8000000Bu),
     RVL_ERR_PLUGIN_LOAD = static_cast<int32_t>(0x80000010u),
 };
 
@@ -39,7 +41,10 @@ int32_t RVL_SetTimeout(int32_t id, int32_t timeoutMs);
 int32_t RVL_SetTransmitMode(int32_t id, int32_t mode, int32_t port);
 
 // Messages 1 (the stream ended), 2 (the session was lost) and 3 (data that comes ahead of its time,
-// before the first data); may be set before or after RVL_Open.
+// before the first data); may be set before or after RVL_Open. Message 2 whose text is
+// RVL_LOST_SILENT: the source sent nothing for the silence limit (5 s), its connection still open.
+#define RVL_LOST_SILENT "no data received"
+
 int32_t RVL_SetMsgCallBack(int32_t id, RvlMsgCallback callback, void* user);
 
 // Connects and starts the stream; blocks until it is open or has failed. 0 or an RvlError.

@@ -27,6 +27,8 @@ int32_t RvlErrorFromAv(int avError, bool timedOut)
             return RVL_ERR_REFUSED;
         case AVERROR_HTTP_NOT_FOUND:
             return RVL_ERR_NOT_FOUND;
+        case AVERROR_INVALIDDATA:
+            return RVL_ERR_NOT_A_STREAM;
         default:
             return RVL_ERR_CONNECT;
     }

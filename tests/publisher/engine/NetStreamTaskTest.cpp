@@ -2,7 +2,7 @@
 // ffmpeg, and its AAC sound announced in capitals published with it; a camera's HTTP transport
 // stream published again over each protocol, through restarts of its clock, and over https only
 // under a trusted certificate; finished and live HLS playlists played at their pace; the reports of
-// a network task whose stream cannot be pulled or stalls.
+// a network task whose stream cannot be pulled, stalls or is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
+#include "HlsMedia.h"
 #include "HttpsCamera.h"
 #include "RunCommand.h"
 #include "ScriptedRtspServer.h"
@@ -170,8 +171,8 @@ TEST_F(NetStreamTaskTest, CameraSoundAnnouncedInCapitalsIsPublished)
 }
 
 // An HTTP source hands a media header naming its transport stream, never a description: each
-// protocol publishes it, a player decodes it, and the camera's going is reported as the source's
-// end.
+// protocol publishes it, a player decodes it, and the camera's going in the middle of its stream
+// is reported as the source lost, not as its end.
 TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
 {
     for (const int type : {mediaprobe::RVH_PUBLISH_RTSP, mediaprobe::RVH_PUBLISH_HLS,
@@ -184,9 +185,49 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
         EXPECT_EQ(task.events->Events().front(), "det:0") << type;
         EXPECT_EQ(PullFrames(type, 1, task.name, 25).size(), 25U) << type;
         camera.Stop();
-        ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
+        ASSERT_TRUE(task.events->WaitFor("det:23")) << type << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->Has("det:20")) << type << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << type;
         EXPECT_FALSE(task.events->Has("det:67")) << type << ": " << task.events->Text();
+    }
+}
+
+// A camera whose sound encoder writes headers that claim seven channels over 60 frames of stereo:
+// republished, its sound stays announced as the stereo it is, and a player decodes every frame
+// without an error, on RTMP (which announces the sound's layout in the stream) and on RTSP.
+TEST_F(NetStreamTaskTest, HeadersThatClaimAnotherLayoutThanTheirFramesAnnounceNoChange)
+{
+    for (const int type : {mediaprobe::RVH_PUBLISH_RTMP, mediaprobe::RVH_PUBLISH_RTSP}) {
+        PacedTsServer camera(testenv::Fixture("sound_stereo_claims_seven.ts"), 10.0);
+        NetTask task(camera.Url(), type);
+        ASSERT_TRUE(task.started) << type;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << type << ": " << task.events->Text();
+        const std::string options =
+            type == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp " : "";
+        // The player plays the sound until the source ends, a line for each frame it decoded and
+        // one for each error; it asks again while the point has no sound yet.
+        const std::string command = "timeout 60 ffmpeg -v error -nostdin " + options + "-i '" +
+                                    PullUrl(type, 1, task.name) + "' -map 0:a -f framecrc - 2>&1";
+        auto player = std::async(std::launch::async, [command] {
+            const auto started = std::chrono::steady_clock::now();
+            std::string output;
+            while (output.find("\n0,") == std::string::npos &&
+                   std::chrono::steady_clock::now() - started < kPlayerBound)
+                output = testnet::RunCommand(command);
+            return output;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return Ready(player); }, std::chrono::seconds(120))) << type;
+        const std::string played = player.get();
+        std::size_t frames = 0;
+        for (std::size_t at = played.find("\n0,"); at != std::string::npos;
+             at = played.find("\n0,", at + 1))
+            ++frames;
+        // The source's frames from the player's start (at most two seconds late) to its end.
+        EXPECT_GT(frames, 250U) << type;
+        EXPECT_EQ(played.find("channel element"), std::string::npos) << type << ": " << played;
+        EXPECT_EQ(played.find("Invalid data"), std::string::npos) << type << ": " << played;
+        ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << type;
     }
 }
 
@@ -352,6 +393,72 @@ TEST_F(NetStreamTaskTest, StreamThatEndsSaysTheSourceEnded)
     EXPECT_FALSE(task.events->Has("det:19")) << task.events->Text();
 }
 
+// A camera lost while it publishes is told as lost, never as an end: one that hangs with its
+// connection open (stopped, or its link cut), an HTTP camera that stops sending in the middle of
+// its stream, or a live playlist that stops growing, after the 5 s of silence the player also
+// allows (past the media a playlist gave ahead); one whose connection closes under it, at once.
+TEST_F(NetStreamTaskTest, CameraLostWhilePublishingIsToldAsLost)
+{
+    using std::chrono::steady_clock;
+    enum class Loss { Hangs, Killed, StopsSending, StopsGrowing };
+    const struct {
+        const char* what;
+        Loss loss;
+        const char* code;
+    } cases[] = {
+        {"RTSP camera that hangs", Loss::Hangs, "det:24"},
+        {"RTSP camera that is killed", Loss::Killed, "det:23"},
+        {"HTTP camera that stops sending", Loss::StopsSending, "det:24"},
+        {"HLS camera whose playlist stops growing", Loss::StopsGrowing, "det:24"},
+    };
+    std::ifstream in(testenv::Fixture("publish/camera_12s.ts"), std::ios::binary);
+    const std::string camera12s((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+    ASSERT_FALSE(camera12s.empty());
+    for (const auto& c : cases) {
+        std::optional<testpeer::GstRtspPeerProcess> peer;
+        std::optional<testhttp::TestHttpServer> server;
+        std::string url;
+        if (c.loss == Loss::StopsSending) {
+            // Paced as the camera sends it, and silent after its sixth second.
+            testhttp::TestHttpServer::Options options;
+            options.files["/cam.ts"] = camera12s;
+            options.chunkPause = std::chrono::milliseconds(
+                static_cast<int>(12000.0 * 1316.0 / static_cast<double>(camera12s.size())));
+            options.cutBodyAt = camera12s.size() / 2;
+            options.holdAtCut = true;
+            server.emplace(options);
+            url = server->Url("/cam.ts");
+        } else if (c.loss == Loss::StopsGrowing) {
+            testhttp::TestHttpServer::Options options;
+            options.files = testhttp::HlsMedia::Get().files;
+            options.files["/live.m3u8"] = testhttp::HlsMedia::Get().livePlaylist;
+            server.emplace(options);
+            url = server->Url("/live.m3u8");
+        } else {
+            peer.emplace(std::vector<std::string>{"--seconds", "600", "--live", "1"});
+            ASSERT_GT(peer->Port(), 0) << c.what;
+            url = peer->Url();
+        }
+        NetTask task(url, mediaprobe::RVH_PUBLISH_RTSP);
+        ASSERT_TRUE(task.started) << c.what;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << c.what << ": " << task.events->Text();
+        ASSERT_FALSE(PullFrames(mediaprobe::RVH_PUBLISH_RTSP, 1, task.name, 1).empty()) << c.what;
+        const auto lost = steady_clock::now();
+        if (c.loss == Loss::Hangs)
+            peer->Hang();
+        if (c.loss == Loss::Killed)
+            peer->Kill();
+        ASSERT_TRUE(task.events->WaitFor(c.code)) << c.what << ": " << task.events->Text();
+        const double toldAfter = Seconds(steady_clock::now() - lost);
+        ASSERT_TRUE(task.events->WaitFor("state:1")) << c.what << ": " << task.events->Text();
+        if (c.loss == Loss::Hangs)
+            EXPECT_GT(toldAfter, 4.5) << c.what << ": a live camera's stall is not a loss";
+        EXPECT_FALSE(task.events->Has("det:20")) << c.what << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << c.what;
+    }
+}
+
 // A source that offers audio alone: there is no row for it, the task fails and never reports
 // publishing, whatever packets follow the description.
 TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
@@ -373,12 +480,24 @@ TEST_F(NetStreamTaskTest, AudioOnlyDescriptionIsRefused)
 }
 
 // Code 19 for a source that cannot be pulled, 21 for one that takes the connection and never
-// answers.
+// answers, 25 for a camera that refuses the user name or password of the URL (RTSP and HTTP), 26
+// for an HTTP source that answers with something that is no stream.
 TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
 {
     CNetStream::SetOpenTimeout(2000);
     SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
+    testpeer::GstRtspPeerProcess camera(
+        {"--seconds", "3", "--user", "admin", "--password", "pa55"});
+    ASSERT_GT(camera.Port(), 0);
+    testhttp::TestHttpServer::Options protectedOptions;
+    protectedOptions.files["/cam.ts"] = "0";
+    protectedOptions.basicAuth = "admin:pa55";
+    testhttp::TestHttpServer protectedCamera(protectedOptions);
+    testhttp::TestHttpServer::Options pageOptions;
+    pageOptions.files["/cam"] = "<html><body>Camera settings</body></html>\n";
+    testhttp::TestHttpServer webPage(pageOptions);
+    const std::string wrongLogin = "admin:wrong@";
     struct Case {
         std::string url;
         std::string code;
@@ -388,6 +507,10 @@ TEST_F(NetStreamTaskTest, StreamsThatCannotBePulledReportWhy)
         {silent.Url("rtsp", "stalled"), "det:21"},
         // Only the stream client's own schemes are opened.
         {"file:///etc/hostname", "det:19"},
+        {camera.Url("admin:wrong"), "det:25"},
+        {protectedCamera.Url("/cam.ts").insert(std::string("http://").size(), wrongLogin),
+         "det:25"},
+        {webPage.Url("/cam"), "det:26"},
     };
     for (const Case& c : cases) {
         NetTask task(c.url, mediaprobe::RVH_PUBLISH_RTSP);

@@ -1,7 +1,8 @@
 // The publisher's main window over the real engine: a recording added through the local-file
 // dialog is pulled by ffmpeg over the URL its row shows, paused, resumed and deleted; a camera's
 // HTTP stream added through the Add menu is published, ends, fails with its message and is
-// restarted from its row, also while its old thread reports its end; result codes and refusals as
+// restarted from its row, also while its old thread reports its end; a camera that hangs is told
+// lost; result codes and refusals as
 // messages; rows of tasks that never started; closing ends every task and the server, and a player
 // that stays silent after the end holds up neither the close nor the program's end.
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "CStreamFileDlg.h"
 #include "ChildProgram.h"
 #include "CustomMessageBox.h"
+#include "GstRtspPeerProcess.h"
 #include "ProgramTestKit.h"
 #include "QPlayButton.h"
 #include "QTableWidgetEx.h"
@@ -42,6 +44,7 @@
 #include "Sendaro.h"
 #include "SkinMergeButton.h"
 #include "TestEnv.h"
+#include "TestHttpServer.h"
 #include "WidgetCtrlArea.h"
 #include "WidgetDataArea.h"
 #include "api/RavhostServer.h"
@@ -146,6 +149,17 @@ protected:
         menu->actions().at(1)->trigger();
         menu->close();
     }
+    // The URL the only row shows once it publishes and a player decodes a picture there over
+    // RTSP, else empty.
+    std::string PlayedRowUrl()
+    {
+        if (Rows() != 1 || !WaitForState(0, "Successed"))
+            return {};
+        const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
+        return enginetest::DecodedFrames("-rtsp_transport tcp", url, 1).size() == 1U
+                   ? url
+                   : std::string();
+    }
     bool WaitForBox(BoxAnswerer& boxes, const QString& text)
     {
         return WaitUntil([&] {
@@ -227,6 +241,10 @@ TEST_F(SendaroWindowTest, ResultCodesShowTheirMessage)
         {19, "Failed", "Url Invalid"},
         {20, "Failed", "The source stream has ended"},
         {21, "Failed", "The source did not answer"},
+        {23, "Failed", "Net Stream Disconnect!"},
+        {24, "Failed", "Net Stream Disconnect! The source has sent nothing for 5 seconds"},
+        {25, "Failed", "Auth Info Error"},
+        {26, "Failed", "The source's answer is not a stream"},
         {35, "Failed", "Desktop Invalid"},
         {67, "Failed", "Error"},
         {69, "Failed", "The recording is encrypted: the publisher has no key to decrypt it"},
@@ -380,17 +398,71 @@ TEST_F(SendaroWindowTest, PulledHttpStreamThatEndsFailsWithItsReasonAndRestarts)
         [&] { return window->Tasks().TaskCount(mediaprobe::FILE_ITEM_NET_STREAM) == 0; }));
 }
 
+// An RTSP camera that hangs (stopped, its connection open and silent) while its row publishes: once
+// it has sent nothing for the 5 s the player also allows, and within 6 s, the row fails and the
+// user is told the stream was lost because the camera sent nothing, never that it ended.
+TEST_F(SendaroWindowTest, HungCameraIsToldLostWithinSixSeconds)
+{
+    testpeer::GstRtspPeerProcess camera({"--seconds", "600", "--live", "1"});
+    ASSERT_GT(camera.Port(), 0);
+    AddStreamFromMenu(camera.Url());
+    BoxAnswerer boxes(true);
+    ASSERT_FALSE(PlayedRowUrl().empty());
+
+    camera.Hang();
+    const auto hung = std::chrono::steady_clock::now();
+    const QString lost = "Failed\nNet Stream Disconnect! The source has sent nothing for 5 seconds";
+    ASSERT_TRUE(WaitUntil([&] {
+        boxes.Poll();
+        return boxes.Seen().join('|').contains(lost) &&
+               Area()->CellText(0, WidgetDataArea::COL_STATE) == "Failed";
+    })) << boxes.Seen().join('|').toStdString();
+    const double told =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - hung).count();
+    EXPECT_GT(told, 4.5);
+    EXPECT_LT(told, 6.0);
+    EXPECT_FALSE(boxes.Seen().join('|').contains("ended")) << boxes.Seen().join('|').toStdString();
+}
+
+// A camera added with a wrong password, and an address that answers with a web page, each fail
+// their row with what went wrong, not with a bad URL.
+TEST_F(SendaroWindowTest, RefusedLoginAndAnswerThatIsNoStreamAreToldAsSuch)
+{
+    testpeer::GstRtspPeerProcess camera(
+        {"--seconds", "30", "--user", "admin", "--password", "pa55"});
+    ASSERT_GT(camera.Port(), 0);
+    testhttp::TestHttpServer::Options pageOptions;
+    pageOptions.files["/cam"] = "<html><body>Camera settings</body></html>\n";
+    testhttp::TestHttpServer webPage(pageOptions);
+    const struct {
+        std::string source;
+        QString text;
+    } cases[] = {
+        {camera.Url("admin:wrong"), "Failed\nAuth Info Error\n"},
+        {webPage.Url("/cam"), "Failed\nThe source's answer is not a stream\n"},
+    };
+    for (const auto& c : cases) {
+        AddStreamFromMenu(c.source);
+        ASSERT_EQ(Rows(), 1) << c.source;
+        BoxAnswerer boxes(true);
+        ASSERT_TRUE(WaitForState(0, "Failed")) << c.source;
+        ASSERT_TRUE(WaitForBox(boxes, c.text)) << boxes.Seen().join('|').toStdString();
+        EXPECT_EQ(boxes.Seen(), QStringList{c.text});
+        PressRow(0);
+        QTest::mouseClick(window->CtrlArea()->DelButton(), Qt::LeftButton);
+        ASSERT_EQ(Rows(), 0) << c.source;
+    }
+}
+
 // Closing the window while GStreamer plays a pulled stream over RTSP/TCP and RTSP/UDP: each
 // player gets the stream's end and ends its session without an error before the server goes.
 TEST_F(SendaroWindowTest, ClosingTheWindowEndsRtspPlayersCleanly)
 {
     enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
     AddStreamFromMenu(camera.Url());
-    ASSERT_EQ(Rows(), 1);
     BoxAnswerer boxes(true);
-    ASSERT_TRUE(WaitForState(0, "Successed"));
-    const std::string url = OnLoopback(Area()->CellText(0, WidgetDataArea::COL_URL));
-    ASSERT_EQ(enginetest::DecodedFrames("-rtsp_transport tcp", url, 1).size(), 1U);
+    const std::string url = PlayedRowUrl();
+    ASSERT_FALSE(url.empty());
     enginetest::GstRtspPlayer overTcp(url, "tcp");
     enginetest::GstRtspPlayer overUdp(url, "udp");
     ASSERT_TRUE(overTcp.WaitPlaying());
@@ -683,8 +755,9 @@ TEST_F(SendaroWindowTest, ChineseTableTranslatesTheTaskTexts)
     Area()->OnUpdateTable(STTASKINFO{mediaprobe::PUBLISH_FAIL, 1000, false});
     EXPECT_TRUE(chinese(Area()->PlayButton(0)->toolTip()));
     for (const int code :
-         {2, kDetSourceEnded, kDetNoAnswer, kDetCertificateRefused, kDetCaptureLost,
-          kDetCaptureNotEncoded, kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
+         {2, kDetSourceEnded, kDetSourceLost, kDetSourceSilent, kDetLoginRefused, kDetNotAStream,
+          kDetNoAnswer, kDetCertificateRefused, kDetCaptureLost, kDetCaptureNotEncoded,
+          kDetNoTransform, kDetEncrypted, kDetFileMissing}) {
         BoxAnswerer boxes(true);
         window->OnDetRet(code);
         boxes.Poll();

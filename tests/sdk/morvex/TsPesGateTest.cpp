@@ -1,7 +1,8 @@
 // The transport stream gate before the demuxer: each stream's packets pass on in their order and
 // byte for byte, input cut anywhere gives the same result as input in one piece, input that ends
 // inside a PES packet of declared length passes on none of that packet but all of the other
-// streams, and a PES packet that never completes holds back only its own stream, for a while.
+// streams, a PES packet that never completes holds back only its own stream, for a while, and one
+// cut short by the next PES packet of its stream goes on before that one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,13 @@ std::vector<GateCase> GateCases()
         {"RestOfADeclaredPacketThatComesLater",
          {video1, sound, video2, video3, rest},
          {video1, video2, video3, sound, rest}},
+        // The sound's second packet is lost and its next PES packet begins: what came of the cut
+        // one goes on, for the demuxer to judge, before the next, which waits until it is whole.
+        {"DeclaredPacketCutShortByTheNextOfItsStream",
+         {video1, sound, video2, Packet(0x101, true, kTwoPackets, 6), video3,
+          Packet(0x101, false, 0, 7)},
+         {video1, video2, sound, video3, Packet(0x101, true, kTwoPackets, 6),
+          Packet(0x101, false, 0, 7)}},
     };
     // A sparse stream (metadata on 0x102) loses the second packet of its PES packet and sends
     // its next one only after the pictures of many seconds: the pictures go on as they come, and

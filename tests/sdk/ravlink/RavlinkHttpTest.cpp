@@ -337,23 +337,28 @@ TEST_P(RavlinkHttpOpenFailure, GivesItsCodeWithinTheBound)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RavlinkHttpOpenFailure,
-    testing::Values(OpenFailure{"ClosedPort", Serving({}),
-                                "http://127.0.0.1:CLOSED_PORT/index.m3u8", 3000, RVL_ERR_REFUSED},
-                    OpenFailure{"SilentServer", Silent(), "/index.m3u8", 600, RVL_ERR_TIMEOUT},
-                    OpenFailure{"MissingPlaylist", Serving({}), "/index.m3u8", 3000,
-                                RVL_ERR_NOT_FOUND},
-                    OpenFailure{"NoPassword", WithPassword("admin:secret"), "/index.m3u8", 3000,
-                                RVL_ERR_AUTHENTICATION},
-                    OpenFailure{"UnsupportedScheme", Serving({}), "rtmp://127.0.0.1/live/a", 3000,
-                                RVL_ERR_PROTOCOL_NOT_SUPPORTED},
-                    OpenFailure{"LocalFile", Serving({}), "file:///etc/hostname", 3000,
-                                RVL_ERR_PROTOCOL_NOT_SUPPORTED},
-                    // A playlist must not read local files either.
-                    OpenFailure{"PlaylistNamingLocalFile",
-                                Serving({{"/index.m3u8",
-                                          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://" +
-                                              testenv::Fixture("h264.ts") + "\n#EXT-X-ENDLIST\n"}}),
-                                "/index.m3u8", 3000, RVL_ERR_CONNECT}),
+    testing::Values(
+        OpenFailure{"ClosedPort", Serving({}), "http://127.0.0.1:CLOSED_PORT/index.m3u8", 3000,
+                    RVL_ERR_REFUSED},
+        OpenFailure{"SilentServer", Silent(), "/index.m3u8", 600, RVL_ERR_TIMEOUT},
+        OpenFailure{"MissingPlaylist", Serving({}), "/index.m3u8", 3000, RVL_ERR_NOT_FOUND},
+        OpenFailure{"NoPassword", WithPassword("admin:secret"), "/index.m3u8", 3000,
+                    RVL_ERR_AUTHENTICATION},
+        // A web page where a camera's stream was expected.
+        OpenFailure{"AnswerThatIsNoStream",
+                    Serving({{"/stream", std::string("<html><body>Camera settings</body>"
+                                                     "</html>\n")}}),
+                    "/stream", 3000, RVL_ERR_NOT_A_STREAM},
+        OpenFailure{"UnsupportedScheme", Serving({}), "rtmp://127.0.0.1/live/a", 3000,
+                    RVL_ERR_PROTOCOL_NOT_SUPPORTED},
+        OpenFailure{"LocalFile", Serving({}), "file:///etc/hostname", 3000,
+                    RVL_ERR_PROTOCOL_NOT_SUPPORTED},
+        // A playlist must not read local files either: what it names is no stream to the client.
+        OpenFailure{
+            "PlaylistNamingLocalFile",
+            Serving({{"/index.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile://" +
+                                         testenv::Fixture("h264.ts") + "\n#EXT-X-ENDLIST\n"}}),
+            "/index.m3u8", 3000, RVL_ERR_NOT_A_STREAM}),
     [](const testing::TestParamInfo<OpenFailure>& info) { return info.param.name; });
 
 TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStreamAndIsNeverLogged)
@@ -395,7 +400,7 @@ TEST_F(RavlinkHttpTest, LivePeerThatStopsGivesMessageTwo)
     int32_t id = -1;
     ASSERT_NO_FATAL_FAILURE(OpenLive(server, recorder, &id));
     server.Stop();
-    // Well before the 30-second silence limit: the failed reload of the playlist ends it.
+    // The failed reload of the playlist ends it.
     EXPECT_TRUE(recorder.WaitUntil(Ended, 10s));
     RVL_Destroy(id);
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});

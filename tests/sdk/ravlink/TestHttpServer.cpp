@@ -173,6 +173,8 @@ void TestHttpServer::Serve(int fd)
         if (m_options.chunkPause.count() > 0)
             std::this_thread::sleep_for(m_options.chunkPause);
     }
+    if (m_options.holdAtCut && end < body.size())
+        HoldSilently();
 }
 
 bool TestHttpServer::SendAll(int fd, const char* data, std::size_t size)

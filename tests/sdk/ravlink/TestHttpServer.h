@@ -22,6 +22,9 @@ public:
         std::string basicAuth;                     // "user:password" required when set
         int answeredRequests = -1;  // requests answered before the server falls silent; -1 all
         std::size_t cutBodyAt = 0;  // body bytes sent before the connection is dropped; 0 whole
+        // At cutBodyAt the connection stays open and silent, as a camera that hangs, in place of
+        // being dropped.
+        bool holdAtCut = false;
         std::chrono::milliseconds chunkPause{0};  // pause after each 1316-byte piece of a body
     };
 

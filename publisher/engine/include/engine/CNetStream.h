@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -22,15 +23,16 @@ public:
     // Only the stream client's own schemes are opened; false when the stream cannot be opened or
     // the open was cancelled. Blocks until then, at most the open time-out; the task's thread.
     bool Open(const QString& url);
-    // Whether the last failed open was given up because the source did not answer in time.
-    bool OpenTimedOut() const;
-    // Whether the last failed open was refused for the https source's certificate.
-    bool OpenRefusedCertificate() const;
+    // The stream client's result of the last open: 0 or why it failed (an RvlError).
+    int32_t OpenResult() const;
     // An open in progress fails at once, and no later one starts; never waits for the network,
     // any thread.
     void CancelOpen();
     // False when there is no session or it cannot be closed. The task's thread.
     bool Close();
+    // Whether the stream that was lost (message 2) went silent with its connection still open, as
+    // a camera that hangs or whose link was cut; false when its connection closed. Any thread.
+    bool FellSilent() const;
 
     // Whether the stream client takes the URL's scheme.
     static bool IsPullUrl(const QString& url);
@@ -55,4 +57,5 @@ private:
     // The stream client's result of the last open; written by Open only, read after it on the
     // same thread.
     int32_t m_openResult = 0;
+    std::atomic<bool> m_fellSilent{false};
 };

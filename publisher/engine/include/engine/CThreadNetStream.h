@@ -37,10 +37,10 @@ private:
     CNetStream* netStream = nullptr;
     int sdpReports = 0;
     // The source's own state, apart from what the window asks: its input goes on to the
-    // publisher, its description was accepted, it has ended.
+    // publisher, its description was accepted, the code of its end or loss (0 while it runs).
     std::atomic<bool> feeding{true};
     std::atomic<bool> formatAccepted{false};
-    std::atomic<bool> sourceEnded{false};
+    std::atomic<int> sourceGone{0};
     // The source comes ahead of its time and is paced by its stamps; it came to its end.
     std::atomic<bool> pacedByStamps{false};
     std::atomic<bool> playOutDue{false};

@@ -24,12 +24,20 @@ inline bool IsAccepted(int inputResult)
 
 // The task-level code of every publishing failure after set-up.
 constexpr int kDetPublishFailed = 67;
-// A pulled source that was open has ended or was lost.
+// A pulled source that was open has ended: its server said so, or a finished playlist was read.
 constexpr int kDetSourceEnded = 20;
+// A pulled source that was open was lost: its connection closed under it, or it sent nothing for
+// the stream client's silence limit with its connection still open.
+constexpr int kDetSourceLost = 23;
+constexpr int kDetSourceSilent = 24;
 // A pulled source took the connection and never answered.
 constexpr int kDetNoAnswer = 21;
 // An https source whose certificate is not trusted or is made out to another name.
 constexpr int kDetCertificateRefused = 22;
+// A source that refused the user name and password of its URL.
+constexpr int kDetLoginRefused = 25;
+// A source that answered with bytes that are no stream.
+constexpr int kDetNotAStream = 26;
 // A local file the probe accepts but whose stream the transform cannot start from.
 constexpr int kDetNoTransform = 68;
 // A local recording encrypted with a user key: without the key its players would get noise.

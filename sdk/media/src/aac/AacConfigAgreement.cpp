@@ -8,12 +8,41 @@ namespace {
 // Frames that disagree without end (a stream that alternates between two headers) wait no longer
 // than this; the oldest goes first.
 constexpr std::size_t MAX_HELD_FRAMES = 4 * AacConfigAgreement::AGREEING_FRAMES;
+
+// Syntactic elements that open a raw frame (ISO/IEC 14496-3, table 4.85).
+constexpr uint8_t ELEMENT_SINGLE_CHANNEL = 0;
+constexpr uint8_t ELEMENT_CHANNEL_PAIR = 1;
+
+// Whether a frame's own first element fits a channel configuration: stereo opens with a channel
+// pair, every other numbered layout with a single channel. A frame that opens with another element,
+// or a layout its program config element names (0), says nothing against it.
+bool FrameFitsChannels(const AccessUnit& unit, std::size_t headerSize, uint8_t channels)
+{
+    if (unit.data.size() <= headerSize || channels == 0)
+        return true;
+    const uint8_t element = unit.data[headerSize] >> 5;
+    if (element != ELEMENT_SINGLE_CHANNEL && element != ELEMENT_CHANNEL_PAIR)
+        return true;
+    return (element == ELEMENT_CHANNEL_PAIR) == (channels == 2);
+}
+
 }  // namespace
 
 void AacConfigAgreement::Feed(const AccessUnit& unit, const AdtsHeader& header,
                               std::vector<AccessUnit>& out)
 {
     std::vector<uint8_t> config = AudioSpecificConfig(header);
+    if (!m_config.empty() && config != m_config &&
+        !FrameFitsChannels(unit, header.headerSize, header.channels)) {
+        // A header whose channels the frame itself contradicts announces no change: when the frame
+        // fits the layout in force, it is a frame of the stream as it was, under a damaged header.
+        AdtsHeader inForce = header;
+        inForce.channels =
+            static_cast<uint8_t>(AacConfigChannels(m_config.data(), m_config.size()));
+        if (AudioSpecificConfig(inForce) == m_config &&
+            FrameFitsChannels(unit, header.headerSize, inForce.channels))
+            config = m_config;
+    }
     if (!m_config.empty() && config == m_config) {
         // What waited under another configuration did not last: stray headers, dropped.
         m_held.clear();

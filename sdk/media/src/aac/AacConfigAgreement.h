@@ -15,7 +15,8 @@ namespace media {
 class AacConfigAgreement {
 public:
     // How many frames in a row must carry one configuration before it is announced, at the start
-    // and for a lasting change.
+    // and for a lasting change. A change of channels counts only frames whose own first element
+    // fits it.
     static constexpr std::size_t AGREEING_FRAMES = 3;
 
     // One frame with its ADTS header in; the frames that may go now are appended to `out`, in

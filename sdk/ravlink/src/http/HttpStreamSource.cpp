@@ -8,6 +8,7 @@ extern "C" {
 
 #include "Ravlink.h"
 #include "ThreadJoin.h"
+#include "http/ReadAhead.h"
 
 namespace ravlink {
 
@@ -67,16 +68,19 @@ void HttpStreamSource::Run()
     AVPacket* packet = av_packet_alloc();
     int result = packet != nullptr ? 0 : AVERROR(ENOMEM);
     bool passing = true;
+    ReadAhead readAhead;
     while (result >= 0 && !m_watchdog.Stopped()) {
         result = m_input.Read(packet);
         if (result < 0)
             break;
+        const auto ahead = readAhead.Read(StampSeconds(*packet));
         // Only what goes on to the host counts against the silence limit: a source whose
         // packets all stay behind (stamps the transport stream cannot carry) has stopped for its
         // players as surely as one that fell silent.
         passing = m_remuxer.Write(packet);
         if (passing)
-            m_watchdog.ArmFor(m_silenceLimit);
+            m_watchdog.ArmFor(m_silenceLimit +
+                              std::chrono::duration_cast<std::chrono::milliseconds>(ahead));
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
@@ -84,13 +88,22 @@ void HttpStreamSource::Run()
         ReportEnd(result, passing);
 }
 
+double HttpStreamSource::StampSeconds(const AVPacket& packet) const
+{
+    const int64_t stamp = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    if (stamp == AV_NOPTS_VALUE)
+        return 0;
+    return static_cast<double>(stamp) *
+           av_q2d(m_input.Context()->streams[packet.stream_index]->time_base);
+}
+
 void HttpStreamSource::ReportEnd(int readResult, bool passing)
 {
     if (m_input.EndedNormally(readResult)) {
         m_remuxer.Finish();
         m_gate->Message(RVL_MSG_STREAM_END, "stream ended");
-    } else if (m_watchdog.Expired()) {
-        m_gate->Message(STREAM_CLOSE, passing ? "no data received" : "no data could be passed on");
+    } else if (m_watchdog.CutShort() || m_watchdog.Expired()) {
+        m_gate->Message(STREAM_CLOSE, passing ? RVL_LOST_SILENT : "no data could be passed on");
     } else {
         m_gate->Message(STREAM_CLOSE, "connection lost");
     }

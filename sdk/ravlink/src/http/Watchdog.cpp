@@ -22,10 +22,20 @@ bool Watchdog::Expired() const
     return Clock::now().time_since_epoch().count() > m_deadline;
 }
 
+bool Watchdog::CutShort() const
+{
+    return m_cutShort;
+}
+
 int Watchdog::Interrupt(void* watchdog)
 {
     const auto* self = static_cast<const Watchdog*>(watchdog);
-    return self->Stopped() || self->Expired() ? 1 : 0;
+    if (self->Stopped())
+        return 1;
+    if (!self->Expired())
+        return 0;
+    self->m_cutShort = true;
+    return 1;
 }
 
 }  // namespace ravlink

@@ -95,7 +95,7 @@ void RtspPluginSource::WatchSilence(std::chrono::milliseconds limit)
         const Clock::time_point deadline = Clock::time_point(Clock::duration(m_lastData)) + limit;
         if (Clock::now() >= deadline) {
             lock.unlock();
-            m_gate->Message(STREAM_CLOSE, "no data received");
+            m_gate->Message(STREAM_CLOSE, RVL_LOST_SILENT);
             return;
         }
         m_wake.wait_until(lock, deadline);

@@ -211,6 +211,8 @@ constexpr AdtsFields kStereo44k{1, 4, 2};  // config 12 10
 constexpr AdtsFields kMono8k{1, 11, 1};    // config 15 88
 const std::vector<uint8_t> kStereo44kConfig{0x12, 0x10};
 const std::vector<uint8_t> kMono8kConfig{0x15, 0x88};
+constexpr AdtsFields kSeven44k{1, 4, 7};
+const std::vector<uint8_t> kSeven44kConfig{0x12, 0x38};
 
 struct AdtsSequenceCase {
     const char* name;
@@ -218,6 +220,8 @@ struct AdtsSequenceCase {
     bool crc;
     std::vector<std::size_t> sent;                // the frames that reach the packets, in order
     std::vector<std::vector<uint8_t>> announced;  // each configuration in force, in turn
+    // Every frame opens with a channel pair, as stereo sound does; else with a single channel.
+    bool stereoFrames = false;
 };
 
 // Frames go without their ADTS header, and the configuration announced is one that several
@@ -266,6 +270,20 @@ const AdtsSequenceCase kAdtsSequences[] = {
      false,
      {0, 1, 2, 3, 4, 5, 6, 7},
      {kStereo44kConfig, kMono8kConfig}},
+    {"LastingChangeToSevenChannels",
+     {kStereo44k, kStereo44k, kStereo44k, kSeven44k, kSeven44k, kSeven44k, kSeven44k},
+     false,
+     {0, 1, 2, 3, 4, 5, 6},
+     {kStereo44kConfig, kSeven44kConfig}},
+    // Headers that claim seven channels over frames that stay stereo: no change, and the frames go
+    // on as the stereo they are.
+    {"SevenChannelHeadersOverStereoFrames",
+     {kStereo44k, kStereo44k, kStereo44k, kSeven44k, kSeven44k, kSeven44k, kSeven44k, kSeven44k,
+      kStereo44k, kStereo44k},
+     false,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+     {kStereo44kConfig},
+     true},
 };
 
 class AdtsSequences : public ::testing::TestWithParam<AdtsSequenceCase> {};
@@ -277,6 +295,8 @@ TEST_P(AdtsSequences, AgreeOnTheConfigurationTheyAnnounce)
     for (const AdtsFields& h : c.headers) {
         frames.push_back(aactest::AdtsFrame(h.profile, h.rateIndex, h.channels, c.crc, 40));
         frames.back().back() = static_cast<uint8_t>(frames.size());  // which frame it is
+        if (c.stereoFrames)
+            frames.back()[c.crc ? 9 : 7] = 0x20;  // a channel pair element, tag 0
     }
     media::RtpPackerConfig config;
     config.maxPayloadSize = 1400;
