@@ -192,6 +192,9 @@ uint32_t Port::OpenFile(const char* path)
     if (!medium->demuxer) {
         return error;
     }
+    if (medium->demuxer->IsStillPicture()) {
+        return KNTR4_ERR_FORMAT;
+    }
     medium->demuxer->SetAudioFormat(static_cast<int>(header.audioSampleRate), header.audioChannels);
     const Demuxer& demuxer = *medium->demuxer;
     medium->durationMs = demuxer.DurationMs();
