@@ -116,6 +116,28 @@ TEST_P(KinetraGrowing, AppendedWhilePlayingSeeksIntoTheNewPart)
     ExpectSeekShows(openedCount + 5);
 }
 
+// Play reached the end the file had, and the writer added the rest since: play goes on with the
+// new pictures instead of starting the file again.
+TEST_P(KinetraGrowing, PlayFromTheEndGoesOnWithTheNewPictures)
+{
+    // The writer stopped inside a picture: what the decoder makes of that last piece is no
+    // picture of the clip.
+    recorder.checkNumbers = false;
+    ASSERT_NE(Kntr4_Play(port.get(), &surface), 0);
+    ASSERT_NE(Kntr4_Fast(port.get()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(30)));
+    const uint32_t end = Kntr4_GetCurrentFrameNum(port.get());
+    ASSERT_TRUE(file.WriteAll());
+    ExpectTheWholeFile();
+
+    recorder.lowestFrameNum = UINT32_MAX;
+    recorder.checkNumbers = true;
+    ASSERT_NE(Kntr4_Play(port.get(), &surface), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(recorder.lowestFrameNum, end + 1);
+    EXPECT_EQ(recorder.lastFrameNum, kPictures - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Containers, KinetraGrowing,
                          ::testing::Values("numbered_h264.ts", "numbered_h264.ps",
                                            "numbered_h264.rec"),
