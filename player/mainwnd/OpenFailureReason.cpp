@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include "CPlayHelper.h"
 #include "CPlayWnd.h"
@@ -17,6 +18,8 @@ OpenFailureReason ReasonOpenFailed(const QString& path)
     if (CPlayWnd::IsSoundOnlyFile(path))
         return {"IDS_MainWnd_OpenFailSoundOnly",
                 "The file holds sound only: there is no picture to show."};
+    if (!QImageReader::imageFormat(path).isEmpty())
+        return {"IDS_MainWnd_OpenFailPicture", "The file holds a still picture, not a recording."};
     // A media suffix or our media header says what the file was meant to be.
     if (!CPlayHelper::CheckFile(path))
         return {"IDS_MainWnd_OpenFailNotMedia", "The file is not a recording or a media file."};

@@ -4,7 +4,8 @@
 // --protocols udp it sends RTP over UDP alone, with --protocols multicast over multicast alone,
 // and answers a SETUP for any other transport with "461 Unsupported Transport", as some cameras
 // do. With --audio aac the test source's sound is AAC at 16 kHz mono, which the payloader
-// announces as "MPEG4-GENERIC" in capitals, as cameras do.
+// announces as "MPEG4-GENERIC" in capitals, as cameras do. A --file ending in ".ts" is served
+// with its H.264 and AAC; any other file as Matroska with H.264 and G.711.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
 //   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]
@@ -75,6 +76,15 @@ std::string AudioBranch(const Options& o, const std::string& live, const std::st
 // 25 frames and 50 audio buffers of 20 ms per second, so a client can count what must arrive.
 std::string Launch(const Options& o)
 {
+    const std::string ts = ".ts";
+    if (o.file.size() > ts.size() &&
+        o.file.compare(o.file.size() - ts.size(), ts.size(), ts) == 0) {
+        // A camera's transport stream: H.264 and AAC, whose caps may change on the way (a sound
+        // that turns from stereo to mono) while the session description stays as announced.
+        return "( filesrc location=\"" + o.file +
+               "\" ! tsdemux name=d d. ! queue ! h264parse ! rtph264pay name=pay0 pt=96 "
+               "config-interval=1 d. ! queue ! aacparse ! rtpmp4gpay name=pay1 pt=97 )";
+    }
     if (!o.file.empty()) {
         return "( filesrc location=\"" + o.file +
                "\" ! matroskademux name=d d.video_0 ! queue ! h264parse ! rtph264pay name=pay0 "

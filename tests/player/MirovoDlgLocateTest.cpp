@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTime>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "ModalDriver.h"
 #include "PlayerSetInfo.h"
 #include "VideoSurfaceLabel.h"
+#include "fixtures/GrowingFile.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -218,18 +220,13 @@ private slots:
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is
     // written while it plays. Past the end it had at open, the status line counts no picture past
-    // the total, and the time and the bar keep within the length; both grow with the pictures.
+    // the total, the length is the whole file's, and the bar shows the played part of it.
     void GrowingFileKeepsThePositionWithinTheLength()
     {
-        QFile whole(Fixture("numbered_gop10s.ts"));
-        QVERIFY(whole.open(QIODevice::ReadOnly));
-        const QByteArray bytes = whole.readAll();
-        constexpr int kPacket = 188;
-        const qsizetype opened = bytes.size() * 2 / 5 / kPacket * kPacket;
-        const QString path = m_folder.Path() + "/growing.ts";
-        QFile growing(path);
-        QVERIFY(growing.open(QIODevice::WriteOnly));
-        QVERIFY(growing.write(bytes.left(opened)) == opened && growing.flush());
+        fixtures::GrowingFile growing(Fixture("numbered_gop10s.ts").toStdString(),
+                                      (m_folder.Path() + "/growing.ts").toStdString());
+        QVERIFY(growing.WriteUpTo(0.4));
+        const QString path = QString::fromStdString(growing.Path());
 
         CMirovoDlg main;
         ShowMainWindow(main);
@@ -240,7 +237,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(total() > 0, kWaitMs);
         const int openedTotal = total();
         const QString openedLength = main.findChild<QLabel*>("m_pLabWholeTime")->text();
-        QVERIFY(growing.write(bytes.mid(opened)) == bytes.size() - opened && growing.flush());
+        QVERIFY(growing.WriteAll());
         auto* fast = main.findChild<QPushButton*>("m_pBtnFast");
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
         QTest::mouseClick(fast, Qt::LeftButton);
@@ -255,8 +252,52 @@ private slots:
         const QString length = main.findChild<QLabel*>("m_pLabWholeTime")->text();
         QVERIFY2(played != "00:00:00" && played <= length && length > openedLength,
                  qPrintable(played + " of " + length + ", " + openedLength + " at open"));
+        QCOMPARE(length, QString("00:00:20"));
         auto* bar = main.findChild<CustomPlayerSlider*>();
-        QVERIFY(bar->GetValue() > bar->GetMaximum() / 2);
+        const double playedShare =
+            QTime::fromString(played, "hh:mm:ss").msecsSinceStartOfDay() / 20000.0;
+        QVERIFY2(
+            std::abs(double(bar->GetValue()) / bar->GetMaximum() - playedShare) < 0.06,
+            qPrintable(QString("bar at %1 of %2").arg(bar->GetValue()).arg(bar->GetMaximum())));
+    }
+
+    // Paused right after opening a recording still being written, as an investigator opens the
+    // newest one: once the writer has added the rest, the count, the length and the bar follow the
+    // file, "Go to End" shows its newest picture, and play from a click into the new part runs on
+    // to that picture.
+    void GrowingFileFollowsItsNewestPicture()
+    {
+        constexpr int kPictures = 500;  // numbered_gop10s.ts: 20 s at 25 a second
+        fixtures::GrowingFile growing(Fixture("numbered_gop10s.ts").toStdString(),
+                                      (m_folder.Path() + "/recording.ts").toStdString());
+        QVERIFY(growing.WriteUpTo(0.3));
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, QString::fromStdString(growing.Path()));
+        auto* count = main.findChild<QLabel*>("m_pLabFrameIndex");
+        auto* length = main.findChild<QLabel*>("m_pLabWholeTime");
+        auto* bar = main.findChild<CustomPlayerSlider*>();
+        QTRY_VERIFY_WITH_TIMEOUT(count->text().section('/', 1).toInt() > 0, kWaitMs);
+        QVERIFY2(count->text().section('/', 1).toInt() < kPictures / 2, qPrintable(count->text()));
+
+        QVERIFY(growing.WriteAll());
+        QTRY_COMPARE_WITH_TIMEOUT(count->text().section('/', 1).toInt(), kPictures, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(length->text(), QString("00:00:20"), kWaitMs);
+        QVERIFY2(bar->GetValue() < bar->GetMaximum() / 4, qPrintable(count->text()));
+
+        QTest::keyClick(&main, Qt::Key_J, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), kPictures - 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), (kPictures - 1) % 256, kWaitMs);
+        // The bar counts whole seconds: 19 of 20 at the last picture.
+        QTRY_VERIFY_WITH_TIMEOUT(bar->GetValue() >= bar->GetMaximum() * 19 / 20, kWaitMs);
+
+        const QRect groove = bar->GetGrooveRect();
+        Press(bar, QPoint(groove.left() + groove.width() * 85 / 100, groove.center().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(StatusNumber(main) - kPictures * 85 / 100) < 10 &&
+                                     ShownBurnedNumber(main) == StatusNumber(main) % 256,
+                                 kWaitMs);
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= kPictures - 20, kWaitMs);
     }
 };
 

@@ -326,6 +326,11 @@ private slots:
                                    << "The file is not a recording or a media file.";
         QTest::newRow("cut short")
             << "cut.mp4" << clip.read(3000) << "The file is damaged or truncated.";
+        QFile picture(Fixture("picture_jpeg.ps"));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QTest::newRow("picture named as a recording")
+            << "photo.ps" << picture.readAll()
+            << "The file holds a still picture, not a recording.";
         // The clip's sound alone, as it is and in another coding.
         const QTemporaryDir sound;
         const QString source = Fixture("h264_aac.mp4");

@@ -441,6 +441,8 @@ TEST(KinetraBadFile, DamagedOrLyingFiles)
         {write("cut.mp4", mp4Start, none), false, KNTR4_ERR_FORMAT},
         {write("half.ps", half, none), true, KNTR4_ERR_NONE},
         {write("lying_header.rec", HeaderFor(SYSTEM_MPEG2_TS), ps), true, KNTR4_ERR_NONE},
+        // A still picture under a recording's name.
+        {testenv::Fixture("picture_jpeg.ps"), false, KNTR4_ERR_FORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

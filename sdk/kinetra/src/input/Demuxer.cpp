@@ -300,6 +300,15 @@ bool Demuxer::Rewind()
     return SeeksByByte() ? SeekByte(0) : SeekVideo(StartPts());
 }
 
+bool Demuxer::IsStillPicture() const
+{
+    // libavformat's image readers: "image2" for named files, "<codec>_pipe" for probed bytes.
+    const std::string name = m_format->iformat->name;
+    const std::string pipe = "_pipe";
+    return name == "image2" || (name.size() > pipe.size() &&
+                                name.compare(name.size() - pipe.size(), pipe.size(), pipe) == 0);
+}
+
 int64_t Demuxer::DurationMs() const
 {
     if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0) {

@@ -60,6 +60,9 @@ public:
     // searching the file, and many pictures carry none.
     bool SeeksByByte() const;
 
+    // Whether the medium is one still picture (a JPEG, a PNG) that an image reader took: no
+    // recording, whatever its name says.
+    bool IsStillPicture() const;
     int64_t DurationMs() const;  // 0 when unknown
     int64_t StartPts() const;    // first video time stamp in the video time base, 0 when unknown
     double FrameRate() const;    // pictures per second, 25 when the medium does not say

@@ -1,5 +1,7 @@
 #include "input/FileByteSource.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 extern "C" {
@@ -24,13 +26,21 @@ std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path, in
         std::fclose(file);
         return nullptr;
     }
-    return std::unique_ptr<FileByteSource>(
-        new FileByteSource(file, startOffset, total - startOffset));
+    return std::unique_ptr<FileByteSource>(new FileByteSource(file, startOffset));
 }
 
-FileByteSource::FileByteSource(std::FILE* file, int64_t startOffset, int64_t size)
-    : m_file(file), m_startOffset(startOffset), m_size(size)
+FileByteSource::FileByteSource(std::FILE* file, int64_t startOffset)
+    : m_file(file), m_startOffset(startOffset)
 {
+}
+
+int64_t FileByteSource::Size() const
+{
+    struct stat status {};
+    if (fstat(fileno(m_file), &status) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(status.st_size) - m_startOffset;
 }
 
 FileByteSource::~FileByteSource()
@@ -40,6 +50,8 @@ FileByteSource::~FileByteSource()
 
 int FileByteSource::Read(uint8_t* out, int size)
 {
+    // The end met before is no end once a writer has added to the file.
+    std::clearerr(m_file);
     const size_t n = std::fread(out, 1, static_cast<size_t>(size), m_file);
     if (n == 0) {
         return std::ferror(m_file) != 0 ? AVERROR(EIO) : AVERROR_EOF;
@@ -50,13 +62,13 @@ int FileByteSource::Read(uint8_t* out, int size)
 int64_t FileByteSource::Seek(int64_t offset, int whence)
 {
     if (whence == AVSEEK_SIZE) {
-        return m_size;
+        return Size();
     }
     int64_t target = offset;
     if (whence == SEEK_CUR) {
         target += ftello(m_file) - m_startOffset;
     } else if (whence == SEEK_END) {
-        target += m_size;
+        target += Size();
     } else if (whence != SEEK_SET) {
         return -1;
     }

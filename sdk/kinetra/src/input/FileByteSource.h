@@ -1,5 +1,6 @@
 // A local file read from a start offset (our recordings start their stream at byte 40), seen by
-// the demuxer as if the file began there. One reader thread.
+// the demuxer as if the file began there. A file still being written is as long as it is now, so
+// a seek reaches what was written after it was opened. One reader thread.
 #pragma once
 
 #include <cstdio>
@@ -21,11 +22,12 @@ public:
     bool IsSeekable() const override { return true; }
 
 private:
-    FileByteSource(std::FILE* file, int64_t startOffset, int64_t size);
+    FileByteSource(std::FILE* file, int64_t startOffset);
+    // Bytes after the start offset now, -1 when unknown.
+    int64_t Size() const;
 
     std::FILE* m_file;
     int64_t m_startOffset;
-    int64_t m_size;  // bytes after the start offset
 };
 
 }  // namespace kinetra

@@ -1,7 +1,8 @@
 #include "play/IndexBuilder.h"
 
-#include <algorithm>
-#include <vector>
+#include <sys/stat.h>
+
+#include <optional>
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -10,79 +11,29 @@ extern "C" {
 
 #include "input/Demuxer.h"
 #include "input/FileByteSource.h"
-#include "media/nal/NalSyntax.h"
-#include "play/PictureSpan.h"
+#include "play/IndexScan.h"
 
 namespace kinetra {
 
 namespace {
 
-// H.265 7.4.2.2: the NAL unit types of pictures that may refer to the group before their key
-// picture.
-constexpr int kHevcRaslN = 8;
-constexpr int kHevcRaslR = 9;
-constexpr int kHevcFirstNonVcl = 32;
-
-// An open group's leading pictures follow its key picture in decoding order but are shown before
-// it, with the pictures of the group before: a decoder that starts at the key picture drops them,
-// so the first picture it gives is the key picture itself. An H.265 stream names them by their
-// NAL unit type (program streams leave most pictures without a time stamp); elsewhere a time
-// stamp before the key picture's tells.
-bool IsLeading(const AVPacket& packet, const FrameIndex::Group& group, AVCodecID codec)
+int64_t FileSize(const std::string& path)
 {
-    if (!group.key) {
-        return false;
-    }
-    if (codec == AV_CODEC_ID_HEVC &&
-        media::IsAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
-        for (const media::NalSpan& nal :
-             media::SplitAnnexB(packet.data, static_cast<std::size_t>(packet.size))) {
-            const int type = (nal.data[0] >> 1) & 0x3f;
-            if (type < kHevcFirstNonVcl) {
-                return type == kHevcRaslN || type == kHevcRaslR;
-            }
-        }
-        return false;
-    }
-    return group.keyPts != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
-           packet.pts < group.keyPts;
-}
-
-// The knots of the pictures' times. When every picture has a stamp, the stamps in rising order are
-// the pictures in showing order, whatever order they are decoded in; otherwise the stamped key
-// pictures, with the pictures between them spread evenly. Where the stamps jump their order no
-// longer follows the pictures', and the frame rate serves as before.
-PictureTimeline TimelineOf(std::vector<int64_t> stamps, uint32_t count,
-                           const std::vector<FrameIndex::Group>& groups, bool jumped,
-                           AVRational timeBase, int64_t startPts, double frameRate)
-{
-    std::vector<PictureTimeline::Knot> knots;
-    if (!jumped && stamps.size() == count) {
-        std::sort(stamps.begin(), stamps.end());
-        for (uint32_t number = 0; number < count; ++number) {
-            knots.push_back({number, stamps[number]});
-        }
-    } else if (!jumped) {
-        for (const FrameIndex::Group& group : groups) {
-            const bool rising = knots.empty() || (group.keyPts > knots.back().pts &&
-                                                  group.first > knots.back().number);
-            if (group.key && group.keyPts != AV_NOPTS_VALUE && rising) {
-                knots.push_back({group.first, group.keyPts});
-            }
-        }
-    }
-    return PictureTimeline(PictureTimeline::Thin(knots), timeBase, startPts, frameRate);
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
 }
 
 }  // namespace
 
 IndexBuilder::IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
-                           VideoProbe probe, std::function<void()> done)
+                           VideoProbe probe, std::function<void()> done,
+                           std::chrono::milliseconds pollInterval)
     : m_path(std::move(path)),
       m_startOffset(startOffset),
       m_formatName(std::move(formatName)),
       m_probe(std::move(probe)),
-      m_done(std::move(done))
+      m_done(std::move(done)),
+      m_pollInterval(pollInterval)
 {
 }
 
@@ -143,72 +94,74 @@ bool IndexBuilder::IsWorkerThread() const
     return m_thread.get_id() == std::this_thread::get_id();
 }
 
+std::unique_ptr<Demuxer> IndexBuilder::OpenDemuxer() const
+{
+    std::shared_ptr<ByteSource> source = FileByteSource::Open(m_path, m_startOffset);
+    uint32_t error = 0;
+    std::unique_ptr<Demuxer> demuxer =
+        source ? Demuxer::OpenVideo(source, m_formatName, m_probe, error) : nullptr;
+    return demuxer && demuxer->VideoStream() != nullptr ? std::move(demuxer) : nullptr;
+}
+
+// Reads the file to its end, publishes the index, and reads on whenever the file has grown: from
+// the last key picture with a byte position where the container seeks by byte, else from the
+// start again.
 void IndexBuilder::Run()
 {
     if (!WaitWhileHeld()) {
         return;
     }
-    std::shared_ptr<ByteSource> source = FileByteSource::Open(m_path, m_startOffset);
-    uint32_t error = 0;
-    std::unique_ptr<Demuxer> demuxer =
-        source ? Demuxer::OpenVideo(source, m_formatName, m_probe, error) : nullptr;
-    if (!demuxer || demuxer->VideoStream() == nullptr) {
-        return;
-    }
-    const int videoIndex = demuxer->VideoStream()->index;
-    const AVCodecID codec = demuxer->VideoStream()->codecpar->codec_id;
-    const AVRational timeBase = demuxer->VideoStream()->time_base;
-    PictureSpan span(m_probe.frameRate);
-    std::vector<FrameIndex::Group> groups;
-    std::vector<int64_t> stamps;
-    uint32_t count = 0;
-    // Where a seek by byte starts for the pictures from here on: the position of the first picture
-    // or of the last key picture that carried one. A position inside a picture would not do: after
-    // a seek there, the parser hands the rest of that picture on as a picture of its own, which
-    // some parsers mark as a key picture, and the count of key pictures to pass over goes wrong.
-    int64_t anchorPos = -1;
-    uint32_t keysSinceAnchor = 0;
-    uint32_t keys = 0;
+    std::unique_ptr<Demuxer> demuxer = OpenDemuxer();
+    std::optional<IndexScan> scan;
     AVPacket* packet = av_packet_alloc();
-    while (WaitWhileHeld() && demuxer->ReadPacket(packet)) {
-        if (packet->stream_index == videoIndex) {
-            const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            if (packet->pos >= 0 && (key || count == 0)) {
-                anchorPos = packet->pos;
-                keysSinceAnchor = 0;
-            }
-            if (key || count == 0) {
-                groups.push_back({count, packet->pts, anchorPos, keysSinceAnchor, keys, key});
-            } else if (IsLeading(*packet, groups.back(), codec)) {
-                // Shown before its key picture: the group's shown pictures start one later.
-                ++groups.back().first;
-            }
-            if (key) {
-                ++keysSinceAnchor;
-                ++keys;
-            }
-            if (packet->pts != AV_NOPTS_VALUE) {
-                stamps.push_back(packet->pts);
-                span.Add(av_rescale_q(packet->pts, timeBase, AVRational{1, 1000}));
-            } else {
-                span.AddUnstamped();
-            }
-            ++count;
+    while (demuxer && packet != nullptr) {
+        const AVStream& video = *demuxer->VideoStream();
+        if (!scan) {
+            scan.emplace(video.codecpar->codec_id, video.time_base, m_probe.frameRate);
         }
-        av_packet_unref(packet);
+        // Measured before reading: bytes written meanwhile are read again at the next pass.
+        const int64_t size = FileSize(m_path);
+        while (WaitWhileHeld() && demuxer->ReadPacket(packet)) {
+            if (packet->stream_index == video.index) {
+                scan->Add(*packet);
+            }
+            av_packet_unref(packet);
+        }
+        if (m_cancel) {
+            break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_index = scan->Build(demuxer->StartPts());
+        }
+        m_done();
+        if (!WaitForGrowth(size)) {
+            break;
+        }
+        if (demuxer->SeeksByByte() && scan->RestartPos() >= 0) {
+            scan->Rewind();
+            demuxer->SeekByte(scan->RestartPos());
+        } else {
+            scan.reset();
+            demuxer = OpenDemuxer();
+        }
     }
     av_packet_free(&packet);
-    if (m_cancel) {
-        return;
+}
+
+bool IndexBuilder::WaitForGrowth(int64_t size)
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_released.wait_for(lock, m_pollInterval, [this] { return m_cancel.load(); })) {
+                return false;
+            }
+        }
+        if (FileSize(m_path) > size) {
+            return true;
+        }
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        PictureTimeline times = TimelineOf(std::move(stamps), count, groups, span.Jumped(),
-                                           timeBase, demuxer->StartPts(), m_probe.frameRate);
-        m_index = std::make_shared<const FrameIndex>(count, std::move(groups), span.LengthMs(),
-                                                     span.Jumped(), std::move(times));
-    }
-    m_done();
 }
 
 }  // namespace kinetra

@@ -1,11 +1,14 @@
 // Builds a file's FrameIndex on its own worker thread, reading the file a second time without
-// decoding. Owned by the port; Cancel (or the destructor) stops and joins the worker, so the
-// completion call never runs after it. While held, the worker reads no further (nor opens the
+// decoding, and keeps it up with a file still being written: once complete, it looks at the file's
+// size and indexes the part the file gained, publishing a new index each time. Owned by the port;
+// Cancel (or the destructor) stops and joins the worker, so the completion call never runs after
+// it. While held, the worker reads no further (nor opens the
 // file, if it has not yet): a play that starts waits for no index for its first picture, and
 // reading the whole file beside it would take the cores that picture needs.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -20,10 +23,14 @@ namespace kinetra {
 
 class IndexBuilder {
 public:
+    // A file still being written gains pictures while it plays: how often a complete index
+    // looks at its size.
+    static constexpr std::chrono::milliseconds kGrowthPoll{250};
+
     // `probe` is what the port's own opening learnt about the file; `done` runs on the worker
-    // after the index is published.
+    // each time an index is published.
     IndexBuilder(std::string path, int64_t startOffset, std::string formatName, VideoProbe probe,
-                 std::function<void()> done);
+                 std::function<void()> done, std::chrono::milliseconds pollInterval = kGrowthPoll);
     ~IndexBuilder();
     IndexBuilder(const IndexBuilder&) = delete;
     IndexBuilder& operator=(const IndexBuilder&) = delete;
@@ -34,20 +41,25 @@ public:
     // Holding is counted: the worker goes on once every Hold has had its Release.
     void Hold();
     void Release();
-    // Null until the index is complete.
+    // Null until the index reached the file's end once; then the newest.
     std::shared_ptr<const FrameIndex> Index() const;
     bool IsWorkerThread() const;
 
 private:
     void Run();
+    // Null when the file or its video cannot be read.
+    std::unique_ptr<Demuxer> OpenDemuxer() const;
     // False once cancelled.
     bool WaitWhileHeld();
+    // Until the file is larger than `size`; false once cancelled.
+    bool WaitForGrowth(int64_t size);
 
     const std::string m_path;
     const int64_t m_startOffset;
     const std::string m_formatName;
     const VideoProbe m_probe;
     const std::function<void()> m_done;
+    const std::chrono::milliseconds m_pollInterval;
 
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_holds{0};

@@ -106,7 +106,15 @@ PicturePtr PictureSource::Next(int64_t current)
             return DecodeRange(static_cast<uint32_t>(current + 1));
         }
     }
-    return DecodeNext();
+    PicturePtr next = DecodeNext();
+    if (!next && current >= 0 && m_index) {
+        // The end of the data read, but a file still being written has gained pictures since.
+        const std::shared_ptr<const FrameIndex> index = m_index();
+        if (index && current + 1 < int64_t{index->Count()}) {
+            return DecodeRange(static_cast<uint32_t>(current + 1));
+        }
+    }
+    return next;
 }
 
 PicturePtr PictureSource::Previous(int64_t current)

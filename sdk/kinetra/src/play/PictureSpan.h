@@ -28,7 +28,7 @@ private:
     // One picture's length at the rate of the last stamped pictures.
     double StepMs() const;
 
-    const double m_fallbackStepMs;
+    double m_fallbackStepMs;
     uint32_t m_pictures = 0;
     uint32_t m_runs = 0;
     double m_closedMs = 0;     // the runs before this one

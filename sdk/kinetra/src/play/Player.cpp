@@ -83,7 +83,7 @@ void Player::Play(media::VideoSurface* surface, bool reverse)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hasSurface = surface != nullptr;
         if (m_atEnd && !reverse && !m_reverse) {
-            m_requests.push_back({Command::SeekFrame, 0, nullptr});
+            m_requests.push_back({Command::PlayOn, 0, nullptr});
         }
         if (m_atEnd && reverse != m_reverse) {
             m_atEnd = false;
@@ -388,15 +388,20 @@ uint32_t Player::Perform(const Request& request)
                 return m_setup.realTime ? KNTR4_ERR_NOT_SUPPORTED : KNTR4_ERR_NO_INDEX;
             }
             break;
+        case Command::PlayOn:
         case Command::SeekFrame:
         case Command::SeekMs:
             if (m_setup.realTime) {
                 return KNTR4_ERR_NOT_SUPPORTED;
             }
             m_pending.reset();
-            picture = request.command == Command::SeekFrame
-                          ? m_source->SeekToNumber(static_cast<uint32_t>(request.value))
-                          : m_source->SeekToMs(request.value);
+            if (request.command == Command::PlayOn) {
+                picture = PlayOnFromEnd();
+            } else {
+                picture = request.command == Command::SeekFrame
+                              ? m_source->SeekToNumber(static_cast<uint32_t>(request.value))
+                              : m_source->SeekToMs(request.value);
+            }
             if (!picture) {
                 return KNTR4_ERR_PARAM;
             }
@@ -409,6 +414,20 @@ uint32_t Player::Perform(const Request& request)
     }
     Show(picture);
     return KNTR4_ERR_NONE;
+}
+
+// A file still being written has gained pictures past the end that play reached: play goes on
+// with them. Otherwise it starts again from the first picture.
+PicturePtr Player::PlayOnFromEnd()
+{
+    const std::shared_ptr<const FrameIndex> index = m_setup.index ? m_setup.index() : nullptr;
+    const int64_t next = m_current + 1;
+    if (index && next > 0 && next < int64_t{index->Count()}) {
+        if (PicturePtr picture = m_source->SeekToNumber(static_cast<uint32_t>(next))) {
+            return picture;
+        }
+    }
+    return m_source->SeekToNumber(0);
 }
 
 void Player::Show(const PicturePtr& picture)

@@ -54,7 +54,8 @@ public:
         bool hardware = false;
     };
 
-    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Settle };
+    // PlayOn: forward play from the end it reached.
+    enum class Command { StepForward, StepBack, SeekFrame, SeekMs, Settle, PlayOn };
     static constexpr int kMaxSpeedLevel = 4;  // x16 .. /16
 
     explicit Player(Setup setup);
@@ -68,7 +69,8 @@ public:
     void RequestStop();
     void Shutdown();
 
-    // Plays on (forward or backward) at normal speed; from the end of the file, from the start.
+    // Plays on (forward or backward) at normal speed; from the end of the file, from the start,
+    // unless the file has grown past it.
     void Play(media::VideoSurface* surface, bool reverse);
     // A file's player shows no picture once a pause returns; a stream's pauses at its next
     // picture (its thread may be waiting for data).
@@ -110,6 +112,7 @@ private:
                                          bool reset);
     bool WaitUntil(PlayClock::Clock::time_point due);
     uint32_t Perform(const Request& request);
+    PicturePtr PlayOnFromEnd();
     void Show(const PicturePtr& picture);
     void ReachEnd();
     void ReportRunTime(int module, int code);

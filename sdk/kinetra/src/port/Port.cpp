@@ -66,13 +66,17 @@ int64_t NowUs()
 }
 
 // The index read every picture's time stamp, so its length holds where the container's falls
-// short: a stream without a container (a recorder's block stream, raw H.264) states none, and a
-// program stream's ends at its last time stamp, which the last pictures may lack. Where the stamps
-// jump, the container's length spans the jump and only the index's counts the pictures.
-void LearnLengthFromIndex(OpenedMedium& medium, const FrameIndex& index)
+// short: a stream without a container (a recorder's block stream, raw H.264) states none, a program
+// stream's ends at its last time stamp, which the last pictures may lack, and a file still being
+// written has grown since it was opened. Where the stamps jump, the container's length spans the
+// jump and only the index's counts the pictures.
+int64_t LengthMs(const OpenedMedium& medium, const FrameIndex* index)
 {
-    medium.durationMs =
-        index.StampsJumped() ? index.LengthMs() : std::max(medium.durationMs, index.LengthMs());
+    if (index == nullptr) {
+        return medium.durationMs;
+    }
+    return index->StampsJumped() ? index->LengthMs()
+                                 : std::max(medium.durationMs, index->LengthMs());
 }
 
 // A broken-down time with the milliseconds of `ms`.
@@ -187,6 +191,9 @@ uint32_t Port::OpenFile(const char* path)
     }
     if (!medium->demuxer) {
         return error;
+    }
+    if (medium->demuxer->IsStillPicture()) {
+        return KNTR4_ERR_FORMAT;
     }
     medium->demuxer->SetAudioFormat(static_cast<int>(header.audioSampleRate), header.audioChannels);
     const Demuxer& demuxer = *medium->demuxer;
@@ -448,7 +455,6 @@ void Port::OnIndexBuilt()
         if (!m_medium || !m_medium->indexer || !m_medium->indexer->Index() || m_indexNotified) {
             return;
         }
-        LearnLengthFromIndex(*m_medium, *m_medium->indexer->Index());
         if (m_indexHeldBack) {
             return;  // stopped: the next start delivers it
         }
@@ -622,11 +628,8 @@ uint32_t Port::SeekMs(uint32_t ms)
     return player ? player->Execute(Player::Command::SeekMs, ms) : KNTR4_ERR_ORDER;
 }
 
-// A file still being written plays on past the length and the count its index found when it
-// opened: the pictures shown since then count too, so that the position never passes the length.
 uint32_t Port::FileTimeMs(int64_t& ms) const
 {
-    const std::shared_ptr<Player> player = CurrentPlayer();
     std::lock_guard<std::mutex> lock(m_state);
     if (!m_medium) {
         return KNTR4_ERR_ORDER;
@@ -634,18 +637,14 @@ uint32_t Port::FileTimeMs(int64_t& ms) const
     if (m_medium->isStream) {
         return KNTR4_ERR_NOT_SUPPORTED;
     }
-    ms = m_medium->durationMs;
     const std::shared_ptr<const FrameIndex> index =
         m_medium->indexer ? m_medium->indexer->Index() : nullptr;
-    if (index && player && player->CurrentNumber() >= int64_t{index->Count()}) {
-        ms = std::max<int64_t>(ms, player->CurrentStampMs());
-    }
+    ms = LengthMs(*m_medium, index.get());
     return KNTR4_ERR_NONE;
 }
 
 uint32_t Port::TotalFrames(uint32_t& frames) const
 {
-    const std::shared_ptr<Player> player = CurrentPlayer();
     std::lock_guard<std::mutex> lock(m_state);
     if (!m_medium) {
         return KNTR4_ERR_ORDER;
@@ -658,9 +657,6 @@ uint32_t Port::TotalFrames(uint32_t& frames) const
     frames = index ? index->Count()
                    : static_cast<uint32_t>(
                          std::lround(m_medium->durationMs * m_medium->frameRate / 1000.0));
-    if (player && player->CurrentNumber() >= 0) {
-        frames = std::max(frames, static_cast<uint32_t>(player->CurrentNumber()) + 1);
-    }
     return KNTR4_ERR_NONE;
 }
 

@@ -10,6 +10,9 @@ constexpr std::size_t kAdtsCrcSize = 2;
 constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                22050, 16000, 12000, 11025, 8000,  7350};
 constexpr uint8_t kAacLc = 2;
+// ISO/IEC 14496-3 4.5.2.1 Table 4.85: the syntax element ids a raw data block begins with.
+constexpr unsigned kSingleChannelElement = 0;
+constexpr unsigned kChannelPairElement = 1;
 
 std::vector<uint8_t> Config(unsigned objectType, unsigned rateIndex, unsigned channels)
 {
@@ -67,6 +70,14 @@ uint32_t AacConfigChannels(const uint8_t* config, std::size_t size)
         ((config[0] & 0x07) << 1 | config[1] >> 7) == 15)
         return 0;
     return (config[1] >> 3) & 0x0F;
+}
+
+uint32_t AacFrameChannels(const uint8_t* frame, std::size_t size)
+{
+    if (frame == nullptr || size == 0)
+        return 0;
+    const unsigned element = frame[0] >> 5;
+    return element == kSingleChannelElement ? 1 : element == kChannelPairElement ? 2 : 0;
 }
 
 }  // namespace media

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/MediaHeader.h"
+#include "media/aac/AacConfig.h"
 #include "media/ps/StreamTypes.h"
 #include "ps/PsSyntax.h"
 
@@ -86,14 +87,23 @@ bool ProgramStreamWriter::WritePacket(int index, const EncodedPacket& packet,
         const std::size_t length = ADTS_HEADER_SIZE + packet.size;
         if (length > ADTS_MAX_FRAME)
             return false;
-        frame = {0xFF,
-                 0xF1,
-                 static_cast<uint8_t>((stream.profile << 6) | (stream.rateIndex << 2) |
-                                      (stream.channels >> 2)),
-                 static_cast<uint8_t>(((stream.channels & 3) << 6) | (length >> 11)),
-                 static_cast<uint8_t>(length >> 3),
-                 static_cast<uint8_t>(((length & 7) << 5) | 0x1F),
-                 0xFC};
+        // A camera that switches between stereo and mono keeps the configuration its session
+        // description announced once; each frame's first element tells what it holds, and a
+        // header that said otherwise would have the decoder fill the missing channel with stale
+        // sound.
+        uint8_t channels = stream.channels;
+        if (channels == 1 || channels == 2) {
+            if (const uint32_t own = AacFrameChannels(packet.data, packet.size))
+                channels = static_cast<uint8_t>(own);
+        }
+        frame = {
+            0xFF,
+            0xF1,
+            static_cast<uint8_t>((stream.profile << 6) | (stream.rateIndex << 2) | (channels >> 2)),
+            static_cast<uint8_t>(((channels & 3) << 6) | (length >> 11)),
+            static_cast<uint8_t>(length >> 3),
+            static_cast<uint8_t>(((length & 7) << 5) | 0x1F),
+            0xFC};
     }
     frame.insert(frame.end(), packet.data, packet.data + packet.size);
 

@@ -158,6 +158,45 @@ TEST(ProgramStreamWriter, SplitsLargeFramesIntoSeveralPesPackets)
     EXPECT_EQ(pstest::PesPayloads(ps, 0xC0), samples);
 }
 
+// Raw AAC frames under a configuration given once, as a session description gives it: each ADTS
+// header names the channels the frame itself holds (its first element a single channel or a
+// channel pair), so a camera that switches between mono and stereo is decoded as it sends.
+TEST(ProgramStreamWriter, AdtsHeadersNameTheChannelsOfEachRawFrame)
+{
+    struct Case {
+        uint8_t configuredChannels;
+        uint8_t firstByte;  // the frame's first element id in its top three bits
+        unsigned headerChannels;
+    };
+    const Case cases[] = {
+        {2, 0x00, 1},  // a single channel under a stereo configuration
+        {2, 0x20, 2},  // a channel pair
+        {1, 0x20, 2},  // a channel pair under a mono configuration
+        {1, 0x00, 1},
+        {2, 0xC0, 2},  // a fill element first: the configuration holds
+        {6, 0x00, 6},  // 5.1 begins with its centre channel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.configuredChannels) << " configured, first byte "
+                                        << int(c.firstByte));
+        media::ProgramStreamWriter writer;
+        const int audio = writer.AddAudioStream(
+            AUDIO_AAC, {0x12, static_cast<uint8_t>(0x00 | (c.configuredChannels << 3))});
+        ASSERT_GE(audio, 0);
+        const std::vector<uint8_t> frame = {c.firstByte, 0x11, 0x22, 0x33};
+        media::EncodedPacket packet;
+        packet.data = frame.data();
+        packet.size = frame.size();
+        packet.pts = 90000;
+        std::vector<uint8_t> ps;
+        ASSERT_TRUE(writer.WritePacket(audio, packet, ps));
+        const std::vector<uint8_t> adts = pstest::PesPayloads(ps, 0xC0);
+        ASSERT_EQ(adts.size(), 7 + frame.size());
+        EXPECT_EQ(((adts[2] & 0x01) << 2) | (adts[3] >> 6), c.headerChannels);
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), adts.begin() + 7));
+    }
+}
+
 struct MapCase {
     const char* name;
     std::vector<uint8_t> bytes;

@@ -31,5 +31,8 @@ std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels);
 // The channel configuration of a two-byte AudioSpecificConfig with a plain object type and
 // frequency index (0: none named, or not such a config).
 uint32_t AacConfigChannels(const uint8_t* config, std::size_t size);
+// The channels of a raw AAC frame of a mono or stereo stream, by its first element: 1 for a
+// single channel, 2 for a channel pair, 0 when it begins with another element.
+uint32_t AacFrameChannels(const uint8_t* frame, std::size_t size);
 
 }  // namespace media
