@@ -168,11 +168,12 @@ struct EndHeard {
         self->arrived.notify_all();
     }
 
-    // Waits, with a generous bound, for `count` calls.
+    // Waits for `count` calls, asked once the progress has told the end: the call is due at
+    // once, so a missing one fails within a bound short of the conversion's own.
     bool WaitFor(size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(120),
+        return arrived.wait_for(lock, std::chrono::seconds(10),
                                 [&] { return ends.size() >= count; });
     }
 };
@@ -186,11 +187,14 @@ TEST_F(TrevoxControlTest, EndIsToldOnceItHasHappened)
     ASSERT_EQ(TVX_SetEndCallBack(m_handle, &EndHeard::Heard, &heard), 0);
     StartConversion(convertkit::Clip("clip_h264_alaw.mkv"), Out("done.ts"),
                     convertkit::Target(kTs, kH264, kAlaw));
+    float progress = 0.0f;
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
     ASSERT_TRUE(heard.WaitFor(1));
     MEDIA_INFO done = convertkit::Target(kTs, kH264, kAlaw);
     ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_truncated.mp4").c_str(),
                         Out("failed.ts").c_str()),
               0);
+    ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), static_cast<int32_t>(TVX_ERR_READ));
     ASSERT_TRUE(heard.WaitFor(2));
     // 20 s re-encoded at 1080p: seconds of work, paused at once and then stopped.
     MEDIA_INFO slow = convertkit::Target(kTs, kH264, kAlaw);
@@ -204,7 +208,6 @@ TEST_F(TrevoxControlTest, EndIsToldOnceItHasHappened)
     ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_h264_alaw.mkv").c_str(),
                         Out("unheard.ts").c_str()),
               0);
-    float progress = 0.0f;
     ASSERT_EQ(convertkit::WaitForEnd(m_handle, progress), 0);
     const std::lock_guard<std::mutex> lock(heard.mutex);
     ASSERT_EQ(heard.ends.size(), 2u);
