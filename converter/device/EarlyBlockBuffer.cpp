@@ -28,6 +28,7 @@ void EarlyBlockBuffer::Keep(const uint8_t* data, std::size_t length)
         DropOldestGroup();
     }
     if (m_nBytes + length > m_nBound && !startsGroup && m_nGroups > 0) {
+        // The group under way alone outgrows the bound: it goes whole.
         DropFrom(m_nHeaderBlocks);
         m_bSkipping = true;
         return;
