@@ -332,7 +332,13 @@ void DeviceStreamSession::InputData(const uint8_t* data, uint32_t length)
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_bStarted) {
-        KeepEarlyBlock(data, length);
+        // The first blocks after the header carry the stream map and the first key picture, and
+        // they come while the worker still opens the conversion: without them the recording
+        // would begin inside a group, its pictures undecodable and its sound unnamed until the
+        // next key picture.
+        if (m_bHandleOpen) {
+            m_earlyBlocks.Keep(data, length);
+        }
         return;
     }
     // After a refusal the conversion has failed, which the watchdog's poll reports.
@@ -342,18 +348,16 @@ void DeviceStreamSession::InputData(const uint8_t* data, uint32_t length)
     }
 }
 
-void DeviceStreamSession::KeepEarlyBlock(const uint8_t* data, uint32_t length)
+void DeviceStreamSession::FeedEarlyBlocks()
 {
-    // The first blocks after the header carry the stream map and the first key picture, and they
-    // come while the worker still opens the conversion: without them the recording would begin
-    // inside a group, its pictures undecodable and its sound unnamed until the next key picture.
-    if (!m_bHandleOpen) {
-        return;
+    for (const EarlyBlockBuffer::Block& block : m_earlyBlocks.Blocks()) {
+        if (!m_pEngine->InputSourceData(m_nDataKind, block.bytes.data(),
+                                        static_cast<int32_t>(block.bytes.size()))) {
+            m_bInputRefused = true;
+            break;
+        }
     }
-    if (m_earlyBlocks.size() + length > kEarlyBlockBytes) {
-        m_earlyBlocks.clear();  // a start this slow begins its recording later, as a late block
-    }
-    m_earlyBlocks.insert(m_earlyBlocks.end(), data, data + length);
+    m_earlyBlocks.Clear();
 }
 
 QString DeviceStreamSession::GetTargetExtension(int formatIndex) const
@@ -377,7 +381,7 @@ bool DeviceStreamSession::StartConvert(const STREAM_ITEM_INFO& task)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStarted = false;
         m_bInputRefused = false;
-        m_earlyBlocks.clear();
+        m_earlyBlocks.Clear();
         m_strOutputPath.clear();
     }
     m_nFailure = 0;
@@ -425,11 +429,7 @@ bool DeviceStreamSession::StartConversionLocked(const STREAM_ITEM_INFO& task)
     }
     m_strOutputPath = path;
     m_bStarted = true;
-    if (!m_earlyBlocks.empty()) {
-        m_bInputRefused = !m_pEngine->InputSourceData(m_nDataKind, m_earlyBlocks.data(),
-                                                      static_cast<int32_t>(m_earlyBlocks.size()));
-        m_earlyBlocks.clear();
-    }
+    FeedEarlyBlocks();
     return true;
 }
 
@@ -454,7 +454,7 @@ void DeviceStreamSession::ReleaseDevice()
         m_pEngine->DestroyHandle();
         m_bHandleOpen = false;
     }
-    m_earlyBlocks.clear();
+    m_earlyBlocks.Clear();
     // A recording that never received a block leaves no empty file behind.
     if (m_bStarted) {
         ReleaseEmptyClaim(m_strOutputPath);
@@ -679,6 +679,12 @@ void DeviceStreamSession::SetDeadStreamMs(int ms)
 {
     m_nDeadStreamMs = ms;
     m_pWatchdog->setInterval(std::clamp(ms / 4, kWatchdogMinIntervalMs, kWatchdogMaxIntervalMs));
+}
+
+void DeviceStreamSession::SetEarlyBlockBytes(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_earlyBlocks.SetBound(bytes);
 }
 
 void DeviceStreamSession::TouchLastData()

@@ -28,6 +28,7 @@
 
 #include "ConvertTaskRecords.h"
 #include "DeviceSessionPtr.h"
+#include "EarlyBlockBuffer.h"
 #include "Pamiro.h"
 #include "Trevox.h"
 
@@ -64,7 +65,8 @@ public:
     static constexpr int kHeaderWaitMs = 8000;
     // A stream silent this long is lost, as the player takes a network stream silent for 5 s.
     static constexpr int kDeadStreamMs = 5000;
-    // Several seconds of a high-rate stream, kept while a conversion is being started.
+    // Several seconds of a high-rate stream, kept while a conversion is being started: more than
+    // 3 s at 40 Mbit/s, and 256 MiB for 16 device tasks starting at once.
     static constexpr size_t kEarlyBlockBytes = size_t{16} * 1024 * 1024;
 
     explicit DeviceStreamSession(QObject* parent = nullptr);
@@ -161,6 +163,8 @@ public:
     // start, as the device layer's thread reads it with every block.
     void SetSilenceClock(std::function<int64_t()> ms) { m_silenceClock = std::move(ms); }
     void SetDeadStreamMs(int ms);
+    // The most kept of what the device sends while a conversion is being started; before a start.
+    void SetEarlyBlockBytes(size_t bytes);
     // Runs on the worker between the header's arrival and the conversion's start, where a test
     // holds the start while the device goes on sending.
     void SetBeforeConversionStart(std::function<void()> hook)
@@ -202,8 +206,8 @@ private:
     // The conversion layer's failure code of the running conversion, 0 while it goes well.
     uint32_t PollFailure();
     void TouchLastData();
-    // Keeps a block that came before the conversion started; m_mutex held.
-    void KeepEarlyBlock(const uint8_t* data, uint32_t length);
+    // Feeds what came before the conversion started into it; m_mutex held.
+    void FeedEarlyBlocks();
 
     std::atomic<int32_t> m_lUserID{-1};
     std::atomic<int32_t> m_lRealHandle{-1};
@@ -220,7 +224,7 @@ private:
     bool m_bStarted = false;
     bool m_bInputRefused = false;
     // What came after the header while the conversion was being started, fed in first.
-    std::vector<uint8_t> m_earlyBlocks;
+    EarlyBlockBuffer m_earlyBlocks{kEarlyBlockBytes};
     QString m_strOutputPath;
     std::atomic<uint32_t> m_nFailure{0};
     std::atomic<uint32_t> m_nDeviceError{0};

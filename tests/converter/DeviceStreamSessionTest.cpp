@@ -42,6 +42,8 @@ constexpr qint64 kTwoSeconds = 100000;
 constexpr int kClipPictures = 150;
 // Blocks the device sends while a start is held: more than a second of pictures and sound.
 constexpr int kBlocksWhileStarting = 100;
+// Two of the peer's one-second groups of pictures with their sound, at 500 kbit/s.
+constexpr size_t kTwoGroups = 160 * 1024;
 // A pause in the stream that tells the clip has ended.
 constexpr int kClipEndMs = 1500;
 // How far the sound may move against the pictures (a device's fault was 140-160 ms).
@@ -237,18 +239,32 @@ private slots:
     // The device goes on sending while the worker, the header in hand, has not yet opened the
     // conversion (held here, as a loaded machine holds it): what came meanwhile, the stream map
     // and the first key picture among it, begins the recording, which decodes from its first
-    // picture and keeps the device's sound.
+    // picture and keeps the device's sound. A start held past the bound of what is kept loses
+    // the oldest whole groups, and the recording still begins at a key picture with the map.
+    void blocksBeforeTheStartBeginTheRecording_data()
+    {
+        QTest::addColumn<qulonglong>("bound");
+        QTest::addColumn<int>("held");  // blocks the device sends while the start is held
+        QTest::newRow("within the bound")
+            << qulonglong(DeviceStreamSession::kEarlyBlockBytes) << kBlocksWhileStarting;
+        // About five seconds of the stream against a bound of two groups: the oldest groups go.
+        QTest::newRow("past the bound") << qulonglong(kTwoGroups) << 4 * kBlocksWhileStarting;
+    }
+
     void blocksBeforeTheStartBeginTheRecording()
     {
+        QFETCH(qulonglong, bound);
+        QFETCH(int, held);
         DeviceStreamSession session;
+        session.SetEarlyBlockBytes(bound);
         std::atomic<int> blocks{0};
         session.SetSilenceClock([&blocks] {
             ++blocks;
             return QDateTime::currentMSecsSinceEpoch();
         });
-        session.SetBeforeConversionStart([&blocks] {
+        session.SetBeforeConversionStart([&blocks, held] {
             const int from = blocks;
-            WaitWithoutEvents([&] { return blocks >= from + kBlocksWhileStarting; });
+            WaitWithoutEvents([&] { return blocks >= from + held; });
         });
         STREAM_ITEM_INFO task = m_peer->Task(Output("cam.ps"));
         task.stDstPara.nFormat = FORMAT_PS;

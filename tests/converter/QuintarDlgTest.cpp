@@ -564,6 +564,34 @@ private slots:
         QVERIFY(kept.first().size() > 64 * 1024);
     }
 
+    // Delete on the converting row asks about the list's row, not the file on disk; confirmed, the
+    // row goes and the part converted so far stays on disk and plays.
+    void deletingAConvertingRowAsksAboutTheRowAndKeepsThePart()
+    {
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->FileTable()->setCurrentCell(0, 0);
+        m_dlg->StartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path(), "ts") > 64 * 1024, kImportTimeoutMs);
+        {
+            devicetest::MessageBoxCatcher cancel(false);
+            Click("BtnDeleteItem");
+            QCOMPARE(cancel.Texts(), QStringList{QStringLiteral(
+                                         "The file is being converted. Remove it from the "
+                                         "list? The part converted so far is kept on disk.")});
+        }
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 1);
+        QVERIFY(m_dlg->FileTable()->IsRunning());
+        devicetest::MessageBoxCatcher confirm(true);
+        Click("BtnDeleteItem");
+        QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
+        const QFileInfoList kept =
+            QDir(m_dir->path()).entryInfoList({QStringLiteral("*.ts")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(kept.first().size() > 64 * 1024);
+        QVERIFY2(Plays(kept.first().filePath()), qPrintable(kept.first().filePath()));
+    }
+
     // A source cut short while it converts does not end as done, and its row gives the size it
     // was cut to.
     void aSourceCutWhileConvertingSaysItEndedEarlyWithItsSize()

@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "DevicePeer.h"
@@ -208,22 +209,23 @@ private slots:
 
     // A camera sending over UDP only dies while it is recorded: the row turns offline, saying
     // why, once the stream has been silent for 5 s, as the player takes a network stream for
-    // lost. The silence is measured on a clock that only the test's own timer moves, on the
-    // window's thread, so a loaded machine slows it with the watch and the figure read off it is
-    // the silence the window waited for.
+    // lost. The silence is measured on a clock that moves a step each time the window's thread
+    // looks at it, as the session's watch does on each of its ticks, so the figure read off it
+    // is the silence the window waited for, to a step, however loaded the machine.
     void aUdpCameraThatDiesWhileRecordedGoesOfflineWithinFiveSeconds()
     {
-        constexpr int kStepMs = 100;
-        constexpr int64_t kOldDeadStreamMs = 10000;
+        constexpr int64_t kLostAfterMs = 5000;
+        constexpr int64_t kStepMs = 500;
         devicetest::DevicePeer camera(500, "", devicetest::PeerTransport::UdpOnly);
         QVERIFY(camera.Started());
         Click("BtnRealStream");
         DeviceStreamSession* session = m_dlg->StreamTable()->GetSession();
         auto now = std::make_shared<std::atomic<int64_t>>(0);
-        session->SetSilenceClock([now] { return now->load(); });
-        QTimer clock;
-        connect(&clock, &QTimer::timeout, [now] { *now += kStepMs; });
-        clock.start(kStepMs);
+        QThread* window = QThread::currentThread();
+        session->SetSilenceClock([now, window] {
+            return QThread::currentThread() == window ? now->fetch_add(kStepMs) + kStepMs
+                                                      : now->load();
+        });
         StartStreamRow(camera.Task(m_dir->filePath(QStringLiteral("cam.mp4"))));
         QTRY_VERIFY_WITH_TIMEOUT(!session->GetOutputPath().isEmpty(), kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(session->GetOutputPath()).size() > 0, kBoundMs);
@@ -234,7 +236,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->StreamState(), 0, kBoundMs);
         const int64_t silentMs = now->load() - died;
         qInfo("the row went offline after %lld ms of silence", static_cast<long long>(silentMs));
-        QVERIFY2(silentMs < kOldDeadStreamMs, qPrintable(QString::number(silentMs)));
+        // A block still on its way when the camera stopped may come a step later.
+        QVERIFY2(silentMs <= kLostAfterMs + 2 * kStepMs,
+                 qPrintable(QString::number(silentMs)));
         VerifyRowEnded(STREAM_TASK_OFFLINE, QStringLiteral("FMT_ErrDeviceNoData"));
     }
 

@@ -180,6 +180,30 @@ private slots:
         QVERIFY2(read.audioPackets > 0, qPrintable(QString::number(read.audioPackets)));
     }
 
+    // Delete on the recording row asks about the list's row, not the recording; confirmed, the
+    // row goes, the device session ends, and what was recorded stays on disk and plays.
+    void deletingARecordingRowAsksAboutTheRowAndKeepsTheRecording()
+    {
+        devicetest::DevicePeer peer;
+        QVERIFY(peer.Started());
+        Click("BtnRealStream");
+        StartStreamRow(peer.Task(m_dir->filePath(QStringLiteral("cam.mp4"))));
+        DeviceStreamSession* session = m_dlg->StreamTable()->GetSession();
+        QTRY_VERIFY_WITH_TIMEOUT(FileSize(session->GetOutputPath()) > kGrownBytes, kBoundMs);
+        const QString output = session->GetOutputPath();
+        devicetest::MessageBoxCatcher confirm(true);
+        Click("BtnDeleteItem");
+        QCOMPARE(confirm.Texts(),
+                 QStringList{QStringLiteral("The Item is being converted. Remove it from the list? "
+                                            "The files recorded so far are kept on disk.")});
+        QCOMPARE(m_dlg->StreamTable()->rowCount(), 0);
+        QCOMPARE(m_dlg->StreamState(), 0);
+        QVERIFY(!session->IsPlaying());
+        const devicetest::ProbedFile probed = devicetest::ProbeWithFfprobe(output);
+        QVERIFY2(probed.opened, qPrintable(output));
+        QVERIFY2(probed.videoFrames >= 10, qPrintable(QString::number(probed.videoFrames)));
+    }
+
     // A device that sends RTP over multicast only, which the converter does not receive: the Test
     // shows it online with its media blank and says why, and a task of it fails at Start with
     // that reason.
