@@ -1,10 +1,5 @@
 #include "PellitonRtspFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,26 +58,6 @@ int FfmpegDecodedFrames(const std::string& transport, const std::string& url, st
 std::chrono::milliseconds PeerPace(const std::string& transport)
 {
     return std::chrono::milliseconds(transport == "udp" ? 20 : 4);
-}
-
-int BoundUdpSocket(int* port, int receiveBuffer)
-{
-    const int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (receiver < 0)
-        return -1;
-    if (receiveBuffer > 0)
-        setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(receiver);
-        return -1;
-    }
-    *port = ntohs(address.sin_port);
-    return receiver;
 }
 
 std::string SessionOf(const RtspReply& reply)

@@ -12,6 +12,7 @@
 #include "PellitonHostKit.h"
 #include "RtpTestStream.h"
 #include "RtspTestClient.h"
+#include "UdpPicturePlayer.h"
 
 namespace pellitonhost {
 
@@ -35,9 +36,7 @@ int FfmpegDecodedFrames(const std::string& transport, const std::string& url,
 // on a loaded machine gets twice the real rate at most; TCP carries ten times the rate.
 std::chrono::milliseconds PeerPace(const std::string& transport);
 
-// A UDP socket bound to a free loopback port, its receive buffer the system's own unless
-// `receiveBuffer` > 0; -1 on failure. Its port goes to `port`.
-int BoundUdpSocket(int* port, int receiveBuffer = 0);
+using testnet::BoundUdpSocket;
 
 // The session id of a SETUP reply, without its parameters.
 std::string SessionOf(const RtspReply& reply);

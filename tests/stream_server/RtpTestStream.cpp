@@ -12,7 +12,6 @@
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
 #include "testkit/FfmpegMedia.h"
-#include "testkit/HighRatePictures.h"
 
 namespace pellitonhost {
 
@@ -66,9 +65,9 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
     return PackFrames(pstest::DemuxFirst(path, true).packets, ssrc, codec);
 }
 
-RtpTestStream HighRateStream(int seconds, uint32_t ssrc)
+RtpTestStream HighRateStream(int seconds, uint32_t ssrc, const pstest::PictureShape& shape)
 {
-    return PackFrames(pstest::HighRatePictures(seconds).packets, ssrc, "H264");
+    return PackFrames(pstest::HighRatePictures(seconds, shape).packets, ssrc, "H264");
 }
 
 void AddAudio(RtpTestStream& stream, uint32_t ssrc)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/HighRatePictures.h"
+
 namespace pellitonhost {
 
 struct RtpTestStream {
@@ -23,8 +25,8 @@ RtpTestStream PackVideo(const std::string& path, uint32_t ssrc, const std::strin
 // Adds A-law audio (payload type 8, 20 ms a packet) over the video's time, each packet before
 // the video packets that follow it in time, as a live source interleaves them.
 void AddAudio(RtpTestStream& stream, uint32_t ssrc);
-// The 40 Mbit/s pictures of pstest::HighRatePictures.
-RtpTestStream HighRateStream(int seconds, uint32_t ssrc);
+// The pictures of pstest::HighRatePictures (by default a 40 Mbit/s 4K camera's).
+RtpTestStream HighRateStream(int seconds, uint32_t ssrc, const pstest::PictureShape& shape = {});
 // A 10 s H.264 program stream (25 frames per second, key frame every second) in the test's
 // temporary folder, made once.
 std::string TenSecondProgramStream();

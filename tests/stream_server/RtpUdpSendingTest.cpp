@@ -25,14 +25,14 @@ constexpr uint32_t kPictureTicks = 3600;
 
 class UdpSending : public ::testing::Test {
 protected:
-    UdpSending()
+    // The queues' rules as if the sockets took media at once unless a pace is given.
+    explicit UdpSending(uint64_t pace = std::numeric_limits<uint32_t>::max())
         : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t,
                       const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
                    },
-                   // The queues' rules as if the sockets took media at once: no pace.
-                   nullptr, std::numeric_limits<uint32_t>::max())
+                   nullptr, pace)
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }
@@ -266,6 +266,34 @@ TEST_P(LargeKeyPictures, ANearlyFullQueueTakesALargeKeyPictureWholeOrNotAtAll)
     ASSERT_EQ(20u, late.size());
     EXPECT_EQ(17, late[17]);
     EXPECT_EQ(51, late[18]);
+}
+
+// Tracks paced at 2 MB/s: a 1 MB key picture takes half a second to leave.
+class PacedUdpSending : public UdpSending {
+protected:
+    PacedUdpSending() : UdpSending(2 * 1000 * 1000) {}
+};
+
+TEST_F(PacedUdpSending, ATrackThatKeepsItsPaceTakesThePicturesBehindAKeyPictureLargerThanItsQueue)
+{
+    m_keyPackets = static_cast<int>(1024 * 1024 / kPacketBytes);
+    m_keyInterval = 17;
+    AddPlayer(1);
+    AddPlayer(2);
+    SetFull(2, true);
+    // The track has sent all it had: it keeps its pace.
+    ASSERT_TRUE(DeliverPacedBy(1, 0, 17));
+    // The large key picture and the pictures behind it come at once, far faster than the pace.
+    for (int index = 17; index < 30; ++index)
+        DeliverPicture(index);
+    ASSERT_TRUE(WaitForWholePicture(1, 29));
+    EXPECT_EQ(30u, WholePictures(1).size());
+    // A track whose socket is full has the fixed bound alone: the key picture that came with room
+    // for its start, then nothing.
+    SetFull(2, false);
+    ASSERT_TRUE(WaitForWholePicture(2, 17));
+    const std::vector<int> late = WholePictures(2);
+    EXPECT_EQ(17, late.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LargeKeyPictures,

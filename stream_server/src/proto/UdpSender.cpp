@@ -58,12 +58,15 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
         std::lock_guard<std::mutex> guard(m_lock);
         if (unit->GateUnit().kind != PictureGate::NOT_MEDIA)
             MeasureRate(size);
+        const auto paced = static_cast<std::size_t>(
+            std::chrono::duration<double>(kMostPaced).count() * static_cast<double>(m_pace.load()));
         for (const RtspClient* client : tracks) {
             const auto found = m_tracks.find(client);
             if (found == m_tracks.end() || found->second->released)
                 continue;
             Track& track = *found->second;
-            if (track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= kQueueBytes))
+            const std::size_t bound = kQueueBytes + (track.keepsPace ? paced : 0);
+            if (track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= bound))
                 Push(track, unit);
         }
         m_queued = true;
@@ -111,18 +114,19 @@ void UdpSender::Run()
         }
         full = false;
         due = Clock::time_point::max();
-        std::vector<std::pair<Track*, std::size_t>> sent;
+        std::vector<Pass> passes;
         for (Track* track : TakeQueues()) {
             if (stopping)
                 KeepByesOnly(*track);
-            bool trackFull = false;
-            sent.emplace_back(track, SendTrack(*track, &trackFull, stopping ? nullptr : &due));
+            Pass pass{track, 0, false};
+            pass.sent = SendTrack(*track, &pass.full, stopping ? nullptr : &due);
             // On the last pass a full socket drops what it could not take.
-            if (trackFull && stopping)
+            if (pass.full && stopping)
                 track->sending.clear();
-            full = full || trackFull;
+            full = full || pass.full;
+            passes.push_back(pass);
         }
-        Settle(sent);
+        Settle(passes);
     }
 }
 
@@ -192,11 +196,12 @@ std::size_t UdpSender::SendTrack(Track& track, bool* full,
     return finished;
 }
 
-void UdpSender::Settle(const std::vector<std::pair<Track*, std::size_t>>& sent)
+void UdpSender::Settle(const std::vector<Pass>& passes)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (const auto& [track, bytes] : sent) {
+    for (const auto& [track, bytes, full] : passes) {
         track->queuedBytes -= std::min(bytes, track->queuedBytes);
+        track->keepsPace = !full;
         if (track->released && track->sending.empty() && track->queued.empty())
             m_tracks.erase(track->client.get());
     }

@@ -1,8 +1,11 @@
 // Sends the media of UDP client tracks on a thread of its own, so that the host pushing packets
 // never waits for a socket, however many players there are: the source keeps its pace and a
 // player that falls behind loses pictures. Each track has a bounded queue of whole units (see
-// RtpUnit); which of them a track without room takes, its PictureGate decides. A socket that is
-// full keeps the rest of its unit for the next pass. Media leaves each track at a pace, a few
+// RtpUnit); which of them a track without room takes, its PictureGate decides. The bound is what
+// the pacing may hold back on top of a fixed allowance, so that a key picture paced out over
+// several picture intervals leaves room for the pictures after it, while a track whose socket is
+// full keeps the allowance alone. A socket that is full keeps the rest of its unit for the next
+// pass. Media leaves each track at a pace, a few
 // times the stream's own rate, never in a burst larger than a receiver's usual socket buffer
 // takes: a 400 KB key picture spreads over most of its frame interval instead of overrunning
 // the player's buffer at once. An encrypting track's packets are
@@ -35,7 +38,8 @@ public:
     // sending unless a test gives another.
     using SendFn =
         std::function<UdpSend(RtspClient& track, const RtpUnit& unit, std::size_t packet)>;
-    // What one track may have waiting: about a second of a 4 Mbit/s stream.
+    // What one track may have waiting besides what the pacing holds back: about a second of a
+    // 4 Mbit/s stream.
     static constexpr std::size_t kQueueBytes = 512 * 1024;
     // The most media a track sends at once: a third of Linux's default receive buffer (which
     // counts each datagram at about twice its size).
@@ -44,6 +48,9 @@ public:
     // spreads a large key picture over about its frame interval, and no less than the floor
     // (64 Mbit/s), at which a stream starts before its rate is known.
     static constexpr uint64_t kPaceFloor = 8 * 1024 * 1024;
+    // The longest the pacing holds media back: a track that keeps its pace may have what its pace
+    // sends in this time waiting on top of kQueueBytes (4 MiB at the floor).
+    static constexpr std::chrono::milliseconds kMostPaced{500};
 
     explicit UdpSender(SendFn send = nullptr, uint64_t paceFloor = kPaceFloor);
     // Sends the BYEs still queued, without waiting on a full socket, drops the media still
@@ -69,6 +76,9 @@ private:
         std::size_t queuedBytes = 0;  // queued and not yet sent by the thread
         PictureGate gate;
         bool released = false;
+        // The thread's last pass over it ended at its pace or with everything sent, not at a
+        // full socket: what it has waiting is what the pacing holds back.
+        bool keepsPace = false;
         // The thread's own:
         std::deque<std::shared_ptr<const RtpUnit>> sending;
         std::size_t nextPacket = 0;  // of the first unit in `sending`
@@ -92,8 +102,16 @@ private:
     bool Paced(Track& track, std::size_t size, std::chrono::steady_clock::time_point* due) const;
     // Counts a media unit queued into the stream's rate; under the lock.
     void MeasureRate(std::size_t size);
-    // Gives back the bytes sent and lets released tracks whose units are all sent go.
-    void Settle(const std::vector<std::pair<Track*, std::size_t>>& sent);
+    // What one pass did to a track: the bytes of the units it finished, and whether it met a
+    // full socket.
+    struct Pass {
+        Track* track;
+        std::size_t sent;
+        bool full;
+    };
+    // Gives back the bytes sent, notes which tracks keep their pace and lets released tracks
+    // whose units are all sent go.
+    void Settle(const std::vector<Pass>& passes);
     static UdpSend SendToSocket(RtspClient& track, const RtpUnit& unit, std::size_t packet);
 
     SendFn m_send;

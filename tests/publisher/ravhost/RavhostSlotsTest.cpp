@@ -1,6 +1,7 @@
 // RTSP and HLS through the server's C interface: the publisher's two RTSP paths and the HLS
 // playlist of one stream pulled at the same time by ffmpeg, peers that pipeline requests and
-// never read the replies, and a player stopped while it plays a high-rate stream.
+// never read the replies, a player stopped while it plays a high-rate stream, and a UDP player
+// that reads promptly while large key pictures are paced out to it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -22,8 +24,10 @@
 #include "LoopbackClient.h"
 #include "PeerFlood.h"
 #include "RavhostServerFixture.h"
+#include "RtspTestClient.h"
 #include "StalledSegmentReaders.h"
 #include "TestEnv.h"
+#include "UdpPicturePlayer.h"
 #include "api/RavhostServer.h"
 
 namespace ravhosttest {
@@ -419,5 +423,48 @@ TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
 
 INSTANTIATE_TEST_SUITE_P(RavhostSlots, RavhostStalledRtspPlayer, ::testing::Values(3, 8),
                          [](const auto& info) { return std::to_string(info.param) + "s"; });
+
+}  // namespace ravhosttest
+
+namespace ravhosttest {
+namespace {
+
+class RavhostUdpKeyPictures : public RavhostSlots,
+                              public ::testing::WithParamInterface<testnet::KeyPictureRow> {};
+
+}  // namespace
+
+TEST_P(RavhostUdpKeyPictures, APromptPlayerGetsMostPicturesWhole)
+{
+    const TestStream stream =
+        HighRateStream(testnet::kKeyPictureSeconds, testnet::KeyPictureShape(GetParam()));
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "keys");
+    std::vector<std::vector<uint8_t>> sent;
+    for (const Packet& packet : stream.packets)
+        sent.push_back(packet.bytes);
+    testnet::UdpPicturePlayer player;
+    ASSERT_NE(0, player.Port());
+    pellitonhost::RtspTestClient client(m_config.rtspPort);
+    const pellitonhost::RtspReply setup =
+        client.Request("SETUP", RtspUrl("live/keys/trackID=0"),
+                       "Transport: RTP/AVP;unicast;client_port=" + std::to_string(player.Port()) +
+                           "-" + std::to_string(player.Port() + 1) + "\r\n");
+    ASSERT_EQ(200, setup.status);
+    const std::string session =
+        setup.Header("Session").substr(0, setup.Header("Session").find(';'));
+    ASSERT_EQ(200,
+              client.Request("PLAY", RtspUrl("live/keys/"), "Session: " + session + "\r\n").status);
+    player.Start(sent.back());
+    EXPECT_TRUE(Push(publish, stream, 1.0));
+    const int whole = testnet::WholePictures(sent, player.Received());
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+    std::cout << GetParam().name << ": " << whole << " of " << stream.videoFrames
+              << " pictures whole\n";
+    EXPECT_GE(whole, testnet::kMostPicturesWhole) << "of " << stream.videoFrames;
+}
+
+INSTANTIATE_TEST_SUITE_P(RavhostSlots, RavhostUdpKeyPictures,
+                         ::testing::ValuesIn(testnet::kKeyPictureRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace ravhosttest

@@ -14,7 +14,6 @@
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/BigPictures.h"
 #include "testkit/FfmpegMedia.h"
-#include "testkit/HighRatePictures.h"
 
 namespace ravhosttest {
 
@@ -68,9 +67,9 @@ TestStream PackVideoFrames(const std::vector<pstest::Packet>& frames, uint16_t a
 }
 }  // namespace
 
-TestStream HighRateStream(int seconds)
+TestStream HighRateStream(int seconds, const pstest::PictureShape& shape)
 {
-    return PackVideoFrames(pstest::HighRatePictures(seconds).packets, 0);
+    return PackVideoFrames(pstest::HighRatePictures(seconds, shape).packets, 0);
 }
 
 TestStream MakeStream(const std::string& path, uint16_t audioCodec)

@@ -13,6 +13,7 @@
 
 #include "Ravhost.h"
 #include "media/MediaHeader.h"
+#include "testkit/HighRatePictures.h"
 
 namespace ravhosttest {
 
@@ -36,8 +37,8 @@ TestStream MakeStream(const std::string& path, uint16_t audioCodec);
 // `count` key pictures of `bytes` each, 25 a second, video only (see pstest::BigPictures): for
 // tests that need huge segments without encoding them.
 TestStream MakeBigPictureStream(const std::string& path, int count, std::size_t bytes);
-// The 40 Mbit/s pictures of pstest::HighRatePictures, video only.
-TestStream HighRateStream(int seconds);
+// The pictures of pstest::HighRatePictures (by default a 40 Mbit/s 4K camera's), video only.
+TestStream HighRateStream(int seconds, const pstest::PictureShape& shape = {});
 // A 4 s stream of noise pictures (a few MB), video only: for tests that must fill queues.
 std::string NoisyProgramStream();
 

@@ -6,7 +6,7 @@
 
 namespace pstest {
 
-Demuxed HighRatePictures(int seconds)
+Demuxed HighRatePictures(int seconds, const PictureShape& shape)
 {
     // The parameter sets of a 3840x2160 stream, so that a parser reads the slice headers.
     const std::vector<uint8_t> sps = {0x67, 0x42, 0xc0, 0x33, 0xda, 0x00, 0xf0, 0x01, 0x0f,
@@ -24,10 +24,10 @@ Demuxed HighRatePictures(int seconds)
                 picture.data.insert(picture.data.end(), set->begin(), set->end());
             }
         }
-        // Key pictures of 330 to 410 KB, in turn.
-        const std::size_t size = picture.keyFrame
-                                     ? static_cast<std::size_t>(330 + (index / 25) % 5 * 20) * 1000
-                                     : 190 * 1000;
+        const std::size_t size =
+            picture.keyFrame
+                ? shape.keyBytes + static_cast<std::size_t>(index / 25 % 5) * shape.keyStep
+                : shape.pictureBytes;
         // The slice header opens with the first macroblock (0), the slice type (I: 7, P: 5) and
         // the parameter set (0): a parser sees where each picture starts and which are key.
         if (picture.keyFrame)

@@ -1,15 +1,26 @@
-// The pictures of a 40 Mbit/s H.264 stream as a 4K camera sends it, made without an encoder, for
-// the servers' tests of players that fall behind: cheap to make, large where it matters.
+// The pictures of a high-rate H.264 stream as a camera sends it, made without an encoder, for the
+// servers' tests of players that fall behind or get large key pictures: cheap to make, large
+// where it matters.
 #pragma once
+
+#include <cstddef>
 
 #include "testkit/FfmpegMedia.h"
 
 namespace pstest {
 
-// 25 pictures a second (pts = dts), a key picture each second of 330-410 KB with its parameter
-// sets in front, 190 KB pictures between; past its slice header every byte of a picture's slice
-// names its index (the index modulo 255, plus one: never a zero, so nothing looks like a start
-// code). Not decodable: parsers and servers see real pictures, decoders do not.
-Demuxed HighRatePictures(int seconds);
+// The sizes of a stream's pictures. The defaults are a 40 Mbit/s 4K camera:
+// key pictures of 330 to 410 KB in turn, 190 KB pictures between.
+struct PictureShape {
+    std::size_t keyBytes = 330 * 1000;  // the first second's key picture
+    std::size_t keyStep = 20 * 1000;    // what each second's adds, five seconds in turn
+    std::size_t pictureBytes = 190 * 1000;
+};
+
+// 25 pictures a second (pts = dts), a key picture each second with its parameter sets in front
+// (of a 3840x2160 stream); past its slice header every byte of a picture's slice names its index
+// (the index modulo 255, plus one: never a zero, so nothing looks like a start code). Not
+// decodable: parsers and servers see real pictures, decoders do not.
+Demuxed HighRatePictures(int seconds, const PictureShape& shape = {});
 
 }  // namespace pstest

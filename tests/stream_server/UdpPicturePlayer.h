@@ -1,0 +1,62 @@
+// A player of one RTP track over UDP on 127.0.0.1 with the receive buffer the system gives every
+// socket: it reads on a thread of its own as promptly as the machine lets it, as a player's
+// network thread does, and keeps what came, for counting the pictures that arrived whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "testkit/HighRatePictures.h"
+
+namespace testnet {
+
+// A UDP socket bound to a free loopback port, its receive buffer the system's own unless
+// `receiveBuffer` > 0; -1 on failure. Its port goes to `port`.
+int BoundUdpSocket(int* port, int receiveBuffer = 0);
+
+class UdpPicturePlayer {
+public:
+    UdpPicturePlayer();
+    // Closes the socket once the reading thread has ended.
+    ~UdpPicturePlayer();
+    UdpPicturePlayer(const UdpPicturePlayer&) = delete;
+    UdpPicturePlayer& operator=(const UdpPicturePlayer&) = delete;
+
+    // The port to name in the SETUP's client_port; 0 when no socket could be bound.
+    int Port() const { return m_port; }
+    // Reads until the packet `last` comes or nothing has come for 3 s.
+    void Start(std::vector<uint8_t> last);
+    // What came, in order, once the reading has ended.
+    std::vector<std::vector<uint8_t>> Received();
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::vector<std::vector<uint8_t>> m_received;
+    std::thread m_reader;
+};
+
+// How many pictures of `sent` (the stream's video packets in order, each picture ending at a
+// marker bit) `received` holds whole: each of their packets, unchanged.
+int WholePictures(const std::vector<std::vector<uint8_t>>& sent,
+                  const std::vector<std::vector<uint8_t>>& received);
+
+// A camera's 6 s stream whose key pictures (each second) the UDP pacing spreads past the pictures
+// after them: 25 KB pictures between, 12 Mbit/s with key pictures of 0.9 MB. A player that reads
+// promptly gets at least kMostPicturesWhole of its 150 pictures whole.
+struct KeyPictureRow {
+    const char* name;
+    std::size_t keyBytes;
+};
+inline const KeyPictureRow kKeyPictureRows[] = {
+    {"Key450KB", 450 * 1000}, {"Key900KB", 900 * 1000}, {"Key2MB", 2000 * 1000}};
+constexpr int kKeyPictureSeconds = 6;
+constexpr int kMostPicturesWhole = 120;
+inline pstest::PictureShape KeyPictureShape(const KeyPictureRow& row)
+{
+    return {row.keyBytes, 0, 25 * 1000};
+}
+
+}  // namespace testnet
