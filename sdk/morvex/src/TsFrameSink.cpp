@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "Morvex.h"
+#include "media/aac/AacConfig.h"
 
 namespace morvex {
 
@@ -81,6 +82,9 @@ bool TsFrameSink::Open(const MediaHeader& header)
                                   header.audioChannels > 0 ? header.audioChannels : 1);
         audio->time_base = AVRational{1, 90000};
         m_audioStream = audio->index;
+        m_aac = audioCodec == AV_CODEC_ID_AAC;
+        if (m_aac)
+            m_aacConfig = media::AacLcConfig(header.audioSampleRate, header.audioChannels);
     }
     AVDictionary* options = nullptr;
     // Audio frames leave at once instead of being gathered into larger PES packets.
@@ -112,12 +116,23 @@ void TsFrameSink::Put(const MediaFrame& frame)
         m_lastDts = dts;
         m_haveDts = true;
     }
+    // Stream type 0x0F promises ADTS: a raw frame without it decodes nowhere, and one whose
+    // configuration ADTS cannot say is left out.
+    std::vector<uint8_t> head;
+    if (!frame.video && m_aac &&
+        !media::StartsWithAdts(frame.data.data(), frame.data.size())) {
+        head = media::AdtsHeaderFor(m_aacConfig, frame.data.size());
+        if (head.empty())
+            return;
+    }
     AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr || av_new_packet(packet, static_cast<int>(frame.data.size())) < 0) {
+    if (packet == nullptr ||
+        av_new_packet(packet, static_cast<int>(head.size() + frame.data.size())) < 0) {
         av_packet_free(&packet);
         return;
     }
-    std::copy(frame.data.begin(), frame.data.end(), packet->data);
+    std::copy(frame.data.begin(), frame.data.end(),
+              std::copy(head.begin(), head.end(), packet->data));
     packet->stream_index = frame.video ? 0 : m_audioStream;
     packet->pts = pts;
     packet->dts = frame.video ? dts : pts;

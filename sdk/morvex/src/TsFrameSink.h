@@ -1,6 +1,7 @@
 // Transport stream output: the FFmpeg MPEG-TS muxer writes each frame into memory and the bytes
 // go out as one packet per frame, marked as a key frame where a segment may begin (the muxer
-// repeats PAT and PMT before every key frame).
+// repeats PAT and PMT before every key frame). AAC goes as ADTS, the form the stream type declares:
+// raw frames (RTP's, FLV's) get the header of the configuration the media header describes.
 #pragma once
 
 #include <memory>
@@ -30,6 +31,8 @@ private:
     PacketOutput& m_output;
     AVFormatContext* m_context = nullptr;
     int m_audioStream = -1;
+    bool m_aac = false;
+    std::vector<uint8_t> m_aacConfig;  // what a raw AAC frame's ADTS header says
     bool m_headerWritten = false;
     int64_t m_lastDts = 0;
     int64_t m_offset = 0;  // added to every time after the source started over

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -475,6 +476,48 @@ TEST(MorvexTest, SoundOfAStreamThatStartsOverNeverRepeatsAStamp)
         last = packet.timeStamp;
     }
     EXPECT_GT(sound, 3 * 150);
+}
+
+// AAC that came over RTP is raw, while a transport stream declares ADTS (stream type 0x0F): each
+// frame gets the header of the stream's configuration, so players read its channels and decode
+// every frame.
+TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
+{
+    const std::string once = ::testing::TempDir() + "morvex_aac_once.ts";
+    CommandOutput("ffmpeg -nostdin -v error -y -i '" + testenv::Fixture("h264_aac.mp4") +
+                  "' -c copy -f mpegts '" + once + "'");
+    const int frames =
+        static_cast<int>(pstest::DemuxFirst(testenv::Fixture("h264_aac.mp4"), true).packets.size());
+    const MediaHeader tsHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_TS,
+                               VIDEO_H264, AUDIO_AAC, 1, 16, 44100, 64000);
+    Collector rtp;
+    Transform(tsHeader, MORVEX_TARGET_RTP, 1440, FileChunks(once), rtp, frames);
+    std::vector<std::vector<uint8_t>> packets;
+    for (const Delivered& packet : rtp.Packets()) {
+        if (packet.packetType == MORVEX_PACKET_VIDEO || packet.packetType == MORVEX_PACKET_AUDIO)
+            packets.push_back(packet.data);
+    }
+    MediaHeader rtpHeader = tsHeader;
+    rtpHeader.systemFormat = SYSTEM_RTP;
+    Collector back;
+    Transform(rtpHeader, MORVEX_TARGET_TS, 0, packets, back, frames);
+    std::vector<uint8_t> ts;
+    for (const Delivered& packet : back.Packets()) {
+        if (packet.packetType == MORVEX_PACKET_VIDEO || packet.packetType == MORVEX_PACKET_AUDIO)
+            ts.insert(ts.end(), packet.data.begin(), packet.data.end());
+    }
+    const std::string out = ::testing::TempDir() + "morvex_raw_aac.ts";
+    WriteFile(out, ts);
+    // 4 s of 44.1 kHz sound in frames of 1024 samples: 172.
+    const std::string read = CommandOutput(
+        "ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+        "stream=channels,nb_read_frames -of csv=p=0 '" +
+        out + "'");
+    int channels = -1;
+    int decoded = -1;
+    std::sscanf(read.c_str(), "%d,%d", &channels, &decoded);
+    EXPECT_EQ(1, channels) << read;
+    EXPECT_GE(decoded, 165) << "decoded sound frames: " << read;
 }
 
 // A program stream stamps only some of its pictures: the others get their presentation times

@@ -13,6 +13,10 @@ constexpr uint8_t kAacLc = 2;
 // ISO/IEC 14496-3 4.5.2.1 Table 4.85: the syntax element ids a raw data block begins with.
 constexpr unsigned kSingleChannelElement = 0;
 constexpr unsigned kChannelPairElement = 1;
+constexpr uint8_t kAacSbr = 5;  // HE-AAC: its core is LC, which ADTS names
+constexpr uint8_t kAacPs = 29;  // HE-AAC v2: the same
+constexpr uint8_t kAacLtp = 4;  // the last object type ADTS's 2-bit profile can name
+constexpr std::size_t kMaxAdtsFrame = 0x1FFF;
 
 std::vector<uint8_t> Config(unsigned objectType, unsigned rateIndex, unsigned channels)
 {
@@ -60,6 +64,28 @@ std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels)
             return Config(kAacLc, index, channels == 0 ? 1 : channels);
     }
     return {};
+}
+
+std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, std::size_t frameSize)
+{
+    if (config.size() < 2 || frameSize + kAdtsSize > kMaxAdtsFrame)
+        return {};
+    unsigned objectType = config[0] >> 3;
+    if (objectType == kAacSbr || objectType == kAacPs)
+        objectType = kAacLc;
+    const unsigned rateIndex = (config[0] & 0x07) << 1 | config[1] >> 7;
+    const unsigned channels = (config[1] >> 3) & 0x0F;
+    if (objectType == 0 || objectType > kAacLtp || rateIndex >= std::size(kRates) || channels > 7)
+        return {};
+    const std::size_t length = frameSize + kAdtsSize;
+    // ISO/IEC 14496-3 1.A.2.2: MPEG-4, no CRC, buffer fullness 0x7FF (variable rate), one block.
+    return {0xFF,
+            0xF1,
+            static_cast<uint8_t>((objectType - 1) << 6 | rateIndex << 2 | channels >> 2),
+            static_cast<uint8_t>((channels & 0x03) << 6 | length >> 11),
+            static_cast<uint8_t>((length >> 3) & 0xFF),
+            static_cast<uint8_t>((length & 0x07) << 5 | 0x1F),
+            0xFC};
 }
 
 uint32_t AacConfigChannels(const uint8_t* config, std::size_t size)

@@ -57,4 +57,40 @@ TEST(AacConfig, ARateAndChannelCountMakeAacLc)
     EXPECT_TRUE(media::AacLcConfig(22222, 1).empty());
 }
 
+// Raw frames (RTP, FLV) get the ADTS header of their stream's configuration wherever the output
+// needs one: read back, it names the same configuration and the whole frame.
+TEST(AacConfig, AConfigurationGivesTheAdtsHeaderOfARawFrame)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> config;
+        std::size_t frameSize;
+        std::vector<uint8_t> readBack;  // empty: no header
+    } cases[] = {
+        {"LC 16 kHz mono, a camera's", {0x14, 0x08}, 200, {0x14, 0x08}},
+        {"LC 44.1 kHz stereo", {0x12, 0x10}, 371, {0x12, 0x10}},
+        {"Main 48 kHz 5.1", {0x09, 0xB0}, 40, {0x09, 0xB0}},
+        {"HE-AAC goes as its LC core", {0x2B, 0x8A, 0x08, 0x00}, 100, {0x13, 0x88}},
+        {"largest frame", {0x12, 0x10}, 0x1FFF - 7, {0x12, 0x10}},
+        {"frame too long", {0x12, 0x10}, 0x1FFF - 6, {}},
+        {"object type ADTS cannot name", {0x33, 0x88}, 100, {}},
+        {"escaped frequency index", {0x17, 0x80}, 100, {}},
+        {"no configuration", {}, 100, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> head = media::AdtsHeaderFor(c.config, c.frameSize);
+        EXPECT_EQ(c.readBack.empty(), head.empty()) << c.name;
+        if (head.empty())
+            continue;
+        std::vector<uint8_t> frame = head;
+        frame.resize(head.size() + c.frameSize, 0x21);
+        media::AdtsHeader header;
+        ASSERT_TRUE(media::ReadAdtsHeader(frame.data(), frame.size(), header)) << c.name;
+        EXPECT_EQ(7U, header.headerSize) << c.name;
+        EXPECT_EQ(c.readBack, media::AudioSpecificConfig(header)) << c.name;
+        // A header that claimed fewer bytes would not read with a byte cut off.
+        EXPECT_FALSE(media::ReadAdtsHeader(frame.data(), frame.size() - 1, header)) << c.name;
+    }
+}
+
 }  // namespace

@@ -28,6 +28,11 @@ std::vector<uint8_t> AudioSpecificConfig(const AdtsHeader& header);
 // The AudioSpecificConfig of AAC LC at a sampling rate and channel count (0 counts as one), for
 // a stream that says no more; empty for a rate without a frequency index.
 std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels);
+// The 7-byte ADTS header (no CRC) that says the two-byte AudioSpecificConfig `config` in front of
+// a raw frame of `frameSize` bytes; empty when ADTS cannot say the config (an object type other
+// than Main, LC, SSR or LTP, whose SBR forms go as their core, an escaped frequency index, more
+// than 7 channels) or the frame is too long for one header.
+std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, std::size_t frameSize);
 // The channel configuration of a two-byte AudioSpecificConfig with a plain object type and
 // frequency index (0: none named, or not such a config).
 uint32_t AacConfigChannels(const uint8_t* config, std::size_t size);
