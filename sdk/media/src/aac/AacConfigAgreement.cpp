@@ -9,10 +9,6 @@ namespace {
 // than this; the oldest goes first.
 constexpr std::size_t MAX_HELD_FRAMES = 4 * AacConfigAgreement::AGREEING_FRAMES;
 
-// Syntactic elements that open a raw frame (ISO/IEC 14496-3, table 4.85).
-constexpr uint8_t ELEMENT_SINGLE_CHANNEL = 0;
-constexpr uint8_t ELEMENT_CHANNEL_PAIR = 1;
-
 // Whether a frame's own first element fits a channel configuration: stereo opens with a channel
 // pair, every other numbered layout with a single channel. A frame that opens with another element,
 // or a layout its program config element names (0), says nothing against it.
@@ -20,10 +16,9 @@ bool FrameFitsChannels(const AccessUnit& unit, std::size_t headerSize, uint8_t c
 {
     if (unit.data.size() <= headerSize || channels == 0)
         return true;
-    const uint8_t element = unit.data[headerSize] >> 5;
-    if (element != ELEMENT_SINGLE_CHANNEL && element != ELEMENT_CHANNEL_PAIR)
-        return true;
-    return (element == ELEMENT_CHANNEL_PAIR) == (channels == 2);
+    const uint32_t opening =
+        AacFrameChannels(unit.data.data() + headerSize, unit.data.size() - headerSize);
+    return opening == 0 || (opening == 2) == (channels == 2);
 }
 
 }  // namespace
