@@ -197,7 +197,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
             SharedChannel& shared = Shared(kind, channel);
             if (shared.lastPacket != m_packetCount) {
                 shared.lastPacket = m_packetCount;
-                if (shared.frames.empty())
+                // What leads a picture (a delimiter, SEI) shares the picture's fate: a posting
+                // opens what its first picture packet is, or a connection that lost a picture
+                // would take the posting and then none of the picture's later parts.
+                if (shared.frames.empty() || shared.opens.kind == PictureGate::NOT_MEDIA)
                     shared.opens = unit;
                 AppendFrame(shared.frames, channel, packet, size);
             }

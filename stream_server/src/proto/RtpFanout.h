@@ -152,7 +152,7 @@ private:
         int channel;
         std::vector<uint8_t> frames;  // gathered "$" frames not yet posted
         uint64_t lastPacket;          // the number of the packet appended last
-        PictureGate::Unit opens;      // what the first of the frames is
+        PictureGate::Unit opens;      // what the frames open: their first picture packet's unit
     };
     SharedChannel& Shared(PacketKind kind, int channel);
 
