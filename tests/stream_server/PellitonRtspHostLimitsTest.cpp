@@ -325,14 +325,15 @@ ReceivedPictures SortPictures(const RtpTestStream& stream,
 
 }  // namespace
 
-// A player that stops reading a 40 Mbit/s stream for that long (its queue in the server holds
-// 1.6 s of it).
+// A player that stops reading a 40 Mbit/s recording for that long (its queue in the server holds
+// 1.6 s of it), whose pictures are led by a delimiter: a 64 KB posting of a picture's first
+// packets is no whole picture either.
 class StalledPlayer : public PellitonRtsp, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
 {
     const int stall = GetParam();
-    const RtpTestStream stream = HighRateStream(stall + 3, 0x4C4B);
+    const RtpTestStream stream = HighRateStream(stall + 3, 0x4C4B, pstest::DelimitedPictures());
     const int32_t slot = Publish("live/stall", stream, nullptr);
     const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
     // A player with a small receive buffer: its kernel holds little of what it does not read.

@@ -1,8 +1,9 @@
 // The fan-out without sockets: which client track gets which packet on which channel, how clear
-// interleaved frames are gathered and shared, that an SRTP client never gets clear RTP, and that a
-// newly playing track waits for a key picture (with the parameter sets in front, its sequence
-// numbers unbroken from there) and its audio for its video, each track told where it stands by
-// a sender report before its first packet.
+// interleaved frames are gathered and shared, that an SRTP client never gets clear RTP, that what
+// leads a picture is posted as that picture, and that a newly playing track waits for a key
+// picture (with the parameter sets in front, its sequence numbers unbroken from there) and its
+// audio for its video, each track told where it stands by a sender report before its first
+// packet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,9 +178,10 @@ TEST_F(Fanout, AudioArrivingMidFrameLosesNoGatheredVideo)
     EXPECT_EQ((Frames{{0, 0}, {0, 0}}), Received(3));
 }
 
-TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
+// A playing video track of the connection with SRTP of its own (SSRC 0x01020304, zero keys).
+std::unique_ptr<RtspClient> SrtpClient(RVH_SessionId connection)
 {
-    auto client = Client(9, 0, RTSP_CLIENT_PLAYING, 0);
+    auto client = Client(connection, 0, RTSP_CLIENT_PLAYING, 0);
     SrtpKeyBlock key{};
     key.ssrcKind = 1;
     key.ssrc = 0x01020304;
@@ -187,9 +189,14 @@ TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
     key.cipherType = 1;
     key.authType = 3;
     client->srtp = std::make_unique<SrtpProtector>();
-    ASSERT_TRUE(client->srtp->Init(key));
+    EXPECT_TRUE(client->srtp->Init(key));
     client->ssrc = key.ssrc;
-    m_fanout.Put(std::move(client));
+    return client;
+}
+
+TEST_F(Fanout, AnSrtpClientGetsItsOwnProtectedCopyAndNothingClear)
+{
+    m_fanout.Put(SrtpClient(9));
 
     const std::vector<uint8_t> packet = Packet(96, false, 0, 1);
     Deliver(packet);
@@ -210,6 +217,43 @@ const std::vector<uint8_t> kIdrStart = {0x7c, 0x85};
 const std::vector<uint8_t> kIdrEnd = {0x7c, 0x45};
 const std::vector<uint8_t> kSps = {0x67, 0x42};
 const std::vector<uint8_t> kPps = {0x68, 0xce};
+const std::vector<uint8_t> kDelimiter = {0x09, 0xf0};
+
+// A connection in clear (its postings gathered) or with SRTP (a posting for each packet).
+class FanoutOfLedPictures : public Fanout, public ::testing::WithParamInterface<bool> {};
+
+// What leads a picture goes out labelled as the picture, so that a connection that lost a picture
+// gets none of the pictures after it up to a key picture, not even their delimiters (PictureGate).
+TEST_P(FanoutOfLedPictures, WhatLeadsAPictureIsPostedAsThatPicture)
+{
+    m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
+    m_fanout.Put(GetParam() ? SrtpClient(1) : Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    uint16_t sequence = 1;
+    for (const auto& units : {kSps, kPps, kIdrStart})
+        Deliver(Packet(96, false, 0, sequence++, units));
+    Deliver(Packet(96, true, 0, sequence++, kIdrEnd));
+    // Two pictures 40 ms apart, each a delimiter, then its slice.
+    for (uint32_t time : {3600u, 7200u}) {
+        Deliver(Packet(96, false, time, sequence++, kDelimiter));
+        Deliver(Packet(96, true, time, sequence++, kSlice));
+    }
+    m_fanout.Flush();
+    int later = 0;
+    for (const Post& post : m_posts) {
+        // The RTP time of the posting's first packet, in the clear with SRTP too.
+        const uint32_t time = static_cast<uint32_t>(post.bytes[8] << 24 | post.bytes[9] << 16 |
+                                                    post.bytes[10] << 8 | post.bytes[11]);
+        if (time == 0)
+            continue;
+        ++later;
+        EXPECT_EQ(PictureGate::PICTURE, post.unit.kind) << time;
+        EXPECT_FALSE(post.unit.continues) << time;
+    }
+    EXPECT_GE(later, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fanout, FanoutOfLedPictures, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Srtp" : "Clear"; });
 
 // A packet as a connection received it.
 struct Got {

@@ -56,7 +56,7 @@ constexpr int kKeyPictureSeconds = 6;
 constexpr int kMostPicturesWhole = 120;
 inline pstest::PictureShape KeyPictureShape(const KeyPictureRow& row)
 {
-    return {row.keyBytes, 0, 25 * 1000};
+    return {row.keyBytes, 0, 25 * 1000, false};
 }
 
 }  // namespace testnet

@@ -191,13 +191,17 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
         if (channel < 0 || client->socket != nullptr)
             continue;
         if (client->srtp != nullptr) {
-            SendProtected(*client, packet, size, channel, unit);
+            SendProtected(*client, packet, size, channel, unit,
+                          kind == KIND_VIDEO && unit.kind == PictureGate::NOT_MEDIA);
         } else {
             // Once per channel, whatever the number of clients that take it.
             SharedChannel& shared = Shared(kind, channel);
             if (shared.lastPacket != m_packetCount) {
                 shared.lastPacket = m_packetCount;
-                if (shared.frames.empty())
+                // What leads a picture (a delimiter, SEI) shares the picture's fate: a posting
+                // opens what its first picture packet is, or a connection that lost a picture
+                // would take the posting and then none of the picture's later parts.
+                if (shared.frames.empty() || shared.opens.kind == PictureGate::NOT_MEDIA)
                     shared.opens = unit;
                 AppendFrame(shared.frames, channel, packet, size);
             }
@@ -473,15 +477,20 @@ void RtpFanout::WakeWaits()
 }
 
 void RtpFanout::SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size,
-                              int channel, const PictureGate::Unit& unit)
+                              int channel, const PictureGate::Unit& unit, bool leads)
 {
     std::vector<uint8_t> copy;
     if (!ProtectedCopy(*client.srtp, client.ssrc, packet, size, copy))
         return;
-    std::vector<uint8_t> frame;
+    // What leads a picture waits for the picture's first packet and shares its fate: a
+    // connection that loses the picture gets none of it. An access unit without a picture is
+    // no reason to hold more than a gathering's worth.
+    std::vector<uint8_t>& frame = client.heldLead;
     AppendFrame(frame, channel, copy.data(), copy.size());
-    if (!frame.empty())
-        m_post({client.connection}, frame.data(), frame.size(), unit);
+    if ((leads && frame.size() < kGatherBytes) || frame.empty())
+        return;
+    m_post({client.connection}, frame.data(), frame.size(), leads ? PictureGate::Unit{} : unit);
+    frame.clear();
 }
 
 void RtpFanout::AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,

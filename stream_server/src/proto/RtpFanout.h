@@ -116,9 +116,10 @@ private:
     // A parameter-set packet to one track alone, over its own transport (interleaved: on that
     // channel).
     void SendToOne(RtspClient& client, const uint8_t* packet, std::size_t size, int channel);
-    // An encrypting interleaved client's own protected copy.
+    // An encrypting interleaved client's own protected copy; one that `leads` a picture (a
+    // delimiter, SEI) is posted with the picture's first packet.
     void SendProtected(RtspClient& client, const uint8_t* packet, std::size_t size, int channel,
-                       const PictureGate::Unit& unit);
+                       const PictureGate::Unit& unit, bool leads = false);
     // Whether the gathered video is the rest of a picture begun in an earlier posting: it goes
     // out by itself once that picture ends, so that a picture's parts never lead on to another.
     bool GatheringPictureRest() const;
@@ -152,7 +153,7 @@ private:
         int channel;
         std::vector<uint8_t> frames;  // gathered "$" frames not yet posted
         uint64_t lastPacket;          // the number of the packet appended last
-        PictureGate::Unit opens;      // what the first of the frames is
+        PictureGate::Unit opens;      // what the frames open: their first picture packet's unit
     };
     SharedChannel& Shared(PacketKind kind, int channel);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/RVH_SessionId.h"
 #include "proto/SrtpProtector.h"
@@ -29,6 +30,8 @@ struct RtspClient {
     int channel = 0;                       // interleaved RTP channel
     std::unique_ptr<SrtpProtector> srtp;   // none: clear RTP
     uint32_t ssrc = 0;                     // written into every protected packet
+    // The protected frames of what leads the picture to come (a delimiter, SEI), posted with it.
+    std::vector<uint8_t> heldLead;
 };
 
 }  // namespace pelliton

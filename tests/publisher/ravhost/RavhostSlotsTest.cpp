@@ -371,7 +371,8 @@ private:
     pid_t m_pid = 0;
 };
 
-// ffprobe stopped with SIGSTOP for that long while it plays a 40 Mbit/s stream.
+// ffprobe stopped with SIGSTOP for that long while it plays a 40 Mbit/s recording whose pictures
+// are led by a delimiter.
 class RavhostStalledRtspPlayer : public RavhostSlots, public ::testing::WithParamInterface<int> {};
 
 }  // namespace
@@ -379,7 +380,7 @@ class RavhostStalledRtspPlayer : public RavhostSlots, public ::testing::WithPara
 TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
 {
     const int stall = GetParam();
-    const TestStream stream = HighRateStream(stall + 3);
+    const TestStream stream = HighRateStream(stall + 3, pstest::DelimitedPictures());
     RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "stall");
     ProbingPlayer stopped(RtspUrl("live/stall"));
     ProbingPlayer good(RtspUrl("live/stall"));
@@ -399,13 +400,14 @@ TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
     // picture it gets over RTSP.
     ASSERT_GE(all.size() + 1, static_cast<std::size_t>(stream.videoFrames));
     // The sizes of whole pictures. After a gap ffprobe may list the first key picture without
-    // the parameter sets in front, which it already holds.
+    // the parameter sets in front, which it already holds, or without the delimiter before them.
     std::set<long> sizes;
     const long sets = static_cast<long>(stream.sps.size() + stream.pps.size());
+    const long delimiter = 6;
     for (const ProbedPacket& packet : all) {
         sizes.insert(packet.size);
         if (packet.key)
-            sizes.insert(packet.size - sets);
+            sizes.insert({packet.size - sets, packet.size - sets - delimiter});
     }
     const std::vector<ProbedPacket> packets = stopped.Packets();
     ASSERT_FALSE(packets.empty());

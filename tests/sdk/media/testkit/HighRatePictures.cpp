@@ -18,6 +18,8 @@ Demuxed HighRatePictures(int seconds, const PictureShape& shape)
         Packet picture;
         picture.keyFrame = index % 25 == 0;
         picture.pts = picture.dts = static_cast<int64_t>(index) * 3600;
+        if (shape.delimited)
+            picture.data.insert(picture.data.end(), {0, 0, 0, 1, 0x09, 0xf0});
         if (picture.keyFrame) {
             for (const std::vector<uint8_t>* set : {&sps, &pps}) {
                 picture.data.insert(picture.data.end(), {0, 0, 0, 1});
