@@ -1,23 +1,32 @@
 // Memory of played media, with the heap the programs keep: four 720p ports that played give their
 // memory back to the system when their media close, when they stop and when they play to their
-// end, so that the process's resident size comes back near what it was before they opened.
+// end, so that the process's resident size comes back near what it was before they opened. In
+// 1080p recordings with long groups, what seeks and steps back keep stays within the process's
+// budget however many ports step, and goes once forward play resumes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CallbackRecorder.h"
 #include "HeapPolicy.h"
 #include "Kinetra.h"
 #include "ResidentMemory.h"
 #include "StampedClip.h"
+#include "TestEnv.h"
 #include "WaitUntil.h"
+#include "play/StepBackBudget.h"
 
 namespace {
 
+using kinetra::StepBackBudget;
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
 using kinetra_test::WaitUntil;
@@ -157,5 +166,141 @@ INSTANTIATE_TEST_SUITE_P(Endings, KinetraMemory,
                          [](const ::testing::TestParamInfo<EndingCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Resident size once the heap has handed back what is free: memory still held is what counts.
+int64_t HeldResidentBytes()
+{
+    pendula::ReturnFreeHeap();
+    return ResidentBytes();
+}
+
+// Ports playing the 1080p recording whose one group lasts 20 s.
+class KinetraLongGroupMemory : public ::testing::Test {
+protected:
+    static constexpr int kMostPorts = 16;
+
+    // Opens the recording on `ports` ports, waits for their indexes and plays them. Only the
+    // index is watched: pictures handed to callbacks would cost copies of their own.
+    void OpenAndPlay(int ports)
+    {
+        ASSERT_TRUE(kHeapPolicySet);
+        m_ports = ports;
+        for (int i = 0; i < ports; ++i) {
+            ASSERT_GE(m_opened[i].get(), 0);
+            ASSERT_NE(Kntr4_SetFileRefCallBack(m_opened[i].get(), &OnIndexed, &m_indexed[i]), 0);
+            ASSERT_NE(Kntr4_OpenFile(m_opened[i].get(), m_path.c_str()), 0);
+        }
+        for (int i = 0; i < ports; ++i) {
+            ASSERT_TRUE(WaitUntil([&] { return m_indexed[i].load(); }, std::chrono::seconds(60)));
+            ASSERT_NE(Kntr4_Play(m_opened[i].get(), nullptr), 0);
+        }
+    }
+
+    // Waits until every port has played past picture `number`.
+    void WaitPast(uint32_t number)
+    {
+        for (int i = 0; i < m_ports; ++i) {
+            ASSERT_TRUE(WaitUntil([&] { return Kntr4_GetCurrentFrameNum(Port(i)) > number; },
+                                  std::chrono::seconds(120)))
+                << "port " << i << " at " << Kntr4_GetCurrentFrameNum(Port(i));
+        }
+    }
+
+    int32_t Port(int i) const { return m_opened[i].get(); }
+
+    static void OnIndexed(int32_t, void* user)
+    {
+        static_cast<std::atomic<bool>*>(user)->store(true);
+    }
+
+    const std::string m_path = testenv::Fixture("pattern1080_gop20s.mp4");
+    int m_ports = 0;
+    // Declared first, destroyed last: a port is freed before its callback's flag.
+    std::array<std::atomic<bool>, kMostPorts> m_indexed{};
+    std::array<ScopedPort, kMostPorts> m_opened;
+};
+
+// Three ports that played seek deep into the group and play on: the seek decodes the group up to
+// its target, and once forward play goes on, neither the pictures kept on the way nor the frames
+// the decoders allocated for them stay.
+TEST_F(KinetraLongGroupMemory, OneSeekIntoALongGroupThenForwardPlayInThreePortsKeepsLittle)
+{
+    constexpr int kSeekingPorts = 3;
+    constexpr uint32_t kTarget = 80;  // 3.2 s into the group, 2.8 s before the end
+    constexpr int64_t kRisesAtMost = 150 * kMiB;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(kSeekingPorts));
+    ASSERT_NO_FATAL_FAILURE(WaitPast(3));
+    // Paused while they seek, so that none plays past the target on its own meanwhile.
+    for (int i = 0; i < kSeekingPorts; ++i) {
+        ASSERT_NE(Kntr4_Pause(Port(i), 1), 0);
+    }
+    const int64_t playing = HeldResidentBytes();
+    // A caller waits for a seek's decode within a bound of the layer's; on a loaded machine the
+    // decode may outlast it and go on, so the test waits for the target to be shown.
+    for (int i = 0; i < kSeekingPorts; ++i) {
+        Kntr4_SetCurrentFrameNum(Port(i), kTarget);
+    }
+    for (int i = 0; i < kSeekingPorts; ++i) {
+        ASSERT_TRUE(WaitUntil([&] { return Kntr4_GetCurrentFrameNum(Port(i)) == kTarget; },
+                              std::chrono::seconds(120)));
+        ASSERT_NE(Kntr4_Pause(Port(i), 0), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitPast(kTarget + 10));
+    // Forward play keeps the shown picture and the next: decoder frames, whose padding is far
+    // below a second picture's size.
+    const size_t picture = size_t{1920} * 1080 * 3 / 2;
+    EXPECT_LE(StepBackBudget::Process().HeldBytes(), kSeekingPorts * 2 * picture * 2);
+    const int64_t after = HeldResidentBytes();
+    EXPECT_LE(after, playing + kRisesAtMost)
+        << "playing " << playing / kMiB << " MiB, after the seek " << after / kMiB << " MiB";
+}
+
+// Sixteen ports pause well inside the group and step back twice each, as a user presses Left in
+// every window, two windows at a time: the first step decodes the group, what the steps keep
+// stays within the process's budget, and the process within 1.5 GB.
+TEST_F(KinetraLongGroupMemory, StepsBackInSixteenPortsStayWithinTheProcessBudget)
+{
+    constexpr uint32_t kPause = 16;
+    constexpr int kUsers = 2;
+    constexpr int64_t kProcessAtMost = 1536 * kMiB;
+    ASSERT_NO_FATAL_FAILURE(OpenAndPlay(kMostPorts));
+    // Each port pauses as soon as it passed the picture, so that each step decodes about as much.
+    std::array<uint32_t, kMostPorts> paused{};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int i = 0; i < kMostPorts; ++i) {
+                if (paused[i] == 0 && Kntr4_GetCurrentFrameNum(Port(i)) > kPause &&
+                    Kntr4_Pause(Port(i), 1) != 0) {
+                    paused[i] = Kntr4_GetCurrentFrameNum(Port(i));
+                }
+            }
+            return std::find(paused.begin(), paused.end(), 0U) == paused.end();
+        },
+        std::chrono::seconds(120)));
+    // A caller waits for a step's decode within a bound of the layer's; on a loaded machine the
+    // decode may outlast it and go on, with the next step queued behind it, so the test waits for
+    // the picture the two steps lead to.
+    std::vector<std::thread> users;
+    for (int u = 0; u < kUsers; ++u) {
+        users.emplace_back([&, u] {
+            for (int i = u; i < kMostPorts; i += kUsers) {
+                Kntr4_OneByOneBack(Port(i));
+                Kntr4_OneByOneBack(Port(i));
+            }
+        });
+    }
+    for (std::thread& user : users) {
+        user.join();
+    }
+    for (int i = 0; i < kMostPorts; ++i) {
+        EXPECT_TRUE(WaitUntil([&] { return Kntr4_GetCurrentFrameNum(Port(i)) == paused[i] - 2; },
+                              std::chrono::seconds(120)))
+            << "port " << i << " at " << Kntr4_GetCurrentFrameNum(Port(i)) << " paused at "
+            << paused[i];
+    }
+    EXPECT_LE(StepBackBudget::Process().HeldBytes(), StepBackBudget::Process().Bytes());
+    const int64_t process = HeldResidentBytes();
+    EXPECT_LE(process, kProcessAtMost) << "the process holds " << process / kMiB << " MiB";
+}
 
 }  // namespace

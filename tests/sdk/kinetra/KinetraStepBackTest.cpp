@@ -1,10 +1,12 @@
 // Steps back through a long group, reached inside the layer: the first step decodes the group
 // from its key picture once, the steps after it take the pictures that decode kept, in order, and
-// what is kept stays within its bound; a bound smaller than the group costs a decode each time
-// the steps have passed what it held.
+// what is kept stays within its budget; a budget smaller than the group costs a decode each time
+// the steps have passed what it held. Ports share one budget: a grid of them that all stepped back
+// holds what it allows, each still serves its next step from memory, and forward play lets the
+// kept pictures go.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,27 +18,20 @@
 #include "BurnedNumber.h"
 #include "PlayThrough.h"
 #include "play/IndexBuilder.h"
+#include "play/StepBackBudget.h"
 
 namespace {
 
 using kinetra::DecoderShare;
 using kinetra::FrameIndex;
 using kinetra::PicturePtr;
+using kinetra::PictureSource;
+using kinetra::StepBackBudget;
 
 constexpr uint32_t kKey = 250;          // the second group's key picture
 constexpr uint32_t kStop = kKey + 180;  // where forward play stops
+// What a kept picture holds: the fixture's 160x120 planes, packed.
 constexpr size_t kPictureBytes = 160 * 120 * 3 / 2;
-
-struct StepBackCase {
-    const char* name;
-    size_t keptPictures;  // the bound, in pictures of the fixture
-    uint64_t decodes;     // group decodes for the whole pass back to the key picture
-};
-
-void PrintTo(const StepBackCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 // The file's index, built as the port builds it.
 std::shared_ptr<const FrameIndex> IndexOf(const std::string& path)
@@ -62,63 +57,154 @@ std::shared_ptr<const FrameIndex> IndexOf(const std::string& path)
     return builder.Index();
 }
 
-class KinetraStepBack : public ::testing::TestWithParam<StepBackCase> {};
-
-TEST_P(KinetraStepBack, DecodesTheGroupOncePerPassAndKeepsWithinItsBound)
-{
-    const StepBackCase& c = GetParam();
-    const std::string path = testenv::Fixture("numbered_gop10s.mp4");
-    const std::shared_ptr<const FrameIndex> index = IndexOf(path);
-    ASSERT_TRUE(index);
-    uint32_t error = 0;
-    std::shared_ptr<kinetra::Demuxer> demuxer =
-        kinetra::Demuxer::Open(kinetra::FileByteSource::Open(path, 0), "", false, error);
-    ASSERT_TRUE(demuxer);
-    DecoderShare share(2);
-    // Bytes a kept picture holds, padding included, measured on the first decoded one.
-    kinetra::PictureSource probe(
-        demuxer, [&] { return index; }, false, [](const kinetra::AudioBlock&) {}, [] {},
-        std::make_shared<kinetra::PortSettings>(), {}, share);
-    ASSERT_TRUE(probe.Open());
-    const PicturePtr first = probe.Next(-1);
-    ASSERT_TRUE(first);
-    const size_t held = std::max(first->planes.HeldBytes(), kPictureBytes);
-    const size_t bound = c.keptPictures * held;
-
-    std::shared_ptr<kinetra::Demuxer> own =
-        kinetra::Demuxer::Open(kinetra::FileByteSource::Open(path, 0), "", false, error);
-    kinetra::PictureSource source(
-        own, [&] { return index; }, false, [](const kinetra::AudioBlock&) {}, [] {},
-        std::make_shared<kinetra::PortSettings>(), {}, share, bound);
-    ASSERT_TRUE(source.Open());
-    // Forward play into the group keeps the newest pictures only, as the port plays.
-    PicturePtr shown = source.SeekToNumber(kStop - 5);
-    source.SetExact(false);
-    for (int i = 0; i < 5 && shown; ++i) {
-        shown = source.Next(shown->number);
+// A port's picture source on the fixture with long groups, keeping its pictures within `budget`.
+class SteppedSource {
+public:
+    SteppedSource(const std::string& path, std::shared_ptr<const FrameIndex> index,
+                  DecoderShare& share, StepBackBudget& budget)
+        : m_index(std::move(index))
+    {
+        uint32_t error = 0;
+        m_source = std::make_unique<PictureSource>(
+            kinetra::Demuxer::Open(kinetra::FileByteSource::Open(path, 0), "", false, error),
+            [this] { return m_index; }, false, [](const kinetra::AudioBlock&) {}, [] {},
+            std::make_shared<kinetra::PortSettings>(), kinetra::RecordingExtensions::Events{},
+            share, budget);
     }
-    ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->number, kStop);
-    source.SetExact(true);
-    const uint64_t before = source.GroupDecodes();
-    for (uint32_t expected = kStop - 1; expected >= kKey; --expected) {
-        shown = source.Previous(shown->number);
-        ASSERT_TRUE(shown);
-        ASSERT_EQ(shown->number, expected);
-        const uint8_t* luma = shown->planes.Data(0);
-        const int stride = shown->planes.Stride(0);
-        ASSERT_EQ(kinetra_test::ReadBurnedBars(shown->width, shown->height,
+
+    // Plays forward into the second group up to kStop, as the port plays, so that only the
+    // newest pictures are kept.
+    void PlayToStop()
+    {
+        ASSERT_TRUE(m_source->Open());
+        m_shown = m_source->SeekToNumber(kStop - 5);
+        m_source->SetExact(false);
+        for (int i = 0; i < 5 && m_shown; ++i) {
+            m_shown = m_source->Next(m_shown->number);
+        }
+        ASSERT_TRUE(m_shown);
+        ASSERT_EQ(m_shown->number, kStop);
+        m_source->SetExact(true);
+    }
+
+    // One step back, checked for the very picture it shows.
+    void StepBack()
+    {
+        const uint32_t expected = m_shown->number - 1;
+        m_shown = m_source->Previous(m_shown->number);
+        ASSERT_TRUE(m_shown);
+        ASSERT_EQ(m_shown->number, expected);
+        const uint8_t* luma = m_shown->planes.Data(0);
+        const int stride = m_shown->planes.Stride(0);
+        ASSERT_EQ(kinetra_test::ReadBurnedBars(m_shown->width, m_shown->height,
                                                [&](int x, int y) { return luma[y * stride + x]; }),
                   static_cast<int>(expected % 256));
-        ASSERT_LE(source.Kept().HeldBytes(), bound);
     }
-    EXPECT_EQ(source.GroupDecodes() - before, c.decodes);
+
+    void PlayForward()
+    {
+        m_source->SetExact(false);
+        m_shown = m_source->Next(m_shown->number);
+        ASSERT_TRUE(m_shown);
+    }
+
+    PictureSource& Source() { return *m_source; }
+    uint32_t Shown() const { return m_shown->number; }
+
+private:
+    std::shared_ptr<const FrameIndex> m_index;
+    std::unique_ptr<PictureSource> m_source;
+    PicturePtr m_shown;
+};
+
+class KinetraStepBackBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_index = IndexOf(m_path);
+        ASSERT_TRUE(m_index);
+    }
+
+    const std::string m_path = testenv::Fixture("numbered_gop10s.mp4");
+    std::shared_ptr<const FrameIndex> m_index;
+    DecoderShare m_share{2};
+};
+
+struct StepBackCase {
+    const char* name;
+    size_t keptPictures;  // the budget, in pictures of the fixture
+    uint64_t decodes;     // group decodes for the whole pass back to the key picture
+};
+
+void PrintTo(const StepBackCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-// 180 steps back from 180 pictures past the key picture: a bound that holds the group takes one
+class KinetraStepBack : public KinetraStepBackBase,
+                        public ::testing::WithParamInterface<StepBackCase> {};
+
+TEST_P(KinetraStepBack, DecodesTheGroupOncePerPassAndKeepsWithinItsBudget)
+{
+    const StepBackCase& c = GetParam();
+    StepBackBudget budget(c.keptPictures * kPictureBytes);
+    SteppedSource port(m_path, m_index, m_share, budget);
+    ASSERT_NO_FATAL_FAILURE(port.PlayToStop());
+    const uint64_t before = port.Source().GroupDecodes();
+    while (port.Shown() > kKey) {
+        ASSERT_NO_FATAL_FAILURE(port.StepBack());
+        ASSERT_LE(budget.HeldBytes(), budget.Bytes());
+    }
+    EXPECT_EQ(port.Source().GroupDecodes() - before, c.decodes);
+}
+
+// 180 steps back from 180 pictures past the key picture: a budget that holds the group takes one
 // decode for the pass; one that holds 50 pictures takes one for every 50 steps.
-INSTANTIATE_TEST_SUITE_P(Bounds, KinetraStepBack,
+INSTANTIATE_TEST_SUITE_P(Budgets, KinetraStepBack,
                          ::testing::Values(StepBackCase{"the_group_fits", 200, 1},
                                            StepBackCase{"fifty_pictures_fit", 50, 4}));
+
+using KinetraStepBackShared = KinetraStepBackBase;
+
+// Sixteen ports, each share of the budget far smaller than the group, step back one after the
+// other: together they hold no more than the budget, each keeps its share for the steps after the
+// one that decoded its group, which are served from memory, and forward play from there lets
+// the pictures behind it go.
+TEST_F(KinetraStepBackShared, SixteenPortsStepWithinOneBudgetAndEachStepsOnFromMemory)
+{
+    constexpr int kPorts = 16;
+    constexpr size_t kShare = 20;  // pictures
+    constexpr int kStepsFromMemory = kShare / 2;
+    StepBackBudget budget(kPorts * kShare * kPictureBytes);
+    std::array<std::unique_ptr<SteppedSource>, kPorts> ports;
+    for (auto& port : ports) {
+        port = std::make_unique<SteppedSource>(m_path, m_index, m_share, budget);
+        ASSERT_NO_FATAL_FAILURE(port->PlayToStop());
+    }
+    for (auto& port : ports) {
+        // The picture before the shown one is kept from forward play; the one before that is
+        // decoded with its group.
+        const uint64_t before = port->Source().GroupDecodes();
+        ASSERT_NO_FATAL_FAILURE(port->StepBack());
+        ASSERT_NO_FATAL_FAILURE(port->StepBack());
+        EXPECT_EQ(port->Source().GroupDecodes() - before, 1U);
+        ASSERT_LE(budget.HeldBytes(), budget.Bytes());
+    }
+    for (auto& port : ports) {
+        const uint64_t before = port->Source().GroupDecodes();
+        for (int i = 0; i < kStepsFromMemory; ++i) {
+            ASSERT_NO_FATAL_FAILURE(port->StepBack());
+        }
+        EXPECT_EQ(port->Source().GroupDecodes() - before, 0U) << "a step decoded again";
+    }
+    // The group decode went up to this picture; forward play takes the kept pictures up to it.
+    constexpr uint32_t kDecodedTo = kStop - 2;
+    for (auto& port : ports) {
+        const uint32_t left = port->Shown();  // stays kept while on screen, as in forward play
+        ASSERT_NO_FATAL_FAILURE(port->PlayForward());
+        EXPECT_LE(port->Source().Kept().HeldBytes(), (kDecodedTo - left + 1) * kPictureBytes)
+            << "forward play kept pictures behind the shown one";
+    }
+}
 
 }  // namespace

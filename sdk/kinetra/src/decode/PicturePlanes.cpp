@@ -44,6 +44,7 @@ bool PicturePlanes::Share(const AVFrame* frame)
         return false;
     }
     m_owner = std::shared_ptr<const AVFrame>(held, [](AVFrame* f) { av_frame_free(&f); });
+    m_decoderFrame = true;
     for (int plane = 0; plane < 3; ++plane) {
         m_data[plane] = held->data[plane];
         m_stride[plane] = held->linesize[plane];
@@ -76,6 +77,7 @@ uint8_t* PicturePlanes::Pack(int width, int height, PixelPool* pool)
     PointAtPacked(bytes.get(), width, height);
     m_owner = bytes;
     m_held = size;
+    m_decoderFrame = false;
     return bytes.get();
 }
 

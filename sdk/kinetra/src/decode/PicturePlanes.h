@@ -39,6 +39,8 @@ public:
     void CopyPacked(uint8_t* out, int width, int height) const;
     // The memory the planes hold, padding included.
     size_t HeldBytes() const { return m_held; }
+    // Whether the planes hold a decoder's frame, which keeps a buffer of its pool while they live.
+    bool InDecoderFrame() const { return m_decoderFrame; }
 
     static size_t PackedSize(int width, int height);
 
@@ -50,6 +52,7 @@ private:
     int m_stride[3] = {};
     const uint8_t* m_packed = nullptr;
     size_t m_held = 0;
+    bool m_decoderFrame = false;
 };
 
 }  // namespace kinetra

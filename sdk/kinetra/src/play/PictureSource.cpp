@@ -35,7 +35,7 @@ PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index
                              AudioSink audio, EngineFallback fallback,
                              std::shared_ptr<const PortSettings> settings,
                              RecordingExtensions::Events extensionEvents, DecoderShare& share,
-                             size_t keptBytes)
+                             StepBackBudget& kept)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),
@@ -44,7 +44,7 @@ PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index
       m_settings(std::move(settings)),
       m_extensionEvents(std::move(extensionEvents)),
       m_share(share),
-      m_recent(keptBytes)
+      m_recent(kept)
 {
 }
 
@@ -94,6 +94,10 @@ int64_t PictureSource::StampMsOf(int64_t pts) const
 PicturePtr PictureSource::Next(int64_t current)
 {
     if (current >= 0) {
+        if (!m_exact) {
+            // Forward play serves no step back: what was kept for them goes as it is passed.
+            m_recent.DropBefore(static_cast<uint32_t>(current));
+        }
         if (PicturePtr kept = m_recent.Find(static_cast<uint32_t>(current + 1))) {
             return kept;
         }
@@ -154,6 +158,14 @@ PicturePtr PictureSource::SeekToMs(int64_t ms)
 }
 
 PicturePtr PictureSource::DecodeRange(uint32_t target)
+{
+    m_rangeTarget = target;
+    PicturePtr picture = DecodeFromGroupOf(target);
+    m_rangeTarget = -1;
+    return picture;
+}
+
+PicturePtr PictureSource::DecodeFromGroupOf(uint32_t target)
 {
     const std::shared_ptr<const FrameIndex> index = m_index();
     const FrameIndex::Group* group = index->GroupOf(target);
@@ -329,10 +341,7 @@ bool PictureSource::ReceivePicture(PicturePtr& out)
     m_nextNumber = m_skippingB || m_guessedPlace ? int64_t{-1} : int64_t{picture->number} + 1;
     m_lastNumber = picture->number;
     StampRecorderTime(*picture);
-    if (!m_guessedPlace) {
-        Remember(picture);
-    }
-    out = picture;
+    out = m_guessedPlace ? picture : Remember(picture);
     return true;
 }
 
@@ -527,9 +536,16 @@ uint32_t PictureSource::NumberFor(int64_t pts) const
     return static_cast<uint32_t>(std::lround(seconds * m_frameRate));
 }
 
-void PictureSource::Remember(const PicturePtr& picture)
+PicturePtr PictureSource::Remember(const PicturePtr& picture)
 {
-    m_recent.Add(picture, m_exact, kPlayingRecentPictures);
+    // On the way to a target, a picture that the run would have let go before the target comes
+    // is not kept at all.
+    if (m_exact && m_rangeTarget >= 0 &&
+        !m_recent.Reaches(picture->number, static_cast<uint32_t>(m_rangeTarget),
+                          PicturePlanes::PackedSize(picture->width, picture->height))) {
+        return picture;
+    }
+    return m_recent.Add(picture, m_exact, kPlayingRecentPictures);
 }
 
 void PictureSource::FallBackToSoftware()

@@ -24,6 +24,7 @@
 #include "play/PictureTimes.h"
 #include "play/RecentPictures.h"
 #include "play/RecordingExtensions.h"
+#include "play/StepBackBudget.h"
 
 struct AVFrame;
 struct AVPacket;
@@ -38,18 +39,16 @@ public:
     using AudioSink = std::function<void(const AudioBlock&)>;
     // The hardware decoder failed and decoding went on in software.
     using EngineFallback = std::function<void()>;
-    // Memory for the pictures kept for stepping back once the user steps, seeks or plays
-    // backward: a group of ten seconds at 720p and 25 pictures a second, some five at 1080p. A
-    // step back decodes the group before the shown picture once and the steps after it are
-    // shown from there; a group larger than this is decoded again each time the steps have
-    // passed what it kept.
-    static constexpr size_t kKeptBytes = size_t{384} * 1024 * 1024;
-
+    // The pictures kept for stepping back once the user steps, seeks or plays backward share
+    // `kept` with every other port: a step back decodes the group before the shown picture once
+    // and the steps after it are shown from there; a group larger than what the run may hold is
+    // decoded again each time the steps have passed what it kept.
     PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                   AudioSink audio, EngineFallback fallback,
                   std::shared_ptr<const PortSettings> settings,
                   RecordingExtensions::Events extensionEvents,
-                  DecoderShare& share = DecoderShare::Process(), size_t keptBytes = kKeptBytes);
+                  DecoderShare& share = DecoderShare::Process(),
+                  StepBackBudget& kept = StepBackBudget::Process());
     ~PictureSource();
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;
@@ -86,6 +85,7 @@ private:
     bool ReceivePicture(PicturePtr& out);
     bool FeedPacket();
     PicturePtr DecodeRange(uint32_t target);
+    PicturePtr DecodeFromGroupOf(uint32_t target);
     PicturePtr DecodeToPts(int64_t pts);
     void Reposition(const FrameIndex::Group& group);
     // `keyPts`: the time of the key picture decoding starts from, AV_NOPTS_VALUE when unknown.
@@ -106,7 +106,8 @@ private:
     uint32_t NumberFor(int64_t pts) const;
     // The time stamp that picture `number` has at the frame rate.
     int64_t PtsOfNumber(int64_t number) const;
-    void Remember(const PicturePtr& picture);
+    // Keeps `picture` for steps back as far as it serves them; the picture to hand on.
+    PicturePtr Remember(const PicturePtr& picture);
     void FallBackToSoftware();
 
     std::shared_ptr<Demuxer> m_demuxer;
@@ -147,6 +148,7 @@ private:
     int64_t m_markStampMs = 0;       // and its time stamp
     int64_t m_startRecorderMs = -1;  // the container's start time, -1 when it has none
     RecentPictures m_recent;         // a run of consecutive pictures ending at the last decoded
+    int64_t m_rangeTarget = -1;      // while decoding a group up to a picture: its number
     uint64_t m_groupDecodes = 0;
 };
 
