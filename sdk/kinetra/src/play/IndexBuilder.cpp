@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <optional>
 
 extern "C" {
@@ -17,6 +18,10 @@ namespace kinetra {
 
 namespace {
 
+// A file still being written gains pictures while it plays: how often a complete index looks at
+// its size.
+constexpr auto kGrowthPoll = std::chrono::milliseconds(250);
+
 int64_t FileSize(const std::string& path)
 {
     struct stat status {};
@@ -26,14 +31,12 @@ int64_t FileSize(const std::string& path)
 }  // namespace
 
 IndexBuilder::IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
-                           VideoProbe probe, std::function<void()> done,
-                           std::chrono::milliseconds pollInterval)
+                           VideoProbe probe, std::function<void()> done)
     : m_path(std::move(path)),
       m_startOffset(startOffset),
       m_formatName(std::move(formatName)),
       m_probe(std::move(probe)),
-      m_done(std::move(done)),
-      m_pollInterval(pollInterval)
+      m_done(std::move(done))
 {
 }
 
@@ -130,9 +133,10 @@ void IndexBuilder::Run()
         if (m_cancel) {
             break;
         }
+        std::shared_ptr<const FrameIndex> index = scan->Build(demuxer->StartPts());
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_index = scan->Build(demuxer->StartPts());
+            m_index = std::move(index);
         }
         m_done();
         if (!WaitForGrowth(size)) {
@@ -154,7 +158,7 @@ bool IndexBuilder::WaitForGrowth(int64_t size)
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_released.wait_for(lock, m_pollInterval, [this] { return m_cancel.load(); })) {
+            if (m_released.wait_for(lock, kGrowthPoll, [this] { return m_cancel.load(); })) {
                 return false;
             }
         }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -23,14 +22,10 @@ namespace kinetra {
 
 class IndexBuilder {
 public:
-    // A file still being written gains pictures while it plays: how often a complete index
-    // looks at its size.
-    static constexpr std::chrono::milliseconds kGrowthPoll{250};
-
     // `probe` is what the port's own opening learnt about the file; `done` runs on the worker
     // each time an index is published.
     IndexBuilder(std::string path, int64_t startOffset, std::string formatName, VideoProbe probe,
-                 std::function<void()> done, std::chrono::milliseconds pollInterval = kGrowthPoll);
+                 std::function<void()> done);
     ~IndexBuilder();
     IndexBuilder(const IndexBuilder&) = delete;
     IndexBuilder& operator=(const IndexBuilder&) = delete;
@@ -59,7 +54,6 @@ private:
     const std::string m_formatName;
     const VideoProbe m_probe;
     const std::function<void()> m_done;
-    const std::chrono::milliseconds m_pollInterval;
 
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_holds{0};
