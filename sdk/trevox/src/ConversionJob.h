@@ -61,6 +61,11 @@ private:
     bool WriteOut(bool video, AVPacket* packet);
     bool WriteLeadingSilence(int64_t until90k);
     void NoteOrigin(int64_t stamp90k);
+    // `picture90k` is where the output's first picture is placed, `shown90k` when it is shown.
+    void StartAtPicture(int64_t picture90k, int64_t shown90k);
+    // Where a sound packet starts as it is written: its decode time when copied, its first
+    // heard sample when re-encoded.
+    int64_t SoundStart90k(const AVPacket& packet) const;
     bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t EncodeError() const;
     uint32_t Finish(uint32_t error);
@@ -93,6 +98,10 @@ private:
     int64_t m_packetsOut = 0;
     bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;
+    bool m_keyPictureSeen = false;
+    bool m_picturesSkipped = false;  // the source began inside a group
+    // 90 kHz: sound before it is not written (its first kept picture, shown; without one, -inf).
+    int64_t m_soundFrom = INT64_MIN;
     std::vector<AVPacket*> m_waitingAudio;  // read before the first picture set the origin
     std::vector<uint8_t> m_decrypted;
 };
