@@ -253,6 +253,7 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
         m_lastStamp = std::max(m_lastStamp, packet->dts);
     }
     ++m_packetsOut;
+    m_picturesOut += video ? 1 : 0;
     return m_sink->Write(video, *packet);
 }
 
@@ -524,16 +525,20 @@ uint32_t ConversionJob::Finish(uint32_t error)
     if (m_audio && !m_audio->Feed(nullptr, emitAudio) && error == 0) {
         error = EncodeError();
     }
-    if (!m_sink->Close() && error == 0) {
+    const bool closed = m_sink->Close();
+    if (!closed && error == 0) {
         error = TVX_ERR_WRITE;
     }
     // A source of which nothing could be read or decoded is damaged, not converted.
     if (error == 0 && m_packetsOut == 0) {
         error = TVX_ERR_DECODE;
     }
-    if (error != 0) {
+    // The pictures converted before a failure part-way (a source cut short) are what is left of
+    // the recording: kept, finalised, under the target's name.
+    const bool keep = error == 0 || (closed && m_picturesOut > 0);
+    if (!keep) {
         m_sink->Drop();
-    } else if (!m_sink->Keep()) {
+    } else if (!m_sink->Keep() && error == 0) {
         error = TVX_ERR_WRITE;
     }
     return error;

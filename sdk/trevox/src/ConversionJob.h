@@ -38,8 +38,9 @@ public:
     // Chooses copy or transcode per stream and opens the output; 0 or a TVX_ERR_ code.
     uint32_t Prepare();
     // Converts until the source ends or a stop is asked, then finalises the output. A file
-    // source's output keeps its name only when the result is 0 (a stop included), otherwise
-    // nothing is left under it; a live recording keeps what it recorded. 0 or a TVX_ERR_ code.
+    // source's output keeps its name when the result is 0 (a stop included) or when pictures
+    // were written before the failure, otherwise nothing is left under it; a live recording keeps
+    // what it recorded. 0 or a TVX_ERR_ code.
     // `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
@@ -96,6 +97,7 @@ private:
     int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
     int64_t m_lastStamp = 0;  // newest 90 kHz time written
     int64_t m_packetsOut = 0;
+    int64_t m_picturesOut = 0;
     bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;
     bool m_keyPictureSeen = false;
