@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTime>
 
 namespace {
 
@@ -52,6 +53,14 @@ int64_t GetFileSize(const QString& path)
         return 0;
     }
     return file.size();
+}
+
+QString FormatDuration(int64_t milliseconds)
+{
+    constexpr int64_t kDayMs = 86400000;
+    return QTime(0, 0)
+        .addMSecs(static_cast<int>(milliseconds % kDayMs))
+        .toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString FormatFileSize(int64_t size)

@@ -22,6 +22,8 @@ QString TruncateWithEllipsis(const char* field, int position);
 int64_t GetFileSize(const QString& path);
 // "1023 B", "1.00 KB", "1.00 MB", "1.00 GB"; negative sizes as "-5 B".
 QString FormatFileSize(int64_t size);
+// "HH:mm:ss" of a length in milliseconds (within a day).
+QString FormatDuration(int64_t milliseconds);
 // The folder the user picks in a folder dialog over `owner`; empty when cancelled, for a null
 // owner or an empty title.
 QString BrowseForFolder(QWidget* owner, const QString& title);

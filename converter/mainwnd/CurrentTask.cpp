@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <QTime>
-
+#include "ConvertUtils.h"
 #include "FileCvtTableWidget.h"
 #include "LanguageTables.h"
 #include "StreamCvtTableWidget.h"
@@ -86,9 +85,7 @@ std::optional<TaskSummary> CurrentTask::Summary(const FileConvertProcess& engine
                           m_fileItem.stSrcPara, m_fileItem.stDstPara, engine);
         if (m_fileItem.llDurationMs > 0) {
             summary.durationText = GetLanguageText(QStringLiteral("FMT_Duration"))
-                                       .arg(QTime(0, 0)
-                                                .addMSecs(m_fileItem.llDurationMs % 86400000)
-                                                .toString(QStringLiteral("HH:mm:ss")));
+                                       .arg(FormatDuration(m_fileItem.llDurationMs));
         }
         return summary;
     }

@@ -201,8 +201,9 @@ void FileCvtTableWidget::PollCurrentTask()
         return;
     }
     float progress = 0.0f;
+    // A failed conversion still tells how far it got.
     if (!m_pConvertProcess->GetConvertProgress(&progress)) {
-        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, TVX_GetLastError());
+        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, TVX_GetLastError(), progress);
         return;
     }
     m_nProgress = static_cast<int32_t>(progress * 100);
@@ -214,7 +215,7 @@ void FileCvtTableWidget::PollCurrentTask()
     }
 }
 
-void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
+void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure, float reached)
 {
     m_pConvertProcess->StopConvert();
     QString output = m_claimedPath;
@@ -252,10 +253,7 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
     if (state != FILE_TASK_CONVERT_ERROR) {
         return;
     }
-    QString text = endedEarly
-                       ? GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ') +
-                             GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"))
-                       : ConvertErrorText(failure);
+    QString text = FailureText(failure, endedEarly, kept, reached);
     if (kept) {
         text += QLatin1Char(' ') + GetLanguageText(QStringLiteral("FMT_PartKept")).arg(output);
         AddKeptPart(m_nCurTaskRow, output);
@@ -269,4 +267,22 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure)
         cell->setToolTip(text);
     }
     emit SigTaskFailed(QString::fromUtf8(m_curTaskItem.szSrcName), text);
+}
+
+QString FileCvtTableWidget::FailureText(uint32_t failure, bool endedEarly, bool kept,
+                                        float reached) const
+{
+    const QString error = GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ');
+    if (endedEarly) {
+        return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"));
+    }
+    // A source that cannot be read on after some of it was converted (a file cut short by a
+    // recorder that lost power) ends where its part ends.
+    const int64_t length = m_curTaskItem.llDurationMs;
+    if (kept && failure == TVX_ERR_READ && length > 0) {
+        const auto endedAt = static_cast<int64_t>(static_cast<double>(reached) * length);
+        return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
+                           .arg(FormatDuration(endedAt), FormatDuration(length));
+    }
+    return ConvertErrorText(failure);
 }

@@ -100,8 +100,10 @@ private:
     bool PickNextWaitingRow(int* row);
     int StartNextTask();
     void PollCurrentTask();
-    // `failure`: the conversion layer's code of why the task failed, read before its stop.
-    void FinishCurrentTask(int32_t state, uint32_t failure);
+    // `failure`: the conversion layer's code of why the task failed, read before its stop;
+    // `reached`: the fraction of the source it had converted.
+    void FinishCurrentTask(int32_t state, uint32_t failure, float reached = 0.0f);
+    QString FailureText(uint32_t failure, bool endedEarly, bool kept, float reached) const;
     void ShowStoppedTask(const QString& part);
     void StartNextBatch();
     void MoveRow(int from, int to);

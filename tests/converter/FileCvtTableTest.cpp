@@ -171,7 +171,7 @@ private slots:
     void convertsRowsInOrderToTheEnd()
     {
         auto table = NewTable({Fixture("converter/clip_h264_alaw.mkv"),
-                               Fixture("converter/clip_truncated.mp4"),
+                               Fixture("converter/clip_headonly.mp4"),
                                Fixture("converter/clip_h264_aac.mp4")});
         QVERIFY(table != nullptr);
         QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!table->IsRunning());
         const int32_t expected[] = {FILE_TASK_FINISHED, FILE_TASK_CONVERT_ERROR,
                                     FILE_TASK_FINISHED};
-        const char* const names[] = {"clip_h264_alaw", "clip_truncated", "clip_h264_aac"};
+        const char* const names[] = {"clip_h264_alaw", "clip_headonly", "clip_h264_aac"};
         for (int row = 0; row < 3; ++row) {
             const ITEM_INFO item = table->GetRowItem(row);
             QCOMPARE(item.nState, expected[row]);
@@ -199,7 +199,7 @@ private slots:
             if (item.nState != FILE_TASK_FINISHED) {
                 QCOMPARE(output, OutFolder() + names[row] + ".ts");
                 QCOMPARE(table->item(row, FileCvtTableWidget::COL_OUTPUT)->text(), OutFolder());
-                QCOMPARE(QDir(OutFolder()).entryList({"clip_truncated*"}, QDir::Files),
+                QCOMPARE(QDir(OutFolder()).entryList({"clip_headonly*"}, QDir::Files),
                          QStringList());
                 continue;
             }

@@ -2,7 +2,8 @@
 // states per tab and row count, the start button's states, deleting selected rows, the output
 // format command, batch import of files and converting them end to end, what the rows show of
 // same-named sources and their outputs, a stopped task's part through the task's next run, the
-// media panel's name, length and bit rates, and exit and clearing the list during a conversion.
+// part a source cut short leaves and where it says the source ends, the media panel's name,
+// length and bit rates, and exit and clearing the list during a conversion.
 #include <QAction>
 #include <QByteArray>
 #include <QCheckBox>
@@ -548,9 +549,9 @@ private slots:
         {
             devicetest::MessageBoxCatcher cancel(false);
             clear->trigger();
-            QCOMPARE(cancel.Texts(),
-                     QStringList{QStringLiteral("Some files are being converted. Clear all the "
-                                                "tasks from the list? The files on disk are kept.")});
+            QCOMPARE(cancel.Texts(), QStringList{QStringLiteral(
+                                         "Some files are being converted. Clear all the "
+                                         "tasks from the list? The files on disk are kept.")});
         }
         QCOMPARE(m_dlg->FileTable()->rowCount(), 1);
         QVERIFY(m_dlg->FileTable()->IsRunning());
@@ -616,17 +617,18 @@ private slots:
         QCOMPARE(qint64(m_dlg->FileTable()->GetRowItem(0).llFileSize), cut.size());
     }
 
-    // A failed row names no output file, and its report leaves the status line with the rows.
+    // A row that failed before anything was converted names no output file, and its report
+    // leaves the status line with the rows.
     void aFailedRowNamesNoFileAndItsReportGoesWithTheRows()
     {
-        AddRows({Fixture("converter/clip_truncated.mp4")});
+        AddRows({Fixture("converter/clip_headonly.mp4")});
         m_dlg->StartButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState,
                                   int(FILE_TASK_CONVERT_ERROR), kConvertTimeoutMs);
         const QString shown = OutputShown(*m_dlg->FileTable(), 0);
         QCOMPARE(shown, OutFolder());
         QCOMPARE(QString::fromUtf8(m_dlg->FileTable()->GetRowItem(0).szDstPath),
-                 OutFolder() + QStringLiteral("clip_truncated.ts"));
+                 OutFolder() + QStringLiteral("clip_headonly.ts"));
         QVERIFY(QDir(m_dir->path()).entryList({"*.ts", "*.part-*"}, QDir::Files).isEmpty());
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
         QVERIFY(!status->text().isEmpty());
@@ -636,6 +638,39 @@ private slots:
         clear->trigger();
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
+    }
+
+    // An MP4 whose second half is missing fails part-way and keeps what it converted under a
+    // part's name, as Stop does; the row, its tip and the status line say where the source ends
+    // and where its part is kept.
+    void aSourceCutShortKeepsItsPartAndSaysWhereItEnds()
+    {
+        m_dlg->FileTable()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->AddFiles({Fixture("converter/clip_truncated.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        m_dlg->StartButton()->click();
+        const FileCvtTableWidget& table = *m_dlg->FileTable();
+        QTRY_COMPARE_WITH_TIMEOUT(table.GetRowItem(0).nState, int(FILE_TASK_CONVERT_ERROR),
+                                  kConvertTimeoutMs);
+        QCOMPARE(table.GetStateWidget(0)->GetState(), int(FILE_TASK_CONVERT_ERROR));
+        const QString part = QString::fromUtf8(table.GetRowItem(0).szDstPath);
+        const QString partName = GetFileName(part);
+        QCOMPARE(part, OutFolder() + partName);
+        QCOMPARE(RemoveFileExtension(partName),
+                 QStringLiteral("clip_truncated_20180510140309_part"));
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("clip_truncated*")}, QDir::Files),
+                 QStringList{partName});
+        QCOMPARE(OutputShown(table, 0), partName);
+        QVERIFY2(Plays(part), qPrintable(part));
+        const QString tip = table.GetStateWidget(0)->toolTip();
+        const QString endsAt = GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
+                                   .arg(QStringLiteral("00:00:01"), QStringLiteral("00:00:03"));
+        QVERIFY2(tip.contains(endsAt), qPrintable(tip));
+        QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part)),
+                 qPrintable(tip));
+        auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+        QCOMPARE(status->text(), QStringLiteral("clip_truncated.mp4: ") + tip);
     }
 
     // A file with a damaged picture is taken, and converts past that picture to the end.

@@ -253,6 +253,7 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
         m_lastStamp = std::max(m_lastStamp, packet->dts);
     }
     ++m_packetsOut;
+    m_picturesOut += video ? 1 : 0;
     return m_sink->Write(video, *packet);
 }
 
@@ -298,16 +299,19 @@ bool ConversionJob::WriteCopy(bool video, AVPacket* packet, AVRational timeBase)
     if (dts == AV_NOPTS_VALUE) {
         dts = pts;
     }
-    NoteOrigin(dts);
+    if (video) {
+        StartAtPicture(dts, pts == AV_NOPTS_VALUE ? dts : pts);
+    } else {
+        NoteOrigin(dts);
+    }
     packet->duration =
         packet->duration > 0 ? av_rescale_q(packet->duration, timeBase, kTimeBase90k) : 0;
     if (video) {
         m_lastVideoDts = dts;
     }
     const int64_t origin = m_origin == AV_NOPTS_VALUE ? 0 : m_origin;
-    if (!video && m_container == Container::Avi && dts != AV_NOPTS_VALUE &&
-        dts + packet->duration <= origin) {
-        return true;  // AVI's sound plays from the first picture on: earlier sound is not heard
+    if (!video && dts != AV_NOPTS_VALUE && dts < std::max(origin, m_soundFrom)) {
+        return true;  // sound from before the output's start: moved to it, it would run late
     }
     packet->dts = dts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : std::max<int64_t>(dts - origin, 0);
     packet->pts = pts == AV_NOPTS_VALUE ? packet->dts : std::max(pts - origin, packet->dts);
@@ -348,6 +352,50 @@ void ConversionJob::NoteOrigin(int64_t stamp90k)
 {
     if (m_origin == AV_NOPTS_VALUE && stamp90k != AV_NOPTS_VALUE) {
         m_origin = stamp90k;
+    }
+}
+
+int64_t ConversionJob::SoundStart90k(const AVPacket& packet) const
+{
+    const AVRational timeBase = m_source.source->AudioTimeBase();
+    return m_copyAudio ? DecodeTime90k(packet, timeBase)
+                       : HeardFrom90k(packet, timeBase, m_source.source->Audio()->sample_rate);
+}
+
+// The first kept picture fixes where the output starts, together with the sound read before it.
+// Sound that begins before the picture is kept where the container stamps it; AVI starts both
+// streams at its start, so its output starts at the picture, with re-encoded sound cut there to
+// the sample, and with copied sound, which can only be cut between packets, at the packet that
+// holds the picture's moment, the picture then waiting behind empty ticks. A recording that
+// begins inside a group starts at its first key picture, and so does its sound.
+void ConversionJob::StartAtPicture(int64_t picture90k, int64_t shown90k)
+{
+    if (m_origin != AV_NOPTS_VALUE || picture90k == AV_NOPTS_VALUE) {
+        return;
+    }
+    m_origin = picture90k;
+    if (m_picturesSkipped) {
+        // AVI's sound starts with the file: there it starts with the first picture's decoding.
+        if (m_container != Container::Avi) {
+            m_soundFrom = shown90k;
+        }
+        return;
+    }
+    for (const AVPacket* waiting : m_waitingAudio) {
+        const int64_t start = SoundStart90k(*waiting);
+        if (start == AV_NOPTS_VALUE || start >= picture90k) {
+            continue;
+        }
+        if (m_container != Container::Avi) {
+            m_origin = std::min(m_origin, start);
+        } else if (m_copyAudio &&
+                   start + To90k(waiting->duration, m_source.source->AudioTimeBase()) >
+                       picture90k) {
+            // The picture waits whole ticks; what lies between the start and the packet is
+            // silence.
+            const int64_t tick = av_rescale_q(1, av_inv_q(m_tickRate), kTimeBase90k);
+            m_origin = picture90k - (picture90k - start + tick - 1) / tick * tick;
+        }
     }
 }
 
@@ -393,6 +441,15 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     if (!m_haveVideo) {
         return 0;
     }
+    // Pictures before the first key picture (a recording cut or split inside a group) refer to
+    // pictures that are not there: none of them can be decoded.
+    if (!m_keyPictureSeen) {
+        if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+            m_picturesSkipped = true;
+            return 0;
+        }
+        m_keyPictureSeen = true;
+    }
     if (m_decryptor) {
         bool skip = false;
         const uint32_t error = Decrypt(packet, skip);
@@ -406,8 +463,9 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
     // A re-encoded stream starts where its first picture is shown: its decode time comes as many
     // frames earlier as the source reorders B-pictures, and would leave the output that many
     // empty frames before its first picture.
-    NoteOrigin(To90k(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
-                     m_source.source->VideoTimeBase()));
+    const int64_t shown = To90k(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts,
+                                m_source.source->VideoTimeBase());
+    StartAtPicture(shown, shown);
     return m_video->Feed(packet, [this](AVPacket* out) { return WriteEncoded(true, out); })
                ? 0
                : EncodeError();
@@ -421,23 +479,19 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
     if (m_copyAudio) {
         return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
     }
-    NoteOrigin(HeardFrom90k(*packet, m_source.source->AudioTimeBase(),
-                            m_source.source->Audio()->sample_rate));
-    if (m_container == Container::Avi) {
-        m_audio->StartWithSilenceFrom(m_origin);
-    }
+    NoteOrigin(SoundStart90k(*packet));
+    m_audio->StartFrom(std::max(m_origin, m_soundFrom), m_container == Container::Avi);
     return m_audio->Feed(packet, [this](AVPacket* out) { return WriteEncoded(false, out); })
                ? 0
                : EncodeError();
 }
 
-// AVI starts its sound with its pictures, so the first picture, not the sound, fixes where the
-// output starts. A program stream's demuxer hands a picture over only once the next one begins,
-// after the sound of that time: the sound read before the first picture waits for it.
+// The first kept picture decides where the output starts (StartAtPicture). A program stream's
+// demuxer hands a picture over only once the next one begins, after the sound of that time: the
+// sound read before the first picture waits for it.
 bool ConversionJob::SoundWaitsForPicture() const
 {
-    return m_container == Container::Avi && m_haveVideo && m_origin == AV_NOPTS_VALUE &&
-           m_waitingAudio.size() < kMaxWaitingAudio;
+    return m_haveVideo && m_origin == AV_NOPTS_VALUE && m_waitingAudio.size() < kMaxWaitingAudio;
 }
 
 uint32_t ConversionJob::HandleWaitingAudio()
@@ -471,16 +525,20 @@ uint32_t ConversionJob::Finish(uint32_t error)
     if (m_audio && !m_audio->Feed(nullptr, emitAudio) && error == 0) {
         error = EncodeError();
     }
-    if (!m_sink->Close() && error == 0) {
+    const bool closed = m_sink->Close();
+    if (!closed && error == 0) {
         error = TVX_ERR_WRITE;
     }
     // A source of which nothing could be read or decoded is damaged, not converted.
     if (error == 0 && m_packetsOut == 0) {
         error = TVX_ERR_DECODE;
     }
-    if (error != 0) {
+    // The pictures converted before a failure part-way (a source cut short) are what is left of
+    // the recording: kept, finalised, under the target's name.
+    const bool keep = error == 0 || (closed && m_picturesOut > 0);
+    if (!keep) {
         m_sink->Drop();
-    } else if (!m_sink->Keep()) {
+    } else if (!m_sink->Keep() && error == 0) {
         error = TVX_ERR_WRITE;
     }
     return error;

@@ -38,8 +38,9 @@ public:
     // Chooses copy or transcode per stream and opens the output; 0 or a TVX_ERR_ code.
     uint32_t Prepare();
     // Converts until the source ends or a stop is asked, then finalises the output. A file
-    // source's output keeps its name only when the result is 0 (a stop included), otherwise
-    // nothing is left under it; a live recording keeps what it recorded. 0 or a TVX_ERR_ code.
+    // source's output keeps its name when the result is 0 (a stop included) or when pictures
+    // were written before the failure, otherwise nothing is left under it; a live recording keeps
+    // what it recorded. 0 or a TVX_ERR_ code.
     // `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
@@ -61,6 +62,11 @@ private:
     bool WriteOut(bool video, AVPacket* packet);
     bool WriteLeadingSilence(int64_t until90k);
     void NoteOrigin(int64_t stamp90k);
+    // `picture90k` is where the output's first picture is placed, `shown90k` when it is shown.
+    void StartAtPicture(int64_t picture90k, int64_t shown90k);
+    // Where a sound packet starts as it is written: its decode time when copied, its first
+    // heard sample when re-encoded.
+    int64_t SoundStart90k(const AVPacket& packet) const;
     bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t EncodeError() const;
     uint32_t Finish(uint32_t error);
@@ -91,8 +97,13 @@ private:
     int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
     int64_t m_lastStamp = 0;  // newest 90 kHz time written
     int64_t m_packetsOut = 0;
+    int64_t m_picturesOut = 0;
     bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;
+    bool m_keyPictureSeen = false;
+    bool m_picturesSkipped = false;  // the source began inside a group
+    // 90 kHz: sound before it is not written (its first kept picture, shown; without one, -inf).
+    int64_t m_soundFrom = INT64_MIN;
     std::vector<AVPacket*> m_waitingAudio;  // read before the first picture set the origin
     std::vector<uint8_t> m_decrypted;
 };

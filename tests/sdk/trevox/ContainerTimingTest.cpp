@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseFolderTest.h"
 #include "ConvertKit.h"
 #include "TestEnv.h"
 
@@ -40,22 +41,7 @@ struct AviCase {
     int64_t expectedFrames;
 };
 
-// A folder of its own for each case of a table.
-template <typename Case>
-class TimingTest : public testing::TestWithParam<Case> {
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("trevox_timing_" + std::to_string(::getpid()) + "_" + this->GetParam().name);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::filesystem::path m_dir;
-};
-
-using AviIndexTest = TimingTest<AviCase>;
+using AviIndexTest = CaseFolderTest<AviCase>;
 
 TEST_P(AviIndexTest, OneEntryPerPictureAtThePictureRate)
 {
@@ -112,7 +98,7 @@ struct SyncCase {
     bool scaled;  // re-encodes the pictures
 };
 
-using SoundWithPicturesTest = TimingTest<SyncCase>;
+using SoundWithPicturesTest = CaseFolderTest<SyncCase>;
 
 constexpr double kSyncTolerance = 0.020;
 
@@ -123,12 +109,8 @@ TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
     const double expected = convertkit::FlashToBeep(source);
     ASSERT_FALSE(std::isnan(expected));
     MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
-    if (c.scaled) {
-        target.wVideoWidth = 160;
-        target.wVideoHeight = 120;
-    }
-    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
-    ASSERT_EQ(convertkit::Convert(source, out, target), 0);
+    ASSERT_EQ(ConvertCase(source, target, c.extension, c.scaled), 0);
+    const std::string out = Output(c.extension);
     const double measured = convertkit::FlashToBeep(out);
     ASSERT_FALSE(std::isnan(measured));
     EXPECT_NEAR(measured, expected, kSyncTolerance);
@@ -167,7 +149,7 @@ struct CopyCase {
     size_t pictures;
 };
 
-using CopiedRecordingTest = TimingTest<CopyCase>;
+using CopiedRecordingTest = CaseFolderTest<CopyCase>;
 
 // Our recordings stamp only some pictures, their B-pictures never, and AVI stamps none with the
 // time it is shown: a copy into a container that stores every picture's times gives each picture
@@ -177,10 +159,10 @@ using CopiedRecordingTest = TimingTest<CopyCase>;
 TEST_P(CopiedRecordingTest, EveryPictureKeepsItsPlace)
 {
     const CopyCase& c = GetParam();
-    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
-    ASSERT_EQ(convertkit::Convert(testenv::Fixture(c.source), out,
-                                  convertkit::Target(c.sysFormat, kH264, 0)),
+    ASSERT_EQ(ConvertCase(testenv::Fixture(c.source), convertkit::Target(c.sysFormat, kH264, 0),
+                          c.extension, false),
               0);
+    const std::string out = Output(c.extension);
     const convertkit::PictureTimes times = convertkit::ReadPictureTimes(out);
     ASSERT_EQ(times.packetDts.size(), c.pictures);
     for (size_t i = 1; i < times.packetDts.size(); ++i) {
@@ -213,7 +195,7 @@ struct GapCase {
     size_t pictures;
 };
 
-using PictureGapTest = TimingTest<GapCase>;
+using PictureGapTest = CaseFolderTest<GapCase>;
 
 constexpr double kPictureTolerance = 0.002;
 constexpr double kGapSyncTolerance = 0.005;
@@ -226,12 +208,8 @@ TEST_P(PictureGapTest, EveryPictureOnceAtItsTime)
 {
     const GapCase& c = GetParam();
     MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
-    if (c.scaled) {
-        target.wVideoWidth = 160;
-        target.wVideoHeight = 120;
-    }
-    const std::string out = (m_dir / (std::string("out") + c.extension)).string();
-    ASSERT_EQ(convertkit::Convert(c.source, out, target), 0);
+    ASSERT_EQ(ConvertCase(c.source, target, c.extension, c.scaled), 0);
+    const std::string out = Output(c.extension);
     const std::vector<double> in = convertkit::ReadPictureTimes(c.source).framePts;
     const std::vector<double> made = convertkit::ReadPictureTimes(out).framePts;
     ASSERT_EQ(in.size(), c.pictures);

@@ -169,6 +169,15 @@ PictureTimes ReadPictureTimes(const std::string& path)
     return times;
 }
 
+bool StartsWithKeyPicture(const std::string& path)
+{
+    const std::string flags = testnet::RunCommand(
+        "ffprobe -v error -select_streams v:0 -read_intervals '%+#1' -show_entries packet=flags "
+        "-of csv=p=0 '" +
+        path + "' 2>/dev/null");
+    return !flags.empty() && flags[0] == 'K';
+}
+
 std::string DisplayAspect(const std::string& path)
 {
     // A transport stream lists the stream again under its program.

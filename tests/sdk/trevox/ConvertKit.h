@@ -76,6 +76,9 @@ struct PictureTimes {
 // as ffprobe reads them.
 PictureTimes ReadPictureTimes(const std::string& path);
 
+// Whether a file's first video packet holds a key picture, as ffprobe reads it.
+bool StartsWithKeyPicture(const std::string& path);
+
 // The video packets of a file, in Annex B, as our layer reads them.
 std::vector<std::vector<uint8_t>> VideoPackets(const std::string& path);
 

@@ -1,8 +1,8 @@
 // The conversion handle's life: argument and state errors, exact completion, remux keeping the
 // coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
 // playable file under its name, the end told as an event, a damaged source or encrypted
-// recording reported through TVX_GetProgress with nothing left under the output's name, and a
-// damaged picture passed over.
+// recording reported through TVX_GetProgress with nothing left under the output's name, a source
+// cut short keeping what was converted before the cut, and a damaged picture passed over.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t kTs = 3;
 constexpr int32_t kPs = 2;
 constexpr int32_t kMp4 = 5;
+constexpr int32_t kAvi = 7;
 constexpr int32_t kH264 = 0x100;
 constexpr int32_t kMjpeg = 4;
 constexpr int32_t kAlaw = 0x7111;
@@ -192,7 +193,7 @@ TEST_F(TrevoxControlTest, EndIsToldOnceItHasHappened)
     ASSERT_EQ(progress, 1.0f);
     ASSERT_TRUE(heard.WaitFor(1));
     MEDIA_INFO done = convertkit::Target(kTs, kH264, kAlaw);
-    ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_truncated.mp4").c_str(),
+    ASSERT_EQ(TVX_Start(m_handle, convertkit::Clip("clip_headonly.mp4").c_str(),
                         Out("failed.ts").c_str()),
               0);
     ASSERT_NE(convertkit::WaitForEnd(m_handle, progress), 0);
@@ -299,8 +300,9 @@ TEST_F(TrevoxControlTest, DestroyWhileRunningFinalisesTheFile)
     EXPECT_GT(streams.front().packets, 0);
 }
 
-// A failed conversion leaves nothing that could pass for its output, in our own formats and
-// in those of the muxer library alike; a file already under that name stays as it was.
+// A conversion that fails before it has written a picture leaves nothing that could pass for its
+// output, in our own formats and in those of the muxer library alike; a file already under that
+// name stays as it was.
 TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
 {
     std::filesystem::create_directories(m_dir / "kept");
@@ -311,7 +313,7 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
     std::fclose(file);
     for (const auto& [format, name] :
          {std::pair{kTs, "damaged.ts"}, std::pair{kMp4, "kept/damaged.mp4"}}) {
-        StartConversion(convertkit::Clip("clip_truncated.mp4"), Out(name),
+        StartConversion(convertkit::Clip("clip_headonly.mp4"), Out(name),
                         convertkit::Target(format, kH264, 0x2001));
         float progress = 0.0f;
         const int32_t result = convertkit::WaitForEnd(m_handle, progress);
@@ -324,6 +326,53 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
                             std::filesystem::directory_iterator()),
               1);
 }
+
+struct CutShortCase {
+    const char* name;
+    int32_t sysFormat;
+    const char* extension;
+    uint16_t width;  // 0 copies the pictures
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CutShortTest : public TrevoxControlTest, public testing::WithParamInterface<CutShortCase> {};
+
+// An MP4 whose second half is missing (a recorder that lost power) fails as unreadable part-way,
+// and what was converted before the cut is kept under the output's name, finalised: the whole
+// pictures before the cut, every one decodable, with their sound.
+TEST_P(CutShortTest, KeepsThePicturesBeforeTheCut)
+{
+    const CutShortCase& c = GetParam();
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, kH264, 0x2001);
+    target.wVideoWidth = c.width;
+    target.wVideoHeight = c.width * 3 / 4;
+    const std::string name = std::string("cut") + c.extension;
+    StartConversion(convertkit::Clip("clip_truncated.mp4"), Out(name), target);
+    float progress = 0.0f;
+    EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress), static_cast<int32_t>(TVX_ERR_READ));
+    EXPECT_GT(progress, 0.2f);
+    EXPECT_LT(progress, 1.0f);
+    ASSERT_EQ(FilesLeft(), std::vector<std::string>{name});
+    const convertkit::ReadBack back = convertkit::ReadWithLayer(Out(name));
+    EXPECT_GT(back.videoFrames, 10);
+    EXPECT_LT(back.videoFrames, 75);
+    EXPECT_GT(back.audioPackets, 0);
+    const convertkit::PictureTimes times = convertkit::ReadPictureTimes(Out(name));
+    EXPECT_EQ(static_cast<int64_t>(times.framePts.size()), back.videoFrames);
+    EXPECT_TRUE(times.cleanDecode) << times.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CutShortTest,
+                         testing::Values(CutShortCase{"Mp4Copied", kMp4, ".mp4", 0},
+                                         CutShortCase{"TsCopied", kTs, ".ts", 0},
+                                         CutShortCase{"AviEncoded", kAvi, ".avi", 160}),
+                         [](const testing::TestParamInfo<CutShortCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A picture whose bytes are damaged (its NAL unit lengths broken) is lost, as a decoder loses
 // it, and the conversion goes on past it, copied or re-encoded: the output holds every other

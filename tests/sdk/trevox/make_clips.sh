@@ -2,7 +2,8 @@
 # Writes the converter's test clips into $1: 3 s of 320x240 video at 25 pictures a second with a key
 # frame every second, H.264 without B pictures (so counts match one for one) and G.711 A-law sound,
 # in Matroska and as an MP4 with AAC; a 20 s Matroska clip; ten 1080p pictures; AVIs of other
-# picture codecs; and copies of the MP4 cut short and with damaged bytes (damaged sources).
+# picture codecs; and copies of the MP4 cut short (at its middle, and before its first picture)
+# and with damaged bytes (damaged sources).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
 out="$1"
@@ -34,6 +35,10 @@ ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
    -c:v mjpeg -pix_fmt yuvj420p -c:a aac -shortest "$out/clip_mjpeg_aac.avi"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
+# The MP4 cut 16 bytes into its media data, before the end of its first picture: a file whose
+# index is whole and whose pictures are all missing.
+media_at=$(LC_ALL=C grep -obUa mdat "$out/clip_h264_aac.mp4" | head -1 | cut -d: -f1)
+head -c $((media_at + 16)) "$out/clip_h264_aac.mp4" > "$out/clip_headonly.mp4"
 # The MP4 with 200 bytes of 0xFF written over the start of the first picture past its middle, which
 # breaks that picture's NAL unit lengths: a file a faulty disk or copy returns.
 cp "$out/clip_h264_aac.mp4" "$out/clip_damaged.mp4"

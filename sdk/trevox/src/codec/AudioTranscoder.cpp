@@ -1,6 +1,8 @@
 #include "codec/AudioTranscoder.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 
 extern "C" {
@@ -159,13 +161,35 @@ bool AudioTranscoder::EncodeFrames(bool drain, const Emit& emit)
 bool AudioTranscoder::NoteFirstSample(const AVFrame* frame)
 {
     m_firstPresented = PresentedAt90k(frame, m_sourceTimeBase);
-    if (m_silenceFrom == AV_NOPTS_VALUE || m_firstPresented == AV_NOPTS_VALUE ||
-        m_firstPresented <= m_silenceFrom) {
+    if (m_start == AV_NOPTS_VALUE || m_firstPresented == AV_NOPTS_VALUE ||
+        m_firstPresented == m_start) {
         return true;
     }
-    const int64_t lead = m_firstPresented - m_silenceFrom;
-    m_firstPresented = m_silenceFrom;
-    return QueueSilence(lead);
+    const int64_t from = m_firstPresented;
+    m_firstPresented = m_start;
+    if (from < m_start) {
+        m_cutSamples = av_rescale(m_start - from, m_encoder->sample_rate, kTimeBase90k.den);
+        return true;
+    }
+    if (!m_silenceBefore) {
+        m_firstPresented = from;
+        return true;
+    }
+    return QueueSilence(from - m_start);
+}
+
+bool AudioTranscoder::QueuePiece(const media::SoundConverter::Piece& piece)
+{
+    const int cut = static_cast<int>(std::min<int64_t>(m_cutSamples, piece.samples));
+    m_cutSamples -= cut;
+    const int count = piece.samples - cut;
+    if (count == 0) {
+        return true;
+    }
+    // The encoder takes one channel: one plane, planar format or not.
+    void* from = piece.planes[0] +
+                 static_cast<ptrdiff_t>(cut) * av_get_bytes_per_sample(m_encoder->sample_fmt);
+    return av_audio_fifo_write(m_fifo, &from, count) == count;
 }
 
 bool AudioTranscoder::QueueSilence(int64_t duration90k)
@@ -211,11 +235,8 @@ bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
         if (!FillGapBefore(in)) {
             return false;
         }
-        const bool queued =
-            m_converter->Convert(*in, [&](const media::SoundConverter::Piece& piece) {
-                return av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(piece.planes),
-                                           piece.samples) == piece.samples;
-            });
+        const bool queued = m_converter->Convert(
+            *in, [this](const media::SoundConverter::Piece& piece) { return QueuePiece(piece); });
         return queued && EncodeFrames(false, emit);
     });
     return decoded && (packet != nullptr || EncodeFrames(true, emit));

@@ -36,10 +36,15 @@ public:
     // marks to skip, such as an encoder's priming, are not counted); AV_NOPTS_VALUE until one has
     // been decoded.
     int64_t FirstPresented() const { return m_firstPresented; }
-    // For a container that starts every sound track at its own start: the time from `origin`
-    // (90 kHz, the source's clock) to the first decoded sample is filled with silence, and the
-    // output then counts from `origin`. Called before that sample is fed.
-    void StartWithSilenceFrom(int64_t origin) { m_silenceFrom = origin; }
+    // The output counts from `origin` (90 kHz, the source's clock): decoded samples before it
+    // are cut off, to the sample, and with `silenceBefore` (a container that starts every sound
+    // track at its own start) the time from it to a later first sample is filled with silence.
+    // Called before the first sample is fed.
+    void StartFrom(int64_t origin, bool silenceBefore)
+    {
+        m_start = origin;
+        m_silenceBefore = silenceBefore;
+    }
 
     // The rate the codec is run at for a wanted rate (0: the source's `sourceRate`).
     static int RateFor(const AVCodec* codec, AVCodecID id, int wanted, int sourceRate);
@@ -50,6 +55,7 @@ private:
     bool NoteFirstSample(const AVFrame* frame);
     bool QueueSilence(int64_t duration90k);
     bool FillGapBefore(const AVFrame* frame);
+    bool QueuePiece(const media::SoundConverter::Piece& piece);
     bool Encode(AVFrame* frame, const Emit& emit);
 
     AVCodecContext* m_decoder = nullptr;
@@ -63,7 +69,9 @@ private:
     int64_t m_samplesOut = 0;
     AVRational m_sourceTimeBase{1, 90000};
     int64_t m_firstPresented = AV_NOPTS_VALUE;
-    int64_t m_silenceFrom = AV_NOPTS_VALUE;
+    int64_t m_start = AV_NOPTS_VALUE;
+    bool m_silenceBefore = false;
+    int64_t m_cutSamples = 0;           // at the encoder's rate, still to drop before the start
     int64_t m_nextIn = AV_NOPTS_VALUE;  // where the next decoded sound should start, 90 kHz
 };
 

@@ -122,6 +122,11 @@ bool AvFormatSink::Write(bool video, const AVPacket& packet)
     // Muxers refuse a decode time that does not grow; a source that repeats one, or two that
     // fall on one tick of a coarse time base, is nudged on.
     int64_t& last = m_lastDts[video ? 0 : 1];
+    if (video && m_container == Container::Avi && last == INT64_MIN &&
+        copy->dts != AV_NOPTS_VALUE && copy->dts > 0 && !WriteEmptyStart(index)) {
+        av_packet_free(&copy);
+        return false;
+    }
     if (copy->dts != AV_NOPTS_VALUE) {
         if (last != INT64_MIN && copy->dts <= last) {
             copy->dts = last + 1;
@@ -133,6 +138,24 @@ bool AvFormatSink::Write(bool video, const AVPacket& packet)
     }
     const bool written = av_interleaved_write_frame(m_format, copy) >= 0;
     av_packet_free(&copy);
+    return written;
+}
+
+// AVI's muxer puts its first chunk at the start, whatever the picture's time, and leaves ticks
+// empty only between chunks: an empty first chunk lets a first picture that comes after the
+// sound's start keep its time.
+bool AvFormatSink::WriteEmptyStart(int index)
+{
+    AVPacket* empty = av_packet_alloc();
+    if (empty == nullptr) {
+        return false;
+    }
+    empty->stream_index = index;
+    empty->pts = 0;
+    empty->dts = 0;
+    m_lastDts[0] = 0;
+    const bool written = av_interleaved_write_frame(m_format, empty) >= 0;
+    av_packet_free(&empty);
     return written;
 }
 

@@ -22,6 +22,7 @@ public:
 private:
     AVRational TimeBaseOf(const AVCodecParameters* par, AVRational frameRate) const;
     bool AddStream(const AVCodecParameters* par, AVRational frameRate, int& index);
+    bool WriteEmptyStart(int index);
     void Release();
 
     Container m_container;
