@@ -47,6 +47,10 @@ PelError HlsSession::Init(const PelPublishInfo* info)
         m_transform = nullptr;
         return PEL_ERR_SYSTEM;
     }
+    MediaHeader header;
+    std::memcpy(&header, info->header, MEDIA_HEADER_SIZE);
+    if (header.systemFormat == SYSTEM_RTP)
+        m_reports.emplace(header);
     return PEL_OK;
 }
 
@@ -92,6 +96,13 @@ PelError HlsSession::InputData(int32_t dataType, const uint8_t* data, int32_t le
 {
     if (m_transform == nullptr)
         return PEL_ERR_WRONG_STATE;
+    if (m_reports && data != nullptr && length > 0) {
+        const std::vector<uint8_t> report =
+            m_reports->Before(data, static_cast<std::size_t>(length));
+        if (!report.empty())
+            MORVEX_InputData(m_transform, dataType, report.data(),
+                             static_cast<int32_t>(report.size()));
+    }
     const int32_t result = MORVEX_InputData(m_transform, dataType, data, length);
     // The header fed again is harmless; any other refusal is the host's to know.
     if (result == MORVEX_OK || result == MORVEX_E_NO_OUTPUT)
