@@ -11,6 +11,7 @@
 #include "DoNothingRTPSource.h"
 #include "GorvikLog.h"
 #include "MRSink.h"
+#include "media/rtp/RtcpSenderReport.h"
 #include "rtspcore/LogMask.h"
 #include "rtspcore/RtpReceiver.h"
 #include "rtspcore/RtspMessage.h"
@@ -370,6 +371,16 @@ void SyncRTSPClient::StartSink(Subsession& sub, const rtspcore::RtspMessage& ans
     Subsession* subPtr = &sub;
     sub.sink->startPlaying(*sub.source);
     DoNothingRTPSource* source = sub.source.get();
+    // The host lines the tracks up by the sender's wall clock, as players do.
+    sub.receiver->SetSenderReportHandler([this](const rtspcore::RtcpReceiver::SenderClock& clock) {
+        const StreamParam* param = m_param;
+        if (param->pfnData == nullptr)
+            return;
+        std::vector<uint8_t> packet =
+            media::WriteSenderReport({clock.ssrc, clock.ntp, clock.rtpTime});
+        param->pfnData(param->nId, RVL_DATA_SENDER_REPORT, packet.data(),
+                       static_cast<int32_t>(packet.size()), param->pDataUser);
+    });
     if (!sub.receiver->Start(
             transport, [source](const uint8_t* data, size_t size) { source->OnPacket(data, size); },
             [this, subPtr] { RtcpByeHandler(*subPtr); })) {

@@ -5,7 +5,8 @@
 // and answers a SETUP for any other transport with "461 Unsupported Transport", as some cameras
 // do. With --audio aac the test source's sound is AAC at 16 kHz mono, which the payloader
 // announces as "MPEG4-GENERIC" in capitals, as cameras do. A --file ending in ".ts" is served
-// with its H.264 and AAC; any other file as Matroska with H.264 and G.711.
+// with its H.264 and AAC; any other file as Matroska with H.264 and G.711 A-law, or with its AAC
+// under --audio aac.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
 //   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]
@@ -89,7 +90,10 @@ std::string Launch(const Options& o)
         return "( filesrc location=\"" + o.file +
                "\" ! matroskademux name=d d.video_0 ! queue ! h264parse ! rtph264pay name=pay0 "
                "pt=96 "
-               "config-interval=1 d.audio_0 ! queue ! rtppcmapay name=pay1 pt=8 )";
+               "config-interval=1 d.audio_0 ! queue ! " +
+               (o.audio == "aac" ? "aacparse ! rtpmp4gpay name=pay1 pt=97"
+                                 : "rtppcmapay name=pay1 pt=8") +
+               " )";
     }
     const std::string live = o.live ? "true" : "false";
     const std::string frames = std::to_string(o.seconds * 25);

@@ -1,6 +1,6 @@
 // The plug-in against a real server (gst-rtsp-server with Digest authentication): every RTP packet
 // of a three-second H.264 + PCMA stream arrives, in order, over UDP, interleaved TCP and the HTTP
-// tunnel.
+// tunnel, and each track's sender reports come with it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -39,9 +39,15 @@ uint16_t Seq(const std::vector<uint8_t>& p)
     return static_cast<uint16_t>((p[2] << 8) | p[3]);
 }
 
+uint32_t Big32(const std::vector<uint8_t>& p, std::size_t at)
+{
+    return (uint32_t{p[at]} << 24) | (uint32_t{p[at + 1]} << 16) | (uint32_t{p[at + 2]} << 8) |
+           p[at + 3];
+}
+
 uint32_t Timestamp(const std::vector<uint8_t>& p)
 {
-    return (uint32_t{p[4]} << 24) | (uint32_t{p[5]} << 16) | (uint32_t{p[6]} << 8) | p[7];
+    return Big32(p, 4);
 }
 
 }  // namespace
@@ -94,6 +100,16 @@ TEST_P(GorvikInteropTest, EveryPacketArrivesInOrder)
         audioBytes += p.size() - 12;
     }
     EXPECT_EQ(audioBytes, static_cast<size_t>(kSeconds * 8000)) << t.name;
+    // Each track's sender reports (the last comes with its BYE), named by the SSRC its packets
+    // carry, so that a host lines the tracks up by them.
+    std::set<uint32_t> reported;
+    for (const auto& p : byType[RVL_DATA_SENDER_REPORT]) {
+        ASSERT_EQ(p.size(), 28u) << t.name;
+        EXPECT_EQ(p[1], 200) << t.name;
+        reported.insert(Big32(p, 4));
+    }
+    for (int32_t type : {RVL_DATA_VIDEO, RVL_DATA_AUDIO})
+        EXPECT_EQ(reported.count(Big32(byType[type].front(), 8)), 1u) << t.name << " type " << type;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, GorvikInteropTest, ::testing::ValuesIn(kTransports),

@@ -1,8 +1,9 @@
 // The HLS segmenter fed with transport stream chunks as the transform delivers them: cuts only
-// at key frames, a sliding window of three, a time line that goes back as a discontinuity, a
-// target duration that covers every rounded EXTINF and holds across reloads, the last segment and
-// the end tag when the stream stops, segments that stop growing at the cap, and a segment that
-// left the playlist served to a late client for as long as the playlist that listed it lasts.
+// at key frames, a sliding window of three, a time line that goes back or leaps ahead as a
+// discontinuity, a target duration that covers every rounded EXTINF and holds across reloads, the
+// last segment and the end tag when the stream stops, segments that stop growing at the cap, and a
+// segment that left the playlist served to a late client for as long as the playlist that listed
+// it lasts.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -123,6 +124,24 @@ TEST_F(HlsSegmenter, TimeGoingBackIsADiscontinuityAndTargetCoversRoundedDuration
     EXPECT_NE(std::string::npos,
               playlist.find("#EXT-X-TARGETDURATION:3\r\n#EXTINF:2.600,\r\ncam1.m3u8/segcam10.ts\r\n"
                             "#EXTINF:0.400,\r\ncam1.m3u8/segcam11.ts\r\n"
+                            "#EXT-X-DISCONTINUITY\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam12.ts\r\n"))
+        << playlist;
+}
+
+// A recording with an hour's gap, or an encoder restarted after half a day: the segment ends at
+// the last picture before the leap, and neither it nor the target duration holds the gap.
+TEST_F(HlsSegmenter, TimeLeapingAheadIsADiscontinuityAndNoSegmentHoldsIt)
+{
+    const HlsPublishParam param{1, 2};
+    ASSERT_EQ(PEL_OK, m_session.SetParam(0, &param, sizeof param));
+    Frames(0, 2000);
+    Frames(2000, 2600);
+    Frames(3602600, 3604600);  // an hour later
+    Chunk(3604600, true);
+    const std::string playlist = m_session.RenderPlaylist();
+    EXPECT_NE(std::string::npos,
+              playlist.find("#EXT-X-TARGETDURATION:2\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam10.ts\r\n"
+                            "#EXTINF:0.600,\r\ncam1.m3u8/segcam11.ts\r\n"
                             "#EXT-X-DISCONTINUITY\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam12.ts\r\n"))
         << playlist;
 }

@@ -31,7 +31,15 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
     }
     // The latest run's shift may still move; an earlier run's is the kind's own copy.
     const int64_t current = timing.run == m_latestRun ? m_latestOffset : timing.offset;
-    if (!timing.known || dts + current >= timing.lastDts)
+    // A leap is measured from the latest frame of either kind: sound that resumes after a
+    // silence the pictures went on through is no leap.
+    int64_t latest = timing.lastDts;
+    for (const Timing& other : m_timing) {
+        if (other.known)
+            latest = std::max(latest, other.lastDts);
+    }
+    if (!timing.known ||
+        (dts + current >= timing.lastDts && dts + current <= latest + kLongestStep))
         return current;
     jumped = true;
     if (timing.run == m_latestRun) {

@@ -9,7 +9,9 @@
  * recording fed again from its start) goes on at the output's pace, and its pictures go out again
  * from the first key picture after the jump. H.264 pictures that a program stream leaves unstamped
  * get their presentation times from their picture order counts; RTP input names presentation
- * times only, and decoding times are made to lag them.
+ * times only, and decoding times are made to lag them. RTCP sender reports pushed among RTP input
+ * (the SR alone, matched to a track by its SSRC) put the tracks on one time line by the sender's
+ * wall clock; until both tracks have one, each track starts where its first packet arrived.
  *
  * RTP audio, by the header's audio codec: G.711 mu-law/A-law as payload types 0/8 (8000 Hz), MPEG
  * audio as 14 (RFC 2250, 90000 Hz), G.722.1 as 97 (RFC 5577, 16000 Hz, whole frames of the

@@ -1,5 +1,8 @@
 #include "RtpFrameSource.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "KeyFrame.h"
 #include "Morvex.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -13,6 +16,13 @@ RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink)
       m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec)),
       m_clock(header.videoCodec == VIDEO_H265 ? media::NalCodec::H265 : media::NalCodec::H264)
 {
+}
+
+int64_t RtpFrameSource::SteadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink)
@@ -31,6 +41,11 @@ int32_t RtpFrameSource::Push(const uint8_t* data, std::size_t size)
 {
     if (m_closed)
         return MORVEX_E_STATE;
+    media::SenderReport report;
+    if (media::ReadSenderReport(data, size, report)) {
+        TakeReport(report);
+        return MORVEX_OK;
+    }
     media::RtpPacket packet;
     if (!media::ParseRtpPacket(data, size, packet))
         return MORVEX_E_FORMAT;
@@ -40,7 +55,16 @@ int32_t RtpFrameSource::Push(const uint8_t* data, std::size_t size)
         return MORVEX_OK;
     if (!track.started) {
         track.started = true;
+        track.ssrc = packet.ssrc;
         track.extended = packet.timestamp;
+        track.lastTimestamp = packet.timestamp;
+        m_line.Begin(Kind(video), track.extended, track.clock, SteadyMicroseconds());
+        // A report that came ahead of its track's first packet.
+        const auto waiting =
+            std::find_if(m_waitingReports.begin(), m_waitingReports.end(),
+                         [&](const media::SenderReport& r) { return r.ssrc == packet.ssrc; });
+        if (waiting != m_waitingReports.end())
+            TakeReport(*waiting);
     } else {
         track.extended += static_cast<int32_t>(packet.timestamp - track.lastTimestamp);
     }
@@ -49,6 +73,22 @@ int32_t RtpFrameSource::Push(const uint8_t* data, std::size_t size)
     track.unpacker->Feed(data, size);
     Drain(track, video);
     return MORVEX_OK;
+}
+
+void RtpFrameSource::TakeReport(const media::SenderReport& report)
+{
+    for (Track* track : {&m_video, &m_audio}) {
+        if (!track->started || track->ssrc != report.ssrc)
+            continue;
+        // The report's RTP time is read next to the track's latest, wraps counted alike.
+        const int64_t rtpTime =
+            track->extended + static_cast<int32_t>(report.rtpTime - track->lastTimestamp);
+        m_line.Report(Kind(track == &m_video), rtpTime, report.ntp);
+        return;
+    }
+    if (m_waitingReports.size() == kWaitingReports)
+        m_waitingReports.erase(m_waitingReports.begin());
+    m_waitingReports.push_back(report);
 }
 
 void RtpFrameSource::Drain(Track& track, bool video)
@@ -60,7 +100,7 @@ void RtpFrameSource::Drain(Track& track, bool video)
         // Units come out when the next one starts, so their time is their own, not the packet's.
         const int64_t delta = static_cast<int32_t>(unit.timestamp - track.lastTimestamp);
         const int64_t rtpTime = track.extended + delta;
-        frame.pts90k = rtpTime * 90000 / track.clock;
+        frame.pts90k = m_line.Place(Kind(video), rtpTime);
         frame.dts90k = video ? m_clock.Decoding(unit.data.data(), unit.data.size(), frame.pts90k)
                              : frame.pts90k;
         frame.key =

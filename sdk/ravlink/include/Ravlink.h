@@ -1,8 +1,9 @@
 // The stream-client layer: pulls one network stream per session and hands it to the host through
-// callbacks. RTSP URLs give the SDP text (kind 0) and then whole RTP packets (kinds 1 and 2); HTTP
-// and HLS URLs give a 40-byte media header naming a transport stream (kind 11) and then
-// transport-stream bytes (kind 3). Every call is safe from any thread; callbacks arrive on the
-// layer's own threads and never after RVL_Close or RVL_Destroy has returned.
+// callbacks. RTSP URLs give the SDP text (kind 0) and then whole RTP packets (kinds 1 and 2) with
+// each track's RTCP sender reports (kind 4); HTTP and HLS URLs give a 40-byte media header naming
+// a transport stream (kind 11) and then transport-stream bytes (kind 3). Every call is safe from
+// any thread; callbacks arrive on the layer's own threads and never after RVL_Close or RVL_Destroy
+// has returned.
 #pragma once
 
 #include <cstdint>

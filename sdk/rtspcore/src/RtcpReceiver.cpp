@@ -102,6 +102,7 @@ bool RtcpReceiver::OnRtcp(const uint8_t* packet, size_t size, int64_t arrivalUs)
                 m_lastSrArrivalUs = arrivalUs;
                 m_senderClock.ntp = (uint64_t{ReadBig32(p + 8)} << 32) | ReadBig32(p + 12);
                 m_senderClock.rtpTime = ReadBig32(p + 16);
+                m_senderClock.ssrc = ReadBig32(p + 4);
                 ++m_senderReports;
             }
         } else if (p[1] == kBye) {

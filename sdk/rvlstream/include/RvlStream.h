@@ -13,6 +13,10 @@ enum RvlDataType : int32_t {
     RVL_DATA_VIDEO = 1,       // one whole RTP packet of a non-audio subsession
     RVL_DATA_AUDIO = 2,       // one whole RTP packet of an audio subsession
     RVL_DATA_MULTIPLEX = 3,   // multiplexed system-stream bytes
+    // An RTCP sender report (RFC 3550 6.4.1, the 28-byte SR alone, no report blocks) of the
+    // subsession whose RTP packets carry its SSRC: how that track's RTP time reads on the sender's
+    // wall clock, which lines the tracks up. A host that does not line them up ignores it.
+    RVL_DATA_SENDER_REPORT = 4,
     RVL_DATA_CODECINFO = 9,   // three u16: system format, video codec, audio codec
     RVL_DATA_MEDIAINFO = 11,  // a 40-byte media header
 };

@@ -12,6 +12,10 @@ constexpr std::size_t kSegmentReserve = 2 * 1024 * 1024;
 // Segments that left the playlist are kept in at most this many buffers in all; when more are
 // kept, the one that would go first goes now.
 constexpr std::size_t kMaxBuffers = 16;
+// A step ahead longer than this between two pictures is a gap in the source (a recording's, an
+// encoder's restart), not time to play: it ends the segment as a step back does, so that no
+// segment's duration, and so no target duration, holds it (10 s, as the transform bounds it).
+constexpr int64_t kLongestStepMs = 10000;
 }  // namespace
 
 HlsSession::~HlsSession()
@@ -47,6 +51,10 @@ PelError HlsSession::Init(const PelPublishInfo* info)
         m_transform = nullptr;
         return PEL_ERR_SYSTEM;
     }
+    MediaHeader header;
+    std::memcpy(&header, info->header, MEDIA_HEADER_SIZE);
+    if (header.systemFormat == SYSTEM_RTP)
+        m_reports.emplace(header);
     return PEL_OK;
 }
 
@@ -92,6 +100,13 @@ PelError HlsSession::InputData(int32_t dataType, const uint8_t* data, int32_t le
 {
     if (m_transform == nullptr)
         return PEL_ERR_WRONG_STATE;
+    if (m_reports && data != nullptr && length > 0) {
+        const std::vector<uint8_t> report =
+            m_reports->Before(data, static_cast<std::size_t>(length));
+        if (!report.empty())
+            MORVEX_InputData(m_transform, dataType, report.data(),
+                             static_cast<int32_t>(report.size()));
+    }
     const int32_t result = MORVEX_InputData(m_transform, dataType, data, length);
     // The header fed again is harmless; any other refusal is the host's to know.
     if (result == MORVEX_OK || result == MORVEX_E_NO_OUTPUT)
@@ -145,9 +160,14 @@ void HlsSession::Segment(const MorvexDetailData& packet)
         m_lastTime = packet.timeStamp;
     } else if (key) {
         const int32_t elapsed = static_cast<int32_t>(packet.timeStamp - m_segmentStart);
+        const int64_t step = static_cast<int64_t>(packet.timeStamp) - m_lastTime;
         if (elapsed < 0) {
             // A time stamp that goes back is a new time line: the segment ends with what it held.
             Cut(m_lastTime - m_segmentStart, true);
+            m_segmentStart = packet.timeStamp;
+        } else if (step > kLongestStepMs) {
+            // Its last picture lasts as long as the one before it.
+            Cut(m_lastTime - m_segmentStart + m_frameInterval, true);
             m_segmentStart = packet.timeStamp;
         } else if (elapsed >= m_segmentSeconds * 1000) {
             Cut(static_cast<uint32_t>(elapsed), false);
@@ -155,7 +175,7 @@ void HlsSession::Segment(const MorvexDetailData& packet)
         }
     }
     if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart != 0) {
-        if (packet.timeStamp > m_lastTime)
+        if (packet.timeStamp > m_lastTime && packet.timeStamp - m_lastTime <= kLongestStepMs)
             m_frameInterval = packet.timeStamp - m_lastTime;
         m_lastTime = packet.timeStamp;
     }

@@ -10,11 +10,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Morvex.h"
 #include "proto/LivePlaylist.h"
+#include "proto/OneOriginReports.h"
 #include "publish/IPublishSession.h"
 #include "util/RVH_Clock.h"
 #include "util/RVH_SharedBytes.h"
@@ -78,6 +80,7 @@ private:
     int64_t NowMs() const;
 
     void* m_transform = nullptr;
+    std::optional<OneOriginReports> m_reports;  // RTP input: how its tracks line up
     std::string m_name;
     int32_t m_nameBufferLength = 0;
     std::string m_prefix;

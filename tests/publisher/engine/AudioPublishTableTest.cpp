@@ -1,7 +1,8 @@
-// Recordings with AAC, with G.711 and without sound, published over each protocol and played by
-// ffmpeg and GStreamer across two passes of the file: both kinds keep growing times with no jump
-// at the loop, the sound runs at the pictures' pace, the markers that the recordings carry in
-// both kinds at the same instants come out together, and no decoder complains.
+// Recordings with AAC, with G.711 and without sound, and a camera with AAC pulled over RTSP,
+// published over each protocol and played by ffmpeg and GStreamer across two passes of the file:
+// both kinds keep growing times with no jump at the loop, the sound runs at the pictures' pace, the
+// markers that the sources carry in both kinds at the same instants come out together, and no
+// decoder complains.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,10 +15,12 @@
 #include <sstream>
 
 #include "EngineTestKit.h"
+#include "GstRtspPeerProcess.h"
 #include "RtspTestClient.h"
 #include "RunCommand.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
+#include "engine/CThreadNetStream.h"
 #include "probe/PortConfig.h"
 #include "probe/TaskHelpers.h"
 
@@ -29,6 +32,7 @@ using mediaprobe::RVH_PUBLISH_RTSP;
 namespace {
 
 using LocalTask = Task<CThreadLocalFile>;
+using NetTask = Task<CThreadNetStream>;
 
 // The recordings last four seconds: nine seconds of play cross the loop twice.
 constexpr int kPlaySeconds = 9;
@@ -44,9 +48,16 @@ constexpr double kSpanTolerance = 0.6;
 constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
 constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
 constexpr double kInStep = 0.04;
+// A camera's sound and pictures, timed by its sender reports, stay closer: what a viewer notices
+// first.
+constexpr double kCameraInStep = 0.02;
 // A player joining may be out of step until it has the sender reports (each second over RTSP) or
 // its first complete segment.
 constexpr double kSettling = 1.5;
+// A pulled camera's tracks are lined up by when their packets came until its first sender reports,
+// which a camera sends in its first seconds (the peer some 2.5 s in); a player that reads the
+// stream from its start (HLS) sees that time too.
+constexpr double kCameraSettling = 3.0;
 // The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
 // or description) alone takes seconds on a loaded machine.
 constexpr int kGstreamerBound = 120;
@@ -325,21 +336,21 @@ void ExpectPlayed(const Played& played, bool sound, const std::string& what)
     EXPECT_EQ(played.errors, "") << what;
 }
 
-// Each marker in the pictures once the player settled, and before its sound ends, has its start
-// in the sound within kInStep; the offsets are shown.
-void ExpectInStep(const Played& played, const std::string& what)
+// Each marker in the pictures once the player settled (`settling` s after its first picture), and
+// before its sound ends, has its start in the sound within `inStep`; the offsets are shown.
+void ExpectInStep(const Played& played, double inStep, double settling, const std::string& what)
 {
     // Nine seconds hold nine markers; the first may be missed while the player joins.
     EXPECT_GE(played.videoMarks.size(), 7U) << what;
     if (played.video.empty() || played.audio.empty())
         return;
-    const double settled = *std::min_element(played.video.begin(), played.video.end()) + kSettling;
+    const double settled = *std::min_element(played.video.begin(), played.video.end()) + settling;
     const double soundEnd = *std::max_element(played.audio.begin(), played.audio.end());
     std::ostringstream offsets;
     double worst = 0;
     std::size_t checked = 0;
     for (const double picture : played.videoMarks) {
-        if (picture < settled || picture > soundEnd - kInStep)
+        if (picture < settled || picture > soundEnd - inStep)
             continue;
         ++checked;
         double offset = 1;  // none near: a second apart
@@ -350,8 +361,9 @@ void ExpectInStep(const Played& played, const std::string& what)
         offsets << " " << offset;
         worst = std::max(worst, std::fabs(offset));
     }
-    EXPECT_GE(checked, 6U) << what;
-    EXPECT_LE(worst, kInStep) << what << ": sound after pictures, s:" << offsets.str();
+    // A marker each second after the settling, the last perhaps cut off.
+    EXPECT_GE(checked, static_cast<std::size_t>(kPlaySeconds - settling) - 1) << what;
+    EXPECT_LE(worst, inStep) << what << ": sound after pictures, s:" << offsets.str();
 }
 
 // What GStreamer must do: decode pictures and, where carried, sound, without an error. (Its buffer
@@ -367,12 +379,16 @@ void ExpectDecoded(const Played& played, bool sound, const std::string& what)
 
 struct Recording {
     const char* file;
+    // Served by the RTSP peer as a camera's stream and pulled, rather than published as a file.
+    bool camera;
     bool sound;
     // HLS carries AAC only: G.711 goes out as pictures alone.
     bool soundOverHls;
     // The AAC's AudioSpecificConfig, in hexadecimal: the recording's is AAC-LC, 44.1 kHz, one
-    // channel.
+    // channel, the camera's AAC-LC, 16 kHz, one channel.
     const char* aacConfig;
+    // Access units ffmpeg reads in 3 s: 129 at 44.1 kHz, 46 at 16 kHz.
+    int unitsIn3s;
 };
 
 // The recording's name, so that each case's entry keeps its name from one build to the next.
@@ -390,15 +406,80 @@ protected:
     }
 };
 
+struct Protocol {
+    const char* name;
+    int type;
+    const char* ffmpegOptions;
+    // GStreamer picks RTSP over TCP by its scheme.
+    const char* gstScheme;
+};
+
+// Publishes `source` (a file, or a camera's URL) as a task of ThreadType over `protocol`, and plays
+// it with both players.
+template <typename ThreadType>
+void PlayPublished(const Recording& recording, const std::string& source, const Protocol& protocol)
+{
+    const std::string what = std::string(recording.file) + " over " + protocol.name;
+    const bool sound = protocol.type == RVH_PUBLISH_HLS ? recording.soundOverHls : recording.sound;
+    const double inStep = recording.camera ? kCameraInStep : kInStep;
+    const double settling = recording.camera ? kCameraSettling : kSettling;
+    Task<ThreadType> task(source, protocol.type);
+    ASSERT_TRUE(task.started) << what;
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << what << ": " << task.events->Text();
+    const std::string url = PullUrl(protocol.type, 0, task.name);
+    // The point answers once its first pictures went out (a playlist once it lists segments).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return protocol.type == RVH_PUBLISH_HLS
+                       ? HttpBody(url).find("#EXTINF") != std::string::npos
+                       : testnet::RunCommand(
+                             "timeout 20 ffprobe -v quiet " + std::string(protocol.ffmpegOptions) +
+                             " -show_entries stream=codec_type -of csv=p=0 '" + url + "'")
+                                 .find("video") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << what;
+    const std::string uri = protocol.gstScheme + url.substr(url.find(':'));
+    // Both players at once: the test stays short.
+    auto byFfmpeg =
+        std::async(std::launch::async, [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
+    auto byGstreamer =
+        std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
+    const Played byFfmpegPlayed = Await(byFfmpeg);
+    ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
+    if (sound)
+        ExpectInStep(byFfmpegPlayed, inStep, settling, what + " (ffmpeg)");
+    const Played byGstreamerPlayed = Await(byGstreamer);
+    ExpectDecoded(byGstreamerPlayed, sound, what + " (GStreamer)");
+    // Over RTSP GStreamer lines the kinds up by the sender reports. (Over TCP its G.711
+    // moves some 30 ms ahead of the pictures in its first ten seconds, then holds, while the
+    // packets keep their pace: its own estimate of when they arrive settles.)
+    if (sound)
+        ExpectInStep(byGstreamerPlayed, inStep, settling, what + " (GStreamer)");
+    // AAC is the sound that HLS carries too.
+    const std::string faadSource =
+        protocol.type == RVH_PUBLISH_RTMP
+            ? "rtmpsrc location='" + url +
+                  " live=1' ! flvdemux name=f f.video ! queue ! fakesink f.audio ! queue"
+            : "rtspsrc location='" + uri +
+                  "' name=s s. ! rtph264depay ! fakesink s. ! rtpmp4gdepay";
+    if (sound && protocol.type != RVH_PUBLISH_HLS && recording.soundOverHls) {
+        auto units = std::async(std::launch::async,
+                                [&] { return ReadAacUnits(protocol.ffmpegOptions, url); });
+        const RawAac aac = DecodeRawAac(faadSource);
+        EXPECT_EQ(aac.config, recording.aacConfig) << what << " (configuration)";
+        EXPECT_GE(aac.frames, 100) << what << " (faad)";
+        EXPECT_EQ(aac.framesOf1024, aac.frames) << what << " (faad)";
+        EXPECT_EQ("", aac.errors) << what << " (faad)";
+        const AacUnits raw = Await(units);
+        EXPECT_GE(raw.units, recording.unitsIn3s * 4 / 5) << what << " (access units)";
+        EXPECT_EQ(raw.withAdts, 0) << what << " (access units)";
+    }
+    EXPECT_TRUE(task.End()) << what;
+}
+
 TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
 {
-    struct Protocol {
-        const char* name;
-        int type;
-        const char* ffmpegOptions;
-        // GStreamer picks RTSP over TCP by its scheme.
-        const char* gstScheme;
-    };
     const Protocol protocols[] = {
         {"RTSP/UDP", RVH_PUBLISH_RTSP, "-rtsp_transport udp", "rtsp"},
         {"RTSP/TCP", RVH_PUBLISH_RTSP, "-rtsp_transport tcp", "rtspt"},
@@ -407,63 +488,15 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
     };
     const Recording& recording = GetParam();
     for (const Protocol& protocol : protocols) {
-        const std::string what = std::string(recording.file) + " over " + protocol.name;
-        const bool sound =
-            protocol.type == RVH_PUBLISH_HLS ? recording.soundOverHls : recording.sound;
-        LocalTask task(testenv::Fixture(recording.file), protocol.type);
-        ASSERT_TRUE(task.started) << what;
-        ASSERT_TRUE(task.events->WaitFor("state:0")) << what << ": " << task.events->Text();
-        const std::string url = PullUrl(protocol.type, 0, task.name);
-        // The point answers once its first pictures went out (a playlist once it lists segments).
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return protocol.type == RVH_PUBLISH_HLS
-                           ? HttpBody(url).find("#EXTINF") != std::string::npos
-                           : testnet::RunCommand("timeout 20 ffprobe -v quiet " +
-                                                 std::string(protocol.ffmpegOptions) +
-                                                 " -show_entries stream=codec_type -of csv=p=0 '" +
-                                                 url + "'")
-                                     .find("video") != std::string::npos;
-            },
-            std::chrono::seconds(60)))
-            << what;
-        const std::string uri = protocol.gstScheme + url.substr(url.find(':'));
-        // Both players at once: the test stays short.
-        auto byFfmpeg = std::async(std::launch::async,
-                                   [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
-        auto byGstreamer =
-            std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
-        const Played byFfmpegPlayed = Await(byFfmpeg);
-        ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
-        if (sound)
-            ExpectInStep(byFfmpegPlayed, what + " (ffmpeg)");
-        const Played byGstreamerPlayed = Await(byGstreamer);
-        ExpectDecoded(byGstreamerPlayed, sound, what + " (GStreamer)");
-        // Over RTSP GStreamer lines the kinds up by the sender reports. (Over TCP its G.711
-        // moves some 30 ms ahead of the pictures in its first ten seconds, then holds, while the
-        // packets keep their pace: its own estimate of when they arrive settles.)
-        if (sound)
-            ExpectInStep(byGstreamerPlayed, what + " (GStreamer)");
-        // AAC is the sound that HLS carries too.
-        const std::string faadSource =
-            protocol.type == RVH_PUBLISH_RTMP
-                ? "rtmpsrc location='" + url +
-                      " live=1' ! flvdemux name=f f.video ! queue ! fakesink f.audio ! queue"
-                : "rtspsrc location='" + uri +
-                      "' name=s s. ! rtph264depay ! fakesink s. ! rtpmp4gdepay";
-        if (sound && protocol.type != RVH_PUBLISH_HLS && recording.soundOverHls) {
-            auto units = std::async(std::launch::async,
-                                    [&] { return ReadAacUnits(protocol.ffmpegOptions, url); });
-            const RawAac aac = DecodeRawAac(faadSource);
-            EXPECT_EQ(aac.config, recording.aacConfig) << what << " (configuration)";
-            EXPECT_GE(aac.frames, 100) << what << " (faad)";
-            EXPECT_EQ(aac.framesOf1024, aac.frames) << what << " (faad)";
-            EXPECT_EQ("", aac.errors) << what << " (faad)";
-            const AacUnits raw = Await(units);
-            EXPECT_GE(raw.units, 50) << what << " (access units)";
-            EXPECT_EQ(raw.withAdts, 0) << what << " (access units)";
+        if (!recording.camera) {
+            PlayPublished<CThreadLocalFile>(recording, testenv::Fixture(recording.file), protocol);
+            continue;
         }
-        EXPECT_TRUE(task.End()) << what;
+        // Each task pulls the camera's stream from its start.
+        testpeer::GstRtspPeerProcess camera(
+            {"--file", testenv::Fixture(recording.file), "--audio", "aac"});
+        ASSERT_GT(camera.Port(), 0) << protocol.name;
+        PlayPublished<CThreadNetStream>(recording, camera.Url(), protocol);
     }
 }
 
@@ -546,13 +579,16 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
     EXPECT_TRUE(task.End());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, AudioPublishTableTest,
-                         ::testing::Values(Recording{"publish_av_aac.rec", true, true, "1208"},
-                                           Recording{"publish_av_alaw.rec", true, false, ""},
-                                           Recording{"publish_av_none.rec", false, false, ""}),
-                         [](const ::testing::TestParamInfo<Recording>& info) {
-                             const std::string file = info.param.file;
-                             return file.substr(11, file.size() - 15);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, AudioPublishTableTest,
+    ::testing::Values(Recording{"publish_av_aac.rec", false, true, true, "1208", 129},
+                      Recording{"publish_av_alaw.rec", false, true, false, "", 0},
+                      Recording{"publish_av_none.rec", false, false, false, "", 0},
+                      Recording{"publish/camera_av_aac.mkv", true, true, true, "1408", 46}),
+    [](const ::testing::TestParamInfo<Recording>& info) {
+        // "publish_av_aac.rec": "aac".
+        const std::string file = info.param.file;
+        return info.param.camera ? std::string("camera_aac") : file.substr(11, file.size() - 15);
+    });
 
 }  // namespace

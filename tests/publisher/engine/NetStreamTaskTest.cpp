@@ -320,34 +320,51 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
-// A camera's HTTP transport stream that starts over three times (an encoder that restarts, its
-// clock back at the start): published again over RTSP, its pictures go on through every restart,
-// never back and never more than a few pictures apart, until the camera stops.
-TEST_F(NetStreamTaskTest, TransportStreamThatStartsOverIsPublishedThroughEveryRestart)
+// A camera's HTTP transport stream whose clock jumps three times: back to the start (an encoder
+// that restarts), ahead after a restart past half the 33-bit wrap (14 hours), ahead over an hour's
+// gap. Published again over RTSP, its pictures go on through every jump, never back and never
+// more than a few pictures apart, until the camera stops.
+TEST_F(NetStreamTaskTest, TransportStreamWhoseClockJumpsIsPublishedThroughEveryJump)
 {
     constexpr double kPicture = 0.040;
-    constexpr int kPasses = 4;
-    std::ifstream in(testenv::Fixture("h264.ts"), std::ios::binary);
-    const std::string pass((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(pass.empty());
-    const std::string looped = testing::TempDir() + "engine_looped_" +
-                               std::to_string(QCoreApplication::applicationPid()) + ".ts";
-    {
-        std::ofstream out(looped, std::ios::binary | std::ios::trunc);
-        for (int i = 0; i < kPasses; ++i)
-            out << pass;
+    constexpr double kPass = 4.0;  // the fixture's length
+    const struct {
+        const char* name;
+        std::vector<double> passOffsets;  // s, added to each pass's stamps
+    } cases[] = {
+        {"starts over", {0, 0, 0, 0}},
+        {"restarts after 14 hours", {14 * 3600, 0, kPass, 2 * kPass}},
+        {"gaps of an hour", {0, 3600, 7200, 10800}},
+    };
+    for (const auto& c : cases) {
+        const std::string looped = testing::TempDir() + "engine_jumps_" +
+                                   std::to_string(QCoreApplication::applicationPid()) + ".ts";
+        {
+            std::ofstream out(looped, std::ios::binary | std::ios::trunc);
+            for (const double offset : c.passOffsets) {
+                const std::string pass = testing::TempDir() + "engine_pass_" +
+                                         std::to_string(QCoreApplication::applicationPid()) + ".ts";
+                testnet::RunCommand("ffmpeg -v error -nostdin -y -i '" +
+                                    testenv::Fixture("h264.ts") + "' -c copy -output_ts_offset " +
+                                    std::to_string(offset) + " -f mpegts '" + pass + "'");
+                std::ifstream in(pass, std::ios::binary);
+                out << in.rdbuf();
+                std::remove(pass.c_str());
+            }
+        }
+        const double seconds = kPass * static_cast<double>(c.passOffsets.size());
+        PacedTsServer camera(looped, seconds);
+        NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
+        const std::vector<double> times = TimesPlayedToTheEnd(task);
+        std::remove(looped.c_str());
+        ASSERT_FALSE(times.empty()) << c.name << ": " << task.events->Text();
+        // The player joins a few seconds into the first pass and sees the three jumps after it.
+        EXPECT_GT(times.back() - times.front(), seconds - kPass - 1.0) << c.name;
+        const auto [longest, at] = LongestGap(times);
+        EXPECT_LE(longest, 3 * kPicture + 0.005) << c.name << ": at " << at << " s";
+        EXPECT_FALSE(task.events->Has("det:67")) << c.name << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << c.name << ": " << task.events->Text();
     }
-    PacedTsServer camera(looped, 4.0 * kPasses);
-    NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
-    const std::vector<double> times = TimesPlayedToTheEnd(task);
-    std::remove(looped.c_str());
-    ASSERT_FALSE(times.empty()) << task.events->Text();
-    // The player joins a few seconds into the first pass and sees the three restarts after it.
-    EXPECT_GT(times.back() - times.front(), 4.0 * (kPasses - 1) - 1.0) << task.events->Text();
-    const auto [longest, at] = LongestGap(times);
-    EXPECT_LE(longest, 3 * kPicture + 0.005) << "at " << at << " s";
-    EXPECT_FALSE(task.events->Has("det:67")) << task.events->Text();
-    EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
 // A camera's live playlist whose encoder restarts three times (a discontinuity, its clock back at

@@ -1,7 +1,10 @@
 // A source's stamps on one time line: pictures a frame apart go on a frame apart across every jump
-// back (a loop, a restart), across the 33-bit wrap, across a loop back over the wrap, and across a
-// loop that libavformat has already moved a whole wrap ahead.
+// back (a loop, a restart), every leap ahead (a gap in a recording, a restart after more than half
+// the 33-bit wrap), across the wrap itself, across a loop back over the wrap, and across a loop
+// that libavformat has already moved a whole wrap ahead; sound and pictures of one input instant
+// stay within a frame of each other after every jump.
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@ namespace {
 
 constexpr int64_t kFrame = 3600;
 constexpr int64_t kWrap = int64_t{1} << 33;
+constexpr int64_t kHour = 3600 * 90000;
 
 struct Pass {
     int64_t start;  // the first picture's stamp
@@ -23,7 +27,7 @@ struct Pass {
 struct JumpCase {
     const char* name;
     std::vector<Pass> passes;  // one after the other, each counting on from its start
-    bool jumpsBack;            // whether a later pass is told as a jump (pictures wait for a key)
+    bool jumps;                // whether a later pass is told as a jump (pictures wait for a key)
 };
 
 void PrintTo(const JumpCase& c, std::ostream* out)
@@ -54,7 +58,7 @@ TEST_P(StampRunsTest, PicturesStayAFrameApartAcrossEveryPass)
             last = dts;
         }
     }
-    EXPECT_EQ(jumps, c.jumpsBack ? static_cast<int>(c.passes.size()) - 1 : 0);
+    EXPECT_EQ(jumps, c.jumps ? static_cast<int>(c.passes.size()) - 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,33 +70,62 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{
             "LoopsBackOverTheWrap", {{kWrap - 50 * kFrame, 100}, {kWrap - 50 * kFrame, 100}}, true},
         // A stream that began an hour in, whose demuxer added a wrap to the loop's stamps.
-        JumpCase{"LoopMovedAWrapAhead", {{324000000, 50}, {126000 + kWrap, 50}}, true}),
+        JumpCase{"LoopMovedAWrapAhead", {{324000000, 50}, {126000 + kWrap, 50}}, true},
+        // Encoders restarted after 14 and 20 hours: read the shorter way round the wrap, their
+        // stamps step 12.5 and 6.5 hours ahead.
+        JumpCase{"RestartsAfter14Hours", {{14 * kHour, 50}, {3600, 50}}, true},
+        JumpCase{"RestartsAfter20Hours", {{20 * kHour, 50}, {3600, 50}}, true},
+        JumpCase{"GapOf10Minutes", {{126000, 50}, {126000 + 50 * kFrame + kHour / 6, 50}}, true},
+        JumpCase{"GapOf1Hour", {{126000, 50}, {126000 + 50 * kFrame + kHour, 50}}, true}),
     [](const testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
 
-// Sound frames and pictures begin a new run together: neither goes back, and the sound keeps its
-// own frames' length where it reaches past the pictures' start.
-TEST(StampRuns, SoundAndPicturesNeverGoBackAcrossALoop)
+// Sound frames and pictures begin a new run together, after a jump back or a leap ahead: neither
+// goes back, the sound keeps its own frames' length where it reaches past the pictures' start, and
+// the sound and the picture of one input instant stay within a frame of each other, as they were.
+TEST(StampRuns, SoundAndPicturesStayTogetherAcrossEveryJump)
 {
-    media::StampRuns runs;
     constexpr int64_t kAacFrame = 1024 * 90000 / 44100;
-    int64_t lastVideo = media::StampRuns::kNoTime;
-    int64_t lastAudio = media::StampRuns::kNoTime;
-    for (int pass = 0; pass < 3; ++pass) {
-        int64_t sound = 126000;
-        for (int i = 0; i < 25; ++i) {
-            int64_t dts = 126000 + i * kFrame;
-            int64_t pts = dts + 2 * kFrame;  // shown two frames after it is decoded
-            runs.Place(media::StampRuns::kVideo, dts, pts, 0);
-            EXPECT_GT(dts, lastVideo) << "pass " << pass << ", picture " << i;
-            EXPECT_GE(runs.Present(media::StampRuns::kVideo, pts), dts);
-            lastVideo = dts;
-            for (; sound <= 126000 + i * kFrame; sound += kAacFrame) {
-                int64_t at = sound;
-                int64_t shown = sound;
-                runs.Place(media::StampRuns::kAudio, at, shown, kAacFrame);
-                EXPECT_GT(at, lastAudio) << "pass " << pass << ", sound at " << sound;
-                lastAudio = at;
+    const struct {
+        const char* name;
+        std::vector<int64_t> passStarts;
+    } cases[] = {
+        {"loops", {126000, 126000, 126000}},
+        {"leaps an hour ahead twice", {126000, 126000 + kHour, 126000 + 2 * kHour}},
+        {"restarts after 14 hours", {14 * kHour, 3600, 3600}},
+    };
+    for (const auto& c : cases) {
+        media::StampRuns runs;
+        int64_t lastVideo = media::StampRuns::kNoTime;
+        int64_t lastAudio = media::StampRuns::kNoTime;
+        for (std::size_t pass = 0; pass < c.passStarts.size(); ++pass) {
+            const int64_t start = c.passStarts[pass];
+            int64_t sound = start;
+            // How far each kind was moved, at the pass's first picture and first sound frame.
+            int64_t videoShift = 0;
+            int64_t audioShift = 0;
+            for (int i = 0; i < 25; ++i) {
+                int64_t dts = start + i * kFrame;
+                int64_t pts = dts + 2 * kFrame;  // shown two frames after it is decoded
+                const int64_t inputPts = pts;
+                runs.Place(media::StampRuns::kVideo, dts, pts, 0);
+                EXPECT_GT(dts, lastVideo) << c.name << ", pass " << pass << ", picture " << i;
+                EXPECT_GE(runs.Present(media::StampRuns::kVideo, pts), dts);
+                if (i == 0)
+                    videoShift = pts - inputPts;
+                lastVideo = dts;
+                for (; sound <= start + i * kFrame; sound += kAacFrame) {
+                    int64_t at = sound;
+                    int64_t shown = sound;
+                    runs.Place(media::StampRuns::kAudio, at, shown, kAacFrame);
+                    EXPECT_GT(at, lastAudio) << c.name << ", pass " << pass << ", sound " << sound;
+                    if (sound == start)
+                        audioShift = shown - sound;
+                    lastAudio = at;
+                }
             }
+            EXPECT_LE(std::llabs(audioShift - videoShift), kFrame)
+                << c.name << ", pass " << pass << ": sound moved " << audioShift << ", pictures "
+                << videoShift;
         }
     }
 }

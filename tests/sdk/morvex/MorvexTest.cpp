@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "TestEnv.h"
 #include "media/nal/NalSyntax.h"
 #include "media/native/NativeBlockFormat.h"
+#include "media/rtp/RtcpSenderReport.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "testkit/FfmpegMedia.h"
 
@@ -478,36 +480,85 @@ TEST(MorvexTest, SoundOfAStreamThatStartsOverNeverRepeatsAStamp)
     EXPECT_GT(sound, 3 * 150);
 }
 
-// AAC that came over RTP is raw, while a transport stream declares ADTS (stream type 0x0F): each
-// frame gets the header of the stream's configuration, so players read its channels and decode
-// every frame.
-TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
-{
-    const std::string once = ::testing::TempDir() + "morvex_aac_once.ts";
-    CommandOutput("ffmpeg -nostdin -v error -y -i '" + testenv::Fixture("h264_aac.mp4") +
-                  "' -c copy -f mpegts '" + once + "'");
-    const int frames =
-        static_cast<int>(pstest::DemuxFirst(testenv::Fixture("h264_aac.mp4"), true).packets.size());
-    const MediaHeader tsHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_TS,
-                               VIDEO_H264, AUDIO_AAC, 1, 16, 44100, 64000);
-    Collector rtp;
-    Transform(tsHeader, MORVEX_TARGET_RTP, 1440, FileChunks(once), rtp, frames);
+namespace {
+
+// The AAC fixture as a transport stream, and as the RTP packets (raw AAC, H.264) that the transform
+// makes of it: one time line from one origin, as the publisher sends them.
+struct AacOverRtp {
+    std::string ts;
     std::vector<std::vector<uint8_t>> packets;
+    MediaHeader header;  // of the RTP
+    int frames = 0;
+};
+
+AacOverRtp MakeAacOverRtp()
+{
+    AacOverRtp out;
+    out.ts = ::testing::TempDir() + "morvex_aac_once.ts";
+    CommandOutput("ffmpeg -nostdin -v error -y -i '" + testenv::Fixture("h264_aac.mp4") +
+                  "' -c copy -f mpegts '" + out.ts + "'");
+    out.frames =
+        static_cast<int>(pstest::DemuxFirst(testenv::Fixture("h264_aac.mp4"), true).packets.size());
+    out.header = MediaHeader(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_TS,
+                             VIDEO_H264, AUDIO_AAC, 1, 16, 44100, 64000);
+    Collector rtp;
+    Transform(out.header, MORVEX_TARGET_RTP, 1440, FileChunks(out.ts), rtp, out.frames);
     for (const Delivered& packet : rtp.Packets()) {
         if (packet.packetType == MORVEX_PACKET_VIDEO || packet.packetType == MORVEX_PACKET_AUDIO)
-            packets.push_back(packet.data);
+            out.packets.push_back(packet.data);
     }
-    MediaHeader rtpHeader = tsHeader;
-    rtpHeader.systemFormat = SYSTEM_RTP;
+    out.header.systemFormat = SYSTEM_RTP;
+    return out;
+}
+
+// The transport stream a TS transform makes of RTP packets, written to `name`.
+std::string TransformToTs(const MediaHeader& header,
+                          const std::vector<std::vector<uint8_t>>& packets, int frames,
+                          const std::string& name)
+{
     Collector back;
-    Transform(rtpHeader, MORVEX_TARGET_TS, 0, packets, back, frames);
+    Transform(header, MORVEX_TARGET_TS, 0, packets, back, frames);
     std::vector<uint8_t> ts;
     for (const Delivered& packet : back.Packets()) {
         if (packet.packetType == MORVEX_PACKET_VIDEO || packet.packetType == MORVEX_PACKET_AUDIO)
             ts.insert(ts.end(), packet.data.begin(), packet.data.end());
     }
-    const std::string out = ::testing::TempDir() + "morvex_raw_aac.ts";
+    const std::string out = ::testing::TempDir() + name;
     WriteFile(out, ts);
+    return out;
+}
+
+uint32_t Big32(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+           uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+void PutBig32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// The earliest presentation time (s) of the first video or audio stream of a file.
+double FirstTime(const std::string& path, bool video)
+{
+    int64_t first = INT64_MAX;
+    for (const pstest::Packet& packet : pstest::DemuxFirst(path, video).packets)
+        first = std::min(first, packet.pts);
+    return static_cast<double>(first) / 90000;
+}
+
+}  // namespace
+
+// AAC that came over RTP is raw, while a transport stream declares ADTS (stream type 0x0F): each
+// frame gets the header of the stream's configuration, so players read its channels and decode
+// every frame.
+TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
+{
+    const AacOverRtp input = MakeAacOverRtp();
+    const std::string out =
+        TransformToTs(input.header, input.packets, input.frames, "morvex_raw_aac.ts");
     // 4 s of 44.1 kHz sound in frames of 1024 samples: 172.
     const std::string read = CommandOutput(
         "ffprobe -v error -select_streams a:0 -count_frames -show_entries "
@@ -518,6 +569,48 @@ TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
     std::sscanf(read.c_str(), "%d,%d", &channels, &decoded);
     EXPECT_EQ(1, channels) << read;
     EXPECT_GE(decoded, 165) << "decoded sound frames: " << read;
+}
+
+// A camera's tracks count their RTP times from random origins, and its sound's first packet comes
+// with the pictures although it is of half a second later: the sender reports pushed among the
+// packets put both on one time line, as the camera's clock has them, where their first packets'
+// arrival would put the sound half a second early.
+TEST(MorvexTest, SenderReportsLineACamerasTracksUp)
+{
+    const AacOverRtp input = MakeAacOverRtp();
+    constexpr uint32_t kRate[2] = {90000, 44100};
+    constexpr uint32_t kOrigin[2] = {0x12345678, 0xC0000000};
+    constexpr uint64_t kNtpStart = uint64_t{3900000000} << 32;
+    std::vector<std::vector<uint8_t>> camera;
+    std::vector<uint8_t> reports[2];
+    std::optional<uint32_t> firstSoundTime;
+    double keptFrom = 0;  // the first sound sent, s into the sound
+    for (std::vector<uint8_t> packet : input.packets) {
+        const int kind = (packet[1] & 0x7F) == 96 ? 0 : 1;
+        const uint32_t time = Big32(packet, 4);
+        if (kind == 1 && !firstSoundTime)
+            firstSoundTime = time;
+        if (kind == 1 && time - *firstSoundTime < kRate[1] / 2)
+            continue;
+        PutBig32(packet, 4, time + kOrigin[kind]);
+        if (kind == 1 && reports[kind].empty())
+            keptFrom = (time - *firstSoundTime) / static_cast<double>(kRate[1]);
+        if (reports[kind].empty()) {
+            const uint64_t ntp = kNtpStart + (uint64_t{time} << 32) / kRate[kind];
+            reports[kind] = media::WriteSenderReport({Big32(packet, 8), ntp, time + kOrigin[kind]});
+        }
+        camera.push_back(std::move(packet));
+    }
+    // The sound's first packet comes with the pictures' first, and the reports before it (the
+    // sound's for a source not seen yet), so that no frame went out before them.
+    const auto firstSound = std::find_if(
+        camera.begin(), camera.end(), [](const auto& packet) { return (packet[1] & 0x7F) != 96; });
+    std::vector<uint8_t> sound = *firstSound;
+    camera.erase(firstSound);
+    camera.insert(camera.begin() + 1, {reports[0], reports[1], sound});
+    const std::string out = TransformToTs(input.header, camera, input.frames, "morvex_sr.ts");
+    const double inputApart = FirstTime(input.ts, false) + keptFrom - FirstTime(input.ts, true);
+    EXPECT_NEAR(FirstTime(out, false) - FirstTime(out, true), inputApart, 0.001);
 }
 
 // A program stream stamps only some of its pictures: the others get their presentation times

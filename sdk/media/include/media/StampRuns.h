@@ -1,8 +1,10 @@
 // Puts the 90 kHz stamps of a live source's pictures and sound on one time line that never goes
-// back, for the layers that pass a source on to players (the transform, the stream client). A
-// stamp that goes back (a recording played again from its start, an encoder restart, a playlist's
-// discontinuity) begins a new run, shifted to follow the latest frame of either kind. One owner
-// thread.
+// back nor leaps, for the layers that pass a source on to players (the transform, the stream
+// client). A stamp that goes back (a recording played again from its start, an encoder restart, a
+// playlist's discontinuity) or leaps ahead of the latest frame of either kind by more than
+// kLongestStep (a gap in a recording, an encoder restarted after more than half the 33-bit wrap,
+// which reads as a step ahead) begins a new run, shifted to follow the latest frame of either kind.
+// One owner thread.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +14,16 @@ namespace media {
 class StampRuns {
 public:
     static constexpr int64_t kNoTime = INT64_MIN;
+    // The longest step ahead that stays in a run, 90 kHz: 10 s, as general demuxers bound the
+    // steps of formats with discontinuities. A longer one would hold every player for its length
+    // and lengthen a segment by it.
+    static constexpr int64_t kLongestStep = 10 * 90000;
     enum Kind { kVideo = 0, kAudio = 1 };
     enum class Placement {
         Dropped,  // an unstamped frame before the first stamp of its kind: it has no place
         Placed,
-        AfterJump,  // the kind's stamps went back here: the frames before are not its references
+        AfterJump,  // the kind's stamps went back or leapt here: the frames before are not its
+                    // references
     };
 
     // Moves a frame's stamps (kNoTime where absent) onto the output's time line; `length` is how
@@ -43,8 +50,8 @@ private:
     };
 
     // The shift of a stamp of `kind` onto the output's time line; `jumped` tells whether it went
-    // back. A new run presents its first frame (`pts`, or `dts` when unstamped) one frame after
-    // the latest frame shown of either kind.
+    // back or leapt. A new run presents its first frame (`pts`, or `dts` when unstamped) one frame
+    // after the latest frame shown of either kind.
     int64_t RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped);
 
     Timing m_timing[2];

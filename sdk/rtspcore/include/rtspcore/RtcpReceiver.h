@@ -16,6 +16,7 @@ public:
     struct SenderClock {
         uint64_t ntp = 0;
         uint32_t rtpTime = 0;
+        uint32_t ssrc = 0;  // the sender's, as its RTP packets carry it
     };
 
     explicit RtcpReceiver(uint32_t ownSsrc, int clockRate);

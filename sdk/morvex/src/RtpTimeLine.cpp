@@ -1,0 +1,79 @@
+#include "RtpTimeLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvex {
+
+int64_t RtpTimeLine::Ticks(const Line& line, int64_t rtpTime) const
+{
+    return rtpTime * 90000 / line.clock;
+}
+
+void RtpTimeLine::Begin(Track track, int64_t rtpTime, uint32_t clock, int64_t arrivalUs)
+{
+    if (!m_haveOrigin) {
+        m_haveOrigin = true;
+        m_originUs = arrivalUs;
+    }
+    Line& line = m_lines[track];
+    line.begun = true;
+    line.clock = clock != 0 ? clock : 90000;
+    line.placed = false;
+    line.reported = false;
+    line.offset = (arrivalUs - m_originUs) * 9 / 100 - Ticks(line, rtpTime);
+    line.target = line.offset;
+    Retarget();
+}
+
+void RtpTimeLine::Report(Track track, int64_t rtpTime, uint64_t ntp)
+{
+    Line& line = m_lines[track];
+    if (!line.begun)
+        return;
+    line.reported = true;
+    line.reportRtp = rtpTime;
+    line.reportNtp = ntp;
+    Retarget();
+}
+
+void RtpTimeLine::Retarget()
+{
+    Line& audio = m_lines[kAudio];
+    Line& video = m_lines[kVideo];
+    if (!video.reported || !audio.reported)
+        return;
+    // How far the pictures' line must lie after the sound's for the two report instants to land
+    // where the reports' wall clock has them.
+    const double apart =
+        static_cast<double>(static_cast<int64_t>(video.reportNtp - audio.reportNtp)) / 4294967296.0;
+    const int64_t wanted =
+        Ticks(audio, audio.reportRtp) + std::llround(apart * 90000) - Ticks(video, video.reportRtp);
+    const int64_t now = video.offset - audio.offset;
+    if (!audio.placed) {
+        audio.target = video.offset - wanted;
+        video.target = video.offset;
+    } else if (!video.placed) {
+        video.target = audio.offset + wanted;
+        audio.target = audio.offset;
+    } else {
+        // The track that is ahead waits for the other.
+        video.target = video.offset + std::max<int64_t>(0, wanted - now);
+        audio.target = audio.offset + std::max<int64_t>(0, now - wanted);
+    }
+}
+
+int64_t RtpTimeLine::Place(Track track, int64_t rtpTime)
+{
+    Line& line = m_lines[track];
+    const int64_t ticks = Ticks(line, rtpTime);
+    if (!line.placed)
+        line.offset = line.target;
+    else if (ticks > line.latest)
+        line.offset += std::clamp(line.target - line.offset, int64_t{0}, kStep);
+    line.placed = true;
+    line.latest = std::max(line.latest, ticks);
+    return ticks + line.offset;
+}
+
+}  // namespace morvex

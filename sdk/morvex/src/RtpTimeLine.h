@@ -1,0 +1,55 @@
+// Puts the tracks of one RTP session on one 90 kHz time line, as RTSP receivers do: each track's
+// RTP time counts from its own random origin, so until the sender reports say how the tracks'
+// clocks relate, each track begins where its first packet arrived; once both tracks have a
+// report, a track none of whose frames went out takes its place on the other's line at once.
+// Otherwise the track that lies ahead by the reports' wall clock is moved later, never earlier, by
+// at most 4 ms a frame (a tenth of a picture at 25 a second), which no player notices where a
+// jump would be seen or heard: small gaps open and no frame lands before the end of the one
+// before, which players refuse. A frame shown before one sent earlier (a B picture) keeps the
+// place the later one took, so the order in which they are shown holds. Pure: the caller gives
+// arrival times. One owner thread.
+#pragma once
+
+#include <cstdint>
+
+namespace morvex {
+
+class RtpTimeLine {
+public:
+    enum Track { kVideo = 0, kAudio = 1 };
+    // The most a track's place moves for one frame while a report corrects it, 90 kHz.
+    static constexpr int64_t kStep = 360;
+
+    // The track's first packet: its RTP time (wraps counted), its clock rate and its arrival in
+    // microseconds on a steady clock.
+    void Begin(Track track, int64_t rtpTime, uint32_t clock, int64_t arrivalUs);
+    bool Begun(Track track) const { return m_lines[track].begun; }
+    // A sender report of a begun track: the RTP time it names (wraps counted) at the sender's
+    // wall-clock instant `ntp` (NTP, 32.32 fixed point).
+    void Report(Track track, int64_t rtpTime, uint64_t ntp);
+    // The 90 kHz time of the track's frame at `rtpTime`, for each frame in order.
+    int64_t Place(Track track, int64_t rtpTime);
+
+private:
+    struct Line {
+        bool begun = false;
+        uint32_t clock = 90000;
+        int64_t offset = 0;          // added to the RTP time in 90 kHz
+        int64_t target = 0;          // where the reports put the offset
+        bool placed = false;         // a frame went out on the line: it moves in steps from now on
+        int64_t latest = INT64_MIN;  // the latest RTP time placed, 90 kHz
+        bool reported = false;
+        int64_t reportRtp = 0;
+        uint64_t reportNtp = 0;
+    };
+
+    int64_t Ticks(const Line& line, int64_t rtpTime) const;
+    // The offsets that the two tracks' latest reports give.
+    void Retarget();
+
+    Line m_lines[2];
+    bool m_haveOrigin = false;
+    int64_t m_originUs = 0;
+};
+
+}  // namespace morvex
