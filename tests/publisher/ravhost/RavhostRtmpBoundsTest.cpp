@@ -226,7 +226,13 @@ TEST_F(RavhostRtmpBounds, PeersFloodingCommandsWithoutReadingCostBoundedMemory)
 // is bench/rtmp_flood_bench's.
 TEST_F(RavhostRtmpBounds, ANewPlayerStartsWhilePeersFloodConnectWithoutReading)
 {
-    constexpr std::size_t kMostBeforePlay = 64 * 1024;
+    // Before it plays, a peer is sent the handshake's reply and what the kernel's queues hold for
+    // it, each doubled by the kernel: its own receive buffer and the server's 4 KiB send buffer
+    // for a peer that does not play yet (a player's is far larger). The answers past those wait
+    // in the server.
+    constexpr std::size_t kPrePlaySendBuffer = 4 * 1024;
+    constexpr std::size_t kMostBeforePlay =
+        kHelloReply + 2 * (testnet::kFloodReceiveBuffer + kPrePlaySendBuffer);
     const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
     RVH_PUBLISH publish = Publish(stream, "good");
     const SentToPeers sent;

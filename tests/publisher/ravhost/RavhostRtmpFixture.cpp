@@ -15,8 +15,6 @@
 namespace ravhosttest {
 
 namespace {
-constexpr std::size_t kHelloReply = 1 + 2 * 1536;
-
 std::mutex g_logLock;
 std::string g_log;
 pelliton::RVH_LogSink g_previousSink = nullptr;

@@ -19,6 +19,8 @@ namespace ravhosttest {
 
 // How long a raw client waits for the server's bytes or its closing.
 constexpr int kReadBoundMs = 30000;
+// The server's S0, S1 and S2.
+constexpr std::size_t kHelloReply = 1 + 2 * 1536;
 
 class RavhostRtmp : public RavhostServerTest {
 protected:

@@ -8,12 +8,18 @@ DueTimer::DueTimer(std::function<void()> due) : m_due(std::move(due)), m_thread(
 
 DueTimer::~DueTimer()
 {
+    Stop();
+}
+
+void DueTimer::Stop()
+{
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 DueTimer::TimePoint DueTimer::Now()

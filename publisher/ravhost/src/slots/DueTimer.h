@@ -1,7 +1,7 @@
 // A thread of its own that runs one call once a time it was given has come, on a clock that a
-// test can replace and move. The owner makes it with the call and deletes it (the thread is
-// stopped and joined then); the call runs on the timer's thread, without the timer's lock, and
-// may ask for its next time.
+// test can replace and move. The owner makes it with the call and stops it (at the latest by
+// deleting it); the call runs on the timer's thread, without the timer's lock, and may ask for
+// its next time.
 #pragma once
 
 #include <chrono>
@@ -20,10 +20,14 @@ public:
     using Clock = std::function<TimePoint()>;
 
     explicit DueTimer(std::function<void()> due);
+    // Stops the thread.
     ~DueTimer();
     DueTimer(const DueTimer&) = delete;
     DueTimer& operator=(const DueTimer&) = delete;
 
+    // The call runs no more: returns once the thread has ended. For an owner whose call reads
+    // what it is about to free.
+    void Stop();
     // Any thread: the time on the timer's clock.
     TimePoint Now();
     // Any thread: the call runs once the clock has reached `when`, or an earlier time asked for.

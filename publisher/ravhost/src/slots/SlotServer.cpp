@@ -46,8 +46,9 @@ SlotServer::SlotServer(Kind kind, int port, const std::string& bindAddress,
 SlotServer::~SlotServer()
 {
     // No player is waited for, and the loop ends before the sessions go: no handler reads a
-    // session being deleted. The timer frees nothing any more once it has gone.
-    m_retireTimer.reset();
+    // session being deleted. The timer frees nothing from now on.
+    if (m_retireTimer)
+        m_retireTimer->Stop();
     EndFarewells();
     m_server.shutdown();
     for (int32_t slot = 0; slot < PEL_MAX_PUBLISH_SLOTS; ++slot)
