@@ -2,6 +2,7 @@
 // ends at once with no destructor run, as the race detector ends it at its first report.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +37,17 @@ TEST(ChildProgramTest, ProgramEndsWithTheTestThatStartedIt)
     const pid_t test = fork();
     ASSERT_GE(test, 0);
     if (test == 0) {
+        // Ends once the program runs: the copy of `execed` that the program held closes at its
+        // exec.
+        int execed[2];
+        if (pipe2(execed, O_CLOEXEC) != 0)
+            _exit(1);
         const pid_t program = StartChild({"sleep", "600"});
+        close(execed[1]);
+        char none;
+        const bool running = read(execed[0], &none, 1) == 0;
         const bool told = write(ids[1], &program, sizeof program) == sizeof program;
-        _exit(told ? 66 : 1);
+        _exit(running && told ? 66 : 1);
     }
     close(ids[1]);
     pid_t program = -1;
@@ -55,7 +64,7 @@ TEST(ChildProgramTest, ProgramEndsWithTheTestThatStartedIt)
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     ASSERT_TRUE(ended);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace
