@@ -163,6 +163,11 @@ bool GetThumbThread::PlayForThumbnail(const ThumbTask& task, Examination* exam)
                  << Kntr4_GetLastError(m_nPort);
         return true;
     }
+    if (!Kntr4_SetFileRefCallBack(m_nPort, FileRefCallBack, this)) {
+        qDebug() << "GetThumbThread::run() Kntr4_SetFileRefCallBack Fail GetLastError()="
+                 << Kntr4_GetLastError(m_nPort);
+        return true;
+    }
     if (!task.key.isEmpty()) {
         char key[kKeyBytes] = {};
         const QByteArray bytes = KeyBytes(task.key);
@@ -172,6 +177,7 @@ bool GetThumbThread::PlayForThumbnail(const ThumbTask& task, Examination* exam)
     char path[kPathBufSize];
     if (!CPlayHelper::UnicodeToAscii(task.path, path, kPathBufSize))
         return true;
+    m_bIndexed = false;
     if (!Kntr4_OpenFile(m_nPort, path)) {
         qDebug() << "GetThumbThread::run() Kntr4_OpenFile Fail GetLastError()="
                  << Kntr4_GetLastError(m_nPort);
@@ -188,13 +194,18 @@ bool GetThumbThread::PlayForThumbnail(const ThumbTask& task, Examination* exam)
         Kntr4_CloseFile(m_nPort);
         return false;
     }
+    // The length at opening is the container's, which spans only the last run of time stamps
+    // when they start over (files joined end to end); the file index counts every picture, and
+    // comes within the same bound for all but very long files.
     int waited = 0;
-    while (!m_bDone && !m_bStop && waited < m_nFrameWaitMs) {
+    while (!(m_bDone && m_bIndexed) && !m_bStop && waited < m_nFrameWaitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
         waited += kWaitStepMs;
     }
     if (!m_bDone)
         qDebug() << "GetThumbThread::run() wait DecCallback";
+    if (m_bIndexed)
+        exam->duration = Kntr4_GetFileTime(m_nPort);
     Kntr4_Stop(m_nPort);
     Kntr4_CloseFile(m_nPort);
     return true;
@@ -266,6 +277,12 @@ void GetThumbThread::DecCallBack(int32_t, char* buffer, int32_t size, KNTR4_FRAM
     if (user == nullptr || frameInfo == nullptr || frameInfo->nType != KNTR4_T_I420)
         return;
     static_cast<GetThumbThread*>(user)->SeveDecData(buffer, size, frameInfo);
+}
+
+void GetThumbThread::FileRefCallBack(int32_t, void* user)
+{
+    if (user != nullptr)
+        static_cast<GetThumbThread*>(user)->m_bIndexed = true;
 }
 
 void GetThumbThread::FileEndCallBack(int32_t, void* user)

@@ -58,9 +58,11 @@ private:
     static void DecCallBack(int32_t port, char* buffer, int32_t size, KNTR4_FRAME_INFO* frameInfo,
                             void* user, int32_t reserved);
     static void FileEndCallBack(int32_t port, void* user);
+    static void FileRefCallBack(int32_t port, void* user);
 
     int32_t m_nPort = -1;
     std::atomic<bool> m_bDone{false};
+    std::atomic<bool> m_bIndexed{false};  // the file index is complete
     std::atomic<bool> m_bWantFrame{false};
     std::atomic<bool> m_bEncrypted{false};
     std::atomic<bool> m_bKeyGiven{false};

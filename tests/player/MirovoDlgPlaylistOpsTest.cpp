@@ -1,8 +1,9 @@
 // The main window's play-list commands over the real layers on the generated media: clearing asks
 // first, removing invalid files keeps rows the worker has not examined and every stream, deleting a
 // playing row closes its window, the key command asks only for encrypted rows, and the folder
-// command wants exactly one row.
+// command wants exactly one row; a row shows the whole length of recordings joined end to end.
 #include <QFile>
+#include <QLabel>
 #include <QtTest>
 
 #include "CDlgShow.h"
@@ -192,6 +193,24 @@ private slots:
         QVERIFY(!main.On_OpenCurFileFolder());
         SelectRows(main.Playlist(), {Fixture("h264.ts"), Fixture("h264_aac.mp4")});
         QVERIFY(!main.On_OpenCurFileFolder());
+    }
+
+    // Two 15 s recordings joined end to end, their time stamps starting over in the middle: the
+    // row shows the 30 s the file plays, not the span of its last time stamps.
+    void JoinedRecordingsShowTheirWholeLength()
+    {
+        CMirovoDlg main;
+        QVERIFY(main.Init());
+        const QString path = Fixture("joined_h264.ts");
+        QVERIFY(main.AddFilesToPlaylist({path}));
+        CPlaylist* list = main.Playlist();
+        QTRY_VERIFY_WITH_TIMEOUT(RowInfo(list, path).bEncryptChecked, kWaitMs);
+        QCOMPARE(RowInfo(list, path).nDuration, 30u);
+        auto* shown =
+            list->RowWidget(list->FindItemByPath(path))->findChild<QLabel*>("m_pLabFileTime");
+        QVERIFY(shown != nullptr);
+        // The length alone, or the played time of it once the window plays the file.
+        QVERIFY2(shown->text().endsWith("00:00:30"), qPrintable(shown->text()));
     }
 };
 
