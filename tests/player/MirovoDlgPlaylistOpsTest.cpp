@@ -209,7 +209,8 @@ private slots:
         auto* shown =
             list->RowWidget(list->FindItemByPath(path))->findChild<QLabel*>("m_pLabFileTime");
         QVERIFY(shown != nullptr);
-        QCOMPARE(shown->text(), QString("00:00:30"));
+        // The length alone, or the played time of it once the window plays the file.
+        QVERIFY2(shown->text().endsWith("00:00:30"), qPrintable(shown->text()));
     }
 };
 
