@@ -1,13 +1,18 @@
-// stepback_bench [--cores LIST] [--group-seconds N] [--container mp4|ps|ts]
-// Makes a 720p25 H.264 clip (MP4 by default) with the ffmpeg tool, a key picture every N seconds
-// (20 by default), opens it in a port without display, plays into the second group and pauses some
-// 175 pictures past its key picture, as a user stops at an incident, then steps back 20 times. The
-// first step decodes the group from its key picture; the steps after it must come from what that
-// kept. Compares the first step's wall time with the ffmpeg tool decoding the same pictures from
-// the same key picture (`-ss` to it, `-frames:v`, `-f null`), both with their decoders' own thread
-// counts, the sides taking turns, three runs each, and prints the further steps' median and
-// worst time of each run. Goals: first_step_ratio_vs_ffmpeg <= 1.2, further steps under 50 ms.
-// --cores pins the run (and ffmpeg) to those cores ("2-3"). Build in Release.
+// stepback_bench [--cores LIST] [--group-seconds N] [--container mp4|ps|ts] [--ports N]
+//                [--height 720|1080]
+// Makes a 25 fps H.264 clip (720p and MP4 by default) with the ffmpeg tool, a key picture every N
+// seconds (20 by default), opens it in `ports` ports without display (1 by default), plays each
+// into the second group and pauses it some 175 pictures past its key picture, as a user stops at
+// an incident, then steps back once in each port in turn and 20 more times in each. The first
+// step decodes the group from its key picture; the steps after it must come from what that kept.
+// Compares the first step's wall time (the median over the ports) with the ffmpeg tool decoding
+// the same pictures from the same key picture (`-ss` to it, `-frames:v`, `-f null`), both with
+// their decoders' own thread counts, the sides taking turns, three runs each, and prints the
+// further steps' median and worst time and the process's resident memory once every port
+// stepped (stepback_rss_mb=, the median of the runs, and the peak). Goals:
+// first_step_ratio_vs_ffmpeg <= 1.2, further steps under 50 ms, and with 16 ports of 1080p the
+// process within about 1 GB. --cores pins the run (and ffmpeg) to those cores ("2-3"). Build in
+// Release.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CorePinning.h"
+#include "HeapPolicy.h"
 #include "Kinetra.h"
 #include "PeerComparison.h"
 #include "SideRuns.h"
@@ -69,8 +76,9 @@ std::string MuxerOf(const std::string& container)
     return container == "ps" ? "mpeg" : container == "ts" ? "mpegts" : container;
 }
 
-bool MakeClip(const std::string& path, const std::string& container, int groupSeconds)
+bool MakeClip(const std::string& path, const std::string& container, int groupSeconds, int height)
 {
+    const std::string size = height == 1080 ? "1920x1080" : "1280x720";
     const std::string group = std::to_string(groupSeconds * kRate);
     return Run({"ffmpeg",
                 "-hide_banner",
@@ -81,7 +89,7 @@ bool MakeClip(const std::string& path, const std::string& container, int groupSe
                 "-f",
                 "lavfi",
                 "-i",
-                "testsrc2=size=1280x720:rate=25:duration=" + std::to_string(groupSeconds * 2),
+                "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(groupSeconds * 2),
                 "-c:v",
                 "libx264",
                 "-preset",
@@ -119,47 +127,102 @@ bool WaitFor(Condition condition, std::chrono::seconds bound = std::chrono::seco
     return true;
 }
 
+// The process's resident memory in MB, now ("VmRSS:") or at its peak ("VmHWM:").
+double ResidentMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) {
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 struct StepFigures {
-    double firstMs = -1;
-    uint32_t decoded = 0;  // pictures the first step decodes: its key picture up to its target
+    double firstMs = -1;  // the median over the ports
+    double worstFirstMs = -1;
+    uint32_t decoded = 0;  // pictures a first step decodes: its key picture up to its target
     std::vector<double> furtherMs;
+    double residentMb = -1;  // once every port stepped
 };
 
-// Our side: the pause lands past the key picture of the second group by playing into it, so
-// that nothing of the group is kept from before, as when a user stops playback.
-StepFigures OurSteps(const std::string& clip, uint32_t key)
+// One port paused past the key picture of the second group by playing into it, so that nothing
+// of the group is kept from before, as when a user stops playback; false when it failed. A seek
+// whose decode outlasts the bound its caller waits for goes on after the call returned.
+bool PauseInGroup(int32_t port, const std::string& clip, uint32_t key, std::atomic<bool>& indexed)
+{
+    const auto reached = [port](uint32_t number) {
+        return WaitFor([=] { return Kntr4_GetCurrentFrameNum(port) >= number; },
+                       std::chrono::seconds(300));
+    };
+    if (Kntr4_SetFileRefCallBack(port, &OnFileRef, &indexed) == 0 ||
+        Kntr4_OpenFile(port, clip.c_str()) == 0 || !WaitFor([&] { return indexed.load(); }) ||
+        Kntr4_Play(port, nullptr) == 0) {
+        return false;
+    }
+    Kntr4_SetCurrentFrameNum(port, key + kPastKey - 12);
+    return reached(key + kPastKey - 12) && Kntr4_Pause(port, 0) != 0 && reached(key + kPastKey) &&
+           Kntr4_Pause(port, 1) != 0;
+}
+
+// One step back in `port`, in `ms` until its picture is shown; false when it never was. A step
+// whose decode outlasts the bound its caller waits for goes on after the call returned.
+bool TimedStep(int32_t port, double& ms)
+{
+    const uint32_t before = Kntr4_GetCurrentFrameNum(port);
+    const auto start = Clock::now();
+    Kntr4_OneByOneBack(port);
+    const bool shown = WaitFor([&] { return Kntr4_GetCurrentFrameNum(port) + 1 == before; },
+                               std::chrono::seconds(300));
+    ms = MsSince(start);
+    return shown;
+}
+
+// Our side: every port pauses in the group, then steps back once in each port in turn, then
+// further steps in each.
+StepFigures OurSteps(const std::string& clip, uint32_t key, int portCount)
 {
     StepFigures figures;
-    int32_t port = -1;
-    std::atomic<bool> indexed{false};
-    if (Kntr4_GetPort(&port) == 0) {
-        return figures;
+    std::vector<int32_t> ports(portCount, -1);
+    std::vector<std::atomic<bool>> indexed(portCount);
+    bool ready = true;
+    for (int i = 0; i < portCount && ready; ++i) {
+        ready = Kntr4_GetPort(&ports[i]) != 0 && PauseInGroup(ports[i], clip, key, indexed[i]);
     }
-    const bool ready = Kntr4_SetFileRefCallBack(port, &OnFileRef, &indexed) != 0 &&
-                       Kntr4_OpenFile(port, clip.c_str()) != 0 &&
-                       WaitFor([&] { return indexed.load(); }) && Kntr4_Play(port, nullptr) != 0 &&
-                       Kntr4_SetCurrentFrameNum(port, key + kPastKey - 12) &&
-                       Kntr4_Pause(port, 0) != 0 &&
-                       WaitFor([&] { return Kntr4_GetCurrentFrameNum(port) >= key + kPastKey; }) &&
-                       Kntr4_Pause(port, 1) != 0;
+    std::vector<double> firstMs;
+    for (int i = 0; i < portCount && ready; ++i) {
+        figures.decoded = std::max(figures.decoded, Kntr4_GetCurrentFrameNum(ports[i]) - key);
+        firstMs.push_back(0);
+        ready = TimedStep(ports[i], firstMs.back());
+    }
+    for (int i = 0; i < portCount && ready; ++i) {
+        for (int step = 0; step < kFurtherSteps && ready; ++step) {
+            figures.furtherMs.push_back(0);
+            ready = TimedStep(ports[i], figures.furtherMs.back());
+        }
+    }
     if (ready) {
-        figures.decoded = Kntr4_GetCurrentFrameNum(port) - key;
-        auto start = Clock::now();
-        if (Kntr4_OneByOneBack(port) != 0) {
-            figures.firstMs = MsSince(start);
-        }
-        for (int i = 0; i < kFurtherSteps && figures.firstMs >= 0; ++i) {
-            const uint32_t before = Kntr4_GetCurrentFrameNum(port);
-            start = Clock::now();
-            if (Kntr4_OneByOneBack(port) == 0 || Kntr4_GetCurrentFrameNum(port) + 1 != before) {
-                figures.firstMs = -1;  // a step that failed or missed its picture
-            }
-            figures.furtherMs.push_back(MsSince(start));
+        figures.firstMs = Median(firstMs);
+        figures.worstFirstMs = *std::max_element(firstMs.begin(), firstMs.end());
+        figures.residentMb = ResidentMb("VmRSS:");
+    }
+    for (const int32_t port : ports) {
+        if (port >= 0) {
+            Kntr4_Stop(port);
+            Kntr4_CloseFile(port);
+            Kntr4_FreePort(port);
         }
     }
-    Kntr4_Stop(port);
-    Kntr4_CloseFile(port);
-    Kntr4_FreePort(port);
     return figures;
 }
 
@@ -173,20 +236,14 @@ double PeerMs(const std::string& clip, uint32_t key, uint32_t pictures)
     return ok ? MsSince(start) : -1;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    pendula::SetProgramHeapPolicy();  // as the programs' main, before any thread starts
     int groupSeconds = 20;
+    int portCount = 1;
+    int height = 720;
     std::string coreList;
     std::string container = "mp4";
     for (int i = 1; i < argc; ++i) {
@@ -196,6 +253,10 @@ int main(int argc, char** argv)
             coreList = argv[++i];
         } else if (std::strcmp(argv[i], "--container") == 0 && i + 1 < argc) {
             container = argv[++i];
+        } else if (std::strcmp(argv[i], "--ports") == 0 && i + 1 < argc) {
+            portCount = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--height") == 0 && i + 1 < argc) {
+            height = std::atoi(argv[++i]) == 1080 ? 1080 : 720;
         }
     }
     if (!coreList.empty() && !bench::PinToCores(bench::ParseCores(coreList))) {
@@ -207,26 +268,32 @@ int main(int argc, char** argv)
             .string();
     std::filesystem::create_directories(dir);
     const std::string clip = dir + "/group." + container;
-    if (!MakeClip(clip, container, groupSeconds)) {
+    if (!MakeClip(clip, container, groupSeconds, height)) {
         std::fprintf(stderr, "stepback_bench: cannot make the clip with ffmpeg\n");
         return 1;
     }
     const auto key = static_cast<uint32_t>(groupSeconds * kRate);
-    std::printf("group_s=%d container=%s%s%s\n", groupSeconds, container.c_str(),
-                coreList.empty() ? "" : " pinned=", coreList.c_str());
+    std::printf("group_s=%d container=%s ports=%d height=%d%s%s\n", groupSeconds, container.c_str(),
+                portCount, height, coreList.empty() ? "" : " pinned=", coreList.c_str());
     uint32_t decoded = kPastKey;
     std::vector<double> further;
+    std::vector<double> resident;
     bench::PeerComparison first(
         {"ours_first_step_ms", "ffmpeg_group_decode_ms", "first_step_ratio_vs_ffmpeg"});
     const bool done = first.Run(
         [&] {
-            const StepFigures figures = OurSteps(clip, key);
+            const StepFigures figures = OurSteps(clip, key, portCount);
             decoded = std::max<uint32_t>(decoded, figures.decoded);
-            std::printf("further_steps_ms median=%.2f worst=%.2f\n", Median(figures.furtherMs),
-                        figures.furtherMs.empty() ? -1.0
-                                                  : *std::max_element(figures.furtherMs.begin(),
-                                                                      figures.furtherMs.end()));
+            std::printf(
+                "first_step_ms_worst=%.0f further_steps_ms median=%.2f worst=%.2f "
+                "rss_mb=%.0f\n",
+                figures.worstFirstMs, Median(figures.furtherMs),
+                figures.furtherMs.empty()
+                    ? -1.0
+                    : *std::max_element(figures.furtherMs.begin(), figures.furtherMs.end()),
+                figures.residentMb);
             further.insert(further.end(), figures.furtherMs.begin(), figures.furtherMs.end());
+            resident.push_back(figures.residentMb);
             return figures.firstMs;
         },
         [&] { return PeerMs(clip, key, decoded); }, bench::PeerComparison::kRounds,
@@ -234,6 +301,8 @@ int main(int argc, char** argv)
     std::printf("pictures_decoded_by_first_step=%u\n", decoded);
     std::printf("further_step_ms_median=%.2f further_step_ms_worst=%.2f\n", Median(further),
                 further.empty() ? -1.0 : *std::max_element(further.begin(), further.end()));
+    std::printf("stepback_rss_mb=%.0f stepback_peak_rss_mb=%.0f\n", Median(resident),
+                ResidentMb("VmHWM:"));
     std::filesystem::remove_all(dir);
     return done ? 0 : 1;
 }
