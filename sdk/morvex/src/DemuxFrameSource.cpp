@@ -84,6 +84,7 @@ void DemuxFrameSource::BeginStream()
     m_demuxPassed = 0;
     m_tapped.clear();
     m_inputEnded = false;
+    m_streamsSeen = 0;
 }
 
 DemuxFrameSource::~DemuxFrameSource()
@@ -203,6 +204,7 @@ void DemuxFrameSource::Run()
         const int opened = avformat_open_input(&context, nullptr, format, &options);
         av_dict_free(&options);
         if (opened == 0) {
+            DiscardUncarried(context);
             Demux(context);
             avformat_close_input(&context);
         }
@@ -219,6 +221,7 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
 {
     AVPacket* packet = av_packet_alloc();
     while (packet != nullptr && !m_closing && av_read_frame(context, packet) >= 0) {
+        DiscardUncarried(context);
         if (packet->pos >= 0)
             ForwardTappedBefore(packet->pos + 1);
         Forward(context, *packet);
@@ -230,6 +233,25 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
         EmitHeldPicture();
     m_heldPicture.reset();
     ForwardTappedBefore(INT64_MAX);
+}
+
+bool DemuxFrameSource::Carries(const AVCodecParameters& stream) const
+{
+    return stream.codec_id == AV_CODEC_ID_H264 || stream.codec_id == AV_CODEC_ID_HEVC ||
+           (AudioCodecOf(stream) != 0 && AudioCodecOf(stream) == m_header.audioCodec);
+}
+
+void DemuxFrameSource::DiscardUncarried(AVFormatContext* context)
+{
+    // The demuxer reads no packet of a discarded stream. One that it probes (private data, a
+    // camera's metadata once a second) would hold every other stream's packets until it has seen
+    // enough of its own, which a sparse stream takes many seconds to send. A stream still unnamed
+    // (program stream video, which the probe names) may yet turn out carried, and is kept.
+    for (; m_streamsSeen < context->nb_streams; ++m_streamsSeen) {
+        AVStream* stream = context->streams[m_streamsSeen];
+        if (stream->codecpar->codec_id != AV_CODEC_ID_NONE && !Carries(*stream->codecpar))
+            stream->discard = AVDISCARD_ALL;
+    }
 }
 
 void DemuxFrameSource::ForwardTappedBefore(int64_t position)
@@ -249,17 +271,10 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
 {
     const AVStream* stream = context->streams[packet.stream_index];
     const AVCodecID codec = stream->codecpar->codec_id;
+    if (!Carries(*stream->codecpar) || packet.size <= 0)
+        return;
     MediaFrame frame;
-    if (codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC) {
-        frame.video = true;
-    } else if (AudioCodecOf(*stream->codecpar) != 0 &&
-               AudioCodecOf(*stream->codecpar) == m_header.audioCodec) {
-        frame.video = false;
-    } else {
-        return;
-    }
-    if (packet.size <= 0)
-        return;
+    frame.video = codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC;
     const int64_t pts = packet.pts != AV_NOPTS_VALUE
                             ? av_rescale_q(packet.pts, stream->time_base, kClock90k)
                             : kNoTime;

@@ -27,6 +27,7 @@
 #include "media/StampRuns.h"
 #include "media/nal/PictureClock.h"
 
+struct AVCodecParameters;
 struct AVFormatContext;
 struct AVPacket;
 
@@ -58,6 +59,11 @@ private:
     void TakeTransportStream(std::size_t count);
     void Run();
     void Demux(AVFormatContext* context);
+    // Whether the stream's frames go to the sink: H.264, H.265 and the header's audio codec.
+    bool Carries(const AVCodecParameters& stream) const;
+    // Keeps the demuxer from reading the streams that appeared since the last call and are not
+    // carried.
+    void DiscardUncarried(AVFormatContext* context);
     void Forward(AVFormatContext* context, const AVPacket& packet);
     void ForwardTapped(PesAudio& audio);
     // Hands on the tapped sound that stood in the stream before `position` of the demuxer's
@@ -96,7 +102,8 @@ private:
     std::vector<uint8_t> m_input;
     std::vector<uint8_t> m_demuxBytes;  // what was passed on and the demuxer has not read
     std::size_t m_demuxRead = 0;
-    int64_t m_demuxPassed = 0;  // the demuxer's bytes before m_demuxBytes, since BeginStream
+    int64_t m_demuxPassed = 0;   // the demuxer's bytes before m_demuxBytes, since BeginStream
+    unsigned m_streamsSeen = 0;  // the demuxer's streams that DiscardUncarried has looked at
     // Sound taken out by the tap and where it stood among the demuxer's bytes, oldest first.
     std::deque<std::pair<int64_t, PesAudio>> m_tapped;
     bool m_inputEnded = false;

@@ -226,12 +226,9 @@ TEST(MorvexTest, EachStopHandsOnItsWholeInputAndStartGoesOn)
         const int frames =
             static_cast<int>(pstest::DemuxFirst(testenv::Fixture(c.fixture), true).packets.size());
         const MediaHeader header = MakeHeader(c.systemFormat);
-        MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, 0, {}};
-        void* handle = nullptr;
-        ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
         Collector collector;
-        ASSERT_EQ(MORVEX_OK,
-                  MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
+        void* handle = CreateTransform(header, MORVEX_TARGET_TS, collector);
+        ASSERT_NE(handle, nullptr);
         for (int round = 1; round <= 2; ++round) {
             ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
             for (const auto& chunk : FileChunks(testenv::Fixture(c.fixture)))

@@ -7,6 +7,19 @@
 
 namespace morvextest {
 
+void* CreateTransform(const MediaHeader& header, int target, Collector& collector)
+{
+    MorvexCreateParam param{&header, 40, target, 0, 0, {}};
+    void* handle = nullptr;
+    if (MORVEX_Create(&handle, &param) != MORVEX_OK)
+        return nullptr;
+    if (MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector) != MORVEX_OK) {
+        MORVEX_Release(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

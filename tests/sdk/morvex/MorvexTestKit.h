@@ -54,6 +54,9 @@ inline MediaHeader MakeHeader(uint16_t systemFormat)
                        0, 0, 0);
 }
 
+// A transform of `header`'s stream to `target` whose output goes to `collector`; nullptr when it
+// cannot be made.
+void* CreateTransform(const MediaHeader& header, int target, Collector& collector);
 std::vector<uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The first line that a command prints.

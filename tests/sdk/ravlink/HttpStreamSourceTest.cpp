@@ -1,9 +1,12 @@
 // The HTTP/HLS source with a short silence limit: a live playlist that stops growing, and a
-// stream that goes on sending nothing its host can use, end the session with message 2.
+// stream that goes on sending nothing its host can use, end the session with message 2. A camera's
+// metadata beside its pictures holds none of them back.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
+#include <string>
 
 #include "CallbackGate.h"
 #include "HlsMedia.h"
@@ -11,11 +14,21 @@
 #include "StreamRecorder.h"
 #include "TestEnv.h"
 #include "TestHttpServer.h"
+#include "TsPicturesBegun.h"
 #include "http/HttpStreamSource.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// The callbacks of a source's session, kept by `recorder`.
+std::shared_ptr<ravlink::CallbackGate> RecordingGate(testhttp::StreamRecorder& recorder)
+{
+    auto gate = std::make_shared<ravlink::CallbackGate>(3);
+    gate->SetDataCallback(&testhttp::StreamRecorder::OnData, &recorder);
+    gate->SetMsgCallback(&testhttp::StreamRecorder::OnMessage, &recorder);
+    return gate;
+}
 
 TEST(HttpStreamSource, LiveStreamThatFallsSilentGivesMessageTwo)
 {
@@ -27,9 +40,7 @@ TEST(HttpStreamSource, LiveStreamThatFallsSilentGivesMessageTwo)
     testhttp::TestHttpServer server(options);
 
     testhttp::StreamRecorder recorder;
-    auto gate = std::make_shared<ravlink::CallbackGate>(3);
-    gate->SetDataCallback(&testhttp::StreamRecorder::OnData, &recorder);
-    gate->SetMsgCallback(&testhttp::StreamRecorder::OnMessage, &recorder);
+    const auto gate = RecordingGate(recorder);
     auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/live.m3u8"), gate);
     ravlink::SessionSettings settings;
     settings.silenceLimitMs = 800;
@@ -53,9 +64,7 @@ TEST(HttpStreamSource, StreamThatStopsGivingAnythingUsableGivesMessageTwo)
     testhttp::TestHttpServer server(options);
 
     testhttp::StreamRecorder recorder;
-    auto gate = std::make_shared<ravlink::CallbackGate>(3);
-    gate->SetDataCallback(&testhttp::StreamRecorder::OnData, &recorder);
-    gate->SetMsgCallback(&testhttp::StreamRecorder::OnMessage, &recorder);
+    const auto gate = RecordingGate(recorder);
     auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
     ravlink::SessionSettings settings;
     settings.silenceLimitMs = 800;
@@ -66,6 +75,54 @@ TEST(HttpStreamSource, StreamThatStopsGivingAnythingUsableGivesMessageTwo)
     source->Close();
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
     EXPECT_FALSE(recorder.multiplex.empty()) << "the pictures arrive first";
+}
+
+// A camera's transport stream with metadata in a stream of private data (type 0x06) beside its
+// pictures, from the start, from 5 s in, or on many PIDs. The server sends the first seconds of it
+// and falls silent: the host has the pictures of those seconds, all but the last 200 ms.
+TEST(HttpStreamSource, PrivateDataStreamDelaysNoPicture)
+{
+    constexpr int kMostHeldPictures = 5;  // 200 ms at 25 pictures a second
+    const struct {
+        const char* fixture;
+        int sentSeconds;  // of the eight the stream lasts
+    } rows[] = {{"private_sparse.ts", 2}, {"private_late.ts", 7}, {"private_many.ts", 2}};
+    const auto fixtures = testhttp::TestHttpServer::ReadFolder(testenv::Fixture("."));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        const std::string stream = fixtures.at(std::string("/") + row.fixture);
+        testhttp::TestHttpServer::Options options;
+        options.files["/cam.ts"] = stream;
+        options.cutBodyAt =
+            stream.size() * static_cast<std::size_t>(row.sentSeconds) / 8 / 188 * 188;
+        options.holdAtCut = true;
+        testhttp::TestHttpServer server(options);
+        const int begun =
+            TsPicturesBegun(reinterpret_cast<const uint8_t*>(stream.data()), options.cutBodyAt);
+
+        testhttp::StreamRecorder recorder;
+        const auto gate = RecordingGate(recorder);
+        auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
+        ravlink::SessionSettings settings;
+        // Bounds far beyond the wait below: neither the open's end nor a silence lets the
+        // pictures out.
+        settings.openTimeoutMs = 120000;
+        settings.silenceLimitMs = 120000;
+        auto opened = std::async(std::launch::async, [&] { return source->Open(settings); });
+        int handedOn = 0;
+        EXPECT_TRUE(recorder.WaitUntil(
+            [&](const testhttp::StreamRecorder& r) {
+                handedOn = TsPicturesBegun(reinterpret_cast<const uint8_t*>(r.multiplex.data()),
+                                           r.multiplex.size());
+                return handedOn >= begun - kMostHeldPictures;
+            },
+            20s))
+            << handedOn << " of the " << begun << " pictures sent were handed on";
+        gate->Close();
+        source->Close();
+        EXPECT_EQ(opened.get(), RVL_OK);
+        server.Stop();
+    }
 }
 
 }  // namespace

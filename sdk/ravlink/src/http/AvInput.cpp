@@ -34,6 +34,21 @@ void SetOpenOptions(AVDictionary** options)
         av_dict_set(options, "ca_file", trusted, 0);
 }
 
+// Only pictures and sound go on to the host. The demuxer reads no packet of a discarded stream; one
+// that it probes (private data, a camera's metadata once a second) would hold every other stream's
+// packets until it has seen enough of its own, which a sparse stream takes many seconds to send. A
+// stream still unnamed (program stream video, which the probe names) may yet turn out pictures.
+void DiscardUnpassed(AVFormatContext& context)
+{
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        AVStream* stream = context.streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO &&
+            stream->codecpar->codec_id != AV_CODEC_ID_NONE)
+            stream->discard = AVDISCARD_ALL;
+    }
+}
+
 // A server's HTTP answer: the connection and its certificate were good.
 bool IsHttpStatus(int result)
 {
@@ -84,6 +99,7 @@ int32_t AvInput::Open(const std::string& url)
         return error;
     }
     m_context = context;
+    DiscardUnpassed(*m_context);
     result = avformat_find_stream_info(m_context, nullptr);
     return result < 0 ? RvlErrorFromAv(result, m_watchdog.Expired()) : RVL_OK;
 }
