@@ -246,11 +246,15 @@ struct RawAac {
 RawAac DecodeRawAac(const std::string& source)
 {
     constexpr int kEnough = 100;  // some 2 s of 44.1 kHz sound
-    const std::regex config(
-        R"(GstFaad:dec\.GstPad:sink: caps = .*codec_data=\(buffer\)([0-9a-f]+))");
+    // The configuration and the channels as the caps events name them, read from the identities
+    // around faad, which report each event they pass: in about one run of eight GStreamer reports
+    // no caps for any pad behind a pad that its RTSP source added as the stream started (the
+    // depayloader's, faad's), though the sound decodes by them.
+    const std::regex config(R"(GstIdentity:c: last-message = event.*GstEventCaps)"
+                            R"(.*codec_data\\=\\\(buffer\\\)([0-9a-f]+))");
     // faad gives mono as two channels (it cannot tell whether parametric stereo follows).
-    const std::regex channels(
-        R"(GstIdentity:a\.GstPad:src: caps = audio/x-raw.*channels=\(int\)(\d+))");
+    const std::regex channels(R"(GstIdentity:a: last-message = event.*GstEventCaps)"
+                              R"(.*audio/x-raw.*channels\\=\\\(int\\\)(\d+))");
     const std::regex frame(R"(GstIdentity:a: last-message = chain.*\((\d+) bytes)");
     RawAac aac;
     int bytesPerSample = 0;
@@ -277,7 +281,7 @@ RawAac DecodeRawAac(const std::string& source)
     };
     take(testnet::RunCommandUntil(
         "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v " + source +
-            " ! faad name=dec ! identity name=a silent=false ! fakesink 2>&1",
+            " ! identity name=c silent=false ! faad ! identity name=a silent=false ! fakesink 2>&1",
         take));
     return aac;
 }
