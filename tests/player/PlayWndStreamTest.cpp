@@ -230,7 +230,10 @@ void PlayWndStreamTest::silenceAfterData()
     QFETCH(bool, lost);
     PlayWndTestBench bench;
     QSignalSpy lostSpy(bench.wnd, &CPlayWnd::Sig_NetStreamDisconnect);
-    bench.wnd->SetNoDataTimeout(100);
+    // Long against a loaded machine's stalls between two steps of the test, which would otherwise
+    // read as a silence; the rows without a loss still wait several of these limits.
+    constexpr int kSilenceLimitMs = 400;
+    bench.wnd->SetNoDataTimeout(kSilenceLimitMs);
     QVERIFY(bench.OpenStream(kUrl));
     R().Deliver(0, Bytes("v=0\r\n"));
     R().Deliver(1, std::vector<unsigned char>(100, 0));
@@ -252,7 +255,7 @@ void PlayWndStreamTest::silenceAfterData()
     for (int i = 0; i < 10; ++i) {
         if (after == "blocks")
             R().Deliver(1, std::vector<unsigned char>(100, 0));
-        QTest::qWait(40);
+        QTest::qWait(kSilenceLimitMs * 2 / 5);
     }
     QCOMPARE(lostSpy.count(), 0);
     QVERIFY(bench.wnd->GetPlayState() != 0);
