@@ -18,15 +18,20 @@ uint32_t Word(const std::vector<uint8_t>& bytes, std::size_t at)
 
 std::string RtspTestClient::Take(std::size_t count, int timeoutMs)
 {
-    // Large reads: a client that keeps up with a fast stream.
-    while (m_pending.size() < count) {
+    // Large reads: a client that keeps up with a fast stream. What was taken leaves the buffer
+    // only once it is most of it, so that each packet costs its own bytes, not the buffer's.
+    while (m_pending.size() - m_taken < count) {
         const std::string more = m_connection.ReceiveSome(64 * 1024, timeoutMs);
         if (more.empty())
             break;
         m_pending += more;
     }
-    const std::string out = m_pending.substr(0, count);
-    m_pending.erase(0, out.size());
+    const std::string out = m_pending.substr(m_taken, count);
+    m_taken += out.size();
+    if (2 * m_taken > m_pending.size()) {
+        m_pending.erase(0, m_taken);
+        m_taken = 0;
+    }
     return out;
 }
 
