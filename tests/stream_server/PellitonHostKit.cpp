@@ -14,6 +14,13 @@
 
 namespace pellitonhost {
 
+namespace {
+// The reply ends where the server closes the connection; the bound only ends a wait for a server
+// that never does. Generous: a segment of tens of megabytes takes seconds under a sanitizer on a
+// loaded machine.
+constexpr int kReplyBoundMs = 60000;
+}  // namespace
+
 HttpReply HttpAsk(int port, const std::string& method, const std::string& path,
                   const std::string& extraHeaders)
 {
@@ -22,7 +29,7 @@ HttpReply HttpAsk(int port, const std::string& method, const std::string& path,
     if (!client.Send(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                      extraHeaders + "\r\n"))
         return reply;
-    const std::string raw = client.Receive(64 * 1024 * 1024);
+    const std::string raw = client.Receive(64 * 1024 * 1024, kReplyBoundMs);
     const std::size_t headEnd = raw.find("\r\n\r\n");
     if (headEnd == std::string::npos || raw.size() < 12)
         return reply;

@@ -56,6 +56,9 @@ protected:
     std::string Url(const std::string& path) const;
 
     int m_port = 0;
+    // The fixture's own, not a test's: the host's callback may run until TearDown stops the
+    // server, also after a test ended early.
+    Reports m_reports;
 };
 
 }  // namespace pellitonhost

@@ -31,18 +31,34 @@ namespace {
 
 class PellitonRtspPull : public PellitonRtsp, public ::testing::WithParamInterface<const char*> {};
 
+// A receiving libsrtp session for the key block, as an SRTP client makes one; null when libsrtp
+// refuses it (so before the library's start).
+srtp_t ReceiverSession(const SrtpKeyBlock& key)
+{
+    srtp_policy_t policy{};
+    srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtp);
+    srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtcp);
+    policy.ssrc.type = ssrc_specific;
+    policy.ssrc.value = key.ssrc;
+    uint8_t master[30];
+    memcpy(master, key.key, 30);
+    policy.key = master;
+    policy.window_size = 128;
+    srtp_t session = nullptr;
+    return srtp_create(&session, &policy) == srtp_err_status_ok ? session : nullptr;
+}
+
 }  // namespace
 
 TEST_P(PellitonRtspPull, FfmpegDecodesEveryFrame)
 {
     const RtpTestStream stream = PackVideo(TenSecondProgramStream(), 0x1234);
     ASSERT_EQ(250, stream.frames);
-    Reports reports;
-    const int32_t slot = Publish("live/cam1", stream, &reports);
+    const int32_t slot = Publish("live/cam1", stream, &m_reports);
     auto frames = std::async(std::launch::async,
                              [&] { return FfmpegDecodedFrames(GetParam(), Url("live/cam1")); });
     // Media pushed once the host hears of the PLAY follows the reply.
-    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testnet::WaitUntil([&] { return m_reports.plays > 0; }, std::chrono::seconds(30)));
     Push(slot, stream, PeerPace(GetParam()));
     // Stopping the publish sends what waits for interleaved clients.
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
@@ -151,8 +167,7 @@ TEST_F(PellitonRtsp, TwoPublishesReachOnlyTheirOwnClientsAndRequestsFindTheirStr
 TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
 {
     const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
-    Reports reports;
-    const int32_t slot = Publish("live/secure", stream, &reports);
+    const int32_t slot = Publish("live/secure", stream, &m_reports);
     const SrtpKeyBlock key = KeyBlock(0x5EC0A11u, 7);
 
     RtspTestClient secure(m_port);
@@ -170,11 +185,11 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
     EXPECT_EQ(200, secure.Request("OPTIONS", Url("live/secure")).status);
     {
         // The host's callback hears of each method and sees the reply without the key.
-        std::lock_guard<std::mutex> guard(reports.lock);
-        EXPECT_NE(std::string::npos, reports.texts.find("DESCRIBLE"));
-        EXPECT_NE(std::string::npos, reports.texts.find("OPTIONSPublic: OPTIONS, DESCRIBE"));
-        EXPECT_EQ(std::string::npos, reports.texts.find(inlineKey));
-        EXPECT_NE(std::string::npos, reports.texts.find("inline:<hidden>"));
+        std::lock_guard<std::mutex> guard(m_reports.lock);
+        EXPECT_NE(std::string::npos, m_reports.texts.find("DESCRIBLE"));
+        EXPECT_NE(std::string::npos, m_reports.texts.find("OPTIONSPublic: OPTIONS, DESCRIBE"));
+        EXPECT_EQ(std::string::npos, m_reports.texts.find(inlineKey));
+        EXPECT_NE(std::string::npos, m_reports.texts.find("inline:<hidden>"));
     }
 
     int port = 0;
@@ -208,17 +223,8 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
         std::async(std::launch::async, [&] { Push(slot, stream, std::chrono::milliseconds(1)); });
 
     // The module has initialised libsrtp2 for its own SRTP client by now.
-    srtp_policy_t policy{};
-    srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtp);
-    srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtcp);
-    policy.ssrc.type = ssrc_specific;
-    policy.ssrc.value = key.ssrc;
-    uint8_t master[30];
-    memcpy(master, key.key, 30);
-    policy.key = master;
-    policy.window_size = 128;
-    srtp_t session_ctx = nullptr;
-    ASSERT_EQ(srtp_err_status_ok, srtp_create(&session_ctx, &policy));
+    const srtp_t session_ctx = ReceiverSession(key);
+    ASSERT_NE(nullptr, session_ctx);
     for (std::size_t i = 0; i < stream.packets.size(); ++i) {
         pollfd ready{receiver, POLLIN, 0};
         ASSERT_EQ(1, poll(&ready, 1, 2000)) << "packet " << i;
@@ -239,6 +245,16 @@ TEST_F(PellitonRtsp, LibsrtpVerifiesAndDecryptsWhatAnSrtpClientReceives)
         ASSERT_EQ(sent, plain.ReadPacket().data);
     srtp_dealloc(session_ctx);
     close(receiver);
+}
+
+// libsrtp's start runs its self-tests for hundreds of milliseconds: the publish that offers keys
+// pays it on the host's thread, so that the first SRTP SETUP stalls no connection of the reactor.
+TEST_F(PellitonRtsp, APublishThatOffersSrtpStartsLibsrtpBeforeAnyClientAsks)
+{
+    Publish("live/keyed", PackVideo(testenv::Fixture("h264.ps"), 0x1234), nullptr);
+    const srtp_t session = ReceiverSession(KeyBlock(0x5EC0A11u, 7));
+    ASSERT_NE(nullptr, session);
+    srtp_dealloc(session);
 }
 
 TEST_F(PellitonRtsp, AClosedConnectionLeavesNoClientBehind)

@@ -90,12 +90,11 @@ TEST_P(PellitonRtspPeers, DecodeEveryFrame)
         PackVideo(h265 ? FourSecondH265Stream() : TenSecondProgramStream(), kVideoSsrc, c.codec);
     AddAudio(stream, kAudioSsrc);
     ASSERT_EQ(h265 ? 100 : 250, stream.frames);
-    Reports reports;
-    const int32_t slot = Publish("live/peer", stream, &reports);
+    const int32_t slot = Publish("live/peer", stream, &m_reports);
     auto frames = std::async(std::launch::async, [&] {
         return DecodedFrames(c, Url(c.encrypt ? "live/peer?encrypt=yes" : "live/peer"));
     });
-    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testnet::WaitUntil([&] { return m_reports.plays > 0; }, std::chrono::seconds(30)));
     Push(slot, stream, PeerPace(c.transport));
     // The server's stop ends the stream for the peers, which then finish decoding.
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
@@ -117,8 +116,7 @@ TEST_P(PellitonRtspLateJoiners, DecodeFromTheNextKeyPicture)
         std::string(c.codec) == "H265" ? FourSecondH265Stream() : TenSecondProgramStream(),
         kVideoSsrc, c.codec);
     AddAudio(stream, kAudioSsrc);
-    Reports reports;
-    const int32_t slot = Publish("live/late", stream, &reports);
+    const int32_t slot = Publish("live/late", stream, &m_reports);
     std::size_t join = 0;
     for (int frames = 0; join < stream.packets.size(); ++join) {
         frames += stream.frameStart[join] ? 1 : 0;
@@ -131,7 +129,7 @@ TEST_P(PellitonRtspLateJoiners, DecodeFromTheNextKeyPicture)
     auto frames = std::async(std::launch::async, [&] {
         return DecodedFrames(c, Url(c.encrypt ? "live/late?encrypt=yes" : "live/late"));
     });
-    ASSERT_TRUE(testnet::WaitUntil([&] { return reports.plays > 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testnet::WaitUntil([&] { return m_reports.plays > 0; }, std::chrono::seconds(30)));
     Push(slot, stream, PeerPace(c.transport), join);
     EXPECT_EQ(PEL_OK, HLS_RVH_Stop());
     const PeerRun run = frames.get();

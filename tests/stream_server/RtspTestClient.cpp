@@ -3,6 +3,9 @@
 namespace pellitonhost {
 
 namespace {
+// How long a reply may take: a server slowed by a sanitizer on a loaded machine still answers.
+constexpr int kReplyBoundMs = 30000;
+
 // The big-endian word at `at`, or 0 past the end.
 uint32_t Word(const std::vector<uint8_t>& bytes, std::size_t at)
 {
@@ -15,15 +18,20 @@ uint32_t Word(const std::vector<uint8_t>& bytes, std::size_t at)
 
 std::string RtspTestClient::Take(std::size_t count, int timeoutMs)
 {
-    // Large reads: a client that keeps up with a fast stream.
-    while (m_pending.size() < count) {
+    // Large reads: a client that keeps up with a fast stream. What was taken leaves the buffer
+    // only once it is most of it, so that each packet costs its own bytes, not the buffer's.
+    while (m_pending.size() - m_taken < count) {
         const std::string more = m_connection.ReceiveSome(64 * 1024, timeoutMs);
         if (more.empty())
             break;
         m_pending += more;
     }
-    const std::string out = m_pending.substr(0, count);
-    m_pending.erase(0, out.size());
+    const std::string out = m_pending.substr(m_taken, count);
+    m_taken += out.size();
+    if (2 * m_taken > m_pending.size()) {
+        m_pending.erase(0, m_taken);
+        m_taken = 0;
+    }
     return out;
 }
 
@@ -42,14 +50,15 @@ RtspReply RtspTestClient::ReadReply()
     // Interleaved packets may come before the reply.
     std::string head;
     for (;;) {
-        const std::string first = Take(1, 5000);
+        const std::string first = Take(1, kReplyBoundMs);
         if (first.empty())
             return reply;
         if (first == "$") {
-            const std::string frame = Take(3, 5000);
+            const std::string frame = Take(3, kReplyBoundMs);
             if (frame.size() < 3)
                 return reply;
-            Take(static_cast<uint8_t>(frame[1]) << 8 | static_cast<uint8_t>(frame[2]), 5000);
+            Take(static_cast<uint8_t>(frame[1]) << 8 | static_cast<uint8_t>(frame[2]),
+                 kReplyBoundMs);
             ++m_framesBeforeReplies;
             continue;
         }
@@ -57,7 +66,7 @@ RtspReply RtspTestClient::ReadReply()
         break;
     }
     while (head.find("\r\n\r\n") == std::string::npos) {
-        const std::string more = Take(1, 5000);
+        const std::string more = Take(1, kReplyBoundMs);
         if (more.empty())
             return reply;
         head += more;
@@ -77,7 +86,7 @@ RtspReply RtspTestClient::ReadReply()
     }
     const std::string length = reply.Header("Content-Length");
     if (!length.empty())
-        reply.body = Take(static_cast<std::size_t>(std::stoul(length)), 5000);
+        reply.body = Take(static_cast<std::size_t>(std::stoul(length)), kReplyBoundMs);
     return reply;
 }
 

@@ -63,6 +63,7 @@ private:
 
     testnet::LoopbackClient m_connection;
     std::string m_pending;
+    std::size_t m_taken = 0;  // the bytes at the front of m_pending already taken
     int m_cseq = 0;
     int m_framesBeforeReplies = 0;
     std::vector<Report> m_reports;

@@ -11,6 +11,7 @@
 #include "proto/RtspReplyText.h"
 #include "proto/RtspSdp.h"
 #include "proto/RtspTransport.h"
+#include "proto/SrtpProtector.h"
 #include "util/RVH_Log.h"
 
 namespace pelliton {
@@ -125,6 +126,10 @@ PelError RtspSession::SetParam(int32_t type, const void* body, int32_t size)
 {
     if (type != 2 || body == nullptr || size < static_cast<int32_t>(sizeof(RtspMediaDesc)))
         return PEL_ERR_BAD_ARGUMENT;
+    // Ready before any client can be offered the keys, and outside the lock a SETUP takes.
+    const auto* offered = static_cast<const RtspMediaDesc*>(body);
+    if (SrtpProtector::Supports(offered->videoKey) || SrtpProtector::Supports(offered->audioKey))
+        SrtpProtector::PrepareLibrary();
     std::unique_lock<std::mutex> guard(m_describeLock);
     memcpy(&m_desc, body, sizeof m_desc);
     // The parameter sets are copied now, so a later description replaces them and the host's

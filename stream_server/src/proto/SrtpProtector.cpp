@@ -8,15 +8,15 @@ namespace pelliton {
 
 namespace {
 constexpr int kKeyAndSaltBytes = 30;
+}  // namespace
 
-void InitLibraryOnce()
+void SrtpProtector::PrepareLibrary()
 {
     // The host may have initialised the library itself; then this call reports so, and
     // srtp_create still works.
     static std::once_flag once;
     std::call_once(once, [] { srtp_init(); });
 }
-}  // namespace
 
 SrtpProtector::~SrtpProtector()
 {
@@ -33,7 +33,7 @@ bool SrtpProtector::Init(const SrtpKeyBlock& block)
 {
     if (!Supports(block))
         return false;
-    InitLibraryOnce();
+    PrepareLibrary();
     srtp_policy_t policy{};
     srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtp);
     srtp_crypto_policy_set_aes_cm_128_hmac_sha1_80(&policy.rtcp);

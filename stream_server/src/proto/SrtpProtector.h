@@ -25,6 +25,10 @@ public:
 
     // Whether the block names the one suite offered: AES-128 counter mode with HMAC-SHA1.
     static bool Supports(const SrtpKeyBlock& block);
+    // libsrtp's one-time start runs its self-tests, hundreds of milliseconds: a publish that
+    // offers SRTP pays it on the host's thread, so no SETUP stalls the reactor with it. Once per
+    // process; later calls return at once.
+    static void PrepareLibrary();
     // False when the block's suite is not supported or libsrtp refuses it.
     bool Init(const SrtpKeyBlock& block);
     // Protects the packet in place (it must carry the block's SSRC); false when it cannot be
