@@ -299,6 +299,10 @@ TEST_F(KinetraLongGroupMemory, StepsBackInSixteenPortsStayWithinTheProcessBudget
             << paused[i];
     }
     EXPECT_LE(StepBackBudget::Process().HeldBytes(), StepBackBudget::Process().Bytes());
+    // Under a sanitizer the resident size holds its shadow and its allocator's rules too (some
+    // gigabytes under the race detector): the process's own share is measured without one.
+    if (!kProgramsOwnHeap)
+        return;
     const int64_t process = HeldResidentBytes();
     EXPECT_LE(process, kProcessAtMost) << "the process holds " << process / kMiB << " MiB";
 }
