@@ -8,20 +8,9 @@
 #include <QVBoxLayout>
 
 #include "CSkinButton.h"
+#include "CreateIfMissing.h"
 #include "FrameSkin.h"
 #include "SkinManager.h"
-
-namespace {
-
-template <typename T, typename... Args>
-bool CreateIfMissing(T*& member, Args&&... args)
-{
-    if (member == nullptr)
-        member = new (std::nothrow) T(std::forward<Args>(args)...);
-    return member != nullptr;
-}
-
-}  // namespace
 
 CustomDialog::CustomDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint) {}
 

@@ -1,5 +1,5 @@
-// The publisher's windows build each control only while its member is still null, so a failed
-// step can be retried or released; an allocation that fails leaves the member null.
+// Windows build each control only while its member is still null, so a failed step can be
+// retried or released; an allocation that fails leaves the member null.
 #pragma once
 
 #include <new>
