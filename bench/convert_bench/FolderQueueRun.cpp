@@ -12,6 +12,7 @@
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
 #include "FileCvtTableWidget.h"
+#include "FileTaskQueue.h"
 #include "converter/FileTaskKit.h"
 
 namespace convertbench {
@@ -38,7 +39,7 @@ double QueueSeconds(const QStringList& clips, const QString& folder)
     QTimer::singleShot(kQueueBoundMs, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    table.StartAllTasks();
+    table.Queue()->StartAll();
     loop.exec();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     for (int row = 0; row < table.rowCount(); ++row) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "FileCvtTableWidget.h"
+#include "FileTaskQueue.h"
 #include "LanguageTables.h"
 #include "QuintarStyle.h"
 #include "StreamCvtTableWidget.h"
@@ -102,11 +103,11 @@ void RunControls::ToggleFileQueue()
         emit SigRunStarted();
         m_nFileQueueState = QUEUE_RUNNING;
         SetStartLook(m_pBtnStart, "realstream/convert_pause_light.png", "FMT_Pause");
-        m_pFileTable->StartAllTasks();
+        m_pFileTable->Queue()->StartAll();
         return;
     }
-    m_pFileTable->TogglePause();
-    if (m_pFileTable->IsPaused()) {
+    m_pFileTable->Queue()->TogglePause();
+    if (m_pFileTable->Queue()->IsPaused()) {
         m_nFileQueueState = QUEUE_PAUSED;
         SetStartLook(m_pBtnStart, "realstream/convert_play_light.png", "FMT_Start");
     } else {
@@ -126,7 +127,7 @@ void RunControls::ResetFileQueue()
 {
     // Whatever tab is shown: a queue that ended on the stream tab must not leave the button
     // saying Pause over an idle queue.
-    m_pFileTable->StopAllTasks();
+    m_pFileTable->Queue()->StopAll();
     m_nFileQueueState = QUEUE_IDLE;
     SetStartLook(m_pBtnStart, "realstream/convert_play_light.png", "FMT_Start");
 }
@@ -208,13 +209,13 @@ void RunControls::timerEvent(QTimerEvent* event)
 
 bool RunControls::Busy() const
 {
-    return m_pFileTable->IsRunning() || m_pStreamTable->IsConverting();
+    return m_pFileTable->Queue()->IsRunning() || m_pStreamTable->IsConverting();
 }
 
 void RunControls::StopAllNow()
 {
-    if (m_pFileTable->IsRunning()) {
-        m_pFileTable->StopAllTasks();
+    if (m_pFileTable->Queue()->IsRunning()) {
+        m_pFileTable->Queue()->StopAll();
         m_nFileQueueState = QUEUE_IDLE;
     }
     if (m_pStreamTable->IsConverting()) {

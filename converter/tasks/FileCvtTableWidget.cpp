@@ -1,5 +1,5 @@
 // The file task table's rows: construction, adding and loading rows, their look, moving and
-// removing them, and reading and writing their records. The queue is in FileCvtQueue.cpp.
+// removing them, and reading and writing their records.
 #include "FileCvtTableWidget.h"
 
 #include <cstring>
@@ -8,15 +8,14 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 
 #include "BatchAddThread.h"
 #include "ConvertUtils.h"
 #include "CustomMessageBox.h"
-#include "FileConvertProcess.h"
 #include "FileCvtStateWidget.h"
 #include "FileTaskLook.h"
+#include "FileTaskQueue.h"
 #include "LanguageTables.h"
 
 namespace {
@@ -63,12 +62,7 @@ FileCvtTableWidget::FileCvtTableWidget() : QTableWidget(nullptr)
 FileCvtTableWidget::~FileCvtTableWidget()
 {
     m_pBatchAddThread.reset();
-    if (m_pTimer != nullptr) {
-        m_pTimer->stop();
-    }
-    if (m_pConvertProcess != nullptr) {
-        StopAndKeepPart();
-    }
+    m_pQueue.reset();
 }
 
 bool FileCvtTableWidget::Init()
@@ -76,9 +70,14 @@ bool FileCvtTableWidget::Init()
     m_pBatchAddThread = std::make_unique<BatchAddThread>();
     connect(m_pBatchAddThread.get(), &BatchAddThread::SigLoadIndex, this,
             &FileCvtTableWidget::OnLoadIndex);
-    m_pConvertProcess = std::make_unique<FileConvertProcess>();
-    connect(m_pConvertProcess.get(), &FileConvertProcess::SigConvertEnded, this,
-            &FileCvtTableWidget::OnConvertEnded);
+    m_pQueue = std::make_unique<FileTaskQueue>(static_cast<FileTaskRows&>(*this));
+    m_pQueue->setParent(this);
+    connect(m_pQueue.get(), &FileTaskQueue::SigFinished, this,
+            &FileCvtTableWidget::SigFileCvtFinished);
+    connect(m_pQueue.get(), &FileTaskQueue::SigTaskFailed, this,
+            &FileCvtTableWidget::SigTaskFailed);
+    connect(m_pQueue.get(), &FileTaskQueue::SigTaskStopped, this,
+            &FileCvtTableWidget::SigTaskStopped);
 
     setObjectName("sdfsd");
     horizontalHeader()->setStretchLastSection(true);
@@ -94,28 +93,25 @@ bool FileCvtTableWidget::Init()
         setColumnWidth(column, kColumnWidths[column]);
     }
     verticalHeader()->hide();
-
-    m_pTimer = new QTimer(this);
-    m_pTimer->setObjectName(QStringLiteral("FileQueueTick"));
-    connect(m_pTimer, &QTimer::timeout, this, &FileCvtTableWidget::OnTimeOut);
     return true;
 }
 
 void FileCvtTableWidget::AddItem(ITEM_INFO& item)
 {
-    if (m_pConvertProcess == nullptr) {
+    if (m_pQueue == nullptr) {
         return;
     }
     const int row = rowCount();
     insertRow(row);
     // A path that would not fit with its new extension keeps the old one whole.
     const QByteArray dst = (RemoveFileExtension(QString::fromUtf8(item.szDstPath)) +
-                            m_pConvertProcess->GetTargetExtension(item.stDstPara.nFormat))
+                            m_pQueue->TargetExtension(item.stDstPara.nFormat))
                                .toUtf8();
     if (dst.size() < static_cast<int>(sizeof(item.szDstPath))) {
         CopyRecordText(item.szDstPath, sizeof(item.szDstPath), dst);
     }
-    item.nState = m_nRunFlag;
+    const int32_t state = m_pQueue->NewRowState();
+    item.nState = state;
 
     auto* source = new QTableWidgetItem(QString::fromUtf8(item.szSrcName));
     // Sources of one name from different folders differ by their folder.
@@ -128,11 +124,11 @@ void FileCvtTableWidget::AddItem(ITEM_INFO& item)
 
     auto* cell = new FileCvtStateWidget();
     cell->Init();
-    cell->SetState(m_nRunFlag);
+    cell->SetState(state);
     setCellWidget(row, COL_STATE, cell);
     SetRowState(row, item.nEncryptFlag == 1   ? FILE_TASK_ENCRYPTED
                      : item.nEncryptFlag == 2 ? FILE_TASK_DECRYPTED
-                                              : m_nRunFlag);
+                                              : state);
 }
 
 void FileCvtTableWidget::LoadItems(const std::vector<ITEM_INFO>& items)
@@ -233,6 +229,32 @@ void FileCvtTableWidget::SetOutputText(int row, const QString& path)
     output->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
+void FileCvtTableWidget::SetRowProgress(int row, int32_t percent)
+{
+    if (FileCvtStateWidget* cell = GetStateWidget(row)) {
+        cell->SetProgress(percent);
+    }
+}
+
+void FileCvtTableWidget::SetRowReason(int row, const QString& text)
+{
+    if (FileCvtStateWidget* cell = GetStateWidget(row)) {
+        cell->setToolTip(text);
+    }
+}
+
+void FileCvtTableWidget::SetRowSourceSize(int row, qint64 bytes)
+{
+    if (QTableWidgetItem* size = item(row, COL_SIZE)) {
+        size->setText(FormatFileSize(bytes));
+    }
+}
+
+void FileCvtTableWidget::ShowRow(int row)
+{
+    scrollToItem(item(row, COL_SOURCE));
+}
+
 void FileCvtTableWidget::AddKeptPart(int row, const QString& part)
 {
     if (QTableWidgetItem* output = item(row, COL_OUTPUT)) {
@@ -269,11 +291,7 @@ void FileCvtTableWidget::MoveRow(int from, int to)
         setItem(to, column, taken[column]);
     }
     setCellWidget(to, COL_STATE, cell);
-    if (m_nCurTaskRow == from) {
-        m_nCurTaskRow = to;
-    } else if (m_nCurTaskRow == to) {
-        m_nCurTaskRow = from;
-    }
+    m_pQueue->RowsSwapped(from, to);
 }
 
 void FileCvtTableWidget::MoveItemUp()
@@ -316,23 +334,21 @@ bool FileCvtTableWidget::RemoveFinishedItems()
             continue;
         }
         removeRow(row);
-        if (m_nCurTaskRow > row) {
-            --m_nCurTaskRow;
-        }
+        m_pQueue->RowRemoved(row);
     }
     return true;
 }
 
 bool FileCvtTableWidget::CleanAllItems()
 {
-    if (m_nRunFlag == 1) {
+    if (m_pQueue->IsRunning()) {
         if (!ConfirmTip(this, "FMT_CleanAllTip")) {
             return false;
         }
-        StopAllTasks();
+        m_pQueue->StopAll();
     }
     setRowCount(0);
-    m_nCurTaskRow = 0;
+    m_pQueue->RowsCleared();
     return true;
 }
 
@@ -342,19 +358,16 @@ bool FileCvtTableWidget::DeleteCurrentItem()
     if (current < 0) {
         return true;
     }
-    if (current == m_nCurTaskRow && m_nRunFlag != 0) {
+    if (m_pQueue->IsConverting(current)) {
         if (!ConfirmTip(this, "FMT_DeleteFileTip")) {
             return false;
         }
         // What was converted before the delete stays, as a part.
-        StopAndKeepPart();
-        m_bNeedNextTask = true;
+        m_pQueue->StopForRemoval();
         emit SigDeleteConvertingFile();
     }
     removeRow(current);
-    if (m_nCurTaskRow > current) {
-        --m_nCurTaskRow;
-    }
+    m_pQueue->RowRemoved(current);
     selectRow(current);
     setColumnWidth(COL_OUTPUT, columnWidth(COL_OUTPUT) + 1);
     setColumnWidth(COL_OUTPUT, columnWidth(COL_OUTPUT) - 1);
@@ -381,7 +394,8 @@ bool FileCvtTableWidget::TakesKey(int row) const
 {
     // A waiting row can take its key while the queue runs, and a failed one a new key.
     const ITEM_INFO record = GetRowItem(row);
-    return record.nEncryptFlag != 0 && record.nState != FILE_TASK_FINISHED && !IsConverting(row);
+    return record.nEncryptFlag != 0 && record.nState != FILE_TASK_FINISHED &&
+           !m_pQueue->IsConverting(row);
 }
 
 bool FileCvtTableWidget::GetSelectedItemsForKey(QList<ITEM_INFO>* items)
@@ -420,7 +434,7 @@ void FileCvtTableWidget::SetSelectedItemsSecretKey(const char key[32])
         std::memcpy(record.szSecretKey, key, sizeof(record.szSecretKey) - 1);
         record.szSecretKey[sizeof(record.szSecretKey) - 1] = '\0';
         // While the queue runs the row waits again, so the queue takes it up with its key.
-        record.nState = m_nRunFlag;
+        record.nState = m_pQueue->NewRowState();
         SetRowItem(row, record);
         SetRowState(row, FILE_TASK_DECRYPTED);
     }

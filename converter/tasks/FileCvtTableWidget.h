@@ -1,33 +1,27 @@
-// The table of file tasks and the queue that converts them one at a time in table order: one row
-// per ITEM_INFO with its state cell, a paced loader for large batches, a 1000 ms tick that shows
-// the running row's progress, and the runner's end signal that starts the next waiting row.
-// GUI thread.
+// The table of file tasks: one row per ITEM_INFO with its state cell, a paced loader for large
+// batches, and the queue that converts the rows one at a time in table order. GUI thread.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#include <QDateTime>
 #include <QList>
 #include <QTableWidget>
 
 #include "ConvertTaskRecords.h"
+#include "FileTaskRows.h"
 
 class BatchAddThread;
-class FileConvertProcess;
 class FileCvtStateWidget;
-class QTimer;
+class FileTaskQueue;
 
-class FileCvtTableWidget : public QTableWidget {
+class FileCvtTableWidget : public QTableWidget, private FileTaskRows {
     Q_OBJECT
 
 public:
     enum { COL_SOURCE = 0, COL_SIZE = 1, COL_STATE = 2, COL_OUTPUT = 3, COLUMN_COUNT = 4 };
-    // StartNextTask results.
-    enum { NEXT_NONE = 0, NEXT_FAILED = 1, NEXT_STARTED = 2 };
     enum { CLEAN_FINISHED = 0, CLEAN_ALL = 1, CLEAN_CURRENT = 2 };
 
     FileCvtTableWidget();
@@ -41,15 +35,10 @@ public:
     // Records handed to LoadItems that are not rows yet: they count against the task limit.
     int GetPendingItemCount() const;
 
-    void StartAllTasks();
-    void TogglePause();
-    bool IsPaused() const { return m_bPaused; }
-    void StopAllTasks();
-    bool IsRunning() const { return m_nRunFlag != 0; }
-    // The clock that stamps output names; the local time unless replaced.
-    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The queue that converts the rows; made by Init.
+    FileTaskQueue* Queue() const { return m_pQueue.get(); }
 
-    void SetRowState(int row, int32_t state);
+    void SetRowState(int row, int32_t state) override;
     void MoveItemUp();
     void MoveItemDown();
     bool CleanItems(int kind);
@@ -67,8 +56,7 @@ public:
     void OpenOutputFolder();
     void ReTranslateUI();
 
-    // The record stored in `row`; a zero record when the row has none.
-    ITEM_INFO GetRowItem(int row) const;
+    ITEM_INFO GetRowItem(int row) const override;
     FileCvtStateWidget* GetStateWidget(int row) const;
 
 signals:
@@ -81,48 +69,29 @@ signals:
     void SigTaskStopped(const QString& source, const QString& text);
 
 public slots:
-    void OnTimeOut();
-    void OnConvertEnded();
     void OnLoadIndex(int index);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void SetRowItem(int row, const ITEM_INFO& item);
-    // Column 3 names `path`'s file, or the folder for a path without one; its tool tip gives the
-    // whole path and the parts the row kept from runs cut short.
-    void SetOutputText(int row, const QString& path);
-    void AddKeptPart(int row, const QString& part);
-    // Stops the conversion; what it wrote is kept as a part. The part's path, empty when nothing
-    // was written.
-    QString StopAndKeepPart();
-    bool PickNextWaitingRow(int* row);
-    int StartNextTask();
-    void PollCurrentTask();
-    // `failure`: the conversion layer's code of why the task failed, read before its stop;
-    // `reached`: the fraction of the source it had converted.
-    void FinishCurrentTask(int32_t state, uint32_t failure, float reached = 0.0f);
-    QString FailureText(uint32_t failure, bool endedEarly, bool kept, float reached) const;
-    void ShowStoppedTask(const QString& part);
+    int RowCount() const override { return rowCount(); }
+    void SetRowItem(int row, const ITEM_INFO& item) override;
+    void SetRowProgress(int row, int32_t percent) override;
+    void SetRowReason(int row, const QString& text) override;
+    void SetRowSourceSize(int row, qint64 bytes) override;
+    // Its tool tip gives the whole path and the parts the row kept from runs cut short.
+    void SetOutputText(int row, const QString& path) override;
+    void AddKeptPart(int row, const QString& part) override;
+    void ShowRow(int row) override;
     void StartNextBatch();
     void MoveRow(int from, int to);
     bool RemoveFinishedItems();
     bool CleanAllItems();
     bool DeleteCurrentItem();
-    bool IsConverting(int row) const;
 
-    int32_t m_nRunFlag = 0;
-    std::unique_ptr<FileConvertProcess> m_pConvertProcess;
-    int32_t m_nProgress = 1;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
-    QString m_claimedPath;  // the running task's output, claimed empty until written
-    qint64 m_nSourceSizeAtStart = 0;
-    int32_t m_nCurTaskRow = 0;
-    ITEM_INFO m_curTaskItem{};
-    bool m_bNeedNextTask = true;
-    QTimer* m_pTimer = nullptr;  // a child, "FileQueueTick"
-    bool m_bPaused = false;
+    // A child, so its tick is found among the table's; deleted before the rows it runs.
+    std::unique_ptr<FileTaskQueue> m_pQueue;
     std::unique_ptr<BatchAddThread> m_pBatchAddThread;
     std::vector<ITEM_INFO> m_vecLoadItems;
     // Batches given while one loads, in the order given.

@@ -28,6 +28,7 @@
 #include "FileConvertProcess.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
+#include "FileTaskQueue.h"
 #include "FileTaskKit.h"
 #include "LanguageTables.h"
 #include "TestSkinFolder.h"
@@ -176,8 +177,8 @@ private slots:
         QVERIFY(table != nullptr);
         QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        table->StartAllTasks();
-        QVERIFY(table->IsRunning());
+        table->Queue()->StartAll();
+        QVERIFY(table->Queue()->IsRunning());
         std::vector<int> order;
         bool paused = false;
         QTRY_VERIFY_WITH_TIMEOUT(AllFinalWithoutPause(*table, order, paused), kConvertTimeoutMs);
@@ -186,7 +187,7 @@ private slots:
 
         QCOMPARE(order, (std::vector<int>{0, 1, 2}));
         QVERIFY2(!paused, "a row ended and the next waited for the queue's next tick");
-        QVERIFY(!table->IsRunning());
+        QVERIFY(!table->Queue()->IsRunning());
         const int32_t expected[] = {FILE_TASK_FINISHED, FILE_TASK_CONVERT_ERROR,
                                     FILE_TASK_FINISHED};
         const char* const names[] = {"clip_h264_alaw", "clip_headonly", "clip_h264_aac"};
@@ -245,13 +246,13 @@ private slots:
         QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), base + folder + source));
         FileCvtTableWidget table;
         QVERIFY(table.Init());
-        table.SetClock([] { return QDateTime(QDate(2018, 1, 2), QTime(3, 4, 5)); });
+        table.Queue()->SetClock([] { return QDateTime(QDate(2018, 1, 2), QTime(3, 4, 5)); });
         ITEM_INFO item = MakeItem(base + folder + source, base + folder);
         item.stDstPara.nFormat = format;
         table.AddItem(item);
         QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), base + folder);
         QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
-        table.StartAllTasks();
+        table.Queue()->StartAll();
         QCOMPARE(table.item(0, FileCvtTableWidget::COL_OUTPUT)->text(), GetFileName(name));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
         QCOMPARE(QString::fromUtf8(table.GetRowItem(0).szDstPath), base + name);
@@ -268,7 +269,7 @@ private slots:
         table.AddItem(item);
         const QByteArray kept = QByteArray(item.szDstPath);
         QCOMPARE(kept, (folder + "clip.ts").toUtf8());
-        table.StartAllTasks();
+        table.Queue()->StartAll();
         const ITEM_INFO failed = table.GetRowItem(0);
         QCOMPARE(failed.nState, int32_t(FILE_TASK_CONVERT_ERROR));
         QCOMPARE(QByteArray(failed.szDstPath), kept);
@@ -284,9 +285,9 @@ private slots:
         table.AddItem(item);
         QCOMPARE(table.GetStateWidget(0)->GetState(), int32_t(FILE_TASK_ENCRYPTED));
         QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
-        table.StartAllTasks();
+        table.Queue()->StartAll();
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!table.IsRunning());
+        QVERIFY(!table.Queue()->IsRunning());
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_WAITING));
         QCOMPARE(table.GetStateWidget(0)->GetState(), int32_t(FILE_TASK_WAITING));
     }
@@ -300,12 +301,12 @@ private slots:
         table.AddItem(encrypted);
         table.AddItem(clear);
         QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
-        table.StartAllTasks();
+        table.Queue()->StartAll();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
         // The row below ran; the encrypted one above was passed over and still waits.
         QCOMPARE(table.GetRowItem(1).nState, int32_t(FILE_TASK_FINISHED));
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_WAITING));
-        table.StopAllTasks();
+        table.Queue()->StopAll();
         QCOMPARE(table.GetRowItem(0).nState, int32_t(FILE_TASK_NOT_STARTED));
         QCOMPARE(table.GetStateWidget(0)->GetStateText(), GetLanguageText("FMT_FileEncrypt"));
 
@@ -319,7 +320,7 @@ private slots:
         QCOMPARE(table.GetRowItem(1).nEncryptFlag, int32_t(0));
         QCOMPARE(table.GetRowItem(1).nState, int32_t(FILE_TASK_FINISHED));
 
-        table.StartAllTasks();
+        table.Queue()->StartAll();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kConvertTimeoutMs);
         const ITEM_INFO done = table.GetRowItem(0);
         QCOMPARE(done.nState, int32_t(FILE_TASK_FINISHED));
@@ -335,7 +336,7 @@ private slots:
         table.AddItem(encrypted);
         table.AddItem(longer);
         QSignalSpy finished(&table, &FileCvtTableWidget::SigFileCvtFinished);
-        table.StartAllTasks();
+        table.Queue()->StartAll();
         QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(table, 1), kConvertTimeoutMs);
         table.selectRow(0);
         table.SetSelectedItemsSecretKey(filetaskkit::FixtureKey().constData());
@@ -393,7 +394,7 @@ private slots:
             {Fixture("converter/clip_h264_alaw.mkv"), Fixture("converter/clip_h264_aac.mp4")});
         QVERIFY(table != nullptr);
         QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
-        table->StartAllTasks();
+        table->Queue()->StartAll();
         auto* tick = table->findChild<QTimer*>(QStringLiteral("FileQueueTick"));
         QVERIFY(tick != nullptr && tick->isActive());
         tick->start(24 * 3600 * 1000);
@@ -408,22 +409,22 @@ private slots:
     {
         auto table = NewTable({kSlow});
         QVERIFY(table != nullptr);
-        table->StartAllTasks();
+        table->Queue()->StartAll();
         QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
-        table->TogglePause();
-        QVERIFY(table->IsPaused());
-        table->TogglePause();
-        QVERIFY(!table->IsPaused());
-        table->TogglePause();
-        table->StopAllTasks();
-        QVERIFY(!table->IsRunning());
+        table->Queue()->TogglePause();
+        QVERIFY(table->Queue()->IsPaused());
+        table->Queue()->TogglePause();
+        QVERIFY(!table->Queue()->IsPaused());
+        table->Queue()->TogglePause();
+        table->Queue()->StopAll();
+        QVERIFY(!table->Queue()->IsRunning());
         // The row starts anew next time; until then it shows that it was stopped.
         QCOMPARE(table->GetRowItem(0).nState, int32_t(FILE_TASK_NOT_STARTED));
         QCOMPARE(table->GetStateWidget(0)->GetState(), int32_t(FILE_TASK_MANUALLY_STOPPED));
         // Starting again clears the pause and converts the row to the end.
         QSignalSpy finished(table.get(), &FileCvtTableWidget::SigFileCvtFinished);
-        table->StartAllTasks();
-        QVERIFY(!table->IsPaused());
+        table->Queue()->StartAll();
+        QVERIFY(!table->Queue()->IsPaused());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kConvertTimeoutMs);
         QCOMPARE(table->GetRowItem(0).nState, int32_t(FILE_TASK_FINISHED));
         QCOMPARE(table->GetStateWidget(0)->GetStateText(), GetLanguageText("FMT_Finished"));
@@ -437,7 +438,7 @@ private slots:
         table->setCurrentCell(0, 0);
         table->MoveItemUp();  // the top row cannot go higher
         QCOMPARE(SourceName(*table, 0), QString("clip_long.mkv"));
-        table->StartAllTasks();
+        table->Queue()->StartAll();
         QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
         table->setCurrentCell(0, 0);
         table->MoveItemDown();
@@ -488,16 +489,16 @@ private slots:
     {
         auto table = NewTable({kSlow, "/nowhere/b.mp4"});
         QVERIFY(table != nullptr);
-        table->StartAllTasks();
-        QVERIFY(table->IsRunning());
+        table->Queue()->StartAll();
+        QVERIFY(table->Queue()->IsRunning());
         AnswerNextBox(false);
         QVERIFY(!table->CleanItems(FileCvtTableWidget::CLEAN_ALL));
         QCOMPARE(table->rowCount(), 2);
-        QVERIFY(table->IsRunning());
+        QVERIFY(table->Queue()->IsRunning());
         AnswerNextBox(true);
         QVERIFY(table->CleanItems(FileCvtTableWidget::CLEAN_ALL));
         QCOMPARE(table->rowCount(), 0);
-        QVERIFY(!table->IsRunning());
+        QVERIFY(!table->Queue()->IsRunning());
         QVERIFY(table->CleanItems(7));
     }
 
@@ -506,7 +507,7 @@ private slots:
         auto table = NewTable({kSlow, Fixture("converter/clip_h264_alaw.mkv")});
         QVERIFY(table != nullptr);
         QSignalSpy deleted(table.get(), &FileCvtTableWidget::SigDeleteConvertingFile);
-        table->StartAllTasks();
+        table->Queue()->StartAll();
         QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
         table->setCurrentCell(0, 0);
         AnswerNextBox(false);

@@ -34,6 +34,7 @@
 #include "FileCvtStateWidget.h"
 #include "FfmpegClip.h"
 #include "FileCvtTableWidget.h"
+#include "FileTaskQueue.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
 #include "ModalAnswer.h"
@@ -347,7 +348,7 @@ private slots:
         m_dlg->FileTable()->AddItem(slow);
         m_dlg->FileTable()->setCurrentCell(0, 0);
         m_dlg->StartButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->FileTable()->IsRunning(), kBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg->FileTable()->Queue()->IsRunning(), kBoundMs);
         ModalDriver wizardWatch([](QWidget* modal) { return qobject_cast<AddTaskDlg*>(modal); });
         MessageBoxCatcher catcher;
         Click("BtnModifyItem");

@@ -24,6 +24,7 @@
 #include "ElidedLabel.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
+#include "FileTaskQueue.h"
 #include "FileTaskKit.h"
 #include "LanguageTables.h"
 #include "MainWindowKit.h"
@@ -223,7 +224,7 @@ private slots:
         Click("BtnStop");
         QCOMPARE(m_dlg->FileQueueState(), int(QuintarDlg::QUEUE_IDLE));
         QCOMPARE(m_dlg->StartButton()->text(), start);
-        QVERIFY(!m_dlg->FileTable()->IsRunning());
+        QVERIFY(!m_dlg->FileTable()->Queue()->IsRunning());
     }
 
     void queueEndingOnTheStreamTabResetsTheStartButton()
@@ -373,7 +374,7 @@ private slots:
         m_dlg->FileTable()->AddItem(slow);
         m_dlg->show();
         m_dlg->StartButton()->click();
-        QVERIFY(m_dlg->FileTable()->IsRunning());
+        QVERIFY(m_dlg->FileTable()->Queue()->IsRunning());
         QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path()) > 64 * 1024, kImportTimeoutMs);
         {
             devicetest::MessageBoxCatcher refuse(false);
@@ -384,7 +385,7 @@ private slots:
         devicetest::MessageBoxCatcher confirm(true);
         m_dlg->close();
         QVERIFY(!m_dlg->isVisible());
-        QVERIFY(!m_dlg->FileTable()->IsRunning());
+        QVERIFY(!m_dlg->FileTable()->Queue()->IsRunning());
         QDir out(m_dir->path());
         const QStringList written = out.entryList({"*.mp4"}, QDir::Files);
         QCOMPARE(written.size(), 1);
@@ -423,7 +424,7 @@ private slots:
         QFile user(taken);
         QVERIFY(user.open(QIODevice::WriteOnly) && user.write("mine") == 4);
         user.close();
-        m_dlg->FileTable()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->FileTable()->Queue()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
         for (int i = 0; i < sources.size(); ++i) {
             const QString source = OutFolder() + sources[i];
             QDir().mkpath(GetFileDir(source));
@@ -455,7 +456,7 @@ private slots:
             QVERIFY(QDir().mkpath(GetFileDir(source)));
             QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
         }
-        m_dlg->FileTable()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->FileTable()->Queue()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
         m_dlg->AddFiles(sources);
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kImportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
@@ -499,7 +500,7 @@ private slots:
     {
         // Each start a second after the one before.
         int starts = 0;
-        m_dlg->FileTable()->SetClock(
+        m_dlg->FileTable()->Queue()->SetClock(
             [&starts] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)).addSecs(starts++); });
         ITEM_INFO slow = MakeSlowItem(OutFolder());
         m_dlg->FileTable()->AddItem(slow);
@@ -554,11 +555,11 @@ private slots:
                                          "tasks from the list? The files on disk are kept.")});
         }
         QCOMPARE(m_dlg->FileTable()->rowCount(), 1);
-        QVERIFY(m_dlg->FileTable()->IsRunning());
+        QVERIFY(m_dlg->FileTable()->Queue()->IsRunning());
         devicetest::MessageBoxCatcher confirm(true);
         clear->trigger();
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
-        QVERIFY(!m_dlg->FileTable()->IsRunning());
+        QVERIFY(!m_dlg->FileTable()->Queue()->IsRunning());
         const QFileInfoList kept =
             QDir(m_dir->path()).entryInfoList({QStringLiteral("*.ts")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
@@ -582,7 +583,7 @@ private slots:
                                          "list? The part converted so far is kept on disk.")});
         }
         QCOMPARE(m_dlg->FileTable()->rowCount(), 1);
-        QVERIFY(m_dlg->FileTable()->IsRunning());
+        QVERIFY(m_dlg->FileTable()->Queue()->IsRunning());
         devicetest::MessageBoxCatcher confirm(true);
         Click("BtnDeleteItem");
         QCOMPARE(m_dlg->FileTable()->rowCount(), 0);
@@ -645,7 +646,7 @@ private slots:
     // and where its part is kept.
     void aSourceCutShortKeepsItsPartAndSaysWhereItEnds()
     {
-        m_dlg->FileTable()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->FileTable()->Queue()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
         m_dlg->AddFiles({Fixture("converter/clip_truncated.mp4")});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);

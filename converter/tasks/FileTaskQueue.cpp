@@ -1,9 +1,7 @@
-// The file task queue of FileCvtTableWidget: one conversion at a time, rows in table order. A
-// one-second tick shows the running row's progress; the runner's end signal starts the next
-// waiting row at once, so a short file costs little more than its conversion.
+#include "FileTaskQueue.h"
+
 #include <cstring>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -11,9 +9,8 @@
 #include "ConvertFailure.h"
 #include "ConvertUtils.h"
 #include "FileConvertProcess.h"
-#include "FileCvtStateWidget.h"
-#include "FileCvtTableWidget.h"
 #include "FileTaskLook.h"
+#include "FileTaskRows.h"
 #include "LanguageTables.h"
 #include "OutputPathClaim.h"
 #include "Trevox.h"
@@ -24,16 +21,38 @@ constexpr int kTickMs = 1000;
 
 }  // namespace
 
-void FileCvtTableWidget::StartAllTasks()
+FileTaskQueue::FileTaskQueue(FileTaskRows& rows)
+    : m_rows(rows),
+      m_pConvertProcess(std::make_unique<FileConvertProcess>()),
+      m_pTimer(new QTimer(this))
+{
+    connect(m_pConvertProcess.get(), &FileConvertProcess::SigConvertEnded, this,
+            &FileTaskQueue::OnConvertEnded);
+    m_pTimer->setObjectName(QStringLiteral("FileQueueTick"));
+    connect(m_pTimer, &QTimer::timeout, this, &FileTaskQueue::OnTimeOut);
+}
+
+FileTaskQueue::~FileTaskQueue()
+{
+    m_pTimer->stop();
+    StopAndKeepPart();
+}
+
+QString FileTaskQueue::TargetExtension(int32_t format) const
+{
+    return m_pConvertProcess->GetTargetExtension(format);
+}
+
+void FileTaskQueue::StartAll()
 {
     m_bPaused = false;
     m_nRunFlag = 1;
-    for (int row = 0; row < rowCount(); ++row) {
-        ITEM_INFO record = GetRowItem(row);
+    for (int row = 0; row < m_rows.RowCount(); ++row) {
+        ITEM_INFO record = m_rows.GetRowItem(row);
         if (record.nState == FILE_TASK_NOT_STARTED) {
-            SetRowState(row, FILE_TASK_WAITING);
+            m_rows.SetRowState(row, FILE_TASK_WAITING);
             record.nState = FILE_TASK_WAITING;
-            SetRowItem(row, record);
+            m_rows.SetRowItem(row, record);
         }
     }
     m_bNeedNextTask = true;
@@ -42,43 +61,37 @@ void FileCvtTableWidget::StartAllTasks()
         return;
     }
     m_nRunFlag = 0;
-    emit SigFileCvtFinished();
+    emit SigFinished();
 }
 
-void FileCvtTableWidget::TogglePause()
+void FileTaskQueue::TogglePause()
 {
-    if (m_pConvertProcess == nullptr) {
-        return;
-    }
     m_bPaused = !m_bPaused;
     m_pConvertProcess->PauseConvert(m_bPaused);
 }
 
-void FileCvtTableWidget::StopAllTasks()
+void FileTaskQueue::StopAll()
 {
-    if (m_pConvertProcess == nullptr || m_pTimer == nullptr) {
-        return;
-    }
     m_pTimer->stop();
     const bool converting = m_nRunFlag != 0 && !m_bNeedNextTask;
     const QString part = StopAndKeepPart();
     m_nRunFlag = 0;
     m_bNeedNextTask = true;
-    for (int row = 0; row < rowCount(); ++row) {
-        ITEM_INFO record = GetRowItem(row);
+    for (int row = 0; row < m_rows.RowCount(); ++row) {
+        ITEM_INFO record = m_rows.GetRowItem(row);
         if (record.nState != FILE_TASK_WAITING) {
             continue;
         }
         record.nState = FILE_TASK_NOT_STARTED;
-        SetRowItem(row, record);
-        SetRowState(row, ShownStateOf(record));
+        m_rows.SetRowItem(row, record);
+        m_rows.SetRowState(row, ShownStateOf(record));
     }
     if (converting) {
         ShowStoppedTask(part);
     }
 }
 
-QString FileCvtTableWidget::StopAndKeepPart()
+QString FileTaskQueue::StopAndKeepPart()
 {
     m_pConvertProcess->StopConvert();
     const QString output = m_claimedPath;
@@ -92,27 +105,25 @@ QString FileCvtTableWidget::StopAndKeepPart()
     return QString();
 }
 
-void FileCvtTableWidget::ShowStoppedTask(const QString& part)
+void FileTaskQueue::ShowStoppedTask(const QString& part)
 {
     // The row starts anew, under a new name, on the next start; it keeps naming this stop's part.
     const int row = m_nCurTaskRow;
-    SetRowState(row, FILE_TASK_MANUALLY_STOPPED);
+    m_rows.SetRowState(row, FILE_TASK_MANUALLY_STOPPED);
     QString text;
     if (!part.isEmpty()) {
         text = GetLanguageText(QStringLiteral("FMT_StoppedPartKept")).arg(m_nProgress).arg(part);
-        AddKeptPart(row, part);
-        SetOutputText(row, part);
+        m_rows.AddKeptPart(row, part);
+        m_rows.SetOutputText(row, part);
     } else {
         text = GetLanguageText(QStringLiteral("FMT_StoppedNothingKept"));
-        SetOutputText(row, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
+        m_rows.SetOutputText(row, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
     }
-    if (FileCvtStateWidget* cell = GetStateWidget(row)) {
-        cell->setToolTip(text);
-    }
+    m_rows.SetRowReason(row, text);
     emit SigTaskStopped(QString::fromUtf8(m_curTaskItem.szSrcName), text);
 }
 
-void FileCvtTableWidget::OnTimeOut()
+void FileTaskQueue::OnTimeOut()
 {
     if (m_bPaused) {
         return;
@@ -123,11 +134,11 @@ void FileCvtTableWidget::OnTimeOut()
     if (m_bNeedNextTask && StartNextTask() == NEXT_NONE) {
         m_pTimer->stop();
         m_nRunFlag = 0;
-        emit SigFileCvtFinished();
+        emit SigFinished();
     }
 }
 
-void FileCvtTableWidget::OnConvertEnded()
+void FileTaskQueue::OnConvertEnded()
 {
     // A late report of a task that was stopped or deleted meanwhile finds the queue elsewhere.
     if (m_nRunFlag != 0 && !m_bNeedNextTask) {
@@ -135,10 +146,10 @@ void FileCvtTableWidget::OnConvertEnded()
     }
 }
 
-bool FileCvtTableWidget::PickNextWaitingRow(int* row)
+bool FileTaskQueue::PickNextWaitingRow(int* row)
 {
-    for (int r = 0; r < rowCount(); ++r) {
-        const ITEM_INFO record = GetRowItem(r);
+    for (int r = 0; r < m_rows.RowCount(); ++r) {
+        const ITEM_INFO record = m_rows.GetRowItem(r);
         // An encrypted source without its key waits until the key is given.
         if (record.nState == FILE_TASK_WAITING && record.nEncryptFlag != 1) {
             m_curTaskItem = record;
@@ -149,16 +160,45 @@ bool FileCvtTableWidget::PickNextWaitingRow(int* row)
     return false;
 }
 
-bool FileCvtTableWidget::IsConverting(int row) const
+bool FileTaskQueue::IsConverting(int row) const
 {
     return m_nRunFlag != 0 && !m_bNeedNextTask && row == m_nCurTaskRow;
 }
 
-int FileCvtTableWidget::StartNextTask()
+void FileTaskQueue::StopForRemoval()
+{
+    if (IsRunning() && !m_bNeedNextTask) {
+        StopAndKeepPart();
+        m_bNeedNextTask = true;
+    }
+}
+
+void FileTaskQueue::RowsSwapped(int from, int to)
+{
+    if (m_nCurTaskRow == from) {
+        m_nCurTaskRow = to;
+    } else if (m_nCurTaskRow == to) {
+        m_nCurTaskRow = from;
+    }
+}
+
+void FileTaskQueue::RowRemoved(int row)
+{
+    if (m_nCurTaskRow > row) {
+        --m_nCurTaskRow;
+    }
+}
+
+void FileTaskQueue::RowsCleared()
+{
+    m_nCurTaskRow = 0;
+}
+
+FileTaskQueue::NextTask FileTaskQueue::StartNextTask()
 {
     m_bNeedNextTask = true;
     int row = 0;
-    if (m_pConvertProcess == nullptr || !PickNextWaitingRow(&row)) {
+    if (!PickNextWaitingRow(&row)) {
         return NEXT_NONE;
     }
     m_nCurTaskRow = row;
@@ -183,9 +223,9 @@ int FileCvtTableWidget::StartNextTask()
     }
     m_nSourceSizeAtStart = QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size();
     // The table follows the queue, so the running row is on show.
-    scrollToItem(item(row, COL_SOURCE));
+    m_rows.ShowRow(row);
     if (claimed && m_pConvertProcess->StartConvert(m_curTaskItem)) {
-        SetOutputText(row, m_claimedPath);
+        m_rows.SetOutputText(row, m_claimedPath);
         m_nProgress = 0;
         m_bNeedNextTask = false;
         return NEXT_STARTED;
@@ -195,11 +235,8 @@ int FileCvtTableWidget::StartNextTask()
     return NEXT_FAILED;
 }
 
-void FileCvtTableWidget::PollCurrentTask()
+void FileTaskQueue::PollCurrentTask()
 {
-    if (m_pConvertProcess == nullptr) {
-        return;
-    }
     float progress = 0.0f;
     // A failed conversion still tells how far it got.
     if (!m_pConvertProcess->GetConvertProgress(&progress)) {
@@ -207,15 +244,13 @@ void FileCvtTableWidget::PollCurrentTask()
         return;
     }
     m_nProgress = static_cast<int32_t>(progress * 100);
-    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow)) {
-        cell->SetProgress(m_nProgress);
-    }
+    m_rows.SetRowProgress(m_nCurTaskRow, m_nProgress);
     if (m_nProgress == 100) {
         FinishCurrentTask(FILE_TASK_FINISHED, 0);
     }
 }
 
-void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure, float reached)
+void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float reached)
 {
     m_pConvertProcess->StopConvert();
     QString output = m_claimedPath;
@@ -231,9 +266,7 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure, floa
     if (state == FILE_TASK_CONVERT_ERROR) {
         // The row tells the source as it was when it failed.
         m_curTaskItem.llFileSize = sourceSize;
-        if (QTableWidgetItem* size = item(m_nCurTaskRow, COL_SIZE)) {
-            size->setText(FormatFileSize(sourceSize));
-        }
+        m_rows.SetRowSourceSize(m_nCurTaskRow, sourceSize);
         if (kept) {
             // What a failed conversion kept is a part of its source, and its name says so.
             output = KeepAsPart(output, sizeof(m_curTaskItem.szDstPath));
@@ -243,12 +276,12 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure, floa
     }
     if (!kept) {
         // A row names no output that does not exist: it keeps the name it had before the start.
-        const ITEM_INFO stored = GetRowItem(m_nCurTaskRow);
+        const ITEM_INFO stored = m_rows.GetRowItem(m_nCurTaskRow);
         std::memcpy(m_curTaskItem.szDstPath, stored.szDstPath, sizeof(stored.szDstPath));
     }
     m_curTaskItem.nState = state;
-    SetRowItem(m_nCurTaskRow, m_curTaskItem);
-    SetRowState(m_nCurTaskRow, state);
+    m_rows.SetRowItem(m_nCurTaskRow, m_curTaskItem);
+    m_rows.SetRowState(m_nCurTaskRow, state);
     m_bNeedNextTask = true;
     if (state != FILE_TASK_CONVERT_ERROR) {
         return;
@@ -256,21 +289,19 @@ void FileCvtTableWidget::FinishCurrentTask(int32_t state, uint32_t failure, floa
     QString text = FailureText(failure, endedEarly, kept, reached);
     if (kept) {
         text += QLatin1Char(' ') + GetLanguageText(QStringLiteral("FMT_PartKept")).arg(output);
-        AddKeptPart(m_nCurTaskRow, output);
-        SetOutputText(m_nCurTaskRow, output);
+        m_rows.AddKeptPart(m_nCurTaskRow, output);
+        m_rows.SetOutputText(m_nCurTaskRow, output);
     } else {
         // A failed row names no file: nothing was kept.
         ReleaseEmptyClaim(output);
-        SetOutputText(m_nCurTaskRow, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
+        m_rows.SetOutputText(m_nCurTaskRow, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
     }
-    if (FileCvtStateWidget* cell = GetStateWidget(m_nCurTaskRow)) {
-        cell->setToolTip(text);
-    }
+    m_rows.SetRowReason(m_nCurTaskRow, text);
     emit SigTaskFailed(QString::fromUtf8(m_curTaskItem.szSrcName), text);
 }
 
-QString FileCvtTableWidget::FailureText(uint32_t failure, bool endedEarly, bool kept,
-                                        float reached) const
+QString FileTaskQueue::FailureText(uint32_t failure, bool endedEarly, bool kept,
+                                   float reached) const
 {
     const QString error = GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ');
     if (endedEarly) {
