@@ -57,9 +57,11 @@ constexpr double kCameraInStep = 0.02;
 // its first complete segment.
 constexpr double kSettling = 1.5;
 // A pulled camera's tracks are lined up by when their packets came until its first sender reports,
-// which a camera sends in its first seconds (the peer some 2.5 s in); a player that reads the
-// stream from its start (HLS) sees that time too.
-constexpr double kCameraSettling = 3.0;
+// and then the track ahead moves later by 4 ms a frame; a player that reads the stream from its
+// start (HLS) sees that time too. A camera sends its first report at a random instant, up to 3.1 s
+// into its session (RFC 3550 6.3.5: half the 5 s least interval, times 0.5 to 1.5, over e - 3/2),
+// which a loaded machine delays further; the tracks may be some 30 ms apart until then.
+constexpr double kCameraSettling = 4.0;
 // The publisher cuts two-second segments at key pictures; a segment or a target duration longer
 // than a few of them holds a player that long.
 constexpr double kLongestSegment = 6;
