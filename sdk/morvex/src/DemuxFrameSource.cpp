@@ -12,6 +12,7 @@ extern "C" {
 
 #include "KeyFrame.h"
 #include "Morvex.h"
+#include "media/StreamDiscard.h"
 #include "media/aac/AacConfig.h"
 #include "media/ps/StreamTypes.h"
 
@@ -243,15 +244,9 @@ bool DemuxFrameSource::Carries(const AVCodecParameters& stream) const
 
 void DemuxFrameSource::DiscardUncarried(AVFormatContext* context)
 {
-    // The demuxer reads no packet of a discarded stream. One that it probes (private data, a
-    // camera's metadata once a second) would hold every other stream's packets until it has seen
-    // enough of its own, which a sparse stream takes many seconds to send. A stream still unnamed
-    // (program stream video, which the probe names) may yet turn out carried, and is kept.
-    for (; m_streamsSeen < context->nb_streams; ++m_streamsSeen) {
-        AVStream* stream = context->streams[m_streamsSeen];
-        if (stream->codecpar->codec_id != AV_CODEC_ID_NONE && !Carries(*stream->codecpar))
-            stream->discard = AVDISCARD_ALL;
-    }
+    m_streamsSeen = media::DiscardUnpassedStreams(
+        *context, m_streamsSeen,
+        [this](const AVCodecParameters& stream) { return Carries(stream); });
 }
 
 void DemuxFrameSource::ForwardTappedBefore(int64_t position)

@@ -1,8 +1,10 @@
-// Recordings with AAC, with G.711 and without sound, and a camera with AAC pulled over RTSP,
-// published over each protocol and played by ffmpeg and GStreamer across two passes of the file:
-// both kinds keep growing times with no jump at the loop, the sound runs at the pictures' pace, the
-// markers that the sources carry in both kinds at the same instants come out together, and no
-// decoder complains.
+// Recordings with AAC, with G.711 and without sound, one with AAC whose second part is stamped an
+// hour after its first (a recorder that stopped for an hour), and a camera with AAC pulled over
+// RTSP, published over each protocol and played by ffmpeg and GStreamer across two passes of the
+// file: both kinds keep growing times with no jump at the loop or the gap, the sound runs at the
+// pictures' pace, the markers that the sources carry in both kinds at the same instants come out
+// together, no decoder complains, and the HLS playlists list short segments whose pictures go on
+// from one to the next.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -55,9 +57,14 @@ constexpr double kCameraInStep = 0.02;
 // its first complete segment.
 constexpr double kSettling = 1.5;
 // A pulled camera's tracks are lined up by when their packets came until its first sender reports,
-// which a camera sends in its first seconds (the peer some 2.5 s in); a player that reads the
-// stream from its start (HLS) sees that time too.
-constexpr double kCameraSettling = 3.0;
+// and then the track ahead moves later by 4 ms a frame; a player that reads the stream from its
+// start (HLS) sees that time too. A camera sends its first report at a random instant, up to 3.1 s
+// into its session (RFC 3550 6.3.5: half the 5 s least interval, times 0.5 to 1.5, over e - 3/2),
+// which a loaded machine delays further; the tracks may be some 30 ms apart until then.
+constexpr double kCameraSettling = 4.0;
+// The publisher cuts two-second segments at key pictures; a segment or a target duration longer
+// than a few of them holds a player that long.
+constexpr double kLongestSegment = 6;
 // The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
 // or description) alone takes seconds on a loaded machine.
 constexpr int kGstreamerBound = 120;
@@ -72,13 +79,107 @@ struct Played {
     std::string errors;
 };
 
+template <typename T>
+bool Ready(const std::future<T>& result)
+{
+    return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 // Waits for a player while the task's queued reports are processed.
 template <typename T>
 T Await(std::future<T>& result)
 {
-    WaitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-              std::chrono::seconds(120));
+    WaitUntil([&] { return Ready(result); }, std::chrono::seconds(120));
     return result.get();
+}
+
+// One segment a playlist listed: its number, whether a discontinuity came before it, and the
+// first and last presentation times of its pictures (s).
+struct ServedSegment {
+    int number = 0;
+    bool afterDiscontinuity = false;
+    double first = 0;
+    double last = 0;
+};
+
+// What the playlists said as a player reloads them: the longest segment (s), the largest target
+// duration, and each segment listed, in order.
+struct PlaylistsServed {
+    int reloads = 0;
+    double longestSegment = 0;
+    int largestTarget = 0;
+    std::vector<ServedSegment> segments;
+};
+
+// The presentation times of a segment's pictures, as ffprobe reads them from the server.
+ServedSegment ProbeSegment(const std::string& url)
+{
+    ServedSegment segment;
+    std::istringstream lines(
+        testnet::RunCommand("timeout 30 ffprobe -v error -select_streams v -show_entries "
+                            "packet=pts_time -of csv=p=0 '" +
+                            url + "'"));
+    bool any = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty())
+            continue;
+        const double time = std::stod(line);
+        segment.first = any ? std::min(segment.first, time) : time;
+        segment.last = any ? std::max(segment.last, time) : time;
+        any = true;
+    }
+    return segment;
+}
+
+// Reloads the playlist at `url` and reads each segment it newly lists.
+void ReloadPlaylist(const std::string& url, PlaylistsServed& served)
+{
+    ++served.reloads;
+    std::istringstream lines(HttpBody(url));
+    int number = -1;
+    bool discontinuity = false;
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find_last_not_of("\r") + 1);
+        if (line.rfind("#EXT-X-MEDIA-SEQUENCE:", 0) == 0) {
+            number = std::stoi(line.substr(22));
+        } else if (line.rfind("#EXTINF:", 0) == 0) {
+            served.longestSegment = std::max(served.longestSegment, std::stod(line.substr(8)));
+        } else if (line.rfind("#EXT-X-TARGETDURATION:", 0) == 0) {
+            served.largestTarget = std::max(served.largestTarget, std::stoi(line.substr(22)));
+        } else if (line == "#EXT-X-DISCONTINUITY") {
+            discontinuity = true;
+        } else if (!line.empty() && line[0] != '#' && number >= 0) {
+            if (served.segments.empty() || served.segments.back().number < number) {
+                ServedSegment segment = ProbeSegment(url.substr(0, url.rfind('/') + 1) + line);
+                segment.number = number;
+                segment.afterDiscontinuity = discontinuity;
+                served.segments.push_back(segment);
+            }
+            ++number;
+            discontinuity = false;
+        }
+    }
+}
+
+// A segment that follows the one before it without a discontinuity goes on from the picture after
+// that one's last: a player reads its times as they come (a leap holds it, and it holds later
+// segments as long).
+void ExpectSegmentsRunOn(const PlaylistsServed& served, const std::string& what)
+{
+    constexpr double kPictureStep = 0.04;
+    int checked = 0;
+    for (std::size_t i = 1; i < served.segments.size(); ++i) {
+        const ServedSegment& before = served.segments[i - 1];
+        const ServedSegment& segment = served.segments[i];
+        if (segment.number != before.number + 1 || segment.afterDiscontinuity)
+            continue;
+        ++checked;
+        EXPECT_NEAR(segment.first - before.last, kPictureStep, 2 * kPictureStep)
+            << what << ": segment " << segment.number << " from " << segment.first
+            << " s after one ending at " << before.last << " s";
+    }
+    // Nine seconds of play span four segments or more.
+    EXPECT_GE(checked, 3) << what << ": " << served.reloads << " reloads";
 }
 
 // Reads what the metadata filter printed of each frame ("frame:N pts:P pts_time:T", then
@@ -449,6 +550,23 @@ void PlayPublished(const Recording& recording, const std::string& source, const 
         std::async(std::launch::async, [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
     auto byGstreamer =
         std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
+    if (protocol.type == RVH_PUBLISH_HLS) {
+        // The playlist as the players reload it, until both are done.
+        PlaylistsServed served;
+        auto reload = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() >= reload) {
+                    ReloadPlaylist(url, served);
+                    reload = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                }
+                return Ready(byFfmpeg) && Ready(byGstreamer);
+            },
+            std::chrono::seconds(2 * kGstreamerBound));
+        EXPECT_LE(served.longestSegment, kLongestSegment) << what;
+        EXPECT_LE(served.largestTarget, kLongestSegment) << what;
+        ExpectSegmentsRunOn(served, what);
+    }
     const Played byFfmpegPlayed = Await(byFfmpeg);
     ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
     if (sound)
@@ -588,6 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Recording{"publish_av_aac.rec", false, true, true, "1208", 129},
                       Recording{"publish_av_alaw.rec", false, true, false, "", 0},
                       Recording{"publish_av_none.rec", false, false, false, "", 0},
+                      Recording{"publish_av_aac_gap.rec", false, true, true, "1208", 129},
                       Recording{"publish/camera_av_aac.mkv", true, true, true, "1408", 46}),
     [](const ::testing::TestParamInfo<Recording>& info) {
         // "publish_av_aac.rec": "aac".

@@ -3,7 +3,9 @@
 // generated source, with no marking that would keep it from being published. Given an audio
 // source and its codec ("aac" or "alaw"), the recording carries that sound too, interleaved with
 // the pictures by time as a recorder writes it: AAC as ADTS frames, several to a PES packet that
-// is stamped with the time of its first.
+// is stamped with the time of its first. Given a gap too, the recording holds the source twice,
+// the second part's stamps that many seconds after the first's, as a recorder that stopped
+// recording for that long writes into one file.
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -69,8 +71,9 @@ int64_t DecodeTime(const pstest::Packet& packet)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 5) {
-        std::cerr << "usage: make_publish_recording SOURCE OUTPUT [AUDIO_SOURCE aac|alaw]\n";
+    if (argc != 3 && argc != 5 && argc != 6) {
+        std::cerr << "usage: make_publish_recording SOURCE OUTPUT [AUDIO_SOURCE aac|alaw "
+                     "[GAP_SECONDS]]\n";
         return 2;
     }
     const pstest::Demuxed source = pstest::DemuxFirst(argv[1], true);
@@ -80,7 +83,7 @@ int main(int argc, char** argv)
     }
     pstest::Demuxed sound;
     Sound format;
-    if (argc == 5) {
+    if (argc >= 5) {
         sound = pstest::DemuxFirst(argv[3], false);
         const std::string codec = argv[4];
         if (codec == "aac")
@@ -119,9 +122,11 @@ int main(int argc, char** argv)
         frame.pts += start;
         frame.dts = frame.dts >= 0 ? frame.dts + start : -1;
     }
+    const int64_t gap = argc == 6 ? std::stoll(argv[5]) * 90000 : 0;
     std::size_t nextSound = 0;
-    // The sound up to `until`, in PES packets (several AAC frames each) stamped with their first.
-    const auto writeSound = [&](int64_t until) {
+    // The sound up to `until`, in PES packets (several AAC frames each) stamped with their first,
+    // `shift` later.
+    const auto writeSound = [&](int64_t until, int64_t shift) {
         while (nextSound < sound.packets.size() && DecodeTime(sound.packets[nextSound]) <= until &&
                sound.packets[nextSound].pts < end) {
             const pstest::Packet& first = sound.packets[nextSound];
@@ -138,27 +143,30 @@ int main(int argc, char** argv)
             media::EncodedPacket encoded;
             encoded.data = bytes.data();
             encoded.size = bytes.size();
-            encoded.pts = first.pts;
+            encoded.pts = first.pts + shift;
             encoded.keyFrame = true;
             if (!writer.WritePacket(audio, encoded, out))
                 return false;
         }
         return true;
     };
-    for (const pstest::Packet& packet : source.packets) {
-        if (!writeSound(DecodeTime(packet)))
-            return 1;
-        media::EncodedPacket encoded;
-        encoded.data = packet.data.data();
-        encoded.size = packet.data.size();
-        encoded.pts = packet.pts;
-        encoded.dts = packet.dts;
-        encoded.keyFrame = packet.keyFrame;
-        if (!writer.WritePacket(video, encoded, out))
+    for (int64_t shift = 0; shift <= gap; shift += std::max<int64_t>(gap, 1)) {
+        nextSound = 0;
+        for (const pstest::Packet& packet : source.packets) {
+            if (!writeSound(DecodeTime(packet), shift))
+                return 1;
+            media::EncodedPacket encoded;
+            encoded.data = packet.data.data();
+            encoded.size = packet.data.size();
+            encoded.pts = packet.pts + shift;
+            encoded.dts = packet.dts >= 0 ? packet.dts + shift : packet.dts;
+            encoded.keyFrame = packet.keyFrame;
+            if (!writer.WritePacket(video, encoded, out))
+                return 1;
+        }
+        if (!writeSound(end, shift))
             return 1;
     }
-    if (!writeSound(end))
-        return 1;
     writer.WriteEnd(out);
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

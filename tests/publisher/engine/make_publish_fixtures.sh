@@ -3,7 +3,7 @@
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
 # seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
-# without sound, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, and what the converter writes for its PS, TS and TOV targets
+# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -54,6 +54,10 @@ ff -f lavfi -i "aevalsrc='$(tone 0)':s=8000:d=4,asetnsamples=n=320" -c:a pcm_ala
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_alaw.rec" \
    "$fixtures_out/av_sound_alaw.nut" alaw
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_none.rec"
+# The same four seconds with AAC twice in one recording, the second part's stamps an hour after the
+# first's: a recorder that stopped recording for an hour and went on in the same file.
+"$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_aac_gap.rec" \
+   "$fixtures_out/av_sound_aac.mkv" aac 3600
 # A camera's 40 seconds with the same markers, which the RTSP peer serves as its stream: pictures
 # without B pictures and AAC at 16 kHz mono. (Over RTP the priming is timed as the sound before
 # the first frame, so the tone is drawn at its own instant.)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "CallbackGate.h"
@@ -79,30 +80,56 @@ TEST(HttpStreamSource, StreamThatStopsGivingAnythingUsableGivesMessageTwo)
 
 // A camera's transport stream with metadata in a stream of private data (type 0x06) beside its
 // pictures, from the start, from 5 s in, or on many PIDs. The server sends the first seconds of it
-// and falls silent: the host has the pictures of those seconds, all but the last 200 ms.
+// and falls silent: the host has the pictures of those seconds, all but the last 200 ms. The same
+// for a camera's live playlist whose segments carry the metadata beside pictures and AAC, and that
+// stops growing after its first two segments.
 TEST(HttpStreamSource, PrivateDataStreamDelaysNoPicture)
 {
     constexpr int kMostHeldPictures = 5;  // 200 ms at 25 pictures a second
     const struct {
         const char* fixture;
         int sentSeconds;  // of the eight the stream lasts
-    } rows[] = {{"private_sparse.ts", 2}, {"private_late.ts", 7}, {"private_many.ts", 2}};
+    } rows[] = {{"private_sparse.ts", 2},
+                {"private_late.ts", 7},
+                {"private_many.ts", 2},
+                {"private_hls", 4}};
     const auto fixtures = testhttp::TestHttpServer::ReadFolder(testenv::Fixture("."));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fixture);
-        const std::string stream = fixtures.at(std::string("/") + row.fixture);
         testhttp::TestHttpServer::Options options;
-        options.files["/cam.ts"] = stream;
-        options.cutBodyAt =
-            stream.size() * static_cast<std::size_t>(row.sentSeconds) / 8 / 188 * 188;
-        options.holdAtCut = true;
+        std::string path = "/cam.ts";
+        int begun = 0;
+        if (fixtures.count(std::string("/") + row.fixture) != 0) {
+            const std::string stream = fixtures.at(std::string("/") + row.fixture);
+            options.files[path] = stream;
+            options.cutBodyAt =
+                stream.size() * static_cast<std::size_t>(row.sentSeconds) / 8 / 188 * 188;
+            options.holdAtCut = true;
+            begun =
+                TsPicturesBegun(reinterpret_cast<const uint8_t*>(stream.data()), options.cutBodyAt);
+        } else {
+            // The playlist lists the segments of the seconds sent, without an end mark.
+            options.files = testhttp::TestHttpServer::ReadFolder(testenv::Fixture(row.fixture));
+            path = "/live.m3u8";
+            std::istringstream lines(options.files.at("/index.m3u8"));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("#EXT-X-ENDLIST", 0) == 0)
+                    break;
+                options.files[path] += line + "\n";
+                if (line.empty() || line[0] == '#')
+                    continue;
+                const std::string& segment = options.files.at("/" + line);
+                begun += TsPicturesBegun(reinterpret_cast<const uint8_t*>(segment.data()),
+                                         segment.size());
+                if (line == "seg" + std::to_string(row.sentSeconds / 2 - 1) + ".ts")
+                    break;
+            }
+        }
         testhttp::TestHttpServer server(options);
-        const int begun =
-            TsPicturesBegun(reinterpret_cast<const uint8_t*>(stream.data()), options.cutBodyAt);
 
         testhttp::StreamRecorder recorder;
         const auto gate = RecordingGate(recorder);
-        auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
+        auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url(path), gate);
         ravlink::SessionSettings settings;
         // Bounds far beyond the wait below: neither the open's end nor a silence lets the
         // pictures out.

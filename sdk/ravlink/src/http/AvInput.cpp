@@ -12,6 +12,7 @@ extern "C" {
 #include "Ravlink.h"
 #include "ResultMapping.h"
 #include "Watchdog.h"
+#include "media/StreamDiscard.h"
 
 namespace ravlink {
 
@@ -32,21 +33,6 @@ void SetOpenOptions(AVDictionary** options)
     const char* trusted = std::getenv("SSL_CERT_FILE");
     if (trusted != nullptr && *trusted != '\0')
         av_dict_set(options, "ca_file", trusted, 0);
-}
-
-// Only pictures and sound go on to the host. The demuxer reads no packet of a discarded stream; one
-// that it probes (private data, a camera's metadata once a second) would hold every other stream's
-// packets until it has seen enough of its own, which a sparse stream takes many seconds to send. A
-// stream still unnamed (program stream video, which the probe names) may yet turn out pictures.
-void DiscardUnpassed(AVFormatContext& context)
-{
-    for (unsigned i = 0; i < context.nb_streams; ++i) {
-        AVStream* stream = context.streams[i];
-        const AVMediaType type = stream->codecpar->codec_type;
-        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO &&
-            stream->codecpar->codec_id != AV_CODEC_ID_NONE)
-            stream->discard = AVDISCARD_ALL;
-    }
 }
 
 // A server's HTTP answer: the connection and its certificate were good.
@@ -87,6 +73,11 @@ int32_t AvInput::Open(const std::string& url)
     // and only then come to our io_open: with a password every segment gets its own connection.
     if (!m_userInfo.userInfo.empty())
         av_dict_set(&options, "http_persistent", "0", 0);
+    // A playlist's segments are demuxed apart, out of reach of the discard below: a stream that
+    // their demuxer probes (private data, a camera's metadata once a second) would hold the other
+    // streams' packets until it has seen many of its own. Their stream types name what is passed
+    // on, so one packet ends any probe.
+    av_dict_set(&options, "seg_format_options", "max_probe_packets=1", 0);
     int result = avformat_open_input(&context, m_userInfo.bare.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {  // the context is freed by the failed open
@@ -99,7 +90,8 @@ int32_t AvInput::Open(const std::string& url)
         return error;
     }
     m_context = context;
-    DiscardUnpassed(*m_context);
+    // Only pictures and sound go on to the host.
+    media::DiscardUnpassedStreams(*m_context, 0, &media::IsPictureOrSound);
     result = avformat_find_stream_info(m_context, nullptr);
     return result < 0 ? RvlErrorFromAv(result, m_watchdog.Expired()) : RVL_OK;
 }

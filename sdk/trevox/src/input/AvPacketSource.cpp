@@ -16,6 +16,7 @@ extern "C" {
 #include "input/TransportCutEnd.h"
 #include "input/TransportProgramMap.h"
 #include "media/MediaHeader.h"
+#include "media/StreamDiscard.h"
 #include "media/ps/PesPacket.h"
 #include "media/ps/ProgramStreamMap.h"
 #include "media/ps/StreamTypes.h"
@@ -281,6 +282,8 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     }
     AVFormatContext* format = source->m_format;
     source->TypeTransportStreams();
+    // Only pictures and sound are read, none of them behind the probe of another stream.
+    source->m_streamsSeen = media::DiscardUnpassedStreams(*format, 0, &media::IsPictureOrSound);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         source->DescribeMappedAudio(format->streams[i]->codecpar, options);
     }
@@ -434,6 +437,8 @@ int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
         if (result < 0) {
             return result;
         }
+        m_streamsSeen =
+            media::DiscardUnpassedStreams(*m_format, m_streamsSeen, &media::IsPictureOrSound);
         if (packet->stream_index == m_audioIndex) {
             video = false;
             return 0;

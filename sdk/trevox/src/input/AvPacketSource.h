@@ -81,6 +81,7 @@ private:
     size_t m_prefixPos = 0;
     bool m_endsInsideAPicture = false;
     std::vector<uint16_t> m_cutPids;  // a transport stream's, whose end cuts their PES packet
+    unsigned m_streamsSeen = 0;       // the demuxer's streams looked at for discarding
 };
 
 }  // namespace trevox
