@@ -21,6 +21,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "FrameStepper.h"
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "LibraryPoster.h"
@@ -320,6 +321,10 @@ private:
     bool FinishBackgroundOpen(bool bPlay);
     // The state of a closed window, whichever way its medium went.
     void ForgetMedium();
+    // Hands a step to m_stepper.
+    bool AskStep(bool bForward);
+    // A step of m_stepper has returned: the window stays paused on its picture, or logs why not.
+    void StepLanded(bool bForward, bool bDone, uint32_t nError);
     // The no-data timer's expiry: tells a lost stream, or waits again for what is left of the
     // silence limit.
     void WatchStreamSilence();
@@ -446,6 +451,9 @@ private:
     // The layers' calls to the GUI thread, for the opening (and play) they belong to: Stop and
     // Close end it.
     LibraryPoster m_poster{*this};
+    // The window's frame steps, off the GUI thread; their results come back through m_poster, so
+    // it is declared after it and goes first.
+    FrameStepper m_stepper;
     // Set by the first accepted data block of a stream opening.
     std::atomic<bool> m_bStreamDataSeen{false};
     // When the session last delivered a media block, in ms of the monotonic clock.
