@@ -21,6 +21,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "FrameStepper.h"
 #include "IObserverBase.h"
 #include "Kinetra.h"
 #include "LibraryPoster.h"
@@ -178,6 +179,9 @@ public:
     // The silence that counts as a lost stream (5000 ms): after the stream port opened, and between
     // the blocks of a stream that comes at its own pace while the window plays it.
     void SetNoDataTimeout(int nMilliseconds);
+    // The clock, in ms, that the silence of a stream is measured by: the monotonic clock unless a
+    // test gives its own, which it moves as it likes. Set before a stream opens.
+    void SetStreamClock(std::function<qint64()> clock);
 
     // --- snapshots and continuous capture ---
     // 0 failed, 1 saved (with its path on screen), 2 not enough disk space, 3 file not created.
@@ -320,9 +324,14 @@ private:
     bool FinishBackgroundOpen(bool bPlay);
     // The state of a closed window, whichever way its medium went.
     void ForgetMedium();
+    // Hands a step to m_stepper.
+    bool AskStep(bool bForward);
+    // A step of m_stepper has returned: the window stays paused on its picture, or logs why not.
+    void StepLanded(bool bForward, bool bDone, uint32_t nError);
     // The no-data timer's expiry: tells a lost stream, or waits again for what is left of the
     // silence limit.
     void WatchStreamSilence();
+    qint64 StreamNowMs() const;
     // The video surface shows black until the next picture comes.
     void ClearSurface();
     // The fisheye marking of `path` read earlier (1 or 0) while the file is unchanged, else -1.
@@ -446,10 +455,14 @@ private:
     // The layers' calls to the GUI thread, for the opening (and play) they belong to: Stop and
     // Close end it.
     LibraryPoster m_poster{*this};
+    // The window's frame steps, off the GUI thread; their results come back through m_poster, so
+    // it is declared after it and goes first.
+    FrameStepper m_stepper;
     // Set by the first accepted data block of a stream opening.
     std::atomic<bool> m_bStreamDataSeen{false};
-    // When the session last delivered a media block, in ms of the monotonic clock.
+    // When the session last delivered a media block, in ms of the stream clock.
     std::atomic<qint64> m_nLastStreamDataMs{0};
+    std::function<qint64()> m_streamClock;  // empty: the monotonic clock
     // The stream's sender ended it, or its data comes ahead of its pace (whole segments, a
     // finished playlist): silence after the data no longer means a lost stream.
     std::atomic<bool> m_bStreamSilenceExpected{false};

@@ -41,6 +41,8 @@ bool CPlayWnd::Play(bool bForce)
 {
     if ((m_nPlayState == STATE_PLAYING && !bForce) || m_lPort < 0)
         return false;
+    // Play goes on from the picture a step under way lands on; the steps not started are dropped.
+    m_stepper.Drop();
     if (m_nMediaType == MEDIA_STREAM && m_lSession == -1 && m_nPlayState == STATE_STOPPED &&
         !CreateNetSession(m_strFilePath, m_nTransmitMode, m_nTransmitPort))
         return false;
@@ -219,6 +221,9 @@ bool CPlayWnd::FrameForward()
 {
     if (m_bSyncGroup || m_lPort < 0)
         return false;
+    // Behind a step back still under way, a step forward waits its turn there.
+    if (m_stepper.IsBusy())
+        return AskStep(true);
     if (Kntr4_OneByOne(m_lPort) == 0) {
         LogLayerFailure(m_lPort, "CPlayWnd::FrameForward() Kntr4_OneByOne()");
         return false;
@@ -227,16 +232,41 @@ bool CPlayWnd::FrameForward()
     return true;
 }
 
+// A step back may decode a whole group before its picture: the window asks for it and goes on,
+// and the picture comes when it is decoded. Each press is one picture back.
 bool CPlayWnd::FrameBackward()
 {
     if (m_bSyncGroup || m_lPort < 0)
         return false;
-    if (Kntr4_OneByOneBack(m_lPort) == 0) {
-        LogLayerFailure(m_lPort, "CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
-        return false;
-    }
-    m_nPlayState = STATE_PAUSED;
+    return AskStep(false);
+}
+
+bool CPlayWnd::AskStep(bool bForward)
+{
+    // A step that returns after a stop or close of what it stepped is dropped on arrival.
+    m_stepper.Ask(m_lPort, bForward,
+                  [this, bForward, opening = m_poster.Opening()](bool bDone, uint32_t nError) {
+                      m_poster.PostFor(opening, [this, bForward, bDone, nError] {
+                          StepLanded(bForward, bDone, nError);
+                      });
+                  });
+    // The step pauses play; the controls show so at once.
+    if (m_nPlayState == STATE_PLAYING)
+        m_nPlayState = STATE_PAUSED;
     return true;
+}
+
+void CPlayWnd::StepLanded(bool bForward, bool bDone, uint32_t nError)
+{
+    if (!bDone) {
+        LogLayerError(nError, bForward ? "CPlayWnd::FrameForward() Kntr4_OneByOne()"
+                                       : "CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
+        return;
+    }
+    // A play pressed since goes on from the step's picture.
+    if (m_nPlayState != STATE_PLAYING)
+        m_nPlayState = STATE_PAUSED;
+    emit Sig_UpdateCtrlStatus();
 }
 
 QString CPlayWnd::SpeedText(int nLevel) const

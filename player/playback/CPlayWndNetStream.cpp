@@ -4,6 +4,7 @@
 #include "CPlayWnd.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QDateTime>
 #include <QDebug>
@@ -113,6 +114,16 @@ void CPlayWnd::SetNoDataTimeout(int nMilliseconds)
     m_nNoDataTimeoutMs = nMilliseconds;
 }
 
+void CPlayWnd::SetStreamClock(std::function<qint64()> clock)
+{
+    m_streamClock = std::move(clock);
+}
+
+qint64 CPlayWnd::StreamNowMs() const
+{
+    return m_streamClock ? m_streamClock() : MonotonicMs();
+}
+
 void CPlayWnd::NetDataCallBack(int32_t, int32_t nKind, void* pData, int32_t nLength, void* pUser)
 {
     if (pUser != nullptr)
@@ -141,7 +152,7 @@ bool CPlayWnd::InputNetStreamData(int nKind, const unsigned char* pData, int nLe
         case RVL_DATA_AUDIO:
         case RVL_DATA_MULTIPLEX:
             // The camera is alive whether or not the port takes the block.
-            m_nLastStreamDataMs = MonotonicMs();
+            m_nLastStreamDataMs = StreamNowMs();
             if (Kntr4_InputData(m_lPort, pData, static_cast<uint32_t>(nLength)) != 1) {
                 LogRefusedBlock(nKind);
                 return false;
@@ -215,11 +226,11 @@ void CPlayWnd::WatchStreamSilence()
         emit Sig_NetStreamDisconnect();
         return;
     }
+    const qint64 silentMs = StreamNowMs() - m_nLastStreamDataMs;
     // A camera that hangs with its connection open sends nothing and says nothing: only this
     // watch tells it, long before the session's own limit would.
     if (m_bStreamSilenceExpected)
         return;
-    const qint64 silentMs = MonotonicMs() - m_nLastStreamDataMs;
     if (m_nPlayState == STATE_PAUSED || silentMs < m_nNoDataTimeoutMs) {
         const qint64 leftMs =
             m_nPlayState == STATE_PAUSED ? m_nNoDataTimeoutMs : m_nNoDataTimeoutMs - silentMs;

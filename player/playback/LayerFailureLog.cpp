@@ -7,6 +7,10 @@
 
 void LogLayerFailure(int32_t port, const char* call)
 {
-    qDebug().noquote() << QString::asprintf("%s Fail GetLastError()=%u", call,
-                                            Kntr4_GetLastError(port));
+    LogLayerError(Kntr4_GetLastError(port), call);
+}
+
+void LogLayerError(uint32_t error, const char* call)
+{
+    qDebug().noquote() << QString::asprintf("%s Fail GetLastError()=%u", call, error);
 }

@@ -5,3 +5,5 @@
 
 // Logs "<call> Fail GetLastError()=<code>" with the layer's last error on `port`.
 void LogLayerFailure(int32_t port, const char* call);
+// The same with an error code read earlier, on the thread that made the call.
+void LogLayerError(uint32_t error, const char* call);

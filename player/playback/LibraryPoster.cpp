@@ -9,7 +9,11 @@ LibraryPoster::LibraryPoster(QObject& receiver) : m_receiver(receiver) {}
 
 void LibraryPoster::Post(std::function<void()> fn)
 {
-    const unsigned generation = m_nGeneration.load();
+    PostFor(Opening(), std::move(fn));
+}
+
+void LibraryPoster::PostFor(unsigned generation, std::function<void()> fn)
+{
     // The queued event owns the call object Qt allocates; the analyzer cannot see that hand-over.
     QMetaObject::invokeMethod(  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
         &m_receiver,

@@ -15,6 +15,10 @@ public:
     // Runs `fn` on the receiver's thread unless the opening has ended meanwhile; a destroyed
     // receiver takes its queued calls with it.
     void Post(std::function<void()> fn);
+    // The opening now, and a post for an opening taken earlier: work asked before a stop or
+    // close and done after it is dropped on arrival too.
+    unsigned Opening() const { return m_nGeneration.load(); }
+    void PostFor(unsigned nOpening, std::function<void()> fn);
     void EndOpening();
 
 private:

@@ -2,12 +2,15 @@
 // and a recorder time land on the picture shown at that time, also where the frame rate changes
 // within the file.
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTime>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include "PlayerSetInfo.h"
 #include "VideoSurfaceLabel.h"
 #include "fixtures/GrowingFile.h"
+#include "play/StepGate.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -125,6 +129,85 @@ QStringList FilePositions(const QString& path)
     return positions;
 }
 
+// The key picture of numbered_gop10s.mp4's second group: the next one comes 250 pictures on.
+constexpr int kLongGroupKey = 250;
+
+// Plays `path` (numbered_gop10s) from 170 pictures into its second group and pauses some ten
+// pictures on, once the status line and the shown picture agree; the picture's number. The first
+// step back from there decodes the group from its key picture.
+int PauseInLongGroup(CMirovoDlg& main, const QString& path)
+{
+    OpenPaused(main, path);
+    if (!main.PlayArea()->SetFramePos(kLongGroupKey + 170))
+        return -1;
+    auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+    QTest::mouseClick(play, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return StatusNumber(main) >= kLongGroupKey + 180; }, kWaitMs))
+        return -1;
+    QTest::mouseClick(play, Qt::LeftButton);
+    // The status line follows the shown picture on the window's timer.
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return main.PlayArea()->GetWndPlayState(0) == 2 &&
+                   ShownBurnedNumber(main) == StatusNumber(main) % 256;
+        },
+        kWaitMs);
+    return settled ? StatusNumber(main) : -1;
+}
+
+// Holds the playback layer's steps back in their decode while it lives: a held step waits at its
+// next picture until let go or its port stops.
+class HeldStepBack {
+public:
+    HeldStepBack() { kinetra::StepGate::Process().Hold(true); }
+    ~HeldStepBack() { Release(); }
+    HeldStepBack(const HeldStepBack&) = delete;
+    HeldStepBack& operator=(const HeldStepBack&) = delete;
+    static void Release() { kinetra::StepGate::Process().Hold(false); }
+    static int Waiting() { return kinetra::StepGate::Process().Waiting(); }
+};
+
+// The lines written while it lives, from any thread.
+class LoggedLines {
+public:
+    LoggedLines()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            Lines().clear();
+        }
+        m_previous = qInstallMessageHandler(&LoggedLines::Collect);
+    }
+    ~LoggedLines() { qInstallMessageHandler(m_previous); }
+    LoggedLines(const LoggedLines&) = delete;
+    LoggedLines& operator=(const LoggedLines&) = delete;
+
+    static QStringList Containing(const QString& text)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Lines().filter(text);
+    }
+
+private:
+    static void Collect(QtMsgType, const QMessageLogContext&, const QString& line)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Lines() << line;
+    }
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
 }  // namespace
 
 class MirovoDlgLocateTest : public mainwndtest::MainWndCase {
@@ -193,18 +276,9 @@ private slots:
         CMirovoDlg main;
         ShowMainWindow(main);
         const QString path = Fixture("numbered_gop10s.mp4");
-        OpenPaused(main, path);
-        constexpr int kKey = 250;
-        QVERIFY(main.PlayArea()->SetFramePos(kKey + 170));
-        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
-        QTest::mouseClick(play, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= kKey + 180, kWaitMs);
-        QTest::mouseClick(play, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0), 2, kWaitMs);
+        int expected = PauseInLongGroup(main, path);
+        QVERIFY(expected > kLongGroupKey);
         auto* back = main.findChild<QPushButton*>("m_pBtnLastFrame");
-        // The status line follows the shown picture on the window's timer.
-        QTRY_VERIFY_WITH_TIMEOUT(ShownBurnedNumber(main) == StatusNumber(main) % 256, kWaitMs);
-        int expected = StatusNumber(main);
         QStringList positions;
         for (int press = 0; press < 60; ++press) {
             QTest::mouseClick(back, Qt::LeftButton);
@@ -216,6 +290,60 @@ private slots:
             QCOMPARE(FilePositions(path), positions);
         }
         QVERIFY(!positions.isEmpty());
+    }
+
+    // Left pressed while the first step back still decodes its group: the window answers
+    // meanwhile, each press is one picture back once the decode is through, and stopping or
+    // closing the window returns without waiting for it, leaving nothing behind to land.
+    void StepBackRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("end");  // how the held step ends: "release", "stop", "close"
+        QTest::newRow("one press") << 1 << "release";
+        QTest::newRow("three presses") << 3 << "release";
+        QTest::newRow("stop pressed") << 1 << "stop";
+        QTest::newRow("window closed") << 2 << "close";
+    }
+
+    void StepBackRunsBesideTheWindow()
+    {
+        QFETCH(int, presses);
+        QFETCH(QString, end);
+        auto main = std::make_unique<CMirovoDlg>();
+        ShowMainWindow(*main);
+        const int from = PauseInLongGroup(*main, Fixture("numbered_gop10s.mp4"));
+        QVERIFY(from > kLongGroupKey);
+        const LoggedLines log;
+        {
+            const HeldStepBack held;
+            for (int press = 0; press < presses; ++press)
+                QTest::keyClick(main.get(), Qt::Key_Left);
+            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 1, kWaitMs);
+            // A call queued on the GUI thread runs while the decode waits, and the window still
+            // shows the picture it had.
+            bool ranWhileHeld = false;
+            QTimer::singleShot(0, main.get(), [&] { ranWhileHeld = held.Waiting() == 1; });
+            QTRY_VERIFY_WITH_TIMEOUT(ranWhileHeld, kWaitMs);
+            QCOMPARE(StatusNumber(*main), from);
+            QCOMPARE(ShownBurnedNumber(*main), from % 256);
+            if (end == "stop") {
+                QTest::mouseClick(main->findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
+                QCOMPARE(main->PlayArea()->GetWndPlayState(0), 3);
+            } else if (end == "close") {
+                main.reset();
+            }
+            // Still held here: a stop or close gave the decode up instead of waiting for it.
+            if (end != "release")
+                QCOMPARE(held.Waiting(), 0);
+        }
+        if (end == "release") {
+            QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(*main), from - presses, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(*main), (from - presses) % 256, kWaitMs);
+            QCOMPARE(main->findChild<QLabel*>("m_pLabPlayStatus")->text(), QString("Pause"));
+        }
+        // No step was reported failed: none waited out the layer's bound for a step.
+        QVERIFY2(log.Containing("Kntr4_OneByOne").isEmpty(),
+                 qPrintable(log.Containing("Kntr4_OneByOne").join('\n')));
     }
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is

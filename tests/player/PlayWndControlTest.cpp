@@ -136,11 +136,12 @@ void PlayWndControlTest::playStateTable()
     PlayWndTestBench bench;
     QVERIFY(bench.Reach(from));
     QCOMPARE(op(*bench.wnd), result);
-    QCOMPARE(bench.wnd->GetPlayState(), to);
+    // A step back lands on the window's stepper thread, after the call has returned.
+    QTRY_COMPARE(bench.wnd->GetPlayState(), to);
     if (call.isEmpty())
         QVERIFY2(K().Calls().empty(), qPrintable(Names().join(' ')));
     else
-        QVERIFY2(Names().contains(call), qPrintable(Names().join(' ')));
+        QTRY_VERIFY2(Names().contains(call), qPrintable(Names().join(' ')));
 }
 
 void PlayWndControlTest::playOnLastFrameRaisesFileEnd()

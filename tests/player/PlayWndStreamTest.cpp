@@ -1,11 +1,13 @@
 // The play window's network stream over fakes of both layers, the stream client's deliveries coming
 // from a thread of their own: the data kinds, the media header built from codec information, the
 // silent and the stalled stream, closing messages, the session's life and the stream thumbnail.
+#include <atomic>
 #include <cstring>
 #include <thread>
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include "CLanguageParser.h"
@@ -228,11 +230,19 @@ void PlayWndStreamTest::silenceAfterData()
 {
     QFETCH(QString, after);
     QFETCH(bool, lost);
+    // The silence is measured by a clock that only the test moves, so a loaded machine's stall
+    // between two steps of the test is no silence and the limit can be short. The window's watch
+    // reads it on the GUI thread (the blocks are stamped on the client's), which counts its looks.
+    constexpr int kSilenceLimitMs = 50;
+    std::atomic<qint64> now{1000000};
+    std::atomic<int> looks{0};
     PlayWndTestBench bench;
     QSignalSpy lostSpy(bench.wnd, &CPlayWnd::Sig_NetStreamDisconnect);
-    // Long against a loaded machine's stalls between two steps of the test, which would otherwise
-    // read as a silence; the rows without a loss still wait several of these limits.
-    constexpr int kSilenceLimitMs = 400;
+    bench.wnd->SetStreamClock([&] {
+        if (QThread::currentThread() == bench.wnd->thread())
+            ++looks;
+        return now.load();
+    });
     bench.wnd->SetNoDataTimeout(kSilenceLimitMs);
     QVERIFY(bench.OpenStream(kUrl));
     R().Deliver(0, Bytes("v=0\r\n"));
@@ -245,17 +255,21 @@ void PlayWndStreamTest::silenceAfterData()
         R().DeliverMessage(RVL_MSG_UNPACED);
     else if (after == "pause")
         QVERIFY(bench.wnd->Pause());
+    // Several silence limits long: in steps shorter than one, each followed by a look of the
+    // watch, with a block before each look where blocks keep coming.
+    const int steps = after == "blocks" ? 10 : 1;
+    for (int i = 0; i < steps; ++i) {
+        now += after == "blocks" ? kSilenceLimitMs * 2 / 5 : kSilenceLimitMs * 4;
+        if (after == "blocks")
+            R().Deliver(1, std::vector<unsigned char>(100, 0));
+        const int seen = looks;
+        QTRY_VERIFY_WITH_TIMEOUT(looks > seen, 5000);
+    }
     if (lost) {
         QTRY_COMPARE_WITH_TIMEOUT(lostSpy.count(), 1, 5000);
         QCOMPARE(bench.wnd->GetPlayState(), 0);
         QVERIFY(ShownBoxTexts(bench.main).contains("Net Stream Disconnect!"));
         return;
-    }
-    // Several silence limits long.
-    for (int i = 0; i < 10; ++i) {
-        if (after == "blocks")
-            R().Deliver(1, std::vector<unsigned char>(100, 0));
-        QTest::qWait(kSilenceLimitMs * 2 / 5);
     }
     QCOMPARE(lostSpy.count(), 0);
     QVERIFY(bench.wnd->GetPlayState() != 0);

@@ -3,22 +3,27 @@
 // what is kept stays within its budget; a budget smaller than the group costs a decode each time
 // the steps have passed what it held. Ports share one budget: a grid of them that all stepped back
 // holds what it allows, each still serves its next step from memory, and forward play lets the
-// kept pictures go.
+// kept pictures go. A stop or close of a port gives up the step back it is decoding.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 
 #include "BurnedNumber.h"
+#include "CallbackRecorder.h"
+#include "Kinetra.h"
 #include "PlayThrough.h"
+#include "WaitUntil.h"
 #include "play/IndexBuilder.h"
 #include "play/StepBackBudget.h"
+#include "play/StepGate.h"
 
 namespace {
 
@@ -206,5 +211,74 @@ TEST_F(KinetraStepBackShared, SixteenPortsStepWithinOneBudgetAndEachStepsOnFromM
             << "forward play kept pictures behind the shown one";
     }
 }
+
+// Holds the steps back of every port in their decode while it lives.
+class HeldStepBack {
+public:
+    HeldStepBack() { kinetra::StepGate::Process().Hold(true); }
+    ~HeldStepBack() { kinetra::StepGate::Process().Hold(false); }
+    HeldStepBack(const HeldStepBack&) = delete;
+    HeldStepBack& operator=(const HeldStepBack&) = delete;
+    static int Waiting() { return kinetra::StepGate::Process().Waiting(); }
+};
+
+struct GiveUpCase {
+    const char* name;
+    int (*end)(int32_t port);
+};
+
+void PrintTo(const GiveUpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KinetraStepBackGivenUp : public ::testing::TestWithParam<GiveUpCase> {};
+
+// A port paused 180 pictures into the long group after playing there, its step back held in the
+// decode of the group: a stop or close of the port returns while the decode is held, the step
+// comes back once its play thread has left the decode, not on the bound a caller waits for a
+// step, and its picture is never shown.
+TEST_P(KinetraStepBackGivenUp, AStopOrCloseReturnsWhileTheStepDecodes)
+{
+    kinetra_test::CallbackRecorder recorder;
+    kinetra_test::ScopedPort port;
+    ASSERT_GE(port.get(), 0);
+    recorder.Attach(port.get());
+    const std::string path = testenv::Fixture("numbered_gop10s.mp4");
+    ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), kKey + 170), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return Kntr4_GetCurrentFrameNum(port.get()) >= kStop; }));
+    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+
+    const HeldStepBack held;
+    // Each step returns the gate's waiters at its return; a step served from what forward play
+    // kept never reaches the gate, and the next one decodes the group.
+    std::future<int> step;
+    for (int tries = 0; tries < 3 && held.Waiting() == 0; ++tries) {
+        step = std::async(std::launch::async, [&] {
+            Kntr4_OneByOneBack(port.get());
+            return held.Waiting();
+        });
+        ASSERT_TRUE(kinetra_test::WaitUntil(
+            [&] {
+                return held.Waiting() == 1 ||
+                       step.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            std::chrono::seconds(60)));
+    }
+    ASSERT_EQ(held.Waiting(), 1) << "no step decoded the group";
+    const int shown = recorder.pictures;
+    ASSERT_NE(GetParam().end(port.get()), 0);
+    EXPECT_EQ(held.Waiting(), 0);
+    EXPECT_EQ(recorder.pictures, shown) << "the given-up step still showed its picture";
+    ASSERT_EQ(step.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(step.get(), 0) << "the step came back while its decode still waited";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, KinetraStepBackGivenUp,
+                         ::testing::Values(GiveUpCase{"stop", &Kntr4_Stop},
+                                           GiveUpCase{"close", &Kntr4_CloseFile}));
 
 }  // namespace

@@ -175,6 +175,9 @@ PicturePtr PictureSource::DecodeFromGroupOf(uint32_t target)
         Reposition(*group);
         ++m_groupDecodes;
         for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
+            if (GivenUp()) {
+                return nullptr;
+            }
             if (picture->number == target) {
                 return picture;
             }
@@ -211,6 +214,9 @@ PicturePtr PictureSource::DecodeToPts(int64_t pts)
         PicturePtr guessed;
         bool landedPast = false;
         for (PicturePtr picture = DecodeNext(); picture; picture = DecodeNext()) {
+            if (GivenUp()) {
+                return nullptr;
+            }
             if (m_guessedPlace) {
                 guessed = picture;
                 continue;

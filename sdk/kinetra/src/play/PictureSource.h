@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "decode/AudioDecoder.h"
 #include "decode/DecoderShare.h"
@@ -64,6 +65,10 @@ public:
     // picture after the current one, and the recent pictures are kept for stepping back: steps,
     // seeks and backward play must land on the picture they name.
     void SetExact(bool exact);
+    // Asked at each picture that a step or seek decodes on its way to its target: once it answers
+    // true the decode gives up and the step or seek finds no picture. A stopping player uses it,
+    // so that its stop does not wait for a whole group to be decoded.
+    void SetGiveUp(std::function<bool()> giveUp) { m_giveUp = std::move(giveUp); }
 
     // The picture after `current` (the first one when `current` is negative); null at the end.
     PicturePtr Next(int64_t current);
@@ -84,6 +89,7 @@ private:
     PicturePtr DecodeNext();
     bool ReceivePicture(PicturePtr& out);
     bool FeedPacket();
+    bool GivenUp() const { return m_giveUp && m_giveUp(); }
     PicturePtr DecodeRange(uint32_t target);
     PicturePtr DecodeFromGroupOf(uint32_t target);
     PicturePtr DecodeToPts(int64_t pts);
@@ -117,6 +123,7 @@ private:
     EngineFallback m_fallback;
     std::shared_ptr<const PortSettings> m_settings;
     RecordingExtensions::Events m_extensionEvents;
+    std::function<bool()> m_giveUp;
     std::unique_ptr<RecordingExtensions> m_extensions;
     DecoderShare& m_share;
     DecoderShare::Seat m_seat;              // with the video decoder

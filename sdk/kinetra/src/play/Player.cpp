@@ -10,6 +10,7 @@
 
 #include "input/Demuxer.h"
 #include "play/PictureSource.h"
+#include "play/StepGate.h"
 #include "play/SyncGroups.h"
 #include "port/PortSettings.h"
 
@@ -249,6 +250,14 @@ bool Player::OpenSource()
         m_source.reset();
         return false;
     }
+    // A stop gives up the step or seek under way at its next picture: closing a window does not
+    // wait for the rest of a long group to be decoded.
+    m_source->SetGiveUp([this] {
+        if (m_steppingBack) {
+            StepGate::Process().Pass([this] { return Stopping(); });
+        }
+        return Stopping();
+    });
     m_hardwareInUse = m_source->IsHardware();
     return true;
 }
@@ -383,8 +392,13 @@ uint32_t Player::Perform(const Request& request)
             if (m_current <= 0) {
                 return KNTR4_ERR_ORDER;
             }
+            m_steppingBack = true;
             picture = m_source->Previous(m_current);
+            m_steppingBack = false;
             if (!picture) {
+                if (Stopping()) {
+                    return KNTR4_ERR_ORDER;
+                }
                 return m_setup.realTime ? KNTR4_ERR_NOT_SUPPORTED : KNTR4_ERR_NO_INDEX;
             }
             break;

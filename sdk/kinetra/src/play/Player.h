@@ -1,7 +1,8 @@
 // The play thread of one port: takes pictures from a PictureSource, paces them by their time
 // stamps at the chosen speed and direction, and shows them through the FramePresenter. Control
 // calls come from any thread; steps and seeks run on the play thread and the caller waits for
-// their result. Shutdown stops and joins the thread: no callback of the player runs after it.
+// their result, which a stop meanwhile gives up. Shutdown stops and joins the thread: no callback
+// of the player runs after it.
 #pragma once
 
 #include <atomic>
@@ -132,6 +133,7 @@ private:
     bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
     bool m_decodeErrorReported = false;
     bool m_firstPictureDone = false;  // play thread only
+    bool m_steppingBack = false;      // play thread only: a step back decodes
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

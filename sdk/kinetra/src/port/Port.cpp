@@ -560,19 +560,24 @@ uint32_t Port::StepForward()
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
     }
-    std::lock_guard<std::mutex> control(m_control);
-    if (!CurrentPlayer()) {
-        media::VideoSurface* surface = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_state);
-            surface = m_surface;
+    std::shared_ptr<Player> player;
+    {
+        std::lock_guard<std::mutex> control(m_control);
+        if (!CurrentPlayer()) {
+            media::VideoSurface* surface = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_state);
+                surface = m_surface;
+            }
+            const uint32_t started = StartPlayer(surface, false, true);
+            if (started != KNTR4_ERR_NONE) {
+                return started;
+            }
         }
-        const uint32_t started = StartPlayer(surface, false, true);
-        if (started != KNTR4_ERR_NONE) {
-            return started;
-        }
+        player = CurrentPlayer();
     }
-    return CurrentPlayer()->Execute(Player::Command::StepForward);
+    // Waited for outside the control lock, as a step back is.
+    return player->Execute(Player::Command::StepForward);
 }
 
 uint32_t Port::StepBack()
@@ -580,8 +585,13 @@ uint32_t Port::StepBack()
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
     }
-    std::lock_guard<std::mutex> control(m_control);
-    const std::shared_ptr<Player> player = CurrentPlayer();
+    std::shared_ptr<Player> player;
+    {
+        std::lock_guard<std::mutex> control(m_control);
+        player = CurrentPlayer();
+    }
+    // Waited for outside the control lock: a step back may decode a long group, and a stop or a
+    // close meanwhile gives the step up at once instead of waiting behind that lock for it.
     return player ? player->Execute(Player::Command::StepBack) : KNTR4_ERR_ORDER;
 }
 

@@ -1,0 +1,45 @@
+#include "play/StepGate.h"
+
+#include <chrono>
+
+namespace kinetra {
+namespace {
+// How often a held step looks whether its player stops: a stop has no way to wake the gate.
+constexpr auto kStopLook = std::chrono::milliseconds(10);
+}  // namespace
+
+StepGate& StepGate::Process()
+{
+    static StepGate gate;
+    return gate;
+}
+
+void StepGate::Hold(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = hold;
+    }
+    m_opened.notify_all();
+}
+
+int StepGate::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waiting;
+}
+
+void StepGate::Pass(const std::function<bool()>& giveUp)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_held) {
+        return;
+    }
+    ++m_waiting;
+    while (m_held && !giveUp()) {
+        m_opened.wait_for(lock, kStopLook);
+    }
+    --m_waiting;
+}
+
+}  // namespace kinetra

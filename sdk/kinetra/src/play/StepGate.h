@@ -1,0 +1,30 @@
+// A latch in the decode of a step back, for tests: while a test holds it, a play thread that
+// decodes a group to step back waits at its next picture until the test lets it go or its player
+// stops, so that a test can keep a step under way as long as it needs. Unheld it costs a lock.
+// Any thread.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace kinetra {
+
+class StepGate {
+public:
+    static StepGate& Process();
+
+    void Hold(bool hold);
+    // Play threads waiting at the gate now.
+    int Waiting() const;
+    // At each picture a step back decodes: returns once the gate is open or `giveUp` is true.
+    void Pass(const std::function<bool()>& giveUp);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_held = false;
+    int m_waiting = 0;
+};
+
+}  // namespace kinetra
