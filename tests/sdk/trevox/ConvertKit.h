@@ -62,6 +62,12 @@ std::pair<double, double> StartTimes(const std::string& path);
 // mean distance from each flash (a bright picture after a dark one) to the beep that follows
 // (the end of a silence), as FFmpeg decodes and presents them; NaN when none pair up.
 double FlashToBeep(const std::string& path);
+struct Flash {
+    double shown = 0.0;   // seconds, as FFmpeg presents the picture
+    double toBeep = 0.0;  // seconds from it to the beep that follows; NaN without one
+};
+// Each flash of such a file in the order shown, with the beep that follows it.
+std::vector<Flash> Flashes(const std::string& path);
 
 struct PictureTimes {
     std::vector<int64_t> packetDts;  // of the video packets in file order, in the stream's units
