@@ -13,27 +13,9 @@
 
 namespace {
 
-constexpr int32_t kTov = 1;
-constexpr int32_t kPs = 2;
-constexpr int32_t kTs = 3;
-constexpr int32_t kMp4 = 5;
-constexpr int32_t kAvi = 7;
-constexpr int32_t kFlv = 10;
-constexpr int32_t kAac = 0x2001;
-constexpr int32_t kMp2 = 0x2000;
-constexpr int32_t kAlaw = 0x7111;
-constexpr int32_t kH264 = 0x100;
+using namespace convertkit::codes;
 
-struct LayoutCase {
-    const char* name;
-    const char* source;
-    int32_t sysFormat;
-    const char* extension;
-    int32_t audioCode;
-    bool scaled;  // re-encodes the pictures
-};
-
-using LayoutChangeTest = CaseFolderTest<LayoutCase>;
+using LayoutChangeTest = CaseFolderTest<TimingCase>;
 
 constexpr double kTolerance = 0.005;
 constexpr size_t kFlashes = 4;  // two each side of the change, a second apart
@@ -43,12 +25,12 @@ constexpr size_t kFlashes = 4;  // two each side of the change, a second apart
 // sound before it, is left out.
 TEST_P(LayoutChangeTest, EveryBeepStaysWithItsFlash)
 {
-    const LayoutCase& c = GetParam();
+    const TimingCase& c = GetParam();
     const std::string source = testenv::Fixture(c.source);
     const std::vector<convertkit::Flash> before = convertkit::Flashes(source);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(std::isnan(before[0].toBeep));
-    MEDIA_INFO target = convertkit::Target(c.sysFormat, kH264, c.audioCode);
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
     ASSERT_EQ(ConvertCase(source, target, c.extension, c.scaled), 0);
     std::string out = Output(c.extension);
     if (c.sysFormat == kTov) {
@@ -72,16 +54,16 @@ constexpr const char* kSwitched = "flash_beep_layout_switched.ts";
 
 INSTANTIATE_TEST_SUITE_P(
     StereoThenMono, LayoutChangeTest,
-    testing::Values(LayoutCase{"JoinedPsCopied", kJoined, kPs, ".ps", kMp2, false},
-                    LayoutCase{"JoinedTsCopied", kJoined, kTs, ".ts", kAac, false},
-                    LayoutCase{"JoinedMp4Copied", kJoined, kMp4, ".mp4", kAac, false},
-                    LayoutCase{"JoinedFlvCopied", kJoined, kFlv, ".flv", kAac, false},
-                    LayoutCase{"JoinedPsEncoded", kJoined, kPs, ".ps", kMp2, true},
-                    LayoutCase{"JoinedAviEncoded", kJoined, kAvi, ".avi", kAac, true},
+    testing::Values(TimingCase{"JoinedPsCopied", kJoined, kPs, ".ps", kMp2, false},
+                    TimingCase{"JoinedTsCopied", kJoined, kTs, ".ts", kAac, false},
+                    TimingCase{"JoinedMp4Copied", kJoined, kMp4, ".mp4", kAac, false},
+                    TimingCase{"JoinedFlvCopied", kJoined, kFlv, ".flv", kAac, false},
+                    TimingCase{"JoinedPsEncoded", kJoined, kPs, ".ps", kMp2, true},
+                    TimingCase{"JoinedAviEncoded", kJoined, kAvi, ".avi", kAac, true},
                     // The block format's own extension, as the converter names it.
-                    LayoutCase{"JoinedBlockEncoded", kJoined, kTov, ".mp4", kAlaw, true},
-                    LayoutCase{"SwitchedTsCopied", kSwitched, kTs, ".ts", kAac, false},
-                    LayoutCase{"SwitchedAviEncoded", kSwitched, kAvi, ".avi", kAac, true}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                    TimingCase{"JoinedBlockEncoded", kJoined, kTov, ".mp4", kAlaw, true},
+                    TimingCase{"SwitchedTsCopied", kSwitched, kTs, ".ts", kAac, false},
+                    TimingCase{"SwitchedAviEncoded", kSwitched, kAvi, ".avi", kAac, true}),
+    CaseName<TimingCase>);
 
 }  // namespace
