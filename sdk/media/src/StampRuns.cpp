@@ -20,6 +20,19 @@ int64_t ShorterWay(int64_t distance)
 
 }  // namespace
 
+bool StampRuns::GoesBack(Kind kind, int64_t placed) const
+{
+    const Timing& timing = m_timing[kind];
+    // For a converter, a frame a little before the last one of its kind, in the run it is in, is
+    // no jump: sound that begins again before its last frame has ended is an encoder restarted (a
+    // camera that changes its sound opens with priming over the last frame's padding), which the
+    // converter cuts; pictures whose decode times were taken from their presentation times (a
+    // device stream stamps only those) step back by their reordering.
+    const int64_t overlap =
+        m_join == Join::PicturesGoOn && timing.run == m_latestRun ? kLongestOverlap : 0;
+    return placed < timing.lastDts - overlap;
+}
+
 int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
 {
     Timing& timing = m_timing[kind];
@@ -38,8 +51,7 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
         if (other.known)
             latest = std::max(latest, other.lastDts);
     }
-    if (!timing.known ||
-        (dts + current >= timing.lastDts && dts + current <= latest + kLongestStep))
+    if (!timing.known || (!GoesBack(kind, dts + current) && dts + current <= latest + kLongestStep))
         return current;
     jumped = true;
     if (timing.run == m_latestRun) {
@@ -48,7 +60,7 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
         // pictures.
         int64_t next = timing.lastPts + timing.step;
         for (const Timing& other : m_timing) {
-            if (other.known)
+            if (other.known && (m_join == Join::AfterEither || kind == kAudio))
                 next = std::max(next, other.lastPts + other.step);
         }
         // The other kind keeps the shift of the run it is still in.
@@ -58,11 +70,12 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
         m_latestOffset = next - (pts != kNoTime ? pts : dts);
     }
     timing.run = m_latestRun;
-    // The other kind may have begun the run a little later on the time line; this kind neither
-    // goes back for it nor starts before its own last frame has ended (sound frames that share a
-    // stamped packet go on at their own length past the point where the pictures began the run).
+    // The other kind may have begun the run a little later on the time line; for players this
+    // kind neither goes back for it nor starts before its own last frame has ended (sound frames
+    // that share a stamped packet go on at their own length past the point where the pictures
+    // began the run).
     const int64_t lastEnd = timing.lastDts + timing.lastLength;
-    if (dts + m_latestOffset < lastEnd)
+    if (m_join == Join::AfterEither && dts + m_latestOffset < lastEnd)
         m_latestOffset = lastEnd - dts;
     timing.offset = m_latestOffset;
     return m_latestOffset;

@@ -131,3 +131,46 @@ TEST(StampRuns, SoundAndPicturesStayTogetherAcrossEveryJump)
 }
 
 }  // namespace
+
+// A converter's time line: pictures joined end to end go on a frame apart although the sound of
+// the first part runs on past them, the sound of the second part is shifted as far as its pictures
+// (overlapping the first part's, which the converter cuts), and sound that begins again a little
+// before its own last frame has ended, with the pictures running on (an encoder restarted), stays
+// where it is.
+TEST(StampRuns, ConverterRunsKeepThePicturesPace)
+{
+    constexpr int64_t kAacFrame = 1024 * 90000 / 44100;
+    constexpr int64_t kStart = 126000;
+    constexpr int64_t kPassLength = 50 * kFrame;
+    media::StampRuns runs(media::StampRuns::Join::PicturesGoOn);
+    const auto placeSound = [&](int64_t at) {
+        int64_t dts = at;
+        int64_t pts = at;
+        runs.Place(media::StampRuns::kAudio, dts, pts, kAacFrame);
+        runs.Present(media::StampRuns::kAudio, pts);
+        return dts - at;
+    };
+    const auto placePicture = [&](int64_t at) {
+        int64_t dts = at;
+        int64_t pts = at;
+        runs.Place(media::StampRuns::kVideo, dts, pts, 0);
+        runs.Present(media::StampRuns::kVideo, pts);
+        return dts - at;
+    };
+    // The first part: its sound, a frame of priming ahead, runs past the last picture.
+    for (int64_t sound = kStart - kAacFrame; sound < kStart + kPassLength; sound += kAacFrame) {
+        ASSERT_EQ(placeSound(sound), 0);
+    }
+    for (int64_t picture = kStart; picture < kStart + kPassLength; picture += kFrame) {
+        ASSERT_EQ(placePicture(picture), 0);
+    }
+    // The second part starts over: its first picture comes a frame after the last one shown.
+    EXPECT_EQ(placePicture(kStart), kPassLength);
+    EXPECT_EQ(placeSound(kStart - kAacFrame), kPassLength);
+    EXPECT_EQ(placePicture(kStart + kFrame), kPassLength);
+    EXPECT_EQ(placeSound(kStart), kPassLength);
+    // The sound begins again two frames before its last one ends, as a restarted encoder's
+    // does: no jump.
+    EXPECT_EQ(placeSound(kStart - kAacFrame), kPassLength);
+    EXPECT_EQ(placePicture(kStart + 2 * kFrame), kPassLength);
+}

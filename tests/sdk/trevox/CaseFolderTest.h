@@ -2,6 +2,7 @@
 // process, so that tables run side by side; removed after the case.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+
+// A conversion of a flash-and-beep clip into one target, whose timing a table checks.
+struct TimingCase {
+    const char* name;
+    const char* source;  // a fixture
+    int32_t sysFormat;
+    const char* extension;
+    int32_t audioCode;
+    bool scaled;  // re-encodes the pictures
+    int32_t videoCode = convertkit::codes::kH264;
+};
 
 template <typename Case>
 class CaseFolderTest : public testing::TestWithParam<Case> {
@@ -41,3 +53,10 @@ protected:
 
     std::filesystem::path m_dir;
 };
+
+// A table's case names: each case's own.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}

@@ -16,17 +16,8 @@
 
 namespace {
 
-constexpr int32_t kPs = 2;
-constexpr int32_t kTs = 3;
-constexpr int32_t kMp4 = 5;
-constexpr int32_t kAvi = 7;
-constexpr int32_t kFlv = 10;
-constexpr int32_t kAac = 0x2001;
-constexpr int32_t kMp2 = 0x2000;
-constexpr int32_t kAlaw = 0x7111;
-constexpr int32_t kUlaw = 0x7110;
-constexpr int32_t kH264 = 0x100;
-constexpr int32_t kMjpeg = 4;
+using namespace convertkit::codes;
+
 constexpr double kSourceRate = 25.0;
 constexpr double kStepTolerance = 0.002;
 
@@ -86,25 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         AviCase{"ScaledAacSource", kAacClip.c_str(), kH264, kAac, 160, 0, "25/1", 75},
         AviCase{"CopyReordered", kReorderedClip.c_str(), kH264, kAac, 0, 0, "25/1", 100},
         AviCase{"ScaledReordered", kReorderedClip.c_str(), kH264, kAac, 160, 0, "25/1", 100}),
-    [](const testing::TestParamInfo<AviCase>& info) { return std::string(info.param.name); });
+    CaseName<AviCase>);
 
-struct SyncCase {
-    const char* name;
-    const char* source;
-    int32_t sysFormat;
-    const char* extension;
-    int32_t videoCode;
-    int32_t audioCode;
-    bool scaled;  // re-encodes the pictures
-};
-
-using SoundWithPicturesTest = CaseFolderTest<SyncCase>;
+using SoundWithPicturesTest = CaseFolderTest<TimingCase>;
 
 constexpr double kSyncTolerance = 0.020;
 
 TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
 {
-    const SyncCase& c = GetParam();
+    const TimingCase& c = GetParam();
     const std::string source = testenv::Fixture(c.source);
     const double expected = convertkit::FlashToBeep(source);
     ASSERT_FALSE(std::isnan(expected));
@@ -119,27 +100,27 @@ TEST_P(SoundWithPicturesTest, KeepsTheSourcesDistance)
 INSTANTIATE_TEST_SUITE_P(
     TargetFamilies, SoundWithPicturesTest,
     testing::Values(
-        SyncCase{"Mp4Copied", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, false},
-        SyncCase{"Mp4Encoded", "flash_beep.mp4", kMp4, ".mp4", kH264, kAac, true},
-        SyncCase{"Mp4EncodedAlaw", "flash_beep.mp4", kMp4, ".mp4", kH264, kAlaw, true},
-        SyncCase{"MovUlaw", "flash_beep.mp4", kMp4, ".mov", kH264, kUlaw, false},
-        SyncCase{"ThreeGpEncoded", "flash_beep.mp4", kMp4, ".3gp", kH264, kAac, true},
-        SyncCase{"TsCopied", "flash_beep.mp4", kTs, ".ts", kH264, kAac, false},
-        SyncCase{"TsEncoded", "flash_beep.mp4", kTs, ".ts", kH264, kAac, true},
-        SyncCase{"TsMp2", "flash_beep.mp4", kTs, ".ts", kH264, kMp2, false},
-        SyncCase{"PsMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, false},
-        SyncCase{"PsEncodedMp2", "flash_beep.mp4", kPs, ".ps", kH264, kMp2, true},
-        SyncCase{"AviAlaw", "flash_beep.mp4", kAvi, ".avi", kH264, kAlaw, false},
-        SyncCase{"AviMjpeg", "flash_beep.mp4", kAvi, ".avi", kMjpeg, kAlaw, false},
-        SyncCase{"AviAlawCopied", "flash_beep_alaw.mkv", kAvi, ".avi", kH264, kAlaw, false},
-        SyncCase{"AviAacCopied", "flash_beep.mp4", kAvi, ".avi", kH264, kAac, false},
-        SyncCase{"AviAacEncoded", "flash_beep.mp4", kAvi, ".avi", kH264, kAac, true},
-        SyncCase{"AviAacCopiedNoReorder", "flash_beep_nob.mp4", kAvi, ".avi", kH264, kAac, false},
-        SyncCase{"AviAacEncodedNoReorder", "flash_beep_nob.mp4", kAvi, ".avi", kH264, kAac, true},
-        SyncCase{"Mp4FromAvi", "flash_beep.avi", kMp4, ".mp4", kH264, kAac, false},
-        SyncCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, false},
-        SyncCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kH264, kAac, true}),
-    [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
+        TimingCase{"Mp4Copied", "flash_beep.mp4", kMp4, ".mp4", kAac, false},
+        TimingCase{"Mp4Encoded", "flash_beep.mp4", kMp4, ".mp4", kAac, true},
+        TimingCase{"Mp4EncodedAlaw", "flash_beep.mp4", kMp4, ".mp4", kAlaw, true},
+        TimingCase{"MovUlaw", "flash_beep.mp4", kMp4, ".mov", kUlaw, false},
+        TimingCase{"ThreeGpEncoded", "flash_beep.mp4", kMp4, ".3gp", kAac, true},
+        TimingCase{"TsCopied", "flash_beep.mp4", kTs, ".ts", kAac, false},
+        TimingCase{"TsEncoded", "flash_beep.mp4", kTs, ".ts", kAac, true},
+        TimingCase{"TsMp2", "flash_beep.mp4", kTs, ".ts", kMp2, false},
+        TimingCase{"PsMp2", "flash_beep.mp4", kPs, ".ps", kMp2, false},
+        TimingCase{"PsEncodedMp2", "flash_beep.mp4", kPs, ".ps", kMp2, true},
+        TimingCase{"AviAlaw", "flash_beep.mp4", kAvi, ".avi", kAlaw, false},
+        TimingCase{"AviMjpeg", "flash_beep.mp4", kAvi, ".avi", kAlaw, false, kMjpeg},
+        TimingCase{"AviAlawCopied", "flash_beep_alaw.mkv", kAvi, ".avi", kAlaw, false},
+        TimingCase{"AviAacCopied", "flash_beep.mp4", kAvi, ".avi", kAac, false},
+        TimingCase{"AviAacEncoded", "flash_beep.mp4", kAvi, ".avi", kAac, true},
+        TimingCase{"AviAacCopiedNoReorder", "flash_beep_nob.mp4", kAvi, ".avi", kAac, false},
+        TimingCase{"AviAacEncodedNoReorder", "flash_beep_nob.mp4", kAvi, ".avi", kAac, true},
+        TimingCase{"Mp4FromAvi", "flash_beep.avi", kMp4, ".mp4", kAac, false},
+        TimingCase{"FlvCopied", "flash_beep.mp4", kFlv, ".flv", kAac, false},
+        TimingCase{"FlvEncoded", "flash_beep.mp4", kFlv, ".flv", kAac, true}),
+    CaseName<TimingCase>);
 
 struct CopyCase {
     const char* name;
@@ -182,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"H264ToMov", "numbered_h264.rec", kMp4, ".mov", 75},
                     CopyCase{"H264ToTs", "numbered_h264.ps", kTs, ".ts", 75},
                     CopyCase{"AviToMp4", "flash_beep.avi", kMp4, ".mp4", 150}),
-    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+    CaseName<CopyCase>);
 
 struct GapCase {
     const char* name;
@@ -238,6 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"Mpeg4AviToAvi", kMpeg4AviClip, kAvi, ".avi", kH264, kAac, false, 75},
         GapCase{"Mpeg4AviToMp4", kMpeg4AviClip, kMp4, ".mp4", kH264, kAac, false, 75},
         GapCase{"MjpegAviEncodedToTs", kMjpegAviClip, kTs, ".ts", kH264, kAac, false, 75}),
-    [](const testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
+    CaseName<GapCase>);
 
 }  // namespace

@@ -260,18 +260,31 @@ std::vector<double> BeepTimes(const std::string& path)
 
 }  // namespace
 
-double FlashToBeep(const std::string& path)
+std::vector<Flash> Flashes(const std::string& path)
 {
     const std::vector<double> beeps = BeepTimes(path);
-    double sum = 0.0;
-    int pairs = 0;
-    for (const double flash : FlashTimes(path)) {
+    std::vector<Flash> flashes;
+    for (const double shown : FlashTimes(path)) {
+        Flash flash{shown, std::numeric_limits<double>::quiet_NaN()};
         for (const double beep : beeps) {
-            if (std::fabs(beep - flash) < kPairWithin) {
-                sum += beep - flash;
-                ++pairs;
+            if (std::fabs(beep - shown) < kPairWithin) {
+                flash.toBeep = beep - shown;
                 break;
             }
+        }
+        flashes.push_back(flash);
+    }
+    return flashes;
+}
+
+double FlashToBeep(const std::string& path)
+{
+    double sum = 0.0;
+    int pairs = 0;
+    for (const Flash& flash : Flashes(path)) {
+        if (!std::isnan(flash.toBeep)) {
+            sum += flash.toBeep;
+            ++pairs;
         }
     }
     return pairs > 0 ? sum / pairs : std::numeric_limits<double>::quiet_NaN();

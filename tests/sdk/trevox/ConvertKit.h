@@ -14,6 +14,22 @@ namespace convertkit {
 // A clip made by make_clips.sh.
 std::string Clip(const std::string& name);
 
+// The layer's codes of the containers and codecs the tests ask for, as a MEDIA_INFO carries them.
+namespace codes {
+constexpr int32_t kTov = 1;  // the native block stream
+constexpr int32_t kPs = 2;
+constexpr int32_t kTs = 3;
+constexpr int32_t kMp4 = 5;  // with MOV and 3GP, told apart by the extension
+constexpr int32_t kAvi = 7;
+constexpr int32_t kFlv = 10;
+constexpr int32_t kH264 = 0x100;
+constexpr int32_t kMjpeg = 4;
+constexpr int32_t kMp2 = 0x2000;
+constexpr int32_t kAac = 0x2001;
+constexpr int32_t kAlaw = 0x7111;
+constexpr int32_t kUlaw = 0x7110;
+}  // namespace codes
+
 // A target as the converter builds it: one audio channel of 16 bits; 0 elsewhere means "as the
 // source".
 MEDIA_INFO Target(int32_t sysFormat, int32_t videoCode, int32_t audioCode);
@@ -62,6 +78,12 @@ std::pair<double, double> StartTimes(const std::string& path);
 // mean distance from each flash (a bright picture after a dark one) to the beep that follows
 // (the end of a silence), as FFmpeg decodes and presents them; NaN when none pair up.
 double FlashToBeep(const std::string& path);
+struct Flash {
+    double shown = 0.0;   // seconds, as FFmpeg presents the picture
+    double toBeep = 0.0;  // seconds from it to the beep that follows; NaN without one
+};
+// Each flash of such a file in the order shown, with the beep that follows it.
+std::vector<Flash> Flashes(const std::string& path);
 
 struct PictureTimes {
     std::vector<int64_t> packetDts;  // of the video packets in file order, in the stream's units

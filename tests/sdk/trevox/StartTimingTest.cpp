@@ -13,25 +13,10 @@
 
 namespace {
 
-constexpr int32_t kPs = 2;
-constexpr int32_t kTs = 3;
-constexpr int32_t kMp4 = 5;
-constexpr int32_t kAvi = 7;
-constexpr int32_t kAac = 0x2001;
-constexpr int32_t kMp2 = 0x2000;
-constexpr int32_t kAlaw = 0x7111;
-constexpr int32_t kH264 = 0x100;
+using namespace convertkit::codes;
 
-struct LeadCase {
-    const char* name;
-    const char* source;  // its sound starts before its first picture, in step with it
-    int32_t sysFormat;
-    const char* extension;
-    int32_t audioCode;
-    bool scaled;  // re-encodes the pictures
-};
-
-using LeadingSoundTest = CaseFolderTest<LeadCase>;
+// Each source's sound starts before its first picture, in step with it.
+using LeadingSoundTest = CaseFolderTest<TimingCase>;
 
 constexpr double kLeadTolerance = 0.005;
 
@@ -41,11 +26,11 @@ constexpr double kLeadTolerance = 0.005;
 // copied.
 TEST_P(LeadingSoundTest, TheBeepStaysWithItsFlash)
 {
-    const LeadCase& c = GetParam();
+    const TimingCase& c = GetParam();
     const std::string source = testenv::Fixture(c.source);
     const double expected = convertkit::FlashToBeep(source);
     ASSERT_NEAR(expected, 0.0, kLeadTolerance);
-    MEDIA_INFO target = convertkit::Target(c.sysFormat, kH264, c.audioCode);
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
     if (c.audioCode == kAac) {
         // The converter's AAC: 8 kHz at 16 kbit/s.
         target.dwSampleRate = 8000;
@@ -60,17 +45,21 @@ TEST_P(LeadingSoundTest, TheBeepStaysWithItsFlash)
 INSTANTIATE_TEST_SUITE_P(
     LeadByContainer, LeadingSoundTest,
     testing::Values(
-        LeadCase{"Lead100AviCopied", "flash_beep_lead100.mp4", kAvi, ".avi", kAac, false},
-        LeadCase{"Lead100AviEncoded", "flash_beep_lead100.mp4", kAvi, ".avi", kAac, true},
-        LeadCase{"Lead100AviAlawCopied", "flash_beep_lead100_alaw.mkv", kAvi, ".avi", kAlaw, false},
-        LeadCase{"Lead100AviAlawEncoded", "flash_beep_lead100_alaw.mkv", kAvi, ".avi", kAlaw, true},
-        LeadCase{"Lead100Mp4Copied", "flash_beep_lead100.mp4", kMp4, ".mp4", kAac, false},
-        LeadCase{"Lead300AviCopied", "flash_beep_lead300.mp4", kAvi, ".avi", kAac, false},
-        LeadCase{"Lead300AviEncoded", "flash_beep_lead300.mp4", kAvi, ".avi", kAac, true},
-        LeadCase{"Lead300AviAlawCopied", "flash_beep_lead300_alaw.mkv", kAvi, ".avi", kAlaw, false},
-        LeadCase{"Lead300AviAlawEncoded", "flash_beep_lead300_alaw.mkv", kAvi, ".avi", kAlaw, true},
-        LeadCase{"Lead300TsCopied", "flash_beep_lead300.mp4", kTs, ".ts", kAac, false}),
-    [](const testing::TestParamInfo<LeadCase>& info) { return std::string(info.param.name); });
+        TimingCase{"Lead100AviCopied", "flash_beep_lead100.mp4", kAvi, ".avi", kAac, false},
+        TimingCase{"Lead100AviEncoded", "flash_beep_lead100.mp4", kAvi, ".avi", kAac, true},
+        TimingCase{"Lead100AviAlawCopied", "flash_beep_lead100_alaw.mkv", kAvi, ".avi", kAlaw,
+                   false},
+        TimingCase{"Lead100AviAlawEncoded", "flash_beep_lead100_alaw.mkv", kAvi, ".avi", kAlaw,
+                   true},
+        TimingCase{"Lead100Mp4Copied", "flash_beep_lead100.mp4", kMp4, ".mp4", kAac, false},
+        TimingCase{"Lead300AviCopied", "flash_beep_lead300.mp4", kAvi, ".avi", kAac, false},
+        TimingCase{"Lead300AviEncoded", "flash_beep_lead300.mp4", kAvi, ".avi", kAac, true},
+        TimingCase{"Lead300AviAlawCopied", "flash_beep_lead300_alaw.mkv", kAvi, ".avi", kAlaw,
+                   false},
+        TimingCase{"Lead300AviAlawEncoded", "flash_beep_lead300_alaw.mkv", kAvi, ".avi", kAlaw,
+                   true},
+        TimingCase{"Lead300TsCopied", "flash_beep_lead300.mp4", kTs, ".ts", kAac, false}),
+    CaseName<TimingCase>);
 
 struct MidGroupCase {
     const char* name;
@@ -113,8 +102,6 @@ INSTANTIATE_TEST_SUITE_P(CutTransportStream, MidGroupTest,
                                          MidGroupCase{"PsCopied", kPs, ".ps", kMp2, false},
                                          MidGroupCase{"AviCopied", kAvi, ".avi", kAlaw, false},
                                          MidGroupCase{"AviEncoded", kAvi, ".avi", kAac, true}),
-                         [](const testing::TestParamInfo<MidGroupCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<MidGroupCase>);
 
 }  // namespace

@@ -24,13 +24,7 @@
 
 namespace {
 
-constexpr int32_t kTs = 3;
-constexpr int32_t kPs = 2;
-constexpr int32_t kMp4 = 5;
-constexpr int32_t kAvi = 7;
-constexpr int32_t kH264 = 0x100;
-constexpr int32_t kMjpeg = 4;
-constexpr int32_t kAlaw = 0x7111;
+using namespace convertkit::codes;
 
 class TrevoxControlTest : public testing::Test {
 protected:
@@ -314,7 +308,7 @@ TEST_F(TrevoxControlTest, DamagedSourceReportsAnErrorAndLeavesNoOutput)
     for (const auto& [format, name] :
          {std::pair{kTs, "damaged.ts"}, std::pair{kMp4, "kept/damaged.mp4"}}) {
         StartConversion(convertkit::Clip("clip_headonly.mp4"), Out(name),
-                        convertkit::Target(format, kH264, 0x2001));
+                        convertkit::Target(format, kH264, kAac));
         float progress = 0.0f;
         const int32_t result = convertkit::WaitForEnd(m_handle, progress);
         EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_READ)) << name;
@@ -347,7 +341,7 @@ class CutShortTest : public TrevoxControlTest, public testing::WithParamInterfac
 TEST_P(CutShortTest, KeepsThePicturesBeforeTheCut)
 {
     const CutShortCase& c = GetParam();
-    MEDIA_INFO target = convertkit::Target(c.sysFormat, kH264, 0x2001);
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, kH264, kAac);
     target.wVideoWidth = c.width;
     target.wVideoHeight = c.width * 3 / 4;
     const std::string name = std::string("cut") + c.extension;
@@ -386,7 +380,7 @@ TEST_F(TrevoxControlTest, DamagedPictureIsPassedOver)
     };
     for (const Job& job :
          {Job{"copied.mp4", kMp4, 0}, Job{"copied.ts", kTs, 0}, Job{"encoded.mp4", kMp4, 160}}) {
-        MEDIA_INFO target = convertkit::Target(job.format, kH264, 0x2001);
+        MEDIA_INFO target = convertkit::Target(job.format, kH264, kAac);
         target.wVideoWidth = job.width;
         target.wVideoHeight = job.width * 3 / 4;
         StartConversion(convertkit::Clip("clip_damaged.mp4"), Out(job.name), target);

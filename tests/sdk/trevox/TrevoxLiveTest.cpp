@@ -23,13 +23,8 @@
 
 namespace {
 
-constexpr int32_t kPs = 2;
-constexpr int32_t kTs = 3;
-constexpr int32_t kH264 = 0x100;
-constexpr int32_t kAvi = 7;
-constexpr int32_t kAlaw = 0x7111;
-constexpr int32_t kAac = 0x2001;
-constexpr int32_t kMp2 = 0x2000;
+using namespace convertkit::codes;
+
 constexpr size_t kBlock = 8 * 1024;
 // What a viewer notices; the fault was a packet of sound (20 ms and more) early.
 constexpr double kSyncTolerance = 0.010;

@@ -1,10 +1,10 @@
-// Puts the 90 kHz stamps of a live source's pictures and sound on one time line that never goes
-// back nor leaps, for the layers that pass a source on to players (the transform, the stream
-// client). A stamp that goes back (a recording played again from its start, an encoder restart, a
-// playlist's discontinuity) or leaps ahead of the latest frame of either kind by more than
-// kLongestStep (a gap in a recording, an encoder restarted after more than half the 33-bit wrap,
-// which reads as a step ahead) begins a new run, shifted to follow the latest frame of either kind.
-// One owner thread.
+// Puts the 90 kHz stamps of a source's pictures and sound on one time line that never goes back
+// nor leaps, for the layers that pass a source on to players (the transform, the stream client)
+// and for the converter. A stamp that goes back (a recording played again from its start, an
+// encoder restart, a playlist's discontinuity, recordings joined end to end) or leaps ahead of the
+// latest frame of either kind by more than kLongestStep (a gap in a recording, an encoder
+// restarted after more than half the 33-bit wrap, which reads as a step ahead) begins a new run,
+// shifted to follow the latest frame. One owner thread.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +18,30 @@ public:
     // steps of formats with discontinuities. A longer one would hold every player for its length
     // and lengthen a segment by it.
     static constexpr int64_t kLongestStep = 10 * 90000;
+    // How far a frame of a converter's run may step back behind the last one of its kind and
+    // still be no jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, or a
+    // few pictures' reordering.
+    static constexpr int64_t kLongestOverlap = 2 * 1024 * 90000 / 8000;
     enum Kind { kVideo = 0, kAudio = 1 };
+    // Where a new run begins.
+    enum class Join {
+        // After the latest frame of either kind, and no kind's first frame before its own last
+        // one has ended: players take every frame in order and none twice.
+        AfterEither,
+        // A run begun by a picture goes on at the pictures' pace from the last one shown, both
+        // kinds shifted alike whatever that leaves of the sound's order, and a frame that steps
+        // back by up to kLongestOverlap stays in its run: a converter keeps every picture on the
+        // ticks of its rate and cuts the sound where it overlaps.
+        PicturesGoOn,
+    };
     enum class Placement {
         Dropped,  // an unstamped frame before the first stamp of its kind: it has no place
         Placed,
         AfterJump,  // the kind's stamps went back or leapt here: the frames before are not its
                     // references
     };
+
+    explicit StampRuns(Join join = Join::AfterEither) : m_join(join) {}
 
     // Moves a frame's stamps (kNoTime where absent) onto the output's time line; `length` is how
     // long the frame lasts, 0 when unknown. Stamps are read in 33 bits, as transport and program
@@ -51,9 +68,13 @@ private:
 
     // The shift of a stamp of `kind` onto the output's time line; `jumped` tells whether it went
     // back or leapt. A new run presents its first frame (`pts`, or `dts` when unstamped) one frame
-    // after the latest frame shown of either kind.
+    // after the latest frame shown of either kind, or for PicturesGoOn a first picture one frame
+    // after the latest picture shown.
     int64_t RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped);
+    // Whether a frame of `kind` placed at `placed` goes back before the frames of its kind.
+    bool GoesBack(Kind kind, int64_t placed) const;
 
+    Join m_join;
     Timing m_timing[2];
     int64_t m_lastRead = kNoTime;  // the latest input stamp, read on from the one before
     // The latest run of input times and the shift of its stamps; both kinds use the same shift

@@ -20,8 +20,9 @@ constexpr int kNarrowBand = 8000;
 constexpr int kWideBand = 16000;
 constexpr int kG726BitRate = 16000;   // the 16 kbit/s flavour the media header names
 constexpr int kFramesPerSecond = 25;  // sample codecs are cut in 40 ms frames
-// A gap in the source's sound shorter than this (10 ms) is the rounding of its stamps; one longer
-// than ten seconds is a jump of its clock (a cut or a restart), not sound that went missing.
+// A gap or an overlap in the source's sound shorter than this (10 ms) is the rounding of its
+// stamps; one longer than ten seconds is a jump of its clock (a cut or a restart), not sound that
+// went missing or came twice.
 constexpr int64_t kLeastGap90k = 900;
 constexpr int64_t kMostGap90k = 900000;
 
@@ -211,9 +212,11 @@ bool AudioTranscoder::QueueSilence(int64_t duration90k)
 }
 
 // The output counts samples, so a gap in the source's sound (lost packets, or a live stream whose
-// sound was moved to its place with the pictures) is filled with silence of its length: the sound
-// after it stays where the source puts it.
-bool AudioTranscoder::FillGapBefore(const AVFrame* frame)
+// sound was moved to its place with the pictures) is filled with silence of its length, and sound
+// that begins before the sound ahead of it has ended loses what overlaps: an encoder restarted
+// where a camera changes its sound (or two recordings joined) opens with its priming over the
+// padding that closed the last one. Either way the sound after it stays where the source puts it.
+bool AudioTranscoder::KeepTimeLine(const AVFrame* frame)
 {
     const int64_t at = PresentedAt90k(frame, m_sourceTimeBase);
     const int64_t gap = at == AV_NOPTS_VALUE || m_nextIn == AV_NOPTS_VALUE ? 0 : at - m_nextIn;
@@ -223,7 +226,14 @@ bool AudioTranscoder::FillGapBefore(const AVFrame* frame)
     m_nextIn = at != AV_NOPTS_VALUE         ? at + length
                : m_nextIn != AV_NOPTS_VALUE ? m_nextIn + length
                                             : AV_NOPTS_VALUE;
-    return gap <= kLeastGap90k || gap > kMostGap90k || QueueSilence(gap);
+    if (std::abs(gap) <= kLeastGap90k || std::abs(gap) > kMostGap90k) {
+        return true;
+    }
+    if (gap < 0) {
+        m_cutSamples += av_rescale(-gap, m_encoder->sample_rate, kTimeBase90k.den);
+        return true;
+    }
+    return QueueSilence(gap);
 }
 
 bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
@@ -232,7 +242,7 @@ bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
         if (m_firstPresented == AV_NOPTS_VALUE && !NoteFirstSample(in)) {
             return false;
         }
-        if (!FillGapBefore(in)) {
+        if (!KeepTimeLine(in)) {
             return false;
         }
         const bool queued = m_converter->Convert(

@@ -54,7 +54,8 @@ private:
     bool EncodeFrames(bool drain, const Emit& emit);
     bool NoteFirstSample(const AVFrame* frame);
     bool QueueSilence(int64_t duration90k);
-    bool FillGapBefore(const AVFrame* frame);
+    // Fills a gap before `frame` with silence or cuts what of it overlaps the sound before.
+    bool KeepTimeLine(const AVFrame* frame);
     bool QueuePiece(const media::SoundConverter::Piece& piece);
     bool Encode(AVFrame* frame, const Emit& emit);
 
@@ -71,7 +72,7 @@ private:
     int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_start = AV_NOPTS_VALUE;
     bool m_silenceBefore = false;
-    int64_t m_cutSamples = 0;           // at the encoder's rate, still to drop before the start
+    int64_t m_cutSamples = 0;           // at the encoder's rate, still to drop
     int64_t m_nextIn = AV_NOPTS_VALUE;  // where the next decoded sound should start, 90 kHz
 };
 

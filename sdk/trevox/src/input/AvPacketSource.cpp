@@ -13,6 +13,7 @@ extern "C" {
 
 #include "LayerCodes.h"
 #include "input/PayloadSniff.h"
+#include "input/SourceTimeLine.h"
 #include "input/TransportCutEnd.h"
 #include "input/TransportProgramMap.h"
 #include "media/MediaHeader.h"
@@ -312,6 +313,11 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     if (source->m_videoIndex >= 0 && !(source->TypeRawPictures() && source->OpenAnnexB())) {
         return nullptr;
     }
+    // Program and transport streams carry no promise that their clock runs on: joined
+    // recordings and restarted encoders start it again.
+    if ((format->iformat->flags & AVFMT_TS_DISCONT) != 0) {
+        source->m_timeLine.emplace();
+    }
     // A transport stream's cut is known by PID, its pictures' PID only now.
     const std::vector<uint16_t>& cut = source->m_cutPids;
     source->m_endsInsideAPicture =
@@ -424,6 +430,15 @@ int64_t AvPacketSource::DurationMs() const
 }
 
 int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
+{
+    const int result = ReadStreamPacket(packet, video);
+    if (result == 0 && m_timeLine) {
+        m_timeLine->Place(video, *packet, video ? VideoTimeBase() : AudioTimeBase());
+    }
+    return result;
+}
+
+int AvPacketSource::ReadStreamPacket(AVPacket* packet, bool& video)
 {
     if (m_annexB != nullptr) {
         const int filtered = av_bsf_receive_packet(m_annexB, packet);

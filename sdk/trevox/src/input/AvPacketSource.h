@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ extern "C" {
 
 #include "input/ByteReader.h"
 #include "input/PacketSource.h"
+#include "input/SourceTimeLine.h"
 #include "input/TransportProgramMap.h"
 
 struct AVFormatContext;
@@ -52,6 +54,7 @@ public:
 
 private:
     AvPacketSource() = default;
+    int ReadStreamPacket(AVPacket* packet, bool& video);
     static int ReadCallback(void* opaque, uint8_t* buffer, int size);
     static int64_t SeekCallback(void* opaque, int64_t offset, int whence);
     void LookForPrivateTypes(const Options& options);
@@ -82,6 +85,7 @@ private:
     bool m_endsInsideAPicture = false;
     std::vector<uint16_t> m_cutPids;  // a transport stream's, whose end cuts their PES packet
     unsigned m_streamsSeen = 0;       // the demuxer's streams looked at for discarding
+    std::optional<SourceTimeLine> m_timeLine;  // a container whose clock may jump
 };
 
 }  // namespace trevox

@@ -1,0 +1,69 @@
+// Sound that changes its channel layout part-way, where the camera restarted its sound encoder:
+// after the change, in every family of targets, copied or re-encoded, the pictures go on at their
+// pace and every beep stays with its flash as before it.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CaseFolderTest.h"
+#include "ConvertKit.h"
+#include "TestEnv.h"
+
+namespace {
+
+using namespace convertkit::codes;
+
+using LayoutChangeTest = CaseFolderTest<TimingCase>;
+
+constexpr double kTolerance = 0.005;
+constexpr size_t kFlashes = 4;  // two each side of the change, a second apart
+
+// Whether the stamps start over at the change (two recordings joined) or run on across it, both
+// kinds go on together on one time line, and the restarted encoder's priming, which overlaps the
+// sound before it, is left out.
+TEST_P(LayoutChangeTest, EveryBeepStaysWithItsFlash)
+{
+    const TimingCase& c = GetParam();
+    const std::string source = testenv::Fixture(c.source);
+    const std::vector<convertkit::Flash> before = convertkit::Flashes(source);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(std::isnan(before[0].toBeep));
+    MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
+    ASSERT_EQ(ConvertCase(source, target, c.extension, c.scaled), 0);
+    std::string out = Output(c.extension);
+    if (c.sysFormat == kTov) {
+        // Only our layer reads the block format: measured in an MP4 copy of it.
+        const std::string copy = (m_dir / "copy.mp4").string();
+        ASSERT_EQ(convertkit::Convert(out, copy, convertkit::Target(kMp4, kH264, kAlaw)), 0);
+        out = copy;
+    }
+    const std::vector<convertkit::Flash> after = convertkit::Flashes(out);
+    ASSERT_EQ(after.size(), kFlashes);
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_NEAR(after[i].toBeep, before[0].toBeep, kTolerance) << "flash " << i;
+        if (i > 0) {
+            EXPECT_NEAR(after[i].shown - after[i - 1].shown, 1.0, kTolerance) << "flash " << i;
+        }
+    }
+}
+
+constexpr const char* kJoined = "flash_beep_layout_joined.ts";
+constexpr const char* kSwitched = "flash_beep_layout_switched.ts";
+
+INSTANTIATE_TEST_SUITE_P(
+    StereoThenMono, LayoutChangeTest,
+    testing::Values(TimingCase{"JoinedPsCopied", kJoined, kPs, ".ps", kMp2, false},
+                    TimingCase{"JoinedTsCopied", kJoined, kTs, ".ts", kAac, false},
+                    TimingCase{"JoinedMp4Copied", kJoined, kMp4, ".mp4", kAac, false},
+                    TimingCase{"JoinedFlvCopied", kJoined, kFlv, ".flv", kAac, false},
+                    TimingCase{"JoinedPsEncoded", kJoined, kPs, ".ps", kMp2, true},
+                    TimingCase{"JoinedAviEncoded", kJoined, kAvi, ".avi", kAac, true},
+                    // The block format's own extension, as the converter names it.
+                    TimingCase{"JoinedBlockEncoded", kJoined, kTov, ".mp4", kAlaw, true},
+                    TimingCase{"SwitchedTsCopied", kSwitched, kTs, ".ts", kAac, false},
+                    TimingCase{"SwitchedAviEncoded", kSwitched, kAvi, ".avi", kAac, true}),
+    CaseName<TimingCase>);
+
+}  // namespace
