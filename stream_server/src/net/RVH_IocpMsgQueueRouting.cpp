@@ -3,6 +3,8 @@
 // it or failed.
 #include <cstring>
 
+#include <sys/socket.h>
+
 #include "Pelliton.h"
 #include "net/LoopGroup.h"
 #include "net/RVH_IocpMsgQueue.h"
@@ -180,6 +182,11 @@ bool RVH_IocpMsgQueue::TakesMedia(RVH_Session& target, const RVH_Message& messag
     // ends it. What all connections of the listener hold together is bounded too: once that
     // account is pressed, a connection past its share gives back what it holds, so that the
     // others still find room, and takes no more than its share.
+    if (!target.m_mediaSendBuffer && m_settings.mediaSendBuffer > 0) {
+        target.m_mediaSendBuffer = true;
+        setsockopt(target.m_socket, SOL_SOCKET, SO_SNDBUF, &m_settings.mediaSendBuffer,
+                   sizeof m_settings.mediaSendBuffer);
+    }
     OutputBudget& outputs = m_group.outputs();
     const int64_t cost = message.cost();
     const bool media = message.media.kind != PictureGate::NOT_MEDIA;

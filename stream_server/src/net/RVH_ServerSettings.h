@@ -29,6 +29,11 @@ struct RVH_ServerSettings {
     // each, a whole key picture, when all of them stall at once. A player that reads holds only
     // what its kernel has not taken yet, well under that. 0 or less: no bound.
     int64_t totalOutputLimit = 128 * 1024 * 1024;
+    // The kernel send buffer of a connection once it takes media that others send it (the
+    // kernel doubles it): left to itself the kernel grows it to megabytes for a player that does
+    // not read, out of the reach of the bounds above. At 40 Mbit/s it still keeps 100 ms of the
+    // stream in flight to a player that reads. 0 or less: the kernel's own.
+    int mediaSendBuffer = 256 * 1024;
     // Replies to a connection's own requests that may wait unread before its next requests are
     // read no more (the peer's sending then stops in the kernel); reading goes on once they are
     // sent. 0 or less: no bound, and none for all connections either.

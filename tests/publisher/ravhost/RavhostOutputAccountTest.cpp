@@ -5,11 +5,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <future>
-#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "RavhostRtmpFixture.h"
 #include "TcpPlayer.h"
@@ -31,6 +36,13 @@ const AccountRow kAccountRows[] = {
 
 class RavhostOutputAccount : public RavhostRtmp, public ::testing::WithParamInterface<AccountRow> {
 protected:
+    void SetUp() override
+    {
+        RavhostRtmp::SetUp();
+        // The players that never read do not end their sessions after the stream's end either.
+        ravhost::RavhostServer::Instance().SetRtspFarewell(std::chrono::milliseconds(100));
+    }
+
     std::unique_ptr<TcpPlayer> MakePlayer(int receiveBuffer = 0) const
     {
         return TcpPlayer::Make(GetParam().type, m_config, receiveBuffer);
@@ -42,7 +54,36 @@ protected:
         return type == RVH_PUBLISH_RTSP ? server.RtspPlayRequests(name)
                                         : static_cast<int>(server.RtmpPlayerCount(name));
     }
+
+    int ServerPort() const
+    {
+        return GetParam().type == RVH_PUBLISH_RTSP ? m_config.rtspPort : m_config.rtmpPort;
+    }
 };
+
+// What the kernel holds unsent or unacknowledged at the server's end of the player's connection
+// (its send queue in /proc/net/tcp), or -1 when that end is not listed.
+long ServerSendQueue(int serverPort, int playerFd)
+{
+    sockaddr_in player{};
+    socklen_t length = sizeof player;
+    if (getsockname(playerFd, reinterpret_cast<sockaddr*>(&player), &length) != 0)
+        return -1;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto port = [](const std::string& address) {
+            return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+        };
+        if (port(local) == serverPort && port(remote) == ntohs(player.sin_port))
+            return std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -61,8 +102,6 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItB
         SetLimits(limits);
     } else {
         outputs->SetBound(kBound);
-        // The players that never read do not end their sessions after the stream's end either.
-        server.SetRtspFarewell(std::chrono::milliseconds(100));
     }
     const TestStream stream = HighRateStream(6);
     RVH_PUBLISH publish = StartedPublish(type, stream, "big");
@@ -83,7 +122,6 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItB
     EXPECT_TRUE(Push(publish, stream, 1.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_TRUE(everyPicture.get());
-    std::cout << GetParam().name << ": held " << outputs->Highest() << " bytes at most\n";
     EXPECT_LE(outputs->Highest(), kBound);
     // The players that never read did press the account.
     EXPECT_GT(outputs->Highest(), kBound / 2);
@@ -91,6 +129,24 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItB
     reading.reset();
     neverReading.clear();
     EXPECT_TRUE(WaitFor([&] { return outputs->Held() == 0; })) << outputs->Held();
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+TEST_P(RavhostOutputAccount, APlayerThatNeverReadsLeavesLittleInTheServersKernel)
+{
+    const int32_t type = GetParam().type;
+    const TestStream stream = HighRateStream(3);
+    RVH_PUBLISH publish = StartedPublish(type, stream, "stalled");
+    ASSERT_NE(nullptr, publish);
+    std::unique_ptr<TcpPlayer> player = MakePlayer(kSmallReceiveBuffer);
+    ASSERT_TRUE(player->Start("stalled"));
+    ASSERT_TRUE(WaitFor([&] { return Playing(type, "stalled") == 1; }));
+    EXPECT_TRUE(Push(publish, stream, 2.0));
+    const long queued = ServerSendQueue(ServerPort(), player->Fd());
+    // The send buffer of a player of media is 256 KiB, which the kernel doubles; left to itself
+    // the kernel grows it to 4 MiB.
+    EXPECT_GE(queued, 0);
+    EXPECT_LE(queued, 640 * 1024);
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 

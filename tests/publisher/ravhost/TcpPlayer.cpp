@@ -41,6 +41,8 @@ public:
         return received == sent;
     }
 
+    int Fd() const override { return m_client.fd(); }
+
 private:
     int m_port;
     pellitonhost::RtspTestClient m_client;
@@ -64,6 +66,8 @@ public:
             everyStep = everyStep && tags[i].timestamp - tags[i - 1].timestamp == 40;
         return everyStep && tags.size() == static_cast<std::size_t>(stream.videoFrames);
     }
+
+    int Fd() const override { return m_client.fd(); }
 
 private:
     testnet::LoopbackClient m_client;

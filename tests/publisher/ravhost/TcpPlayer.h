@@ -27,6 +27,8 @@ public:
     // Reads until the server ends the stream: whether every picture of it came, whole and in
     // order.
     virtual bool GetsEveryPicture(const TestStream& stream) = 0;
+    // The player's socket.
+    virtual int Fd() const = 0;
 };
 
 }  // namespace ravhosttest
