@@ -641,6 +641,26 @@ TEST_F(TcpServerTest, PastTheirShareOfTheListenersBoundConnectionsLoseWholePictu
     EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }, 30s));
 }
 
+TEST_F(TcpServerTest, PastItsShareAConnectionThatHoldsOnlyWhatItHasBegunToTakeIsClosed)
+{
+    server->settings().totalOutputLimit = 512 * 1024;
+    server->settings().mediaSendBuffer = 4096;
+    Start();
+    LoopbackClient stalled(server->boundPort(), 4096);
+    ASSERT_EQ(Ask(stalled, "id"), "1024.0\n");
+    // One key picture of 200 KB (in a buffer of 256 KiB), which begins to leave and never ends:
+    // past half the bound and past the connection's share, with nothing it can drop.
+    const std::string picture(200 * 1024, 'k');
+    server->postToSessions({1024}, RVH_Piece{static_cast<int>(picture.size()), picture.data()},
+                           RVH_Piece{0, nullptr}, PictureGate::Unit{PictureGate::PICTURE, true});
+    ASSERT_FALSE(stalled.Receive(1000).empty());
+    server->postToSessions({1024}, RVH_Piece{kPart, picture.data()}, RVH_Piece{0, nullptr},
+                           PictureGate::Unit{PictureGate::PICTURE, false});
+    EXPECT_TRUE(stalled.ClosedByPeer(30000));
+    EXPECT_EQ(1, LogCapture::Count("session(1024.0) holds"));
+    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }, 30s));
+}
+
 TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)
 {
     Start();
