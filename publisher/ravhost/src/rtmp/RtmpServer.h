@@ -3,9 +3,12 @@
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
 // stream. A player whose queue passes the output bound loses whole pictures up to the next key
 // picture, so a stalled player costs a bounded amount of memory and never holds up the others,
-// and plays on once it reads again; one that reads nothing for the stall deadline is closed; a peer
-// that sends commands and does not read the replies is read no more until it does; what peers may
-// hold unfinished and how long they may take are bounded as RtmpLimits says.
+// and plays on once it reads again; what all players hold together is the listener's account
+// (OutputBudget), past whose half a player over its share drops its queued pictures down to the
+// next key picture, or is closed when it holds nothing it can drop; one that reads nothing for
+// the stall deadline is closed; a peer that sends commands and does not read the replies is read
+// no more until it does; what peers may hold unfinished and how long they may take are bounded as
+// RtmpLimits says.
 #pragma once
 
 #include <atomic>
