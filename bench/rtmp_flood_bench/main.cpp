@@ -25,9 +25,9 @@
 #include "LoopbackClient.h"
 #include "PeerComparison.h"
 #include "PeerFlood.h"
+#include "RavhostRtmpFixture.h"
 #include "RavhostTestKit.h"
 #include "RtmpClientKit.h"
-#include "rtmp/RtmpChunkReader.h"
 
 namespace {
 
@@ -59,30 +59,15 @@ double StartMs(int port)
 {
     const auto start = std::chrono::steady_clock::now();
     testnet::LoopbackClient player(port);
-    std::vector<uint8_t> rest(1536, 0);
-    const std::vector<uint8_t> commands = ravhosttest::PlayCommands("bench", "");
-    rest.insert(rest.end(), commands.begin(), commands.end());
-    if (!player.Send(ravhosttest::ClientHello()) ||
-        player.Receive(kHelloReply, kReadBoundMs).size() != kHelloReply || !player.Send(rest))
+    if (!ravhosttest::RavhostRtmp::StartPlaying(player, "bench"))
         return -1;
-    ravhost::RtmpChunkReader reader(1 << 20, 4 << 20);
-    for (;;) {
-        const std::string bytes = player.ReceiveSome(1 << 16, kReadBoundMs);
-        if (bytes.empty())
-            return -1;
-        reader.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        ravhost::RtmpMessage message;
-        while (reader.Next(message) == ravhost::RtmpChunkReader::MESSAGE) {
-            const std::vector<uint8_t>& payload = message.payload;
-            if (message.type == ravhost::RTMP_SET_CHUNK_SIZE && payload.size() >= 4)
-                reader.SetChunkSize(static_cast<uint32_t>(payload[0] << 24 | payload[1] << 16 |
-                                                          payload[2] << 8 | payload[3]));
-            if (message.type == ravhost::RTMP_VIDEO && payload.size() > 1 && payload[1] == 1)
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                 start)
-                    .count();
-        }
-    }
+    double ms = -1;
+    ravhosttest::RavhostRtmp::ReadPictures(player, [&](const ravhosttest::VideoTag&) {
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
+        return false;
+    });
+    return ms;
 }
 
 pid_t SpawnFlood(const std::string& self, int port, int peers, FILE** output)

@@ -51,6 +51,8 @@ public:
     };
     const std::vector<Report>& reports() const { return m_reports; }
     int lastCSeq() const { return m_cseq; }
+    // The client's socket.
+    int fd() const { return m_connection.fd(); }
     // True when the server closed the connection within the wait (what it sent is discarded).
     bool ClosedByPeer(int timeoutMs) { return m_connection.ClosedByPeer(timeoutMs); }
     // The server reads the end of the connection; replies can still be read. Any thread.

@@ -1,11 +1,12 @@
 // The epoll server with a line protocol of its own: session ids, the busy reply, idle time-outs
 // and the bound on a slowly arriving request on a moved clock, room made for a new connection by
 // closing one that still waits for its request, routing to several connections, gathered and
-// partial writes, posting from another thread, shutdown.
+// partial writes, posting from another thread, the bound on what all connections hold, shutdown.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -527,6 +528,137 @@ TEST_F(TcpServerTest, AReplyPastTheOutputBoundClosesItsConnection)
     client.Send("big\n");
     EXPECT_EQ(client.Receive(1000).size(), 0u);
     ASSERT_TRUE(WaitUntil([&] { return probe.closes == 1; }));
+}
+
+namespace {
+
+// Pictures of three parts as a stream's fan-out posts them: each part a piece of kPart bytes
+// that opens with the picture's number (two bytes), the part's and whether the picture is a key.
+constexpr int kPart = 8000;
+constexpr int kParts = 3;
+// Pieces that are no pictures: the end, and a mark of how far the reader has come.
+constexpr uint16_t kEnd = 0xFFFF;
+constexpr uint16_t kMark = 0xFFFE;
+
+void PostPicture(RVH_TcpServer& server, const std::vector<RVH_SessionId>& ids, uint16_t picture,
+                 bool key)
+{
+    for (int part = 0; part < kParts; ++part) {
+        std::string bytes(kPart, static_cast<char>(picture));
+        bytes[0] = static_cast<char>(picture >> 8);
+        bytes[1] = static_cast<char>(picture & 0xFF);
+        bytes[2] = static_cast<char>(part);
+        bytes[3] = key ? 1 : 0;
+        const bool media = picture != kEnd && picture != kMark;
+        const PictureGate::Unit unit{media ? PictureGate::PICTURE : PictureGate::NOT_MEDIA, key,
+                                     media && part > 0};
+        server.postToSessions(ids, RVH_Piece{kPart, bytes.data()}, RVH_Piece{0, nullptr}, unit);
+    }
+}
+
+// A picture as a player received it.
+struct Received {
+    uint16_t picture;
+    bool key;
+    int parts;     // how many came
+    bool inOrder;  // 0, 1, 2, one after the other
+    bool Whole() const { return inOrder && parts == kParts; }
+};
+
+// Reads parts until the end piece: the pictures they make. `latest`: the number of the latest
+// whole picture or mark.
+std::vector<Received> ReadPictures(LoopbackClient& client, std::atomic<int>& latest)
+{
+    std::vector<Received> pictures;
+    for (;;) {
+        const std::string part = client.Receive(kPart, 30000);
+        if (part.size() != static_cast<size_t>(kPart))
+            return pictures;
+        const uint16_t picture = static_cast<uint16_t>(static_cast<uint8_t>(part[0]) << 8 |
+                                                       static_cast<uint8_t>(part[1]));
+        if (picture == kEnd)
+            return pictures;
+        const int index = part[2];
+        if (picture == kMark) {
+            latest = index == kParts - 1 ? kMark : latest.load();
+            continue;
+        }
+        if (pictures.empty() || pictures.back().picture != picture)
+            pictures.push_back({picture, part[3] == 1, 0, true});
+        Received& last = pictures.back();
+        last.inOrder = last.inOrder && index == last.parts;
+        ++last.parts;
+        if (last.Whole())
+            latest = picture;
+    }
+}
+
+}  // namespace
+
+TEST_F(TcpServerTest, PastTheirShareOfTheListenersBoundConnectionsLoseWholePicturesUpToAKey)
+{
+    constexpr int64_t kBound = 256 * 1024;
+    server->settings().totalOutputLimit = kBound;
+    // The kernel keeps little of what the players do not read: their queues show it.
+    server->settings().mediaSendBuffer = 4096;
+    Start();
+    // `slow` stops reading and then reads again; `stalled` never reads.
+    LoopbackClient slow(server->boundPort(), 4096);
+    LoopbackClient stalled(server->boundPort(), 4096);
+    ASSERT_EQ(Ask(slow, "id"), "1024.0\n");
+    ASSERT_EQ(Ask(stalled, "id"), "1025.0\n");
+    const std::vector<RVH_SessionId> both{1024, 1025};
+    // A key picture every fifth: twice the bound's worth for each of them.
+    uint16_t picture = 0;
+    for (; picture < 40; ++picture)
+        PostPicture(*server, both, picture, picture % 5 == 0);
+    ASSERT_TRUE(WaitUntil([] { return LogCapture::Count("session(1024.0) held") > 0; }, 30s));
+    // It reads again: once it has taken what waits for it, the stream goes on at its pace.
+    PostPicture(*server, both, kMark, false);
+    std::atomic<int> latest{-1};
+    std::vector<Received> pictures;
+    std::thread reader([&] { pictures = ReadPictures(slow, latest); });
+    EXPECT_TRUE(WaitUntil([&] { return latest == kMark; }, 30s));
+    for (; picture < 60; ++picture) {
+        PostPicture(*server, both, picture, picture % 5 == 0);
+        EXPECT_TRUE(WaitUntil([&] { return latest == picture; }, 30s)) << picture;
+    }
+    PostPicture(*server, both, kEnd, false);
+    reader.join();
+
+    EXPECT_LE(server->outputs().Highest(), kBound);
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_LT(pictures.size(), 60u);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_TRUE(pictures[i].Whole()) << "picture " << pictures[i].picture;
+        if (i > 0 && pictures[i].picture != pictures[i - 1].picture + 1) {
+            EXPECT_TRUE(pictures[i].key) << "after a gap, picture " << pictures[i].picture;
+        }
+    }
+    EXPECT_EQ(59, pictures.back().picture);
+    slow.Close();
+    stalled.Close();
+    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }, 30s));
+}
+
+TEST_F(TcpServerTest, PastItsShareAConnectionThatHoldsOnlyWhatItHasBegunToTakeIsClosed)
+{
+    server->settings().totalOutputLimit = 512 * 1024;
+    server->settings().mediaSendBuffer = 4096;
+    Start();
+    LoopbackClient stalled(server->boundPort(), 4096);
+    ASSERT_EQ(Ask(stalled, "id"), "1024.0\n");
+    // One key picture of 200 KB (in a buffer of 256 KiB), which begins to leave and never ends:
+    // past half the bound and past the connection's share, with nothing it can drop.
+    const std::string picture(200 * 1024, 'k');
+    server->postToSessions({1024}, RVH_Piece{static_cast<int>(picture.size()), picture.data()},
+                           RVH_Piece{0, nullptr}, PictureGate::Unit{PictureGate::PICTURE, true});
+    ASSERT_FALSE(stalled.Receive(1000).empty());
+    server->postToSessions({1024}, RVH_Piece{kPart, picture.data()}, RVH_Piece{0, nullptr},
+                           PictureGate::Unit{PictureGate::PICTURE, false});
+    EXPECT_TRUE(stalled.ClosedByPeer(30000));
+    EXPECT_EQ(1, LogCapture::Count("session(1024.0) holds"));
+    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }, 30s));
 }
 
 TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)

@@ -6,7 +6,8 @@ namespace pelliton {
 
 LoopGroup::LoopGroup(const RVH_ServerSettings& settings, int listenSocket,
                      RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
-                     RVH_ClockFn clock)
+                     RVH_ClockFn clock, OutputBudget& outputs)
+    : m_outputs(outputs)
 {
     const int loops = settings.workerThreads > 0 ? settings.workerThreads : 1;
     for (int i = 0; i < loops; ++i) {

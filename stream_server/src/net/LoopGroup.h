@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exec/RVH_Executor.h"
+#include "net/OutputBudget.h"
 #include "net/PictureGate.h"
 #include "net/RVH_CompletionHandler.h"
 #include "net/RVH_HandlerFactory.h"
@@ -23,8 +24,9 @@ namespace pelliton {
 
 class LoopGroup {
 public:
+    // `outputs`: the listener's account of what its connections hold, which outlives the group.
     LoopGroup(const RVH_ServerSettings& settings, int listenSocket, RVH_HandlerFactory& handlers,
-              RVH_IOChannelFactory& channels, RVH_ClockFn clock);
+              RVH_IOChannelFactory& channels, RVH_ClockFn clock, OutputBudget& outputs);
     // Call once every loop has stopped running: ends the executors (running tasks finish, queued
     // ones are released), then deletes the loops with the connections they still hold.
     ~LoopGroup();
@@ -64,6 +66,8 @@ public:
     RVH_CompletionHandler& completion() { return *m_completion; }
     // What the replies waiting for all connections of all loops cost; any loop's thread.
     std::atomic<int64_t>& replyBytes() { return m_replyBytes; }
+    // What all connections of all loops hold queued.
+    OutputBudget& outputs() { return m_outputs; }
 
 private:
     SessionTable m_table;
@@ -73,6 +77,7 @@ private:
     std::vector<std::unique_ptr<RVH_IocpMsgQueue>> m_loops;
     std::atomic<bool> m_stop{false};
     std::atomic<int64_t> m_replyBytes{0};  // what the replies waiting in every loop cost
+    OutputBudget& m_outputs;
     unsigned m_next = 0;                   // first loop's thread only
     bool m_open = false;
 };

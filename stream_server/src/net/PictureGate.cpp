@@ -24,4 +24,11 @@ bool PictureGate::Take(const Unit& unit, bool room)
     return true;
 }
 
+void PictureGate::Shed(int pictures, bool latestKept)
+{
+    m_waitingForKey = true;
+    m_lost += pictures;
+    m_takingPicture = m_takingPicture && latestKept;
+}
+
 }  // namespace pelliton

@@ -24,8 +24,14 @@ public:
 
     // Whether the player takes the unit; `room`: it fits under the player's bound.
     bool Take(const Unit& unit, bool room);
+    // The player's queue gave up `pictures` pictures it held: it takes none up to the next key
+    // picture. `latestKept`: the start of the latest picture it took is still queued or sent, so
+    // that picture's later parts still follow.
+    void Shed(int pictures, bool latestKept);
     // The player lost a picture and takes none up to the next key picture.
     bool WaitingForKey() const { return m_waitingForKey; }
+    // The player took the first part of the latest picture: its later parts follow.
+    bool TakingPicture() const { return m_takingPicture; }
     // Pictures lost since the player last took one.
     int Lost() const { return m_lost; }
 

@@ -563,14 +563,23 @@ void RVH_IocpMsgQueue::DropOutputs(RVH_Session& session)
             CompleteMessage(message);
     }
     session.m_writeOffset = 0;
+    m_group.outputs().Release(session.m_queuedBytes);
+    m_group.outputs().Holding(session.m_queuedBytes, 0);
     session.m_queuedBytes = 0;
     m_group.replyBytes() -= session.m_replyBytes;
     session.m_replyBytes = 0;
 }
 
-void RVH_IocpMsgQueue::CountOutput(RVH_Session& session, const RVH_Message& message, int sign)
+void RVH_IocpMsgQueue::CountOutput(RVH_Session& session, const RVH_Message& message, int sign,
+                                   bool charged)
 {
     const int64_t cost = sign * static_cast<int64_t>(message.cost());
+    OutputBudget& outputs = m_group.outputs();
+    if (sign < 0)
+        outputs.Release(-cost);
+    else if (!charged)
+        outputs.Charge(cost);
+    outputs.Holding(session.m_queuedBytes, session.m_queuedBytes + cost);
     session.m_queuedBytes += cost;
     if (message.replyOf == session.m_id) {
         session.m_replyBytes += cost;

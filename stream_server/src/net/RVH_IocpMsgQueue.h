@@ -108,8 +108,10 @@ private:
     void ClosePath(RVH_Session& session) { EndSession(session, END_CLOSE); }
     void EndSession(RVH_Session& session, EndKind kind);
     void DropOutputs(RVH_Session& session);
-    // Counts a message into (1) or out of (-1) the connection's output.
-    void CountOutput(RVH_Session& session, const RVH_Message& message, int sign);
+    // Counts a message into (1) or out of (-1) the connection's output and the listener's
+    // account; `charged`: the account took it already.
+    void CountOutput(RVH_Session& session, const RVH_Message& message, int sign,
+                     bool charged = false);
     // Whether the replies waiting for the connection, or for all connections, are past their
     // bounds: its next requests wait.
     bool RepliesOverBound(const RVH_Session& session) const;
@@ -121,8 +123,12 @@ private:
 
     void Route(RVH_Response* response);
     void RouteMessage(RVH_Message* message, RVH_SessionId from);
-    // Whether a connection takes a message that others send it, room or not (see PictureGate).
-    bool TakesMedia(RVH_Session& target, const RVH_Message& message);
+    // Whether a connection takes a message that others send it, room or not (see PictureGate);
+    // `charged`: the listener's account took it already.
+    bool TakesMedia(RVH_Session& target, const RVH_Message& message, bool& charged);
+    // A connection past its share of a pressed account gives back its queued pictures down to
+    // the next key picture; one that holds none it can give is closed. False when it was closed.
+    bool ShedOutputs(RVH_Session& session);
     // Queues the message to one addressee of this loop, or fails it there.
     void Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from);
     void CloseWhenWritten(RVH_SessionId id);

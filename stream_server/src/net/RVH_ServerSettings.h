@@ -1,6 +1,7 @@
 // The limits a server runs with; the loop takes a copy when it starts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pelliton {
@@ -19,6 +20,20 @@ struct RVH_ServerSettings {
     // its own that would pass them closes it. 0 or less: no bound. Queued bytes count at what they
     // cost in memory: bytes shared by many messages (a segment) count once, with their owner.
     int outputLimit = 8 * 1024 * 1024;
+    // What all connections of the listener may hold queued together (OutputBudget), counted as
+    // above. Past half of it, a connection holding more than its share (the bound over the
+    // connections that hold something, plus one) drops its queued pictures down to the next key
+    // picture, or is closed when it holds nothing it can drop; media that would pass it is lost
+    // as past outputLimit. Sized for 16 tasks of a 4K stream (about 25 Mbit/s, key pictures up to
+    // about 1.5 MB) with five players each on one listener: 80 connections get a share of 1.6 MB
+    // each, a whole key picture, when all of them stall at once. A player that reads holds only
+    // what its kernel has not taken yet, well under that. 0 or less: no bound.
+    int64_t totalOutputLimit = 128 * 1024 * 1024;
+    // The kernel send buffer of a connection once it takes media that others send it (the
+    // kernel doubles it): left to itself the kernel grows it to megabytes for a player that does
+    // not read, out of the reach of the bounds above. At 40 Mbit/s it still keeps 100 ms of the
+    // stream in flight to a player that reads. 0 or less: the kernel's own.
+    int mediaSendBuffer = 256 * 1024;
     // Replies to a connection's own requests that may wait unread before its next requests are
     // read no more (the peer's sending then stops in the kernel); reading goes on once they are
     // sent. 0 or less: no bound, and none for all connections either.

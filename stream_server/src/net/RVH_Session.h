@@ -53,6 +53,8 @@ public:
     int64_t m_replyBytes = 0;
     // Which of the media that others send it a connection past its output bound takes.
     PictureGate m_gate;
+    // Its kernel send buffer is the one for media (it has taken some that others send).
+    bool m_mediaSendBuffer = false;
     // Its replies wait past their bound: its next requests are neither read nor decoded until
     // they are sent.
     bool m_readPaused = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/LoopGroup.h"
+#include "net/OutputBudget.h"
 #include "net/PictureGate.h"
 #include "net/RVH_HandlerFactory.h"
 #include "net/RVH_IOChannelFactory.h"
@@ -41,6 +42,9 @@ public:
     void setChannelFactory(RVH_IOChannelFactory* channels) { m_channels.reset(channels); }
     // The clock of the deadlines (monotonic by default).
     void setClock(RVH_ClockFn clock) { m_clock = std::move(clock); }
+    // What the listener's connections hold queued together; its bound is the settings' from the
+    // start on, and may be changed while the loop runs.
+    OutputBudget& outputs() { return m_outputs; }
     // Wakes the loop so it looks at the clock again.
     void wake();
 
@@ -71,6 +75,7 @@ private:
     RVH_ClockFn m_clock = &RVH_MonotonicClock;
     std::unique_ptr<RVH_HandlerFactory> m_handlers;
     std::unique_ptr<RVH_IOChannelFactory> m_channels;
+    OutputBudget m_outputs;
 
     std::thread m_listenThread;
     std::mutex m_lock;  // guards m_group, m_shutdown and the start hand-shake

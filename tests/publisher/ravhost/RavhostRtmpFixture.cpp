@@ -10,6 +10,8 @@
 
 #include "GstreamerFrames.h"
 #include "RtmpClientKit.h"
+#include "rtmp/RtmpChunkReader.h"
+#include "rtmp/RtmpMessage.h"
 #include "util/RVH_Log.h"
 
 namespace ravhosttest {
@@ -29,13 +31,8 @@ void CaptureLine(int, const char* text)
 
 RVH_PUBLISH RavhostRtmp::Publish(const TestStream& stream, const std::string& name)
 {
-    const RvhPublishInfo info = PublishInfo(RVH_PUBLISH_RTMP, stream, name);
-    RVH_PUBLISH publish = RVH_CreatePublish(&info);
+    RVH_PUBLISH publish = StartedPublish(RVH_PUBLISH_RTMP, stream, name);
     EXPECT_NE(nullptr, publish);
-    RvhPublishParam param{};
-    param.type = RVH_PUBLISH_RTMP;
-    EXPECT_EQ(RVH_OK, RVH_SetPublishParam(publish, &param));
-    EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
     return publish;
 }
 
@@ -57,6 +54,39 @@ bool RavhostRtmp::Handshake(testnet::LoopbackClient& client)
 {
     return client.connected() && client.Send(ClientHello()) &&
            client.Receive(kHelloReply, kReadBoundMs).size() == kHelloReply;
+}
+
+bool RavhostRtmp::StartPlaying(testnet::LoopbackClient& client, const std::string& name)
+{
+    std::vector<uint8_t> rest(1536, 0);
+    const std::vector<uint8_t> commands = PlayCommands(name, "");
+    rest.insert(rest.end(), commands.begin(), commands.end());
+    return Handshake(client) && client.Send(rest);
+}
+
+std::vector<VideoTag> RavhostRtmp::ReadPictures(testnet::LoopbackClient& client,
+                                                const std::function<bool(const VideoTag&)>& each)
+{
+    ravhost::RtmpChunkReader reader(1 << 20, 4 << 20);
+    std::vector<VideoTag> tags;
+    for (;;) {
+        const std::string bytes = client.ReceiveSome(1 << 16, kReadBoundMs);
+        if (bytes.empty())
+            return tags;
+        reader.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ravhost::RtmpMessage message;
+        while (reader.Next(message) == ravhost::RtmpChunkReader::MESSAGE) {
+            const std::vector<uint8_t>& payload = message.payload;
+            if (message.type == ravhost::RTMP_SET_CHUNK_SIZE && payload.size() >= 4)
+                reader.SetChunkSize(static_cast<uint32_t>(payload[0] << 24 | payload[1] << 16 |
+                                                          payload[2] << 8 | payload[3]));
+            if (message.type != ravhost::RTMP_VIDEO || payload.size() < 2 || payload[1] != 1)
+                continue;
+            tags.push_back({message.timestamp, payload[0] >> 4 == 1, payload.size()});
+            if (each && !each(tags.back()))
+                return tags;
+        }
+    }
 }
 
 void RavhostRtmp::SetLimits(const ravhost::RtmpLimits& limits)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +24,24 @@ constexpr int kReadBoundMs = 30000;
 // The server's S0, S1 and S2.
 constexpr std::size_t kHelloReply = 1 + 2 * 1536;
 
+// A video message as a player received it.
+struct VideoTag {
+    uint32_t timestamp;
+    bool key;
+    std::size_t size;
+};
+
 class RavhostRtmp : public RavhostServerTest {
+public:
+    // Handshake, then C2 and the commands up to play of the stream `name`.
+    static bool StartPlaying(testnet::LoopbackClient& client, const std::string& name);
+    // Reads the player's messages until the server ends the stream, nothing comes for
+    // kReadBoundMs or `each` returns false: its pictures (not the decoder configuration), each
+    // handed to `each` as it comes.
+    static std::vector<VideoTag> ReadPictures(
+        testnet::LoopbackClient& client,
+        const std::function<bool(const VideoTag&)>& each = nullptr);
+
 protected:
     // Creates, describes and starts an RTMP publish of `stream` under `name`.
     RVH_PUBLISH Publish(const TestStream& stream, const std::string& name);
@@ -32,6 +51,7 @@ protected:
     static int GstreamerFrames(const std::string& url, const std::string& element = "rtmpsrc");
     // Connects, sends C0 and C1, reads S0 to S2: the client is ready for C2 and chunks.
     static bool Handshake(testnet::LoopbackClient& client);
+
     static void SetLimits(const ravhost::RtmpLimits& limits);
 };
 

@@ -14,8 +14,6 @@
 #include "RavhostRtmpFixture.h"
 #include "RtmpClientKit.h"
 #include "TestEnv.h"
-#include "rtmp/RtmpChunkReader.h"
-#include "rtmp/RtmpMessage.h"
 
 namespace ravhosttest {
 namespace {
@@ -177,61 +175,29 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileOther
 
 namespace {
 
-// A video message as a player received it.
-struct VideoTag {
-    uint32_t timestamp;
-    bool key;
-    std::size_t size;
-};
-
 // A player that stops reading a 40 Mbit/s stream for that long (its queue in the server holds
 // 1.6 s of it).
 class StalledRtmpPlayer : public RavhostRtmp, public ::testing::WithParamInterface<int> {
 protected:
-    // Connects a raw player of the stream, up to its play commands.
-    bool Connect(LoopbackClient& client, const std::string& name)
-    {
-        std::vector<uint8_t> rest(1536, 0);
-        const std::vector<uint8_t> commands = PlayCommands(name, "");
-        rest.insert(rest.end(), commands.begin(), commands.end());
-        return Handshake(client) && client.Send(rest);
-    }
-
-    // Reads the player's messages until the server ends the stream: the video ones. A player
-    // that keeps reading tells how far the stream has come (milliseconds); one that stalls reads
-    // none once the stream's time passed `stallAfterMs`, until the stream has come `stallMs`
-    // further, whatever the machine's load.
+    // Reads the player's pictures until the server ends the stream. A player that keeps reading
+    // tells how far the stream has come (milliseconds); one that stalls reads none once the
+    // stream's time passed `stallAfterMs`, until the stream has come `stallMs` further, whatever
+    // the machine's load.
     static std::vector<VideoTag> Play(LoopbackClient& client, std::atomic<uint32_t>& reached,
                                       uint32_t stallAfterMs = 0, uint32_t stallMs = 0)
     {
         const bool measures = stallAfterMs == 0;
-        ravhost::RtmpChunkReader reader(1 << 20, 4 << 20);
-        std::vector<VideoTag> tags;
-        for (;;) {
-            const std::string bytes = client.ReceiveSome(1 << 16, kReadBoundMs);
-            if (bytes.empty())
-                return tags;
-            reader.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-            ravhost::RtmpMessage message;
-            while (reader.Next(message) == ravhost::RtmpChunkReader::MESSAGE) {
-                const std::vector<uint8_t>& payload = message.payload;
-                if (message.type == ravhost::RTMP_SET_CHUNK_SIZE && payload.size() >= 4)
-                    reader.SetChunkSize(static_cast<uint32_t>(payload[0] << 24 | payload[1] << 16 |
-                                                              payload[2] << 8 | payload[3]));
-                // Pictures only, not the decoder configuration.
-                if (message.type != ravhost::RTMP_VIDEO || payload.size() < 2 || payload[1] != 1)
-                    continue;
-                tags.push_back({message.timestamp, payload[0] >> 4 == 1, payload.size()});
-                if (measures)
-                    reached = message.timestamp;
-                // Stopped after its first second, as a player on a Wi-Fi link that drops out.
-                if (stallAfterMs > 0 && message.timestamp >= stallAfterMs) {
-                    const uint32_t until = stallAfterMs + stallMs;
-                    WaitFor([&] { return reached >= until; }, std::chrono::seconds(120));
-                    stallAfterMs = 0;
-                }
+        return ReadPictures(client, [&](const VideoTag& tag) {
+            if (measures)
+                reached = tag.timestamp;
+            // Stopped after its first second, as a player on a Wi-Fi link that drops out.
+            if (stallAfterMs > 0 && tag.timestamp >= stallAfterMs) {
+                const uint32_t until = stallAfterMs + stallMs;
+                WaitFor([&] { return reached >= until; }, std::chrono::seconds(120));
+                stallAfterMs = 0;
             }
-        }
+            return true;
+        });
     }
 };
 
@@ -245,8 +211,8 @@ TEST_P(StalledRtmpPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOth
     // A player with a small receive buffer: its kernel holds little of what it does not read.
     LoopbackClient slow(m_config.rtmpPort, 64 * 1024);
     LoopbackClient good(m_config.rtmpPort);
-    ASSERT_TRUE(Connect(slow, "stall"));
-    ASSERT_TRUE(Connect(good, "stall"));
+    ASSERT_TRUE(StartPlaying(slow, "stall"));
+    ASSERT_TRUE(StartPlaying(good, "stall"));
     ASSERT_TRUE(WaitFor([] { return Players("stall") == 2; }));
     std::atomic<uint32_t> reached{0};
     auto slowTags = std::async(std::launch::async, [&] {

@@ -41,28 +41,10 @@ std::string ReadText(const std::string& path)
 
 class RavhostSlots : public RavhostServerTest {
 protected:
-    RVH_PUBLISH Publish(int32_t type, const TestStream& stream, const std::string& name)
+    static RVH_PUBLISH Publish(int32_t type, const TestStream& stream, const std::string& name)
     {
-        const RvhPublishInfo info = PublishInfo(type, stream, name);
-        RVH_PUBLISH publish = RVH_CreatePublish(&info);
+        RVH_PUBLISH publish = StartedPublish(type, stream, name);
         EXPECT_NE(nullptr, publish);
-        RvhPublishParam param{};
-        param.type = type;
-        if (type == RVH_PUBLISH_HLS) {
-            param.body.hls = HlsPublishParam{1, 2};
-        } else if (type == RVH_PUBLISH_RTSP) {
-            RtspMediaDesc& desc = param.body.rtsp;
-            desc.videoCodec = stream.header.videoCodec;
-            desc.videoPayloadType = 96;
-            desc.sps = stream.sps.data();
-            desc.spsLength = static_cast<int32_t>(stream.sps.size());
-            desc.pps = stream.pps.data();
-            desc.ppsLength = static_cast<int32_t>(stream.pps.size());
-            desc.audioCodec = stream.header.audioCodec;
-            desc.audioPayloadType = 8;
-        }
-        EXPECT_EQ(RVH_OK, RVH_SetPublishParam(publish, &param));
-        EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
         return publish;
     }
 

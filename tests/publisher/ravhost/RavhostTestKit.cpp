@@ -139,6 +139,31 @@ RvhPublishInfo PublishInfo(int32_t type, const TestStream& stream, const std::st
                           name.c_str()};
 }
 
+RVH_PUBLISH StartedPublish(int32_t type, const TestStream& stream, const std::string& name)
+{
+    const RvhPublishInfo info = PublishInfo(type, stream, name);
+    RVH_PUBLISH publish = RVH_CreatePublish(&info);
+    RvhPublishParam param{};
+    param.type = type;
+    if (type == RVH_PUBLISH_HLS) {
+        param.body.hls = HlsPublishParam{1, 2};
+    } else if (type == RVH_PUBLISH_RTSP) {
+        RtspMediaDesc& desc = param.body.rtsp;
+        desc.videoCodec = stream.header.videoCodec;
+        desc.videoPayloadType = 96;
+        desc.sps = stream.sps.data();
+        desc.spsLength = static_cast<int32_t>(stream.sps.size());
+        desc.pps = stream.pps.data();
+        desc.ppsLength = static_cast<int32_t>(stream.pps.size());
+        desc.audioCodec = stream.header.audioCodec;
+        desc.audioPayloadType = 8;
+    }
+    if (publish == nullptr || RVH_SetPublishParam(publish, &param) != RVH_OK ||
+        RVH_StartPublish(publish) != RVH_OK)
+        return nullptr;
+    return publish;
+}
+
 bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds bound)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;

@@ -46,6 +46,9 @@ std::string NoisyProgramStream();
 bool Push(RVH_PUBLISH publish, const TestStream& stream, double speed);
 
 RvhPublishInfo PublishInfo(int32_t type, const TestStream& stream, const std::string& name);
+// A publish of the stream of that type (HLS, RTSP with the stream's parameter sets and A-law
+// sound, RTMP) created, described and started; null when a step failed.
+RVH_PUBLISH StartedPublish(int32_t type, const TestStream& stream, const std::string& name);
 
 // Waits until pred holds, up to `bound`.
 bool WaitFor(const std::function<bool()>& pred,

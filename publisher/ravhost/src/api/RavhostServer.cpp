@@ -388,6 +388,15 @@ void RavhostServer::SetRtspFarewell(std::chrono::milliseconds farewell)
         m_rtsp->SetFarewell(farewell);
 }
 
+pelliton::OutputBudget* RavhostServer::Outputs(int32_t type)
+{
+    std::shared_lock<std::shared_mutex> guard(m_lock);
+    if (type == RVH_PUBLISH_RTMP)
+        return m_rtmp != nullptr ? &m_rtmp->Outputs() : nullptr;
+    SlotServer* slots = Slots(type);
+    return slots != nullptr ? &slots->Outputs() : nullptr;
+}
+
 void RavhostServer::SetHlsClock(DueTimer::Clock clock)
 {
     std::shared_lock<std::shared_mutex> guard(m_lock);

@@ -44,6 +44,10 @@ public:
     void SetRtmpLimits(const RtmpLimits& limits);
     void SetRtmpSender(RtmpServer::SendFn send);
     void SetRtspFarewell(std::chrono::milliseconds farewell);
+    // For tests: what the connections of the listener of that publish type hold together, until
+    // Destroy; none for a type the server does not serve. The RTMP listener's bound is set with
+    // its other bounds.
+    pelliton::OutputBudget* Outputs(int32_t type);
     // For tests: the clock of this HLS server's ended points, and its timer's look at it once
     // the test has moved it.
     void SetHlsClock(DueTimer::Clock clock);

@@ -97,6 +97,7 @@ int RtmpServer::Start(int maxConnections)
         return -1;
     }
     m_listener = fd;
+    m_outputs.SetBound(static_cast<int64_t>(m_limits.totalOutputBytes));
     m_acceptPaused = false;
     m_acceptFailureLogged = false;
     if (maxConnections > 0)
@@ -137,6 +138,8 @@ void RtmpServer::SetLimits(const RtmpLimits& limits)
         m_reactor.post([this, limits]() { m_limits = limits; });
     else
         m_limits = limits;
+    // The account's bound is read from any thread.
+    m_outputs.SetBound(static_cast<int64_t>(limits.totalOutputBytes));
 }
 
 void RtmpServer::SetSender(SendFn send)
@@ -237,7 +240,7 @@ void RtmpServer::Accept()
             peer,
             [this, id](std::vector<uint8_t>&& bytes) {
                 Enqueue(m_connections.at(id),
-                        std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), true);
+                        std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), REPLY);
             },
             [this, id](const std::vector<std::string>& names) {
                 return Play(m_connections.at(id), names);
@@ -486,10 +489,22 @@ void RtmpServer::DeliverItem(Connection& connection, const Item& item)
                                  : item.video        ? PictureGate::PICTURE
                                                      : PictureGate::SOUND,
                                  item.key, false};
-    const bool room = connection.queued + CostOf(*item.bytes) <= m_limits.outputBytes;
+    // What all players hold together is bounded too: once that account is pressed, a player
+    // past its share gives back what it holds, so that the others still find room, and takes no
+    // more than its share.
+    const std::size_t cost = CostOf(*item.bytes);
+    const bool media = unit.kind != PictureGate::NOT_MEDIA;
+    const auto share = static_cast<std::size_t>(m_outputs.FairShare());
+    if (media && m_outputs.Pressed() && connection.queued > share && !Shed(connection))
+        return;
+    const bool room = connection.queued + cost <= m_limits.outputBytes &&
+                      (!m_outputs.Pressed() || connection.queued + cost <= share) &&
+                      m_outputs.TryCharge(static_cast<int64_t>(cost));
     const bool waiting = connection.gate.WaitingForKey();
     const int lost = connection.gate.Lost();
     const bool taken = connection.gate.Take(unit, room);
+    if (room && !taken)
+        m_outputs.Release(static_cast<int64_t>(cost));
     if (!waiting && connection.gate.WaitingForKey())
         RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: falls behind, %zu bytes wait, loses pictures",
                 connection.protocol->Peer().c_str(), connection.queued);
@@ -497,22 +512,69 @@ void RtmpServer::DeliverItem(Connection& connection, const Item& item)
         RVH_Log(pelliton::RVH_LOG_NOTICE, "rtmp %s: lost %d pictures, plays on from a key picture",
                 connection.protocol->Peer().c_str(), lost);
     if (taken)
-        Enqueue(connection, item.bytes);
+        Enqueue(connection, item.bytes, media ? MEDIA : CONTROL, room);
 }
 
-void RtmpServer::Enqueue(Connection& connection, Bytes bytes, bool reply)
+bool RtmpServer::Shed(Connection& connection)
 {
-    if (connection.fd < 0)
-        return;
+    const std::size_t before = connection.queued;
+    int dropped = 0;
+    std::deque<Queued> kept;
+    for (Queued& piece : connection.output) {
+        // A piece begun on the wire goes out whole.
+        const bool begun = kept.empty() && dropped == 0 && connection.headOffset > 0;
+        if (piece.role != MEDIA || begun) {
+            kept.push_back(std::move(piece));
+            continue;
+        }
+        ++dropped;
+        Unqueue(connection, piece.cost);
+    }
+    connection.output.swap(kept);
+    if (dropped > 0) {
+        // Each tag is a whole picture or sound: none is left cut.
+        connection.gate.Shed(dropped, true);
+        RVH_Log(pelliton::RVH_LOG_WARNING,
+                "rtmp %s: held %zu bytes, past its share of the listener's output, drops %d "
+                "queued tags and plays on from a key picture",
+                connection.protocol->Peer().c_str(), before, dropped);
+        return true;
+    }
+    // What it holds has begun to leave and never ends: only closing it gives that back.
+    const std::string why = "holds " + std::to_string(before) +
+                            " bytes, past its share of the listener's output, and reads none of it";
+    Close(connection.id, why.c_str());
+    return false;
+}
+
+void RtmpServer::Unqueue(Connection& connection, std::size_t cost)
+{
+    m_outputs.Release(static_cast<int64_t>(cost));
+    m_outputs.Holding(static_cast<int64_t>(connection.queued),
+                      static_cast<int64_t>(connection.queued - cost));
+    connection.queued -= cost;
+}
+
+void RtmpServer::Enqueue(Connection& connection, Bytes bytes, Role role, bool charged)
+{
     const std::size_t cost = CostOf(*bytes);
+    if (connection.fd < 0) {
+        if (charged)
+            m_outputs.Release(static_cast<int64_t>(cost));
+        return;
+    }
     if (connection.output.empty())
         connection.stalledSince = std::chrono::steady_clock::now();
+    if (!charged)
+        m_outputs.Charge(static_cast<int64_t>(cost));
+    m_outputs.Holding(static_cast<int64_t>(connection.queued),
+                      static_cast<int64_t>(connection.queued + cost));
     connection.queued += cost;
-    if (reply) {
+    if (role == REPLY) {
         connection.replyCost += cost;
         m_replyTotal += cost;
     }
-    connection.output.push_back({std::move(bytes), cost, reply});
+    connection.output.push_back({std::move(bytes), cost, role});
     if (!connection.writeArmed)
         Flush(connection);
 }
@@ -559,8 +621,8 @@ void RtmpServer::Flush(Connection& connection)
             } else {
                 left -= rest;
                 connection.headOffset = 0;
-                connection.queued -= head.cost;
-                if (head.reply) {
+                Unqueue(connection, head.cost);
+                if (head.role == REPLY) {
                     connection.replyCost -= head.cost;
                     m_replyTotal -= head.cost;
                 }
@@ -605,7 +667,7 @@ void RtmpServer::Close(uint64_t id, const char* why)
     connection.fd = -1;
     // What the peer would have been sent goes now.
     std::deque<Queued>().swap(connection.output);
-    connection.queued = 0;
+    Unqueue(connection, connection.queued);
     m_replyTotal -= connection.replyCost;
     connection.replyCost = 0;
 }

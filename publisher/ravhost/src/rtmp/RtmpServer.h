@@ -3,9 +3,12 @@
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
 // stream. A player whose queue passes the output bound loses whole pictures up to the next key
 // picture, so a stalled player costs a bounded amount of memory and never holds up the others,
-// and plays on once it reads again; one that reads nothing for the stall deadline is closed; a peer
-// that sends commands and does not read the replies is read no more until it does; what peers may
-// hold unfinished and how long they may take are bounded as RtmpLimits says.
+// and plays on once it reads again; what all players hold together is the listener's account
+// (OutputBudget), past whose half a player over its share drops its queued pictures down to the
+// next key picture, or is closed when it holds nothing it can drop; one that reads nothing for
+// the stall deadline is closed; a peer that sends commands and does not read the replies is read
+// no more until it does; what peers may hold unfinished and how long they may take are bounded as
+// RtmpLimits says.
 #pragma once
 
 #include <atomic>
@@ -26,6 +29,7 @@
 
 #include "media/MediaHeader.h"
 #include "net/EpollReactor.h"
+#include "net/OutputBudget.h"
 #include "net/PictureGate.h"
 #include "rtmp/FlvTagMaker.h"
 #include "rtmp/RtmpConnection.h"
@@ -75,6 +79,8 @@ public:
     void Broadcast(const std::shared_ptr<Stream>& stream, const std::vector<FlvTag>& tags);
     // How many connections play the stream of that name; 0 for an unknown name.
     std::size_t PlayerCount(const std::string& name);
+    // Any thread: what all connections hold waiting together.
+    pelliton::OutputBudget& Outputs() { return m_outputs; }
 
 private:
     using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
@@ -84,11 +90,17 @@ private:
         bool key;
         bool sequenceHeader;
     };
+    // What queued bytes are to their connection.
+    enum Role {
+        CONTROL,  // status, metadata, decoder configuration: always sent
+        REPLY,    // to the connection's own message, not shared with other players
+        MEDIA,    // a picture or sound of the stream: a player past its share may drop it
+    };
     // Bytes waiting for a player, with what they cost in memory.
     struct Queued {
         Bytes bytes;
         std::size_t cost;
-        bool reply;  // to the connection's own message, not shared with other players
+        Role role;
     };
     struct Connection {
         uint64_t id = 0;
@@ -135,7 +147,13 @@ private:
     void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
     // Queues a tag of the stream when the player takes it (see PictureGate).
     void DeliverItem(Connection& connection, const Item& item);
-    void Enqueue(Connection& connection, Bytes bytes, bool reply = false);
+    // `charged`: the listener's account took the bytes already.
+    void Enqueue(Connection& connection, Bytes bytes, Role role = CONTROL, bool charged = false);
+    // A player past its share of a pressed account drops its queued media down to the next key
+    // picture; one that holds none it can drop is closed. False when it was closed.
+    bool Shed(Connection& connection);
+    // The connection's queue and the account give back what `cost` of its bytes held.
+    void Unqueue(Connection& connection, std::size_t cost);
     void Flush(Connection& connection);
     // Whether the replies waiting for the connection, or for all of them, are past their bounds.
     bool RepliesOverBound(const Connection& connection) const;
@@ -154,6 +172,7 @@ private:
     SendFn m_send;                      // loop thread once running
     std::size_t m_unfinishedTotal = 0;  // loop thread
     std::size_t m_replyTotal = 0;       // the cost of the replies waiting; loop thread
+    pelliton::OutputBudget m_outputs;   // what all connections hold waiting
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;

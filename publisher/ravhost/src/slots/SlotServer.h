@@ -55,6 +55,8 @@ public:
     // it promised its players (twice its playlist's length), then goes on the server's timer; a
     // new point of its name, or one that finds no free slot, takes its place earlier.
     PelError Destroy(int32_t slot);
+    // What the listener's connections hold queued together.
+    pelliton::OutputBudget& Outputs() { return m_server.outputs(); }
     // PLAY requests that the RTSP point of that stream name has answered (0 for HLS).
     int PlayRequests(const std::string& name);
     // HLS, for tests: the clock of the ended points' time, and the timer's look at it once moved.
