@@ -40,20 +40,6 @@ bool TargetWritable(const char* target)
     return true;
 }
 
-// The conversion thread's view of the live queue, which the feeder keeps pushing into.
-class SharedQueueReader : public ByteReader {
-public:
-    explicit SharedQueueReader(std::shared_ptr<LiveByteQueue> queue) : m_queue(std::move(queue)) {}
-    int Read(uint8_t* buffer, int size) override { return m_queue->Read(buffer, size); }
-    int64_t Seek(int64_t offset, int whence) override { return m_queue->Seek(offset, whence); }
-    bool IsSeekable() const override { return false; }
-    int64_t Position() const override { return m_queue->Position(); }
-    int64_t Size() const override { return 0; }
-
-private:
-    std::shared_ptr<LiveByteQueue> m_queue;
-};
-
 }  // namespace
 
 Converter::~Converter()
@@ -241,7 +227,7 @@ uint32_t Converter::Start(const char* source, const char* target)
             // A live stream is opened here: its first blocks arrive after the start.
             OpenedSource opened;
             uint32_t error =
-                OpenLiveSource(std::make_unique<SharedQueueReader>(queue), liveHeader, opened);
+                OpenLiveSource(std::make_unique<SharedLiveReader>(queue), liveHeader, opened);
             if (error == 0) {
                 job = std::make_unique<ConversionJob>(std::move(opened), settings);
                 error = job->Prepare();

@@ -24,22 +24,6 @@ extern "C" {
 
 namespace {
 
-// The live queue, shared by the test that feeds it and the source that reads it.
-class SharedQueue : public trevox::ByteReader {
-public:
-    explicit SharedQueue(std::shared_ptr<trevox::LiveByteQueue> queue) : m_queue(std::move(queue))
-    {
-    }
-    int Read(uint8_t* buffer, int size) override { return m_queue->Read(buffer, size); }
-    int64_t Seek(int64_t offset, int whence) override { return m_queue->Seek(offset, whence); }
-    bool IsSeekable() const override { return false; }
-    int64_t Position() const override { return m_queue->Position(); }
-    int64_t Size() const override { return 0; }
-
-private:
-    std::shared_ptr<trevox::LiveByteQueue> m_queue;
-};
-
 // The device sends the first seconds of the stream and falls silent: the live input has handed on
 // the pictures of those seconds, all but the last 200 ms.
 TEST(LivePrivateData, DelaysNoPicture)
@@ -66,7 +50,7 @@ TEST(LivePrivateData, DelaysNoPicture)
             options.formatName = "mpegts";
             options.live = true;
             auto source =
-                trevox::AvPacketSource::Open(std::make_unique<SharedQueue>(queue), options);
+                trevox::AvPacketSource::Open(std::make_unique<trevox::SharedLiveReader>(queue), options);
             if (!source)
                 return false;
             AVPacket* packet = av_packet_alloc();

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "input/ByteReader.h"
@@ -41,6 +43,21 @@ private:
     size_t m_queued = 0;
     int64_t m_consumed = 0;
     bool m_closed = false;
+};
+
+// The reading side's hold on a queue that its feeder keeps pushing into: the queue lives as long
+// as either side holds it.
+class SharedLiveReader : public ByteReader {
+public:
+    explicit SharedLiveReader(std::shared_ptr<LiveByteQueue> queue) : m_queue(std::move(queue)) {}
+    int Read(uint8_t* buffer, int size) override { return m_queue->Read(buffer, size); }
+    int64_t Seek(int64_t offset, int whence) override { return m_queue->Seek(offset, whence); }
+    bool IsSeekable() const override { return false; }
+    int64_t Position() const override { return m_queue->Position(); }
+    int64_t Size() const override { return 0; }
+
+private:
+    std::shared_ptr<LiveByteQueue> m_queue;
 };
 
 }  // namespace trevox
