@@ -469,8 +469,9 @@ TEST_F(NetStreamTaskTest, CameraLostWhilePublishingIsToldAsLost)
         ASSERT_TRUE(task.events->WaitFor(c.code)) << c.what << ": " << task.events->Text();
         const double toldAfter = Seconds(steady_clock::now() - lost);
         ASSERT_TRUE(task.events->WaitFor("state:1")) << c.what << ": " << task.events->Text();
-        if (c.loss == Loss::Hangs)
+        if (c.loss == Loss::Hangs) {
             EXPECT_GT(toldAfter, 4.5) << c.what << ": a live camera's stall is not a loss";
+        }
         EXPECT_FALSE(task.events->Has("det:20")) << c.what << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << c.what;
     }

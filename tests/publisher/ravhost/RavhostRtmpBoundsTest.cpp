@@ -50,6 +50,7 @@ std::vector<uint8_t> FullChunk(uint8_t chunkStream, uint8_t type, uint32_t lengt
                                 0,
                                 0,
                                 0};
+    out.reserve(out.size() + body.size());
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

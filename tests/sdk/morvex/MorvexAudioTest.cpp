@@ -159,6 +159,7 @@ std::vector<uint8_t> TransportStream(const std::vector<pstest::Packet>& audio, u
                                     0xC1,
                                     0,
                                     0};
+        sec.reserve(sec.size() + body.size() + 4);
         sec.insert(sec.end(), body.begin(), body.end());
         const uint32_t crc = av_bswap32(
             av_crc(av_crc_get_table(AV_CRC_32_IEEE), 0xFFFFFFFF, sec.data(), sec.size()));

@@ -93,7 +93,10 @@ std::vector<uint8_t> Sei(std::vector<uint8_t> messages)
 // One user-data message under our UUID with `record` as its payload's tail.
 std::vector<uint8_t> Ours(const std::vector<uint8_t>& record, int sizeDelta = 0)
 {
-    std::vector<uint8_t> message = {0x05, static_cast<uint8_t>(16 + record.size() + sizeDelta)};
+    std::vector<uint8_t> message;
+    message.reserve(2 + 16 + record.size());
+    message.push_back(0x05);
+    message.push_back(static_cast<uint8_t>(16 + record.size() + sizeDelta));
     message.insert(message.end(), media::SUITE_SEI_UUID, media::SUITE_SEI_UUID + 16);
     message.insert(message.end(), record.begin(), record.end());
     return message;
