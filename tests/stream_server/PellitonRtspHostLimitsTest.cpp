@@ -18,6 +18,7 @@
 #include <future>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -286,6 +287,9 @@ namespace {
 struct ReceivedPictures {
     std::vector<int> whole;
     int broken = 0;
+    // Each broken run: its picture (-1: a packet not of the stream), the picture's packet it
+    // starts at and how many packets it holds, for the failure's message.
+    std::string brokenRuns;
 };
 
 ReceivedPictures SortPictures(const RtpTestStream& stream,
@@ -314,10 +318,15 @@ ReceivedPictures SortPictures(const RtpTestStream& stream,
             ++packets;
             ++at;
         }
-        if (packets > 0 && first == firstOf[picture] && first + packets == firstOf[picture + 1])
+        if (packets > 0 && first == firstOf[picture] && first + packets == firstOf[picture + 1]) {
             pictures.whole.push_back(picture);
-        else
+        } else {
             ++pictures.broken;
+            const std::size_t start = picture < 0 ? 0 : first - firstOf[picture];
+            pictures.brokenRuns += " picture " + std::to_string(picture) + " from packet " +
+                                   std::to_string(start) + ", " + std::to_string(packets) +
+                                   " packets;";
+        }
         at += packets == 0 ? 1 : 0;
     }
     return pictures;
@@ -377,7 +386,7 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
     EXPECT_EQ(stream.packets, goodPackets.get());
 
     const ReceivedPictures pictures = SortPictures(stream, slowPackets.get());
-    EXPECT_EQ(0, pictures.broken);
+    EXPECT_EQ(0, pictures.broken) << pictures.brokenRuns;
     ASSERT_FALSE(pictures.whole.empty());
     // It fell behind and lost pictures, each time up to a key picture.
     EXPECT_LT(pictures.whole.size(), static_cast<std::size_t>(stream.frames));
@@ -521,7 +530,7 @@ TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
     for (const Arrival& arrival : arrivals)
         packets.push_back(arrival.data);
     const ReceivedPictures pictures = SortPictures(stream, packets);
-    EXPECT_EQ(0, pictures.broken);
+    EXPECT_EQ(0, pictures.broken) << pictures.brokenRuns;
     for (int key = 0; key < stream.frames; key += 25) {
         EXPECT_NE(pictures.whole.end(),
                   std::find(pictures.whole.begin(), pictures.whole.end(), key))
