@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <set>
 
 #include "media/rtp/RtpPacket.h"
 #include "proto/RtpFanout.h"
@@ -53,12 +55,15 @@ std::unique_ptr<RtspClient> Client(RVH_SessionId connection, int track, int stat
 class Fanout : public ::testing::Test {
 protected:
     Fanout()
-        : m_fanout([this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
-                          std::size_t size, const PictureGate::Unit& unit) {
-              // The reports that start each track are another test's matter.
-              if (!IsRtcpFrame(bytes, 0))
-                  m_posts.push_back({connections, std::vector<uint8_t>(bytes, bytes + size), unit});
-          })
+        : m_fanout(
+              [this](const std::vector<RVH_SessionId>& connections, const uint8_t* bytes,
+                     std::size_t size, const PictureGate::Unit& unit) {
+                  // The reports that start each track are another test's matter.
+                  if (!IsRtcpFrame(bytes, 0))
+                      m_posts.push_back(
+                          {connections, std::vector<uint8_t>(bytes, bytes + size), unit});
+              },
+              nullptr, [this] { return m_now; })
     {
     }
 
@@ -85,6 +90,7 @@ protected:
         return frames;
     }
 
+    RtcpSenderClock::Instant m_now = RtcpSenderClock::Instant::Now();
     std::vector<Post> m_posts;
     RtpFanout m_fanout;
 };
@@ -219,15 +225,30 @@ const std::vector<uint8_t> kSps = {0x67, 0x42};
 const std::vector<uint8_t> kPps = {0x68, 0xce};
 const std::vector<uint8_t> kDelimiter = {0x09, 0xf0};
 
-// A connection in clear (its postings gathered) or with SRTP (a posting for each packet).
-class FanoutOfLedPictures : public Fanout, public ::testing::WithParamInterface<bool> {};
+// What comes between a picture's delimiter and its first slice.
+enum class Between { NOTHING, SOUND, REPORT };
+
+struct LedPictures {
+    const char* name;
+    bool srtp;  // a connection in clear (its postings gathered) or with SRTP (one per packet)
+    Between between;
+};
+
+void PrintTo(const LedPictures& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FanoutOfLedPictures : public Fanout, public ::testing::WithParamInterface<LedPictures> {};
 
 // What leads a picture goes out labelled as the picture, so that a connection that lost a picture
-// gets none of the pictures after it up to a key picture, not even their delimiters (PictureGate).
+// gets none of the pictures after it up to a key picture, not even their delimiters (PictureGate):
+// a sound packet or a sender report falling due between the delimiter and the slice sends
+// neither on alone.
 TEST_P(FanoutOfLedPictures, WhatLeadsAPictureIsPostedAsThatPicture)
 {
     m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
-    m_fanout.Put(GetParam() ? SrtpClient(1) : Client(1, 0, RTSP_CLIENT_PLAYING, 0));
+    m_fanout.Put(GetParam().srtp ? SrtpClient(1) : Client(1, 0, RTSP_CLIENT_PLAYING, 0));
     uint16_t sequence = 1;
     for (const auto& units : {kSps, kPps, kIdrStart})
         Deliver(Packet(96, false, 0, sequence++, units));
@@ -235,9 +256,25 @@ TEST_P(FanoutOfLedPictures, WhatLeadsAPictureIsPostedAsThatPicture)
     // Two pictures 40 ms apart, each a delimiter, then its slice.
     for (uint32_t time : {3600u, 7200u}) {
         Deliver(Packet(96, false, time, sequence++, kDelimiter));
+        if (GetParam().between == Between::SOUND)
+            Deliver(Packet(0, false, time, sequence));
+        if (GetParam().between == Between::REPORT)
+            m_now.steady += std::chrono::seconds(1);
         Deliver(Packet(96, true, time, sequence++, kSlice));
     }
     m_fanout.Flush();
+    // Each picture's packets, its delimiter among them, travel in one posting.
+    std::map<uint32_t, std::set<std::size_t>> postingsOf;
+    for (std::size_t i = 0; i < m_posts.size(); ++i) {
+        const std::vector<uint8_t>& bytes = m_posts[i].bytes;
+        for (std::size_t at = 0; at + 12 <= bytes.size();
+             at += 4 + (bytes[at + 2] << 8 | bytes[at + 3]))
+            postingsOf[static_cast<uint32_t>(bytes[at + 8] << 24 | bytes[at + 9] << 16 |
+                                             bytes[at + 10] << 8 | bytes[at + 11])]
+                .insert(i);
+    }
+    EXPECT_EQ(1u, postingsOf[3600].size());
+    EXPECT_EQ(1u, postingsOf[7200].size());
     int later = 0;
     for (const Post& post : m_posts) {
         // The RTP time of the posting's first packet, in the clear with SRTP too.
@@ -252,8 +289,15 @@ TEST_P(FanoutOfLedPictures, WhatLeadsAPictureIsPostedAsThatPicture)
     EXPECT_GE(later, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fanout, FanoutOfLedPictures, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Srtp" : "Clear"; });
+INSTANTIATE_TEST_SUITE_P(Fanout, FanoutOfLedPictures,
+                         ::testing::Values(LedPictures{"Clear", false, Between::NOTHING},
+                                           LedPictures{"ClearSoundBetween", false, Between::SOUND},
+                                           LedPictures{"ClearReportBetween", false,
+                                                       Between::REPORT},
+                                           LedPictures{"Srtp", true, Between::NOTHING},
+                                           LedPictures{"SrtpSoundBetween", true, Between::SOUND},
+                                           LedPictures{"SrtpReportBetween", true, Between::REPORT}),
+                         [](const auto& info) { return info.param.name; });
 
 // A packet as a connection received it.
 struct Got {

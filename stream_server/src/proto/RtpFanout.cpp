@@ -177,6 +177,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     else if (kind == KIND_AUDIO)
         StartAudioTracks(timestamp);
     const bool keyStart = unit.kind == PictureGate::PICTURE && unit.key && !unit.continues;
+    const bool frameEnd = (packet[1] & 0x80) != 0;
+    // What comes ahead of a picture's first packet in its access unit (a delimiter, SEI) waits
+    // for it; an access unit that ends before a picture leads nothing.
+    const bool leads = kind == KIND_VIDEO && unit.kind == PictureGate::NOT_MEDIA && !frameEnd;
     if (kind == KIND_VIDEO && !unit.continues && GatheringPictureRest())
         FlushShared();
     if (m_gathered == 0)
@@ -191,8 +195,7 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
         if (channel < 0 || client->socket != nullptr)
             continue;
         if (client->srtp != nullptr) {
-            SendProtected(*client, packet, size, channel, unit,
-                          kind == KIND_VIDEO && unit.kind == PictureGate::NOT_MEDIA);
+            SendProtected(*client, packet, size, channel, unit, leads);
         } else {
             // Once per channel, whatever the number of clients that take it.
             SharedChannel& shared = Shared(kind, channel);
@@ -203,7 +206,9 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
                 // would take the posting and then none of the picture's later parts.
                 if (shared.frames.empty() || shared.opens.kind == PictureGate::NOT_MEDIA)
                     shared.opens = unit;
+                const std::size_t before = shared.frames.size();
                 AppendFrame(shared.frames, channel, packet, size);
+                shared.leadBytes = leads ? shared.leadBytes + (shared.frames.size() - before) : 0;
             }
         }
     }
@@ -212,7 +217,6 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     m_gathered += size;
     // A frame ends at its marker bit; audio and other payloads are not held back. A time that
     // goes back gives a large unsigned span and flushes too.
-    const bool frameEnd = (packet[1] & 0x80) != 0;
     if ((frameEnd && (timestamp - m_sharedTimestamp >= kGatherTicks || GatheringPictureRest())) ||
         kind != KIND_VIDEO || m_gathered >= kGatherBytes)
         FlushShared();
@@ -328,7 +332,7 @@ void RtpFanout::SendToOne(RtspClient& client, const uint8_t* packet, std::size_t
 void RtpFanout::Flush()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    FlushShared();
+    FlushShared(Leads::SEND);
     EndUdpPicture();
 }
 
@@ -421,7 +425,7 @@ void RtpFanout::ReportWhenDue(PacketKind kind, std::chrono::steady_clock::time_p
 void RtpFanout::SayBye()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    FlushShared();
+    FlushShared(Leads::SEND);
     EndUdpPicture();
     for (const auto& client : m_clients) {
         if (!TakesRtcp(*client))
@@ -505,7 +509,7 @@ void RtpFanout::AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_
     out.insert(out.end(), packet, packet + size);
 }
 
-void RtpFanout::FlushShared()
+void RtpFanout::FlushShared(Leads leads)
 {
     m_gathered = 0;
     std::vector<RVH_SessionId> connections;
@@ -518,9 +522,20 @@ void RtpFanout::FlushShared()
                 ChannelOf(*client, shared.kind) == shared.channel)
                 connections.push_back(client->connection);
         }
-        if (!shared.frames.empty() && !connections.empty())
-            m_post(connections, shared.frames.data(), shared.frames.size(), shared.opens);
-        shared.frames.clear();
+        // A report or a sound packet that comes between a picture's lead and its first packet
+        // must not send the lead ahead of the picture (alone, or at the end of the picture
+        // before): it would reach a connection that then loses the picture. It stays for the
+        // picture's posting, unless it grew to a gathering's worth without one.
+        const std::size_t held =
+            leads == Leads::HOLD && shared.leadBytes < kGatherBytes ? shared.leadBytes : 0;
+        const std::size_t ready = shared.frames.size() - held;
+        if (ready > 0 && !connections.empty())
+            m_post(connections, shared.frames.data(), ready, shared.opens);
+        shared.frames.erase(shared.frames.begin(),
+                            shared.frames.begin() + static_cast<std::ptrdiff_t>(ready));
+        shared.leadBytes = held;
+        if (held > 0)
+            shared.opens = {};
         shared.lastPacket = 0;
         if (connections.empty())
             shared.channel = -1;  // nobody takes it any more

@@ -139,8 +139,11 @@ private:
     // Appends the "$" frame of a packet to the bytes of a channel.
     static void AppendFrame(std::vector<uint8_t>& out, int channel, const uint8_t* packet,
                             std::size_t size);
+    // Whether a flush holds back what leads a picture still to come, for that picture's
+    // posting, or sends it too (the publish ends).
+    enum class Leads { HOLD, SEND };
     // Posts the gathered frames of every channel to the clear clients that take it now.
-    void FlushShared();
+    void FlushShared(Leads leads = Leads::HOLD);
 
     // The interleaved channel on which the client takes packets of that kind, or -1 when it
     // takes none.
@@ -154,6 +157,7 @@ private:
         std::vector<uint8_t> frames;  // gathered "$" frames not yet posted
         uint64_t lastPacket;          // the number of the packet appended last
         PictureGate::Unit opens;      // what the frames open: their first picture packet's unit
+        std::size_t leadBytes = 0;    // the last of them, leading a picture still to come
     };
     SharedChannel& Shared(PacketKind kind, int channel);
 
