@@ -56,4 +56,11 @@ int64_t OutputBudget::FairShare() const
     return bound / (m_holders.load(std::memory_order_relaxed) + 1);
 }
 
+bool OutputBudget::Admit(int64_t queued, int64_t cost)
+{
+    if (Pressed() && queued + cost > FairShare())
+        return false;
+    return TryCharge(cost);
+}
+
 }  // namespace pelliton

@@ -39,6 +39,12 @@ public:
     // What one connection may hold once the account is pressed: an even part of the bound for
     // each connection that holds something, with one part kept for a connection that needs room.
     int64_t FairShare() const;
+    // Whether a connection holding `queued` is past its share of a pressed account: it gives back
+    // what it holds before it takes more.
+    bool OverShare(int64_t queued) const { return Pressed() && queued > FairShare(); }
+    // Whether a connection holding `queued` may queue `cost` more: within its share while the
+    // account is pressed, and under the bound. Charged when it may.
+    bool Admit(int64_t queued, int64_t cost);
 
 private:
     // Notes that the account holds `held` now.

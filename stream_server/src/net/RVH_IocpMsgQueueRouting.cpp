@@ -190,13 +190,11 @@ bool RVH_IocpMsgQueue::TakesMedia(RVH_Session& target, const RVH_Message& messag
     OutputBudget& outputs = m_group.outputs();
     const int64_t cost = message.cost();
     const bool media = message.media.kind != PictureGate::NOT_MEDIA;
-    if (media && outputs.Pressed() && target.m_queuedBytes > outputs.FairShare() &&
-        !ShedOutputs(target))
+    if (media && outputs.OverShare(target.m_queuedBytes) && !ShedOutputs(target))
         return false;
     const bool room =
         (m_settings.outputLimit <= 0 || target.m_queuedBytes + cost <= m_settings.outputLimit) &&
-        (!outputs.Pressed() || target.m_queuedBytes + cost <= outputs.FairShare()) &&
-        outputs.TryCharge(cost);
+        outputs.Admit(target.m_queuedBytes, cost);
     // The rest of a picture it took follows room or not, or the picture would leave cut: past the
     // listener's bound the connection first gives back its queued pictures, that one among them
     // unless it has begun to leave.

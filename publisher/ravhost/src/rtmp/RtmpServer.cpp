@@ -73,7 +73,9 @@ std::vector<uint8_t> MetaData(const MediaHeader& header)
 }  // namespace
 
 RtmpServer::RtmpServer(int port, std::string bindAddress)
-    : m_port(port), m_bindAddress(std::move(bindAddress)), m_send([](int fd, const msghdr& message) {
+    : m_port(port),
+      m_bindAddress(std::move(bindAddress)),
+      m_send([](int fd, const msghdr& message) {
           return sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
       })
 {
@@ -494,12 +496,11 @@ void RtmpServer::DeliverItem(Connection& connection, const Item& item)
     // more than its share.
     const std::size_t cost = CostOf(*item.bytes);
     const bool media = unit.kind != PictureGate::NOT_MEDIA;
-    const auto share = static_cast<std::size_t>(m_outputs.FairShare());
-    if (media && m_outputs.Pressed() && connection.queued > share && !Shed(connection))
+    const auto queued = static_cast<int64_t>(connection.queued);
+    if (media && m_outputs.OverShare(queued) && !Shed(connection))
         return;
     const bool room = connection.queued + cost <= m_limits.outputBytes &&
-                      (!m_outputs.Pressed() || connection.queued + cost <= share) &&
-                      m_outputs.TryCharge(static_cast<int64_t>(cost));
+                      m_outputs.Admit(queued, static_cast<int64_t>(cost));
     const bool waiting = connection.gate.WaitingForKey();
     const int lost = connection.gate.Lost();
     const bool taken = connection.gate.Take(unit, room);
