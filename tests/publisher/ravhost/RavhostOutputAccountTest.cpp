@@ -1,6 +1,6 @@
-// Players of a 40 Mbit/s stream that never read, over each TCP protocol of the server: what the
-// listener's connections hold together stays under the listener's bound, a player that reads
-// beside them gets every picture, and the account is back at zero once they have gone.
+// Players of a 40 Mbit/s stream that never read, over each TCP protocol of the server: the
+// listener's account holds what they share once, a player that reads beside them gets every
+// picture, and the account is back at zero once they have gone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -87,22 +87,16 @@ long ServerSendQueue(int serverPort, int playerFd)
 
 }  // namespace
 
-TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItBackWhenTheyGo)
+TEST_P(RavhostOutputAccount, NeverReadingPlayersShareWhatTheyHoldAndGiveItBackWhenTheyGo)
 {
-    // Each of them could hold 8 MiB alone, 96 MiB together: twice the listener's bound.
+    // Each of them holds up to its own bound, 8 MiB, of the same bytes: the account counts them
+    // once, as memory holds them.
     constexpr int kNeverReading = 12;
-    constexpr int64_t kBound = 48 * 1024 * 1024;
+    constexpr int64_t kOnePlayer = 8 * 1024 * 1024;
     const int32_t type = GetParam().type;
     auto& server = ravhost::RavhostServer::Instance();
     pelliton::OutputBudget* outputs = server.Outputs(type);
     ASSERT_NE(nullptr, outputs);
-    if (type == RVH_PUBLISH_RTMP) {
-        ravhost::RtmpLimits limits;
-        limits.totalOutputBytes = kBound;
-        SetLimits(limits);
-    } else {
-        outputs->SetBound(kBound);
-    }
     const TestStream stream = HighRateStream(6);
     RVH_PUBLISH publish = StartedPublish(type, stream, "big");
     ASSERT_NE(nullptr, publish);
@@ -122,9 +116,9 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItB
     EXPECT_TRUE(Push(publish, stream, 1.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_TRUE(everyPicture.get());
-    EXPECT_LE(outputs->Highest(), kBound);
-    // The players that never read did press the account.
-    EXPECT_GT(outputs->Highest(), kBound / 2);
+    // The players that never read did fill their own bounds, with one copy of the stream.
+    EXPECT_GT(outputs->Highest(), kOnePlayer / 2);
+    EXPECT_LE(outputs->Highest(), kOnePlayer * 3 / 2);
 
     reading.reset();
     neverReading.clear();
