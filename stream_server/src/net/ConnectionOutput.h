@@ -1,8 +1,8 @@
 // What waits to be sent to one connection, and the rule for what it takes, for every server of
 // the suite. Replies and control bytes always go. Media that others send goes through the
 // connection's PictureGate: whole pictures only, none after a lost one up to a key picture. It
-// has room under the connection's own bound and, unless the connection has caught up (no picture
-// of it waits unsent), under the listener's account, which counts bytes shared by many
+// has room under the connection's own bound and, unless the connection keeps up (no picture of
+// it has waited unsent past a second), under the listener's account, which counts bytes shared by many
 // connections once (OutputCharge). A connection is told to be behind by how long its oldest
 // unsent picture has waited, whatever the others do: past the stall bound it gives up its unsent
 // pictures down to the next key picture, while the picture begun on the wire still goes out
@@ -64,7 +64,7 @@ public:
             Shed(dropped);
         const int64_t bound = m_account->Rule().queueBytes;
         const bool fits = bound <= 0 || m_queued + cost <= bound;
-        const bool room = fits && (m_unsentPictures.empty() || charge.Fits(*m_account, cost));
+        const bool room = fits && (!Lagging(now) || charge.Fits(*m_account, cost));
         const bool waiting = m_gate.WaitingForKey();
         const int lost = m_gate.Lost();
         if (!m_gate.Take(unit, room)) {
@@ -130,6 +130,15 @@ public:
     }
 
 private:
+    // How long a player that reads may leave a picture unsent: it takes one within a frame
+    // interval or two, however full the listener's account is.
+    static constexpr int64_t kKeepingUpMillis = 1000;
+
+    bool Lagging(int64_t now) const
+    {
+        return !m_unsentPictures.empty() && now - m_unsentPictures.front() > kKeepingUpMillis;
+    }
+
     struct Entry {
         Payload payload;
         int64_t size;
@@ -160,20 +169,22 @@ private:
     }
 
     // Takes the first entry out and hands it on.
-    void Pop(const Handed& handed) { Remove(m_entries.begin(), handed); }
-
-    typename std::deque<Entry>::iterator Remove(typename std::deque<Entry>::iterator at,
-                                               const Handed& handed)
+    void Pop(const Handed& handed)
     {
-        Payload payload = std::move(at->payload);
-        m_queued -= at->cost;
-        if (at->role == OutputRole::REPLY) {
-            m_replyCost -= at->cost;
-            m_replies->Release(at->cost);
+        Entry entry = std::move(m_entries.front());
+        m_entries.pop_front();
+        Forget(entry);
+        handed(entry.payload);
+    }
+
+    // The entry has left the queue: its cost goes.
+    void Forget(const Entry& entry)
+    {
+        m_queued -= entry.cost;
+        if (entry.role == OutputRole::REPLY) {
+            m_replyCost -= entry.cost;
+            m_replies->Release(entry.cost);
         }
-        auto next = m_entries.erase(at);
-        handed(payload);
-        return next;
     }
 
     // Gives up the unsent media down to the next key picture; what has begun to leave (the
@@ -185,18 +196,26 @@ private:
         // Whether the picture of the parts that follow stays: one begun before the queue has
         // left whole or in part.
         bool keepingPicture = true;
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            const bool begun = it == m_entries.begin() && m_headOffset > 0;
+        // One pass that keeps what stays: a stalled queue holds thousands of packets.
+        std::deque<Entry> kept;
+        std::deque<Entry> gone;
+        for (Entry& entry : m_entries) {
+            const bool begun = kept.empty() && gone.empty() && m_headOffset > 0;
             bool drop = false;
-            if (!begun && it->role == OutputRole::MEDIA)
-                drop = it->unit.continues ? !keepingPicture : true;
-            if (it->unit.kind == PictureGate::PICTURE && !it->unit.continues) {
+            if (!begun && entry.role == OutputRole::MEDIA)
+                drop = entry.unit.continues ? !keepingPicture : true;
+            if (entry.unit.kind == PictureGate::PICTURE && !entry.unit.continues) {
                 keepingPicture = !drop;
                 pictures += drop ? 1 : 0;
             }
-            it = drop ? Remove(it, dropped) : std::next(it);
+            (drop ? gone : kept).push_back(std::move(entry));
         }
+        m_entries.swap(kept);
         m_unsentPictures.clear();
+        for (Entry& entry : gone) {
+            Forget(entry);
+            dropped(entry.payload);
+        }
         m_gate.Shed(pictures, keepingPicture);
         RVH_Log(RVH_LOG_WARNING,
                 "%s held %lld bytes and took none of its oldest picture in time, drops %d queued "
