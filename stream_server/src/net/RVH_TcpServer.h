@@ -45,6 +45,8 @@ public:
     // What the listener's connections hold queued together; its bound is the settings' from the
     // start on, and may be changed while the loop runs.
     OutputBudget& outputs() { return *m_outputs; }
+    // The same account, for what holds a charge on it beyond the server's loops.
+    const std::shared_ptr<OutputBudget>& account() const { return m_outputs; }
     // Wakes the loop so it looks at the clock again.
     void wake();
 
