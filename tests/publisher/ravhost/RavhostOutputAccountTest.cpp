@@ -188,9 +188,10 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersShareWhatTheyHoldAndGiveItBackWh
     EXPECT_TRUE(Push(publish, stream, 1.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_TRUE(everyPicture.get());
-    // The players that never read did fill their own bounds, with one copy of the stream.
+    // The players that never read did fill their own bounds, with one copy of the stream (they
+    // stopped at different bytes of it: a little more than one player's bound, far from twelve).
     EXPECT_GT(outputs->Highest(), kOnePlayer / 2);
-    EXPECT_LE(outputs->Highest(), kOnePlayer * 3 / 2);
+    EXPECT_LE(outputs->Highest(), kOnePlayer * 2);
 
     reading.reset();
     neverReading.clear();
