@@ -537,7 +537,7 @@ void RtmpServer::Enqueue(Connection& connection, Bytes bytes, pelliton::OutputRo
         Flush(connection);
 }
 
-int64_t RtmpServer::NowMillis() const
+int64_t RtmpServer::NowMillis()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count();
 }

@@ -79,9 +79,6 @@ public:
     using SendFn = std::function<ssize_t(int fd, const msghdr& message)>;
     // Any thread: the loop sends through `send` from now on.
     void SetSender(SendFn send);
-    // The clock of the deadlines and of the players' output; a test moves its own. Before Start.
-    using ClockFn = std::function<std::chrono::steady_clock::time_point()>;
-    void SetClock(ClockFn clock) { m_clock = std::move(clock); }
 
     // Registers a publish point; null when the name is taken.
     std::shared_ptr<Stream> AddStream(const std::string& name, const MediaHeader& header);
@@ -148,8 +145,8 @@ private:
     void Enqueue(Connection& connection, Bytes bytes,
                  pelliton::OutputRole role = pelliton::OutputRole::CONTROL);
     void Flush(Connection& connection);
-    std::chrono::steady_clock::time_point Now() const { return m_clock(); }
-    int64_t NowMillis() const;
+    static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+    static int64_t NowMillis();
     // Whether the replies waiting for the connection, or for all of them, are past their bounds.
     bool RepliesOverBound(const Connection& connection) const;
     // Tells the loop which readiness the connection waits for now.
@@ -166,7 +163,6 @@ private:
     RtmpLimits m_limits;                // loop thread once running
     SendFn m_send;                      // loop thread once running
     std::size_t m_unfinishedTotal = 0;  // loop thread
-    ClockFn m_clock = &std::chrono::steady_clock::now;
     pelliton::OutputBudget m_replies;  // the cost of the replies waiting
     // What all connections hold waiting; shared with the bytes that hold a charge on it.
     std::shared_ptr<pelliton::OutputBudget> m_outputs = std::make_shared<pelliton::OutputBudget>();
