@@ -26,8 +26,7 @@ std::optional<SegmentCutter::Cut> SegmentCutter::Picture(uint32_t stamp, bool ke
     // Read across the wrap of the 32-bit stamps: a stamp below the last one went back.
     const int64_t step = static_cast<int32_t>(stamp - m_lastStamp);
     const int64_t arrived = std::max<int64_t>(0, arrivalMs - m_lastArrivalMs);
-    const bool believed =
-        step > 0 && step <= kLongestStepMs && step <= arrived + kAheadOfArrivalMs;
+    const bool believed = step > 0 && step <= kLongestStepMs && step <= arrived + kAheadOfArrivalMs;
     if (believed)
         m_pictureMs = step;
     m_filledMs += m_pictureMs;
