@@ -28,9 +28,9 @@
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
 #include "PlayerSetInfo.h"
+#include "StepLatch.h"
 #include "VideoSurfaceLabel.h"
 #include "fixtures/GrowingFile.h"
-#include "play/StepGate.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -154,18 +154,6 @@ int PauseInLongGroup(CMirovoDlg& main, const QString& path)
         kWaitMs);
     return settled ? StatusNumber(main) : -1;
 }
-
-// Holds the playback layer's steps back in their decode while it lives: a held step waits at its
-// next picture until let go or its port stops.
-class HeldStepBack {
-public:
-    HeldStepBack() { kinetra::StepGate::Process().Hold(true); }
-    ~HeldStepBack() { Release(); }
-    HeldStepBack(const HeldStepBack&) = delete;
-    HeldStepBack& operator=(const HeldStepBack&) = delete;
-    static void Release() { kinetra::StepGate::Process().Hold(false); }
-    static int Waiting() { return kinetra::StepGate::Process().Waiting(); }
-};
 
 // The lines written while it lives, from any thread.
 class LoggedLines {
@@ -309,13 +297,14 @@ private slots:
     {
         QFETCH(int, presses);
         QFETCH(QString, end);
+        kinetra_test::StepLatch held;
         auto main = std::make_unique<CMirovoDlg>();
         ShowMainWindow(*main);
         const int from = PauseInLongGroup(*main, Fixture("numbered_gop10s.mp4"));
         QVERIFY(from > kLongGroupKey);
         const LoggedLines log;
         {
-            const HeldStepBack held;
+            held.Hold(true);
             for (int press = 0; press < presses; ++press)
                 QTest::keyClick(main.get(), Qt::Key_Left);
             QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 1, kWaitMs);
@@ -335,6 +324,7 @@ private slots:
             // Still held here: a stop or close gave the decode up instead of waiting for it.
             if (end != "release")
                 QCOMPARE(held.Waiting(), 0);
+            held.Hold(false);
         }
         if (end == "release") {
             QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(*main), from - presses, kWaitMs);

@@ -8,12 +8,6 @@ namespace {
 constexpr auto kStopLook = std::chrono::milliseconds(10);
 }  // namespace
 
-StepGate& StepGate::Process()
-{
-    static StepGate gate;
-    return gate;
-}
-
 void StepGate::Hold(bool hold)
 {
     {

@@ -1,7 +1,7 @@
-// A latch in the decode of a step back, for tests: while a test holds it, a play thread that
-// decodes a group to step back waits at its next picture until the test lets it go or its player
-// stops, so that a test can keep a step under way as long as it needs. Unheld it costs a lock.
-// Any thread.
+// A latch in the decode of a step back, for tests: a test gives one to the library's instance
+// (PortTable::SetStepGate), and while it holds it, a play thread that decodes a group to step back
+// waits at its next picture until the test lets it go or its player stops, so that a test can
+// keep a step under way as long as it needs. Players without one never meet a latch. Any thread.
 #pragma once
 
 #include <condition_variable>
@@ -12,8 +12,6 @@ namespace kinetra {
 
 class StepGate {
 public:
-    static StepGate& Process();
-
     void Hold(bool hold);
     // Play threads waiting at the gate now.
     int Waiting() const;
