@@ -622,18 +622,10 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
     }
 }
 
-// What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
-// RTSP: no sound reaches it earlier for its time than the key pictures do. The AAC recording
-// stores its sound ahead of the pictures of its time, as files may: several frames in a PES
-// packet ahead of the picture that follows the first.
-TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
+// Plays a publish point over RTSP/TCP with `client` once the point answers: the pictures come on
+// channel 0, the sound on channel 2.
+void PlayBothTracks(pellitonhost::RtspTestClient& client, const std::string& url)
 {
-    LocalTask task(testenv::Fixture("publish_av_aac.rec"), RVH_PUBLISH_RTSP);
-    ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
-    constexpr double kSoundRate = 44100;
-    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
     // The point answers once its first pictures went out.
     pellitonhost::RtspReply described;
     ASSERT_TRUE(WaitUntil(
@@ -662,6 +654,23 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
         session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
     }
     ASSERT_EQ(client.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
+}
+
+// What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
+// RTSP: no sound reaches it earlier for its time than the key pictures do. The AAC recording
+// stores its sound ahead of the pictures of its time, as files may: several frames in a PES
+// packet ahead of the picture that follows the first.
+TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
+{
+    LocalTask task(testenv::Fixture("publish_av_aac.rec"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
+    constexpr double kSoundRate = 44100;
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    PlayBothTracks(client, url);
+    if (HasFatalFailure())
+        return;
     // How early each packet came for its time (s, up to one offset common to both kinds, which
     // count their RTP time from one origin), the most of each: the key pictures' and the sound's.
     double keyLead = -1e9;
@@ -698,6 +707,43 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
     // How much earlier than the key pictures the sound came for its time (a scheduler's
     // hiccup delays a packet, it never brings one forward).
     EXPECT_LE(soundLead - keyLead, 0.02) << "sound ahead of the key pictures, s";
+    EXPECT_TRUE(task.End());
+}
+
+// A transport stream as ffmpeg muxes it gathers up to a third of a second of sound in one PES
+// packet, which follows the pictures of its end. A player with a short jitter buffer that lines
+// the kinds up by the sender reports (GStreamer with 200 ms) needs each sound packet to come as
+// early for its time as the others: one that comes later than the reports place it is late for
+// its buffer, and the player drifts. The sound keeps one distance from its time, as the pictures
+// that pace it do.
+TEST_F(AudioPublishTableTest, GroupedSoundArrivesAtOneDistanceFromItsTime)
+{
+    LocalTask task(testenv::Fixture("publish/av_aac_grouped.ts"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    constexpr double kSoundRate = 48000;
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    PlayBothTracks(client, PullUrl(RVH_PUBLISH_RTSP, 0, task.name));
+    if (HasFatalFailure())
+        return;
+    // How early each sound packet came for its time (s, up to an offset common to all).
+    std::vector<double> leads;
+    const auto start = std::chrono::steady_clock::now();
+    // Four seconds of sound, AAC frames of 1024 samples: a dozen PES packets.
+    while (leads.size() < 190) {
+        const pellitonhost::InterleavedPacket packet = client.ReadPacket(5000);
+        ASSERT_GE(packet.channel, 0) << leads.size();
+        if (packet.channel != 2 || packet.data.size() <= 12)
+            continue;
+        const double arrived =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        leads.push_back(pellitonhost::RtpTimestamp(packet.data) / kSoundRate - arrived);
+    }
+    // A scheduler's hiccup delays a packet now and then: the tenth that came latest for its time
+    // and the tenth that came earliest are left out.
+    std::sort(leads.begin(), leads.end());
+    EXPECT_LE(leads[leads.size() * 9 / 10] - leads[leads.size() / 10], 0.06)
+        << "spread of the sound's lead, s";
     EXPECT_TRUE(task.End());
 }
 
