@@ -65,6 +65,11 @@ constexpr double kCameraSettling = 4.0;
 // The publisher cuts two-second segments at key pictures; a segment or a target duration longer
 // than a few of them holds a player that long.
 constexpr double kLongestSegment = 6;
+// A player with a short jitter buffer that times each kind by when its packets arrive lines the
+// kinds up by the sender reports over several of them; it plays long enough for eight markers
+// after that.
+constexpr double kLowLatencySettling = 6;
+constexpr double kLowLatencyPlaySeconds = 15;
 // The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
 // or description) alone takes seconds on a loaded machine.
 constexpr int kGstreamerBound = 120;
@@ -267,12 +272,13 @@ private:
     std::size_t m_read = 0;
 };
 
-// Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
+// `source`: the elements that fetch and decode the stream, ending in one named "d". Each decoded
+// buffer passes a talking identity element, one for pictures and one for sound (a
 // branch for sound only where the stream has it: an unlinked sink would hold the pipeline). The
-// player is interrupted once each branch has played kPlaySeconds, across the loop, however long a
+// player is interrupted once each branch has played `seconds`, across the loop, however long a
 // loaded machine takes for that. (Ending a branch after enough buffers is no way out: over HLS an
 // ended sound branch stops the pictures too.)
-Played PlayWithGstreamer(const std::string& uri, bool sound)
+Played PlayWithGstreamer(const std::string& source, bool sound, double seconds = kPlaySeconds)
 {
     const std::regex buffer(
         R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
@@ -312,12 +318,12 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
             }
         });
     };
-    const auto playedLongEnough = [](const std::vector<double>& times) {
-        return !times.empty() && times.back() - times.front() >= kPlaySeconds;
+    const auto playedLongEnough = [seconds](const std::vector<double>& times) {
+        return !times.empty() && times.back() - times.front() >= seconds;
     };
     const std::string text = testnet::RunCommandUntil(
         "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -m -e " +
-            GstreamerSource(uri) +
+            source +
             " d. ! queue ! videoconvert ! videoanalyse ! identity name=v silent=false ! fakesink" +
             (sound ? " d. ! queue ! audioconvert ! level interval=10000000 ! identity name=a "
                      "silent=false ! fakesink"
@@ -443,10 +449,12 @@ void ExpectPlayed(const Played& played, bool sound, const std::string& what)
 
 // Each marker in the pictures once the player settled (`settling` s after its first picture), and
 // before its sound ends, has its start in the sound within `inStep`; the offsets are shown.
-void ExpectInStep(const Played& played, double inStep, double settling, const std::string& what)
+// `seconds`: how long the player played.
+void ExpectInStep(const Played& played, double inStep, double settling, const std::string& what,
+                  double seconds = kPlaySeconds)
 {
-    // Nine seconds hold nine markers; the first may be missed while the player joins.
-    EXPECT_GE(played.videoMarks.size(), 7U) << what;
+    // A marker a second; the first may be missed while the player joins.
+    EXPECT_GE(played.videoMarks.size(), static_cast<std::size_t>(seconds) - 2) << what;
     if (played.video.empty() || played.audio.empty())
         return;
     const double settled = *std::min_element(played.video.begin(), played.video.end()) + settling;
@@ -467,7 +475,7 @@ void ExpectInStep(const Played& played, double inStep, double settling, const st
         worst = std::max(worst, std::fabs(offset));
     }
     // A marker each second after the settling, the last perhaps cut off.
-    EXPECT_GE(checked, static_cast<std::size_t>(kPlaySeconds - settling) - 1) << what;
+    EXPECT_GE(checked, static_cast<std::size_t>(seconds - settling) - 1) << what;
     EXPECT_LE(worst, inStep) << what << ": sound after pictures, s:" << offsets.str();
 }
 
@@ -548,8 +556,8 @@ void PlayPublished(const Recording& recording, const std::string& source, const 
     // Both players at once: the test stays short.
     auto byFfmpeg =
         std::async(std::launch::async, [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
-    auto byGstreamer =
-        std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
+    auto byGstreamer = std::async(std::launch::async,
+                                  [&] { return PlayWithGstreamer(GstreamerSource(uri), sound); });
     if (protocol.type == RVH_PUBLISH_HLS) {
         // The playlist as the players reload it, until both are done.
         PlaylistsServed served;
@@ -744,6 +752,30 @@ TEST_F(AudioPublishTableTest, GroupedSoundArrivesAtOneDistanceFromItsTime)
     std::sort(leads.begin(), leads.end());
     EXPECT_LE(leads[leads.size() * 9 / 10] - leads[leads.size() / 10], 0.06)
         << "spread of the sound's lead, s";
+    EXPECT_TRUE(task.End());
+}
+
+// GStreamer as a low-latency player plays it: a 200 ms jitter buffer that times each kind by when
+// its packets arrive and lines the kinds up by the sender reports. Once the player has settled on
+// the reports (some six seconds), each marker's sound plays with its picture.
+TEST_F(AudioPublishTableTest, LowLatencyPlayerKeepsGroupedSoundWithThePictures)
+{
+    LocalTask task(testenv::Fixture("publish/av_aac_grouped.ts"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    // The point answers once its first pictures went out.
+    ASSERT_TRUE(WaitUntil([&] { return client.Request("DESCRIBE", url).status == 200; }));
+    auto byGstreamer = std::async(std::launch::async, [&] {
+        return PlayWithGstreamer(
+            "uridecodebin buffer-size=32768 uri='" + url + "' source::latency=200 name=d", true,
+            kLowLatencyPlaySeconds);
+    });
+    const Played played = Await(byGstreamer);
+    ExpectDecoded(played, true, "200 ms jitter buffer");
+    ExpectInStep(played, kInStep, kLowLatencySettling, "200 ms jitter buffer",
+                 kLowLatencyPlaySeconds);
     EXPECT_TRUE(task.End());
 }
 
