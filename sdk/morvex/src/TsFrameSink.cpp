@@ -124,11 +124,12 @@ void TsFrameSink::Put(const MediaFrame& frame)
         m_haveDts = true;
     }
     // Stream type 0x0F promises ADTS: a raw frame without it decodes nowhere, and one whose
-    // configuration ADTS cannot say is left out.
+    // configuration ADTS cannot say is left out. The header names the channels the frame holds:
+    // the media header keeps what a camera announced, which its frames may contradict.
     std::vector<uint8_t> head;
     if (!frame.video && m_aac &&
         !media::StartsWithAdts(frame.data.data(), frame.data.size())) {
-        head = media::AdtsHeaderFor(m_aacConfig, frame.data.size());
+        head = media::AdtsHeaderFor(m_aacConfig, frame.data.data(), frame.data.size());
         if (head.empty())
             return;
     }
