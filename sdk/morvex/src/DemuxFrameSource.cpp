@@ -69,7 +69,10 @@ int64_t AacFrameTicks(const uint8_t* data, std::size_t size, uint32_t headerRate
 }  // namespace
 
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
-    : m_header(header), m_sink(sink), m_queue(kQueueBytes), m_input(kIoBufferBytes)
+    : m_header(header),
+      m_order(sink, header.videoCodec != 0, header.audioCodec != 0),
+      m_queue(kQueueBytes),
+      m_input(kIoBufferBytes)
 {
     BeginStream();
 }
@@ -234,6 +237,10 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
         EmitHeldPicture();
     m_heldPicture.reset();
     ForwardTappedBefore(INT64_MAX);
+    if (m_closing)
+        m_order.Clear();
+    else
+        m_order.Flush();
 }
 
 bool DemuxFrameSource::Carries(const AVCodecParameters& stream) const
@@ -352,7 +359,7 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
             return;
         m_videoAwaitsKey = false;
     }
-    m_sink.Put(frame);
+    m_order.Put(std::move(frame));
 }
 
 }  // namespace morvex

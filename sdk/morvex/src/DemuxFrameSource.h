@@ -6,7 +6,8 @@
 // reads well ahead of the frames it hands out, and sound handed on as it is read would reach
 // players ahead of the pictures of its time. Each picture waits for the next: the demuxer's parser
 // gives a PES packet's stamp also to the picture before when a start code straddles two packets,
-// and only the next picture shows that the stamp is not its own.
+// and only the next picture shows that the stamp is not its own. Frames reach the sink in the order
+// of their times across both kinds, whatever order the container stores them in.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "ByteQueue.h"
 #include "MediaFrame.h"
 #include "PsAudioTap.h"
+#include "TimeOrder.h"
 #include "TsContinuity.h"
 #include "TsPesGate.h"
 #include "media/MediaHeader.h"
@@ -94,7 +96,7 @@ private:
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};
-    FrameSink& m_sink;
+    TimeOrder m_order;  // hands the frames found to the sink
     ByteQueue m_queue;
     std::unique_ptr<PsAudioTap> m_tap;  // program streams only
     TsContinuity m_continuity;          // transport streams only

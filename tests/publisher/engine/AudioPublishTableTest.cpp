@@ -65,6 +65,13 @@ constexpr double kCameraSettling = 4.0;
 // The publisher cuts two-second segments at key pictures; a segment or a target duration longer
 // than a few of them holds a player that long.
 constexpr double kLongestSegment = 6;
+// A player with a short jitter buffer that times each kind by when its packets arrive lines the
+// kinds up by the sender reports over several of them; it plays long enough for eight markers
+// after that: some six seconds, eight on a loaded machine, where a stall of the machine may put
+// two of them out of step.
+constexpr double kLowLatencySettling = 8;
+constexpr double kLowLatencyPlaySeconds = 17;
+constexpr std::size_t kLowLatencyOutliers = 2;
 // The longest GStreamer may take to play kPlaySeconds: its start (its plug-ins, the first playlist
 // or description) alone takes seconds on a loaded machine.
 constexpr int kGstreamerBound = 120;
@@ -267,12 +274,13 @@ private:
     std::size_t m_read = 0;
 };
 
-// Each decoded buffer passes a talking identity element, one for pictures and one for sound (a
+// `source`: the elements that fetch and decode the stream, ending in one named "d". Each decoded
+// buffer passes a talking identity element, one for pictures and one for sound (a
 // branch for sound only where the stream has it: an unlinked sink would hold the pipeline). The
-// player is interrupted once each branch has played kPlaySeconds, across the loop, however long a
+// player is interrupted once each branch has played `seconds`, across the loop, however long a
 // loaded machine takes for that. (Ending a branch after enough buffers is no way out: over HLS an
 // ended sound branch stops the pictures too.)
-Played PlayWithGstreamer(const std::string& uri, bool sound)
+Played PlayWithGstreamer(const std::string& source, bool sound, double seconds = kPlaySeconds)
 {
     const std::regex buffer(
         R"(GstIdentity:([av]): last-message = chain.*pts: (\d+):(\d+):(\d+\.\d+))");
@@ -312,12 +320,12 @@ Played PlayWithGstreamer(const std::string& uri, bool sound)
             }
         });
     };
-    const auto playedLongEnough = [](const std::vector<double>& times) {
-        return !times.empty() && times.back() - times.front() >= kPlaySeconds;
+    const auto playedLongEnough = [seconds](const std::vector<double>& times) {
+        return !times.empty() && times.back() - times.front() >= seconds;
     };
     const std::string text = testnet::RunCommandUntil(
         "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -m -e " +
-            GstreamerSource(uri) +
+            source +
             " d. ! queue ! videoconvert ! videoanalyse ! identity name=v silent=false ! fakesink" +
             (sound ? " d. ! queue ! audioconvert ! level interval=10000000 ! identity name=a "
                      "silent=false ! fakesink"
@@ -443,31 +451,35 @@ void ExpectPlayed(const Played& played, bool sound, const std::string& what)
 
 // Each marker in the pictures once the player settled (`settling` s after its first picture), and
 // before its sound ends, has its start in the sound within `inStep`; the offsets are shown.
-void ExpectInStep(const Played& played, double inStep, double settling, const std::string& what)
+// `seconds`: how long the player played; `outliers`: how many markers may lie further apart (a
+// loaded machine's stall, which a short jitter buffer does not hide, shifts a marker or two).
+void ExpectInStep(const Played& played, double inStep, double settling, const std::string& what,
+                  double seconds = kPlaySeconds, std::size_t outliers = 0)
 {
-    // Nine seconds hold nine markers; the first may be missed while the player joins.
-    EXPECT_GE(played.videoMarks.size(), 7U) << what;
+    // A marker a second; the first may be missed while the player joins.
+    EXPECT_GE(played.videoMarks.size(), static_cast<std::size_t>(seconds) - 2) << what;
     if (played.video.empty() || played.audio.empty())
         return;
     const double settled = *std::min_element(played.video.begin(), played.video.end()) + settling;
     const double soundEnd = *std::max_element(played.audio.begin(), played.audio.end());
     std::ostringstream offsets;
-    double worst = 0;
-    std::size_t checked = 0;
+    std::vector<double> distances;
     for (const double picture : played.videoMarks) {
         if (picture < settled || picture > soundEnd - inStep)
             continue;
-        ++checked;
         double offset = 1;  // none near: a second apart
         for (const double sound : played.audioMarks) {
             if (std::fabs(sound - picture) < std::fabs(offset))
                 offset = sound - picture;
         }
         offsets << " " << offset;
-        worst = std::max(worst, std::fabs(offset));
+        distances.push_back(std::fabs(offset));
     }
     // A marker each second after the settling, the last perhaps cut off.
-    EXPECT_GE(checked, static_cast<std::size_t>(kPlaySeconds - settling) - 1) << what;
+    EXPECT_GE(distances.size(), static_cast<std::size_t>(seconds - settling) - 1) << what;
+    std::sort(distances.begin(), distances.end());
+    const double worst =
+        distances.size() > outliers ? distances[distances.size() - 1 - outliers] : 0;
     EXPECT_LE(worst, inStep) << what << ": sound after pictures, s:" << offsets.str();
 }
 
@@ -548,8 +560,8 @@ void PlayPublished(const Recording& recording, const std::string& source, const 
     // Both players at once: the test stays short.
     auto byFfmpeg =
         std::async(std::launch::async, [&] { return PlayWithFfmpeg(protocol.ffmpegOptions, url); });
-    auto byGstreamer =
-        std::async(std::launch::async, [&] { return PlayWithGstreamer(uri, sound); });
+    auto byGstreamer = std::async(std::launch::async,
+                                  [&] { return PlayWithGstreamer(GstreamerSource(uri), sound); });
     if (protocol.type == RVH_PUBLISH_HLS) {
         // The playlist as the players reload it, until both are done.
         PlaylistsServed served;
@@ -622,18 +634,10 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
     }
 }
 
-// What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
-// RTSP: no sound reaches it earlier for its time than the key pictures do. The AAC recording
-// stores its sound ahead of the pictures of its time, as files may: several frames in a PES
-// packet ahead of the picture that follows the first.
-TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
+// Plays a publish point over RTSP/TCP with `client` once the point answers: the pictures come on
+// channel 0, the sound on channel 2.
+void PlayBothTracks(pellitonhost::RtspTestClient& client, const std::string& url)
 {
-    LocalTask task(testenv::Fixture("publish_av_aac.rec"), RVH_PUBLISH_RTSP);
-    ASSERT_TRUE(task.started);
-    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
-    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
-    constexpr double kSoundRate = 44100;
-    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
     // The point answers once its first pictures went out.
     pellitonhost::RtspReply described;
     ASSERT_TRUE(WaitUntil(
@@ -662,6 +666,23 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
         session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
     }
     ASSERT_EQ(client.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
+}
+
+// What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
+// RTSP: no sound reaches it earlier for its time than the key pictures do. The AAC recording
+// stores its sound ahead of the pictures of its time, as files may: several frames in a PES
+// packet ahead of the picture that follows the first.
+TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
+{
+    LocalTask task(testenv::Fixture("publish_av_aac.rec"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
+    constexpr double kSoundRate = 44100;
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    PlayBothTracks(client, url);
+    if (HasFatalFailure())
+        return;
     // How early each packet came for its time (s, up to one offset common to both kinds, which
     // count their RTP time from one origin), the most of each: the key pictures' and the sound's.
     double keyLead = -1e9;
@@ -698,6 +719,67 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
     // How much earlier than the key pictures the sound came for its time (a scheduler's
     // hiccup delays a packet, it never brings one forward).
     EXPECT_LE(soundLead - keyLead, 0.02) << "sound ahead of the key pictures, s";
+    EXPECT_TRUE(task.End());
+}
+
+// A transport stream as ffmpeg muxes it gathers up to a third of a second of sound in one PES
+// packet, which follows the pictures of its end. A player with a short jitter buffer that lines
+// the kinds up by the sender reports (GStreamer with 200 ms) needs each sound packet to come as
+// early for its time as the others: one that comes later than the reports place it is late for
+// its buffer, and the player drifts. The sound keeps one distance from its time, as the pictures
+// that pace it do.
+TEST_F(AudioPublishTableTest, GroupedSoundArrivesAtOneDistanceFromItsTime)
+{
+    LocalTask task(testenv::Fixture("publish/av_aac_grouped.ts"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    constexpr double kSoundRate = 48000;
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    PlayBothTracks(client, PullUrl(RVH_PUBLISH_RTSP, 0, task.name));
+    if (HasFatalFailure())
+        return;
+    // How early each sound packet came for its time (s, up to an offset common to all).
+    std::vector<double> leads;
+    const auto start = std::chrono::steady_clock::now();
+    // Four seconds of sound, AAC frames of 1024 samples: a dozen PES packets.
+    while (leads.size() < 190) {
+        const pellitonhost::InterleavedPacket packet = client.ReadPacket(5000);
+        ASSERT_GE(packet.channel, 0) << leads.size();
+        if (packet.channel != 2 || packet.data.size() <= 12)
+            continue;
+        const double arrived =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        leads.push_back(pellitonhost::RtpTimestamp(packet.data) / kSoundRate - arrived);
+    }
+    // A scheduler's hiccup delays a packet now and then: the tenth that came latest for its time
+    // and the tenth that came earliest are left out.
+    std::sort(leads.begin(), leads.end());
+    EXPECT_LE(leads[leads.size() * 9 / 10] - leads[leads.size() / 10], 0.06)
+        << "spread of the sound's lead, s";
+    EXPECT_TRUE(task.End());
+}
+
+// GStreamer as a low-latency player plays it: a 200 ms jitter buffer that times each kind by when
+// its packets arrive and lines the kinds up by the sender reports. Once the player has settled on
+// the reports, each marker's sound plays with its picture.
+TEST_F(AudioPublishTableTest, LowLatencyPlayerKeepsGroupedSoundWithThePictures)
+{
+    LocalTask task(testenv::Fixture("publish/av_aac_grouped.ts"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
+    pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+    // The point answers once its first pictures went out.
+    ASSERT_TRUE(WaitUntil([&] { return client.Request("DESCRIBE", url).status == 200; }));
+    auto byGstreamer = std::async(std::launch::async, [&] {
+        return PlayWithGstreamer(
+            "uridecodebin buffer-size=32768 uri='" + url + "' source::latency=200 name=d", true,
+            kLowLatencyPlaySeconds);
+    });
+    const Played played = Await(byGstreamer);
+    ExpectDecoded(played, true, "200 ms jitter buffer");
+    ExpectInStep(played, kInStep, kLowLatencySettling, "200 ms jitter buffer",
+                 kLowLatencyPlaySeconds, kLowLatencyOutliers);
     EXPECT_TRUE(task.End());
 }
 

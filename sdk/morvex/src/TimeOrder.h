@@ -1,0 +1,52 @@
+// Hands a demuxer's frames on in the order of their decoding times across pictures and sound. A
+// container may store one kind's frames well after the other kind's of the same time: transport
+// stream muxers gather a third of a second of sound into one PES packet and write it after the
+// pictures of its end. A host that paces its output by the frames' times would send that sound
+// late for the sender reports that place it, later than a low-latency player waits. A frame
+// waits until the other kind has reached its time, for at most kLongestWait of stamps and
+// kMostBytes or kMostFrames held; a kind that stays away that long is not waited for again until
+// it comes back. The demuxer's thread owns it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "MediaFrame.h"
+
+namespace morvex {
+
+class TimeOrder {
+public:
+    static constexpr int64_t kLongestWait = 90000;  // 1 s, 90 kHz
+    static constexpr std::size_t kMostBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kMostFrames = 2048;
+
+    // `pictures` and `sound`: whether the stream is said to carry the kind, so worth waiting for.
+    TimeOrder(FrameSink& sink, bool pictures, bool sound);
+
+    // Takes a frame timed on the output's time line, where each kind's times grow.
+    void Put(MediaFrame frame);
+    // Hands on every frame held, in order: the input has ended.
+    void Flush();
+    // Drops every frame held.
+    void Clear();
+
+private:
+    struct Kind {
+        std::deque<MediaFrame> held;
+        bool expected = false;
+        bool seen = false;
+        int64_t latest = 0;  // the decoding time of the kind's latest frame, once seen
+    };
+
+    // Hands on the frames that need wait no longer (all of them when `all`).
+    void Release(bool all);
+
+    FrameSink& m_sink;
+    Kind m_kinds[2];  // pictures, sound
+    std::size_t m_bytes = 0;
+    std::size_t m_frames = 0;
+};
+
+}  // namespace morvex
