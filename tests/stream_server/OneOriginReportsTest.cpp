@@ -24,8 +24,8 @@ std::vector<uint8_t> Packet(int kind, double seconds, uint32_t ssrc)
 {
     std::vector<uint8_t> packet;
     const auto ticks = static_cast<uint64_t>(std::llround(seconds * kRate[kind]));
-    media::AppendRtpHeader(packet, kind == 0 ? 96 : media::RtpAudioPayloadType(AUDIO_AAC), false,
-                           1, static_cast<uint32_t>(ticks), ssrc);
+    media::AppendRtpHeader(packet, kind == 0 ? 96 : media::RtpAudioPayloadType(AUDIO_AAC), false, 1,
+                           static_cast<uint32_t>(ticks), ssrc);
     packet.resize(100, 0);
     return packet;
 }

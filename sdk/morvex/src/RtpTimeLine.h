@@ -4,12 +4,12 @@
 // report, a track none of whose frames went out takes its place on the other's line at once.
 // Reports that contradict the arrival by more than ReportedLineUp::kBound are ignored, and no
 // track ever lies further than that bound from where its arrival put it: a camera's lying clock
-// cannot carry its sound away from its pictures. Otherwise the track that lies ahead by the reports' wall clock is moved later, never earlier, by
-// at most 4 ms a frame (a tenth of a picture at 25 a second), which no player notices where a
-// jump would be seen or heard: small gaps open and no frame lands before the end of the one
-// before, which players refuse. A frame shown before one sent earlier (a B picture) keeps the
-// place the later one took, so the order in which they are shown holds. Pure: the caller gives
-// arrival times. One owner thread.
+// cannot carry its sound away from its pictures. Otherwise the track that lies ahead by the
+// reports' wall clock is moved later, never earlier, by at most 4 ms a frame (a tenth of a picture
+// at 25 a second), which no player notices where a jump would be seen or heard: small gaps open and
+// no frame lands before the end of the one before, which players refuse. A frame shown before one
+// sent earlier (a B picture) keeps the place the later one took, so the order in which they are
+// shown holds. Pure: the caller gives arrival times. One owner thread.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,11 @@ public:
     StepLatch& operator=(const StepLatch&) = delete;
 
     void Hold(bool hold) { m_gate->Hold(hold); }
-    // Steps back waiting at the latch now.
+    // While set, a held step stays held after its port stops, until the latch is let go.
+    void HoldThroughStops(bool hold) { m_gate->HoldThroughStops(hold); }
+    // Steps back waiting at the latch now, and those of them whose port stops.
     int Waiting() const { return m_gate->Waiting(); }
+    int Stopped() const { return m_gate->Stopped(); }
 
 private:
     const std::shared_ptr<kinetra::StepGate> m_gate = std::make_shared<kinetra::StepGate>();

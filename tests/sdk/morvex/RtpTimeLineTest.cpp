@@ -53,22 +53,22 @@ uint64_t Reported(Clock clock, RtpTimeLine::Track track, double seconds, int num
 {
     const bool video = track == RtpTimeLine::kVideo;
     switch (clock) {
-    case Clock::True:
-        break;
-    case Clock::VideoAhead1000s:
-        return Ntp(seconds + (video ? 1000 : 0));
-    case Clock::SoundAhead1000s:
-        return Ntp(seconds + (video ? 0 : 1000));
-    case Clock::Random:
-        return random();
-    case Clock::VideoGains1sAReport:
-        return Ntp(seconds + (video ? number : 0));
+        case Clock::True:
+            break;
+        case Clock::VideoAhead1000s:
+            return Ntp(seconds + (video ? 1000 : 0));
+        case Clock::SoundAhead1000s:
+            return Ntp(seconds + (video ? 0 : 1000));
+        case Clock::Random:
+            return random();
+        case Clock::VideoGains1sAReport:
+            return Ntp(seconds + (video ? number : 0));
     }
     return Ntp(seconds);
 }
 
 struct Placed {
-    double apartAtEnd = 0;  // sound minus pictures of the same instant, s
+    double apartAtEnd = 0;            // sound minus pictures of the same instant, s
     int64_t furthestFromArrival = 0;  // the most a frame lay from where its arrival put it, 90 kHz
     // How the steps from frame to frame, in the order shown, differ from the frames' lengths.
     int64_t shortestStretch = INT64_MAX;
@@ -111,7 +111,8 @@ Placed PlaceSession(double soundLate, int reportAfter, bool bPictures, int pictu
         for (; soundFrames * kSoundTicks <= i * kPicture; ++soundFrames) {
             const int64_t sound =
                 line.Place(RtpTimeLine::kAudio, kAudioOrigin + soundFrames * kSoundFrame);
-            const auto arrival = static_cast<int64_t>(soundLate * 90000) + soundFrames * kSoundTicks;
+            const auto arrival =
+                static_cast<int64_t>(soundLate * 90000) + soundFrames * kSoundTicks;
             placed.furthestFromArrival =
                 std::max(placed.furthestFromArrival, std::abs(sound - arrival));
             if (soundFrames > 0)

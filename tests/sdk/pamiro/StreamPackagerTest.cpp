@@ -258,9 +258,8 @@ TEST(StreamPackagerTiming, ReportsBeyondTheBoundLeaveTheSoundWhereItArrived)
             camera.Sound({i, kSoundLateUs + i * 20000});
         }
         const int64_t late = kSoundLateUs * 90 / 1000;
-        EXPECT_EQ(camera.SoundAfterPicture(),
-                  (std::vector<int64_t>{late, late + kTicks90kPerPacket,
-                                        late + 2 * kTicks90kPerPacket}))
+        EXPECT_EQ(camera.SoundAfterPicture(), (std::vector<int64_t>{late, late + kTicks90kPerPacket,
+                                                                    late + 2 * kTicks90kPerPacket}))
             << (soundAhead >> 63 ? "sound 1000 s behind" : "sound 1000 s ahead");
     }
 }

@@ -77,7 +77,8 @@ struct StreamPackager::Track {
     // puts the report's RTP time, read next to the newest, and the wall clock there.
     media::ReportedInstant Reported() const
     {
-        const auto ticks = static_cast<int64_t>(static_cast<int32_t>(reportRtpTime - lastTimestamp));
+        const auto ticks =
+            static_cast<int64_t>(static_cast<int32_t>(reportRtpTime - lastTimestamp));
         return {Pts() + ticks * kClock90k / clockRate, reportNtp};
     }
 };
