@@ -593,4 +593,44 @@ TEST_F(NetStreamTaskTest, RtspPlayersEndCleanlyHoweverThePointEnds)
     }
 }
 
+// A camera whose description announces stereo AAC while its frames turn mono (an encoder that went
+// from two channels to one): over HLS each frame's header names the channel it holds, so a player
+// that plays in two ears hears the mono part alike in both (named stereo, the decoder left the
+// right ear to a stale frame, 11 dB below the left, or silent).
+TEST_F(NetStreamTaskTest, MonoSoundAnnouncedAsStereoPlaysInBothEarsOverHls)
+{
+    testpeer::GstRtspPeerProcess camera(
+        {"--file", testenv::Fixture("sound_stereo_then_mono.ts"), "--audio", "aac"});
+    ASSERT_GT(camera.Port(), 0);
+    NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // The stream's first pass from its first segment: 2 s of stereo, then 2 s of mono, whose
+    // ears astats measures; read once the playlist lists the mono part's segment.
+    const std::string url = PullUrl(mediaprobe::RVH_PUBLISH_HLS, 1, task.name);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string playlist = HttpBody(url);
+            std::size_t segments = 0;
+            for (std::size_t at = playlist.find("#EXTINF"); at != std::string::npos;
+                 at = playlist.find("#EXTINF", at + 1))
+                ++segments;
+            return segments >= 2;
+        },
+        std::chrono::seconds(60)))
+        << HttpBody(url);
+    const std::string command =
+        "timeout 60 ffmpeg -nostdin -hide_banner -live_start_index 0 -i '" + url +
+        "' -vn -af 'atrim=start=2.5:end=3.9,aformat=channel_layouts=stereo,"
+        "astats=measure_perchannel=RMS_level:measure_overall=none' -f null - 2>&1 | "
+        "grep 'RMS level dB' | tail -n 2 | cut -d: -f2";
+    std::istringstream levels(testnet::RunCommand(command));
+    double left = -1000;
+    double right = -1000;
+    levels >> left >> right;
+    EXPECT_GT(right, -40.0) << "left " << left << " dB, right " << right << " dB";
+    EXPECT_NEAR(left, right, 1.0) << "left " << left << " dB, right " << right << " dB";
+    EXPECT_TRUE(task.End());
+}
+
 }  // namespace
