@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "GstreamerFrames.h"
 
 namespace {
 
@@ -75,6 +76,27 @@ INSTANTIATE_TEST_SUITE_P(Formats, OwnFormatSourceTest,
                          [](const testing::TestParamInfo<RoundTrip>& info) {
                              return std::string(info.param.name);
                          });
+
+// A block stream keeps its pictures' parameter sets in the pictures: copied into FLV, whose
+// players read them only from the sequence header, they make that header's configuration, and
+// GStreamer, which takes nothing else, decodes every picture.
+TEST(BlockStreamSource, CopiedToFlvDecodesInGStreamer)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_tov_flv_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string tov = (dir / "block.mp4").string();
+    ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), tov,
+                                  convertkit::Target(1, 0x100, 0x7111)),
+              0);
+    const std::string flv = (dir / "copy.flv").string();
+    ASSERT_EQ(convertkit::Convert(tov, flv, convertkit::Target(10, 0x100, 0x2001)), 0);
+    EXPECT_EQ(
+        testnet::GstreamerFrames(
+            "filesrc location=" + flv + " ! flvdemux name=d d.video ! h264parse ! avdec_h264", 60),
+        75);
+    std::filesystem::remove_all(dir);
+}
 
 // A recorder's block stream carries no times in its group headers: the pictures are timed by the
 // groups' frame rate.
