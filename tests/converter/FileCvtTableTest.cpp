@@ -28,8 +28,8 @@
 #include "FileConvertProcess.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
-#include "FileTaskQueue.h"
 #include "FileTaskKit.h"
+#include "FileTaskQueue.h"
 #include "LanguageTables.h"
 #include "TestSkinFolder.h"
 #include "Trevox.h"
@@ -398,6 +398,10 @@ private slots:
         auto* tick = table->findChild<QTimer*>(QStringLiteral("FileQueueTick"));
         QVERIFY(tick != nullptr && tick->isActive());
         tick->start(24 * 3600 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(IsFinal(table->GetRowItem(0).nState), kConvertTimeoutMs);
+        // The first task's end started the second in the same turn, or nothing will before the
+        // tick a day away.
+        QVERIFY(table->Queue()->IsConverting(1) || IsFinal(table->GetRowItem(1).nState));
         std::vector<int> order;
         QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
         QCOMPARE(order, (std::vector<int>{0, 1}));
@@ -483,6 +487,34 @@ private slots:
         std::vector<ITEM_INFO> all;
         table->GetAllItems(&all);
         QCOMPARE(all.size(), size_t(2));
+    }
+
+    // A finished row above the converting one goes: the conversion goes on in its row, one
+    // higher, and its end lands there, not on the row that took its place.
+    void removingARowAboveTheConvertingOneKeepsItsRow()
+    {
+        auto table = NewTable({"/nowhere/a.mp4", kSlow, Fixture("converter/clip_h264_alaw.mkv")});
+        QVERIFY(table != nullptr);
+        table->setCurrentCell(0, 0);
+        ITEM_INFO done = table->GetRowItem(0);
+        done.nState = FILE_TASK_FINISHED;
+        table->UpdateCurrentItem(done);
+        table->Queue()->StartAll();
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 1), kConvertTimeoutMs);
+        QVERIFY(table->CleanItems(FileCvtTableWidget::CLEAN_FINISHED));
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(SourceName(*table, 0), QString("clip_long.mkv"));
+        QVERIFY(table->Queue()->IsConverting(0));
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsProgress(*table, 0), kConvertTimeoutMs);
+        std::vector<int> order;
+        QTRY_VERIFY_WITH_TIMEOUT(AllFinal(*table, order), kConvertTimeoutMs);
+        QCOMPARE(order, (std::vector<int>{0, 1}));
+        for (int row = 0; row < 2; ++row) {
+            const ITEM_INFO item = table->GetRowItem(row);
+            QCOMPARE(item.nState, int32_t(FILE_TASK_FINISHED));
+            QVERIFY(QString::fromUtf8(item.szDstPath)
+                        .startsWith(OutFolder() + GetFileName(item.szSrcName).section('.', 0, 0)));
+        }
     }
 
     void clearingAllAsksWhileTheQueueRuns()

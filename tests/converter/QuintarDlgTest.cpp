@@ -750,21 +750,38 @@ private slots:
     }
 
     // The media panel names the chosen source whole, with its length.
+    void theMediaPanelShowsTheWholeNameAndTheLength_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("length");
+        QTest::newRow("clip") << "converter/clip_h264_aac.mp4"
+                              << "front_door_cam01.mp4"
+                              << "00:00:03";
+        // Two 5 s parts, the second from a camera restarted 14 hours on: no 14 hours between.
+        QTest::newRow("camera restarted") << "converter/restart_14h.mpg"
+                                          << "front_door_cam02.mpg"
+                                          << "00:00:10";
+    }
+
     void theMediaPanelShowsTheWholeNameAndTheLength()
     {
-        const QString source = m_dir->filePath(QStringLiteral("front_door_cam01.mp4"));
-        QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
+        QFETCH(QString, fixture);
+        QFETCH(QString, name);
+        QFETCH(QString, length);
+        const QString source = m_dir->filePath(name);
+        QVERIFY(QFile::copy(Fixture(fixture.toUtf8().constData()), source));
         m_dlg->AddFiles({source});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         m_dlg->FileTable()->setCurrentCell(0, 0);
-        auto* name = m_dlg->findChild<ElidedLabel*>(QStringLiteral("LabelFilePath"));
-        QVERIFY(name != nullptr);
-        QCOMPARE(name->text(), QStringLiteral("front_door_cam01.mp4"));
-        QTRY_VERIFY(!name->IsElided());
-        QCOMPARE(name->toolTip(), source);
-        auto* length = m_dlg->findChild<QLabel*>(QStringLiteral("LabelDuration"));
-        QVERIFY(length != nullptr);
-        QCOMPARE(length->text(), GetLanguageText("FMT_Duration").arg("00:00:03"));
+        auto* label = m_dlg->findChild<ElidedLabel*>(QStringLiteral("LabelFilePath"));
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), name);
+        QTRY_VERIFY(!label->IsElided());
+        QCOMPARE(label->toolTip(), source);
+        auto* shown = m_dlg->findChild<QLabel*>(QStringLiteral("LabelDuration"));
+        QVERIFY(shown != nullptr);
+        QCOMPARE(shown->text(), GetLanguageText("FMT_Duration").arg(length));
     }
 
     // The media panel gives its bit rates in kbit/s, the sound's too (counted in bit/s by the

@@ -43,6 +43,35 @@ void FakeKinetra::Reset()
     regionSurface[0] = regionSurface[1] = nullptr;
 }
 
+void FakeKinetra::ShutStepGate()
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_gateShut = true;
+}
+
+void FakeKinetra::OpenStepGate()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_gateShut = false;
+    }
+    m_gateOpened.notify_all();
+}
+
+int FakeKinetra::StepsAtGate()
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return m_atGate;
+}
+
+void FakeKinetra::PassStepGate()
+{
+    std::unique_lock<std::mutex> lock(m_gateMutex);
+    ++m_atGate;
+    m_gateOpened.wait(lock, [this] { return !m_gateShut; });
+    --m_atGate;
+}
+
 void FakeKinetra::SetResult(const std::string& name, int result)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -227,7 +256,9 @@ int Kntr4_OneByOne(int32_t n)
 }
 int Kntr4_OneByOneBack(int32_t n)
 {
-    return L().Record("Kntr4_OneByOneBack", {n});
+    const int result = L().Record("Kntr4_OneByOneBack", {n});
+    L().PassStepGate();
+    return result;
 }
 int Kntr4_RefreshPlayEx(int32_t n, int32_t r)
 {

@@ -3,6 +3,7 @@
 // The callbacks the window registers are kept so a test can fire them from its own threads.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,7 +63,19 @@ public:
     KNTR4_WATERMARK_CB watermark = nullptr;
     void* watermarkUser = nullptr;
 
+    // A step back waits in the layer while the gate is shut: a test holds a step under way.
+    void ShutStepGate();
+    void OpenStepGate();
+    // Steps back waiting at the shut gate.
+    int StepsAtGate();
+    // Called by Kntr4_OneByOneBack.
+    void PassStepGate();
+
 private:
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateOpened;
+    bool m_gateShut = false;
+    int m_atGate = 0;
     mutable std::recursive_mutex m_mutex;
     std::vector<FakeCall> m_calls;
     std::map<std::string, int> m_results;

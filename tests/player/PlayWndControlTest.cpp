@@ -70,6 +70,7 @@ private slots:
     void volumeSteps_data();
     void volumeSteps();
     void framesStepsAndSeeks();
+    void stopDropsTheStepsNotStarted();
     void goToEndRefusesWithoutLength();
     void repeatPoints();
     void repeatTimerJumps_data();
@@ -274,6 +275,26 @@ void PlayWndControlTest::framesStepsAndSeeks()
     QVERIFY(!bench.wnd->FrameForward());
     QVERIFY(!bench.wnd->FrameBackward());
     QVERIFY(K().Calls().empty());
+}
+
+// Steps back asked behind one under way in the layer are dropped by a stop: a step forward asked
+// after the stop, which runs in turn behind them, finds only the step under way made. The gate
+// holds that step in the layer until the others are asked.
+void PlayWndControlTest::stopDropsTheStepsNotStarted()
+{
+    PlayWndTestBench bench;
+    QVERIFY(bench.Reach(1));
+    K().ShutStepGate();
+    K().ClearCalls();
+    QVERIFY(bench.wnd->FrameBackward());
+    QTRY_COMPARE_WITH_TIMEOUT(K().StepsAtGate(), 1, 10000);
+    QVERIFY(bench.wnd->FrameBackward());
+    QVERIFY(bench.wnd->FrameBackward());
+    QVERIFY(bench.wnd->Stop());
+    QVERIFY(bench.wnd->FrameForward());
+    K().OpenStepGate();
+    QTRY_COMPARE_WITH_TIMEOUT(K().Count("Kntr4_OneByOne"), 1, 10000);
+    QCOMPARE(K().Count("Kntr4_OneByOneBack"), 1);
 }
 
 void PlayWndControlTest::goToEndRefusesWithoutLength()

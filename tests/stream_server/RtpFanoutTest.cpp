@@ -283,7 +283,9 @@ TEST_P(FanoutOfLedPictures, WhatLeadsAPictureIsPostedAsThatPicture)
         if (time == 0)
             continue;
         ++later;
+        // As its own picture, never as the key picture posted ahead of a delimiter held back.
         EXPECT_EQ(PictureGate::PICTURE, post.unit.kind) << time;
+        EXPECT_FALSE(post.unit.key) << time;
         EXPECT_FALSE(post.unit.continues) << time;
     }
     EXPECT_GE(later, 1);

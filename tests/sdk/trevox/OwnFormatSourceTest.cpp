@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvertKit.h"
+#include "GstreamerFrames.h"
 
 namespace {
 
@@ -76,17 +77,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, OwnFormatSourceTest,
                              return std::string(info.param.name);
                          });
 
+// A folder of its own for each test, removed after it, and the block stream the layer writes of the
+// A-law clip in it.
+class BlockStreamSource : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("trevox_block_" + std::to_string(::getpid()) + "_" + test->name());
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    // Its path; empty when the layer failed to write it.
+    std::string MakeBlockStream() const
+    {
+        const std::string tov = (m_dir / "block.mp4").string();
+        return convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), tov,
+                                   convertkit::Target(1, 0x100, 0x7111)) == 0
+                   ? tov
+                   : std::string();
+    }
+
+    std::filesystem::path m_dir;
+};
+
+// A block stream keeps its pictures' parameter sets in the pictures: copied into FLV, whose
+// players read them only from the sequence header, they make that header's configuration, and
+// GStreamer, which takes nothing else, decodes every picture.
+TEST_F(BlockStreamSource, CopiedToFlvDecodesInGStreamer)
+{
+    const std::string tov = MakeBlockStream();
+    ASSERT_FALSE(tov.empty());
+    const std::string flv = (m_dir / "copy.flv").string();
+    ASSERT_EQ(convertkit::Convert(tov, flv, convertkit::Target(10, 0x100, 0x2001)), 0);
+    EXPECT_EQ(
+        testnet::GstreamerFrames(
+            "filesrc location=" + flv + " ! flvdemux name=d d.video ! h264parse ! avdec_h264", 60),
+        75);
+}
+
 // A recorder's block stream carries no times in its group headers: the pictures are timed by the
 // groups' frame rate.
-TEST(BlockStreamSource, WithoutTimesFollowsTheFrameRate)
+TEST_F(BlockStreamSource, WithoutTimesFollowsTheFrameRate)
 {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("trevox_untimed_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string tov = (dir / "recorder.mp4").string();
-    ASSERT_EQ(convertkit::Convert(convertkit::Clip("clip_h264_alaw.mkv"), tov,
-                                  convertkit::Target(1, 0x100, 0x7111)),
-              0);
+    const std::string tov = MakeBlockStream();
+    ASSERT_FALSE(tov.empty());
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(tov, std::ios::binary);
@@ -121,13 +158,12 @@ TEST(BlockStreamSource, WithoutTimesFollowsTheFrameRate)
     ASSERT_EQ(back.result, 0);
     EXPECT_EQ(back.videoFrames, 75);
     EXPECT_NEAR(back.info.llDurationMs, 3000, 40);
-    const std::string out = (dir / "out.mp4").string();
+    const std::string out = (m_dir / "out.mp4").string();
     ASSERT_EQ(convertkit::Convert(tov, out, convertkit::Target(5, 0x100, 0x7111)), 0);
     const convertkit::ReadBack converted = convertkit::ReadWithLayer(out);
     EXPECT_EQ(converted.videoFrames, 75);
     EXPECT_NEAR(converted.info.llDurationMs, 3000, 100);
     EXPECT_GT(converted.audioPackets, 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
@@ -32,6 +34,38 @@ AVCodecID VideoCodecOfHeader(uint16_t code)
         default:
             return AV_CODEC_ID_NONE;
     }
+}
+
+// Takes the parameter sets of a key picture (Annex B) as the stream's configuration, as a
+// demuxer does for a program or transport stream: a target that keeps the configuration apart
+// from the pictures (an FLV sequence header, an MP4 sample description) is written from it.
+void TakeParameterSets(AVCodecParameters* video, const std::vector<uint8_t>& picture)
+{
+    const AVBitStreamFilter* filter = av_bsf_get_by_name("extract_extradata");
+    AVBSFContext* extract = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    if (filter != nullptr && packet != nullptr && av_bsf_alloc(filter, &extract) >= 0 &&
+        avcodec_parameters_copy(extract->par_in, video) >= 0 && av_bsf_init(extract) >= 0 &&
+        av_new_packet(packet, static_cast<int>(picture.size())) >= 0) {
+        std::copy(picture.begin(), picture.end(), packet->data);
+        size_t size = 0;
+        const uint8_t* sets = nullptr;
+        if (av_bsf_send_packet(extract, packet) >= 0 &&
+            av_bsf_receive_packet(extract, packet) >= 0) {
+            sets = av_packet_get_side_data(packet, AV_PKT_DATA_NEW_EXTRADATA, &size);
+        }
+        auto* copy = sets != nullptr && size > 0
+                         ? static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE))
+                         : nullptr;
+        if (copy != nullptr) {
+            std::copy(sets, sets + size, copy);
+            av_freep(&video->extradata);
+            video->extradata = copy;
+            video->extradata_size = static_cast<int>(size);
+        }
+    }
+    av_packet_free(&packet);
+    av_bsf_free(&extract);
 }
 
 }  // namespace
@@ -92,8 +126,16 @@ bool NativePacketSource::Scan()
     int64_t lastMs = 0;
     int64_t videoGroups = 0;
     int64_t audioBytes = 0;
-    while (ReadGroup(group, nullptr, sizes, type)) {
+    std::vector<uint8_t> picture;
+    const bool coded = m_video != nullptr && (m_video->codec_id == AV_CODEC_ID_H264 ||
+                                              m_video->codec_id == AV_CODEC_ID_HEVC);
+    while (ReadGroup(group, coded && m_video->extradata == nullptr ? &picture : nullptr, sizes,
+                     type)) {
         any = true;
+        if (type == media::BLOCK_VIDEO_KEY && !picture.empty()) {
+            TakeParameterSets(m_video, picture);
+        }
+        picture.clear();
         m_timed = m_timed || group.presentationMs != 0 || group.decodeMs != 0;
         lastMs = std::max<int64_t>(lastMs, group.presentationMs);
         if (group.type == media::kVideoGroup) {
