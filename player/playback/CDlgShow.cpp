@@ -58,6 +58,8 @@ CDlgShow::~CDlgShow()
     m_conCapThread.Stop();
     if (m_conCapThread.isRunning())
         m_conCapThread.wait();
+    // Every window's play stops together before any window closes: a step back still decoding in
+    // each gives up at its next picture at once, not one window after another.
     std::vector<int32_t> playing;
     for (CPlayWnd* w : m_pPlayWnd) {
         const int32_t port = w != nullptr ? w->PortToStopOnClose() : -1;
