@@ -634,34 +634,8 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
     const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
     constexpr double kSoundRate = 44100;
     pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
-    // The point answers once its first pictures went out.
-    pellitonhost::RtspReply described;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            described = client.Request("DESCRIBE", url);
-            return described.status == 200;
-        },
-        std::chrono::seconds(60)));
-    std::vector<std::string> controls;
-    std::istringstream lines(described.body);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("a=control:", 0) == 0 && line.find('*') == std::string::npos)
-            controls.push_back(line.substr(10, line.find_last_not_of("\r") - 9));
-    }
-    ASSERT_EQ(controls.size(), 2U) << described.body;
-    std::string session;
-    for (std::size_t track = 0; track < controls.size(); ++track) {
-        const std::string control =
-            controls[track].rfind("rtsp:", 0) == 0 ? controls[track] : url + "/" + controls[track];
-        const pellitonhost::RtspReply setUp = client.Request(
-            "SETUP", control,
-            "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(2 * track) + "-" +
-                std::to_string(2 * track + 1) + "\r\n" +
-                (session.empty() ? "" : "Session: " + session + "\r\n"));
-        ASSERT_EQ(setUp.status, 200) << control;
-        session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
-    }
-    ASSERT_EQ(client.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
+    std::string why;
+    ASSERT_TRUE(PlayOverTcp(client, url, &why)) << why;
     // How early each packet came for its time (s, up to one offset common to both kinds, which
     // count their RTP time from one origin), the most of each: the key pictures' and the sound's.
     double keyLead = -1e9;
