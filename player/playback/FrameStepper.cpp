@@ -63,13 +63,15 @@ void FrameStepper::Run()
         lock.unlock();
         const bool done =
             (step.bForward ? Kntr4_OneByOne(step.nPort) : Kntr4_OneByOneBack(step.nPort)) != 0;
-        step.landed(done, done ? 0u : Kntr4_GetLastError(step.nPort));
+        const uint32_t error = done ? 0u : Kntr4_GetLastError(step.nPort);
+        // No longer busy once the window hears of the landing: its controls ask then.
         lock.lock();
         m_bUnderWay = false;
-        if (std::exchange(m_bFreePort, false)) {
-            lock.unlock();
+        const bool freePort = std::exchange(m_bFreePort, false);
+        lock.unlock();
+        step.landed(done, error);
+        if (freePort)
             Kntr4_FreePort(step.nPort);
-            lock.lock();
-        }
+        lock.lock();
     }
 }

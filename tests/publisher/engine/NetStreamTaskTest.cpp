@@ -189,7 +189,7 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
         ASSERT_TRUE(task.events->WaitFor("det:23")) << type << ": " << task.events->Text();
         EXPECT_FALSE(task.events->Has("det:20")) << type << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << type;
-        EXPECT_FALSE(task.events->Has("det:67")) << type << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->HasPublishFailure()) << type << ": " << task.events->Text();
     }
 }
 
@@ -297,7 +297,8 @@ TEST_F(NetStreamTaskTest, FinishedPlaylistPlaysAtItsOwnPaceToItsEnd)
     EXPECT_GT(span, length / 2) << "played " << played << " s";
     EXPECT_LT(span, played + 1.0) << "played " << played << " s";
     EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
-    EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19") || task.events->HasPublishFailure())
+        << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
@@ -317,7 +318,8 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
               PlaylistLength(testhttp::TestHttpServer::ReadFolder(folder)["/index.m3u8"]) - 3.0);
     const auto [longest, at] = LongestGap(times);
     EXPECT_LE(longest, 2 * kPicture + 0.005) << "at " << at << " s";
-    EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19") || task.events->HasPublishFailure())
+        << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
@@ -449,7 +451,7 @@ void ExpectJumpsPublishedAsOneFrame(int publishType)
         const auto [soundHole, soundAt] = LongestGap(times.audio);
         EXPECT_LE(soundHole, 1024 / 44100.0 + kPicture) << c.name << ": at " << soundAt << " s";
         EXPECT_GE(ShortestGap(times.audio), 1024 / 44100.0 - 0.002) << c.name;
-        EXPECT_FALSE(task.events->Has("det:67")) << c.name << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->HasPublishFailure()) << c.name << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << c.name << ": " << task.events->Text();
     }
     std::remove(withSound.c_str());
@@ -485,7 +487,7 @@ TEST_F(NetStreamTaskTest, LivePlaylistWithDiscontinuitiesIsPublishedThroughEvery
         << task.events->Text();
     const auto [longest, at] = LongestGap(times);
     EXPECT_LE(longest, 3 * kPicture + 0.005) << "at " << at << " s";
-    EXPECT_FALSE(task.events->Has("det:67")) << task.events->Text();
+    EXPECT_FALSE(task.events->HasPublishFailure()) << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 

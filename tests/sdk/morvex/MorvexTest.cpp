@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -556,22 +557,37 @@ double FirstTime(const std::string& path, bool video)
 
 // AAC that came over RTP is raw, while a transport stream declares ADTS (stream type 0x0F): each
 // frame gets the header of the stream's configuration, so players read its channels and decode
-// every frame.
+// every frame. A camera may announce stereo and send mono: the header names the channel the frames
+// hold, and a player that plays it in two ears hears it in both (told stereo, it heard the right
+// one silent).
 TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
 {
     const AacOverRtp input = MakeAacOverRtp();
-    const std::string out =
-        TransformToTs(input.header, input.packets, input.frames, "morvex_raw_aac.ts");
-    // 4 s of 44.1 kHz sound in frames of 1024 samples: 172.
-    const std::string read = CommandOutput(
-        "ffprobe -v error -select_streams a:0 -count_frames -show_entries "
-        "stream=channels,nb_read_frames -of csv=p=0 '" +
-        out + "'");
-    int channels = -1;
-    int decoded = -1;
-    std::sscanf(read.c_str(), "%d,%d", &channels, &decoded);
-    EXPECT_EQ(1, channels) << read;
-    EXPECT_GE(decoded, 165) << "decoded sound frames: " << read;
+    for (const uint8_t announced : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << int(announced) << " channels announced");
+        MediaHeader header = input.header;
+        header.audioChannels = announced;
+        const std::string out =
+            TransformToTs(header, input.packets, input.frames, "morvex_raw_aac.ts");
+        // 4 s of 44.1 kHz sound in frames of 1024 samples: 172.
+        const std::string read = CommandOutput(
+            "ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+            "stream=channels,nb_read_frames -of csv=p=0 '" +
+            out + "'");
+        int channels = -1;
+        int decoded = -1;
+        std::sscanf(read.c_str(), "%d,%d", &channels, &decoded);
+        EXPECT_EQ(1, channels) << read;
+        EXPECT_GE(decoded, 165) << "decoded sound frames: " << read;
+        // Played in two ears; astats gives each channel's level, the right one last.
+        const std::string rightEar = CommandOutput(
+            "ffmpeg -nostdin -hide_banner -i '" + out +
+            "' -vn -af 'aformat=channel_layouts=stereo,astats=measure_perchannel=RMS_level:"
+            "measure_overall=none' -f null - 2>&1 | grep 'RMS level dB' | tail -n 1");
+        const std::size_t at = rightEar.find(':');
+        ASSERT_NE(std::string::npos, at) << rightEar;
+        EXPECT_GT(std::atof(rightEar.c_str() + at + 1), -40.0) << "right ear: " << rightEar;
+    }
 }
 
 // A camera's tracks count their RTP times from random origins, and its sound's first packet comes

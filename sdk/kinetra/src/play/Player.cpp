@@ -243,21 +243,25 @@ bool Player::OpenSource()
         m_hardwareInUse = false;
         ReportRunTime(KNTR4_RUNTIME_ENGINE, KNTR4_RUNERR_HARD_DECODE);
     };
-    m_source =
-        std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware, sound,
-                                        fallback, m_setup.settings, ExtensionEvents());
+    m_source = std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware,
+                                               sound, fallback, m_setup.settings, ExtensionEvents(),
+                                               *m_setup.stepBack);
     if (!m_source->Open()) {
         m_source.reset();
         return false;
     }
     // A stop gives up the step or seek under way at its next picture: closing a window does not
     // wait for the rest of a long group to be decoded.
-    m_source->SetGiveUp([this] {
-        if (m_steppingBack) {
-            StepGate::Process().Pass([this] { return Stopping(); });
-        }
-        return Stopping();
-    });
+    std::function<bool()> giveUp = [this] { return Stopping(); };
+    if (std::shared_ptr<StepGate> gate = m_setup.stepGate) {
+        giveUp = [this, gate, stopping = giveUp] {
+            if (m_steppingBack) {
+                gate->Pass(stopping);
+            }
+            return stopping();
+        };
+    }
+    m_source->SetGiveUp(std::move(giveUp));
     m_hardwareInUse = m_source->IsHardware();
     return true;
 }

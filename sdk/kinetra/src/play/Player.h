@@ -33,6 +33,8 @@ class ByteSource;
 class Demuxer;
 class PictureSource;
 class PortSettings;
+class StepBackBudget;
+class StepGate;
 
 class Player {
 public:
@@ -51,6 +53,8 @@ public:
         // without a further call (a failure, the end, a step or seek, a stop); may be empty.
         std::function<void()> firstPictureDone;
         std::shared_ptr<const PortSettings> settings;  // key and picture settings
+        StepBackBudget* stepBack = nullptr;  // the library's memory for steps back; required
+        std::shared_ptr<StepGate> stepGate;  // holds steps back in their decode; tests only
         bool realTime = false;
         bool hardware = false;
     };

@@ -19,6 +19,7 @@ extern "C" {
 #include "media/MediaHeaderReader.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
+#include "port/PortTable.h"
 #include "sound/SoundMixer.h"
 
 namespace kinetra {
@@ -377,6 +378,8 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.port = m_number;
         setup.callbacks = m_callbacks;
         setup.settings = m_settings;
+        setup.stepBack = &PortTable::Instance().StepBack();
+        setup.stepGate = PortTable::Instance().GetStepGate();
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
         setup.sound = [number = m_number](const AudioBlock& block) {

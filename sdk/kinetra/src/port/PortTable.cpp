@@ -35,6 +35,18 @@ bool PortTable::Give(int32_t number)
     return true;
 }
 
+void PortTable::SetStepGate(std::shared_ptr<StepGate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_stepGate = std::move(gate);
+}
+
+std::shared_ptr<StepGate> PortTable::GetStepGate() const
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return m_stepGate;
+}
+
 Port* PortTable::Find(int32_t number)
 {
     if (number < 0 || number >= KNTR4_MAX_PORTS) {

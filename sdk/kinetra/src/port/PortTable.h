@@ -1,5 +1,6 @@
-// The process's ports, 0 to KNTR4_MAX_PORTS - 1. A port object lives as long as the process, so a
-// call that raced with Kntr4_FreePort still finds a valid (released) object. Thread-safe.
+// The library's instance: the process's ports, 0 to KNTR4_MAX_PORTS - 1, and what their players
+// share. A port object lives as long as the process, so a call that raced with Kntr4_FreePort
+// still finds a valid (released) object. Thread-safe.
 #pragma once
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <mutex>
 
 #include "Kinetra.h"
+#include "play/StepBackBudget.h"
+#include "play/StepGate.h"
 #include "port/Port.h"
 
 namespace kinetra {
@@ -24,6 +27,13 @@ public:
     // The error of calls that named no held port.
     uint32_t OrphanError() const { return m_orphanError; }
     void SetOrphanError(uint32_t code) { m_orphanError = code; }
+    // The memory every port's kept pictures for steps back share.
+    StepBackBudget& StepBack() { return m_stepBack; }
+    void SetStepBackBytes(size_t bytes) { m_stepBack.SetBytes(bytes); }
+    // The latch a test holds steps back with, for the players started from now on; null (the
+    // default) for none.
+    void SetStepGate(std::shared_ptr<StepGate> gate);
+    std::shared_ptr<StepGate> GetStepGate() const;
 
 private:
     PortTable() = default;
@@ -32,6 +42,9 @@ private:
     std::array<std::unique_ptr<Port>, KNTR4_MAX_PORTS> m_ports;
     std::array<bool, KNTR4_MAX_PORTS> m_held{};
     std::atomic<uint32_t> m_orphanError{KNTR4_ERR_NONE};
+    StepBackBudget m_stepBack{StepBackBudget::kDefaultBytes};
+    mutable std::mutex m_gateMutex;
+    std::shared_ptr<StepGate> m_stepGate;
 };
 
 }  // namespace kinetra

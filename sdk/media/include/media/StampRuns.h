@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "media/LeapCutter.h"
+
 namespace media {
 
 class StampRuns {
@@ -17,7 +19,7 @@ public:
     // The longest step ahead that stays in a run, 90 kHz: 10 s, as general demuxers bound the
     // steps of formats with discontinuities. A longer one would hold every player for its length
     // and lengthen a segment by it.
-    static constexpr int64_t kLongestStep = 10 * 90000;
+    static constexpr int64_t kLongestStep = LeapCutter::kLongestGap;
     // How far a frame of a run may step back behind the last one of its kind and still be no
     // jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, or a few
     // pictures' reordering (a converter's pictures; sound of either join, whose overlap is cut).
@@ -33,7 +35,8 @@ public:
         // A run begun by a picture goes on at the pictures' pace from the last one shown, both
         // kinds shifted alike whatever that leaves of the sound's order, and a frame that steps
         // back by up to kLongestOverlap stays in its run: a converter keeps every picture on the
-        // ticks of its rate and cuts the sound where it overlaps.
+        // ticks of its rate and cuts the sound where it overlaps. Its stamps' leaps ahead are cut
+        // to what a LeapCutter believes.
         PicturesGoOn,
     };
     enum class Placement {
@@ -87,6 +90,7 @@ private:
     int64_t m_latestOffset = 0;
     // Whether the pictures set the latest run's shift; sound that began a run leaves it to them.
     bool m_picturesSetLatestRun = true;
+    LeapCutter m_leaps;  // PicturesGoOn only
 };
 
 }  // namespace media
