@@ -53,6 +53,8 @@ constexpr double kInStep = 0.04;
 // A camera's sound and pictures, timed by its sender reports, stay closer: what a viewer notices
 // first.
 constexpr double kCameraInStep = 0.02;
+// A camera whose sender reports lie keeps its sound where a truthful one has it within this.
+constexpr double kLyingReports = 0.2;
 // A player joining may be out of step until it has the sender reports (each second over RTSP) or
 // its first complete segment.
 constexpr double kSettling = 1.5;
@@ -619,6 +621,29 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
             {"--file", testenv::Fixture(recording.file), "--audio", "aac"});
         ASSERT_GT(camera.Port(), 0) << protocol.name;
         PlayPublished<CThreadNetStream>(recording, camera.Url(), protocol);
+    }
+}
+
+// A camera whose sender reports lie (the pictures' wall clock or the sound's 1000 s ahead, a
+// random wall clock in every report), pulled over RTSP and published over HLS: its sound stays
+// with its pictures as a truthful camera's does, the reports ignored.
+TEST_F(AudioPublishTableTest, CamerasLyingReportsKeepItsSoundWithItsPictures)
+{
+    for (const char* clock : {"video-ahead", "sound-ahead", "random"}) {
+        testpeer::GstRtspPeerProcess camera({"--file",
+                                             testenv::Fixture("publish/camera_av_aac.mkv"),
+                                             "--audio", "aac", "--report-clock", clock});
+        ASSERT_GT(camera.Port(), 0) << clock;
+        NetTask task(camera.Url(), RVH_PUBLISH_HLS);
+        ASSERT_TRUE(task.started) << clock;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << clock << ": " << task.events->Text();
+        const std::string url = PullUrl(RVH_PUBLISH_HLS, 0, task.name);
+        ASSERT_TRUE(WaitUntil([&] { return HttpBody(url).find("#EXTINF") != std::string::npos; },
+                              std::chrono::seconds(60)))
+            << clock;
+        const Played played = PlayWithFfmpeg("", url);
+        ExpectInStep(played, kCameraInStep + kLyingReports, kCameraSettling, clock);
+        EXPECT_TRUE(task.End()) << clock;
     }
 }
 
