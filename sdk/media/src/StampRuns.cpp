@@ -88,11 +88,14 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
     timing.run = m_latestRun;
     // The other kind may have begun the run a little later on the time line; for players this
     // kind neither goes back for it nor starts before its own last frame has ended. Sound that
-    // overlaps its run before by no more than it may be cut (sound frames that share a stamped
-    // packet go on at their own length past the point where the pictures began the run) is cut
-    // instead, so the pictures keep their pace.
+    // overlaps its run before (sound frames that share a stamped packet go on at their own length
+    // past the point where the pictures began the run) by up to a picture moves the run, so it
+    // plays on without a hole (players that play sound on without a resync would drift by the
+    // hole); by more, up to what may be cut, it is cut, so the pictures keep their pace.
     const int64_t lastEnd = timing.lastDts + timing.lastLength;
-    const int64_t cut = kind == kAudio ? kLongestOverlap : 0;
+    const int64_t cut = kind == kAudio && lastEnd - (dts + m_latestOffset) > m_timing[kVideo].step
+                            ? kLongestOverlap
+                            : 0;
     if (m_join == Join::AfterEither && dts + m_latestOffset < lastEnd - cut)
         m_latestOffset = lastEnd - dts;
     timing.offset = m_latestOffset;
