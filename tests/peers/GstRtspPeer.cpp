@@ -7,10 +7,14 @@
 // announces as "MPEG4-GENERIC" in capitals, as cameras do. A --file ending in ".ts" is served
 // with its H.264 and AAC; any other file as Matroska with H.264 and G.711 A-law, or with its AAC
 // under --audio aac.
+// With --report-clock its sender reports lie as cameras' clocks do: "video-ahead" or
+// "sound-ahead" puts that track's wall clock 1000 s ahead, "random" states a random wall clock in
+// every report.
 // Prints "PORT <n>" once it listens; runs until its standard input closes.
 //
 //   gst_rtsp_peer [--seconds S] [--live 1] [--bitrate KBIT] [--file PATH] [--user U --password P]
 //                 [--protocols udp|multicast] [--audio pcma|aac]
+//                 [--report-clock video-ahead|sound-ahead|random]
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
@@ -30,6 +34,7 @@ struct Options {
     std::string password;
     std::string protocols;
     std::string audio = "pcma";
+    std::string reportClock;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -52,6 +57,8 @@ Options ParseOptions(int argc, char** argv)
             o.live = std::strcmp(value, "1") == 0;
         } else if (key == "--protocols") {
             o.protocols = value;
+        } else if (key == "--report-clock") {
+            o.reportClock = value;
         } else if (key == "--audio") {
             o.audio = value;
         }
@@ -105,6 +112,61 @@ std::string Launch(const Options& o)
            AudioBranch(o, live, audioBuffers) + " )";
 }
 
+// How one stream's sender reports lie: the clock kind and whether the stream is the pictures'.
+struct ReportLie {
+    std::string clock;
+    bool video;
+};
+
+// Rewrites the wall clock of each sender report (RFC 3550 6.4.1) in the compound packet about to
+// leave.
+gboolean OnSendingRtcp(GObject*, GstBuffer* buffer, gboolean, gpointer data)
+{
+    const auto* lie = static_cast<const ReportLie*>(data);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READWRITE))
+        return FALSE;
+    constexpr uint8_t kSenderReport = 200;
+    constexpr guint64 kThousandSeconds = guint64{1000} << 32;
+    for (gsize at = 0; at + 16 <= map.size;) {
+        const gsize length = (gsize{map.data[at + 2]} << 8 | map.data[at + 3]) * 4 + 4;
+        if (map.data[at + 1] == kSenderReport) {
+            guint64 ntp = 0;
+            for (int i = 0; i < 8; ++i)
+                ntp = ntp << 8 | map.data[at + 8 + i];
+            if (lie->clock == "random")
+                ntp = (guint64{g_random_int()} << 32) | g_random_int();
+            else if ((lie->clock == "video-ahead") == lie->video)
+                ntp += kThousandSeconds;
+            for (int i = 7; i >= 0; --i, ntp >>= 8)
+                map.data[at + 8 + i] = static_cast<guint8>(ntp);
+        }
+        at += length;
+    }
+    gst_buffer_unmap(buffer, &map);
+    return FALSE;
+}
+
+void OnMediaPrepared(GstRTSPMedia* media, gpointer data)
+{
+    // pay0 is the pictures', pay1 the sound's; the lies live as long as the peer.
+    static ReportLie lies[2];
+    const auto* clock = static_cast<const std::string*>(data);
+    for (guint i = 0; i < gst_rtsp_media_n_streams(media) && i < 2; ++i) {
+        GObject* session = gst_rtsp_stream_get_rtpsession(gst_rtsp_media_get_stream(media, i));
+        if (session == nullptr)
+            continue;
+        lies[i] = {*clock, i == 0};
+        g_signal_connect(session, "on-sending-rtcp", G_CALLBACK(OnSendingRtcp), &lies[i]);
+        g_object_unref(session);
+    }
+}
+
+void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer data)
+{
+    g_signal_connect(media, "prepared", G_CALLBACK(OnMediaPrepared), data);
+}
+
 gboolean OnStdin(GIOChannel* channel, GIOCondition, gpointer loop)
 {
     gchar buffer[64];
@@ -131,6 +193,10 @@ int main(int argc, char** argv)
 
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, Launch(options).c_str());
+    if (!options.reportClock.empty()) {
+        g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure),
+                         const_cast<std::string*>(&options.reportClock));
+    }
     if (options.protocols == "udp") {
         gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_UDP);
     } else if (options.protocols == "multicast") {

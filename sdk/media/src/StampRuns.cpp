@@ -28,8 +28,13 @@ bool StampRuns::GoesBack(Kind kind, int64_t placed) const
     // camera that changes its sound opens with priming over the last frame's padding), which the
     // converter cuts; pictures whose decode times were taken from their presentation times (a
     // device stream stamps only those) step back by their reordering.
+    // For a live source, sound that begins again a little before its last frame has ended (a
+    // pass's padding over the next pass's start, with the pictures going on) is no jump either:
+    // the frames it overlaps are cut.
     const int64_t overlap =
-        m_join == Join::PicturesGoOn && timing.run == m_latestRun ? kLongestOverlap : 0;
+        (m_join == Join::PicturesGoOn || kind == kAudio) && timing.run == m_latestRun
+            ? kLongestOverlap
+            : 0;
     return placed < timing.lastDts - overlap;
 }
 
@@ -57,25 +62,41 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
     if (timing.run == m_latestRun) {
         // Presentation times, not decoding times, tell where a pass ends: pictures decoded ahead
         // of their showing would otherwise leave a gap in the sound, or the sound one in the
-        // pictures.
+        // pictures. Pictures that begin a run go on one frame after the last one shown: the sound,
+        // which a stream carries up to half a second apart from them, may still have frames of the
+        // run before to come, and it is cut where it overlaps rather than holding the pictures.
+        // Sound that begins a run waits for the pictures shown so far; the pictures set the run's
+        // shift once they reach it.
         int64_t next = timing.lastPts + timing.step;
         for (const Timing& other : m_timing) {
-            if (other.known && (m_join == Join::AfterEither || kind == kAudio))
+            if (other.known && kind == kAudio)
                 next = std::max(next, other.lastPts + other.step);
         }
+        m_picturesSetLatestRun = kind == kVideo;
         // The other kind keeps the shift of the run it is still in.
         for (Timing& other : m_timing)
             other.offset = other.run == m_latestRun ? m_latestOffset : other.offset;
         ++m_latestRun;
         m_latestOffset = next - (pts != kNoTime ? pts : dts);
+    } else if (m_join == Join::AfterEither && kind == kVideo && !m_picturesSetLatestRun) {
+        // The sound began the run: the pictures go on one frame after their last one shown, the
+        // sound already placed keeping its place and the sound to come cut where it overlaps.
+        m_latestOffset = std::max(timing.lastPts + timing.step - (pts != kNoTime ? pts : dts),
+                                  m_latestOffset - kLongestOverlap);
+        m_picturesSetLatestRun = true;
     }
     timing.run = m_latestRun;
     // The other kind may have begun the run a little later on the time line; for players this
-    // kind neither goes back for it nor starts before its own last frame has ended (sound frames
-    // that share a stamped packet go on at their own length past the point where the pictures
-    // began the run).
+    // kind neither goes back for it nor starts before its own last frame has ended. Sound that
+    // overlaps its run before (sound frames that share a stamped packet go on at their own length
+    // past the point where the pictures began the run) by up to a picture moves the run, so it
+    // plays on without a hole (players that play sound on without a resync would drift by the
+    // hole); by more, up to what may be cut, it is cut, so the pictures keep their pace.
     const int64_t lastEnd = timing.lastDts + timing.lastLength;
-    if (m_join == Join::AfterEither && dts + m_latestOffset < lastEnd)
+    const int64_t cut = kind == kAudio && lastEnd - (dts + m_latestOffset) > m_timing[kVideo].step
+                            ? kLongestOverlap
+                            : 0;
+    if (m_join == Join::AfterEither && dts + m_latestOffset < lastEnd - cut)
         m_latestOffset = lastEnd - dts;
     timing.offset = m_latestOffset;
     return m_latestOffset;
@@ -104,6 +125,11 @@ StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int
         dts += offset;
         if (pts != kNoTime)
             pts += offset;
+        // Sound that would play over more than half of the frame before is cut.
+        if (m_join == Join::AfterEither && kind == kAudio && timing.known &&
+            dts < timing.lastDts + timing.lastLength / 2) {
+            return Placement::Dropped;
+        }
         if (timing.known && dts > timing.lastDts)
             timing.step = dts - timing.lastDts;
     }

@@ -53,6 +53,8 @@ constexpr double kInStep = 0.04;
 // A camera's sound and pictures, timed by its sender reports, stay closer: what a viewer notices
 // first.
 constexpr double kCameraInStep = 0.02;
+// A camera whose sender reports lie keeps its sound where a truthful one has it within this.
+constexpr double kLyingReports = 0.2;
 // A player joining may be out of step until it has the sender reports (each second over RTSP) or
 // its first complete segment.
 constexpr double kSettling = 1.5;
@@ -634,38 +636,27 @@ TEST_P(AudioPublishTableTest, EveryProtocolPlaysAcrossTheLoop)
     }
 }
 
-// Plays a publish point over RTSP/TCP with `client` once the point answers: the pictures come on
-// channel 0, the sound on channel 2.
-void PlayBothTracks(pellitonhost::RtspTestClient& client, const std::string& url)
+// A camera whose sender reports lie (the pictures' wall clock or the sound's 1000 s ahead, a
+// random wall clock in every report), pulled over RTSP and published over HLS: its sound stays
+// with its pictures as a truthful camera's does, the reports ignored.
+TEST_F(AudioPublishTableTest, CamerasLyingReportsKeepItsSoundWithItsPictures)
 {
-    // The point answers once its first pictures went out.
-    pellitonhost::RtspReply described;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            described = client.Request("DESCRIBE", url);
-            return described.status == 200;
-        },
-        std::chrono::seconds(60)));
-    std::vector<std::string> controls;
-    std::istringstream lines(described.body);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("a=control:", 0) == 0 && line.find('*') == std::string::npos)
-            controls.push_back(line.substr(10, line.find_last_not_of("\r") - 9));
+    for (const char* clock : {"video-ahead", "sound-ahead", "random"}) {
+        testpeer::GstRtspPeerProcess camera({"--file",
+                                             testenv::Fixture("publish/camera_av_aac.mkv"),
+                                             "--audio", "aac", "--report-clock", clock});
+        ASSERT_GT(camera.Port(), 0) << clock;
+        NetTask task(camera.Url(), RVH_PUBLISH_HLS);
+        ASSERT_TRUE(task.started) << clock;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << clock << ": " << task.events->Text();
+        const std::string url = PullUrl(RVH_PUBLISH_HLS, 0, task.name);
+        ASSERT_TRUE(WaitUntil([&] { return HttpBody(url).find("#EXTINF") != std::string::npos; },
+                              std::chrono::seconds(60)))
+            << clock;
+        const Played played = PlayWithFfmpeg("", url);
+        ExpectInStep(played, kCameraInStep + kLyingReports, kCameraSettling, clock);
+        EXPECT_TRUE(task.End()) << clock;
     }
-    ASSERT_EQ(controls.size(), 2U) << described.body;
-    std::string session;
-    for (std::size_t track = 0; track < controls.size(); ++track) {
-        const std::string control =
-            controls[track].rfind("rtsp:", 0) == 0 ? controls[track] : url + "/" + controls[track];
-        const pellitonhost::RtspReply setUp = client.Request(
-            "SETUP", control,
-            "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(2 * track) + "-" +
-                std::to_string(2 * track + 1) + "\r\n" +
-                (session.empty() ? "" : "Session: " + session + "\r\n"));
-        ASSERT_EQ(setUp.status, 200) << control;
-        session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
-    }
-    ASSERT_EQ(client.Request("PLAY", url, "Session: " + session + "\r\n").status, 200);
 }
 
 // What a player that times each kind by when its packets arrive (GStreamer over RTP) sees over
@@ -680,9 +671,8 @@ TEST_F(AudioPublishTableTest, SoundArrivesNoEarlierForItsTimeThanThePictures)
     const std::string url = PullUrl(RVH_PUBLISH_RTSP, 0, task.name);
     constexpr double kSoundRate = 44100;
     pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
-    PlayBothTracks(client, url);
-    if (HasFatalFailure())
-        return;
+    std::string why;
+    ASSERT_TRUE(PlayOverTcp(client, url, &why)) << why;
     // How early each packet came for its time (s, up to one offset common to both kinds, which
     // count their RTP time from one origin), the most of each: the key pictures' and the sound's.
     double keyLead = -1e9;
@@ -735,9 +725,8 @@ TEST_F(AudioPublishTableTest, GroupedSoundArrivesAtOneDistanceFromItsTime)
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
     constexpr double kSoundRate = 48000;
     pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
-    PlayBothTracks(client, PullUrl(RVH_PUBLISH_RTSP, 0, task.name));
-    if (HasFatalFailure())
-        return;
+    std::string why;
+    ASSERT_TRUE(PlayOverTcp(client, PullUrl(RVH_PUBLISH_RTSP, 0, task.name), &why)) << why;
     // How early each sound packet came for its time (s, up to an offset common to all).
     std::vector<double> leads;
     const auto start = std::chrono::steady_clock::now();

@@ -493,4 +493,47 @@ int CountReferencePictures(const std::vector<std::string>& pulled,
         }));
 }
 
+bool PlayOverTcp(pellitonhost::RtspTestClient& client, const std::string& url, std::string* why)
+{
+    // The point answers once its first pictures went out.
+    pellitonhost::RtspReply described;
+    if (!WaitUntil(
+            [&] {
+                described = client.Request("DESCRIBE", url);
+                return described.status == 200;
+            },
+            std::chrono::seconds(60))) {
+        *why = "DESCRIBE: " + std::to_string(described.status);
+        return false;
+    }
+    std::vector<std::string> controls;
+    std::istringstream lines(described.body);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=control:", 0) == 0 && line.find('*') == std::string::npos)
+            controls.push_back(line.substr(10, line.find_last_not_of("\r") - 9));
+    }
+    if (controls.size() != 2U) {
+        *why = "not two tracks: " + described.body;
+        return false;
+    }
+    std::string session;
+    for (std::size_t track = 0; track < controls.size(); ++track) {
+        const std::string control =
+            controls[track].rfind("rtsp:", 0) == 0 ? controls[track] : url + "/" + controls[track];
+        const pellitonhost::RtspReply setUp = client.Request(
+            "SETUP", control,
+            "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(2 * track) + "-" +
+                std::to_string(2 * track + 1) + "\r\n" +
+                (session.empty() ? "" : "Session: " + session + "\r\n"));
+        if (setUp.status != 200) {
+            *why = "SETUP " + control + ": " + std::to_string(setUp.status);
+            return false;
+        }
+        session = setUp.Header("Session").substr(0, setUp.Header("Session").find(';'));
+    }
+    const int played = client.Request("PLAY", url, "Session: " + session + "\r\n").status;
+    *why = "PLAY: " + std::to_string(played);
+    return played == 200;
+}
+
 }  // namespace enginetest

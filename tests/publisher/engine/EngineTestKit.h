@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RtspTestClient.h"
 #include "TestHttpServer.h"
 #include "engine/CThread.h"
 #include "probe/TaskHelpers.h"
@@ -245,5 +246,10 @@ int LongestReferenceRun(const std::vector<std::string>& pulled,
 // How many pulled pictures are exactly pictures of the reference.
 int CountReferencePictures(const std::vector<std::string>& pulled,
                            const std::vector<std::string>& reference);
+
+// Asks the RTSP point at `url` (until it answers, within a minute) to play both its tracks over
+// `client`'s connection, the pictures' on channel 0 and the sound's on channel 2; false with a
+// reason in `why` when a step fails.
+bool PlayOverTcp(pellitonhost::RtspTestClient& client, const std::string& url, std::string* why);
 
 }  // namespace enginetest

@@ -33,6 +33,7 @@
 #include "engine/CThreadLocalFile.h"
 #include "engine/CThreadNetStream.h"
 #include "engine/TaskSupervisor.h"
+#include "probe/PortConfig.h"
 #include "probe/TaskHelpers.h"
 
 using namespace enginetest;
@@ -322,33 +323,114 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
-// A camera's HTTP transport stream whose clock jumps three times: back to the start (an encoder
-// that restarts), ahead after a restart past half the 33-bit wrap (14 hours), ahead over an hour's
-// gap. Published again over RTSP, its pictures go on through every jump, never back and never
-// more than a few pictures apart, until the camera stops.
-TEST_F(NetStreamTaskTest, TransportStreamWhoseClockJumpsIsPublishedThroughEveryJump)
+// The times (s) of each kind's frames that a player reads from the task's point, from its first
+// picture until the source ends, each in order of time.
+struct KindTimes {
+    std::vector<double> video;
+    std::vector<double> audio;
+};
+
+// Over RTSP, the packets' own RTP times (wraps counted), which sender reports do not move; over
+// RTMP, the presentation times that ffprobe reads.
+KindTimes KindTimesPlayedToTheEnd(NetTask& task, int publishType)
+{
+    if (!task.started || !task.events->WaitFor("state:0"))
+        return {};
+    KindTimes times;
+    if (publishType == mediaprobe::RVH_PUBLISH_RTSP) {
+        pellitonhost::RtspTestClient client(mediaprobe::PortConfig::instance()->GetRtspPort());
+        std::string why;
+        if (!PlayOverTcp(client, PullUrl(publishType, 1, task.name), &why))
+            return {};
+        constexpr double kRate[2] = {90000, 44100};
+        std::optional<uint32_t> last[2];
+        int64_t ticks[2] = {0, 0};
+        for (;;) {
+            const pellitonhost::InterleavedPacket packet = client.ReadPacket(5000);
+            if (packet.channel < 0)
+                break;
+            if (packet.data.size() <= 12 || packet.channel % 2 != 0)
+                continue;
+            const int kind = packet.channel == 0 ? 0 : 1;
+            const uint32_t timestamp = pellitonhost::RtpTimestamp(packet.data);
+            // A picture's packets share its time.
+            if (last[kind] && *last[kind] == timestamp && kind == 0)
+                continue;
+            ticks[kind] += last[kind] ? static_cast<int32_t>(timestamp - *last[kind]) : 0;
+            last[kind] = timestamp;
+            (kind == 0 ? times.video : times.audio).push_back(ticks[kind] / kRate[kind]);
+        }
+    } else {
+        const std::string command =
+            "timeout 30 ffprobe -v error -show_entries packet=codec_type,pts_time -of csv=p=0 '" +
+            PullUrl(publishType, 1, task.name) + "' 2>/dev/null";
+        auto player = std::async(std::launch::async, [command] {
+            const auto started = std::chrono::steady_clock::now();
+            std::string output;
+            while (output.empty() && std::chrono::steady_clock::now() - started < kPlayerBound)
+                output = testnet::RunCommand(command);
+            return output;
+        });
+        if (!task.events->WaitFor("det:20") || !WaitUntil([&] { return Ready(player); }))
+            return {};
+        std::istringstream lines(player.get());
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t comma = line.find(',');
+            if (comma == std::string::npos || comma + 1 == line.size())
+                continue;
+            const double time = std::strtod(line.c_str() + comma + 1, nullptr);
+            (line.rfind("video", 0) == 0 ? times.video : times.audio).push_back(time);
+        }
+    }
+    std::sort(times.video.begin(), times.video.end());
+    std::sort(times.audio.begin(), times.audio.end());
+    return times;
+}
+
+// The shortest step between two times in order.
+double ShortestGap(const std::vector<double>& times)
+{
+    double shortest = 1e9;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        shortest = std::min(shortest, times[i] - times[i - 1]);
+    return shortest;
+}
+
+// A camera's HTTP transport stream with AAC whose clock jumps: back to the start (an encoder
+// that restarts), ahead after a restart past half the 33-bit wrap (14 hours) or back across it
+// (20 hours), ahead over an hour's gap, its sound carried up to a third of a second apart from
+// its pictures and running a little past them in each pass. Published again over `publishType`,
+// its pictures go on one frame apart through every jump, neither leaping nor stepping back, and
+// its sound neither overlaps itself nor leaves a hole longer than a picture, until the camera
+// stops.
+void ExpectJumpsPublishedAsOneFrame(int publishType)
 {
     constexpr double kPicture = 0.040;
     constexpr double kPass = 4.0;  // the fixture's length
+    const std::string pid = std::to_string(QCoreApplication::applicationPid());
+    const std::string withSound = testing::TempDir() + "engine_av_" + pid + ".ts";
+    testnet::RunCommand("ffmpeg -v error -nostdin -y -i '" +
+                        testenv::Fixture("publish/av_video.ts") + "' -i '" +
+                        testenv::Fixture("publish/av_sound_aac.mkv") +
+                        "' -map 0:v -map 1:a -c copy -f mpegts '" + withSound + "'");
     const struct {
         const char* name;
         std::vector<double> passOffsets;  // s, added to each pass's stamps
     } cases[] = {
         {"starts over", {0, 0, 0, 0}},
         {"restarts after 14 hours", {14 * 3600, 0, kPass, 2 * kPass}},
+        {"restarts after 20 hours", {20 * 3600, 0, kPass, 2 * kPass}},
         {"gaps of an hour", {0, 3600, 7200, 10800}},
     };
     for (const auto& c : cases) {
-        const std::string looped = testing::TempDir() + "engine_jumps_" +
-                                   std::to_string(QCoreApplication::applicationPid()) + ".ts";
+        const std::string looped = testing::TempDir() + "engine_jumps_" + pid + ".ts";
         {
             std::ofstream out(looped, std::ios::binary | std::ios::trunc);
             for (const double offset : c.passOffsets) {
-                const std::string pass = testing::TempDir() + "engine_pass_" +
-                                         std::to_string(QCoreApplication::applicationPid()) + ".ts";
-                testnet::RunCommand("ffmpeg -v error -nostdin -y -i '" +
-                                    testenv::Fixture("h264.ts") + "' -c copy -output_ts_offset " +
-                                    std::to_string(offset) + " -f mpegts '" + pass + "'");
+                const std::string pass = testing::TempDir() + "engine_pass_" + pid + ".ts";
+                testnet::RunCommand("ffmpeg -v error -nostdin -y -i '" + withSound +
+                                    "' -c copy -output_ts_offset " + std::to_string(offset) +
+                                    " -f mpegts '" + pass + "'");
                 std::ifstream in(pass, std::ios::binary);
                 out << in.rdbuf();
                 std::remove(pass.c_str());
@@ -356,17 +438,33 @@ TEST_F(NetStreamTaskTest, TransportStreamWhoseClockJumpsIsPublishedThroughEveryJ
         }
         const double seconds = kPass * static_cast<double>(c.passOffsets.size());
         PacedTsServer camera(looped, seconds);
-        NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_RTSP);
-        const std::vector<double> times = TimesPlayedToTheEnd(task);
+        NetTask task(camera.Url(), publishType);
+        const KindTimes times = KindTimesPlayedToTheEnd(task, publishType);
         std::remove(looped.c_str());
-        ASSERT_FALSE(times.empty()) << c.name << ": " << task.events->Text();
+        ASSERT_FALSE(times.video.empty()) << c.name << ": " << task.events->Text();
         // The player joins a few seconds into the first pass and sees the three jumps after it.
-        EXPECT_GT(times.back() - times.front(), seconds - kPass - 1.0) << c.name;
-        const auto [longest, at] = LongestGap(times);
-        EXPECT_LE(longest, 3 * kPicture + 0.005) << c.name << ": at " << at << " s";
+        EXPECT_GT(times.video.back() - times.video.front(), seconds - kPass - 1.0) << c.name;
+        const auto [longest, at] = LongestGap(times.video);
+        EXPECT_LE(longest, kPicture + 0.005) << c.name << ": at " << at << " s";
+        EXPECT_GE(ShortestGap(times.video), kPicture - 0.005) << c.name;
+        ASSERT_FALSE(times.audio.empty()) << c.name;
+        const auto [soundHole, soundAt] = LongestGap(times.audio);
+        EXPECT_LE(soundHole, 1024 / 44100.0 + kPicture) << c.name << ": at " << soundAt << " s";
+        EXPECT_GE(ShortestGap(times.audio), 1024 / 44100.0 - 0.002) << c.name;
         EXPECT_FALSE(task.events->HasPublishFailure()) << c.name << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << c.name << ": " << task.events->Text();
     }
+    std::remove(withSound.c_str());
+}
+
+TEST_F(NetStreamTaskTest, TransportStreamWhoseClockJumpsIsPublishedThroughEveryJump)
+{
+    ExpectJumpsPublishedAsOneFrame(mediaprobe::RVH_PUBLISH_RTSP);
+}
+
+TEST_F(NetStreamTaskTest, TransportStreamWhoseClockJumpsReachesRtmpAsOneFrame)
+{
+    ExpectJumpsPublishedAsOneFrame(mediaprobe::RVH_PUBLISH_RTMP);
 }
 
 // A camera's live playlist whose encoder restarts three times (a discontinuity, its clock back at

@@ -3,6 +3,7 @@
 // the 33-bit wrap), across the wrap itself, across a loop back over the wrap, and across a loop
 // that libavformat has already moved a whole wrap ahead; sound and pictures of one input instant
 // stay within a frame of each other after every jump.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -126,6 +127,130 @@ TEST(StampRuns, SoundAndPicturesStayTogetherAcrossEveryJump)
             EXPECT_LE(std::llabs(audioShift - videoShift), kFrame)
                 << c.name << ", pass " << pass << ": sound moved " << audioShift << ", pictures "
                 << videoShift;
+        }
+    }
+}
+
+// A camera's stream as it comes: its sound `lead` seconds ahead of the pictures of the same
+// instant (behind when negative), each pass's sound `extra` seconds longer than its pictures
+// (shorter when negative, as a pass's AAC padding or a late start leaves it), an optional
+// silence in each pass's sound.
+struct Interleaving {
+    const char* name;
+    double lead;
+    double extra;
+    double silenceFrom = 0;  // s into each pass; silenceTo 0: none
+    double silenceTo = 0;
+};
+
+struct Placed {
+    std::vector<int64_t> pictures;   // presentation times, in order
+    std::vector<int64_t> shifts[2];  // per pass: how far each kind's frame 1.5 s in was moved
+    int64_t soundOverlap = 0;        // the most a sound frame began before the one before ended
+    int soundDropped = 0;
+};
+
+Placed PlaceCamera(const std::vector<int64_t>& passStarts, const Interleaving& c)
+{
+    constexpr int64_t kAacFrame = 1024 * 90000 / 44100;
+    constexpr int kPictures = 50;
+    struct Event {
+        double arrives;
+        bool video;
+        int64_t stamp;
+        std::size_t pass;
+    };
+    std::vector<Event> events;
+    for (std::size_t pass = 0; pass < passStarts.size(); ++pass) {
+        const int64_t start = passStarts[pass];
+        // Each kind comes in its own order, pass after pass.
+        const double picturesFrom = static_cast<double>(pass) * kPictures * kFrame;
+        const double soundFrom = static_cast<double>(pass) * (kPictures * kFrame + c.extra * 90000);
+        for (int i = 0; i < kPictures; ++i)
+            events.push_back({picturesFrom + i * kFrame, true, start + i * kFrame, pass});
+        const int64_t soundEnd = start + kPictures * kFrame + static_cast<int64_t>(c.extra * 90000);
+        for (int64_t at = start; at + kAacFrame <= soundEnd; at += kAacFrame) {
+            const double in = static_cast<double>(at - start) / 90000;
+            if (in >= c.silenceFrom && in < c.silenceTo)
+                continue;
+            events.push_back(
+                {soundFrom + static_cast<double>(at - start) - c.lead * 90000, false, at, pass});
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.arrives < b.arrives; });
+    media::StampRuns runs;
+    Placed placed;
+    placed.shifts[0].assign(passStarts.size(), 0);
+    placed.shifts[1].assign(passStarts.size(), 0);
+    int64_t soundEnd = media::StampRuns::kNoTime;
+    for (const Event& e : events) {
+        const auto kind = e.video ? media::StampRuns::kVideo : media::StampRuns::kAudio;
+        int64_t dts = e.stamp;
+        int64_t pts = e.video ? e.stamp + 2 * kFrame : e.stamp;
+        const int64_t inputPts = pts;
+        if (runs.Place(kind, dts, pts, e.video ? 0 : kAacFrame) ==
+            media::StampRuns::Placement::Dropped) {
+            ++placed.soundDropped;
+            continue;
+        }
+        pts = runs.Present(kind, pts);
+        if (e.stamp == passStarts[e.pass] + 37 * kFrame ||
+            (!e.video && e.stamp - passStarts[e.pass] == (37 * kFrame / kAacFrame) * kAacFrame))
+            placed.shifts[kind][e.pass] = pts - inputPts;
+        if (e.video) {
+            placed.pictures.push_back(pts);
+        } else {
+            if (soundEnd != media::StampRuns::kNoTime)
+                placed.soundOverlap = std::max(placed.soundOverlap, soundEnd - dts);
+            soundEnd = dts + kAacFrame;
+        }
+    }
+    return placed;
+}
+
+// A camera restarted after 14 or 20 hours, a recording with an hour's gap and a plain loop, with
+// their sound ahead of or behind their pictures in the stream, longer or shorter than them: the
+// pictures go on one frame apart across every jump, the sound never overlaps itself, and the
+// sound and pictures of one instant are moved alike. Sound that resumes after a silence is no jump.
+TEST(StampRuns, CamerasJumpsReachTheOutputAsOneFrame)
+{
+    const struct {
+        const char* name;
+        std::vector<int64_t> passStarts;
+    } sources[] = {
+        {"loops", {126000, 126000, 126000}},
+        {"restarts after 14 hours", {14 * kHour, 3600, 3600 + 50 * kFrame}},
+        {"restarts after 20 hours", {20 * kHour, 3600, 3600 + 50 * kFrame}},
+        {"gaps of an hour", {126000, 126000 + kHour, 126000 + 2 * kHour}},
+    };
+    const Interleaving interleavings[] = {
+        {"sound 0.4 s ahead, 0.17 s longer", 0.4, 0.17},
+        {"sound 0.4 s ahead, 0.26 s shorter", 0.4, -0.26},
+        {"sound 0.4 s behind, 0.17 s longer", -0.4, 0.17},
+        {"sound 0.4 s behind, 0.26 s shorter", -0.4, -0.26},
+        {"sound with 0.5 s of silence", 0.1, 0, 0.8, 1.3},
+    };
+    for (const auto& source : sources) {
+        for (const Interleaving& c : interleavings) {
+            const std::string what = std::string(source.name) + ", " + c.name;
+            const Placed placed = PlaceCamera(source.passStarts, c);
+            int64_t shortest = INT64_MAX;
+            int64_t longest = INT64_MIN;
+            for (std::size_t i = 1; i < placed.pictures.size(); ++i) {
+                shortest = std::min(shortest, placed.pictures[i] - placed.pictures[i - 1]);
+                longest = std::max(longest, placed.pictures[i] - placed.pictures[i - 1]);
+            }
+            EXPECT_EQ(shortest, kFrame) << what;
+            EXPECT_EQ(longest, kFrame) << what;
+            EXPECT_LE(placed.soundOverlap, 0) << what;
+            for (std::size_t pass = 0; pass < source.passStarts.size(); ++pass)
+                EXPECT_EQ(placed.shifts[1][pass], placed.shifts[0][pass])
+                    << what << ": pass " << pass;
+            // A jump cuts no more sound than overlaps; a silence cuts none.
+            EXPECT_LE(placed.soundDropped * 1024 * 90000 / 44100,
+                      (c.extra > 0 ? 2 * c.extra * 90000 + 2 * 1024 * 90000 / 44100 : 0))
+                << what;
         }
     }
 }

@@ -20,15 +20,17 @@ public:
     // steps of formats with discontinuities. A longer one would hold every player for its length
     // and lengthen a segment by it.
     static constexpr int64_t kLongestStep = LeapCutter::kLongestGap;
-    // How far a frame of a converter's run may step back behind the last one of its kind and
-    // still be no jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, or a
-    // few pictures' reordering.
+    // How far a frame of a run may step back behind the last one of its kind and still be no
+    // jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, or a few
+    // pictures' reordering (a converter's pictures; sound of either join, whose overlap is cut).
     static constexpr int64_t kLongestOverlap = 2 * 1024 * 90000 / 8000;
     enum Kind { kVideo = 0, kAudio = 1 };
     // Where a new run begins.
     enum class Join {
-        // After the latest frame of either kind, and no kind's first frame before its own last
-        // one has ended: players take every frame in order and none twice.
+        // Pictures one frame after the last one shown, and sound that began a run after the
+        // latest frame of either kind until the pictures reach it; both kinds shifted alike, and
+        // the sound cut where it would overlap its own last frame: players take every frame in
+        // order and none twice, and a jump reaches them as one picture's step.
         AfterEither,
         // A run begun by a picture goes on at the pictures' pace from the last one shown, both
         // kinds shifted alike whatever that leaves of the sound's order, and a frame that steps
@@ -38,7 +40,9 @@ public:
         PicturesGoOn,
     };
     enum class Placement {
-        Dropped,  // an unstamped frame before the first stamp of its kind: it has no place
+        // An unstamped frame before the first stamp of its kind: it has no place; or a live
+        // source's sound that would play over its own last frame: it is cut.
+        Dropped,
         Placed,
         AfterJump,  // the kind's stamps went back or leapt here: the frames before are not its
                     // references
@@ -84,6 +88,8 @@ private:
     // for a run, so they stay in step.
     uint64_t m_latestRun = 0;
     int64_t m_latestOffset = 0;
+    // Whether the pictures set the latest run's shift; sound that began a run leaves it to them.
+    bool m_picturesSetLatestRun = true;
     LeapCutter m_leaps;  // PicturesGoOn only
 };
 
