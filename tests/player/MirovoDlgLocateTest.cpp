@@ -2,6 +2,7 @@
 // and a recorder time land on the picture shown at that time, also where the frame rate changes
 // within the file.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -12,18 +13,22 @@
 #include <QTime>
 #include <QTimer>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QtTest>
 
 #include "BurnedNumber.h"
 #include "CDlgShow.h"
+#include "CLocateDlg.h"
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "GuiStallWatch.h"
 #include "MainWndCase.h"
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
@@ -31,6 +36,7 @@
 #include "VideoSurfaceLabel.h"
 #include "fixtures/GrowingFile.h"
 #include "play/StepGate.h"
+#include "port/PortTable.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -138,7 +144,9 @@ constexpr int kLongGroupKey = 250;
 int PauseInLongGroup(CMirovoDlg& main, const QString& path)
 {
     OpenPaused(main, path);
-    if (!main.PlayArea()->SetFramePos(kLongGroupKey + 170))
+    // The seek lands beside the window; play starts from its picture.
+    if (!main.PlayArea()->SetFramePos(kLongGroupKey + 170) ||
+        !QTest::qWaitFor([&] { return StatusNumber(main) == kLongGroupKey + 170; }, kWaitMs))
         return -1;
     auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
     QTest::mouseClick(play, Qt::LeftButton);
@@ -166,6 +174,84 @@ public:
     static void Release() { kinetra::StepGate::Process().Hold(false); }
     static int Waiting() { return kinetra::StepGate::Process().Waiting(); }
 };
+
+// Holds every port's seeks in their decode while it lives: a held seek waits at its next picture
+// until let go, or until its port stops or a newer seek comes.
+class HeldSeek {
+public:
+    HeldSeek()
+    {
+        m_gate.Hold(true);
+        kinetra::PortTable::Instance().SetSeekGate(&m_gate);
+    }
+    ~HeldSeek()
+    {
+        Release();
+        kinetra::PortTable::Instance().SetSeekGate(nullptr);
+    }
+    HeldSeek(const HeldSeek&) = delete;
+    HeldSeek& operator=(const HeldSeek&) = delete;
+    void Release() { m_gate.Hold(false); }
+    int Waiting() const { return m_gate.Waiting(); }
+
+private:
+    kinetra::StepGate m_gate;
+};
+
+// While a step or seek waits in its decode (`waiting` counts those held): a call queued on the
+// GUI thread runs, and the window still shows picture `from` in its picture and status line.
+void ExpectAnswersWhileHeld(CMirovoDlg& main, const std::function<int()>& waiting, int from)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, kWaitMs);
+    bool ranWhileHeld = false;
+    QTimer::singleShot(0, &main, [&] { ranWhileHeld = waiting() == 1; });
+    QTRY_VERIFY_WITH_TIMEOUT(ranWhileHeld, kWaitMs);
+    QCOMPARE(StatusNumber(main), from);
+    QCOMPARE(ShownBurnedNumber(main), from % 256);
+}
+
+// The pictures the play window's surface has been handed.
+uint64_t PresentedPictures(CMirovoDlg& main)
+{
+    auto* surface = main.PlayArea()->GetPlayWnd(0)->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    return surface->GetFrameCounts().presented;
+}
+
+// Clicks the progress bar at `percent` of its groove; the picture shown at the clicked time in
+// numbered_gop10s.mp4 (25 a second).
+int ClickBarAt(CMirovoDlg& main, int percent)
+{
+    auto* bar = main.findChild<CustomPlayerSlider*>();
+    const QRect groove = bar->GetGrooveRect();
+    const QPoint pos(groove.left() + groove.width() * percent / 100, groove.center().y());
+    unsigned value = 0;
+    if (!bar->PosToValue(pos, &value))
+        return -1;
+    Press(bar, pos);
+    return static_cast<int>(int64_t{20000} * value / bar->GetMaximum() * 25 / 1000);
+}
+
+// Asks the seek of a row the way a user does; the picture it goes to.
+int AskSeek(CMirovoDlg& main, const QString& ask)
+{
+    if (ask == "start") {
+        QTest::keyClick(&main, Qt::Key_K, Qt::ControlModifier);
+        return 0;
+    }
+    if (ask == "end") {
+        QTest::keyClick(&main, Qt::Key_J, Qt::ControlModifier);
+        return 499;
+    }
+    if (ask == "locate") {
+        ModalDriver driver([](QDialog* dlg) {
+            dlg->findChild<QLineEdit*>("m_pEditInputNum")->setText("100");
+            qobject_cast<CLocateDlg*>(dlg)->On_OK();
+        });
+        main.findChild<QAction*>("m_pActFrameLocate")->trigger();
+        return 100;
+    }
+    return ClickBarAt(main, 40);
+}
 
 // The lines written while it lives, from any thread.
 class LoggedLines {
@@ -212,6 +298,18 @@ private:
 
 class MirovoDlgLocateTest : public mainwndtest::MainWndCase {
     Q_OBJECT
+
+    // The main window shown and paused in numbered_gop10s.mp4's second group by PauseInLongGroup;
+    // the picture's number in `from` (-1 when it failed).
+    static std::unique_ptr<CMirovoDlg> PausedInLongGroup(int& from)
+    {
+        auto main = std::make_unique<CMirovoDlg>();
+        if (main->Init()) {
+            main->show();
+            from = PauseInLongGroup(*main, Fixture("numbered_gop10s.mp4"));
+        }
+        return main;
+    }
 
 private slots:
     // Clicks at a quarter, half and three quarters of the bar land on the picture shown at the
@@ -309,23 +407,17 @@ private slots:
     {
         QFETCH(int, presses);
         QFETCH(QString, end);
-        auto main = std::make_unique<CMirovoDlg>();
-        ShowMainWindow(*main);
-        const int from = PauseInLongGroup(*main, Fixture("numbered_gop10s.mp4"));
+        int from = -1;
+        auto main = PausedInLongGroup(from);
         QVERIFY(from > kLongGroupKey);
         const LoggedLines log;
         {
             const HeldStepBack held;
             for (int press = 0; press < presses; ++press)
                 QTest::keyClick(main.get(), Qt::Key_Left);
-            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 1, kWaitMs);
-            // A call queued on the GUI thread runs while the decode waits, and the window still
-            // shows the picture it had.
-            bool ranWhileHeld = false;
-            QTimer::singleShot(0, main.get(), [&] { ranWhileHeld = held.Waiting() == 1; });
-            QTRY_VERIFY_WITH_TIMEOUT(ranWhileHeld, kWaitMs);
-            QCOMPARE(StatusNumber(*main), from);
-            QCOMPARE(ShownBurnedNumber(*main), from % 256);
+            ExpectAnswersWhileHeld(*main, &HeldStepBack::Waiting, from);
+            if (QTest::currentTestFailed())
+                return;
             if (end == "stop") {
                 QTest::mouseClick(main->findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
                 QCOMPARE(main->PlayArea()->GetWndPlayState(0), 3);
@@ -344,6 +436,70 @@ private slots:
         // No step was reported failed: none waited out the layer's bound for a step.
         QVERIFY2(log.Containing("Kntr4_OneByOne").isEmpty(),
                  qPrintable(log.Containing("Kntr4_OneByOne").join('\n')));
+    }
+
+    // A seek asked while paused in a 10 s group, by a click on the bar, Ctrl+K, Ctrl+J or the
+    // frame locate dialog, decodes beside the window: while its decode is held the window
+    // answers and still shows its picture and status; once let go the picture and the status
+    // follow. A second click replaces the seek under way, whose picture is never shown; Stop or
+    // closing the window gives the seek up where it waits.
+    void SeekRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<QString>("end");  // "release", "newer" (a second click), "stop", "close"
+        for (const char* ask : {"bar", "start", "end", "locate"})
+            QTest::newRow(qPrintable(QString("%1 lands").arg(ask))) << ask << "release";
+        QTest::newRow("second click") << "bar"
+                                      << "newer";
+        QTest::newRow("stop pressed") << "bar"
+                                      << "stop";
+        QTest::newRow("window closed") << "bar"
+                                       << "close";
+    }
+
+    void SeekRunsBesideTheWindow()
+    {
+        QFETCH(QString, ask);
+        QFETCH(QString, end);
+        int from = -1;
+        auto main = PausedInLongGroup(from);
+        QVERIFY(from > kLongGroupKey);
+        const LoggedLines log;
+        HeldSeek held;
+        const testenv::GuiStallWatch watch;
+        int target = AskSeek(*main, ask);
+        ExpectAnswersWhileHeld(
+            *main, [&] { return held.Waiting(); }, from);
+        if (QTest::currentTestFailed())
+            return;
+        // The ask returned at once: the layer's own bound for a seek is 10 s.
+        QVERIFY2(watch.LongestMs() < 5000, qPrintable(QString::number(watch.LongestMs())));
+        const uint64_t presented = PresentedPictures(*main);
+        if (end == "newer") {
+            target = ClickBarAt(*main, 70);
+            // The first seek gave way while held; the second one waits in its place.
+            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 1, kWaitMs);
+        } else if (end == "stop") {
+            QTest::mouseClick(main->findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
+            QCOMPARE(main->PlayArea()->GetWndPlayState(0), 3);
+            QCOMPARE(held.Waiting(), 0);
+        } else if (end == "close") {
+            main.reset();
+            QCOMPARE(held.Waiting(), 0);
+        }
+        held.Release();
+        if (end == "release" || end == "newer") {
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(StatusNumber(*main) - target) <= 1 &&
+                                         ShownBurnedNumber(*main) == StatusNumber(*main) % 256,
+                                     kWaitMs);
+            QCOMPARE(PresentedPictures(*main), presented + 1);
+            QCOMPARE(main->PlayArea()->GetWndPlayState(0), 2);
+        }
+        // No seek was reported failed: none waited out the layer's bound, none that gave way.
+        const QStringList failures = log.Containing("Kntr4_SetCurrentFrameNum") +
+                                     log.Containing("SetPlayedTimeEx") +
+                                     log.Containing("SetTimePos");
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is

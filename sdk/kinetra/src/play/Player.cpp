@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <utility>
@@ -206,6 +207,14 @@ bool Player::Stopping() const
     return m_stop;
 }
 
+bool Player::SeekGivenUp() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop || std::any_of(m_requests.begin(), m_requests.end(), [](const Request& request) {
+               return request.command == Command::SeekFrame || request.command == Command::SeekMs;
+           });
+}
+
 bool Player::Prepare()
 {
     if (!m_setup.demuxer) {
@@ -251,12 +260,16 @@ bool Player::OpenSource()
         return false;
     }
     // A stop gives up the step or seek under way at its next picture: closing a window does not
-    // wait for the rest of a long group to be decoded.
+    // wait for the rest of a long group to be decoded. A newer seek gives up the seek under way
+    // the same way: a user who clicks the bar again wants the new place, not the old one first.
     m_source->SetGiveUp([this] {
         if (m_steppingBack) {
             StepGate::Process().Pass([this] { return Stopping(); });
         }
-        return Stopping();
+        if (StepGate* gate = m_seeking && m_setup.seekGate ? m_setup.seekGate() : nullptr) {
+            gate->Pass([this] { return SeekGivenUp(); });
+        }
+        return m_seeking ? SeekGivenUp() : Stopping();
     });
     m_hardwareInUse = m_source->IsHardware();
     return true;
@@ -412,12 +425,15 @@ uint32_t Player::Perform(const Request& request)
             if (request.command == Command::PlayOn) {
                 picture = PlayOnFromEnd();
             } else {
+                m_seeking = true;
                 picture = request.command == Command::SeekFrame
                               ? m_source->SeekToNumber(static_cast<uint32_t>(request.value))
                               : m_source->SeekToMs(request.value);
+                m_seeking = false;
             }
             if (!picture) {
-                return KNTR4_ERR_PARAM;
+                // Given up for a stop or a newer seek: the seek did not fail, it was left.
+                return SeekGivenUp() ? KNTR4_ERR_ORDER : KNTR4_ERR_PARAM;
             }
             break;
     }

@@ -1,8 +1,8 @@
 // The play thread of one port: takes pictures from a PictureSource, paces them by their time
 // stamps at the chosen speed and direction, and shows them through the FramePresenter. Control
 // calls come from any thread; steps and seeks run on the play thread and the caller waits for
-// their result, which a stop meanwhile gives up. Shutdown stops and joins the thread: no callback
-// of the player runs after it.
+// their result, which a stop meanwhile gives up, as a newer seek gives up a seek. Shutdown stops
+// and joins the thread: no callback of the player runs after it.
 #pragma once
 
 #include <atomic>
@@ -33,6 +33,7 @@ class ByteSource;
 class Demuxer;
 class PictureSource;
 class PortSettings;
+class StepGate;
 
 class Player {
 public:
@@ -51,6 +52,8 @@ public:
         // without a further call (a failure, the end, a step or seek, a stop); may be empty.
         std::function<void()> firstPictureDone;
         std::shared_ptr<const PortSettings> settings;  // key and picture settings
+        // A latch for tests that holds a seek in its decode when it gives one; may be empty.
+        std::function<StepGate*()> seekGate;
         bool realTime = false;
         bool hardware = false;
     };
@@ -101,6 +104,8 @@ private:
 
     void Run();
     bool Stopping() const;
+    // Whether a seek under way is to give up: the player stops, or a newer seek waits.
+    bool SeekGivenUp() const;
     bool Prepare();
     // Opens the picture source unless it is open; false when it cannot be.
     bool OpenSource();
@@ -134,6 +139,7 @@ private:
     bool m_decodeErrorReported = false;
     bool m_firstPictureDone = false;  // play thread only
     bool m_steppingBack = false;      // play thread only: a step back decodes
+    bool m_seeking = false;           // play thread only: a seek decodes
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -12,6 +12,8 @@
 
 namespace kinetra {
 
+class StepGate;
+
 class PortTable {
 public:
     static PortTable& Instance();
@@ -24,6 +26,10 @@ public:
     // The error of calls that named no held port.
     uint32_t OrphanError() const { return m_orphanError; }
     void SetOrphanError(uint32_t code) { m_orphanError = code; }
+    // A latch that tests put in to hold every port's seeks in their decode (null: none). The
+    // caller keeps it alive until it takes it out again.
+    void SetSeekGate(StepGate* gate) { m_seekGate = gate; }
+    StepGate* SeekGate() const { return m_seekGate; }
 
 private:
     PortTable() = default;
@@ -32,6 +38,7 @@ private:
     std::array<std::unique_ptr<Port>, KNTR4_MAX_PORTS> m_ports;
     std::array<bool, KNTR4_MAX_PORTS> m_held{};
     std::atomic<uint32_t> m_orphanError{KNTR4_ERR_NONE};
+    std::atomic<StepGate*> m_seekGate{nullptr};
 };
 
 }  // namespace kinetra
