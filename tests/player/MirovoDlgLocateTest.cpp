@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,7 @@
 #include "fixtures/GrowingFile.h"
 #include "play/StepGate.h"
 #include "port/PortTable.h"
+#include "sound/SoundMixer.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -252,6 +254,34 @@ int AskSeek(CMirovoDlg& main, const QString& ask)
     }
     return ClickBarAt(main, 40);
 }
+
+// Listens to the mix in place of the sound device while it lives: the sound of the ports with
+// sound on is queued for it, and it takes what is queued when asked.
+class MixListener {
+public:
+    MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(true); }
+    ~MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(false); }
+    MixListener(const MixListener&) = delete;
+    MixListener& operator=(const MixListener&) = delete;
+
+    // Takes the whole queue (the mixer holds a second at most): the ms of it that carry the tone
+    // of silence_then_tone.mp4.
+    static int ToneMs()
+    {
+        constexpr int kRate = kinetra::SoundMixer::kRate;
+        constexpr int kChannels = kinetra::SoundMixer::kChannels;
+        std::vector<int16_t> mix(static_cast<size_t>(kRate) * kChannels);
+        kinetra::SoundMixer::Instance().MixInto(mix.data(), kRate);
+        // The tone's peaks stand far above the coder's noise in the silence, at any volume the
+        // window sets.
+        constexpr int kToneLevel = 1000;
+        int toneFrames = 0;
+        for (size_t i = 0; i < mix.size(); i += kChannels)
+            toneFrames += std::abs(mix[i]) > kToneLevel ? 1 : 0;
+        // A sine is above the level for most of each cycle: count whole ms that hold any of it.
+        return toneFrames * 1000 / kRate;
+    }
+};
 
 // The lines written while it lives, from any thread.
 class LoggedLines {
@@ -500,6 +530,51 @@ private slots:
                                      log.Containing("SetPlayedTimeEx") +
                                      log.Containing("SetTimePos");
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // While playing the tone of silence_then_tone.mp4's second half, a click on the bar into its
+    // silent first half, or the turn of an A-B loop from the tone back into the silence: what
+    // is queued to be heard once the seek has landed holds at most 50 ms of the tone.
+    void OldSoundEndsWithTheSeek_data()
+    {
+        QTest::addColumn<QString>("seek");
+        QTest::newRow("bar click") << "bar";
+        QTest::newRow("loop turn") << "loop";
+    }
+
+    void OldSoundEndsWithTheSeek()
+    {
+        QFETCH(QString, seek);
+        constexpr int kToneStart = 250;  // 10 s at 25 pictures a second
+        const MixListener listener;
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, Fixture("silence_then_tone.mp4"));
+        const int from = seek == "bar" ? kToneStart + 50 : kToneStart - 10;
+        QVERIFY(main.PlayArea()->SetFramePos(from));
+        QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), from, kWaitMs);
+        if (seek == "loop") {
+            QVERIFY(main.SetRepeatPointA(from));
+            QVERIFY(main.SetRepeatPointB(kToneStart + 75));
+        }
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        // The tone is heard, and half a second more of it is queued, as ahead of a device.
+        int toneMs = 0;  // each look takes what it heard
+        QTRY_VERIFY_WITH_TIMEOUT((toneMs += listener.ToneMs()) > 0, kWaitMs);
+        const int toneHeard = StatusNumber(main);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= toneHeard + 12, kWaitMs);
+        if (seek == "bar") {
+            // Play goes on from the picture the seek lands on.
+            const int target = ClickBarAt(main, 25);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                StatusNumber(main) >= target - 1 && StatusNumber(main) < kToneStart, kWaitMs);
+        } else {
+            // Past the edge play turns back to A (the status line follows it on its timer).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                main.PlayArea()->GetPlayWnd(0)->GetCurrentFrameNum() < kToneStart, kWaitMs);
+        }
+        const int oldMs = listener.ToneMs();
+        QVERIFY2(oldMs <= 50, qPrintable(QString("%1 ms of the tone after the seek").arg(oldMs)));
     }
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is

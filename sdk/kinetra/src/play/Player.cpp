@@ -422,6 +422,11 @@ uint32_t Player::Perform(const Request& request)
                 return KNTR4_ERR_NOT_SUPPORTED;
             }
             m_pending.reset();
+            // The sound decoded ahead of the last picture belongs where play was: it is not to
+            // be heard after the seek (nor at the turn of an A-B loop, which is one).
+            if (m_setup.soundCut) {
+                m_setup.soundCut();
+            }
             if (request.command == Command::PlayOn) {
                 picture = PlayOnFromEnd();
             } else {

@@ -47,6 +47,8 @@ public:
         int audioChannels = 0;
         std::function<std::shared_ptr<const FrameIndex>()> index;
         std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
+        // Drops what the audible output still holds to play; may be empty.
+        std::function<void()> soundCut;
         std::function<void()> started;  // runs first on the play thread, may be empty
         // Runs once on the play thread when the first picture is out, or when none is coming
         // without a further call (a failure, the end, a step or seek, a stop); may be empty.

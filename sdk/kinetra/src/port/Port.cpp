@@ -384,6 +384,7 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.sound = [number = m_number](const AudioBlock& block) {
             SoundMixer::Instance().Push(number, block);
         };
+        setup.soundCut = [number = m_number] { SoundMixer::Instance().Flush(number); };
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
