@@ -96,12 +96,12 @@ QString FileTaskQueue::StopAndKeepPart()
     m_pConvertProcess->StopConvert();
     const QString output = m_claimedPath;
     m_claimedPath.clear();
+    ReleaseEmptyClaim(output);
     // The layer has closed what it converted under the task's output name, which would pass for
     // a whole conversion.
     if (QFileInfo(output).size() > 0) {
         return KeepAsPart(output, sizeof(m_curTaskItem.szDstPath));
     }
-    ReleaseEmptyClaim(output);
     return QString();
 }
 
@@ -255,6 +255,7 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float rea
     m_pConvertProcess->StopConvert();
     QString output = m_claimedPath;
     m_claimedPath.clear();
+    ReleaseEmptyClaim(output);
     // A source cut short while it converted ends where it was cut, which the layer cannot tell
     // from a source that is that short.
     const qint64 sourceSize = QFileInfo(QString::fromUtf8(m_curTaskItem.szSrcPath)).size();
@@ -293,7 +294,6 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float rea
         m_rows.SetOutputText(m_nCurTaskRow, output);
     } else {
         // A failed row names no file: nothing was kept.
-        ReleaseEmptyClaim(output);
         m_rows.SetOutputText(m_nCurTaskRow, GetFileDir(QString::fromUtf8(m_curTaskItem.szDstPath)));
     }
     m_rows.SetRowReason(m_nCurTaskRow, text);

@@ -173,7 +173,9 @@ ImportFolderThread::Outcome ImportFolderThread::ImportFromFolder()
     if (!QFileInfo(m_strFolder).isDir()) {
         return Outcome::Stopped;
     }
-    QDirIterator it(m_strFolder, {"*.*"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+    // Every file is met, with an extension or without (cameras name recordings without one): a
+    // file left out is named with its reason.
+    QDirIterator it(m_strFolder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     QStringList paths;
     while (it.hasNext()) {

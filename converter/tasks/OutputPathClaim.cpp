@@ -12,6 +12,13 @@ namespace {
 // More tasks of one source in one second than any queue holds.
 constexpr int kMaxCounter = 10000;
 
+// The empty file that holds a name: beside it, so that nothing under the name itself looks
+// finished before the conversion has moved its output there.
+QString ClaimFileOf(const QString& path)
+{
+    return path + QStringLiteral(".part");
+}
+
 }  // namespace
 
 QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes,
@@ -23,12 +30,15 @@ QString ClaimOutputPath(const QString& stem, const QString& extension, int field
         if (path.toUtf8().size() >= fieldBytes) {
             return QString();
         }
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path)) {
+            continue;
+        }
+        QFile claim(ClaimFileOf(path));
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             return path;
         }
         // Only a name that is taken is worth a next counter; any other failure repeats.
-        if (!QFileInfo::exists(path)) {
+        if (!QFileInfo::exists(claim.fileName())) {
             return QString();
         }
     }
@@ -37,8 +47,15 @@ QString ClaimOutputPath(const QString& stem, const QString& extension, int field
 
 void ReleaseEmptyClaim(const QString& path)
 {
+    if (path.isEmpty()) {
+        return;
+    }
+    const QFileInfo claim(ClaimFileOf(path));
+    if (claim.isFile() && claim.size() == 0) {
+        QFile::remove(claim.filePath());
+    }
     const QFileInfo info(path);
-    if (!path.isEmpty() && info.isFile() && info.size() == 0) {
+    if (info.isFile() && info.size() == 0) {
         QFile::remove(path);
     }
 }
@@ -51,11 +68,9 @@ QString KeepAsPart(const QString& output, int fieldBytes)
     if (part.isEmpty()) {
         return output;
     }
-    // The move replaces the empty claim in one step, so no other file takes the name meanwhile.
-    if (std::rename(QFile::encodeName(output).constData(), QFile::encodeName(part).constData()) !=
-        0) {
-        ReleaseEmptyClaim(part);
-        return output;
-    }
-    return part;
+    // The claim beside the part's name keeps any other task off it until the move is done.
+    const bool moved = std::rename(QFile::encodeName(output).constData(),
+                                   QFile::encodeName(part).constData()) == 0;
+    ReleaseEmptyClaim(part);
+    return moved ? part : output;
 }

@@ -1,7 +1,8 @@
-// Output names of file tasks that no other task, instance or earlier run can share: a name is
-// claimed by creating it empty and exclusively, so two tasks never write one file and an existing
-// file is never opened for writing. The conversion layer later moves the finished output over the
-// empty claim. Any thread.
+// Output names of file tasks that no other task, instance or earlier run can share: a name that no
+// file holds is claimed by creating an empty file beside it (the name and ".part") exclusively, so
+// two tasks never write one file and an existing file is never opened for writing. Nothing is
+// under the name itself until the conversion layer moves the finished output there: a conversion
+// killed part-way leaves nothing that looks finished. Any thread.
 #pragma once
 
 #include <QString>
@@ -11,8 +12,8 @@
 // could be claimed (the folder is not writable, or no candidate fits the field).
 QString ClaimOutputPath(const QString& stem, const QString& extension, int fieldBytes,
                         QChar separator = QLatin1Char('_'));
-// Gives a claim back when nothing was written into it: an empty claimed file is removed, a file
-// with content is kept.
+// Gives a claim back once its conversion has ended: the empty file beside the name is removed,
+// and so is an empty file under the name; a file with content is kept.
 void ReleaseEmptyClaim(const QString& path);
 // Moves the output of a conversion cut short under a name that says it is a part: its name without
 // the extension, "_part", a counter when that is taken (never over another file), the extension.

@@ -230,7 +230,10 @@ bool CMirovoDlg::UpdatePlayStatusText()
             break;
         }
         case 2:
-            status = LanguageText("IDS_Global_Pause", "Pause");
+            // A step back may decode a whole group first: the user sees that it is under way.
+            status = m_pDlgShow->IsWndStepping(m_pDlgShow->GetSelWndIndex())
+                         ? LanguageText("IDS_MainWnd_Stepping", "Stepping...")
+                         : LanguageText("IDS_Global_Pause", "Pause");
             break;
         default:
             status = LanguageText("IDS_MainWnd_Ready", "Ready");

@@ -54,6 +54,14 @@ void ReadEncryption(std::vector<OpenInfo>& records)
         record.bEncryptChecked = true;
     }
 }
+
+// Makes the row of `path` the play list's only selected row: Play after a Stop opens it again.
+void SelectRow(CPlaylist* list, const QString& path)
+{
+    QListWidgetItem* row = list->FindItemByPath(path);
+    if (row != nullptr)
+        list->setCurrentItem(row, QItemSelectionModel::ClearAndSelect);
+}
 }  // namespace
 
 bool CMirovoDlg::GetOpenFiles(QStringList& paths, int maxCount)
@@ -153,13 +161,18 @@ bool CMirovoDlg::AddFilesToPlaylist(QStringList paths)
             records.push_back(listed);
     }
     if (paths.size() == 1) {
-        if (!records.empty())
+        if (!records.empty()) {
+            SelectRow(m_pPlaylist, records.front().strPath);
             On_OpenFileInSelWnd(&records.front());
+        }
         return true;
     }
-    // Several paths open in windows 0, 1, ... as far as the layout has windows.
+    // Several paths open in windows 0, 1, ... as far as the layout has windows; the last of them
+    // ends selected, and so does its row.
     const size_t windows = static_cast<size_t>(std::max(0, m_pDlgShow->GetPlayWndNum()));
     records.resize(std::min(records.size(), windows));
+    if (!records.empty())
+        SelectRow(m_pPlaylist, records.back().strPath);
     std::vector<int> indexes;
     for (size_t i = 0; i < records.size(); ++i)
         indexes.push_back(static_cast<int>(i));

@@ -9,6 +9,7 @@
 #include "CPlayWnd.h"
 #include "SkinManager.h"
 #include "StartPageWnd.h"
+#include "StopPortsTogether.h"
 
 namespace {
 
@@ -57,6 +58,13 @@ CDlgShow::~CDlgShow()
     m_conCapThread.Stop();
     if (m_conCapThread.isRunning())
         m_conCapThread.wait();
+    std::vector<int32_t> playing;
+    for (CPlayWnd* w : m_pPlayWnd) {
+        const int32_t port = w != nullptr ? w->PortToStopOnClose() : -1;
+        if (port >= 0)
+            playing.push_back(port);
+    }
+    StopPortsTogether(playing);
     // An open under way holds its window: every open is given up and its worker joined (a given-up
     // open only gives its port back) before any window goes.
     for (CPlayWnd* w : m_pPlayWnd) {

@@ -85,6 +85,8 @@ public:
     int GetWndPlayState(int i) const;
     int GetWndMediaType(int i) const;
     bool IsWndHardDecode(int i) const;
+    // A step asked in window `i` has not landed yet.
+    bool IsWndStepping(int i) const;
     QString GetWndFilePath(int i) const;
     QString GetSelWndFilePath() const;
     bool IsSelWndFisheyeFile() const;

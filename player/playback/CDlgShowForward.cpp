@@ -111,6 +111,11 @@ int CDlgShow::GetWndMediaType(int i) const
     return Forward(GetPlayWnd(i), 0, [](CPlayWnd* w) { return w->GetMediaType(); });
 }
 
+bool CDlgShow::IsWndStepping(int i) const
+{
+    return Forward(GetPlayWnd(i), false, [](CPlayWnd* w) { return w->IsStepping(); });
+}
+
 bool CDlgShow::IsWndHardDecode(int i) const
 {
     return Forward(GetPlayWnd(i), false, [](CPlayWnd* w) { return w->IsHardDecode(); });

@@ -528,6 +528,13 @@ void CPlayWnd::ClearSurface()
         surface->Clear();
 }
 
+int32_t CPlayWnd::PortToStopOnClose()
+{
+    m_stepper.Drop();
+    const bool playing = m_nPlayState == STATE_PLAYING || m_nPlayState == STATE_PAUSED;
+    return playing && !IsOpening() ? m_lPort.load() : -1;
+}
+
 int CPlayWnd::GetPort() const
 {
     return m_lPort;

@@ -83,6 +83,10 @@ public:
     // file; any thread.
     static bool IsSoundOnlyFile(const QString& path);
     bool Close();
+    // For a play area that closes every window: drops the steps not started and gives the port
+    // whose play the close must stop, so that the area stops them all together first; -1 when
+    // none plays.
+    int32_t PortToStopOnClose();
 
     int GetPort() const;
     int GetMediaType() const;
@@ -114,6 +118,8 @@ public:
 
     bool FrameForward();
     bool FrameBackward();
+    // A step asked has not landed yet.
+    bool IsStepping();
     bool Fast();
     bool Slow();
     bool SetPlaySpeed(int nLevel);

@@ -242,6 +242,11 @@ bool CPlayWnd::FrameBackward()
     return AskStep(false);
 }
 
+bool CPlayWnd::IsStepping()
+{
+    return m_stepper.IsStepping();
+}
+
 bool CPlayWnd::AskStep(bool bForward)
 {
     // A step that returns after a stop or close of what it stepped is dropped on arrival.

@@ -57,6 +57,15 @@ bool FrameStepper::IsBusy()
     return m_nUnderWay > 0 || !m_queue.empty();
 }
 
+bool FrameStepper::IsStepping()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A step is under way alone.
+    return (m_nUnderWay > 0 && !m_bSeekUnderWay) ||
+           std::any_of(m_queue.begin(), m_queue.end(),
+                       [](const Move& move) { return move.nSeek == 0; });
+}
+
 void FrameStepper::DropSteps()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -136,19 +145,16 @@ void FrameStepper::Run()
         const bool replaced = move.nSeek != 0 && move.nSeek != m_nNewestSeek;
         if (move.nSeek != 0 && !replaced)
             m_bSeekPending = false;
-        if (!replaced) {
-            lock.unlock();
+        // No longer under way once the window hears of the landing: its controls ask then.
+        if (--m_nUnderWay > 0)
+            m_bSeekUnderWay = true;  // the lane beside carries the newer seek
+        const bool freePort = m_nUnderWay == 0 && std::exchange(m_bFreePort, false);
+        lock.unlock();
+        if (!replaced)
             move.landed(done, error);
-            lock.lock();
-        }
-        if (--m_nUnderWay > 0) {
-            // The lane beside carries the newer seek.
-            m_bSeekUnderWay = true;
-        } else if (std::exchange(m_bFreePort, false)) {
-            lock.unlock();
+        if (freePort)
             Kntr4_FreePort(move.nPort);
-            lock.lock();
-        }
+        lock.lock();
         m_wake.notify_all();
     }
 }

@@ -35,6 +35,8 @@ public:
     void Seek(int32_t nPort, SeekTo to, uint32_t nValue, Landed landed);
     // Moves asked whose picture has not come yet.
     bool IsBusy();
+    // Of those, steps.
+    bool IsStepping();
     // Forgets the steps not started yet (a play goes on from where the moves before them land).
     void DropSteps();
     // Forgets every move not started yet (a stop, a close).

@@ -369,7 +369,8 @@ private slots:
         DeviceStreamSession session;
         QVERIFY(
             StartAndWait(session, devicetest::DeviceTask(silentStream.Port(), Output("cam.mp4"))));
-        QVERIFY(QFileInfo::exists(session.GetOutputPath()));
+        // The name is held by the empty claim beside it.
+        QVERIFY(QFileInfo::exists(session.GetOutputPath() + ".part"));
         session.StopConvert();
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
     }

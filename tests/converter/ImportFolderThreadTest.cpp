@@ -40,11 +40,11 @@ const TreeFile kTree[] = {
     {".hidden.ps", "h264.ps", true},
     {"sub/enc.rec", "recording_h264_enc.rec", true},
     {"sub/d.mkv", "converter/clip_h264_alaw.mkv", false},  // a source the engine does not take
-    {"noext", "h264.ts", false},                           // no dot: never met
+    {"noext", "h264.ts", true},                            // a recording named without an extension
     {"notes.txt", nullptr, false},
 };
-const int kMet = 7;
-const int kConvertible = 5;
+const int kMet = 8;
+const int kConvertible = 6;
 
 std::vector<QString> Names(const std::vector<ITEM_INFO>& items)
 {
@@ -153,8 +153,8 @@ private slots:
             fallbacks += CheckBitRateFallback(item) ? 1 : 0;
         }
         QVERIFY(fallbacks > 0);
-        QCOMPARE(Names(items),
-                 (std::vector<QString>{".hidden.ps", "a.mp4", "b.avi", "c.ts", "enc.rec"}));
+        QCOMPARE(Names(items), (std::vector<QString>{".hidden.ps", "a.mp4", "b.avi", "c.ts",
+                                                     "enc.rec", "noext"}));
         for (const ITEM_INFO& item : items) {
             const QString name = QString::fromUtf8(item.szSrcName);
             QCOMPARE(QString::fromUtf8(item.szSrcPath).section('/', -1), name);

@@ -31,8 +31,8 @@
 #include "AddFolderItemDlg.h"
 #include "AddSingleItemDlg.h"
 #include "AddTaskDlg.h"
-#include "FileCvtStateWidget.h"
 #include "FfmpegClip.h"
+#include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
 #include "FileTaskQueue.h"
 #include "MainWindowKit.h"
@@ -575,16 +575,19 @@ private slots:
         QVERIFY(QFile::copy(Fixture("h264.flv"), folder + "/c_flash.flv"));
         QVERIFY(MakeClip({"-i", Fixture("converter/clip_h264_aac.mp4"), "-vn", "-c:a", "copy"},
                          folder + "/d_sound.m4a"));
-        QFile text(folder + "/e_notes.mp4");
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("not media at all\n");
-        text.close();
-        const QStringList refused{"c_flash.flv", "d_sound.m4a", "e_notes.mp4"};
+        // Files named without an extension are met like the others.
+        QVERIFY(QFile::copy(Fixture("h264.ts"), folder + "/f_camera_clip"));
+        for (const char* name : {"/e_notes.mp4", "/g_notes"}) {
+            QFile text(folder + name);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not media at all\n");
+        }
+        const QStringList refused{"c_flash.flv", "d_sound.m4a", "e_notes.mp4", "g_notes"};
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
         QVERIFY(status != nullptr);
 
         AddFolderFromMenu(folder);
-        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 3, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
         const QString fromBatchAdd = status->text();
         for (const QString& name : refused) {
@@ -597,7 +600,7 @@ private slots:
             files << folder + QLatin1Char('/') + name;
         }
         m_dlg->AddFiles(files);
-        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 3, kBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kBoundMs);
         QCOMPARE(status->text(), fromBatchAdd);
     }

@@ -24,8 +24,8 @@
 #include "ElidedLabel.h"
 #include "FileCvtStateWidget.h"
 #include "FileCvtTableWidget.h"
-#include "FileTaskQueue.h"
 #include "FileTaskKit.h"
+#include "FileTaskQueue.h"
 #include "LanguageTables.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
@@ -393,6 +393,30 @@ private slots:
         QVERIFY2(Plays(out.filePath(written.first())), qPrintable(written.first()));
     }
 
+    // While a task converts, its output name holds no file: what a conversion killed part-way
+    // leaves (its part and the empty claim beside the name) never passes for a finished output.
+    // Once stopped, the output is there and nothing else is.
+    void aConversionUnderWayLeavesNothingUnderItsOutputName()
+    {
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        slow.stDstPara.nFormat = 3;  // MP4
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->show();
+        m_dlg->StartButton()->click();
+        QVERIFY(m_dlg->FileTable()->Queue()->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path()) > 64 * 1024, kImportTimeoutMs);
+        const QString output = OutputShown(*m_dlg->FileTable(), 0);
+        QVERIFY2(output.endsWith(QStringLiteral(".mp4")), qPrintable(output));
+        QDir out(m_dir->path());
+        QCOMPARE(out.entryList({"*.mp4"}, QDir::Files), QStringList());
+        QVERIFY(!out.entryList({"*.mp4.part-*"}, QDir::Files).isEmpty());
+        Click("BtnStop");
+        QVERIFY(!m_dlg->FileTable()->Queue()->IsRunning());
+        const QStringList left = out.entryList({"*.mp4*"}, QDir::Files);
+        QVERIFY2(left.size() == 1 && left.first().endsWith(QStringLiteral(".mp4")),
+                 qPrintable(left.join(QLatin1Char(' '))));
+    }
+
     // Tasks started in the same second with one output name each get a name of their own, and
     // a file that holds that name already is never written.
     void tasksOfOneNameInOneSecondKeepEveryOutput_data()
@@ -424,7 +448,8 @@ private slots:
         QFile user(taken);
         QVERIFY(user.open(QIODevice::WriteOnly) && user.write("mine") == 4);
         user.close();
-        m_dlg->FileTable()->Queue()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->FileTable()->Queue()->SetClock(
+            [] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
         for (int i = 0; i < sources.size(); ++i) {
             const QString source = OutFolder() + sources[i];
             QDir().mkpath(GetFileDir(source));
@@ -456,7 +481,8 @@ private slots:
             QVERIFY(QDir().mkpath(GetFileDir(source)));
             QVERIFY(QFile::copy(Fixture("converter/clip_h264_aac.mp4"), source));
         }
-        m_dlg->FileTable()->Queue()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->FileTable()->Queue()->SetClock(
+            [] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
         m_dlg->AddFiles(sources);
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 2, kImportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
@@ -646,7 +672,8 @@ private slots:
     // and where its part is kept.
     void aSourceCutShortKeepsItsPartAndSaysWhereItEnds()
     {
-        m_dlg->FileTable()->Queue()->SetClock([] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
+        m_dlg->FileTable()->Queue()->SetClock(
+            [] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
         m_dlg->AddFiles({Fixture("converter/clip_truncated.mp4")});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);

@@ -77,13 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                     InsideCase{"EmptyFolder", "/rec/a.mp4", "", false}),
     [](const testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
-// The claim takes the name for good: the file exists, empty, once the claim returns.
+// The claim takes the name for good, with nothing under the name itself: an empty file beside it
+// exists once the claim returns.
 std::string Claim(const QTemporaryDir& dir, const char* task, const QDateTime& start,
                   const char* extension)
 {
     const QString path = ClaimStreamRecordingPath(dir.filePath(QString::fromUtf8(task)), start,
                                                   QString::fromUtf8(extension));
-    if (path.isEmpty() || QFileInfo(path).size() != 0) {
+    if (path.isEmpty() || QFileInfo::exists(path) || !QFileInfo::exists(path + ".part") ||
+        QFileInfo(path + ".part").size() != 0) {
         return "unclaimed";
     }
     return QDir(dir.path()).relativeFilePath(path).toStdString();

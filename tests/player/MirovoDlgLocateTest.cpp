@@ -1,10 +1,14 @@
 // Locating as a user does it in the main window, over the real layers: clicks on the progress bar
 // and a recorder time land on the picture shown at that time, also where the frame rate changes
-// within the file.
+// within the file; steps back and seeks run beside the window, closing it gives the steps up at
+// once, and the sound before a seek is not heard after it.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QDir>
@@ -34,10 +38,10 @@
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
 #include "PlayerSetInfo.h"
+#include "StepLatch.h"
 #include "VideoSurfaceLabel.h"
+#include "WaitUntil.h"
 #include "fixtures/GrowingFile.h"
-#include "play/StepGate.h"
-#include "port/PortTable.h"
 #include "sound/SoundMixer.h"
 
 using mainwndtest::Fixture;
@@ -164,41 +168,6 @@ int PauseInLongGroup(CMirovoDlg& main, const QString& path)
         kWaitMs);
     return settled ? StatusNumber(main) : -1;
 }
-
-// Holds the playback layer's steps back in their decode while it lives: a held step waits at its
-// next picture until let go or its port stops.
-class HeldStepBack {
-public:
-    HeldStepBack() { kinetra::StepGate::Process().Hold(true); }
-    ~HeldStepBack() { Release(); }
-    HeldStepBack(const HeldStepBack&) = delete;
-    HeldStepBack& operator=(const HeldStepBack&) = delete;
-    static void Release() { kinetra::StepGate::Process().Hold(false); }
-    static int Waiting() { return kinetra::StepGate::Process().Waiting(); }
-};
-
-// Holds every port's seeks in their decode while it lives: a held seek waits at its next picture
-// until let go, or until its port stops or a newer seek comes.
-class HeldSeek {
-public:
-    HeldSeek()
-    {
-        m_gate.Hold(true);
-        kinetra::PortTable::Instance().SetSeekGate(&m_gate);
-    }
-    ~HeldSeek()
-    {
-        Release();
-        kinetra::PortTable::Instance().SetSeekGate(nullptr);
-    }
-    HeldSeek(const HeldSeek&) = delete;
-    HeldSeek& operator=(const HeldSeek&) = delete;
-    void Release() { m_gate.Hold(false); }
-    int Waiting() const { return m_gate.Waiting(); }
-
-private:
-    kinetra::StepGate m_gate;
-};
 
 // While a step or seek waits in its decode (`waiting` counts those held): a call queued on the
 // GUI thread runs, and the window still shows picture `from` in its picture and status line.
@@ -421,8 +390,9 @@ private slots:
     }
 
     // Left pressed while the first step back still decodes its group: the window answers
-    // meanwhile, each press is one picture back once the decode is through, and stopping or
-    // closing the window returns without waiting for it, leaving nothing behind to land.
+    // meanwhile and its status line says a step is under way, each press is one picture back once
+    // the decode is through, and stopping or closing the window returns without waiting for it,
+    // leaving nothing behind to land.
     void StepBackRunsBesideTheWindow_data()
     {
         QTest::addColumn<int>("presses");
@@ -437,17 +407,20 @@ private slots:
     {
         QFETCH(int, presses);
         QFETCH(QString, end);
+        kinetra_test::StepLatch held;
         int from = -1;
         auto main = PausedInLongGroup(from);
         QVERIFY(from > kLongGroupKey);
         const LoggedLines log;
         {
-            const HeldStepBack held;
+            held.Hold(true);
             for (int press = 0; press < presses; ++press)
                 QTest::keyClick(main.get(), Qt::Key_Left);
-            ExpectAnswersWhileHeld(*main, &HeldStepBack::Waiting, from);
+            ExpectAnswersWhileHeld(
+                *main, [&] { return held.Waiting(); }, from);
             if (QTest::currentTestFailed())
                 return;
+            QCOMPARE(main->findChild<QLabel*>("m_pLabPlayStatus")->text(), QString("Stepping..."));
             if (end == "stop") {
                 QTest::mouseClick(main->findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
                 QCOMPARE(main->PlayArea()->GetWndPlayState(0), 3);
@@ -457,6 +430,7 @@ private slots:
             // Still held here: a stop or close gave the decode up instead of waiting for it.
             if (end != "release")
                 QCOMPARE(held.Waiting(), 0);
+            held.Hold(false);
         }
         if (end == "release") {
             QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(*main), from - presses, kWaitMs);
@@ -466,6 +440,60 @@ private slots:
         // No step was reported failed: none waited out the layer's bound for a step.
         QVERIFY2(log.Containing("Kntr4_OneByOne").isEmpty(),
                  qPrintable(log.Containing("Kntr4_OneByOne").join('\n')));
+    }
+
+    // Sixteen windows paused in the long group, Left pressed in each, every step held in its
+    // decode and held there even once its port stops: closing the main window stops all sixteen
+    // ports before it waits for any, so that every step is given up at its next picture together
+    // instead of one window after another while the others still decode.
+    void ClosingTheWindowGivesUpEveryStepAtOnce()
+    {
+        constexpr int kWindows = 16;
+        constexpr auto kAllStopWithin = std::chrono::seconds(60);
+        QStringList paths;
+        for (int i = 0; i < kWindows; ++i) {
+            paths << QString("%1/cam%2.mp4").arg(m_folder.Path()).arg(i, 2, 10, QChar('0'));
+            QVERIFY(QFile::link(Fixture("numbered_gop10s.mp4"), paths.back()));
+        }
+        kinetra_test::StepLatch held;
+        auto main = std::make_unique<CMirovoDlg>();
+        ShowMainWindow(*main);
+        main->findChild<QAction*>("m_pAct16PlayWnd")->trigger();
+        CDlgShow* area = main->PlayArea();
+        QVERIFY(main->AddFilesToPlaylist(paths));
+        // Each window paused on its first pictures, then played from inside the long group and
+        // paused there, as PauseInLongGroup does for one.
+        for (int i = 0; i < kWindows; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 1, kWaitMs);
+            QVERIFY(area->GetPlayWnd(i)->Pause());
+        }
+        auto* play = main->findChild<QPushButton*>("m_pBtnPlayOrPause");
+        held.Hold(true);
+        for (int i = 0; i < kWindows; ++i) {
+            CPlayWnd* wnd = area->GetPlayWnd(i);
+            QTest::mouseClick(wnd, Qt::LeftButton);
+            QCOMPARE(area->GetSelWndIndex(), i);
+            QTRY_VERIFY_WITH_TIMEOUT(area->IsFileRefCreated(), kWaitMs);
+            QVERIFY(area->SetFramePos(kLongGroupKey + 170));
+            QTest::mouseClick(play, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(wnd->GetCurrentFrameNum() >= kLongGroupKey + 175, kWaitMs);
+            QTest::mouseClick(play, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 2, kWaitMs);
+            QTest::keyClick(main.get(), Qt::Key_Left);
+            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), i + 1, kWaitMs);
+        }
+
+        held.HoldThroughStops(true);
+        std::atomic<bool> allStopped{false};
+        std::thread watcher([&] {
+            allStopped =
+                kinetra_test::WaitUntil([&] { return held.Stopped() == kWindows; }, kAllStopWithin);
+            held.Hold(false);
+        });
+        main.reset();
+        watcher.join();
+        QVERIFY2(allStopped, "a port was waited for before the others were stopped");
+        QCOMPARE(held.Waiting(), 0);
     }
 
     // A seek asked while paused in a 10 s group, by a click on the bar, Ctrl+K, Ctrl+J or the
@@ -491,11 +519,12 @@ private slots:
     {
         QFETCH(QString, ask);
         QFETCH(QString, end);
+        kinetra_test::StepLatch held(kinetra_test::StepLatch::Holds::Seeks);
         int from = -1;
         auto main = PausedInLongGroup(from);
         QVERIFY(from > kLongGroupKey);
         const LoggedLines log;
-        HeldSeek held;
+        held.Hold(true);
         const testenv::GuiStallWatch watch;
         int target = AskSeek(*main, ask);
         ExpectAnswersWhileHeld(
@@ -517,7 +546,7 @@ private slots:
             main.reset();
             QCOMPARE(held.Waiting(), 0);
         }
-        held.Release();
+        held.Hold(false);
         if (end == "release" || end == "newer") {
             QTRY_VERIFY_WITH_TIMEOUT(std::abs(StatusNumber(*main) - target) <= 1 &&
                                          ShownBurnedNumber(*main) == StatusNumber(*main) % 256,

@@ -1,11 +1,13 @@
 // The HLS segmenter fed with transport stream chunks as the transform delivers them: cuts only
 // at key frames, a sliding window of three, a time line that goes back or leaps ahead as a
-// discontinuity, a target duration that covers every rounded EXTINF and holds across reloads, the
+// discontinuity, segments as long as the pictures they hold whatever their stamps say, a target
+// duration that covers every rounded EXTINF and holds across reloads, the
 // last segment and the end tag when the stream stops, segments that stop growing at the cap, and a
 // segment that left the playlist served to a late client for as long as the playlist that listed
 // it lasts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "media/MediaHeader.h"
@@ -16,15 +18,22 @@ namespace {
 
 class HlsSegmenter : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_EQ(PEL_OK, Init(m_session)); }
+
+    static PelError Init(HlsSession& session)
     {
         const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_PS,
                                  VIDEO_H264, 0, 0, 0, 0, 0);
         const PelPublishInfo info{0, 40, &header, 10, "cam1.m3u8"};
-        ASSERT_EQ(PEL_OK, m_session.Init(&info));
+        return session.Init(&info);
     }
 
     void Chunk(uint32_t timeMs, bool key, std::size_t size = 188)
+    {
+        Chunk(m_session, timeMs, key, size);
+    }
+
+    static void Chunk(HlsSession& session, uint32_t timeMs, bool key, std::size_t size = 188)
     {
         std::vector<uint8_t> bytes(size, static_cast<uint8_t>(timeMs));
         MorvexDetailData record{bytes.data(),
@@ -35,7 +44,7 @@ protected:
                                 0,
                                 1,
                                 0};
-        HlsSession::OnPacket(&record, &m_session);
+        HlsSession::OnPacket(&record, &session);
     }
 
     // Video frames every 40 ms from `fromMs` up to (not including) `toMs`, the first a key frame
@@ -60,14 +69,20 @@ protected:
         return bytes != nullptr ? std::string(bytes->begin(), bytes->end()) : "(none)";
     }
 
-    // The session's clock, moved by the tests; milliseconds.
+    // A session's clock, which reads m_nowMs.
+    RVH_ClockFn TestClock()
+    {
+        return [this] {
+            RVH_TimeVal now;
+            now.sec = m_nowMs / 1000;
+            now.usec = m_nowMs % 1000 * 1000;
+            return now;
+        };
+    }
+
+    // The sessions' clock, moved by the tests; milliseconds.
     int64_t m_nowMs = 0;
-    HlsSession m_session{[this] {
-        RVH_TimeVal now;
-        now.sec = m_nowMs / 1000;
-        now.usec = m_nowMs % 1000 * 1000;
-        return now;
-    }};
+    HlsSession m_session{TestClock()};
 };
 
 TEST_F(HlsSegmenter, CutsAtKeyFramesAndSlidesOverThreeSegments)
@@ -115,17 +130,60 @@ TEST_F(HlsSegmenter, TimeGoingBackIsADiscontinuityAndTargetCoversRoundedDuration
 {
     const HlsPublishParam param{1, 2};
     ASSERT_EQ(PEL_OK, m_session.SetParam(0, &param, sizeof param));
-    Chunk(10000, true);
-    Chunk(12600, true);  // 2.6 s
-    Chunk(13000, false);
-    Chunk(500, true);  // back in time: ends the segment at its last chunk (0.4 s)
+    Frames(10000, 12600);
+    Frames(12600, 13040);
+    Frames(500, 2500);  // back in time: ends the segment after its last picture (0.44 s)
     Chunk(2500, true);
     const std::string playlist = m_session.RenderPlaylist();
     EXPECT_NE(std::string::npos,
               playlist.find("#EXT-X-TARGETDURATION:3\r\n#EXTINF:2.600,\r\ncam1.m3u8/segcam10.ts\r\n"
-                            "#EXTINF:0.400,\r\ncam1.m3u8/segcam11.ts\r\n"
+                            "#EXTINF:0.440,\r\ncam1.m3u8/segcam11.ts\r\n"
                             "#EXT-X-DISCONTINUITY\r\n#EXTINF:2.000,\r\ncam1.m3u8/segcam12.ts\r\n"))
         << playlist;
+}
+
+// 25 s of pictures with a key picture every second, whatever their stamps say: a segment lasts as
+// long as the pictures it holds, so there are as many segments as 25 s of media makes, none
+// longer than the target, and the target stays.
+TEST_F(HlsSegmenter, SegmentsFollowTheMediaWhateverItsStampsSay)
+{
+    const HlsPublishParam param{1, 2};
+    ASSERT_EQ(PEL_OK, m_session.SetParam(0, &param, sizeof param));
+    const struct {
+        const char* name;
+        uint32_t (*stamp)(uint32_t picture);
+        uint32_t pictureMs;  // how far apart the pictures come
+    } cases[] = {
+        {"in step", [](uint32_t n) { return n * 40; }, 40},
+        {"10 s ahead on every picture", [](uint32_t n) { return n * 10000; }, 40},
+        {"5 s ahead and back on every picture", [](uint32_t n) { return n * 40 + n % 2 * 5000; },
+         40},
+        {"1000 s behind on every picture", [](uint32_t n) { return 0u - n * 1000000; }, 40},
+        {"random", [](uint32_t n) { return n * 2654435761u ^ 0x5bd1e995u; }, 40},
+        {"a sparse camera, 2 s a picture", [](uint32_t n) { return 7000 + n * 2000; }, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HlsSession session(TestClock());
+        ASSERT_EQ(PEL_OK, Init(session));
+        ASSERT_EQ(PEL_OK, session.SetParam(0, &param, sizeof param));
+        const uint32_t keyEvery = std::max(1000 / c.pictureMs, 1u);
+        for (uint32_t n = 0; n <= 25000 / c.pictureMs; ++n) {
+            m_nowMs = n * c.pictureMs;
+            Chunk(session, c.stamp(n), n % keyEvery == 0);
+        }
+        const std::string playlist = session.RenderPlaylist();
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(playlist, match, std::regex("MEDIA-SEQUENCE:([0-9]+)")));
+        EXPECT_NEAR(12, std::stoi(match[1]) + LivePlaylist::kEntries, 1) << playlist;
+        EXPECT_NE(std::string::npos, playlist.find("#EXT-X-TARGETDURATION:2\r\n")) << playlist;
+        const std::regex extinf("#EXTINF:([0-9.]+),");
+        for (auto at = std::sregex_iterator(playlist.begin(), playlist.end(), extinf);
+             at != std::sregex_iterator(); ++at) {
+            EXPECT_GE(std::stod((*at)[1]), 1.0) << playlist;
+            EXPECT_LE(std::stod((*at)[1]), 2.0) << playlist;
+        }
+    }
 }
 
 // A recording with an hour's gap, or an encoder restarted after half a day: the segment ends at

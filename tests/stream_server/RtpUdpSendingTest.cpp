@@ -1,8 +1,9 @@
 // The UDP tracks' sending, on the publish's own thread, through a socket stand-in that the test
 // can make full or hold: the host's delivery never waits for it, a track whose socket is full
 // loses whole pictures up to the next key picture while another track loses none, a key picture
-// of 300 KB or 1 MB that meets a nearly full queue goes whole or not at all, and a BYE follows the
-// media still queued for a track that has gone.
+// of 300 KB or 1 MB that meets a nearly full queue goes whole or not at all, what the tracks hold
+// counts once on the listener's account and within its bound, and a BYE follows the media still
+// queued for a track that has gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "WaitUntil.h"
@@ -26,13 +28,14 @@ constexpr uint32_t kPictureTicks = 3600;
 class UdpSending : public ::testing::Test {
 protected:
     // The queues' rules as if the sockets took media at once unless a pace is given.
-    explicit UdpSending(uint64_t pace = std::numeric_limits<uint32_t>::max())
+    explicit UdpSending(uint64_t pace = std::numeric_limits<uint32_t>::max(),
+                        std::shared_ptr<OutputBudget> account = nullptr)
         : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t,
                       const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
                    },
-                   nullptr, pace)
+                   nullptr, pace, std::move(account))
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }
@@ -235,6 +238,43 @@ TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTr
     EXPECT_EQ(static_cast<int>(queued) - 1, late[queued - 1]);
     // Then the key picture that came with room for it at the latest, and all after it.
     EXPECT_NE(late.end(), std::find(late.begin(), late.end(), 100));
+}
+
+constexpr int64_t kBound = 256 * 1024;
+
+// The listener's account, made before the fan-out that shares it.
+struct ListenerAccount {
+    std::shared_ptr<OutputBudget> m_account = std::make_shared<OutputBudget>(kBound);
+};
+
+class CountedUdpSending : protected ListenerAccount, public UdpSending {
+protected:
+    CountedUdpSending() : UdpSending(std::numeric_limits<uint32_t>::max(), m_account) {}
+};
+
+TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinItsBound)
+{
+    const std::shared_ptr<OutputBudget> account = m_account;
+    AddPlayer(1);
+    AddPlayer(2);
+    AddPlayer(3);
+    SetFull(2, true);
+    SetFull(3, true);
+    ASSERT_TRUE(DeliverPacedBy(1, 0, 80));
+
+    // The two full tracks hold the same pictures: counted once, and no more than the bound
+    // lets them, while the track that keeps up takes every picture past it.
+    constexpr int64_t kPicture = kPacketsPerPicture * kPacketBytes;
+    EXPECT_GT(account->Highest(), kBound / 2);
+    EXPECT_LE(account->Highest(), kBound + kPicture);
+    EXPECT_EQ(80u, WholePictures(1).size());
+
+    SetFull(2, false);
+    SetFull(3, false);
+    m_fanout.SayBye();
+    m_fanout.RemoveAll();
+    EXPECT_TRUE(testnet::WaitUntil([&] { return account->Held() == 0; }, std::chrono::seconds(30)))
+        << account->Held();
 }
 
 // A camera's key pictures of this size, between ordinary pictures of 14 KB.

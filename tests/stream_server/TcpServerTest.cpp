@@ -1,7 +1,8 @@
 // The epoll server with a line protocol of its own: session ids, the busy reply, idle time-outs
 // and the bound on a slowly arriving request on a moved clock, room made for a new connection by
 // closing one that still waits for its request, routing to several connections, gathered and
-// partial writes, posting from another thread, the bound on what all connections hold, shutdown.
+// partial writes, posting from another thread, what connections that fall behind give up and
+// when one that takes nothing is closed, shutdown.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -595,10 +596,9 @@ std::vector<Received> ReadPictures(LoopbackClient& client, std::atomic<int>& lat
 
 }  // namespace
 
-TEST_F(TcpServerTest, PastTheirShareOfTheListenersBoundConnectionsLoseWholePicturesUpToAKey)
+TEST_F(TcpServerTest, AConnectionWhoseOldestPictureWaitsTooLongLosesWholePicturesUpToAKey)
 {
-    constexpr int64_t kBound = 256 * 1024;
-    server->settings().totalOutputLimit = kBound;
+    UseTestClock();
     // The kernel keeps little of what the players do not read: their queues show it.
     server->settings().mediaSendBuffer = 4096;
     Start();
@@ -608,25 +608,34 @@ TEST_F(TcpServerTest, PastTheirShareOfTheListenersBoundConnectionsLoseWholePictu
     ASSERT_EQ(Ask(slow, "id"), "1024.0\n");
     ASSERT_EQ(Ask(stalled, "id"), "1025.0\n");
     const std::vector<RVH_SessionId> both{1024, 1025};
-    // A key picture every fifth: twice the bound's worth for each of them.
+    // A key picture every fifth. However many connections hold them, they are one copy in memory
+    // and count once on the listener's account.
     uint16_t picture = 0;
     for (; picture < 40; ++picture)
         PostPicture(*server, both, picture, picture % 5 == 0);
-    ASSERT_TRUE(WaitUntil([] { return LogCapture::Count("session(1024.0) held") > 0; }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return server->outputs().Held() > 30 * kParts * kPart; }));
+    EXPECT_LT(server->outputs().Held(), 41 * kParts * (kPart + 1024));
+    EXPECT_EQ(0, LogCapture::Count("session(1024.0) held"));
+    // Past the stall bound, the next picture finds the oldest one waiting too long.
+    seconds += 3;
+    PostPicture(*server, both, picture++, true);
+    ASSERT_TRUE(WaitUntil([] { return LogCapture::Count("session(1024.0) held") == 1; }));
     // It reads again: once it has taken what waits for it, the stream goes on at its pace.
     PostPicture(*server, both, kMark, false);
     std::atomic<int> latest{-1};
     std::vector<Received> pictures;
     std::thread reader([&] { pictures = ReadPictures(slow, latest); });
-    EXPECT_TRUE(WaitUntil([&] { return latest == kMark; }, 30s));
-    for (; picture < 60; ++picture) {
+    bool kept = WaitUntil([&] { return latest == kMark; });
+    for (; kept && picture < 60; ++picture) {
         PostPicture(*server, both, picture, picture % 5 == 0);
-        EXPECT_TRUE(WaitUntil([&] { return latest == picture; }, 30s)) << picture;
+        kept = WaitUntil([&] { return latest == picture; });
+        EXPECT_TRUE(kept) << "picture " << picture << " did not come";
     }
     PostPicture(*server, both, kEnd, false);
+    if (!kept)
+        slow.Close();
     reader.join();
 
-    EXPECT_LE(server->outputs().Highest(), kBound);
     ASSERT_FALSE(pictures.empty());
     EXPECT_LT(pictures.size(), 60u);
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -636,29 +645,44 @@ TEST_F(TcpServerTest, PastTheirShareOfTheListenersBoundConnectionsLoseWholePictu
         }
     }
     EXPECT_EQ(59, pictures.back().picture);
+    EXPECT_EQ(0, probe.closes);
     slow.Close();
     stalled.Close();
-    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }, 30s));
+    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }));
 }
 
-TEST_F(TcpServerTest, PastItsShareAConnectionThatHoldsOnlyWhatItHasBegunToTakeIsClosed)
+TEST_F(TcpServerTest, AConnectionThatTakesNothingIsClosedOnlyAfterTheSendTimeout)
 {
-    server->settings().totalOutputLimit = 512 * 1024;
+    UseTestClock();
+    server->settings().timeout = 60;
+    server->settings().workerThreads = 1;
+    // Far less than the connection holds: it is no reason to close it.
+    server->settings().totalOutputLimit = 64 * 1024;
     server->settings().mediaSendBuffer = 4096;
     Start();
     LoopbackClient stalled(server->boundPort(), 4096);
+    LoopbackClient other(server->boundPort());
     ASSERT_EQ(Ask(stalled, "id"), "1024.0\n");
-    // One key picture of 200 KB (in a buffer of 256 KiB), which begins to leave and never ends:
-    // past half the bound and past the connection's share, with nothing it can drop.
+    ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    // A key picture that begins to leave and never ends, and pictures past the stall bound.
     const std::string picture(200 * 1024, 'k');
     server->postToSessions({1024}, RVH_Piece{static_cast<int>(picture.size()), picture.data()},
                            RVH_Piece{0, nullptr}, PictureGate::Unit{PictureGate::PICTURE, true});
     ASSERT_FALSE(stalled.Receive(1000).empty());
-    server->postToSessions({1024}, RVH_Piece{kPart, picture.data()}, RVH_Piece{0, nullptr},
-                           PictureGate::Unit{PictureGate::PICTURE, false});
+    for (int step = 0; step < 19; ++step) {
+        seconds += 3;
+        server->postToSessions({1024}, RVH_Piece{kPart, picture.data()}, RVH_Piece{0, nullptr},
+                               PictureGate::Unit{PictureGate::PICTURE, false});
+        // The one loop has handled the picture and looked at its deadlines once this is answered.
+        server->wake();
+        ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    }
+    EXPECT_EQ(0, probe.closes);
+    seconds += 4;
+    server->wake();
     EXPECT_TRUE(stalled.ClosedByPeer(30000));
-    EXPECT_EQ(1, LogCapture::Count("session(1024.0) holds"));
-    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }, 30s));
+    EXPECT_EQ(1, probe.timeouts.load());
+    EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }));
 }
 
 TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)

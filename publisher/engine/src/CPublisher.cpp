@@ -107,12 +107,12 @@ bool CPublisher::IsDataPacket(uint16_t packetType) const
            packetType == 4;
 }
 
-void CPublisher::Fail()
+void CPublisher::Fail(int reason)
 {
     // Reported once; the task's thread stops the publisher (not this callback, which runs inside
     // the transform that the stop ends).
     if (enabled.exchange(false))
-        emit SigDetRet(kDetPublishFailed);
+        emit SigDetRet(reason);
 }
 
 int CPublisher::InputData(PublishInput input, int skipTransform)
@@ -206,7 +206,7 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
     if (packet.packetType == MORVEX_PACKET_PARAMS) {
         if (!OnParamPacket(packet.data, packet.length) ||
             !TakeSoundConfig(packet.data, packet.length))
-            Fail();
+            Fail(kDetDescriptionRefused);
         return;
     }
     if (!IsDataPacket(packet.packetType))
@@ -214,12 +214,12 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
     if (packet.frameType == MORVEX_FRAME_KEY)
         keyFrameSeen = true;
     if (headerCount < 1) {
-        Fail();
+        Fail(kDetNoStreamHeader);
         return;
     }
     if (!sessionCreated) {
         if (CreatePublishSession() != kPublishOk) {
-            Fail();
+            Fail(kDetPublishPointRefused);
             return;
         }
         sessionCreated = true;
@@ -239,7 +239,7 @@ void CPublisher::Send(const uint8_t* data, uint32_t length)
     // a moment.
     if (keyFrameSeen && !PacingCancelled() &&
         RVH_InputData(session, 0, data, static_cast<int32_t>(length)) != RVH_OK)
-        Fail();
+        Fail(kDetDataRefused);
 }
 
 void CPublisher::Pace(const MorvexDetailData& packet)

@@ -105,13 +105,13 @@ void CThreadDesktop::run()
     encoderStarted = false;
     if (encoder != nullptr) {
         if (encoderOk && !encoder->Stop()) {
-            emit SigDetRet(kDetPublishFailed);
+            emit SigDetRet(kDetCaptureNotEncoded);
             Report(mediaprobe::PUBLISH_FAIL);
         }
         encoder->SetStreamCallback(nullptr, nullptr);
     }
     if (!publisher->StopPublish() && publisherOk) {
-        emit SigDetRet(kDetPublishFailed);
+        emit SigDetRet(kDetPublishStopFailed);
         Report(mediaprobe::PUBLISH_FAIL);
     }
     ReportEnd(true);

@@ -43,11 +43,11 @@ bool CThreadLocalFile::StopTask(int id, bool remove)
     return RequestStop(id, remove);
 }
 
-void CThreadLocalFile::FailPublishing()
+void CThreadLocalFile::FailPublishing(int reason)
 {
     Report(mediaprobe::PUBLISH_FAIL);
     publisher->StopPublish();
-    emit SigDetRet(kDetPublishFailed);
+    emit SigDetRet(reason);
 }
 
 bool CThreadLocalFile::Begin(std::FILE** file)
@@ -90,7 +90,7 @@ bool CThreadLocalFile::Begin(std::FILE** file)
     dataOffset = start.dataOffset;
     if (!IsAccepted(publisher->InputData(
             {kInputHeader, static_cast<int>(MEDIA_HEADER_SIZE), &start.header}, 0))) {
-        FailPublishing();
+        FailPublishing(kDetNoTransform);
         return false;
     }
     Report(mediaprobe::PUBLISH_SUCCESS);
@@ -147,7 +147,7 @@ void CThreadLocalFile::run()
         if (result == kPublishDisabled)
             publisher->StopPublish();
         else
-            FailPublishing();
+            FailPublishing(kDetTransformRefused);
     }
     publisher->StopPublish();
     if (file != nullptr)

@@ -140,8 +140,11 @@ void CThreadNetStream::HandleData(int32_t dataType, void* data, int32_t length)
     if (result == kPublishHeld)
         return;
     if (!IsAccepted(result)) {
-        emit SigDetRet(kDetPublishFailed);
-        Report(mediaprobe::PUBLISH_FAIL);
+        // A publisher that failed inside its transform has reported that, with its reason.
+        if (result != kPublishDisabled) {
+            emit SigDetRet(kDetTransformRefused);
+            Report(mediaprobe::PUBLISH_FAIL);
+        }
         feeding = false;
     }
 }

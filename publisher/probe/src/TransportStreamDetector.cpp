@@ -1,5 +1,7 @@
 // MPEG-2 transport streams (ISO/IEC 13818-1 2.4): the program association table names the program
 // map's PID, and the complete program map names the streams.
+#include <vector>
+
 #include "Bytes.h"
 #include "RecorderDescriptors.h"
 #include "media/MediaHeader.h"
@@ -17,10 +19,17 @@ enum class PacketOutcome { Used, Broken };
 
 constexpr uint8_t kAacStreamType = 0x0F;
 
+// ISO/IEC 13818-1 2.4.4.5: the program association and map sections are at most this long.
+constexpr std::size_t kMaxSectionSize = 1024;
+
 struct TsState {
     uint16_t programNumber = 0;
     uint16_t mapPid = kNoPid;
     bool mapComplete = false;
+    // The section of each table gathered so far: one that lists many streams or programs spans
+    // several packets.
+    std::vector<uint8_t> association;
+    std::vector<uint8_t> map;
     StreamTypes types;
     RecorderDescriptors descriptors;
     uint16_t audioPid = kNoPid;
@@ -53,6 +62,13 @@ PacketOutcome ReadAudioStart(const uint8_t* payload, std::size_t size, TsState& 
     if (frame < size)
         ReadAdtsFormat(payload + frame, size - frame, state.adtsChannels, state.adtsSampleRate);
     return PacketOutcome::Used;
+}
+
+// Whether a later program map may still add what the first lacked: a camera's stream whose sound
+// starts after its pictures names the sound in its second map.
+bool AwaitsLaterStreams(const TsState& state)
+{
+    return state.types.video == 0 || state.types.audio == 0;
 }
 
 // Whether the probe still looks for the sound's format: an AAC stream that no recorder
@@ -121,6 +137,48 @@ PacketOutcome ReadProgramMap(const uint8_t* table, std::size_t size, TsState& st
     return PacketOutcome::Used;
 }
 
+using SectionReader = PacketOutcome (*)(const uint8_t*, std::size_t, TsState&);
+
+// Reads the gathered section once it is whole; a section longer than a table may be is dropped.
+PacketOutcome ReadGathered(std::vector<uint8_t>& pending, SectionReader read, TsState& state)
+{
+    if (pending.size() < 3)
+        return PacketOutcome::Used;
+    const std::size_t whole = (std::size_t{pending[1] & 0x0Fu} << 8 | pending[2]) + 3;
+    if (whole > kMaxSectionSize) {
+        pending.clear();
+        return PacketOutcome::Broken;
+    }
+    if (pending.size() < whole)
+        return PacketOutcome::Used;
+    const std::vector<uint8_t> section(pending.begin(), pending.begin() + whole);
+    pending.clear();
+    return read(section.data(), section.size(), state);
+}
+
+// One packet of a table's PID: a section that starts in it (after the pointer field and the end
+// of the section before), or the next part of the one being gathered.
+PacketOutcome GatherSection(const uint8_t* payload, std::size_t size, bool unitStart,
+                            std::vector<uint8_t>& pending, SectionReader read, TsState& state)
+{
+    if (!unitStart) {
+        if (pending.empty())
+            return PacketOutcome::Used;
+        pending.insert(pending.end(), payload, payload + size);
+        return ReadGathered(pending, read, state);
+    }
+    const std::size_t pointer = size < 1 ? size : std::size_t{payload[0]};
+    if (pointer + 1 > size)
+        return PacketOutcome::Broken;
+    if (!pending.empty()) {
+        pending.insert(pending.end(), payload + 1, payload + 1 + pointer);
+        ReadGathered(pending, read, state);
+        pending.clear();
+    }
+    pending.assign(payload + 1 + pointer, payload + size);
+    return ReadGathered(pending, read, state);
+}
+
 PacketOutcome ReadPacket(const uint8_t* packet, TsState& state)
 {
     const uint16_t pid = ((packet[1] & 0x1F) << 8) | packet[2];
@@ -140,20 +198,14 @@ PacketOutcome ReadPacket(const uint8_t* packet, TsState& state)
     }
     if (payload == nullptr)
         return PacketOutcome::Used;
-    if (state.mapComplete) {
-        return pid == state.audioPid && unitStart ? ReadAudioStart(payload, size, state)
-                                                  : PacketOutcome::Used;
-    }
-    if (pid != 0 && pid != state.mapPid)
-        return PacketOutcome::Used;
-    if (unitStart) {
-        // The pointer field and the bytes it skips.
-        if (size < 1 || std::size_t{payload[0]} + 1 > size)
-            return PacketOutcome::Broken;
-        size -= std::size_t{payload[0]} + 1;
-        payload += std::size_t{payload[0]} + 1;
-    }
-    return pid == 0 ? ReadAssociation(payload, size, state) : ReadProgramMap(payload, size, state);
+    if (state.mapComplete && pid == state.audioPid && unitStart)
+        return ReadAudioStart(payload, size, state);
+    if (pid == 0)
+        return GatherSection(payload, size, unitStart, state.association, &ReadAssociation, state);
+    // Maps after the first complete one are read on: a later one may add a stream.
+    if (pid == state.mapPid)
+        return GatherSection(payload, size, unitStart, state.map, &ReadProgramMap, state);
+    return PacketOutcome::Used;
 }
 
 // A stream without the recorders' descriptors is described by its own sound, as the other
@@ -193,7 +245,7 @@ uint32_t DetectTransportStream(const uint8_t* data, std::size_t length, ProbeRes
             continue;
         }
         position += kPacketSize;
-        if (state.mapComplete && !AwaitsAudioFormat(state))
+        if (state.mapComplete && !AwaitsLaterStreams(state) && !AwaitsAudioFormat(state))
             break;
     }
     if (!state.mapComplete)

@@ -92,10 +92,14 @@ StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int
     } else {
         const int64_t read =
             m_lastRead == kNoTime ? dts : m_lastRead + ShorterWay(dts - m_lastRead);
-        if (pts != kNoTime)
-            pts = read + ShorterWay(pts - dts);
-        dts = read;
         m_lastRead = read;
+        const int64_t cut =
+            m_join == Join::PicturesGoOn
+                ? m_leaps.Cut(kind, read, length, kind == kAudio || m_timing[kAudio].known)
+                : read;
+        if (pts != kNoTime)
+            pts = cut + ShorterWay(pts - dts);
+        dts = cut;
         const int64_t offset = RunOffset(kind, dts, pts, jumped);
         dts += offset;
         if (pts != kNoTime)

@@ -1,7 +1,7 @@
 #include "RtpTimeLine.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 namespace morvex {
 
@@ -22,6 +22,7 @@ void RtpTimeLine::Begin(Track track, int64_t rtpTime, uint32_t clock, int64_t ar
     line.placed = false;
     line.reported = false;
     line.offset = (arrivalUs - m_originUs) * 9 / 100 - Ticks(line, rtpTime);
+    line.arrival = line.offset;
     line.target = line.offset;
     Retarget();
 }
@@ -43,12 +44,14 @@ void RtpTimeLine::Retarget()
     Line& video = m_lines[kVideo];
     if (!video.reported || !audio.reported)
         return;
+    const std::optional<int64_t> correction =
+        m_reports.Correction({Ticks(video, video.reportRtp) + video.arrival, video.reportNtp},
+                             {Ticks(audio, audio.reportRtp) + audio.arrival, audio.reportNtp});
+    if (!correction)
+        return;
     // How far the pictures' line must lie after the sound's for the two report instants to land
     // where the reports' wall clock has them.
-    const double apart =
-        static_cast<double>(static_cast<int64_t>(video.reportNtp - audio.reportNtp)) / 4294967296.0;
-    const int64_t wanted =
-        Ticks(audio, audio.reportRtp) + std::llround(apart * 90000) - Ticks(video, video.reportRtp);
+    const int64_t wanted = video.arrival - audio.arrival + *correction;
     const int64_t now = video.offset - audio.offset;
     if (!audio.placed) {
         audio.target = video.offset - wanted;
@@ -61,6 +64,9 @@ void RtpTimeLine::Retarget()
         video.target = video.offset + std::max<int64_t>(0, wanted - now);
         audio.target = audio.offset + std::max<int64_t>(0, now - wanted);
     }
+    for (Line* line : {&video, &audio})
+        line->target = std::clamp(line->target, line->arrival - media::ReportedLineUp::kBound,
+                                  line->arrival + media::ReportedLineUp::kBound);
 }
 
 int64_t RtpTimeLine::Place(Track track, int64_t rtpTime)

@@ -2,15 +2,19 @@
 // RTP time counts from its own random origin, so until the sender reports say how the tracks'
 // clocks relate, each track begins where its first packet arrived; once both tracks have a
 // report, a track none of whose frames went out takes its place on the other's line at once.
-// Otherwise the track that lies ahead by the reports' wall clock is moved later, never earlier, by
-// at most 4 ms a frame (a tenth of a picture at 25 a second), which no player notices where a
-// jump would be seen or heard: small gaps open and no frame lands before the end of the one
-// before, which players refuse. A frame shown before one sent earlier (a B picture) keeps the
-// place the later one took, so the order in which they are shown holds. Pure: the caller gives
-// arrival times. One owner thread.
+// Reports that contradict the arrival by more than ReportedLineUp::kBound are ignored, and no
+// track ever lies further than that bound from where its arrival put it: a camera's lying clock
+// cannot carry its sound away from its pictures. Otherwise the track that lies ahead by the
+// reports' wall clock is moved later, never earlier, by at most 4 ms a frame (a tenth of a picture
+// at 25 a second), which no player notices where a jump would be seen or heard: small gaps open and
+// no frame lands before the end of the one before, which players refuse. A frame shown before one
+// sent earlier (a B picture) keeps the place the later one took, so the order in which they are
+// shown holds. Pure: the caller gives arrival times. One owner thread.
 #pragma once
 
 #include <cstdint>
+
+#include "media/rtp/ReportedLineUp.h"
 
 namespace morvex {
 
@@ -35,6 +39,7 @@ private:
         bool begun = false;
         uint32_t clock = 90000;
         int64_t offset = 0;          // added to the RTP time in 90 kHz
+        int64_t arrival = 0;         // the offset that the first packet's arrival gave
         int64_t target = 0;          // where the reports put the offset
         bool placed = false;         // a frame went out on the line: it moves in steps from now on
         int64_t latest = INT64_MIN;  // the latest RTP time placed, 90 kHz
@@ -48,6 +53,7 @@ private:
     void Retarget();
 
     Line m_lines[2];
+    media::ReportedLineUp m_reports{"morvex"};
     bool m_haveOrigin = false;
     int64_t m_originUs = 0;
 };

@@ -16,6 +16,8 @@ namespace morvex {
 namespace {
 constexpr int kIoBufferBytes = 32 * 1024;
 constexpr int64_t kRestartStep = 3600;  // one frame at 25 per second, 90 kHz
+// Stands in for a sound rate the header does not give; nothing that is written says it.
+constexpr int kUnknownRate = 48000;
 
 AVCodecID AudioCodecId(uint16_t audioCodec)
 {
@@ -77,7 +79,12 @@ bool TsFrameSink::Open(const MediaHeader& header)
             return false;
         audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
         audio->codecpar->codec_id = audioCodec;
-        audio->codecpar->sample_rate = static_cast<int>(header.audioSampleRate);
+        // The muxer wants a rate for every sound stream, though a transport stream does not
+        // carry it and the frames (ADTS, MPEG audio) name their own: a header that does not know
+        // it (its source's first sound lies past what a probe reads, behind large pictures) still
+        // gets its sound; only raw AAC frames, which no ADTS header can describe then, stay out.
+        audio->codecpar->sample_rate =
+            header.audioSampleRate > 0 ? static_cast<int>(header.audioSampleRate) : kUnknownRate;
         av_channel_layout_default(&audio->codecpar->ch_layout,
                                   header.audioChannels > 0 ? header.audioChannels : 1);
         audio->time_base = AVRational{1, 90000};
@@ -117,11 +124,12 @@ void TsFrameSink::Put(const MediaFrame& frame)
         m_haveDts = true;
     }
     // Stream type 0x0F promises ADTS: a raw frame without it decodes nowhere, and one whose
-    // configuration ADTS cannot say is left out.
+    // configuration ADTS cannot say is left out. The header names the channels the frame holds:
+    // the media header keeps what a camera announced, which its frames may contradict.
     std::vector<uint8_t> head;
     if (!frame.video && m_aac &&
         !media::StartsWithAdts(frame.data.data(), frame.data.size())) {
-        head = media::AdtsHeaderFor(m_aacConfig, frame.data.size());
+        head = media::AdtsHeaderFor(m_aacConfig, frame.data.data(), frame.data.size());
         if (head.empty())
             return;
     }

@@ -1,7 +1,8 @@
 // Transport stream output: the FFmpeg MPEG-TS muxer writes each frame into memory and the bytes
 // go out as one packet per frame, marked as a key frame where a segment may begin (the muxer
 // repeats PAT and PMT before every key frame). AAC goes as ADTS, the form the stream type declares:
-// raw frames (RTP's, FLV's) get the header of the configuration the media header describes.
+// raw frames (RTP's, FLV's) get the header of the configuration the media header describes, with
+// the channels each frame holds.
 #pragma once
 
 #include <memory>

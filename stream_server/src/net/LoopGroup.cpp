@@ -1,13 +1,15 @@
 #include "net/LoopGroup.h"
 
+#include <utility>
+
 #include "Pelliton.h"
 
 namespace pelliton {
 
 LoopGroup::LoopGroup(const RVH_ServerSettings& settings, int listenSocket,
                      RVH_HandlerFactory& handlers, RVH_IOChannelFactory& channels,
-                     RVH_ClockFn clock, OutputBudget& outputs)
-    : m_outputs(outputs)
+                     RVH_ClockFn clock, std::shared_ptr<OutputBudget> outputs)
+    : m_outputs(std::move(outputs))
 {
     const int loops = settings.workerThreads > 0 ? settings.workerThreads : 1;
     for (int i = 0; i < loops; ++i) {

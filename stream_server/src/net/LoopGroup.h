@@ -26,7 +26,8 @@ class LoopGroup {
 public:
     // `outputs`: the listener's account of what its connections hold, which outlives the group.
     LoopGroup(const RVH_ServerSettings& settings, int listenSocket, RVH_HandlerFactory& handlers,
-              RVH_IOChannelFactory& channels, RVH_ClockFn clock, OutputBudget& outputs);
+              RVH_IOChannelFactory& channels, RVH_ClockFn clock,
+              std::shared_ptr<OutputBudget> outputs);
     // Call once every loop has stopped running: ends the executors (running tasks finish, queued
     // ones are released), then deletes the loops with the connections they still hold.
     ~LoopGroup();
@@ -65,9 +66,9 @@ public:
     RVH_Executor* act() { return m_act.get(); }
     RVH_CompletionHandler& completion() { return *m_completion; }
     // What the replies waiting for all connections of all loops cost; any loop's thread.
-    std::atomic<int64_t>& replyBytes() { return m_replyBytes; }
+    OutputBudget& replies() { return m_replies; }
     // What all connections of all loops hold queued.
-    OutputBudget& outputs() { return m_outputs; }
+    const std::shared_ptr<OutputBudget>& outputs() { return m_outputs; }
 
 private:
     SessionTable m_table;
@@ -76,8 +77,8 @@ private:
     std::unique_ptr<RVH_CompletionHandler> m_completion;
     std::vector<std::unique_ptr<RVH_IocpMsgQueue>> m_loops;
     std::atomic<bool> m_stop{false};
-    std::atomic<int64_t> m_replyBytes{0};  // what the replies waiting in every loop cost
-    OutputBudget& m_outputs;
+    OutputBudget m_replies;  // what the replies waiting in every loop cost
+    std::shared_ptr<OutputBudget> m_outputs;
     unsigned m_next = 0;                   // first loop's thread only
     bool m_open = false;
 };

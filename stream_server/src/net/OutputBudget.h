@@ -1,13 +1,26 @@
-// What all the connections of one listener may hold queued for their peers together. Each
-// connection charges what it queues and releases what it sends, drops or leaves behind when it
-// goes; the listener owns the account and outlives its connections. Charges and releases come
-// from every loop thread of the listener; the bound may be changed from any thread.
+// What all the connections of one listener hold queued for their peers together, counted as
+// memory holds it: bytes shared by many connections (one packet sent to every player) count
+// once, from when a connection first queues them until the last one lets them go (see
+// OutputCharge). The listener owns the account and shares it with what still holds a charge.
+// Charges and releases come from every loop thread of the listener, and releases from whatever
+// thread drops shared bytes last; the bound may be changed from any thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 namespace pelliton {
+
+// How each connection's output is bounded (see ConnectionOutput); times in milliseconds.
+struct OutputRule {
+    // What may wait for one connection; past it, media is lost as past the stall bound. 0 or
+    // less: no bound.
+    int64_t queueBytes = 8 * 1024 * 1024;
+    // How long the oldest unsent picture may wait before the connection gives up its unsent
+    // pictures: a player that reads takes each picture within a frame interval or two, and a
+    // short stall (a link that drops out) costs a player these seconds of pictures at most.
+    int64_t pictureWaitMillis = 2000;
+};
 
 class OutputBudget {
 public:
@@ -18,42 +31,27 @@ public:
 
     void SetBound(int64_t bound) { m_bound.store(bound, std::memory_order_relaxed); }
     int64_t Bound() const { return m_bound.load(std::memory_order_relaxed); }
+    // The rule of each connection of the listener, which may be changed from any thread too.
+    void SetRule(const OutputRule& rule);
+    OutputRule Rule() const;
     // What all connections hold now, and the most they held at once since the last ResetHighest.
     int64_t Held() const { return m_held.load(std::memory_order_relaxed); }
     int64_t Highest() const { return m_highest.load(std::memory_order_relaxed); }
     void ResetHighest() { m_highest.store(Held(), std::memory_order_relaxed); }
 
-    // Adds `cost` whatever the bound (what a connection must take).
+    // Whether `cost` more stays under the bound.
+    bool Fits(int64_t cost) const;
+    // Adds `cost` whatever the bound.
     void Charge(int64_t cost);
-    // The same when `cost` fits under the bound; false, charging nothing, when it does not.
-    bool TryCharge(int64_t cost);
     // Gives back `cost`.
     void Release(int64_t cost);
-    // A connection's queue went from holding `before` to `after`: it counts among the holders
-    // while it holds something.
-    void Holding(int64_t before, int64_t after);
-
-    // Past half the bound, connections that hold more than their share give back before the
-    // bound is reached, so that one within its share still finds room when it needs it.
-    bool Pressed() const;
-    // What one connection may hold once the account is pressed: an even part of the bound for
-    // each connection that holds something, with one part kept for a connection that needs room.
-    int64_t FairShare() const;
-    // Whether a connection holding `queued` is past its share of a pressed account: it gives back
-    // what it holds before it takes more.
-    bool OverShare(int64_t queued) const { return Pressed() && queued > FairShare(); }
-    // Whether a connection holding `queued` may queue `cost` more: within its share while the
-    // account is pressed, and under the bound. Charged when it may.
-    bool Admit(int64_t queued, int64_t cost);
 
 private:
-    // Notes that the account holds `held` now.
-    void Reached(int64_t held);
-
     std::atomic<int64_t> m_bound;
+    std::atomic<int64_t> m_queueBytes{OutputRule{}.queueBytes};
+    std::atomic<int64_t> m_pictureWait{OutputRule{}.pictureWaitMillis};
     std::atomic<int64_t> m_held{0};
     std::atomic<int64_t> m_highest{0};
-    std::atomic<int> m_holders{0};  // connections that hold something
 };
 
 }  // namespace pelliton

@@ -26,9 +26,9 @@ bool AddPiece(const char* data, int size, int& skip, iovec* pieces, int& count)
 int RVH_IOChannel::Gather(RVH_Session& session, iovec* pieces)
 {
     int count = 0;
-    int skip = session.m_writeOffset;
-    for (int i = 0; i < session.m_outputs.count(); ++i) {
-        RVH_Message* message = session.m_outputs.getItem(i);
+    int skip = static_cast<int>(session.m_output.HeadOffset());
+    for (int i = 0; i < session.m_output.Count(); ++i) {
+        RVH_Message* message = session.m_output.At(i);
         if (!AddPiece(message->header().data(), message->header().length(), skip, pieces, count))
             return count;
         for (int b = 0; b < message->blockCount(); ++b) {
@@ -49,17 +49,8 @@ int RVH_IOChannel::transmit(RVH_Session& session)
     const int sent = writev(pieces, count);
     if (sent < 1)
         return sent;
-    int total = sent + session.m_writeOffset;
-    while (RVH_Message* first = session.m_outputs.getItem(0)) {
-        const int size = first->size();
-        if (size > total)
-            break;
-        session.m_outputs.takeItem(0);
-        total -= size;
-        session.m_loop->finishSend(session, first);
-    }
-    session.m_writeOffset = total;
-    if (session.m_outputs.count() == 0)
+    session.m_loop->finishSend(session, sent);
+    if (session.m_output.Empty())
         return sent;
     const int more = transmit(session);
     return more > 0 ? sent + more : sent;

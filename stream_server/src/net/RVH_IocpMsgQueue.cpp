@@ -252,6 +252,9 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     length = sizeof local;
     if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
         Address(local, session->m_request.serverIp, sizeof session->m_request.serverIp);
+    char name[48];
+    std::snprintf(name, sizeof name, "session(%d.%d)", key, RVH_SessionSequence(id));
+    session->m_output.Attach(m_group.outputs(), &m_group.replies(), name);
     session->m_handler.reset(m_handlers.createHandler());
     session->m_channel.reset(m_channels.createChannel());
     // The channel is ready before any task runs: a refused connection still gets its busy reply.
@@ -286,8 +289,8 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     busy->header().append(m_settings.busyText.c_str());
     busy->header().append("\r\n");
     busy->addTo(id);
-    session->m_outputs.append(busy);
-    CountOutput(*session, *busy, 1);
+    session->m_output.Push(busy, busy->size(), busy->cost(), OutputRole::CONTROL, busy->charge,
+                           NowMillis());
     session->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
     addSend(*session);
 }
@@ -337,7 +340,7 @@ bool RVH_IocpMsgQueue::EvictWaiting(const RVH_Session& newcomer)
         // A start still queued for this loop is skipped once its connection is gone.
         const bool busy = session->m_running && !session->m_startOnLoop;
         if (session == &newcomer || busy || session->m_requestEvent.heapIndex < 0 ||
-            session->m_outputs.count() > 0 || !Valid(*session))
+            !session->m_output.Empty() || !Valid(*session))
             continue;
         if (oldest == nullptr || session->m_requestEvent.deadline < oldest->m_requestEvent.deadline)
             oldest = session;
@@ -434,7 +437,7 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
     m_heap.remove(&session.m_writeEvent);
     const int key = RVH_SessionKey(session.m_id);
     const int sequence = RVH_SessionSequence(session.m_id);
-    if (session.m_outputs.count() > 0) {
+    if (session.m_output.Count() > 0) {
         const int sent = session.m_channel->transmit(session);
         const int error = errno;
         if (sent > 0) {
@@ -443,7 +446,7 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
                 session.m_readPaused = false;
                 addRecv(session);
             }
-            if (session.m_outputs.count() > 0 && addSend(session) == 0)
+            if (session.m_output.Count() > 0 && addSend(session) == 0)
                 return;
         } else if (WouldBlock(error)) {
             session.m_writeReady = false;
@@ -456,13 +459,13 @@ void RVH_IocpMsgQueue::WriteCompletion(RVH_Session& session)
                         sequence, error);
             } else {
                 RVH_Log(RVH_LOG_NOTICE, "session(%d.%d) write error, errno %d, status %d, count %d",
-                        key, sequence, error, session.m_status, session.m_outputs.count());
+                        key, sequence, error, session.m_status, session.m_output.Count());
                 ErrorPath(session, END_ERROR);
             }
             return;
         }
     }
-    if (session.m_outputs.count() == 0 && session.m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
+    if (session.m_output.Count() == 0 && session.m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
         if (!session.m_running)
             ClosePath(session);
         else
@@ -543,7 +546,7 @@ std::string RVH_IocpMsgQueue::Stats(const RVH_Session& session) const
     char text[160];
     std::snprintf(text, sizeof text, "r %d(%d), w %d(%d), i %d, o %d, s %d(%d), t %d",
                   session.m_totalRead, session.m_reading ? 1 : 0, session.m_totalWritten,
-                  session.m_writing ? 1 : 0, session.m_input.length(), session.m_outputs.count(),
+                  session.m_writing ? 1 : 0, session.m_input.length(), session.m_output.Count(),
                   m_table.liveCount(), m_table.freeCount(), m_heap.size());
     return text;
 }
@@ -558,50 +561,38 @@ void RVH_IocpMsgQueue::ErrorPath(RVH_Session& session, EndKind kind)
 
 void RVH_IocpMsgQueue::DropOutputs(RVH_Session& session)
 {
-    while (RVH_Message* message = session.m_outputs.takeItem(-1)) {
-        if (message->markFailed(session.m_id))
-            CompleteMessage(message);
-    }
-    session.m_writeOffset = 0;
-    m_group.outputs().Release(session.m_queuedBytes);
-    m_group.outputs().Holding(session.m_queuedBytes, 0);
-    session.m_queuedBytes = 0;
-    m_group.replyBytes() -= session.m_replyBytes;
-    session.m_replyBytes = 0;
+    session.m_output.Clear(
+        [this, &session](RVH_Message*& message) { HandBack(session, message, false); });
 }
 
-void RVH_IocpMsgQueue::CountOutput(RVH_Session& session, const RVH_Message& message, int sign,
-                                   bool charged)
+void RVH_IocpMsgQueue::HandBack(RVH_Session& session, RVH_Message* message, bool sent)
 {
-    const int64_t cost = sign * static_cast<int64_t>(message.cost());
-    OutputBudget& outputs = m_group.outputs();
-    if (sign < 0)
-        outputs.Release(-cost);
-    else if (!charged)
-        outputs.Charge(cost);
-    outputs.Holding(session.m_queuedBytes, session.m_queuedBytes + cost);
-    session.m_queuedBytes += cost;
-    if (message.replyOf == session.m_id) {
-        session.m_replyBytes += cost;
-        m_group.replyBytes() += cost;
-    }
+    if (sent ? message->markSent(session.m_id) : message->markFailed(session.m_id))
+        CompleteMessage(message);
+}
+
+int64_t RVH_IocpMsgQueue::NowMillis() const
+{
+    const RVH_TimeVal now = m_clock();
+    return now.sec * 1000 + now.usec / 1000;
 }
 
 bool RVH_IocpMsgQueue::ReplyOverBound(const RVH_Session& session,
                                       const RVH_Message& reply) const
 {
     const int64_t cost = reply.cost();
-    return (m_settings.outputLimit > 0 &&
-            session.m_queuedBytes + cost > m_settings.outputLimit) ||
+    const int64_t bound = m_group.outputs()->Rule().queueBytes;
+    return (bound > 0 && session.m_output.Queued() + cost > bound) ||
            (m_settings.replyLimit > 0 &&
-            m_group.replyBytes() + cost > m_settings.totalReplyLimit);
+            m_group.replies().Held() + cost > m_settings.totalReplyLimit);
 }
 
 bool RVH_IocpMsgQueue::RepliesOverBound(const RVH_Session& session) const
 {
-    return m_settings.replyLimit > 0 && session.m_replyBytes > 0 &&
-           (session.m_replyBytes > m_settings.replyLimit ||
-            m_group.replyBytes() > m_settings.totalReplyLimit);
+    const int64_t replies = session.m_output.Replies();
+    return m_settings.replyLimit > 0 && replies > 0 &&
+           (replies > m_settings.replyLimit ||
+            m_group.replies().Held() > m_settings.totalReplyLimit);
 }
 
 void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
@@ -620,6 +611,9 @@ void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
 
 void RVH_IocpMsgQueue::CompleteMessage(RVH_Message* message)
 {
+    // No connection holds it any more: its bytes leave the listener's account now, whoever
+    // deletes it.
+    message->charge.Release();
     if (m_group.act() == nullptr) {
         delete message;
         return;

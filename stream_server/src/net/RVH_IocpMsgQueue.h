@@ -68,8 +68,8 @@ public:
     // written (a dead id is skipped).
     void closeWhenWritten(const std::vector<RVH_SessionId>& ids);
 
-    // transmit: the connection sent the whole message.
-    void finishSend(RVH_Session& session, RVH_Message* message);
+    // transmit: the connection's peer took `sent` more bytes.
+    void finishSend(RVH_Session& session, int sent);
 
     // Any thread: how many of this loop's connections await the rest of a request.
     int waitingCount() const { return m_waiting.load(std::memory_order_relaxed); }
@@ -108,10 +108,10 @@ private:
     void ClosePath(RVH_Session& session) { EndSession(session, END_CLOSE); }
     void EndSession(RVH_Session& session, EndKind kind);
     void DropOutputs(RVH_Session& session);
-    // Counts a message into (1) or out of (-1) the connection's output and the listener's
-    // account; `charged`: the account took it already.
-    void CountOutput(RVH_Session& session, const RVH_Message& message, int sign,
-                     bool charged = false);
+    // The connection is done with the message: it sent it, or dropped it.
+    void HandBack(RVH_Session& session, RVH_Message* message, bool sent);
+    // The loop's clock in milliseconds, for the connections' output.
+    int64_t NowMillis() const;
     // Whether the replies waiting for the connection, or for all connections, are past their
     // bounds: its next requests wait.
     bool RepliesOverBound(const RVH_Session& session) const;
@@ -123,12 +123,8 @@ private:
 
     void Route(RVH_Response* response);
     void RouteMessage(RVH_Message* message, RVH_SessionId from);
-    // Whether a connection takes a message that others send it, room or not (see PictureGate);
-    // `charged`: the listener's account took it already.
-    bool TakesMedia(RVH_Session& target, const RVH_Message& message, bool& charged);
-    // A connection past its share of a pressed account gives back its queued pictures down to
-    // the next key picture; one that holds none it can give is closed. False when it was closed.
-    bool ShedOutputs(RVH_Session& session);
+    // Queues a message that others send to the connection when it takes it (ConnectionOutput).
+    bool TakesMedia(RVH_Session& target, RVH_Message* message);
     // Queues the message to one addressee of this loop, or fails it there.
     void Deliver(RVH_Message* message, RVH_SessionId id, RVH_SessionId from);
     void CloseWhenWritten(RVH_SessionId id);

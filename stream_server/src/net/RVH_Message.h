@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "net/OutputCharge.h"
 #include "net/PictureGate.h"
 #include "net/RVH_MsgBlock.h"
 #include "net/RVH_SessionId.h"
@@ -47,6 +48,8 @@ public:
     RVH_SessionId replyOf = 0;
     // What a message that others send is to a connection that falls behind.
     PictureGate::Unit media;
+    // Its bytes on the listener's account while a connection holds it, once however many do.
+    OutputCharge charge;
 
 private:
     bool Move(RVH_SessionId id, std::vector<RVH_SessionId>& into);

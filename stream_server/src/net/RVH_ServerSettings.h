@@ -16,18 +16,19 @@ struct RVH_ServerSettings {
     int requestQueueLimit = 128;
     // Bytes that may wait queued to a connection, its own replies with what others send it. Media
     // that others send past them is thinned: the connection loses whole pictures up to a key
-    // picture (PictureGate), and it is closed only once a write has waited `timeout`; a reply of
-    // its own that would pass them closes it. 0 or less: no bound. Queued bytes count at what they
-    // cost in memory: bytes shared by many messages (a segment) count once, with their owner.
+    // picture (ConnectionOutput), and it is closed only once a write has waited `timeout`; a
+    // reply of its own that would pass them closes it. 0 or less: no bound. Queued bytes count at
+    // what they cost in memory: bytes shared by many messages (a segment) count once, with their
+    // owner.
     int outputLimit = 8 * 1024 * 1024;
-    // What all connections of the listener may hold queued together (OutputBudget), counted as
-    // above. Past half of it, a connection holding more than its share (the bound over the
-    // connections that hold something, plus one) drops its queued pictures down to the next key
-    // picture, or is closed when it holds nothing it can drop; media that would pass it is lost
-    // as past outputLimit. Sized for 16 tasks of a 4K stream (about 25 Mbit/s, key pictures up to
-    // about 1.5 MB) with five players each on one listener: 80 connections get a share of 1.6 MB
-    // each, a whole key picture, when all of them stall at once. A player that reads holds only
-    // what its kernel has not taken yet, well under that. 0 or less: no bound.
+    // How long the oldest picture queued to a connection may wait unsent before the connection
+    // drops its unsent pictures down to the next key picture (ConnectionOutput).
+    int stallMillis = 2000;
+    // What all connections of the listener may hold queued together (OutputBudget), a message
+    // sent to many of them counted once. Past it, only a connection with no picture waiting
+    // unsent takes more media; the others lose pictures up to a key picture. Sized for 16 tasks
+    // of a 4K stream (about 25 Mbit/s) whose players all stall at once: each task's stalled
+    // players share the 2 s of it they hold. 0 or less: no bound.
     int64_t totalOutputLimit = 128 * 1024 * 1024;
     // The kernel send buffer of a connection once it takes media that others send it (the
     // kernel doubles it): left to itself the kernel grows it to megabytes for a player that does

@@ -21,10 +21,10 @@ RVH_Session::RVH_Session(RVH_SessionId id, int socket, RVH_IocpMsgQueue* loop)
 
 RVH_Session::~RVH_Session()
 {
-    while (RVH_Message* message = m_outputs.takeItem(-1)) {
+    m_output.Clear([this](RVH_Message*& message) {
         if (message->markFailed(m_id))
             delete message;
-    }
+    });
     closeSocket();
 }
 

@@ -7,14 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "net/PictureGate.h"
+#include "net/ConnectionOutput.h"
 #include "net/RVH_Handler.h"
 #include "net/RVH_IOChannel.h"
 #include "net/RVH_IoEvent.h"
 #include "net/RVH_Message.h"
 #include "net/RVH_Request.h"
 #include "net/RVH_SessionId.h"
-#include "util/RVH_ArrayList.h"
 #include "util/RVH_Buffer.h"
 
 namespace pelliton {
@@ -45,14 +44,8 @@ public:
     std::unique_ptr<RVH_IOChannel> m_channel;
     RVH_Buffer m_input;
     RVH_Request m_request;
-    int m_writeOffset = 0;
-    RVH_ArrayList<RVH_Message> m_outputs;
-    // What the output list holds in memory (see RVH_Message::cost), and of that the replies to
-    // its own requests.
-    int64_t m_queuedBytes = 0;
-    int64_t m_replyBytes = 0;
-    // Which of the media that others send it a connection past its output bound takes.
-    PictureGate m_gate;
+    // What waits to be sent, at what it holds in memory (see RVH_Message::cost).
+    ConnectionOutput<RVH_Message*> m_output;
     // Its kernel send buffer is the one for media (it has taken some that others send).
     bool m_mediaSendBuffer = false;
     // Its replies wait past their bound: its next requests are neither read nor decoded until

@@ -103,7 +103,8 @@ void RVH_TcpServer::Run()
     if (m_channels == nullptr)
         m_channels = std::make_unique<RVH_DefaultIOChannelFactory>();
     {
-        m_outputs.SetBound(m_settings.totalOutputLimit);
+        m_outputs->SetBound(m_settings.totalOutputLimit);
+        m_outputs->SetRule(OutputRule{m_settings.outputLimit, m_settings.stallMillis});
         LoopGroup group(m_settings, listener, *m_handlers, *m_channels, m_clock, m_outputs);
         if (!group.isOpen()) {
             close(listener);

@@ -44,7 +44,9 @@ public:
     void setClock(RVH_ClockFn clock) { m_clock = std::move(clock); }
     // What the listener's connections hold queued together; its bound is the settings' from the
     // start on, and may be changed while the loop runs.
-    OutputBudget& outputs() { return m_outputs; }
+    OutputBudget& outputs() { return *m_outputs; }
+    // The same account, for what holds a charge on it beyond the server's loops.
+    const std::shared_ptr<OutputBudget>& account() const { return m_outputs; }
     // Wakes the loop so it looks at the clock again.
     void wake();
 
@@ -75,7 +77,7 @@ private:
     RVH_ClockFn m_clock = &RVH_MonotonicClock;
     std::unique_ptr<RVH_HandlerFactory> m_handlers;
     std::unique_ptr<RVH_IOChannelFactory> m_channels;
-    OutputBudget m_outputs;
+    std::shared_ptr<OutputBudget> m_outputs = std::make_shared<OutputBudget>();
 
     std::thread m_listenThread;
     std::mutex m_lock;  // guards m_group, m_shutdown and the start hand-shake

@@ -12,10 +12,6 @@ constexpr std::size_t kSegmentReserve = 2 * 1024 * 1024;
 // Segments that left the playlist are kept in at most this many buffers in all; when more are
 // kept, the one that would go first goes now.
 constexpr std::size_t kMaxBuffers = 16;
-// A step ahead longer than this between two pictures is a gap in the source (a recording's, an
-// encoder's restart), not time to play: it ends the segment as a step back does, so that no
-// segment's duration, and so no target duration, holds it (10 s, as the transform bounds it).
-constexpr int64_t kLongestStepMs = 10000;
 }  // namespace
 
 HlsSession::~HlsSession()
@@ -148,6 +144,7 @@ int HlsSession::OnPacket(MorvexDetailData* packet, void* user)
 void HlsSession::Segment(const MorvexDetailData& packet)
 {
     const bool key = packet.frameType == MORVEX_FRAME_KEY;
+    const bool picture = packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart != 0;
     if (m_filling < 0) {
         if (!key)
             return;
@@ -156,28 +153,12 @@ void HlsSession::Segment(const MorvexDetailData& packet)
         SegmentBuffer& first = m_segments[static_cast<std::size_t>(m_filling)];
         first.state = 1;
         first.data = NewSegmentData();
-        m_segmentStart = packet.timeStamp;
-        m_lastTime = packet.timeStamp;
-    } else if (key) {
-        const int32_t elapsed = static_cast<int32_t>(packet.timeStamp - m_segmentStart);
-        const int64_t step = static_cast<int64_t>(packet.timeStamp) - m_lastTime;
-        if (elapsed < 0) {
-            // A time stamp that goes back is a new time line: the segment ends with what it held.
-            Cut(m_lastTime - m_segmentStart, true);
-            m_segmentStart = packet.timeStamp;
-        } else if (step > kLongestStepMs) {
-            // Its last picture lasts as long as the one before it.
-            Cut(m_lastTime - m_segmentStart + m_frameInterval, true);
-            m_segmentStart = packet.timeStamp;
-        } else if (elapsed >= m_segmentSeconds * 1000) {
-            Cut(static_cast<uint32_t>(elapsed), false);
-            m_segmentStart = packet.timeStamp;
-        }
-    }
-    if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart != 0) {
-        if (packet.timeStamp > m_lastTime && packet.timeStamp - m_lastTime <= kLongestStepMs)
-            m_frameInterval = packet.timeStamp - m_lastTime;
-        m_lastTime = packet.timeStamp;
+        m_cutter.Open(packet.timeStamp, NowMs());
+    } else if (picture) {
+        const std::optional<SegmentCutter::Cut> cut =
+            m_cutter.Picture(packet.timeStamp, key, NowMs(), m_segmentSeconds * 1000);
+        if (cut)
+            Cut(cut->durationMs, cut->discontinuity);
     }
     // Only this thread touches the filling segment's bytes: no request is given them before the
     // cut.
@@ -226,8 +207,7 @@ void HlsSession::Cut(uint32_t durationMs, bool discontinuity)
 void HlsSession::EndStream()
 {
     if (m_filling >= 0) {
-        // The last frame lasts as long as the one before it.
-        Cut(m_lastTime - m_segmentStart + m_frameInterval, true);
+        Cut(m_cutter.FilledMs(), true);
         std::lock_guard<std::mutex> guard(m_segmentLock);
         SegmentBuffer& unused = m_segments[static_cast<std::size_t>(m_filling)];
         unused.state = 0;

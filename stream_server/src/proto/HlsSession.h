@@ -17,6 +17,7 @@
 #include "Morvex.h"
 #include "proto/LivePlaylist.h"
 #include "proto/OneOriginReports.h"
+#include "proto/SegmentCutter.h"
 #include "publish/IPublishSession.h"
 #include "util/RVH_Clock.h"
 #include "util/RVH_SharedBytes.h"
@@ -90,9 +91,7 @@ private:
     std::vector<SegmentBuffer> m_segments;
     std::deque<int> m_listed;  // the buffers of the listed segments, oldest first
     int m_filling = -1;        // only the transform's thread changes it while the transform runs
-    uint32_t m_segmentStart = 0;
-    uint32_t m_lastTime = 0;
-    uint32_t m_frameInterval = 0;  // between the last two video frames
+    SegmentCutter m_cutter;
     bool m_nextDiscontinuous = false;
     std::mutex m_segmentLock;  // guards the states and names of the segment buffers
     LivePlaylist m_playlist;

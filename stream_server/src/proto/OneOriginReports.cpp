@@ -22,18 +22,27 @@ std::vector<uint8_t> OneOriginReports::Before(const uint8_t* packet, std::size_t
         return {};
     const bool audio = rtp.payloadType == m_audioPayloadType;
     Track& track = m_tracks[audio ? 1 : 0];
+    const Track& other = m_tracks[audio ? 0 : 1];
+    if (track.seen) {
+        // The line goes on across sources: read next to the track's latest time.
+        track.ticks += static_cast<int32_t>(rtp.timestamp - track.lastTimestamp);
+    } else {
+        track.ticks = rtp.timestamp;
+        // A track that first comes after a wrap of its time: of the instants this time may name,
+        // the one nearest the other track's.
+        if (other.seen) {
+            const double apart = static_cast<double>(other.ticks) / other.rate -
+                                 static_cast<double>(track.ticks) / track.rate;
+            track.ticks += std::llround(apart * track.rate / 4294967296.0) * int64_t{4294967296};
+        }
+    }
+    track.lastTimestamp = rtp.timestamp;
     if (track.seen && track.ssrc == rtp.ssrc)
         return {};
     track.seen = true;
     track.ssrc = rtp.ssrc;
-    // The tracks' RTP times wrap at different instants of the line (13 hours apart at 90 kHz):
-    // of the instants this time may name, the one nearest the other track's.
-    const double period = 4294967296.0 / track.rate;
-    track.seconds = rtp.timestamp / static_cast<double>(track.rate);
-    const Track& other = m_tracks[audio ? 0 : 1];
-    if (other.seen)
-        track.seconds += std::round((other.seconds - track.seconds) / period) * period;
-    const auto ntp = static_cast<uint64_t>(std::llround(track.seconds * 4294967296.0));
+    const auto ntp = static_cast<uint64_t>(
+        std::llround(static_cast<double>(track.ticks) / track.rate * 4294967296.0));
     return media::WriteSenderReport({rtp.ssrc, ntp, rtp.timestamp});
 }
 

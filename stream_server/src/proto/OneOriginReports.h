@@ -1,7 +1,9 @@
 // The tracks a publish hands the server count one time line from one origin (each RTP time is
 // the line's time times the track's rate, modulo 2^32). The HLS transform, which would otherwise
 // line the tracks up by when their first packets came, gets a sender report that says so ahead
-// of each track's first packet and of each new source's. Used on the host's thread.
+// of each track's first packet and of each new source's. A track's RTP times are read with its
+// wraps (every 13 hours at 90 kHz), so a source that begins after one is where the line has it.
+// Used on the host's thread.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,8 @@ private:
         bool seen = false;
         uint32_t ssrc = 0;
         uint32_t rate = 90000;
-        double seconds = 0;  // where the line's time of the track's first packet lies
+        uint32_t lastTimestamp = 0;
+        int64_t ticks = 0;  // the line's time of the track's latest packet, wraps counted
     };
 
     uint8_t m_audioPayloadType;

@@ -32,7 +32,7 @@ void RtpFanout::Put(std::unique_ptr<RtspClient> added)
     std::lock_guard<std::mutex> guard(m_lock);
     if (client->socket != nullptr) {
         if (m_udpSender == nullptr)
-            m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor);
+            m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor, m_account);
         m_udpSender->Add(client);
     }
     for (auto& held : m_clients) {

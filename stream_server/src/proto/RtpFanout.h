@@ -41,11 +41,14 @@ public:
                            std::size_t size, const PictureGate::Unit& unit)>;
 
     // `udpSend` replaces the UDP tracks' socket sending, `now` the clocks, `udpPaceFloor` the
-    // least pace of the UDP tracks (tests).
+    // least pace of the UDP tracks (tests); `account`: the listener's, which counts what the UDP
+    // tracks hold queued too.
     explicit RtpFanout(PostFn post, UdpSender::SendFn udpSend = nullptr,
                        RtcpSenderClock::NowFn now = nullptr,
-                       uint64_t udpPaceFloor = UdpSender::kPaceFloor)
+                       uint64_t udpPaceFloor = UdpSender::kPaceFloor,
+                       std::shared_ptr<OutputBudget> account = nullptr)
         : m_post(std::move(post)),
+          m_account(std::move(account)),
           m_udpSend(std::move(udpSend)),
           m_udpPaceFloor(udpPaceFloor),
           m_now(now != nullptr ? std::move(now) : RtcpSenderClock::Instant::Now)
@@ -162,6 +165,7 @@ private:
     SharedChannel& Shared(PacketKind kind, int channel);
 
     PostFn m_post;
+    std::shared_ptr<OutputBudget> m_account;
     UdpSender::SendFn m_udpSend;
     uint64_t m_udpPaceFloor;
     RtcpSenderClock::NowFn m_now;

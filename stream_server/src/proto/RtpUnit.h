@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/OutputCharge.h"
 #include "net/PictureGate.h"
 
 namespace pelliton {
@@ -48,6 +49,8 @@ struct RtpUnit {
     bool continues = false;
     std::vector<uint8_t> bytes;     // the packets one after another
     std::vector<std::size_t> ends;  // where each packet ends in `bytes`
+    // Its bytes on the listener's account once a track takes it, however many do.
+    mutable OutputCharge charge;
 };
 
 }  // namespace pelliton

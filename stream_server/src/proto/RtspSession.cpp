@@ -52,8 +52,11 @@ std::string SessionLine(const std::string& sessionId)
 }
 }  // namespace
 
-RtspSession::RtspSession(RtpFanout::PostFn post, ReplyFn reply)
-    : m_sessionNumber(RandomNumber() >> 1), m_fanout(std::move(post)), m_reply(std::move(reply))
+RtspSession::RtspSession(RtpFanout::PostFn post, ReplyFn reply,
+                         std::shared_ptr<OutputBudget> account)
+    : m_sessionNumber(RandomNumber() >> 1),
+      m_fanout(std::move(post), nullptr, nullptr, UdpSender::kPaceFloor, std::move(account)),
+      m_reply(std::move(reply))
 {
 }
 
@@ -69,7 +72,8 @@ std::unique_ptr<RtspSession> RtspSession::OnServer(RVH_TcpServer& server)
         [target](RVH_SessionId connection, const std::string& text) {
             target->postToSession(connection, {static_cast<int>(text.size()), text.data()},
                                   {0, nullptr});
-        });
+        },
+        server.account());
 }
 
 PelError RtspSession::Init(const PelPublishInfo* info)

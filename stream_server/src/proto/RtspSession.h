@@ -31,7 +31,9 @@ public:
     // afterwards.
     using ReplyFn = std::function<void(RVH_SessionId connection, const std::string& text)>;
 
-    RtspSession(RtpFanout::PostFn post, ReplyFn reply);
+    // `account`: the listener's, for what the UDP tracks hold queued.
+    RtspSession(RtpFanout::PostFn post, ReplyFn reply,
+                std::shared_ptr<OutputBudget> account = nullptr);
     // A session whose media and replies go out through the connections of one server.
     static std::unique_ptr<RtspSession> OnServer(RVH_TcpServer& server);
 

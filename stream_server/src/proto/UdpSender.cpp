@@ -10,8 +10,9 @@ namespace {
 constexpr auto kFullSocketPause = std::chrono::milliseconds(2);
 }  // namespace
 
-UdpSender::UdpSender(SendFn send, uint64_t paceFloor)
+UdpSender::UdpSender(SendFn send, uint64_t paceFloor, std::shared_ptr<OutputBudget> account)
     : m_send(send ? std::move(send) : SendFn(&UdpSender::SendToSocket)),
+      m_account(std::move(account)),
       m_paceFloor(paceFloor),
       m_pace(paceFloor),
       m_thread([this] { Run(); })
@@ -66,8 +67,13 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
                 continue;
             Track& track = *found->second;
             const std::size_t bound = kQueueBytes + (track.keepsPace ? paced : 0);
-            if (track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= bound))
-                Push(track, unit);
+            // Past the listener's bound, only a track that has sent all it held takes more.
+            const bool counted = m_account == nullptr || track.queuedBytes == 0 ||
+                                 unit->charge.Fits(*m_account, static_cast<int64_t>(size));
+            if (!track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= bound && counted))
+                continue;
+            unit->charge.Take(m_account, static_cast<int64_t>(size));
+            Push(track, unit);
         }
         m_queued = true;
     }

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/OutputBudget.h"
 #include "net/PictureGate.h"
 #include "proto/RtpUnit.h"
 #include "proto/RtspClient.h"
@@ -52,7 +53,9 @@ public:
     // sends in this time waiting on top of kQueueBytes (4 MiB at the floor).
     static constexpr std::chrono::milliseconds kMostPaced{500};
 
-    explicit UdpSender(SendFn send = nullptr, uint64_t paceFloor = kPaceFloor);
+    // `account`: the listener's, which counts what the tracks hold queued; none: not counted.
+    explicit UdpSender(SendFn send = nullptr, uint64_t paceFloor = kPaceFloor,
+                       std::shared_ptr<OutputBudget> account = nullptr);
     // Sends the BYEs still queued, without waiting on a full socket, drops the media still
     // queued (the publish has ended) and ends the thread.
     ~UdpSender();
@@ -115,6 +118,7 @@ private:
     static UdpSend SendToSocket(RtspClient& track, const RtpUnit& unit, std::size_t packet);
 
     SendFn m_send;
+    const std::shared_ptr<OutputBudget> m_account;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::unordered_map<const RtspClient*, std::unique_ptr<Track>> m_tracks;

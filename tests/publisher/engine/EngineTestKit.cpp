@@ -22,6 +22,7 @@
 #include "ChildProgram.h"
 #include "FreePort.h"
 #include "RunCommand.h"
+#include "engine/PublishRecords.h"
 #include "probe/PortConfig.h"
 
 namespace enginetest {
@@ -277,6 +278,14 @@ std::string TaskEvents::Text() const
 bool TaskEvents::Has(const std::string& event) const
 {
     return Count(event) > 0;
+}
+
+bool TaskEvents::HasPublishFailure() const
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return std::any_of(m_events.begin(), m_events.end(), [](const std::string& event) {
+        return event.rfind("det:", 0) == 0 && IsPublishFailure(std::stoi(event.substr(4)));
+    });
 }
 
 int TaskEvents::Count(const std::string& event) const

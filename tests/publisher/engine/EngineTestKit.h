@@ -137,6 +137,8 @@ public:
     // The events in one line, for failure messages.
     std::string Text() const;
     bool Has(const std::string& event) const;
+    // Whether the task reported a publishing failure, whatever its reason.
+    bool HasPublishFailure() const;
     int Count(const std::string& event) const;
     bool WaitFor(const std::string& event,
                  std::chrono::seconds bound = std::chrono::seconds(60)) const;

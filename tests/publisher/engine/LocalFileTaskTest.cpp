@@ -453,7 +453,7 @@ TEST_P(PublishedRecording, RecordingsWithAndWithoutAHeaderPublish)
         const Decoded pulled = Pull(task.name, 30);
         EXPECT_EQ(pulled.crcs.size(), 30U) << file << ": " << task.events->Text();
         EXPECT_FALSE(task.events->Has("state:1")) << file << ": " << task.events->Text();
-        EXPECT_EQ(task.events->Count("det:67"), 0) << file << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->HasPublishFailure()) << file << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << file;
     }
 }
@@ -512,4 +512,21 @@ TEST_F(LocalFileTaskTest, TenLoopsOfAShortRecordingLogFewLines)
     EXPECT_LT(lines, 100) << log;
     // The player's requests, each on a connection of its own, ended as they should.
     EXPECT_EQ(log.find(" close, "), std::string::npos) << log;
+}
+
+// A 4K transport stream with mono AAC whose first sound lies behind more pictures than the probe
+// reads, so that the header cannot tell the sound's rate: published over HLS, a player gets its
+// pictures and its sound.
+TEST_F(LocalFileTaskTest, FourKWithSoundBeyondTheProbePublishesOverHls)
+{
+    LocalTask task(testenv::Fixture("publish/4k_mono_aac.ts"), RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    EXPECT_EQ(PullFrames(RVH_PUBLISH_HLS, 0, task.name, 25).size(), 25U) << task.events->Text();
+    const std::string sound = testnet::RunCommand(
+        "timeout 60 ffprobe -v error -select_streams a -show_entries stream=codec_name,channels "
+        "-of csv=p=0 '" +
+        PullUrl(RVH_PUBLISH_HLS, 0, task.name) + "'");
+    EXPECT_NE(sound.find("aac,1"), std::string::npos) << sound;
+    EXPECT_FALSE(task.events->HasPublishFailure()) << task.events->Text();
+    EXPECT_TRUE(task.End());
 }

@@ -188,7 +188,7 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
         ASSERT_TRUE(task.events->WaitFor("det:23")) << type << ": " << task.events->Text();
         EXPECT_FALSE(task.events->Has("det:20")) << type << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << type;
-        EXPECT_FALSE(task.events->Has("det:67")) << type << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->HasPublishFailure()) << type << ": " << task.events->Text();
     }
 }
 
@@ -296,7 +296,8 @@ TEST_F(NetStreamTaskTest, FinishedPlaylistPlaysAtItsOwnPaceToItsEnd)
     EXPECT_GT(span, length / 2) << "played " << played << " s";
     EXPECT_LT(span, played + 1.0) << "played " << played << " s";
     EXPECT_EQ(task.events->Count("det:20"), 1) << task.events->Text();
-    EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19") || task.events->HasPublishFailure())
+        << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
@@ -316,7 +317,8 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
               PlaylistLength(testhttp::TestHttpServer::ReadFolder(folder)["/index.m3u8"]) - 3.0);
     const auto [longest, at] = LongestGap(times);
     EXPECT_LE(longest, 2 * kPicture + 0.005) << "at " << at << " s";
-    EXPECT_FALSE(task.events->Has("det:19") || task.events->Has("det:67")) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:19") || task.events->HasPublishFailure())
+        << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 
@@ -362,7 +364,7 @@ TEST_F(NetStreamTaskTest, TransportStreamWhoseClockJumpsIsPublishedThroughEveryJ
         EXPECT_GT(times.back() - times.front(), seconds - kPass - 1.0) << c.name;
         const auto [longest, at] = LongestGap(times);
         EXPECT_LE(longest, 3 * kPicture + 0.005) << c.name << ": at " << at << " s";
-        EXPECT_FALSE(task.events->Has("det:67")) << c.name << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->HasPublishFailure()) << c.name << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << c.name << ": " << task.events->Text();
     }
 }
@@ -387,7 +389,7 @@ TEST_F(NetStreamTaskTest, LivePlaylistWithDiscontinuitiesIsPublishedThroughEvery
         << task.events->Text();
     const auto [longest, at] = LongestGap(times);
     EXPECT_LE(longest, 3 * kPicture + 0.005) << "at " << at << " s";
-    EXPECT_FALSE(task.events->Has("det:67")) << task.events->Text();
+    EXPECT_FALSE(task.events->HasPublishFailure()) << task.events->Text();
     EXPECT_TRUE(task.End()) << task.events->Text();
 }
 

@@ -3,7 +3,7 @@
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
 # seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
-# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, and what the converter writes for its PS, TS and TOV targets
+# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -71,4 +71,9 @@ ff -f lavfi -i "sine=sample_rate=8000:duration=1,asetnsamples=n=320" -c:a pcm_al
    "$fixtures_out/short_sound_alaw.nut"
 "$make_publish_recording" "$fixtures_out/short_video.ts" "$1/publish_short_alaw.rec" \
    "$fixtures_out/short_sound_alaw.nut" alaw
+# Two seconds of 4K pictures with mono AAC in a transport stream: the muxer writes the first sound
+# behind more pictures than a probe reads.
+ff -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=2" -f lavfi \
+   -i "sine=sample_rate=48000:duration=2" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
+   -c:a aac -ac 1 -b:a 64k -f mpegts "$fixtures_out/4k_mono_aac.ts"
 fixtures_done

@@ -80,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Without the recorders' descriptors the sound's own ADTS header describes it.
         FileCase{"h264_aac.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 1, 16,
                  44100, 0},
+        // A program map of 62 streams, over two packets.
+        FileCase{"h264_aac_many_pids.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 1,
+                 16, 44100, 0},
+        // The sound named first by the second program map, 2 s in.
+        FileCase{"/late_sound.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 1, 16,
+                 44100, 0},
         // Our recordings: the media header, then the program stream our writer makes.
         FileCase{"/recording_h264_ext.rec", SYSTEM_MPEG2_PS, VIDEO_H264, VIDEO_CODE_110, AUDIO_NONE,
                  0, 0, 0, 0},

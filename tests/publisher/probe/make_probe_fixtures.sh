@@ -26,6 +26,13 @@ ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=4" -c:a libmp3lame
 ff -f lavfi -i "testsrc2=size=640x480:rate=1" -frames:v 1 -c:v mjpeg -pix_fmt yuvj420p \
    "$out/picture.jpg"
 ff "${video[@]}" "${tone44k[@]}" "${h264[@]}" -c:a aac -shortest -f mpegts "$out/h264_aac.ts"
+# The same beside 60 streams of private data: the program map of 62 streams spans two packets.
+head -c 200 /dev/zero > "$out/data.bin"
+data_maps=()
+for _ in $(seq 60); do data_maps+=(-map 2); done
+ff "${video[@]}" "${tone44k[@]}" -f data -raw_packet_size 100 -i "$out/data.bin" -map 0 -map 1 \
+   "${data_maps[@]}" "${h264[@]}" -c:a aac -c:d copy -t 2 -f mpegts "$out/h264_aac_many_pids.ts"
+rm "$out/data.bin"
 ff "${video[@]}" "${tone44k[@]}" "${h264[@]}" -c:a aac -shortest -f mpegts \
    -mpegts_pmt_start_pid 0x62 "$out/h264_pmt62.ts"
 # A program stream without a program stream map.

@@ -66,16 +66,37 @@ TEST(FlvTagMaker, EveryFrameBecomesOneTagInDecodingOrder)
     EXPECT_EQ(stream.audioFrames, audio);
 }
 
+// Raw AAC's sequence header names what the stream was described with (the media header, or the
+// configuration a session description announced) with the channels the frames hold: a camera that
+// announces stereo and sends mono is played in one ear when told stereo.
 TEST(FlvTagMaker, RawAacGetsTheAudioSpecificConfigOfTheMediaHeader)
 {
     // 44.1 kHz mono AAC LC: object type 2, rate index 4, one channel.
     const TestStream stream = MakeStream(testenv::Fixture("h264_aac.mp4"), AUDIO_AAC);
-    const std::vector<FlvTag> tags = MakeTags(stream);
-    const auto config = std::find_if(tags.begin(), tags.end(), [](const FlvTag& tag) {
-        return tag.type == ravhost::RTMP_AUDIO && tag.sequenceHeader;
-    });
-    ASSERT_NE(tags.end(), config);
-    EXPECT_EQ((std::vector<uint8_t>{0xAF, 0, 0x12, 0x08}), config->body);
+    const struct {
+        const char* name;
+        uint8_t headerChannels;
+        std::vector<uint8_t> announced;
+    } cases[] = {
+        {"the media header's", 1, {}},
+        {"stereo in the media header", 2, {}},
+        {"stereo announced", 2, {0x12, 0x10}},
+    };
+    for (const auto& c : cases) {
+        MediaHeader header = stream.header;
+        header.audioChannels = c.headerChannels;
+        FlvTagMaker maker(header);
+        maker.SetAudioConfig(c.announced);
+        std::vector<FlvTag> tags;
+        for (const Packet& packet : stream.packets)
+            EXPECT_TRUE(maker.Feed(packet.bytes.data(), packet.bytes.size(), tags));
+        std::vector<std::vector<uint8_t>> configs;
+        for (const FlvTag& tag : tags) {
+            if (tag.type == ravhost::RTMP_AUDIO && tag.sequenceHeader)
+                configs.push_back(tag.body);
+        }
+        EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0xAF, 0, 0x12, 0x08}}), configs) << c.name;
+    }
 }
 
 namespace {

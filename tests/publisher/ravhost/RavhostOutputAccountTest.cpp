@@ -1,15 +1,20 @@
-// Players of a 40 Mbit/s stream that never read, over each TCP protocol of the server: what the
-// listener's connections hold together stays under the listener's bound, a player that reads
-// beside them gets every picture, and the account is back at zero once they have gone.
+// Players of a 40 Mbit/s stream that never read or read slowly, over each TCP protocol of the
+// server: the listener's account holds what they share once and stays within its bound, players
+// that read beside them keep their pictures whole, and the account is back at zero once they
+// have gone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -85,24 +90,85 @@ long ServerSendQueue(int serverPort, int playerFd)
     return -1;
 }
 
+// A player that reads 1 kB every half second, from its start until it goes.
+class SlowReader {
+public:
+    explicit SlowReader(std::unique_ptr<TcpPlayer> player)
+        : m_player(std::move(player)), m_thread([this] { Run(); })
+    {
+    }
+    ~SlowReader()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void Run()
+    {
+        char bytes[1024];
+        std::unique_lock<std::mutex> guard(m_lock);
+        while (!m_wake.wait_for(guard, std::chrono::milliseconds(500), [this] { return m_stop; }))
+            recv(m_player->Fd(), bytes, sizeof bytes, MSG_DONTWAIT);
+    }
+
+    std::unique_ptr<TcpPlayer> m_player;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;  // last: started once the rest is in place
+};
+
+// Good players beside connections that never read and connections that read slowly, with the
+// listener's rule and bound: how much the account may hold at most while they play.
+struct CrowdRow {
+    const char* name;
+    int32_t type;
+    int64_t pictureWaitMillis;
+    int64_t accountBound;  // 0: the default
+    int64_t mostHeld;
+};
+
+constexpr int64_t kMiB = 1024 * 1024;
+const CrowdRow kCrowdRows[] = {
+    // Unsent pictures wait two seconds at most: the connections that take none hold little more
+    // than that of the stream, whatever their own bound.
+    {"RtspPicturesWaitTwoSeconds", RVH_PUBLISH_RTSP, 2000, 0, 8 * kMiB},
+    {"RtmpPicturesWaitTwoSeconds", RVH_PUBLISH_RTMP, 2000, 0, 8 * kMiB},
+    // They would wait a minute, but the account is full: only a player that keeps up takes more.
+    {"RtspAccountOf1MiB", RVH_PUBLISH_RTSP, 60000, 1 * kMiB, 6 * kMiB},
+    {"RtmpAccountOf1MiB", RVH_PUBLISH_RTMP, 60000, 1 * kMiB, 6 * kMiB},
+};
+
+// A 1080p camera's pictures: a key picture of 0.75 MB each second, 8 Mbit/s.
+pstest::PictureShape CameraPictures()
+{
+    pstest::PictureShape shape;
+    shape.keyBytes = 750 * 1000;
+    shape.keyStep = 0;
+    shape.pictureBytes = 10 * 1000;
+    return shape;
+}
+
+class RavhostCrowdedPlayers : public RavhostRtmp, public ::testing::WithParamInterface<CrowdRow> {
+};
+
 }  // namespace
 
-TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItBackWhenTheyGo)
+TEST_P(RavhostOutputAccount, NeverReadingPlayersShareWhatTheyHoldAndGiveItBackWhenTheyGo)
 {
-    // Each of them could hold 8 MiB alone, 96 MiB together: twice the listener's bound.
+    // Each of them holds up to its own bound, 8 MiB, of the same bytes: the account counts them
+    // once, as memory holds them.
     constexpr int kNeverReading = 12;
-    constexpr int64_t kBound = 48 * 1024 * 1024;
+    constexpr int64_t kOnePlayer = 8 * 1024 * 1024;
     const int32_t type = GetParam().type;
     auto& server = ravhost::RavhostServer::Instance();
     pelliton::OutputBudget* outputs = server.Outputs(type);
     ASSERT_NE(nullptr, outputs);
-    if (type == RVH_PUBLISH_RTMP) {
-        ravhost::RtmpLimits limits;
-        limits.totalOutputBytes = kBound;
-        SetLimits(limits);
-    } else {
-        outputs->SetBound(kBound);
-    }
     const TestStream stream = HighRateStream(6);
     RVH_PUBLISH publish = StartedPublish(type, stream, "big");
     ASSERT_NE(nullptr, publish);
@@ -122,9 +188,9 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersHoldNoMoreThanTheBoundAndGiveItB
     EXPECT_TRUE(Push(publish, stream, 1.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_TRUE(everyPicture.get());
-    EXPECT_LE(outputs->Highest(), kBound);
-    // The players that never read did press the account.
-    EXPECT_GT(outputs->Highest(), kBound / 2);
+    // The players that never read did fill their own bounds, with one copy of the stream.
+    EXPECT_GT(outputs->Highest(), kOnePlayer / 2);
+    EXPECT_LE(outputs->Highest(), kOnePlayer * 3 / 2);
 
     reading.reset();
     neverReading.clear();
@@ -152,6 +218,82 @@ TEST_P(RavhostOutputAccount, APlayerThatNeverReadsLeavesLittleInTheServersKernel
 
 INSTANTIATE_TEST_SUITE_P(RavhostOutputAccount, RavhostOutputAccount,
                          ::testing::ValuesIn(kAccountRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RavhostCrowdedPlayers, GoodPlayersKeepTheirPicturesWholeAndTheAccountItsBound)
+{
+    constexpr int kGood = 3;
+    constexpr int kNeverReading = 20;
+    constexpr int kSlow = 4;
+    const CrowdRow& row = GetParam();
+    auto& server = ravhost::RavhostServer::Instance();
+    pelliton::OutputBudget* outputs = server.Outputs(row.type);
+    ASSERT_NE(nullptr, outputs);
+    // Each connection alone may hold most of the stream.
+    const pelliton::OutputRule rule{64 * kMiB, row.pictureWaitMillis};
+    if (row.type == RVH_PUBLISH_RTMP) {
+        ravhost::RtmpLimits limits;
+        limits.outputBytes = static_cast<std::size_t>(rule.queueBytes);
+        limits.pictureWait = std::chrono::milliseconds(rule.pictureWaitMillis);
+        if (row.accountBound > 0)
+            limits.totalOutputBytes = static_cast<std::size_t>(row.accountBound);
+        SetLimits(limits);
+    } else {
+        outputs->SetRule(rule);
+        if (row.accountBound > 0)
+            outputs->SetBound(row.accountBound);
+    }
+    const TestStream stream = HighRateStream(12, CameraPictures());
+    RVH_PUBLISH publish = StartedPublish(row.type, stream, "crowd");
+    ASSERT_NE(nullptr, publish);
+
+    std::vector<std::unique_ptr<TcpPlayer>> neverReading;
+    for (int i = 0; i < kNeverReading; ++i) {
+        neverReading.push_back(TcpPlayer::Make(row.type, m_config, kSmallReceiveBuffer));
+        ASSERT_TRUE(neverReading.back()->Start("crowd"));
+    }
+    std::vector<std::unique_ptr<SlowReader>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        std::unique_ptr<TcpPlayer> player = TcpPlayer::Make(row.type, m_config, 4096);
+        ASSERT_TRUE(player->Start("crowd"));
+        slow.push_back(std::make_unique<SlowReader>(std::move(player)));
+    }
+    std::vector<std::unique_ptr<TcpPlayer>> good;
+    for (int i = 0; i < kGood; ++i) {
+        good.push_back(TcpPlayer::Make(row.type, m_config));
+        ASSERT_TRUE(good.back()->Start("crowd"));
+    }
+    const int all = kGood + kNeverReading + kSlow;
+    ASSERT_TRUE(WaitFor([&] {
+        return row.type == RVH_PUBLISH_RTSP
+                   ? server.RtspPlayRequests("crowd") == all
+                   : static_cast<int>(server.RtmpPlayerCount("crowd")) == all;
+    }));
+    outputs->ResetHighest();
+
+    std::vector<std::future<TcpPlayer::Kept>> kept;
+    for (auto& player : good)
+        kept.push_back(std::async(std::launch::async,
+                                  [&stream, &player] { return player->PicturesKept(stream); }));
+    EXPECT_TRUE(Push(publish, stream, 1.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    for (auto& each : kept) {
+        const TcpPlayer::Kept pictures = each.get();
+        EXPECT_GE(pictures.whole * 10, stream.videoFrames * 9)
+            << pictures.whole << " of " << stream.videoFrames;
+        EXPECT_EQ(0, pictures.cut);
+    }
+    EXPECT_LE(outputs->Highest(), row.mostHeld);
+
+    good.clear();
+    slow.clear();
+    neverReading.clear();
+    EXPECT_TRUE(WaitFor([&] { return outputs->Held() == 0; })) << outputs->Held();
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+INSTANTIATE_TEST_SUITE_P(RavhostOutputAccount, RavhostCrowdedPlayers,
+                         ::testing::ValuesIn(kCrowdRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace ravhosttest

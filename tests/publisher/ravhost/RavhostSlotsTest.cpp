@@ -362,7 +362,11 @@ class RavhostStalledRtspPlayer : public RavhostSlots, public ::testing::WithPara
 TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
 {
     const int stall = GetParam();
-    const TestStream stream = HighRateStream(stall + 3, pstest::DelimitedPictures());
+    // After the stall the stopped player has to take what waited for it while the stream goes
+    // on: on a loaded machine that takes it a few seconds, and a stream that ended sooner ended
+    // while it still lost pictures for being behind (its pictures were whole, its last ones
+    // never queued).
+    const TestStream stream = HighRateStream(stall + 6, pstest::DelimitedPictures());
     RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "stall");
     ProbingPlayer stopped(RtspUrl("live/stall"));
     ProbingPlayer good(RtspUrl("live/stall"));

@@ -1,5 +1,6 @@
 #include "TcpPlayer.h"
 
+#include <map>
 #include <vector>
 
 #include "LoopbackClient.h"
@@ -9,6 +10,14 @@
 namespace ravhosttest {
 
 namespace {
+
+// The RTP time stamp of a packet.
+uint32_t RtpTime(const std::vector<uint8_t>& packet)
+{
+    return packet.size() < 8 ? 0
+                             : static_cast<uint32_t>(packet[4]) << 24 | packet[5] << 16 |
+                                   packet[6] << 8 | packet[7];
+}
 
 class RtspPlayer : public TcpPlayer {
 public:
@@ -28,22 +37,47 @@ public:
     bool GetsEveryPicture(const TestStream& stream) override
     {
         // The packets as they were pushed, every one: the pictures they carry are whole.
-        std::vector<std::vector<uint8_t>> received;
-        for (;;) {
-            pellitonhost::InterleavedPacket packet = m_client.ReadPacket(kReadBoundMs);
-            if (packet.channel != 0)
-                break;
-            received.push_back(std::move(packet.data));
-        }
-        std::vector<std::vector<uint8_t>> sent;
-        for (const Packet& packet : stream.packets)
-            sent.push_back(packet.bytes);
-        return received == sent;
+        return Received() == Sent(stream);
+    }
+
+    Kept PicturesKept(const TestStream& stream) override
+    {
+        // A picture's packets share its time stamp: it came whole when all of them came.
+        std::map<uint32_t, std::vector<std::vector<uint8_t>>> sent;
+        for (std::vector<uint8_t>& packet : Sent(stream))
+            sent[RtpTime(packet)].push_back(std::move(packet));
+        std::map<uint32_t, std::vector<std::vector<uint8_t>>> received;
+        for (std::vector<uint8_t>& packet : Received())
+            received[RtpTime(packet)].push_back(std::move(packet));
+        Kept kept;
+        for (const auto& picture : received)
+            ++(picture.second == sent[picture.first] ? kept.whole : kept.cut);
+        return kept;
     }
 
     int Fd() const override { return m_client.fd(); }
 
 private:
+    std::vector<std::vector<uint8_t>> Received()
+    {
+        std::vector<std::vector<uint8_t>> received;
+        for (;;) {
+            pellitonhost::InterleavedPacket packet = m_client.ReadPacket(kReadBoundMs);
+            if (packet.channel != 0)
+                return received;
+            received.push_back(std::move(packet.data));
+        }
+    }
+    static std::vector<std::vector<uint8_t>> Sent(const TestStream& stream)
+    {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const Packet& packet : stream.packets) {
+            if (packet.video)
+                sent.push_back(packet.bytes);
+        }
+        return sent;
+    }
+
     int m_port;
     pellitonhost::RtspTestClient m_client;
 };
@@ -65,6 +99,14 @@ public:
         for (std::size_t i = 1; i < tags.size(); ++i)
             everyStep = everyStep && tags[i].timestamp - tags[i - 1].timestamp == 40;
         return everyStep && tags.size() == static_cast<std::size_t>(stream.videoFrames);
+    }
+
+    Kept PicturesKept(const TestStream&) override
+    {
+        // A tag is a whole picture: the chunk stream cannot carry part of one.
+        Kept kept;
+        kept.whole = static_cast<int>(RavhostRtmp::ReadPictures(m_client).size());
+        return kept;
     }
 
     int Fd() const override { return m_client.fd(); }

@@ -27,6 +27,12 @@ public:
     // Reads until the server ends the stream: whether every picture of it came, whole and in
     // order.
     virtual bool GetsEveryPicture(const TestStream& stream) = 0;
+    // What came of the stream's pictures until the server ended it.
+    struct Kept {
+        int whole = 0;
+        int cut = 0;  // some of their parts came, not all
+    };
+    virtual Kept PicturesKept(const TestStream& stream) = 0;
     // The player's socket.
     virtual int Fd() const = 0;
 };

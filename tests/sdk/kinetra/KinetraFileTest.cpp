@@ -98,6 +98,22 @@ TEST_P(KinetraFile, OpensWithLengthThenPlaysToTheEnd)
     EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
 }
 
+// A camera's transport stream whose sound a second program map names, 2 s in: the sound plays
+// with the pictures (ffmpeg decodes 775 frames of it), where the first map alone gave none.
+TEST(KinetraFile, PlaysTheSoundALaterProgramMapAnnounces)
+{
+    CallbackRecorder recorder;
+    ScopedPort port;
+    ASSERT_TRUE(OpenOn(port, recorder, testenv::Fixture("late_sound.ts")));
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(Kntr4_Fast(port.get()), 0);
+    }
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileEnds > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(recorder.pictures, 500);
+    EXPECT_GE(recorder.audioBlocks, 700);
+}
+
 // Little-endian, as the block stream stores its numbers.
 void PutLe(std::vector<uint8_t>& out, std::size_t at, uint32_t value, int bytes)
 {

@@ -22,15 +22,20 @@
 #include "StampedClip.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
-#include "play/StepBackBudget.h"
+#include "port/PortTable.h"
 
 namespace {
 
-using kinetra::StepBackBudget;
 using kinetra_test::CallbackRecorder;
 using kinetra_test::ScopedPort;
 using kinetra_test::WaitUntil;
 using testenv::ResidentBytes;
+
+// The library's budget for the pictures kept for steps back.
+const kinetra::StepBackBudget& StepBackPictures()
+{
+    return kinetra::PortTable::Instance().StepBack();
+}
 
 constexpr int kPorts = 4;
 constexpr int64_t kMiB = 1024 * 1024;
@@ -249,7 +254,7 @@ TEST_F(KinetraLongGroupMemory, OneSeekIntoALongGroupThenForwardPlayInThreePortsK
     // Forward play keeps the shown picture and the next: decoder frames, whose padding is far
     // below a second picture's size.
     const size_t picture = size_t{1920} * 1080 * 3 / 2;
-    EXPECT_LE(StepBackBudget::Process().HeldBytes(), kSeekingPorts * 2 * picture * 2);
+    EXPECT_LE(StepBackPictures().HeldBytes(), kSeekingPorts * 2 * picture * 2);
     const int64_t after = HeldResidentBytes();
     EXPECT_LE(after, playing + kRisesAtMost)
         << "playing " << playing / kMiB << " MiB, after the seek " << after / kMiB << " MiB";
@@ -298,7 +303,7 @@ TEST_F(KinetraLongGroupMemory, StepsBackInSixteenPortsStayWithinTheProcessBudget
             << "port " << i << " at " << Kntr4_GetCurrentFrameNum(Port(i)) << " paused at "
             << paused[i];
     }
-    EXPECT_LE(StepBackBudget::Process().HeldBytes(), StepBackBudget::Process().Bytes());
+    EXPECT_LE(StepBackPictures().HeldBytes(), StepBackPictures().Bytes());
     // Under a sanitizer the resident size holds its shadow and its allocator's rules too (some
     // gigabytes under the race detector): the process's own share is measured without one.
     if (!kProgramsOwnHeap)

@@ -3,8 +3,9 @@
 // what is kept stays within its budget; a budget smaller than the group costs a decode each time
 // the steps have passed what it held; a seek keeps only the picture it lands on. Ports share one
 // budget: a grid of them that all stepped back holds what it allows, each still serves its next
-// step from memory, and forward play lets the kept pictures go. A stop or close of a port gives up
-// the step back it is decoding.
+// step from memory, and forward play lets the kept pictures go; the library's budget, set through
+// its instance, bounds what the ports keep. A stop or close of a port gives up the step back it is
+// decoding.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,10 +22,11 @@
 #include "CallbackRecorder.h"
 #include "Kinetra.h"
 #include "PlayThrough.h"
+#include "StepLatch.h"
 #include "WaitUntil.h"
 #include "play/IndexBuilder.h"
 #include "play/StepBackBudget.h"
-#include "play/StepGate.h"
+#include "port/PortTable.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ public:
             kinetra::Demuxer::Open(kinetra::FileByteSource::Open(path, 0), "", false, error),
             [this] { return m_index; }, false, [](const kinetra::AudioBlock&) {}, [] {},
             std::make_shared<kinetra::PortSettings>(), kinetra::RecordingExtensions::Events{},
-            share, budget);
+            budget, share);
     }
 
     // Plays forward into the second group up to kStop, as the port plays, so that only the
@@ -235,15 +237,46 @@ TEST_F(KinetraStepBackShared, SixteenPortsStepWithinOneBudgetAndEachStepsOnFromM
     }
 }
 
-// Holds the steps back of every port in their decode while it lives.
-class HeldStepBack {
-public:
-    HeldStepBack() { kinetra::StepGate::Process().Hold(true); }
-    ~HeldStepBack() { kinetra::StepGate::Process().Hold(false); }
-    HeldStepBack(const HeldStepBack&) = delete;
-    HeldStepBack& operator=(const HeldStepBack&) = delete;
-    static int Waiting() { return kinetra::StepGate::Process().Waiting(); }
-};
+// Opens the fixture with long groups on `port` and pauses it at kStop or a little past it, after
+// playing there from inside the group.
+void PauseInTheLongGroup(kinetra_test::CallbackRecorder& recorder, int32_t port)
+{
+    recorder.Attach(port);
+    const std::string path = testenv::Fixture("numbered_gop10s.mp4");
+    ASSERT_NE(Kntr4_OpenFile(port, path.c_str()), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    ASSERT_NE(Kntr4_Play(port, nullptr), 0);
+    ASSERT_NE(Kntr4_SetCurrentFrameNum(port, kKey + 170), 0);
+    ASSERT_TRUE(recorder.WaitFor([&] { return Kntr4_GetCurrentFrameNum(port) >= kStop; }));
+    ASSERT_NE(Kntr4_Pause(port, 1), 0);
+}
+
+// The budget set through the library's instance, smaller than the group, bounds what a port keeps
+// while it steps back through the group, and every step still shows its picture.
+TEST(KinetraStepBackLibraryBudget, BoundsWhatAPortKeeps)
+{
+    constexpr size_t kKept = 50;  // pictures
+    kinetra::PortTable& library = kinetra::PortTable::Instance();
+    struct DefaultAgain {
+        ~DefaultAgain()
+        {
+            kinetra::PortTable::Instance().SetStepBackBytes(StepBackBudget::kDefaultBytes);
+        }
+    } restore;
+    library.SetStepBackBytes(kKept * kPictureBytes);
+    kinetra_test::CallbackRecorder recorder;
+    kinetra_test::ScopedPort port;
+    ASSERT_GE(port.get(), 0);
+    ASSERT_NO_FATAL_FAILURE(PauseInTheLongGroup(recorder, port.get()));
+    const uint32_t from = Kntr4_GetCurrentFrameNum(port.get());
+    for (uint32_t step = 1; step <= 2 * kKept; ++step) {
+        ASSERT_NE(Kntr4_OneByOneBack(port.get()), 0) << "step " << step;
+        ASSERT_EQ(Kntr4_GetCurrentFrameNum(port.get()), from - step);
+        ASSERT_LE(library.StepBack().HeldBytes(), kKept * kPictureBytes) << "step " << step;
+    }
+    // What the steps kept is the library's to bound: the port's pictures are counted there.
+    EXPECT_GE(library.StepBack().HeldBytes(), kKept / 2 * kPictureBytes);
+}
 
 struct GiveUpCase {
     const char* name;
@@ -263,19 +296,13 @@ class KinetraStepBackGivenUp : public ::testing::TestWithParam<GiveUpCase> {};
 // step, and its picture is never shown.
 TEST_P(KinetraStepBackGivenUp, AStopOrCloseReturnsWhileTheStepDecodes)
 {
+    kinetra_test::StepLatch held;
     kinetra_test::CallbackRecorder recorder;
     kinetra_test::ScopedPort port;
     ASSERT_GE(port.get(), 0);
-    recorder.Attach(port.get());
-    const std::string path = testenv::Fixture("numbered_gop10s.mp4");
-    ASSERT_NE(Kntr4_OpenFile(port.get(), path.c_str()), 0);
-    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
-    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
-    ASSERT_NE(Kntr4_SetCurrentFrameNum(port.get(), kKey + 170), 0);
-    ASSERT_TRUE(recorder.WaitFor([&] { return Kntr4_GetCurrentFrameNum(port.get()) >= kStop; }));
-    ASSERT_NE(Kntr4_Pause(port.get(), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(PauseInTheLongGroup(recorder, port.get()));
 
-    const HeldStepBack held;
+    held.Hold(true);
     // Each step returns the gate's waiters at its return; a step served from what forward play
     // kept never reaches the gate, and the next one decodes the group.
     std::future<int> step;

@@ -78,9 +78,10 @@ inline std::vector<Shown> PlayThrough(const std::string& file, DecoderShare& sha
         ADD_FAILURE() << "cannot open " << file;
         return {};
     }
+    kinetra::StepBackBudget kept(kinetra::StepBackBudget::kDefaultBytes);
     kinetra::PictureSource source(
         demuxer, {}, false, [](const kinetra::AudioBlock&) {}, [] {},
-        std::make_shared<kinetra::PortSettings>(), {}, share);
+        std::make_shared<kinetra::PortSettings>(), {}, kept, share);
     if (!source.Open()) {
         ADD_FAILURE() << "cannot decode " << file;
         return {};

@@ -174,3 +174,97 @@ TEST(StampRuns, ConverterRunsKeepThePicturesPace)
     EXPECT_EQ(placeSound(kStart - kAacFrame), kPassLength);
     EXPECT_EQ(placePicture(kStart + 2 * kFrame), kPassLength);
 }
+
+namespace {
+
+// A converter's source of 25 pictures and 46.875 AAC frames a second whose clock reads the media's
+// time through `clock` (ticks of 90 kHz); the sound comes `soundLag` ticks behind its pictures in
+// the file, as a multiplexer sends it. Pictures ahead of the first sound cannot be judged: their
+// leaps stay, up to a jump each.
+struct ClockCase {
+    const char* name;
+    int64_t (*clock)(int64_t media);
+    int64_t soundLag;
+    bool soundMissing;     // the sound stops from 4 s to 8 s while the pictures run on
+    int64_t expectedGaps;  // what the time line may hold beyond the media, at most
+};
+
+constexpr int64_t kSecond = 90000;
+constexpr int64_t kMedia = 20 * kSecond;
+constexpr int64_t kAac48k = 1920;
+
+int64_t Steady(int64_t media)
+{
+    return media;
+}
+// 9.8 s ahead at every picture: just short of a jump.
+int64_t LeapsAtEveryPicture(int64_t media)
+{
+    return media + media / kFrame * 882000;
+}
+// One gap of 5 s at 10 s: a recording that lost what came then.
+int64_t OneGap(int64_t media)
+{
+    return media < 10 * kSecond ? media : media + 5 * kSecond;
+}
+// 2 s ahead twice a second.
+int64_t LeapsTwiceASecond(int64_t media)
+{
+    return media + media / (kSecond / 2) * 2 * kSecond;
+}
+
+class ConverterClockTest : public testing::TestWithParam<ClockCase> {};
+
+// The pictures and sound of a converter's time line last as long as the media and the gaps it
+// keeps (10 s in all), and the sound of an instant stays within a picture of the pictures around
+// it.
+TEST_P(ConverterClockTest, LastsAsTheMediaWithSoundBesideItsPictures)
+{
+    const ClockCase& c = GetParam();
+    media::StampRuns runs(media::StampRuns::Join::PicturesGoOn);
+    std::vector<int64_t> pictures;  // placed, by the media time of each picture
+    int64_t last = 0;
+    int64_t sound = 0;
+    for (int64_t picture = 0; picture < kMedia + c.soundLag; picture += kFrame) {
+        if (picture < kMedia) {
+            int64_t dts = c.clock(picture);
+            int64_t pts = dts;
+            runs.Place(media::StampRuns::kVideo, dts, pts, kFrame);
+            runs.Present(media::StampRuns::kVideo, pts);
+            pictures.push_back(dts);
+            last = std::max(last, dts + kFrame);
+        }
+        for (; sound + c.soundLag <= picture && sound < kMedia; sound += kAac48k) {
+            if (c.soundMissing && sound >= 4 * kSecond && sound < 8 * kSecond)
+                continue;
+            int64_t dts = c.clock(sound);
+            int64_t pts = dts;
+            runs.Place(media::StampRuns::kAudio, dts, pts, kAac48k);
+            runs.Present(media::StampRuns::kAudio, pts);
+            // Between the pictures before and after it, within a picture.
+            const auto before = static_cast<std::size_t>(sound / kFrame);
+            const int64_t after =
+                before + 1 < pictures.size() ? pictures[before + 1] : pictures[before] + kFrame;
+            ASSERT_GE(dts, pictures[before] - kFrame) << "sound at media " << sound;
+            ASSERT_LE(dts, after + kFrame) << "sound at media " << sound;
+            last = std::max(last, dts + kAac48k);
+        }
+    }
+    EXPECT_GE(last - pictures.front(), kMedia);
+    EXPECT_LE(last - pictures.front(), kMedia + c.expectedGaps + kFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ConverterClockTest,
+    testing::Values(ClockCase{"Steady", &Steady, 0, false, 0},
+                    ClockCase{"SoundAPictureBehind", &Steady, kFrame, false, 0},
+                    ClockCase{"SoundStopsAWhile", &Steady, 0, true, 0},
+                    ClockCase{"OneGapOf5Seconds", &OneGap, 0, false, 5 * kSecond},
+                    ClockCase{"LeapsAtEveryPicture", &LeapsAtEveryPicture, 0, false, 10 * kSecond},
+                    ClockCase{"LeapsAtEveryPictureSoundBehind", &LeapsAtEveryPicture, 3 * kFrame,
+                              false, 10 * kSecond + 3 * 882000},
+                    ClockCase{"LeapsTwiceASecond", &LeapsTwiceASecond, kFrame, false,
+                              10 * kSecond}),
+    [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -537,35 +539,55 @@ void PutBig32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value)
         bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
-// The earliest presentation time (s) of the first video or audio stream of a file.
+// The earliest or the latest presentation time (s) of the first video or audio stream of a file.
+double EndTime(const std::string& path, bool video, bool latest)
+{
+    int64_t end = latest ? INT64_MIN : INT64_MAX;
+    for (const pstest::Packet& packet : pstest::DemuxFirst(path, video).packets)
+        end = latest ? std::max(end, packet.pts) : std::min(end, packet.pts);
+    return static_cast<double>(end) / 90000;
+}
+
 double FirstTime(const std::string& path, bool video)
 {
-    int64_t first = INT64_MAX;
-    for (const pstest::Packet& packet : pstest::DemuxFirst(path, video).packets)
-        first = std::min(first, packet.pts);
-    return static_cast<double>(first) / 90000;
+    return EndTime(path, video, false);
 }
 
 }  // namespace
 
 // AAC that came over RTP is raw, while a transport stream declares ADTS (stream type 0x0F): each
 // frame gets the header of the stream's configuration, so players read its channels and decode
-// every frame.
+// every frame. A camera may announce stereo and send mono: the header names the channel the frames
+// hold, and a player that plays it in two ears hears it in both (told stereo, it heard the right
+// one silent).
 TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
 {
     const AacOverRtp input = MakeAacOverRtp();
-    const std::string out =
-        TransformToTs(input.header, input.packets, input.frames, "morvex_raw_aac.ts");
-    // 4 s of 44.1 kHz sound in frames of 1024 samples: 172.
-    const std::string read = CommandOutput(
-        "ffprobe -v error -select_streams a:0 -count_frames -show_entries "
-        "stream=channels,nb_read_frames -of csv=p=0 '" +
-        out + "'");
-    int channels = -1;
-    int decoded = -1;
-    std::sscanf(read.c_str(), "%d,%d", &channels, &decoded);
-    EXPECT_EQ(1, channels) << read;
-    EXPECT_GE(decoded, 165) << "decoded sound frames: " << read;
+    for (const uint8_t announced : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << int(announced) << " channels announced");
+        MediaHeader header = input.header;
+        header.audioChannels = announced;
+        const std::string out =
+            TransformToTs(header, input.packets, input.frames, "morvex_raw_aac.ts");
+        // 4 s of 44.1 kHz sound in frames of 1024 samples: 172.
+        const std::string read = CommandOutput(
+            "ffprobe -v error -select_streams a:0 -count_frames -show_entries "
+            "stream=channels,nb_read_frames -of csv=p=0 '" +
+            out + "'");
+        int channels = -1;
+        int decoded = -1;
+        std::sscanf(read.c_str(), "%d,%d", &channels, &decoded);
+        EXPECT_EQ(1, channels) << read;
+        EXPECT_GE(decoded, 165) << "decoded sound frames: " << read;
+        // Played in two ears; astats gives each channel's level, the right one last.
+        const std::string rightEar = CommandOutput(
+            "ffmpeg -nostdin -hide_banner -i '" + out +
+            "' -vn -af 'aformat=channel_layouts=stereo,astats=measure_perchannel=RMS_level:"
+            "measure_overall=none' -f null - 2>&1 | grep 'RMS level dB' | tail -n 1");
+        const std::size_t at = rightEar.find(':');
+        ASSERT_NE(std::string::npos, at) << rightEar;
+        EXPECT_GT(std::atof(rightEar.c_str() + at + 1), -40.0) << "right ear: " << rightEar;
+    }
 }
 
 // A camera's tracks count their RTP times from random origins, and its sound's first packet comes
@@ -608,6 +630,69 @@ TEST(MorvexTest, SenderReportsLineACamerasTracksUp)
     const std::string out = TransformToTs(input.header, camera, input.frames, "morvex_sr.ts");
     const double inputApart = FirstTime(input.ts, false) + keptFrom - FirstTime(input.ts, true);
     EXPECT_NEAR(FirstTime(out, false) - FirstTime(out, true), inputApart, 0.001);
+}
+
+// A camera sends its sound and pictures as it takes them, with a report of each track every
+// second. Reports whose clock lies (one track a thousand seconds ahead, a random wall clock in
+// each) are not believed beyond the bound, so each kind lands within 200 ms of where a camera
+// with true reports has it; RTP times that wrap during the play are read with their wraps.
+TEST(MorvexTest, CamerasLyingReportsKeepItsTracksWhereTrueOnesPutThem)
+{
+    const AacOverRtp input = MakeAacOverRtp();
+    constexpr uint32_t kRate[2] = {90000, 44100};
+    constexpr uint64_t kNtpStart = uint64_t{3900000000} << 32;
+    enum class Clock { True, VideoAhead1000s, SoundAhead1000s, Random };
+    const struct {
+        const char* name;
+        Clock clock;
+        uint32_t origin[2];  // the tracks' RTP origins
+    } cases[] = {
+        {"true reports", Clock::True, {0x12345678, 0xC0000000}},
+        {"true reports, RTP times wrapping 1 s in", Clock::True, {0xFFFEA070, 0xFFFF5388}},
+        {"video's reports 1000 s ahead", Clock::VideoAhead1000s, {0x12345678, 0xC0000000}},
+        {"sound's reports 1000 s ahead", Clock::SoundAhead1000s, {0x12345678, 0xC0000000}},
+        {"a random wall clock in each report", Clock::Random, {0xFFFEA070, 0xFFFF5388}},
+    };
+    double truth[2] = {0, 0};  // where true reports put each kind's last frame, s
+    for (const auto& c : cases) {
+        std::mt19937_64 random(11);
+        const auto report = [&](int kind, const std::vector<uint8_t>& packet) {
+            const uint32_t time = Big32(packet, 4) - c.origin[kind];
+            const bool ahead = (c.clock == Clock::VideoAhead1000s && kind == 0) ||
+                               (c.clock == Clock::SoundAhead1000s && kind == 1);
+            const uint64_t ntp = c.clock == Clock::Random
+                                     ? random()
+                                     : kNtpStart + (uint64_t{time} << 32) / kRate[kind] +
+                                           (ahead ? uint64_t{1000} << 32 : 0);
+            return media::WriteSenderReport({Big32(packet, 8), ntp, Big32(packet, 4)});
+        };
+        std::vector<std::vector<uint8_t>> camera;
+        std::optional<std::vector<uint8_t>> latest[2];
+        uint32_t nextReport = 0;  // RTP time of the pictures
+        for (std::vector<uint8_t> packet : input.packets) {
+            const int kind = (packet[1] & 0x7F) == 96 ? 0 : 1;
+            const uint32_t time = Big32(packet, 4);
+            PutBig32(packet, 4, time + c.origin[kind]);
+            latest[kind] = packet;
+            camera.push_back(packet);
+            // Ahead of the first frames once both tracks have begun, and then each second.
+            if (kind == 0 && time >= nextReport && latest[1]) {
+                camera.push_back(report(0, *latest[0]));
+                camera.push_back(report(1, *latest[1]));
+                nextReport = time + kRate[0];
+            }
+        }
+        const std::string out =
+            TransformToTs(input.header, camera, input.frames, "morvex_lying_reports.ts");
+        // Where each kind ends, after the reports had all the play to move it.
+        const double placed[2] = {EndTime(out, true, true), EndTime(out, false, true)};
+        if (c.clock == Clock::True && c.origin[0] == cases[0].origin[0])
+            std::copy(std::begin(placed), std::end(placed), std::begin(truth));
+        std::printf("%s: pictures %+.3f s, sound %+.3f s from where true reports put them\n",
+                    c.name, placed[0] - truth[0], placed[1] - truth[1]);
+        EXPECT_NEAR(placed[0], truth[0], 0.2) << c.name;
+        EXPECT_NEAR(placed[1], truth[1], 0.2) << c.name;
+    }
 }
 
 // A program stream stamps only some of its pictures: the others get their presentation times

@@ -198,10 +198,11 @@ struct Camera {
 
     Camera() : packager(Description()) {}
 
-    void Reports()
+    // Reports whose wall clock puts the sound `soundAhead` (32.32 s) later than it is.
+    void Reports(uint64_t soundAhead = 0)
     {
         packager.OnSenderReport(0, kSenderNtp, 0);
-        packager.OnSenderReport(1, kSenderNtp, 0);
+        packager.OnSenderReport(1, kSenderNtp + soundAhead, 0);
     }
     void KeyFrameAtZero()
     {
@@ -243,6 +244,24 @@ TEST(StreamPackagerTiming, SoundLinesUpWithThePicturesByTheSenderReports)
     }
     EXPECT_EQ(camera.SoundAfterPicture(),
               (std::vector<int64_t>{0, kTicks90kPerPacket, 2 * kTicks90kPerPacket}));
+}
+
+// A camera whose reports put its sound a thousand seconds from its pictures, either way, lies: its
+// sound keeps the place its arrival gave it.
+TEST(StreamPackagerTiming, ReportsBeyondTheBoundLeaveTheSoundWhereItArrived)
+{
+    for (const uint64_t soundAhead : {uint64_t{1000} << 32, ~(uint64_t{1000} << 32) + 1}) {
+        Camera camera;
+        camera.Reports(soundAhead);
+        camera.KeyFrameAtZero();
+        for (uint32_t i = 0; i < 3; ++i) {
+            camera.Sound({i, kSoundLateUs + i * 20000});
+        }
+        const int64_t late = kSoundLateUs * 90 / 1000;
+        EXPECT_EQ(camera.SoundAfterPicture(), (std::vector<int64_t>{late, late + kTicks90kPerPacket,
+                                                                    late + 2 * kTicks90kPerPacket}))
+            << (soundAhead >> 63 ? "sound 1000 s behind" : "sound 1000 s ahead");
+    }
 }
 
 // Before the reports only the arrival tells the time. When they come, the sound moves to its

@@ -178,6 +178,13 @@ bool StartsWithKeyPicture(const std::string& path)
     return !flags.empty() && flags[0] == 'K';
 }
 
+double LengthSeconds(const std::string& path)
+{
+    const std::string length = testnet::RunCommand(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "' 2>/dev/null");
+    return length.empty() || length[0] == 'N' ? -1.0 : std::atof(length.c_str());
+}
+
 std::string DisplayAspect(const std::string& path)
 {
     // A transport stream lists the stream again under its program.

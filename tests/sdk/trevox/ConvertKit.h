@@ -66,6 +66,9 @@ struct VideoIndex {
 // What a file's first video stream declares about its timing, as ffprobe reads it.
 VideoIndex ReadVideoIndex(const std::string& path);
 
+// A file's length in seconds as ffprobe reads it from its container; -1 when it cannot.
+double LengthSeconds(const std::string& path);
+
 // The display aspect ratio of a file's first video stream as ffprobe reads it ("16:9"; "N/A" when
 // the file stores none).
 std::string DisplayAspect(const std::string& path);

@@ -195,6 +195,35 @@ TEST(SoundLayout, ShrinkingPartWayConvertsToTheEnd)
     std::filesystem::remove_all(dir);
 }
 
+// A camera's transport stream whose sound a second program map names, 2 s in, converts with its
+// 18 s of sound (775 AAC frames, as ffmpeg reads it), copied and re-encoded alike.
+TEST(SoundLayout, ALaterProgramMapsSoundIsConverted)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("trevox_late_map_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Job {
+        const char* name;
+        int32_t audioCode;
+        int64_t leastPackets;  // 17 s of it
+    };
+    for (const Job& job :
+         {Job{"copied", 0x2001, 17 * 44100 / 1024}, Job{"to A-law", 0x7111, 17 * 25}}) {
+        SCOPED_TRACE(job.name);
+        const std::string out = (dir / "out.mp4").string();
+        ASSERT_EQ(convertkit::Convert(testenv::Fixture("late_sound.ts"), out,
+                                      convertkit::Target(5, 0x100, job.audioCode)),
+                  0);
+        int64_t soundPackets = 0;
+        for (const convertkit::ProbedStream& stream : convertkit::ReadWithFfprobe(out)) {
+            if (stream.type == "audio")
+                soundPackets += stream.packets;
+        }
+        EXPECT_GE(soundPackets, job.leastPackets);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A conversion is one step of a program, not a tool run from a terminal: what its encoders
 // report of their work (settings, figures at the end) is not printed on standard error.
 TEST(EncoderReports, StayOffStandardError)

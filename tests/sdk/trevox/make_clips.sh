@@ -63,4 +63,21 @@ ff "${small[@]}" -c:v mjpeg -f mpegts "$out/private_mjpeg.ts"
 ff "${small[@]}" "${beep[@]}" -c:v libx264 -c:a aac -f mpegts "$out/unmapped_aac.ts"
 "$unmapped_maker" "$out/unmapped_aac.ts" "$out/unmapped_aac.mpg"
 rm "$out/unmapped_aac.ts"
+# Program streams of H.264 and MPEG audio whose clocks mislead: 20 s whose stamps leap 9.8 s ahead
+# at every picture (just short of the step a demuxer takes for a jump; the muxer's complaints about
+# its buffer are expected), and 5 s followed by the same 5 s from a camera restarted after 14 h or
+# after 20 h (past half the 33-bit wrap).
+ps=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a mp2 -f mpeg)
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=20" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" "${ps[@]}" "$out/steady_20s.mpg"
+leap="PTS+floor(PTS/3600)*882000:dts=DTS+floor(DTS/3600)*882000"
+ffmpeg -hide_banner -loglevel fatal -nostdin -y -i "$out/steady_20s.mpg" -c copy \
+   -bsf:v "setts=pts=$leap" -bsf:a "setts=pts=$leap" -f mpeg "$out/leap_every_picture.mpg"
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=5" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=5" "${ps[@]}" "$out/part_5s.mpg"
+for hours in 14 20; do
+  ff -i "$out/part_5s.mpg" -c copy -output_ts_offset $((hours * 3600)) -f mpeg "$out/later.mpg"
+  cat "$out/part_5s.mpg" "$out/later.mpg" > "$out/restart_${hours}h.mpg"
+done
+rm "$out/part_5s.mpg" "$out/later.mpg"
 fixtures_done

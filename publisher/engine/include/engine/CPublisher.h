@@ -68,8 +68,9 @@ protected:
     // while unknown.
     void SoundConfig(uint8_t (&config)[2]) const;
 
-    // Disables the publisher for good and reports it once; its task stops it.
-    void Fail();
+    // Disables the publisher for good and reports it once, with its reason (a kDet code); its
+    // task stops it.
+    void Fail(int reason);
 
     const MediaHeader& HeaderBuffer() const { return header; }
 

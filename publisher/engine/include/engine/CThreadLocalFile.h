@@ -29,7 +29,8 @@ private:
     bool Begin(std::FILE** file);
     // One chunk to the publisher (the held one first); the publisher's result.
     int Feed(std::FILE* file);
-    void FailPublishing();
+    // Stops publishing and reports why (a kDet code).
+    void FailPublishing(int reason);
 
     std::unique_ptr<uint8_t[]> readBuffer;
     // Bytes of the buffer the publisher has not taken yet (delivery was held), or 0.

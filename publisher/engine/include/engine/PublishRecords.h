@@ -22,8 +22,20 @@ inline bool IsAccepted(int inputResult)
     return inputResult == kPublishOk;
 }
 
-// The task-level code of every publishing failure after set-up.
-constexpr int kDetPublishFailed = 67;
+// Publishing failures after set-up, each with its reason: the server could not open the stream's
+// publish point, refused its description or its data, or could not end the point; the stream's
+// data came before its header; the transform refused the stream's data.
+constexpr int kDetPublishPointRefused = 70;
+constexpr int kDetDescriptionRefused = 71;
+constexpr int kDetDataRefused = 72;
+constexpr int kDetNoStreamHeader = 73;
+constexpr int kDetTransformRefused = 74;
+constexpr int kDetPublishStopFailed = 75;
+// Whether a task code reports a publishing failure after set-up.
+inline bool IsPublishFailure(int code)
+{
+    return code >= kDetPublishPointRefused && code <= kDetPublishStopFailed;
+}
 // A pulled source that was open has ended: its server said so, or a finished playlist was read.
 constexpr int kDetSourceEnded = 20;
 // A pulled source that was open was lost: its connection closed under it, or it sent nothing for

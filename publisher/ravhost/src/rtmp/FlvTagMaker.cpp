@@ -56,10 +56,7 @@ FlvTagMaker::FlvTagMaker(const MediaHeader& header)
 
 void FlvTagMaker::SetAudioConfig(std::vector<uint8_t> config)
 {
-    if (config == m_aacConfig)
-        return;
     m_aacConfig = std::move(config);
-    m_aacConfigSent = false;
 }
 
 int64_t FlvTagMaker::Clock::Advance(uint32_t timestamp)
@@ -201,15 +198,17 @@ bool FlvTagMaker::RawAac(const media::AccessUnit& unit, uint32_t timestamp,
                          std::vector<uint8_t>& body, std::vector<FlvTag>& out)
 {
     // FLV carries raw frames after an AudioSpecificConfig. The RTP packer before this has taken
-    // each frame's ADTS header off and handed the configuration they agree on over; a stream
-    // that never had one is described by the media header.
-    if (!m_aacConfigSent) {
-        const std::vector<uint8_t> config =
-            !m_aacConfig.empty()
-                ? m_aacConfig
-                : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels);
-        if (config.empty())
-            return false;
+    // each frame's ADTS header off and handed the configuration they agree on over, or the
+    // publisher handed the one a session description announced; a stream that never had one is
+    // described by the media header. The channels are those the frame holds: a camera announces
+    // stereo while it sends mono, and a player told stereo plays one ear.
+    const std::vector<uint8_t> config = media::AacFrameConfig(
+        !m_aacConfig.empty() ? m_aacConfig
+                             : media::AacLcConfig(m_header.audioSampleRate, m_header.audioChannels),
+        unit.data.data(), unit.data.size());
+    if (config.empty())
+        return false;
+    if (config != m_sentAacConfig) {
         FlvTag header;
         header.type = RTMP_AUDIO;
         header.timestamp = timestamp;
@@ -218,7 +217,7 @@ bool FlvTagMaker::RawAac(const media::AccessUnit& unit, uint32_t timestamp,
         header.body = {kAudioFlagsAac, 0};
         header.body.insert(header.body.end(), config.begin(), config.end());
         out.push_back(std::move(header));
-        m_aacConfigSent = true;
+        m_sentAacConfig = config;
     }
     body = {kAudioFlagsAac, 1};
     body.insert(body.end(), unit.data.begin(), unit.data.end());

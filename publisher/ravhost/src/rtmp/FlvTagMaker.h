@@ -2,9 +2,9 @@
 // says) into the bodies of FLV video and audio tags: AVC sequence headers whenever the parameter
 // sets change, AVC frames with length-prefixed NAL units, G.711 samples, AAC sequence header and
 // raw frames: AAC comes raw from the RTP packer, the sequence header says what the configuration
-// handed over says (else the media header's rate and channels). Audio packets carry the header's
-// audio payload type (0 mu-law, 8 A-law, 97 others), all other packets are video. One owner
-// thread per instance; no socket, no clock.
+// handed over says (else the media header's rate and channels), with the channels the frames hold.
+// Audio packets carry the header's audio payload type (0 mu-law, 8 A-law, 97 others), all other
+// packets are video. One owner thread per instance; no socket, no clock.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +39,9 @@ public:
     // One RTP packet in; the tags it completes are appended to `out`. False for bytes that are not
     // an RTP packet.
     bool Feed(const uint8_t* packet, std::size_t size, std::vector<FlvTag>& out);
-    // AAC: the stream's AudioSpecificConfig, as the RTP packer's headers agreed on it (empty:
-    // unknown); it goes in a sequence header before the next frame, the first one's and again
-    // whenever it changes.
+    // AAC: the stream's AudioSpecificConfig, as the RTP packer's headers agreed on it or a session
+    // description announced it (empty: unknown); it goes in a sequence header, with the channels
+    // of the frame it comes before, before the first frame and whenever what it says changes.
     void SetAudioConfig(std::vector<uint8_t> config);
     // Lets the frames held for their decoding times go (end of stream).
     void Flush(std::vector<FlvTag>& out);
@@ -90,8 +90,8 @@ private:
     int64_t m_latestMs = 0;
     int64_t m_latestSenderMs = 0;  // the sender's stamp of the unit at m_latestMs
     bool m_placedAny = false;
-    bool m_aacConfigSent = false;
     std::vector<uint8_t> m_aacConfig;
+    std::vector<uint8_t> m_sentAacConfig;  // what the latest sequence header said
 };
 
 }  // namespace ravhost

@@ -20,15 +20,14 @@ struct RtmpLimits {
     // The same across every connection of the server.
     std::size_t totalUnfinishedBytes = 16 * 1024 * 1024;
     // What may wait for a player that reads too slowly; past it the player loses whole pictures
-    // up to the next key picture (PictureGate).
+    // up to the next key picture (ConnectionOutput).
     std::size_t outputBytes = 8 * 1024 * 1024;
-    // What all connections may hold waiting together (OutputBudget). Past half of it, a player
-    // holding more than its share (the bound over the connections that hold something, plus one)
-    // drops its queued pictures down to the next key picture, or is closed when it holds nothing
-    // it can drop; a picture that would pass it is lost as past outputBytes. Sized as the RTSP
-    // listener's: 16 tasks of a 4K stream (about 25 Mbit/s, key pictures up to about 1.5 MB) with
-    // five players each get a share of 1.6 MB, a whole key picture, when all of them stall at
-    // once; a player that reads holds only what its kernel has not taken yet. 0: no bound.
+    // How long the oldest picture queued to a player may wait unsent before the player drops its
+    // unsent pictures down to the next key picture.
+    std::chrono::milliseconds pictureWait{2000};
+    // What all connections may hold waiting together (OutputBudget), a tag sent to many players
+    // counted once. Past it, only a player with no picture waiting unsent takes more; the others
+    // lose pictures up to a key picture. Sized as the RTSP listener's. 0: no bound.
     std::size_t totalOutputBytes = 128 * 1024 * 1024;
     // A player whose socket takes none of what waits for it for this long is closed: a short
     // stall (a Wi-Fi link that drops out) only costs it pictures.

@@ -32,9 +32,26 @@ constexpr std::size_t kReadChunk = 4096;
 // slot and the allocators' headers.
 constexpr std::size_t kQueuedPieceCost = 128;
 
-std::size_t CostOf(const std::vector<uint8_t>& bytes)
+int64_t CostOf(const RtmpServer::Piece& piece)
 {
-    return bytes.capacity() + kQueuedPieceCost;
+    return static_cast<int64_t>(piece.bytes.capacity() + kQueuedPieceCost);
+}
+
+int64_t SizeOf(const RtmpServer::Piece& piece)
+{
+    return static_cast<int64_t>(piece.bytes.size());
+}
+
+RtmpServer::Bytes MakeBytes(std::vector<uint8_t> encoded)
+{
+    return std::make_shared<const RtmpServer::Piece>(std::move(encoded));
+}
+
+// A player's queue is done with the bytes: the last one gives their charge back.
+void LetGo(RtmpServer::Bytes& piece)
+{
+    if (--piece->queues == 0)
+        piece->charge.Release();
 }
 // The kernel's own queue per player stays small, so a stalled player shows in our bounded queue.
 constexpr int kSocketSendBuffer = 256 * 1024;
@@ -99,7 +116,7 @@ int RtmpServer::Start(int maxConnections)
         return -1;
     }
     m_listener = fd;
-    m_outputs.SetBound(static_cast<int64_t>(m_limits.totalOutputBytes));
+    SetAccount(m_limits);
     m_acceptPaused = false;
     m_acceptFailureLogged = false;
     if (maxConnections > 0)
@@ -140,8 +157,15 @@ void RtmpServer::SetLimits(const RtmpLimits& limits)
         m_reactor.post([this, limits]() { m_limits = limits; });
     else
         m_limits = limits;
-    // The account's bound is read from any thread.
-    m_outputs.SetBound(static_cast<int64_t>(limits.totalOutputBytes));
+    SetAccount(limits);
+}
+
+void RtmpServer::SetAccount(const RtmpLimits& limits)
+{
+    // The account and its rule are read from any thread.
+    m_outputs->SetBound(static_cast<int64_t>(limits.totalOutputBytes));
+    m_outputs->SetRule(pelliton::OutputRule{static_cast<int64_t>(limits.outputBytes),
+                                            static_cast<int64_t>(limits.pictureWait.count())});
 }
 
 void RtmpServer::SetSender(SendFn send)
@@ -235,14 +259,15 @@ void RtmpServer::Accept()
         Connection& connection = m_connections[id];
         connection.id = id;
         connection.fd = fd;
-        connection.since = std::chrono::steady_clock::now();
+        connection.since = Now();
         connection.lastMessage = connection.since;
+        connection.output.Attach(m_outputs, &m_replies, "rtmp " + peer + ":");
         ++m_open;
         connection.protocol = std::make_unique<RtmpConnection>(
             peer,
             [this, id](std::vector<uint8_t>&& bytes) {
-                Enqueue(m_connections.at(id),
-                        std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), REPLY);
+                Enqueue(m_connections.at(id), MakeBytes(std::move(bytes)),
+                        pelliton::OutputRole::REPLY);
             },
             [this, id](const std::vector<std::string>& names) {
                 return Play(m_connections.at(id), names);
@@ -274,7 +299,7 @@ void RtmpServer::PauseAccept(int error)
     if (m_reactor.modify(m_listener, 0, kListenKey) != 0)
         return;
     m_acceptPaused = true;
-    m_acceptRetry = std::chrono::steady_clock::now() + kAcceptBackoff;
+    m_acceptRetry = Now() + kAcceptBackoff;
     if (m_acceptFailureLogged)
         return;
     m_acceptFailureLogged = true;
@@ -285,7 +310,7 @@ void RtmpServer::PauseAccept(int error)
 
 void RtmpServer::ResumeAcceptWhenDue()
 {
-    if (!m_acceptPaused || std::chrono::steady_clock::now() < m_acceptRetry)
+    if (!m_acceptPaused || Now() < m_acceptRetry)
         return;
     if (m_reactor.modify(m_listener, EPOLLIN, kListenKey) == 0)
         m_acceptPaused = false;
@@ -312,7 +337,7 @@ void RtmpServer::Read(Connection& connection)
             SendConfig(connection);
         if (!keep) {
             connection.closing = true;
-            connection.since = std::chrono::steady_clock::now();
+            connection.since = Now();
             Flush(connection);
         }
         if (connection.fd < 0)
@@ -329,8 +354,9 @@ bool RtmpServer::RepliesOverBound(const Connection& connection) const
 {
     const std::size_t bound =
         connection.protocol->Playing() ? m_limits.replyBytes : m_limits.startReplyBytes;
-    return connection.replyCost > bound ||
-           (connection.replyCost > 0 && m_replyTotal > m_limits.totalReplyBytes);
+    const auto replies = static_cast<std::size_t>(connection.output.Replies());
+    return replies > bound ||
+           (replies > 0 && static_cast<std::size_t>(m_replies.Held()) > m_limits.totalReplyBytes);
 }
 
 void RtmpServer::Watch(Connection& connection)
@@ -346,7 +372,7 @@ bool RtmpServer::TrackUnfinished(Connection& connection)
     const std::size_t unfinished = connection.protocol->Unfinished();
     const uint64_t messages = connection.protocol->Messages();
     // The deadline runs from the moment bytes started to wait, and again from each whole message.
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Now();
     if (messages != connection.messages)
         connection.lastMessage = now;
     if (unfinished > 0 && (connection.unfinished == 0 || messages != connection.messages))
@@ -385,8 +411,7 @@ bool RtmpServer::Play(Connection& connection, const std::vector<std::string>& na
 void RtmpServer::SendConfig(Connection& connection)
 {
     connection.configSent = true;
-    Enqueue(connection,
-            std::make_shared<const std::vector<uint8_t>>(MetaData(connection.stream->header)));
+    Enqueue(connection, MakeBytes(MetaData(connection.stream->header)));
     Bytes video;
     Bytes audio;
     {
@@ -416,14 +441,13 @@ std::shared_ptr<RtmpServer::Stream> RtmpServer::AddStream(const std::string& nam
 void RtmpServer::EndStream(const std::shared_ptr<Stream>& stream)
 {
     PostIfRunning([this, stream]() {
-        const Bytes end =
-            std::make_shared<const std::vector<uint8_t>>(RtmpConnection::StreamEndMessages());
+        const Bytes end = MakeBytes(RtmpConnection::StreamEndMessages());
         for (auto& entry : m_connections) {
             Connection& connection = entry.second;
             if (connection.stream != stream || connection.closing)
                 continue;
             connection.closing = true;
-            connection.since = std::chrono::steady_clock::now();
+            connection.since = Now();
             Enqueue(connection, end);
             Flush(connection);
         }
@@ -453,7 +477,7 @@ void RtmpServer::Broadcast(const std::shared_ptr<Stream>& stream, const std::vec
     std::vector<Item> items;
     for (const FlvTag& tag : tags) {
         const bool video = tag.type == RTMP_VIDEO;
-        Bytes bytes = std::make_shared<const std::vector<uint8_t>>(RtmpConnection::Encode(
+        Bytes bytes = MakeBytes(RtmpConnection::Encode(
             video ? kVideoChunkStream : kAudioChunkStream, tag.type, RtmpConnection::kStreamId,
             tag.timestamp, std::vector<uint8_t>(tag.body)));
         if (tag.sequenceHeader) {
@@ -491,106 +515,43 @@ void RtmpServer::DeliverItem(Connection& connection, const Item& item)
                                  : item.video        ? PictureGate::PICTURE
                                                      : PictureGate::SOUND,
                                  item.key, false};
-    // What all players hold together is bounded too: once that account is pressed, a player
-    // past its share gives back what it holds, so that the others still find room, and takes no
-    // more than its share.
-    const std::size_t cost = CostOf(*item.bytes);
-    const bool media = unit.kind != PictureGate::NOT_MEDIA;
-    const auto queued = static_cast<int64_t>(connection.queued);
-    if (media && m_outputs.OverShare(queued) && !Shed(connection))
+    // Each tag is a whole picture or sound: none is left cut.
+    if (!connection.output.Offer(item.bytes, SizeOf(*item.bytes), CostOf(*item.bytes), unit,
+                                 item.bytes->charge, NowMillis(), LetGo))
         return;
-    const bool room = connection.queued + cost <= m_limits.outputBytes &&
-                      m_outputs.Admit(queued, static_cast<int64_t>(cost));
-    const bool waiting = connection.gate.WaitingForKey();
-    const int lost = connection.gate.Lost();
-    const bool taken = connection.gate.Take(unit, room);
-    if (room && !taken)
-        m_outputs.Release(static_cast<int64_t>(cost));
-    if (!waiting && connection.gate.WaitingForKey())
-        RVH_Log(pelliton::RVH_LOG_WARNING, "rtmp %s: falls behind, %zu bytes wait, loses pictures",
-                connection.protocol->Peer().c_str(), connection.queued);
-    else if (waiting && !connection.gate.WaitingForKey())
-        RVH_Log(pelliton::RVH_LOG_NOTICE, "rtmp %s: lost %d pictures, plays on from a key picture",
-                connection.protocol->Peer().c_str(), lost);
-    if (taken)
-        Enqueue(connection, item.bytes, media ? MEDIA : CONTROL, room);
-}
-
-bool RtmpServer::Shed(Connection& connection)
-{
-    const std::size_t before = connection.queued;
-    int dropped = 0;
-    std::deque<Queued> kept;
-    for (Queued& piece : connection.output) {
-        // A piece begun on the wire goes out whole.
-        const bool begun = kept.empty() && dropped == 0 && connection.headOffset > 0;
-        if (piece.role != MEDIA || begun) {
-            kept.push_back(std::move(piece));
-            continue;
-        }
-        ++dropped;
-        Unqueue(connection, piece.cost);
-    }
-    connection.output.swap(kept);
-    if (dropped > 0) {
-        // Each tag is a whole picture or sound: none is left cut.
-        connection.gate.Shed(dropped, true);
-        RVH_Log(pelliton::RVH_LOG_WARNING,
-                "rtmp %s: held %zu bytes, past its share of the listener's output, drops %d "
-                "queued tags and plays on from a key picture",
-                connection.protocol->Peer().c_str(), before, dropped);
-        return true;
-    }
-    // What it holds has begun to leave and never ends: only closing it gives that back.
-    const std::string why = "holds " + std::to_string(before) +
-                            " bytes, past its share of the listener's output, and reads none of it";
-    Close(connection.id, why.c_str());
-    return false;
-}
-
-void RtmpServer::Unqueue(Connection& connection, std::size_t cost)
-{
-    m_outputs.Release(static_cast<int64_t>(cost));
-    m_outputs.Holding(static_cast<int64_t>(connection.queued),
-                      static_cast<int64_t>(connection.queued - cost));
-    connection.queued -= cost;
-}
-
-void RtmpServer::Enqueue(Connection& connection, Bytes bytes, Role role, bool charged)
-{
-    const std::size_t cost = CostOf(*bytes);
-    if (connection.fd < 0) {
-        if (charged)
-            m_outputs.Release(static_cast<int64_t>(cost));
-        return;
-    }
-    if (connection.output.empty())
-        connection.stalledSince = std::chrono::steady_clock::now();
-    if (!charged)
-        m_outputs.Charge(static_cast<int64_t>(cost));
-    m_outputs.Holding(static_cast<int64_t>(connection.queued),
-                      static_cast<int64_t>(connection.queued + cost));
-    connection.queued += cost;
-    if (role == REPLY) {
-        connection.replyCost += cost;
-        m_replyTotal += cost;
-    }
-    connection.output.push_back({std::move(bytes), cost, role});
+    ++item.bytes->queues;
     if (!connection.writeArmed)
         Flush(connection);
 }
 
+void RtmpServer::Enqueue(Connection& connection, Bytes bytes, pelliton::OutputRole role)
+{
+    if (connection.fd < 0)
+        return;
+    const int64_t size = SizeOf(*bytes);
+    const int64_t cost = CostOf(*bytes);
+    ++bytes->queues;
+    pelliton::OutputCharge& charge = bytes->charge;
+    connection.output.Push(std::move(bytes), size, cost, role, charge, NowMillis());
+    if (!connection.writeArmed)
+        Flush(connection);
+}
+
+int64_t RtmpServer::NowMillis() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count();
+}
+
 void RtmpServer::Flush(Connection& connection)
 {
-    while (connection.fd >= 0 && !connection.output.empty()) {
+    while (connection.fd >= 0 && !connection.output.Empty()) {
         iovec pieces[kMaxPieces];
         int count = 0;
-        std::size_t offset = connection.headOffset;
-        for (const Queued& piece : connection.output) {
-            if (count == kMaxPieces)
-                break;
-            pieces[count].iov_base = const_cast<uint8_t*>(piece.bytes->data() + offset);
-            pieces[count].iov_len = piece.bytes->size() - offset;
+        auto offset = static_cast<std::size_t>(connection.output.HeadOffset());
+        for (int i = 0; i < connection.output.Count() && count < kMaxPieces; ++i) {
+            const std::vector<uint8_t>& bytes = connection.output.At(i)->bytes;
+            pieces[count].iov_base = const_cast<uint8_t*>(bytes.data() + offset);
+            pieces[count].iov_len = bytes.size() - offset;
             ++count;
             offset = 0;
         }
@@ -611,31 +572,13 @@ void RtmpServer::Flush(Connection& connection)
             Close(connection.id, nullptr);
             return;
         }
-        std::size_t left = static_cast<std::size_t>(sent);
-        connection.stalledSince = std::chrono::steady_clock::now();
-        while (left > 0) {
-            const Queued& head = connection.output.front();
-            const std::size_t rest = head.bytes->size() - connection.headOffset;
-            if (left < rest) {
-                connection.headOffset += left;
-                left = 0;
-            } else {
-                left -= rest;
-                connection.headOffset = 0;
-                Unqueue(connection, head.cost);
-                if (head.role == REPLY) {
-                    connection.replyCost -= head.cost;
-                    m_replyTotal -= head.cost;
-                }
-                connection.output.pop_front();
-            }
-        }
+        connection.output.Advance(sent, NowMillis(), LetGo);
         if (connection.readPaused && !RepliesOverBound(connection)) {
             connection.readPaused = false;
             Watch(connection);
         }
     }
-    if (connection.fd < 0 || !connection.output.empty())
+    if (connection.fd < 0 || !connection.output.Empty())
         return;
     if (connection.writeArmed || connection.readPaused) {
         connection.writeArmed = false;
@@ -664,18 +607,15 @@ void RtmpServer::Close(uint64_t id, const char* why)
     m_reactor.remove(connection.fd);
     close(connection.fd);
     // A descriptor came free: a paused listener tries again at once.
-    m_acceptRetry = std::chrono::steady_clock::now();
+    m_acceptRetry = Now();
     connection.fd = -1;
     // What the peer would have been sent goes now.
-    std::deque<Queued>().swap(connection.output);
-    Unqueue(connection, connection.queued);
-    m_replyTotal -= connection.replyCost;
-    connection.replyCost = 0;
+    connection.output.Clear(LetGo);
 }
 
 void RtmpServer::CloseExpired()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Now();
     std::vector<std::pair<uint64_t, const char*>> expired;
     for (auto& entry : m_connections) {
         const Connection& connection = entry.second;
@@ -690,8 +630,7 @@ void RtmpServer::CloseExpired()
         } else if (!connection.protocol->Playing() &&
                    now - connection.since > m_limits.playDeadline) {
             expired.emplace_back(entry.first, "did not start to play in time");
-        } else if (!connection.output.empty() &&
-                   now - connection.stalledSince > m_limits.stallDeadline) {
+        } else if (connection.output.QuietMillis(NowMillis()) > m_limits.stallDeadline.count()) {
             expired.emplace_back(entry.first, "took nothing of its stream in time");
         }
     }

@@ -1,14 +1,13 @@
 // The RTMP listener: one loop thread (the framework's epoll reactor) owns the listening socket and
 // every player connection. Publish points are registered by name from any thread; their tags are
 // encoded once on the publisher's thread and the loop queues the same bytes to every player of the
-// stream. A player whose queue passes the output bound loses whole pictures up to the next key
-// picture, so a stalled player costs a bounded amount of memory and never holds up the others,
-// and plays on once it reads again; what all players hold together is the listener's account
-// (OutputBudget), past whose half a player over its share drops its queued pictures down to the
-// next key picture, or is closed when it holds nothing it can drop; one that reads nothing for
-// the stall deadline is closed; a peer that sends commands and does not read the replies is read
-// no more until it does; what peers may hold unfinished and how long they may take are bounded as
-// RtmpLimits says.
+// stream. What a player takes of it, and what it gives up once it falls behind, its
+// ConnectionOutput decides, as for every server of the suite: a stalled player loses whole
+// pictures up to the next key picture, never holds up the others, and plays on once it reads
+// again; the bytes all players share count once on the listener's account (OutputBudget); one
+// that takes nothing for the stall deadline is closed; a peer that sends commands and does not
+// read the replies is read no more until it does; what peers may hold unfinished and how long
+// they may take are bounded as RtmpLimits says.
 #pragma once
 
 #include <atomic>
@@ -29,7 +28,9 @@
 
 #include "media/MediaHeader.h"
 #include "net/EpollReactor.h"
+#include "net/ConnectionOutput.h"
 #include "net/OutputBudget.h"
+#include "net/OutputCharge.h"
 #include "net/PictureGate.h"
 #include "rtmp/FlvTagMaker.h"
 #include "rtmp/RtmpConnection.h"
@@ -39,13 +40,23 @@ namespace ravhost {
 
 class RtmpServer {
 public:
+    // Encoded bytes queued to players, shared by every player that takes them, with their charge
+    // on the listener's account while a player's queue holds them (the stream keeps its decoder
+    // configuration beyond that).
+    struct Piece {
+        explicit Piece(std::vector<uint8_t> encoded) : bytes(std::move(encoded)) {}
+        const std::vector<uint8_t> bytes;
+        mutable pelliton::OutputCharge charge;
+        mutable int queues = 0;  // that hold it; loop thread
+    };
+    using Bytes = std::shared_ptr<const Piece>;
     // One publish point as the publishers see it.
     struct Stream {
         std::string name;
         MediaHeader header;
         std::mutex lock;  // guards the two configurations
-        std::shared_ptr<const std::vector<uint8_t>> videoConfig;
-        std::shared_ptr<const std::vector<uint8_t>> audioConfig;
+        Bytes videoConfig;
+        Bytes audioConfig;
         std::atomic<std::size_t> players{0};  // changed on the loop thread
         // Players are taken while the publish runs; a stopped one has nothing more to give.
         std::atomic<bool> live{false};
@@ -68,6 +79,9 @@ public:
     using SendFn = std::function<ssize_t(int fd, const msghdr& message)>;
     // Any thread: the loop sends through `send` from now on.
     void SetSender(SendFn send);
+    // The clock of the deadlines and of the players' output; a test moves its own. Before Start.
+    using ClockFn = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(ClockFn clock) { m_clock = std::move(clock); }
 
     // Registers a publish point; null when the name is taken.
     std::shared_ptr<Stream> AddStream(const std::string& name, const MediaHeader& header);
@@ -80,43 +94,24 @@ public:
     // How many connections play the stream of that name; 0 for an unknown name.
     std::size_t PlayerCount(const std::string& name);
     // Any thread: what all connections hold waiting together.
-    pelliton::OutputBudget& Outputs() { return m_outputs; }
+    pelliton::OutputBudget& Outputs() { return *m_outputs; }
 
 private:
-    using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
     struct Item {
         Bytes bytes;
         bool video;
         bool key;
         bool sequenceHeader;
     };
-    // What queued bytes are to their connection.
-    enum Role {
-        CONTROL,  // status, metadata, decoder configuration: always sent
-        REPLY,    // to the connection's own message, not shared with other players
-        MEDIA,    // a picture or sound of the stream: a player past its share may drop it
-    };
-    // Bytes waiting for a player, with what they cost in memory.
-    struct Queued {
-        Bytes bytes;
-        std::size_t cost;
-        Role role;
-    };
     struct Connection {
         uint64_t id = 0;
         int fd = -1;  // -1 once closed
         std::unique_ptr<RtmpConnection> protocol;
-        std::deque<Queued> output;
-        std::size_t headOffset = 0;
-        std::size_t queued = 0;     // the cost of the output
-        std::size_t replyCost = 0;  // of which its replies
-        bool readPaused = false;    // its replies wait: its messages are not read meanwhile
+        pelliton::ConnectionOutput<Bytes> output;
+        bool readPaused = false;  // its replies wait: its messages are not read meanwhile
         std::shared_ptr<Stream> stream;
         bool configSent = false;
         bool gotKey = false;
-        pelliton::PictureGate gate;  // what it takes of the stream once past the output bound
-        // Since when its output waits with the socket taking none of it.
-        std::chrono::steady_clock::time_point stalledSince;
         bool closing = false;
         bool writeArmed = false;
         std::chrono::steady_clock::time_point since;  // accepted, or closing since
@@ -128,6 +123,8 @@ private:
         std::chrono::steady_clock::time_point lastMessage;  // or the connection was accepted
     };
 
+    // The listener's account takes the limits' bound and rule.
+    void SetAccount(const RtmpLimits& limits);
     void Run();
     void Accept();
     // At the connection bound: closes the connection that has not started to play and sent no
@@ -147,14 +144,12 @@ private:
     void Deliver(const std::shared_ptr<Stream>& stream, const std::vector<Item>& items);
     // Queues a tag of the stream when the player takes it (see PictureGate).
     void DeliverItem(Connection& connection, const Item& item);
-    // `charged`: the listener's account took the bytes already.
-    void Enqueue(Connection& connection, Bytes bytes, Role role = CONTROL, bool charged = false);
-    // A player past its share of a pressed account drops its queued media down to the next key
-    // picture; one that holds none it can drop is closed. False when it was closed.
-    bool Shed(Connection& connection);
-    // The connection's queue and the account give back what `cost` of its bytes held.
-    void Unqueue(Connection& connection, std::size_t cost);
+    // Queues bytes that always go: control bytes, or a reply.
+    void Enqueue(Connection& connection, Bytes bytes,
+                 pelliton::OutputRole role = pelliton::OutputRole::CONTROL);
     void Flush(Connection& connection);
+    std::chrono::steady_clock::time_point Now() const { return m_clock(); }
+    int64_t NowMillis() const;
     // Whether the replies waiting for the connection, or for all of them, are past their bounds.
     bool RepliesOverBound(const Connection& connection) const;
     // Tells the loop which readiness the connection waits for now.
@@ -171,8 +166,10 @@ private:
     RtmpLimits m_limits;                // loop thread once running
     SendFn m_send;                      // loop thread once running
     std::size_t m_unfinishedTotal = 0;  // loop thread
-    std::size_t m_replyTotal = 0;       // the cost of the replies waiting; loop thread
-    pelliton::OutputBudget m_outputs;   // what all connections hold waiting
+    ClockFn m_clock = &std::chrono::steady_clock::now;
+    pelliton::OutputBudget m_replies;  // the cost of the replies waiting
+    // What all connections hold waiting; shared with the bytes that hold a charge on it.
+    std::shared_ptr<pelliton::OutputBudget> m_outputs = std::make_shared<pelliton::OutputBudget>();
     int m_maxConnections = 256;
     pelliton::EpollReactor m_reactor;
     int m_listener = -1;

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "Kinetra.h"
+#include "media/LaterProgramMaps.h"
 #include "media/MediaHeader.h"
 #include "media/ps/ProgramStreamMap.h"
 #include "media/ps/StreamTypes.h"
@@ -147,8 +148,15 @@ std::unique_ptr<Demuxer> Demuxer::Create(std::shared_ptr<ByteSource> source, boo
 
 bool Demuxer::OpenContainer(const AVInputFormat* format)
 {
+    AVDictionary* options = nullptr;
+    // A live stream (one with an opening budget) opens on what has come: it waits for no later map.
+    if (m_openBudget < 0) {
+        media::ReadEveryProgramMap(&options);
+    }
     // On failure avformat_open_input frees the context it was given.
-    if (avformat_open_input(&m_format, nullptr, format, nullptr) < 0) {
+    const int opened = avformat_open_input(&m_format, nullptr, format, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         m_format = nullptr;
         return false;
     }

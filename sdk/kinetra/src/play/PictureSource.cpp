@@ -34,8 +34,8 @@ constexpr int kUnindexedSeekAttempts = 6;
 PictureSource::PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                              AudioSink audio, EngineFallback fallback,
                              std::shared_ptr<const PortSettings> settings,
-                             RecordingExtensions::Events extensionEvents, DecoderShare& share,
-                             StepBackBudget& kept)
+                             RecordingExtensions::Events extensionEvents, StepBackBudget& kept,
+                             DecoderShare& share)
     : m_demuxer(std::move(demuxer)),
       m_index(std::move(index)),
       m_hardware(hardware),

@@ -41,15 +41,14 @@ public:
     // The hardware decoder failed and decoding went on in software.
     using EngineFallback = std::function<void()>;
     // The pictures kept for stepping back once the user steps, seeks or plays backward share
-    // `kept` with every other port: a step back decodes the group before the shown picture once
-    // and the steps after it are shown from there; a group larger than what the run may hold is
-    // decoded again each time the steps have passed what it kept.
+    // `kept` (the library's budget) with every other port: a step back decodes the group before
+    // the shown picture once and the steps after it are shown from there; a group larger than
+    // what the run may hold is decoded again each time the steps have passed what it kept.
     PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                   AudioSink audio, EngineFallback fallback,
                   std::shared_ptr<const PortSettings> settings,
-                  RecordingExtensions::Events extensionEvents,
-                  DecoderShare& share = DecoderShare::Process(),
-                  StepBackBudget& kept = StepBackBudget::Process());
+                  RecordingExtensions::Events extensionEvents, StepBackBudget& kept,
+                  DecoderShare& share = DecoderShare::Process());
     ~PictureSource();
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;

@@ -252,9 +252,9 @@ bool Player::OpenSource()
         m_hardwareInUse = false;
         ReportRunTime(KNTR4_RUNTIME_ENGINE, KNTR4_RUNERR_HARD_DECODE);
     };
-    m_source =
-        std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware, sound,
-                                        fallback, m_setup.settings, ExtensionEvents());
+    m_source = std::make_unique<PictureSource>(m_setup.demuxer, m_setup.index, m_setup.hardware,
+                                               sound, fallback, m_setup.settings, ExtensionEvents(),
+                                               *m_setup.stepBack);
     if (!m_source->Open()) {
         m_source.reset();
         return false;
@@ -262,15 +262,24 @@ bool Player::OpenSource()
     // A stop gives up the step or seek under way at its next picture: closing a window does not
     // wait for the rest of a long group to be decoded. A newer seek gives up the seek under way
     // the same way: a user who clicks the bar again wants the new place, not the old one first.
-    m_source->SetGiveUp([this] {
-        if (m_steppingBack) {
-            StepGate::Process().Pass([this] { return Stopping(); });
-        }
-        if (StepGate* gate = m_seeking && m_setup.seekGate ? m_setup.seekGate() : nullptr) {
-            gate->Pass([this] { return SeekGivenUp(); });
-        }
-        return m_seeking ? SeekGivenUp() : Stopping();
-    });
+    std::function<bool()> giveUp = [this] { return m_seeking ? SeekGivenUp() : Stopping(); };
+    if (std::shared_ptr<StepGate> gate = m_setup.stepGate) {
+        giveUp = [this, gate, before = giveUp] {
+            if (m_steppingBack) {
+                gate->Pass([this] { return Stopping(); });
+            }
+            return before();
+        };
+    }
+    if (std::shared_ptr<StepGate> gate = m_setup.seekGate) {
+        giveUp = [this, gate, before = giveUp] {
+            if (m_seeking) {
+                gate->Pass([this] { return SeekGivenUp(); });
+            }
+            return before();
+        };
+    }
+    m_source->SetGiveUp(std::move(giveUp));
     m_hardwareInUse = m_source->IsHardware();
     return true;
 }

@@ -33,6 +33,7 @@ class ByteSource;
 class Demuxer;
 class PictureSource;
 class PortSettings;
+class StepBackBudget;
 class StepGate;
 
 class Player {
@@ -54,8 +55,9 @@ public:
         // without a further call (a failure, the end, a step or seek, a stop); may be empty.
         std::function<void()> firstPictureDone;
         std::shared_ptr<const PortSettings> settings;  // key and picture settings
-        // A latch for tests that holds a seek in its decode when it gives one; may be empty.
-        std::function<StepGate*()> seekGate;
+        StepBackBudget* stepBack = nullptr;  // the library's memory for steps back; required
+        std::shared_ptr<StepGate> stepGate;  // holds steps back in their decode; tests only
+        std::shared_ptr<StepGate> seekGate;  // holds seeks in their decode; tests only
         bool realTime = false;
         bool hardware = false;
     };

@@ -1,6 +1,6 @@
 // The run of consecutive pictures a picture source decoded last, kept so that steps back and
 // backward play are shown from memory: once a step back has decoded a group from its key picture,
-// the steps after it take the pictures it kept, nearest the step first. Held within the process's
+// the steps after it take the pictures it kept, nearest the step first. Held within the library's
 // StepBackBudget, which may take this run's pictures farthest back for another port's run. Used
 // by its play thread; the budget's lock guards it against the other ports' threads.
 #pragma once

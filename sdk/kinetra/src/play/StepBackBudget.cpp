@@ -2,14 +2,19 @@
 
 namespace kinetra {
 
-StepBackBudget& StepBackBudget::Process()
+StepBackBudget::StepBackBudget(size_t bytes) : m_bytes(bytes) {}
+
+size_t StepBackBudget::Bytes() const
 {
-    // Never destroyed: a port closed while the process exits still gives its pictures back.
-    static StepBackBudget* const budget = new StepBackBudget(kProcessBytes);
-    return *budget;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytes;
 }
 
-StepBackBudget::StepBackBudget(size_t bytes) : m_bytes(bytes) {}
+void StepBackBudget::SetBytes(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bytes = bytes;
+}
 
 size_t StepBackBudget::HeldBytes() const
 {

@@ -8,17 +8,20 @@ namespace {
 constexpr auto kStopLook = std::chrono::milliseconds(10);
 }  // namespace
 
-StepGate& StepGate::Process()
-{
-    static StepGate gate;
-    return gate;
-}
-
 void StepGate::Hold(bool hold)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held = hold;
+    }
+    m_opened.notify_all();
+}
+
+void StepGate::HoldThroughStops(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdThroughStops = hold;
     }
     m_opened.notify_all();
 }
@@ -29,6 +32,12 @@ int StepGate::Waiting() const
     return m_waiting;
 }
 
+int StepGate::Stopped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopped;
+}
+
 void StepGate::Pass(const std::function<bool()>& giveUp)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -36,9 +45,18 @@ void StepGate::Pass(const std::function<bool()>& giveUp)
         return;
     }
     ++m_waiting;
-    while (m_held && !giveUp()) {
+    bool stopped = false;
+    while (m_held) {
+        if (!stopped && giveUp()) {
+            stopped = true;
+            ++m_stopped;
+        }
+        if (stopped && !m_holdThroughStops) {
+            break;
+        }
         m_opened.wait_for(lock, kStopLook);
     }
+    m_stopped -= stopped ? 1 : 0;
     --m_waiting;
 }
 

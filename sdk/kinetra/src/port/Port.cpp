@@ -378,7 +378,9 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.port = m_number;
         setup.callbacks = m_callbacks;
         setup.settings = m_settings;
-        setup.seekGate = [] { return PortTable::Instance().SeekGate(); };
+        setup.stepBack = &PortTable::Instance().StepBack();
+        setup.stepGate = PortTable::Instance().GetStepGate();
+        setup.seekGate = PortTable::Instance().GetSeekGate();
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
         setup.sound = [number = m_number](const AudioBlock& block) {

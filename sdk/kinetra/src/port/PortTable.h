@@ -1,5 +1,6 @@
-// The process's ports, 0 to KNTR4_MAX_PORTS - 1. A port object lives as long as the process, so a
-// call that raced with Kntr4_FreePort still finds a valid (released) object. Thread-safe.
+// The library's instance: the process's ports, 0 to KNTR4_MAX_PORTS - 1, and what their players
+// share. A port object lives as long as the process, so a call that raced with Kntr4_FreePort
+// still finds a valid (released) object. Thread-safe.
 #pragma once
 
 #include <array>
@@ -8,6 +9,8 @@
 #include <mutex>
 
 #include "Kinetra.h"
+#include "play/StepBackBudget.h"
+#include "play/StepGate.h"
 #include "port/Port.h"
 
 namespace kinetra {
@@ -26,10 +29,15 @@ public:
     // The error of calls that named no held port.
     uint32_t OrphanError() const { return m_orphanError; }
     void SetOrphanError(uint32_t code) { m_orphanError = code; }
-    // A latch that tests put in to hold every port's seeks in their decode (null: none). The
-    // caller keeps it alive until it takes it out again.
-    void SetSeekGate(StepGate* gate) { m_seekGate = gate; }
-    StepGate* SeekGate() const { return m_seekGate; }
+    // The memory every port's kept pictures for steps back share.
+    StepBackBudget& StepBack() { return m_stepBack; }
+    void SetStepBackBytes(size_t bytes) { m_stepBack.SetBytes(bytes); }
+    // The latches a test holds steps back and seeks with, for the players started from now on;
+    // null (the default) for none.
+    void SetStepGate(std::shared_ptr<StepGate> gate);
+    std::shared_ptr<StepGate> GetStepGate() const;
+    void SetSeekGate(std::shared_ptr<StepGate> gate);
+    std::shared_ptr<StepGate> GetSeekGate() const;
 
 private:
     PortTable() = default;
@@ -38,7 +46,10 @@ private:
     std::array<std::unique_ptr<Port>, KNTR4_MAX_PORTS> m_ports;
     std::array<bool, KNTR4_MAX_PORTS> m_held{};
     std::atomic<uint32_t> m_orphanError{KNTR4_ERR_NONE};
-    std::atomic<StepGate*> m_seekGate{nullptr};
+    StepBackBudget m_stepBack{StepBackBudget::kDefaultBytes};
+    mutable std::mutex m_gateMutex;
+    std::shared_ptr<StepGate> m_stepGate;
+    std::shared_ptr<StepGate> m_seekGate;
 };
 
 }  // namespace kinetra

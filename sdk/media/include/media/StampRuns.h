@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "media/LeapCutter.h"
+
 namespace media {
 
 class StampRuns {
@@ -17,7 +19,7 @@ public:
     // The longest step ahead that stays in a run, 90 kHz: 10 s, as general demuxers bound the
     // steps of formats with discontinuities. A longer one would hold every player for its length
     // and lengthen a segment by it.
-    static constexpr int64_t kLongestStep = 10 * 90000;
+    static constexpr int64_t kLongestStep = LeapCutter::kLongestGap;
     // How far a frame of a converter's run may step back behind the last one of its kind and
     // still be no jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, or a
     // few pictures' reordering.
@@ -31,7 +33,8 @@ public:
         // A run begun by a picture goes on at the pictures' pace from the last one shown, both
         // kinds shifted alike whatever that leaves of the sound's order, and a frame that steps
         // back by up to kLongestOverlap stays in its run: a converter keeps every picture on the
-        // ticks of its rate and cuts the sound where it overlaps.
+        // ticks of its rate and cuts the sound where it overlaps. Its stamps' leaps ahead are cut
+        // to what a LeapCutter believes.
         PicturesGoOn,
     };
     enum class Placement {
@@ -81,6 +84,7 @@ private:
     // for a run, so they stay in step.
     uint64_t m_latestRun = 0;
     int64_t m_latestOffset = 0;
+    LeapCutter m_leaps;  // PicturesGoOn only
 };
 
 }  // namespace media

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "media/sdp/BitReader.h"
+
 namespace media {
 
 namespace {
@@ -13,6 +15,7 @@ constexpr uint8_t kAacLc = 2;
 // ISO/IEC 14496-3 4.5.2.1 Table 4.85: the syntax element ids a raw data block begins with.
 constexpr unsigned kSingleChannelElement = 0;
 constexpr unsigned kChannelPairElement = 1;
+constexpr unsigned kFillElement = 6;
 constexpr uint8_t kAacSbr = 5;  // HE-AAC: its core is LC, which ADTS names
 constexpr uint8_t kAacPs = 29;  // HE-AAC v2: the same
 constexpr uint8_t kAacLtp = 4;  // the last object type ADTS's 2-bit profile can name
@@ -66,7 +69,8 @@ std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels)
     return {};
 }
 
-std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, std::size_t frameSize)
+std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, const uint8_t* frame,
+                                   std::size_t frameSize)
 {
     if (config.size() < 2 || frameSize + kAdtsSize > kMaxAdtsFrame)
         return {};
@@ -74,9 +78,10 @@ std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, std::size
     if (objectType == kAacSbr || objectType == kAacPs)
         objectType = kAacLc;
     const unsigned rateIndex = (config[0] & 0x07) << 1 | config[1] >> 7;
-    const unsigned channels = (config[1] >> 3) & 0x0F;
-    if (objectType == 0 || objectType > kAacLtp || rateIndex >= std::size(kRates) || channels > 7)
+    const uint32_t named = (config[1] >> 3) & 0x0F;
+    if (objectType == 0 || objectType > kAacLtp || rateIndex >= std::size(kRates) || named > 7)
         return {};
+    const uint32_t channels = AacAgreedChannels(named, frame, frameSize);
     const std::size_t length = frameSize + kAdtsSize;
     // ISO/IEC 14496-3 1.A.2.2: MPEG-4, no CRC, buffer fullness 0x7FF (variable rate), one block.
     return {0xFF,
@@ -86,6 +91,18 @@ std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, std::size
             static_cast<uint8_t>((length >> 3) & 0xFF),
             static_cast<uint8_t>((length & 0x07) << 5 | 0x1F),
             0xFC};
+}
+
+std::vector<uint8_t> AacFrameConfig(const std::vector<uint8_t>& config, const uint8_t* frame,
+                                    std::size_t size)
+{
+    const uint32_t named = AacConfigChannels(config.data(), config.size());
+    const uint32_t agreed = AacAgreedChannels(named, frame, size);
+    if (agreed == named)
+        return config;
+    std::vector<uint8_t> own = config;
+    own[1] = static_cast<uint8_t>((own[1] & 0x87) | agreed << 3);
+    return own;
 }
 
 uint32_t AacConfigChannels(const uint8_t* config, std::size_t size)
@@ -102,8 +119,31 @@ uint32_t AacFrameChannels(const uint8_t* frame, std::size_t size)
 {
     if (frame == nullptr || size == 0)
         return 0;
-    const unsigned element = frame[0] >> 5;
+    // Encoders open a frame with a fill element (their name and version in the first frame): the
+    // channels are in the element after it. ISO/IEC 14496-3 4.4.2.7: a count of 15 is extended by
+    // an escape byte, less one.
+    BitReader bits(frame, size);
+    unsigned element = bits.ReadBits(3);
+    while (element == kFillElement && !bits.Failed()) {
+        std::size_t count = bits.ReadBits(4);
+        if (count == 15)
+            count += bits.ReadBits(8) - 1;
+        if (count * 8 + 3 > bits.BitsLeft())
+            return 0;
+        bits.SkipBits(count * 8);
+        element = bits.ReadBits(3);
+    }
+    if (bits.Failed())
+        return 0;
     return element == kSingleChannelElement ? 1 : element == kChannelPairElement ? 2 : 0;
+}
+
+uint32_t AacAgreedChannels(uint32_t channels, const uint8_t* frame, std::size_t size)
+{
+    const uint32_t opening = AacFrameChannels(frame, size);
+    if (channels == 0 || opening == 0 || (opening == 2) == (channels == 2))
+        return channels;
+    return opening;
 }
 
 }  // namespace media

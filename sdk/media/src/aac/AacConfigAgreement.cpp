@@ -9,16 +9,13 @@ namespace {
 // than this; the oldest goes first.
 constexpr std::size_t MAX_HELD_FRAMES = 4 * AacConfigAgreement::AGREEING_FRAMES;
 
-// Whether a frame's own first element fits a channel configuration: stereo opens with a channel
-// pair, every other numbered layout with a single channel. A frame that opens with another element,
-// or a layout its program config element names (0), says nothing against it.
+// Whether a frame's own first element fits a channel configuration (AacAgreedChannels).
 bool FrameFitsChannels(const AccessUnit& unit, std::size_t headerSize, uint8_t channels)
 {
-    if (unit.data.size() <= headerSize || channels == 0)
+    if (unit.data.size() <= headerSize)
         return true;
-    const uint32_t opening =
-        AacFrameChannels(unit.data.data() + headerSize, unit.data.size() - headerSize);
-    return opening == 0 || (opening == 2) == (channels == 2);
+    return AacAgreedChannels(channels, unit.data.data() + headerSize,
+                             unit.data.size() - headerSize) == channels;
 }
 
 }  // namespace

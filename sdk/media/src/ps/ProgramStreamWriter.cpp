@@ -12,34 +12,15 @@ namespace {
 
 constexpr uint8_t MAX_VIDEO_STREAMS = 16;
 constexpr uint8_t MAX_AUDIO_STREAMS = 32;
-constexpr std::size_t ADTS_HEADER_SIZE = 7;
-constexpr std::size_t ADTS_MAX_FRAME = 0x1FFF;
 // The reader gets a packet this long before it must decode it.
 constexpr int64_t SCR_LEAD = 9000;
-
-// The ADTS fields of an AudioSpecificConfig (ISO/IEC 14496-3 1.6.2.1); false when ADTS cannot
-// say it (object type beyond AAC LTP, or an explicit sample rate).
-bool AdtsFieldsOf(const std::vector<uint8_t>& config, uint8_t& profile, uint8_t& rateIndex,
-                  uint8_t& channels)
-{
-    if (config.size() < 2)
-        return false;
-    const uint8_t objectType = config[0] >> 3;
-    rateIndex = static_cast<uint8_t>(((config[0] & 0x07) << 1) | (config[1] >> 7));
-    channels = (config[1] >> 3) & 0x0F;
-    if (objectType < 1 || objectType > 4 || rateIndex > 12 || channels > 7)
-        return false;
-    profile = objectType - 1;
-    return true;
-}
 
 }  // namespace
 
 struct ProgramStreamWriter::Stream {
     PsStream ps;
     bool video;
-    bool adts;  // raw AAC frames get an ADTS header
-    uint8_t profile, rateIndex, channels;
+    std::vector<uint8_t> aacConfig;  // raw AAC frames get the ADTS header it makes
 };
 
 ProgramStreamWriter::ProgramStreamWriter() = default;
@@ -53,7 +34,7 @@ int ProgramStreamWriter::AddVideoStream(uint16_t videoCodec)
     if (type == 0 || m_started || count >= MAX_VIDEO_STREAMS)
         return -1;
     const auto id = static_cast<uint8_t>(PS_FIRST_VIDEO_ID + count);
-    m_streams.push_back({{id, type}, true, false, 0, 0, 0});
+    m_streams.push_back({{id, type}, true, {}});
     return static_cast<int>(m_streams.size() - 1);
 }
 
@@ -64,14 +45,12 @@ int ProgramStreamWriter::AddAudioStream(uint16_t audioCodec, const std::vector<u
         std::count_if(m_streams.begin(), m_streams.end(), [](const Stream& s) { return !s.video; });
     if (type == 0 || m_started || count >= MAX_AUDIO_STREAMS)
         return -1;
-    Stream stream{{static_cast<uint8_t>(PS_FIRST_AUDIO_ID + count), type}, false, false, 0, 0, 0};
-    if (!aacConfig.empty()) {
-        if (type != StreamTypeOfAudioCodec(AUDIO_AAC) ||
-            !AdtsFieldsOf(aacConfig, stream.profile, stream.rateIndex, stream.channels))
-            return -1;
-        stream.adts = true;
-    }
-    m_streams.push_back(stream);
+    // A configuration ADTS cannot say would leave every frame unreadable.
+    if (!aacConfig.empty() &&
+        (type != StreamTypeOfAudioCodec(AUDIO_AAC) || AdtsHeaderFor(aacConfig, nullptr, 0).empty()))
+        return -1;
+    m_streams.push_back(
+        {{static_cast<uint8_t>(PS_FIRST_AUDIO_ID + count), type}, false, aacConfig});
     return static_cast<int>(m_streams.size() - 1);
 }
 
@@ -83,27 +62,10 @@ bool ProgramStreamWriter::WritePacket(int index, const EncodedPacket& packet,
         return false;
     const Stream& stream = m_streams[static_cast<std::size_t>(index)];
     std::vector<uint8_t> frame;
-    if (stream.adts) {
-        const std::size_t length = ADTS_HEADER_SIZE + packet.size;
-        if (length > ADTS_MAX_FRAME)
+    if (!stream.aacConfig.empty()) {
+        frame = AdtsHeaderFor(stream.aacConfig, packet.data, packet.size);
+        if (frame.empty())
             return false;
-        // A camera that switches between stereo and mono keeps the configuration its session
-        // description announced once; each frame's first element tells what it holds, and a
-        // header that said otherwise would have the decoder fill the missing channel with stale
-        // sound.
-        uint8_t channels = stream.channels;
-        if (channels == 1 || channels == 2) {
-            if (const uint32_t own = AacFrameChannels(packet.data, packet.size))
-                channels = static_cast<uint8_t>(own);
-        }
-        frame = {
-            0xFF,
-            0xF1,
-            static_cast<uint8_t>((stream.profile << 6) | (stream.rateIndex << 2) | (channels >> 2)),
-            static_cast<uint8_t>(((channels & 3) << 6) | (length >> 11)),
-            static_cast<uint8_t>(length >> 3),
-            static_cast<uint8_t>(((length & 7) << 5) | 0x1F),
-            0xFC};
     }
     frame.insert(frame.end(), packet.data, packet.data + packet.size);
 

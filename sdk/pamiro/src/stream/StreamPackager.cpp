@@ -73,13 +73,13 @@ struct StreamPackager::Track {
 
     // The stamp of the newest unit.
     int64_t Pts() const { return firstPts + elapsedTicks * kClock90k / clockRate; }
-    // The sender's wall clock at an RTP time near its first report, in microseconds.
-    int64_t SenderUs(uint32_t rtpTime) const
+    // The track's first report on the receiver's time line: where the arrival of its packets
+    // puts the report's RTP time, read next to the newest, and the wall clock there.
+    media::ReportedInstant Reported() const
     {
-        const auto seconds = static_cast<int64_t>(reportNtp >> 32);
-        const auto fraction = static_cast<int64_t>(((reportNtp & 0xFFFFFFFFu) * 1000000) >> 32);
-        const auto ticks = static_cast<int64_t>(static_cast<int32_t>(rtpTime - reportRtpTime));
-        return seconds * 1000000 + fraction + ticks * 1000000 / clockRate;
+        const auto ticks =
+            static_cast<int64_t>(static_cast<int32_t>(reportRtpTime - lastTimestamp));
+        return {Pts() + ticks * kClock90k / clockRate, reportNtp};
     }
 };
 
@@ -243,17 +243,18 @@ int64_t StreamPackager::Pts90k(Track& track, uint32_t rtpTimestamp)
 
 // Once, from the first report of each medium: the pictures keep their clock (a jump would upset
 // their decoding) and the sound moves to the picture stamp of the same moment on the sender's
-// wall clock. From then on each medium counts its own RTP ticks.
+// wall clock, unless the reports contradict the arrival beyond their bound. From then on each
+// medium counts its own RTP ticks.
 void StreamPackager::AlignSoundToPictures(Track& audio)
 {
     if (audio.aligned || !audio.haveReport || !m_video || !m_video->haveReport ||
         !m_video->haveTimestamp) {
         return;
     }
-    const int64_t gapUs =
-        audio.SenderUs(audio.lastTimestamp) - m_video->SenderUs(m_video->lastTimestamp);
-    audio.firstPts += m_video->Pts() + gapUs * kClock90k / 1000000 - audio.Pts();
     audio.aligned = true;
+    if (const auto correction = m_reports.Correction(m_video->Reported(), audio.Reported())) {
+        audio.firstPts -= *correction;
+    }
 }
 
 }  // namespace pamiro

@@ -12,6 +12,7 @@
 
 #include "media/MediaHeader.h"
 #include "media/ps/ProgramStreamWriter.h"
+#include "media/rtp/ReportedLineUp.h"
 #include "media/rtp/RtpUnpacker.h"
 #include "media/sdp/SdpInfo.h"
 
@@ -37,7 +38,8 @@ public:
               std::vector<uint8_t>& out);
 
     // A sender report of a carried medium: the sender's wall clock (NTP, 32.32 fixed point) at one
-    // of its RTP times. The first report of each medium lines the sound up with the pictures.
+    // of its RTP times. The first report of each medium lines the sound up with the pictures,
+    // within the bound that ReportedLineUp keeps.
     void OnSenderReport(std::size_t mediaIndex, uint64_t ntp, uint32_t rtpTime);
 
     // The picture size of the newest sequence parameter set (description or stream); 0 x 0 when
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<Track> m_video;
     std::unique_ptr<Track> m_audio;
     media::ProgramStreamWriter m_writer;
+    media::ReportedLineUp m_reports{"pamiro"};
     MediaHeader m_header;
     bool m_videoStarted = false;
     bool m_haveStart = false;

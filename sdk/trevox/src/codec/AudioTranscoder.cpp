@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "codec/EncodeFrame.h"
+#include "media/StampRuns.h"
 #include "mux/OutputSink.h"
 
 namespace trevox {
@@ -21,10 +22,10 @@ constexpr int kWideBand = 16000;
 constexpr int kG726BitRate = 16000;   // the 16 kbit/s flavour the media header names
 constexpr int kFramesPerSecond = 25;  // sample codecs are cut in 40 ms frames
 // A gap or an overlap in the source's sound shorter than this (10 ms) is the rounding of its
-// stamps; one longer than ten seconds is a jump of its clock (a cut or a restart), not sound that
-// went missing or came twice.
+// stamps; one longer than a jump's step is a jump of its clock (a cut or a restart), not sound
+// that went missing or came twice.
 constexpr int64_t kLeastGap90k = 900;
-constexpr int64_t kMostGap90k = 900000;
+constexpr int64_t kMostGap90k = media::StampRuns::kLongestStep;
 
 int DefaultBitRate(AVCodecID id, int rate)
 {

@@ -16,6 +16,7 @@ extern "C" {
 #include "input/SourceTimeLine.h"
 #include "input/TransportCutEnd.h"
 #include "input/TransportProgramMap.h"
+#include "media/LaterProgramMaps.h"
 #include "media/MediaHeader.h"
 #include "media/StreamDiscard.h"
 #include "media/ps/PesPacket.h"
@@ -276,8 +277,15 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     }
     const AVInputFormat* forced =
         options.formatName.empty() ? nullptr : av_find_input_format(options.formatName.c_str());
+    AVDictionary* openOptions = nullptr;
+    // A live source opens on what has come: it waits for no later map.
+    if (!options.live) {
+        media::ReadEveryProgramMap(&openOptions);
+    }
     // On failure avformat_open_input frees the context it was given.
-    if (avformat_open_input(&source->m_format, nullptr, forced, nullptr) < 0) {
+    const int opened = avformat_open_input(&source->m_format, nullptr, forced, &openOptions);
+    av_dict_free(&openOptions);
+    if (opened < 0) {
         source->m_format = nullptr;
         return nullptr;
     }

@@ -47,6 +47,7 @@ public:
     double TickRate() const override;
     int32_t SysFormat() const override;
     int64_t DurationMs() const override;
+    bool StampsMayJump() const override { return m_timeLine.has_value(); }
     int ReadPacket(AVPacket* packet, bool& video) override;
     double ReadFraction() const override;
     int64_t IndexedVideoPackets() const override;

@@ -1,5 +1,6 @@
 #include "input/MediaDescription.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr uint8_t kInterleaveMark = '$';
 constexpr int64_t kVideoClock = 90000;
+constexpr AVRational kVideoTimeBase{1, kVideoClock};
+constexpr double kUnknownRateFrames = 25.0;
 
 int BitsPerSample(const AVCodecParameters* audio)
 {
@@ -38,6 +42,44 @@ void NameCodec(AVCodecID codec, char (&field)[16])
     }
 }
 
+struct PlacedLength {
+    int64_t ms = 0;
+    int64_t pictures = 0;
+};
+
+// A source whose clock may jump is as long as its frames placed on the time line that its
+// conversion uses, read to the end: a restart or a leap of its stamps adds no length.
+PlacedLength MeasurePlaced(PacketSource& source)
+{
+    PlacedLength length;
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) {
+        return length;
+    }
+    const double fps = source.FrameRate();
+    const int64_t frame = std::llround(kVideoClock / (fps > 0 ? fps : kUnknownRateFrames));
+    int64_t first = INT64_MAX;
+    int64_t end = INT64_MIN;
+    bool video = false;
+    while (source.ReadPacket(packet, video) == 0) {
+        length.pictures += video ? 1 : 0;
+        const AVRational timeBase = video ? source.VideoTimeBase() : source.AudioTimeBase();
+        const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (stamp != AV_NOPTS_VALUE) {
+            const int64_t at = av_rescale_q(stamp, timeBase, kVideoTimeBase);
+            const int64_t lasts = packet->duration > 0
+                                      ? av_rescale_q(packet->duration, timeBase, kVideoTimeBase)
+                                      : (video ? frame : 0);
+            first = std::min(first, at);
+            end = std::max(end, at + lasts);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    length.ms = end > first ? av_rescale(end - first, 1000, kVideoClock) : 0;
+    return length;
+}
+
 }  // namespace
 
 void DescribeSource(const OpenedSource& opened, MEDIA_INFO& info)
@@ -47,7 +89,9 @@ void DescribeSource(const OpenedSource& opened, MEDIA_INFO& info)
     info.dwSysFormat = opened.hasHeader && opened.header.systemFormat == SYSTEM_MPEG2_PS
                            ? SYS_PS
                            : source.SysFormat();
-    info.llDurationMs = source.DurationMs();
+    const bool measured = source.StampsMayJump();
+    const PlacedLength placed = measured ? MeasurePlaced(*opened.source) : PlacedLength{};
+    info.llDurationMs = measured ? placed.ms : source.DurationMs();
     if (const AVCodecParameters* video = source.Video()) {
         info.dwHasVideo = 1;
         info.dwVideoCodec = source.SysFormat() == SYS_NATIVE && opened.header.videoCodec != 0
@@ -57,7 +101,9 @@ void DescribeSource(const OpenedSource& opened, MEDIA_INFO& info)
         info.fVideoFrameRate = static_cast<float>(source.FrameRate());
         info.wVideoWidth = static_cast<uint16_t>(video->width);
         info.wVideoHeight = static_cast<uint16_t>(video->height);
-        info.llVideoFrames = std::llround(source.FrameRate() * info.llDurationMs / 1000.0);
+        info.llVideoFrames = measured
+                                 ? placed.pictures
+                                 : std::llround(source.FrameRate() * info.llDurationMs / 1000.0);
         NameCodec(video->codec_id, info.szVideoCodecName);
     }
     if (const AVCodecParameters* audio = source.Audio()) {

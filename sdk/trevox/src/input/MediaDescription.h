@@ -1,5 +1,5 @@
 // Fills the layer's MEDIA_INFO from an opened source, or from our RTP file, whose packets are
-// counted without being unpacked. Any thread.
+// counted without being unpacked. A source whose clock may jump is read to its end. Any thread.
 #pragma once
 
 #include <string>

@@ -30,6 +30,9 @@ public:
     // The layer's system format code of the source.
     virtual int32_t SysFormat() const = 0;
     virtual int64_t DurationMs() const = 0;  // 0 when unknown
+    // Whether the source's clock may jump (joined recordings, a restarted camera): its length
+    // is then that of its frames placed on one time line, which DurationMs cannot tell.
+    virtual bool StampsMayJump() const { return false; }
     // The next packet of the video or audio stream into `packet`, with `video` telling which:
     // 0, AVERROR_EOF at the end, or another AVERROR when the source cannot be read on. A picture
     // too damaged to hand on comes as an empty packet flagged AV_PKT_FLAG_CORRUPT.

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/crc.h>
 }
 
+#include "media/aac/AacConfig.h"
+
 namespace trevox {
 namespace {
 
@@ -22,10 +24,6 @@ constexpr uint16_t kProgramNumber = 1;
 constexpr int64_t kStampOffset = 90000;
 constexpr int64_t kPcrLead = 45000;
 constexpr size_t kMaxPesPayload = 65535 - 13;
-// Audio sampling frequency indices of ISO/IEC 14496-3 1.6.3.4.
-constexpr int kAacRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                             22050, 16000, 12000, 11025, 8000,  7350};
-
 void PutTimeStamp(std::vector<uint8_t>& out, uint8_t prefix, int64_t stamp)
 {
     const uint64_t value = static_cast<uint64_t>(stamp) & 0x1FFFFFFFFULL;
@@ -116,33 +114,14 @@ void TransportStreamWriter::WriteTables(std::vector<uint8_t>& out)
     m_tablesWritten = true;
 }
 
-bool TransportStreamWriter::AdtsHeader(size_t frameSize, uint8_t header[7]) const
-{
-    if (m_aacConfig.size() < 2) {
-        return false;
-    }
-    const int objectType = m_aacConfig[0] >> 3;
-    const int rateIndex = ((m_aacConfig[0] & 0x07) << 1) | (m_aacConfig[1] >> 7);
-    const int channels = (m_aacConfig[1] >> 3) & 0x0F;
-    const size_t length = frameSize + 7;
-    header[0] = 0xFF;
-    header[1] = 0xF1;  // MPEG-4, layer 0, no CRC
-    header[2] = static_cast<uint8_t>(((objectType - 1) << 6) | (rateIndex << 2) | (channels >> 2));
-    header[3] = static_cast<uint8_t>(((channels & 3) << 6) | (length >> 11));
-    header[4] = static_cast<uint8_t>(length >> 3);
-    header[5] = static_cast<uint8_t>(((length & 7) << 5) | 0x1F);
-    header[6] = 0xFC;
-    return objectType > 0 && rateIndex < static_cast<int>(std::size(kAacRates));
-}
-
 void TransportStreamWriter::WriteFrame(bool video, const uint8_t* data, size_t size, int64_t pts,
                                        int64_t dts, bool keyFrame, std::vector<uint8_t>& out)
 {
     if (!m_tablesWritten || (video && keyFrame)) {
         WriteTables(out);
     }
-    uint8_t adts[7];
-    const bool addAdts = !video && !m_aacConfig.empty() && AdtsHeader(size, adts);
+    const std::vector<uint8_t> adts =
+        video ? std::vector<uint8_t>() : media::AdtsHeaderFor(m_aacConfig, data, size);
     if (dts < 0) {
         dts = pts;
     }
@@ -157,9 +136,7 @@ void TransportStreamWriter::WriteFrame(bool video, const uint8_t* data, size_t s
         }
         pes[8] = static_cast<uint8_t>(pes.size() - 9);
     }
-    if (addAdts) {
-        pes.insert(pes.end(), adts, adts + 7);
-    }
+    pes.insert(pes.end(), adts.begin(), adts.end());
     pes.insert(pes.end(), data, data + size);
     const size_t pesLength = pes.size() - 6;
     // Video may exceed a PES length; 0 then means "unbounded" (2.4.3.7).

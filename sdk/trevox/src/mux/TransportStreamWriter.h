@@ -26,7 +26,6 @@ private:
     void WriteSection(uint16_t pid, const std::vector<uint8_t>& section, std::vector<uint8_t>& out);
     void WritePes(uint16_t pid, const std::vector<uint8_t>& pes, bool withPcr, int64_t pcr,
                   std::vector<uint8_t>& out);
-    bool AdtsHeader(size_t frameSize, uint8_t header[7]) const;
 
     uint8_t m_videoType;
     uint8_t m_audioType;

@@ -173,7 +173,7 @@ TEST(ProgramStreamWriter, AdtsHeadersNameTheChannelsOfEachRawFrame)
         {2, 0x20, 2},  // a channel pair
         {1, 0x20, 2},  // a channel pair under a mono configuration
         {1, 0x00, 1},
-        {2, 0xC0, 2},  // a fill element first: the configuration holds
+        {2, 0x80, 2},  // a data stream element first: the configuration holds
         {6, 0x00, 6},  // 5.1 begins with its centre channel
     };
     for (const Case& c : cases) {

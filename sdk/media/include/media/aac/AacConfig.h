@@ -28,16 +28,31 @@ std::vector<uint8_t> AudioSpecificConfig(const AdtsHeader& header);
 // The AudioSpecificConfig of AAC LC at a sampling rate and channel count (0 counts as one), for
 // a stream that says no more; empty for a rate without a frequency index.
 std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint32_t channels);
-// The 7-byte ADTS header (no CRC) that says the two-byte AudioSpecificConfig `config` in front of
-// a raw frame of `frameSize` bytes; empty when ADTS cannot say the config (an object type other
-// than Main, LC, SSR or LTP, whose SBR forms go as their core, an escaped frequency index, more
-// than 7 channels) or the frame is too long for one header.
-std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, std::size_t frameSize);
+// The 7-byte ADTS header (no CRC) in front of the raw frame `frame` of `frameSize` bytes of a
+// stream whose AudioSpecificConfig is `config`: the configuration's object type (HE-AAC's SBR and
+// PS forms as their LC core, which carries them implicitly) and rate, and the channels the frame
+// agrees on with it (AacAgreedChannels). Empty when ADTS cannot say the config (an object type
+// other than Main, LC, SSR or LTP and their SBR forms, an escaped frequency index, more than 7
+// channels) or the frame is too long for one header. Every writer of ADTS headers uses it.
+std::vector<uint8_t> AdtsHeaderFor(const std::vector<uint8_t>& config, const uint8_t* frame,
+                                   std::size_t frameSize);
+// `config` with the channel count the raw frame agrees on with it (AacAgreedChannels); unchanged
+// when the config names its channels nowhere this can change (an escaped type or rate).
+std::vector<uint8_t> AacFrameConfig(const std::vector<uint8_t>& config, const uint8_t* frame,
+                                    std::size_t size);
+// The channel count of a raw frame under a configuration naming `channels`: a configuration says
+// how many channels a frame holds unless the frame's own first element contradicts it (stereo
+// opens with a channel pair, every other numbered layout with a single channel), as a camera
+// whose sound turned from stereo to mono still announces stereo. A contradicted count gives the
+// frame's own (1 or 2); a frame that opens with another element, or a layout a program config
+// element names (0), keeps `channels`.
+uint32_t AacAgreedChannels(uint32_t channels, const uint8_t* frame, std::size_t size);
 // The channel configuration of a two-byte AudioSpecificConfig with a plain object type and
 // frequency index (0: none named, or not such a config).
 uint32_t AacConfigChannels(const uint8_t* config, std::size_t size);
-// The channels of a raw AAC frame of a mono or stereo stream, by its first element: 1 for a
-// single channel, 2 for a channel pair, 0 when it begins with another element.
+// The channels of a raw AAC frame of a mono or stereo stream, by its first element after any fill
+// elements: 1 for a single channel, 2 for a channel pair, 0 for another element or a frame that
+// ends first.
 uint32_t AacFrameChannels(const uint8_t* frame, std::size_t size);
 
 }  // namespace media
