@@ -11,7 +11,9 @@
 // further steps' median and worst time and the process's resident memory once every port
 // stepped (stepback_rss_mb=, the median of the runs, and the peak). Goals:
 // first_step_ratio_vs_ffmpeg <= 1.2, further steps under 50 ms, and with 16 ports of 1080p the
-// process within about 1 GB. --cores pins the run (and ffmpeg) to those cores ("2-3"). Build in
+// process within about 1 GB. Then each port, paused there again, seeks to the middle of the first
+// group, against the ffmpeg tool decoding from its key picture to that one (seek_ratio_vs_ffmpeg,
+// goal <= 1.2). --cores pins the run (and ffmpeg) to those cores ("2-3"). Build in
 // Release.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -188,17 +190,46 @@ bool TimedStep(int32_t port, double& ms)
     return shown;
 }
 
+// `count` ports, each paused in the second group by PauseInGroup, for as long as it lives.
+class PausedPorts {
+public:
+    PausedPorts(const std::string& clip, uint32_t key, int count)
+        : m_ports(count, -1), m_indexed(count)
+    {
+        for (int i = 0; i < count && m_ready; ++i) {
+            m_ready = Kntr4_GetPort(&m_ports[i]) != 0 &&
+                      PauseInGroup(m_ports[i], clip, key, m_indexed[i]);
+        }
+    }
+    ~PausedPorts()
+    {
+        for (const int32_t port : m_ports) {
+            if (port >= 0) {
+                Kntr4_Stop(port);
+                Kntr4_CloseFile(port);
+                Kntr4_FreePort(port);
+            }
+        }
+    }
+    PausedPorts(const PausedPorts&) = delete;
+    PausedPorts& operator=(const PausedPorts&) = delete;
+
+    bool Ready() const { return m_ready; }
+    int32_t operator[](int i) const { return m_ports[i]; }
+
+private:
+    std::vector<int32_t> m_ports;
+    std::vector<std::atomic<bool>> m_indexed;
+    bool m_ready = true;
+};
+
 // Our side: every port pauses in the group, then steps back once in each port in turn, then
 // further steps in each.
 StepFigures OurSteps(const std::string& clip, uint32_t key, int portCount)
 {
     StepFigures figures;
-    std::vector<int32_t> ports(portCount, -1);
-    std::vector<std::atomic<bool>> indexed(portCount);
-    bool ready = true;
-    for (int i = 0; i < portCount && ready; ++i) {
-        ready = Kntr4_GetPort(&ports[i]) != 0 && PauseInGroup(ports[i], clip, key, indexed[i]);
-    }
+    const PausedPorts ports(clip, key, portCount);
+    bool ready = ports.Ready();
     std::vector<double> firstMs;
     for (int i = 0; i < portCount && ready; ++i) {
         figures.decoded = std::max(figures.decoded, Kntr4_GetCurrentFrameNum(ports[i]) - key);
@@ -216,14 +247,34 @@ StepFigures OurSteps(const std::string& clip, uint32_t key, int portCount)
         figures.worstFirstMs = *std::max_element(firstMs.begin(), firstMs.end());
         figures.residentMb = ResidentMb("VmRSS:");
     }
-    for (const int32_t port : ports) {
-        if (port >= 0) {
-            Kntr4_Stop(port);
-            Kntr4_CloseFile(port);
-            Kntr4_FreePort(port);
-        }
-    }
     return figures;
+}
+
+// A seek of `port` to picture `target`, in `ms` until its picture is shown; false when it never
+// was.
+bool TimedSeek(int32_t port, uint32_t target, double& ms)
+{
+    const auto start = Clock::now();
+    Kntr4_SetCurrentFrameNum(port, target);
+    const bool shown = WaitFor([&] { return Kntr4_GetCurrentFrameNum(port) == target; },
+                               std::chrono::seconds(300));
+    ms = MsSince(start);
+    return shown;
+}
+
+// Our side of the seek: every port pauses in the second group as for the steps, then seeks in
+// turn to `target`, in the middle of the first group, where nothing is kept from before; the
+// median over the ports.
+double OurSeeks(const std::string& clip, uint32_t key, uint32_t target, int portCount)
+{
+    const PausedPorts ports(clip, key, portCount);
+    bool ready = ports.Ready();
+    std::vector<double> seekMs;
+    for (int i = 0; i < portCount && ready; ++i) {
+        seekMs.push_back(0);
+        ready = TimedSeek(ports[i], target, seekMs.back());
+    }
+    return ready ? Median(seekMs) : -1;
 }
 
 double PeerMs(const std::string& clip, uint32_t key, uint32_t pictures)
@@ -299,10 +350,18 @@ int main(int argc, char** argv)
         [&] { return PeerMs(clip, key, decoded); }, bench::PeerComparison::kRounds,
         bench::PeerComparison::Order::Alternating);
     std::printf("pictures_decoded_by_first_step=%u\n", decoded);
+    // A seek to the middle of the first group decodes from its key picture (0) to the target.
+    const uint32_t middle = key / 2;
+    bench::PeerComparison seek({"ours_seek_ms", "ffmpeg_seek_decode_ms", "seek_ratio_vs_ffmpeg"});
+    const bool sought =
+        seek.Run([&] { return OurSeeks(clip, key, middle, portCount); },
+                 [&] { return PeerMs(clip, 0, middle + 1); }, bench::PeerComparison::kRounds,
+                 bench::PeerComparison::Order::Alternating);
+    std::printf("pictures_decoded_by_seek=%u\n", middle + 1);
     std::printf("further_step_ms_median=%.2f further_step_ms_worst=%.2f\n", Median(further),
                 further.empty() ? -1.0 : *std::max_element(further.begin(), further.end()));
     std::printf("stepback_rss_mb=%.0f stepback_peak_rss_mb=%.0f\n", Median(resident),
                 ResidentMb("VmHWM:"));
     std::filesystem::remove_all(dir);
-    return done ? 0 : 1;
+    return done && sought ? 0 : 1;
 }

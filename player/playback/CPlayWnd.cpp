@@ -432,7 +432,8 @@ bool CPlayWnd::Close()
         LogLayerFailure(m_lPort, "Kntr4_CloseStream()");
     }
     ForgetMedium();
-    // A step still returning from the port frees it itself; the window goes on with a new one.
+    // A step or seek still returning from the port frees it itself; the window goes on with a new
+    // one.
     if (!m_stepper.TakeOverPort(m_lPort) && Kntr4_FreePort(m_lPort) == 0) {
         LogLayerFailure(m_lPort, "Kntr4_FreePort()");
         return false;
@@ -454,8 +455,9 @@ bool CPlayWnd::Stop()
     if (IsOpening())
         return Close();
     m_pFisheye->StopAutoScan();
-    // The steps not started go; the stop of the port below gives up the one under way.
+    // The steps and seeks not started go; the stop of the port below gives up the one under way.
     m_stepper.Drop();
+    m_bRepeatResumeAfterSeek = false;
     if (m_nPlayState == STATE_NONE || m_nPlayState == STATE_STOPPED)
         return true;
     const bool indexBuilt = m_bFileRefCreated;

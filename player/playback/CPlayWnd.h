@@ -123,6 +123,8 @@ public:
     bool Fast();
     bool Slow();
     bool SetPlaySpeed(int nLevel);
+    // The seeks return once asked and leave the play state alone; the picture and the controls
+    // follow when the seek lands.
     bool GoToStart();
     bool GoToEnd();
     bool SetFramePos(unsigned nFrame);
@@ -332,6 +334,8 @@ private:
     void ForgetMedium();
     // Hands a step to m_stepper.
     bool AskStep(bool bForward);
+    // Hands a seek to m_stepper: `failed` logs its failure with the library's error code.
+    bool AskSeek(FrameStepper::SeekTo to, uint32_t nValue, std::function<void(uint32_t)> failed);
     // A step of m_stepper has returned: the window stays paused on its picture, or logs why not.
     void StepLanded(bool bForward, bool bDone, uint32_t nError);
     // The no-data timer's expiry: tells a lost stream, or waits again for what is left of the
@@ -367,6 +371,7 @@ private:
     void UpdateRepeatEdge();
     // Play was held at the repeat edge: goes back to the segment's start and plays on.
     void TurnAtRepeatEdge();
+    void ResumeAtRepeatEdge();
     QString SpeedText(int nLevel) const;
     QString VolumeText(int nVolume) const;
 
@@ -382,6 +387,7 @@ private:
     std::atomic<int> m_nRepeatEdge{-1};
     std::atomic<bool> m_bRepeatEdgeBackward{false};
     std::atomic<bool> m_bRepeatTurning{false};  // held at the edge, the turn not yet made
+    bool m_bRepeatResumeAfterSeek = false;      // held at the edge until a seek has returned
     bool m_bPartZoom;
     ZoomRegion m_stZoomRegion;
     bool m_bZoomDragging;
@@ -461,8 +467,8 @@ private:
     // The layers' calls to the GUI thread, for the opening (and play) they belong to: Stop and
     // Close end it.
     LibraryPoster m_poster{*this};
-    // The window's frame steps, off the GUI thread; their results come back through m_poster, so
-    // it is declared after it and goes first.
+    // The window's frame steps and seeks, off the GUI thread; their results come back through
+    // m_poster, so it is declared after it and goes first.
     FrameStepper m_stepper;
     // Set by the first accepted data block of a stream opening.
     std::atomic<bool> m_bStreamDataSeen{false};

@@ -3,6 +3,7 @@
 #include "CPlayWnd.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDebug>
 #include <QTimer>
@@ -42,7 +43,7 @@ bool CPlayWnd::Play(bool bForce)
     if ((m_nPlayState == STATE_PLAYING && !bForce) || m_lPort < 0)
         return false;
     // Play goes on from the picture a step under way lands on; the steps not started are dropped.
-    m_stepper.Drop();
+    m_stepper.DropSteps();
     if (m_nMediaType == MEDIA_STREAM && m_lSession == -1 && m_nPlayState == STATE_STOPPED &&
         !CreateNetSession(m_strFilePath, m_nTransmitMode, m_nTransmitPort))
         return false;
@@ -243,7 +244,7 @@ bool CPlayWnd::FrameBackward()
 
 bool CPlayWnd::IsStepping()
 {
-    return m_stepper.IsBusy();
+    return m_stepper.IsStepping();
 }
 
 bool CPlayWnd::AskStep(bool bForward)
@@ -337,13 +338,11 @@ bool CPlayWnd::GoToStart()
 {
     if (m_lPort < 0)
         return false;
-    if (Kntr4_SetCurrentFrameNum(m_lPort, 0) == 0) {
+    return AskSeek(FrameStepper::SeekTo::Frame, 0, [this](uint32_t nError) {
         qDebug().noquote() << QString::asprintf(
             "CPlayWnd::GoToStart() Kntr4_SetCurrentFrameNum Fail m_lPort=%d, dwErrorCode=%u",
-            m_lPort.load(), Kntr4_GetLastError(m_lPort));
-        return false;
-    }
-    return true;
+            m_lPort.load(), nError);
+    });
 }
 
 bool CPlayWnd::GoToEnd()
@@ -354,47 +353,60 @@ bool CPlayWnd::GoToEnd()
     const unsigned total = GetFileTotalFrames();
     if (total == 0)
         return false;
-    if (Kntr4_SetCurrentFrameNum(m_lPort, total - 1) == 0) {
+    return AskSeek(FrameStepper::SeekTo::Frame, total - 1, [total](uint32_t nError) {
         qDebug() << "CPlayWnd::GoToEnd() Kntr4_SetCurrentFrameNum Fail lTotalFrames=" << total
-                 << " dwError=" << Kntr4_GetLastError(m_lPort);
-        return false;
-    }
-    return true;
+                 << " dwError=" << nError;
+    });
 }
 
 bool CPlayWnd::SetFramePos(unsigned nFrame)
 {
     if (m_lPort < 0)
         return false;
-    if (Kntr4_SetCurrentFrameNum(m_lPort, nFrame) == 0) {
+    return AskSeek(FrameStepper::SeekTo::Frame, nFrame, [](uint32_t nError) {
         qDebug().noquote() << QString::asprintf(
-            "CPlayWnd::SetFramePos() Kntr4_SetCurrentFrameNum Fail dwErr=%u",
-            Kntr4_GetLastError(m_lPort));
-        return false;
-    }
-    return true;
+            "CPlayWnd::SetFramePos() Kntr4_SetCurrentFrameNum Fail dwErr=%u", nError);
+    });
 }
 
 bool CPlayWnd::SetTimePos(int nSeconds)
 {
     if (m_lPort < 0)
         return false;
-    if (Kntr4_SetPlayedTimeEx(m_lPort, static_cast<uint32_t>(nSeconds) * 1000u) == 0) {
-        qDebug().noquote() << QString::asprintf("CPlayWnd::SetTimePos() Fail dwErr=%u",
-                                                Kntr4_GetLastError(m_lPort));
-        return false;
-    }
-    return true;
+    return AskSeek(
+        FrameStepper::SeekTo::Ms, static_cast<uint32_t>(nSeconds) * 1000u, [](uint32_t nError) {
+            qDebug().noquote() << QString::asprintf("CPlayWnd::SetTimePos() Fail dwErr=%u", nError);
+        });
 }
 
 bool CPlayWnd::SetPlayedTimeMs(int nMilliseconds)
 {
     if (m_lPort < 0)
         return false;
-    if (Kntr4_SetPlayedTimeEx(m_lPort, static_cast<uint32_t>(nMilliseconds)) == 0) {
-        qDebug() << "Kntr4_SetPlayedTimeEx fails" << Kntr4_GetLastError(m_lPort);
-        return false;
-    }
+    return AskSeek(FrameStepper::SeekTo::Ms, static_cast<uint32_t>(nMilliseconds),
+                   [](uint32_t nError) { qDebug() << "Kntr4_SetPlayedTimeEx fails" << nError; });
+}
+
+// A seek may decode a whole group before its picture: the window asks for it and goes on, and
+// the picture and the controls follow when it lands. A newer seek replaces it.
+bool CPlayWnd::AskSeek(FrameStepper::SeekTo to, uint32_t nValue,
+                       std::function<void(uint32_t)> failed)
+{
+    m_stepper.Seek(m_lPort, to, nValue,
+                   [this, opening = m_poster.Opening(), failed = std::move(failed)](
+                       bool bDone, uint32_t nError) {
+                       m_poster.PostFor(opening, [this, bDone, nError, failed] {
+                           // A turn at the repeat edge waits for the seek that ends it, the
+                           // turn's own or one the user asked since.
+                           if (std::exchange(m_bRepeatResumeAfterSeek, false))
+                               ResumeAtRepeatEdge();
+                           if (!bDone) {
+                               failed(nError);
+                               return;
+                           }
+                           emit Sig_UpdateCtrlStatus();
+                       });
+                   });
     return true;
 }
 
@@ -686,8 +698,17 @@ void CPlayWnd::TurnAtRepeatEdge()
     if (m_bRepeatA && m_bRepeatB) {
         const unsigned total = GetFileTotalFrames();
         const auto b = static_cast<unsigned>(m_nRepeatB);
-        SetFramePos(m_bBackPlay ? (b == total ? total - 1 : b) : static_cast<unsigned>(m_nRepeatA));
+        // Play goes on once the seek has landed, from its picture, and not from the edge.
+        m_bRepeatResumeAfterSeek = SetFramePos(m_bBackPlay ? (b == total ? total - 1 : b)
+                                                           : static_cast<unsigned>(m_nRepeatA));
+        if (m_bRepeatResumeAfterSeek)
+            return;
     }
+    ResumeAtRepeatEdge();
+}
+
+void CPlayWnd::ResumeAtRepeatEdge()
+{
     // A pause the user made meanwhile stays.
     if (m_nPlayState == STATE_PLAYING && Kntr4_Pause(m_lPort, 0) == 0)
         LogLayerFailure(m_lPort, "CPlayWnd::TurnAtRepeatEdge Kntr4_Pause");

@@ -1,9 +1,11 @@
-// The frame steps of one play window, run on a thread of their own in the order they were asked:
-// a step back may decode a whole group of pictures first, and the GUI thread that asks for it goes
-// on at once. The window owns it; its thread starts with the first step and is stopped and joined
-// by the destructor, after the window has stopped its port (which gives a step under way up). A
-// window that frees its port while a step is under way hands the port over instead: the thread
-// frees it once the step has returned, so that no step lands on a port given out again.
+// The frame steps and seeks of one play window, run beside its GUI thread in the order they were
+// asked: a step back or a seek may decode a whole group of pictures first, and the GUI thread that
+// asks for it goes on at once. A seek replaces what was asked before it and has not started, and
+// the seek under way too: it goes to the layer at once on a second lane, and the layer gives the
+// older seek up at its next picture. The window owns it; its lanes start with the first move and
+// are stopped and joined by the destructor, after the window has stopped its port (which gives a
+// move under way up). A window that frees its port while a move is under way hands the port over
+// instead: the last lane to return frees it, so that no move lands on a port given out again.
 #pragma once
 
 #include <condition_variable>
@@ -15,9 +17,11 @@
 
 class FrameStepper {
 public:
-    // Runs on the stepper's thread once the step has returned: whether the library made it, and
-    // the library's error code when not.
+    // Runs on a lane once the move has returned: whether the library made it, and the library's
+    // error code when not. A replaced seek has none.
     using Landed = std::function<void(bool bDone, uint32_t nError)>;
+    // Where a seek goes: to a picture's number or to a time in ms.
+    enum class SeekTo { Frame, Ms };
 
     FrameStepper() = default;
     ~FrameStepper();
@@ -26,29 +30,50 @@ public:
 
     // Queues one step of `nPort`, forward or back.
     void Ask(int32_t nPort, bool bForward, Landed landed);
-    // Steps asked whose picture has not come yet.
+    // A seek of `nPort`, replacing the moves not started and the seek under way. A seek to where
+    // the seek still under way goes joins it instead: a repeated ask does not start it over.
+    void Seek(int32_t nPort, SeekTo to, uint32_t nValue, Landed landed);
+    // Moves asked whose picture has not come yet.
     bool IsBusy();
-    // Forgets the steps not started yet (a stop, a close, a play).
+    // Of those, steps.
+    bool IsStepping();
+    // Forgets the steps not started yet (a play goes on from where the moves before them land).
+    void DropSteps();
+    // Forgets every move not started yet (a stop, a close).
     void Drop();
-    // The window frees `nPort` and forgets its steps: true when a step is under way on it, and the
-    // stepper frees the port once that step has returned; false when the caller frees it itself.
+    // The window frees `nPort` and forgets its moves: true when a move is under way on it, and the
+    // stepper frees the port once that move has returned; false when the caller frees it itself.
     bool TakeOverPort(int32_t nPort);
 
 private:
-    struct Step {
+    enum class Kind { StepForward, StepBack, SeekFrame, SeekMs };
+    struct Move {
         int32_t nPort;
-        bool bForward;
+        Kind kind;
+        uint32_t nValue;
         Landed landed;
+        uint64_t nSeek;  // a seek's place in the order of seeks asked, 0 for a step
     };
+    static constexpr int kLanes = 2;  // a seek under way and the seek that replaces it
 
+    void Queue(Move move);
+    bool CanStart() const;
+    static bool Make(const Move& move, uint32_t& nError);
     void Run();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Step> m_queue;
-    bool m_bUnderWay = false;
-    int32_t m_nUnderWayPort = -1;  // while m_bUnderWay
-    bool m_bFreePort = false;      // the port of the step under way, once it has returned
+    std::deque<Move> m_queue;
+    int m_nUnderWay = 0;
+    bool m_bSeekUnderWay = false;  // the one move under way is a seek
+    int32_t m_nUnderWayPort = -1;  // while m_nUnderWay > 0
+    uint64_t m_nNewestSeek = 0;
+    // The newest seek until it lands, for a seek asked to the same place to join it.
+    bool m_bSeekPending = false;
+    Kind m_pendingKind = Kind::SeekFrame;
+    uint32_t m_nPendingValue = 0;
+    int32_t m_nPendingPort = -1;
+    bool m_bFreePort = false;  // the port under way, once the last move on it has returned
     bool m_bStopping = false;
-    std::thread m_thread;
+    std::thread m_lanes[kLanes];
 };

@@ -1,14 +1,16 @@
 // Locating as a user does it in the main window, over the real layers: clicks on the progress bar
 // and a recorder time land on the picture shown at that time, also where the frame rate changes
-// within the file; steps back run beside the window, and closing it gives them all up at once.
+// within the file; steps back and seeks run beside the window, closing it gives the steps up at
+// once, and the sound before a seek is not heard after it.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +18,22 @@
 #include <QTime>
 #include <QTimer>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QtTest>
 
 #include "BurnedNumber.h"
 #include "CDlgShow.h"
+#include "CLocateDlg.h"
 #include "CMirovoDlg.h"
 #include "CPlayWnd.h"
 #include "CPlayerSetDlg.h"
 #include "CPlaylist.h"
 #include "CustomPlayerSlider.h"
+#include "GuiStallWatch.h"
 #include "MainWndCase.h"
 #include "MainWndTestSupport.h"
 #include "ModalDriver.h"
@@ -36,6 +42,7 @@
 #include "VideoSurfaceLabel.h"
 #include "WaitUntil.h"
 #include "fixtures/GrowingFile.h"
+#include "sound/SoundMixer.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -143,7 +150,9 @@ constexpr int kLongGroupKey = 250;
 int PauseInLongGroup(CMirovoDlg& main, const QString& path)
 {
     OpenPaused(main, path);
-    if (!main.PlayArea()->SetFramePos(kLongGroupKey + 170))
+    // The seek lands beside the window; play starts from its picture.
+    if (!main.PlayArea()->SetFramePos(kLongGroupKey + 170) ||
+        !QTest::qWaitFor([&] { return StatusNumber(main) == kLongGroupKey + 170; }, kWaitMs))
         return -1;
     auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
     QTest::mouseClick(play, Qt::LeftButton);
@@ -159,6 +168,89 @@ int PauseInLongGroup(CMirovoDlg& main, const QString& path)
         kWaitMs);
     return settled ? StatusNumber(main) : -1;
 }
+
+// While a step or seek waits in its decode (`waiting` counts those held): a call queued on the
+// GUI thread runs, and the window still shows picture `from` in its picture and status line.
+void ExpectAnswersWhileHeld(CMirovoDlg& main, const std::function<int()>& waiting, int from)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, kWaitMs);
+    bool ranWhileHeld = false;
+    QTimer::singleShot(0, &main, [&] { ranWhileHeld = waiting() == 1; });
+    QTRY_VERIFY_WITH_TIMEOUT(ranWhileHeld, kWaitMs);
+    QCOMPARE(StatusNumber(main), from);
+    QCOMPARE(ShownBurnedNumber(main), from % 256);
+}
+
+// The pictures the play window's surface has been handed.
+uint64_t PresentedPictures(CMirovoDlg& main)
+{
+    auto* surface = main.PlayArea()->GetPlayWnd(0)->findChild<VideoSurfaceLabel*>("m_pDisplayWnd");
+    return surface->GetFrameCounts().presented;
+}
+
+// Clicks the progress bar at `percent` of its groove; the picture shown at the clicked time in
+// numbered_gop10s.mp4 (25 a second).
+int ClickBarAt(CMirovoDlg& main, int percent)
+{
+    auto* bar = main.findChild<CustomPlayerSlider*>();
+    const QRect groove = bar->GetGrooveRect();
+    const QPoint pos(groove.left() + groove.width() * percent / 100, groove.center().y());
+    unsigned value = 0;
+    if (!bar->PosToValue(pos, &value))
+        return -1;
+    Press(bar, pos);
+    return static_cast<int>(int64_t{20000} * value / bar->GetMaximum() * 25 / 1000);
+}
+
+// Asks the seek of a row the way a user does; the picture it goes to.
+int AskSeek(CMirovoDlg& main, const QString& ask)
+{
+    if (ask == "start") {
+        QTest::keyClick(&main, Qt::Key_K, Qt::ControlModifier);
+        return 0;
+    }
+    if (ask == "end") {
+        QTest::keyClick(&main, Qt::Key_J, Qt::ControlModifier);
+        return 499;
+    }
+    if (ask == "locate") {
+        ModalDriver driver([](QDialog* dlg) {
+            dlg->findChild<QLineEdit*>("m_pEditInputNum")->setText("100");
+            qobject_cast<CLocateDlg*>(dlg)->On_OK();
+        });
+        main.findChild<QAction*>("m_pActFrameLocate")->trigger();
+        return 100;
+    }
+    return ClickBarAt(main, 40);
+}
+
+// Listens to the mix in place of the sound device while it lives: the sound of the ports with
+// sound on is queued for it, and it takes what is queued when asked.
+class MixListener {
+public:
+    MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(true); }
+    ~MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(false); }
+    MixListener(const MixListener&) = delete;
+    MixListener& operator=(const MixListener&) = delete;
+
+    // Takes the whole queue (the mixer holds a second at most): the ms of it that carry the tone
+    // of silence_then_tone.mp4.
+    static int ToneMs()
+    {
+        constexpr int kRate = kinetra::SoundMixer::kRate;
+        constexpr int kChannels = kinetra::SoundMixer::kChannels;
+        std::vector<int16_t> mix(static_cast<size_t>(kRate) * kChannels);
+        kinetra::SoundMixer::Instance().MixInto(mix.data(), kRate);
+        // The tone's peaks stand far above the coder's noise in the silence, at any volume the
+        // window sets.
+        constexpr int kToneLevel = 1000;
+        int toneFrames = 0;
+        for (size_t i = 0; i < mix.size(); i += kChannels)
+            toneFrames += std::abs(mix[i]) > kToneLevel ? 1 : 0;
+        // A sine is above the level for most of each cycle: count whole ms that hold any of it.
+        return toneFrames * 1000 / kRate;
+    }
+};
 
 // The lines written while it lives, from any thread.
 class LoggedLines {
@@ -205,6 +297,18 @@ private:
 
 class MirovoDlgLocateTest : public mainwndtest::MainWndCase {
     Q_OBJECT
+
+    // The main window shown and paused in numbered_gop10s.mp4's second group by PauseInLongGroup;
+    // the picture's number in `from` (-1 when it failed).
+    static std::unique_ptr<CMirovoDlg> PausedInLongGroup(int& from)
+    {
+        auto main = std::make_unique<CMirovoDlg>();
+        if (main->Init()) {
+            main->show();
+            from = PauseInLongGroup(*main, Fixture("numbered_gop10s.mp4"));
+        }
+        return main;
+    }
 
 private slots:
     // Clicks at a quarter, half and three quarters of the bar land on the picture shown at the
@@ -304,23 +408,18 @@ private slots:
         QFETCH(int, presses);
         QFETCH(QString, end);
         kinetra_test::StepLatch held;
-        auto main = std::make_unique<CMirovoDlg>();
-        ShowMainWindow(*main);
-        const int from = PauseInLongGroup(*main, Fixture("numbered_gop10s.mp4"));
+        int from = -1;
+        auto main = PausedInLongGroup(from);
         QVERIFY(from > kLongGroupKey);
         const LoggedLines log;
         {
             held.Hold(true);
             for (int press = 0; press < presses; ++press)
                 QTest::keyClick(main.get(), Qt::Key_Left);
-            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 1, kWaitMs);
-            // A call queued on the GUI thread runs while the decode waits, and the window still
-            // shows the picture it had.
-            bool ranWhileHeld = false;
-            QTimer::singleShot(0, main.get(), [&] { ranWhileHeld = held.Waiting() == 1; });
-            QTRY_VERIFY_WITH_TIMEOUT(ranWhileHeld, kWaitMs);
-            QCOMPARE(StatusNumber(*main), from);
-            QCOMPARE(ShownBurnedNumber(*main), from % 256);
+            ExpectAnswersWhileHeld(
+                *main, [&] { return held.Waiting(); }, from);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(main->findChild<QLabel*>("m_pLabPlayStatus")->text(), QString("Stepping..."));
             if (end == "stop") {
                 QTest::mouseClick(main->findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
@@ -395,6 +494,116 @@ private slots:
         watcher.join();
         QVERIFY2(allStopped, "a port was waited for before the others were stopped");
         QCOMPARE(held.Waiting(), 0);
+    }
+
+    // A seek asked while paused in a 10 s group, by a click on the bar, Ctrl+K, Ctrl+J or the
+    // frame locate dialog, decodes beside the window: while its decode is held the window
+    // answers and still shows its picture and status; once let go the picture and the status
+    // follow. A second click replaces the seek under way, whose picture is never shown; Stop or
+    // closing the window gives the seek up where it waits.
+    void SeekRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<QString>("end");  // "release", "newer" (a second click), "stop", "close"
+        for (const char* ask : {"bar", "start", "end", "locate"})
+            QTest::newRow(qPrintable(QString("%1 lands").arg(ask))) << ask << "release";
+        QTest::newRow("second click") << "bar"
+                                      << "newer";
+        QTest::newRow("stop pressed") << "bar"
+                                      << "stop";
+        QTest::newRow("window closed") << "bar"
+                                       << "close";
+    }
+
+    void SeekRunsBesideTheWindow()
+    {
+        QFETCH(QString, ask);
+        QFETCH(QString, end);
+        kinetra_test::StepLatch held(kinetra_test::StepLatch::Holds::Seeks);
+        int from = -1;
+        auto main = PausedInLongGroup(from);
+        QVERIFY(from > kLongGroupKey);
+        const LoggedLines log;
+        held.Hold(true);
+        const testenv::GuiStallWatch watch;
+        int target = AskSeek(*main, ask);
+        ExpectAnswersWhileHeld(
+            *main, [&] { return held.Waiting(); }, from);
+        if (QTest::currentTestFailed())
+            return;
+        // The ask returned at once: the layer's own bound for a seek is 10 s.
+        QVERIFY2(watch.LongestMs() < 5000, qPrintable(QString::number(watch.LongestMs())));
+        const uint64_t presented = PresentedPictures(*main);
+        if (end == "newer") {
+            target = ClickBarAt(*main, 70);
+            // The first seek gave way while held; the second one waits in its place.
+            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 1, kWaitMs);
+        } else if (end == "stop") {
+            QTest::mouseClick(main->findChild<QPushButton*>("m_pBtnStop"), Qt::LeftButton);
+            QCOMPARE(main->PlayArea()->GetWndPlayState(0), 3);
+            QCOMPARE(held.Waiting(), 0);
+        } else if (end == "close") {
+            main.reset();
+            QCOMPARE(held.Waiting(), 0);
+        }
+        held.Hold(false);
+        if (end == "release" || end == "newer") {
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(StatusNumber(*main) - target) <= 1 &&
+                                         ShownBurnedNumber(*main) == StatusNumber(*main) % 256,
+                                     kWaitMs);
+            QCOMPARE(PresentedPictures(*main), presented + 1);
+            QCOMPARE(main->PlayArea()->GetWndPlayState(0), 2);
+        }
+        // No seek was reported failed: none waited out the layer's bound, none that gave way.
+        const QStringList failures = log.Containing("Kntr4_SetCurrentFrameNum") +
+                                     log.Containing("SetPlayedTimeEx") +
+                                     log.Containing("SetTimePos");
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // While playing the tone of silence_then_tone.mp4's second half, a click on the bar into its
+    // silent first half, or the turn of an A-B loop from the tone back into the silence: what
+    // is queued to be heard once the seek has landed holds at most 50 ms of the tone.
+    void OldSoundEndsWithTheSeek_data()
+    {
+        QTest::addColumn<QString>("seek");
+        QTest::newRow("bar click") << "bar";
+        QTest::newRow("loop turn") << "loop";
+    }
+
+    void OldSoundEndsWithTheSeek()
+    {
+        QFETCH(QString, seek);
+        constexpr int kToneStart = 250;  // 10 s at 25 pictures a second
+        const MixListener listener;
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, Fixture("silence_then_tone.mp4"));
+        const int from = seek == "bar" ? kToneStart + 50 : kToneStart - 10;
+        QVERIFY(main.PlayArea()->SetFramePos(from));
+        QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), from, kWaitMs);
+        if (seek == "loop") {
+            QVERIFY(main.SetRepeatPointA(from));
+            QVERIFY(main.SetRepeatPointB(kToneStart + 75));
+        }
+        QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
+        // The tone is heard, and half a second more of it is queued, as ahead of a device.
+        int toneMs = 0;  // each look takes what it heard
+        QTRY_VERIFY_WITH_TIMEOUT((toneMs += listener.ToneMs()) > 0, kWaitMs);
+        const int toneHeard = StatusNumber(main);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= toneHeard + 12, kWaitMs);
+        if (seek == "bar") {
+            // Play goes on from the picture the seek lands on.
+            const int target = ClickBarAt(main, 25);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                StatusNumber(main) >= target - 1 && StatusNumber(main) < kToneStart, kWaitMs);
+        } else {
+            // Past the edge play turns back to A (the status line follows it on its timer).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                main.PlayArea()->GetPlayWnd(0)->GetCurrentFrameNum() < kToneStart, kWaitMs);
+        }
+        const int oldMs = listener.ToneMs();
+        QVERIFY2(oldMs <= 50, qPrintable(QString("%1 ms of the tone after the seek").arg(oldMs)));
     }
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is

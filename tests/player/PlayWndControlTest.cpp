@@ -256,19 +256,36 @@ void PlayWndControlTest::framesStepsAndSeeks()
 {
     PlayWndTestBench bench;
     QVERIFY(bench.Reach(1));
+    // Each seek lands on the window's stepper thread, after the call has returned.
+    const auto lands = [](const char* call, long long value) {
+        return QTest::qWaitFor([&] {
+            const std::vector<long long> args = K().LastArgs(call);
+            return args.size() > 1 && args.at(1) == value;
+        });
+    };
     QVERIFY(bench.wnd->GoToStart());
-    QCOMPARE(K().LastArgs("Kntr4_SetCurrentFrameNum").at(1), 0LL);
+    QVERIFY(lands("Kntr4_SetCurrentFrameNum", 0));
     QVERIFY(bench.wnd->GoToEnd());
-    QCOMPARE(K().LastArgs("Kntr4_SetCurrentFrameNum").at(1), 99LL);
+    QVERIFY(lands("Kntr4_SetCurrentFrameNum", 99));
     QVERIFY(bench.wnd->SetFramePos(42));
-    QCOMPARE(K().LastArgs("Kntr4_SetCurrentFrameNum").at(1), 42LL);
+    QVERIFY(lands("Kntr4_SetCurrentFrameNum", 42));
     QVERIFY(bench.wnd->SetTimePos(3));
-    QCOMPARE(K().LastArgs("Kntr4_SetPlayedTimeEx").at(1), 3000LL);
+    QVERIFY(lands("Kntr4_SetPlayedTimeEx", 3000));
     QVERIFY(bench.wnd->SetPlayedTimeMs(1500));
-    QCOMPARE(K().LastArgs("Kntr4_SetPlayedTimeEx").at(1), 1500LL);
+    QVERIFY(lands("Kntr4_SetPlayedTimeEx", 1500));
     QCOMPARE(bench.wnd->GetPlayState(), 1);  // seeking leaves the state alone
+    // A failed seek is logged when it returns, and changes nothing.
     K().SetResult("Kntr4_SetCurrentFrameNum", 0);
-    QVERIFY(!bench.wnd->SetFramePos(5));
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { logged << line; });
+    QVERIFY(bench.wnd->SetFramePos(5));
+    const bool failureLogged = QTest::qWaitFor(
+        [] { return !logged.filter("SetFramePos() Kntr4_SetCurrentFrameNum Fail").isEmpty(); });
+    qInstallMessageHandler(previous);
+    QVERIFY(failureLogged);
+    QCOMPARE(bench.wnd->GetPlayState(), 1);
 
     QVERIFY(bench.wnd->SetSyncGroup(true));
     K().ClearCalls();
@@ -370,8 +387,11 @@ void PlayWndControlTest::repeatTimerJumps()
     K().ClearCalls();
     K().currentFrame = current;
     QVERIFY(bench.wnd->On_RepeatABTimer());
-    const std::vector<long long> args = K().LastArgs("Kntr4_SetCurrentFrameNum");
-    QCOMPARE(args.empty() ? -1LL : args.at(1), seek);
+    // A seek lands on the window's stepper thread, after the call has returned.
+    QTRY_COMPARE(K().LastArgs("Kntr4_SetCurrentFrameNum").empty()
+                     ? -1LL
+                     : K().LastArgs("Kntr4_SetCurrentFrameNum").at(1),
+                 seek);
 }
 
 void PlayWndControlTest::fileEndIgnoredWhileRepeating()

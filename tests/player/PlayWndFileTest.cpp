@@ -326,6 +326,8 @@ void PlayWndFileTest::repeatTurnsBackAtTheEdge()
     QTRY_COMPARE_WITH_TIMEOUT(indexed.count(), 1, kWaitMs);
     QVERIFY(wnd.Pause());
     QVERIFY(wnd.SetFramePos(reverse ? kB - 2 : kA + 2));
+    // The seek lands beside the window, after the call returned.
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.GetCurrentFrameNum(), reverse ? kB - 2 : kA + 2, kWaitMs);
     QVERIFY(wnd.SetRepeatPointA(kA));
     QVERIFY(wnd.SetRepeatPointB(kB));
     if (reverse)

@@ -1,10 +1,11 @@
 // Steps back through a long group, reached inside the layer: the first step decodes the group
 // from its key picture once, the steps after it take the pictures that decode kept, in order, and
 // what is kept stays within its budget; a budget smaller than the group costs a decode each time
-// the steps have passed what it held. Ports share one budget: a grid of them that all stepped back
-// holds what it allows, each still serves its next step from memory, and forward play lets the
-// kept pictures go; the library's budget, set through its instance, bounds what the ports keep.
-// A stop or close of a port gives up the step back it is decoding.
+// the steps have passed what it held; a seek keeps only the picture it lands on. Ports share one
+// budget: a grid of them that all stepped back holds what it allows, each still serves its next
+// step from memory, and forward play lets the kept pictures go; the library's budget, set through
+// its instance, bounds what the ports keep. A stop or close of a port gives up the step back it is
+// decoding.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -170,6 +171,28 @@ TEST_P(KinetraStepBack, DecodesTheGroupOncePerPassAndKeepsWithinItsBudget)
 INSTANTIATE_TEST_SUITE_P(Budgets, KinetraStepBack,
                          ::testing::Values(StepBackCase{"the_group_fits", 200, 1},
                                            StepBackCase{"fifty_pictures_fit", 50, 4}));
+
+using KinetraSeek = KinetraStepBackBase;
+
+// A seek into the middle of a group keeps the picture it lands on and none of those it decoded on
+// the way: keeping each would copy it, and the seek would cost far more than decoding the group.
+// A step back from there decodes the group once, keeping its pictures for the steps after it.
+TEST_F(KinetraSeek, KeepsOnlyThePictureItLandsOn)
+{
+    StepBackBudget budget(300 * kPictureBytes);
+    SteppedSource port(m_path, m_index, m_share, budget);
+    ASSERT_NO_FATAL_FAILURE(port.PlayToStop());
+    const PicturePtr landed = port.Source().SeekToNumber(kKey + 100);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(landed->number, kKey + 100);
+    EXPECT_EQ(port.Source().Kept().HeldBytes(), kPictureBytes);
+    const uint64_t before = port.Source().GroupDecodes();
+    const PicturePtr back = port.Source().Previous(landed->number);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->number, kKey + 99);
+    EXPECT_EQ(port.Source().GroupDecodes() - before, 1U);
+    EXPECT_GT(port.Source().Kept().HeldBytes(), 50 * kPictureBytes);
+}
 
 using KinetraStepBackShared = KinetraStepBackBase;
 

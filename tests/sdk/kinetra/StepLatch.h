@@ -1,6 +1,6 @@
-// A latch on the playback layer's steps back for the life of a test: given to the library's
-// instance, so that the players started while it lives take it. While held, a step back waits at
-// its next picture until let go or its port stops.
+// A latch on the playback layer's steps back, or on its seeks, for the life of a test: given to
+// the library's instance, so that the players started while it lives take it. While held, a step
+// back (a seek) waits at its next picture until let go or its port stops (or a newer seek comes).
 #pragma once
 
 #include <memory>
@@ -12,11 +12,13 @@ namespace kinetra_test {
 
 class StepLatch {
 public:
-    StepLatch() { kinetra::PortTable::Instance().SetStepGate(m_gate); }
+    enum class Holds { StepsBack, Seeks };
+
+    explicit StepLatch(Holds holds = Holds::StepsBack) : m_holds(holds) { Give(m_gate); }
     ~StepLatch()
     {
         m_gate->Hold(false);
-        kinetra::PortTable::Instance().SetStepGate(nullptr);
+        Give(nullptr);
     }
     StepLatch(const StepLatch&) = delete;
     StepLatch& operator=(const StepLatch&) = delete;
@@ -29,6 +31,15 @@ public:
     int Stopped() const { return m_gate->Stopped(); }
 
 private:
+    void Give(std::shared_ptr<kinetra::StepGate> gate) const
+    {
+        if (m_holds == Holds::Seeks)
+            kinetra::PortTable::Instance().SetSeekGate(std::move(gate));
+        else
+            kinetra::PortTable::Instance().SetStepGate(std::move(gate));
+    }
+
+    const Holds m_holds;
     const std::shared_ptr<kinetra::StepGate> m_gate = std::make_shared<kinetra::StepGate>();
 };
 

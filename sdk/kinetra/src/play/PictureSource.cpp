@@ -126,7 +126,11 @@ PicturePtr PictureSource::Previous(int64_t current)
     if (current <= 0) {
         return nullptr;
     }
-    return SeekToNumber(static_cast<uint32_t>(current - 1));
+    const auto number = static_cast<uint32_t>(current - 1);
+    if (PicturePtr kept = m_recent.Find(number)) {
+        return kept;
+    }
+    return DecodeTo(number);
 }
 
 PicturePtr PictureSource::SeekToNumber(uint32_t number)
@@ -134,6 +138,11 @@ PicturePtr PictureSource::SeekToNumber(uint32_t number)
     if (PicturePtr kept = m_recent.Find(number)) {
         return kept;
     }
+    return Land([&] { return DecodeTo(number); });
+}
+
+PicturePtr PictureSource::DecodeTo(uint32_t number)
+{
     if (m_index && m_index()) {
         return DecodeRange(number);
     }
@@ -141,6 +150,14 @@ PicturePtr PictureSource::SeekToNumber(uint32_t number)
         return nullptr;
     }
     return DecodeToPts(PtsOfNumber(number));
+}
+
+PicturePtr PictureSource::Land(const std::function<PicturePtr()>& decode)
+{
+    m_passing = true;
+    PicturePtr picture = decode();
+    m_passing = false;
+    return picture && !m_guessedPlace ? Remember(picture) : picture;
 }
 
 PicturePtr PictureSource::SeekToMs(int64_t ms)
@@ -154,7 +171,9 @@ PicturePtr PictureSource::SeekToMs(int64_t ms)
         // The index's own stamps name the picture shown at that time, at any frame rate.
         return SeekToNumber(std::min(index->Times().NumberAtMs(ms), index->Count() - 1));
     }
-    return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
+    return Land([&] {
+        return DecodeToPts(m_startPts + av_rescale_q(ms, AVRational{1, 1000}, stream->time_base));
+    });
 }
 
 PicturePtr PictureSource::DecodeRange(uint32_t target)
@@ -545,10 +564,13 @@ uint32_t PictureSource::NumberFor(int64_t pts) const
 PicturePtr PictureSource::Remember(const PicturePtr& picture)
 {
     // On the way to a target, a picture that the run would have let go before the target comes
-    // is not kept at all.
-    if (m_exact && m_rangeTarget >= 0 &&
-        !m_recent.Reaches(picture->number, static_cast<uint32_t>(m_rangeTarget),
-                          PicturePlanes::PackedSize(picture->width, picture->height))) {
+    // is not kept at all, nor one that a seek passes: keeping costs a copy of each picture, and
+    // the seek lands on one picture only (a step back from there decodes its group then).
+    if (m_exact &&
+        (m_passing ||
+         (m_rangeTarget >= 0 &&
+          !m_recent.Reaches(picture->number, static_cast<uint32_t>(m_rangeTarget),
+                            PicturePlanes::PackedSize(picture->width, picture->height))))) {
         return picture;
     }
     return m_recent.Add(picture, m_exact, kPlayingRecentPictures);

@@ -71,8 +71,11 @@ public:
 
     // The picture after `current` (the first one when `current` is negative); null at the end.
     PicturePtr Next(int64_t current);
-    // The picture before `current`; null at the start or without a file index.
+    // The picture before `current`; null at the start or without a file index. The pictures
+    // decoded on the way are kept for the steps back after it.
     PicturePtr Previous(int64_t current);
+    // A seek keeps only the picture it lands on: what it decodes on the way costs a copy each to
+    // keep, which would make a seek far slower than decoding its group.
     PicturePtr SeekToNumber(uint32_t number);
     PicturePtr SeekToMs(int64_t ms);
     // Consecutive decoding failures since the last picture.
@@ -89,6 +92,10 @@ private:
     bool ReceivePicture(PicturePtr& out);
     bool FeedPacket();
     bool GivenUp() const { return m_giveUp && m_giveUp(); }
+    // Picture `number`, decoded from its group's key picture (or by its time without an index).
+    PicturePtr DecodeTo(uint32_t number);
+    // A seek's `decode`, keeping none of the pictures it passes but the one it lands on.
+    PicturePtr Land(const std::function<PicturePtr()>& decode);
     PicturePtr DecodeRange(uint32_t target);
     PicturePtr DecodeFromGroupOf(uint32_t target);
     PicturePtr DecodeToPts(int64_t pts);
@@ -155,6 +162,7 @@ private:
     int64_t m_startRecorderMs = -1;  // the container's start time, -1 when it has none
     RecentPictures m_recent;         // a run of consecutive pictures ending at the last decoded
     int64_t m_rangeTarget = -1;      // while decoding a group up to a picture: its number
+    bool m_passing = false;          // while a seek decodes: the pictures are not kept
     uint64_t m_groupDecodes = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <utility>
@@ -206,6 +207,14 @@ bool Player::Stopping() const
     return m_stop;
 }
 
+bool Player::SeekGivenUp() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop || std::any_of(m_requests.begin(), m_requests.end(), [](const Request& request) {
+               return request.command == Command::SeekFrame || request.command == Command::SeekMs;
+           });
+}
+
 bool Player::Prepare()
 {
     if (!m_setup.demuxer) {
@@ -251,14 +260,23 @@ bool Player::OpenSource()
         return false;
     }
     // A stop gives up the step or seek under way at its next picture: closing a window does not
-    // wait for the rest of a long group to be decoded.
-    std::function<bool()> giveUp = [this] { return Stopping(); };
+    // wait for the rest of a long group to be decoded. A newer seek gives up the seek under way
+    // the same way: a user who clicks the bar again wants the new place, not the old one first.
+    std::function<bool()> giveUp = [this] { return m_seeking ? SeekGivenUp() : Stopping(); };
     if (std::shared_ptr<StepGate> gate = m_setup.stepGate) {
-        giveUp = [this, gate, stopping = giveUp] {
+        giveUp = [this, gate, before = giveUp] {
             if (m_steppingBack) {
-                gate->Pass(stopping);
+                gate->Pass([this] { return Stopping(); });
             }
-            return stopping();
+            return before();
+        };
+    }
+    if (std::shared_ptr<StepGate> gate = m_setup.seekGate) {
+        giveUp = [this, gate, before = giveUp] {
+            if (m_seeking) {
+                gate->Pass([this] { return SeekGivenUp(); });
+            }
+            return before();
         };
     }
     m_source->SetGiveUp(std::move(giveUp));
@@ -413,15 +431,23 @@ uint32_t Player::Perform(const Request& request)
                 return KNTR4_ERR_NOT_SUPPORTED;
             }
             m_pending.reset();
+            // The sound decoded ahead of the last picture belongs where play was: it is not to
+            // be heard after the seek (nor at the turn of an A-B loop, which is one).
+            if (m_setup.soundCut) {
+                m_setup.soundCut();
+            }
             if (request.command == Command::PlayOn) {
                 picture = PlayOnFromEnd();
             } else {
+                m_seeking = true;
                 picture = request.command == Command::SeekFrame
                               ? m_source->SeekToNumber(static_cast<uint32_t>(request.value))
                               : m_source->SeekToMs(request.value);
+                m_seeking = false;
             }
             if (!picture) {
-                return KNTR4_ERR_PARAM;
+                // Given up for a stop or a newer seek: the seek did not fail, it was left.
+                return SeekGivenUp() ? KNTR4_ERR_ORDER : KNTR4_ERR_PARAM;
             }
             break;
     }

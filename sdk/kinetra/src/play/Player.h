@@ -1,8 +1,8 @@
 // The play thread of one port: takes pictures from a PictureSource, paces them by their time
 // stamps at the chosen speed and direction, and shows them through the FramePresenter. Control
 // calls come from any thread; steps and seeks run on the play thread and the caller waits for
-// their result, which a stop meanwhile gives up. Shutdown stops and joins the thread: no callback
-// of the player runs after it.
+// their result, which a stop meanwhile gives up, as a newer seek gives up a seek. Shutdown stops
+// and joins the thread: no callback of the player runs after it.
 #pragma once
 
 #include <atomic>
@@ -48,6 +48,8 @@ public:
         int audioChannels = 0;
         std::function<std::shared_ptr<const FrameIndex>()> index;
         std::function<void(const AudioBlock&)> sound;  // audible output, may be empty
+        // Drops what the audible output still holds to play; may be empty.
+        std::function<void()> soundCut;
         std::function<void()> started;  // runs first on the play thread, may be empty
         // Runs once on the play thread when the first picture is out, or when none is coming
         // without a further call (a failure, the end, a step or seek, a stop); may be empty.
@@ -55,6 +57,7 @@ public:
         std::shared_ptr<const PortSettings> settings;  // key and picture settings
         StepBackBudget* stepBack = nullptr;  // the library's memory for steps back; required
         std::shared_ptr<StepGate> stepGate;  // holds steps back in their decode; tests only
+        std::shared_ptr<StepGate> seekGate;  // holds seeks in their decode; tests only
         bool realTime = false;
         bool hardware = false;
     };
@@ -105,6 +108,8 @@ private:
 
     void Run();
     bool Stopping() const;
+    // Whether a seek under way is to give up: the player stops, or a newer seek waits.
+    bool SeekGivenUp() const;
     bool Prepare();
     // Opens the picture source unless it is open; false when it cannot be.
     bool OpenSource();
@@ -138,6 +143,7 @@ private:
     bool m_decodeErrorReported = false;
     bool m_firstPictureDone = false;  // play thread only
     bool m_steppingBack = false;      // play thread only: a step back decodes
+    bool m_seeking = false;           // play thread only: a seek decodes
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -380,11 +380,13 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.settings = m_settings;
         setup.stepBack = &PortTable::Instance().StepBack();
         setup.stepGate = PortTable::Instance().GetStepGate();
+        setup.seekGate = PortTable::Instance().GetSeekGate();
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
         setup.sound = [number = m_number](const AudioBlock& block) {
             SoundMixer::Instance().Push(number, block);
         };
+        setup.soundCut = [number = m_number] { SoundMixer::Instance().Flush(number); };
         if (m_medium->isStream) {
             setup.stream = m_medium->buffer;
             setup.streamFormat = m_medium->formatName;
@@ -618,12 +620,17 @@ uint32_t Port::SeekFrame(uint32_t number)
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
     }
-    std::lock_guard<std::mutex> control(m_control);
-    uint32_t total = 0;
-    if (TotalFrames(total) == KNTR4_ERR_NONE && number >= total) {
-        return KNTR4_ERR_PARAM;
+    std::shared_ptr<Player> player;
+    {
+        std::lock_guard<std::mutex> control(m_control);
+        uint32_t total = 0;
+        if (TotalFrames(total) == KNTR4_ERR_NONE && number >= total) {
+            return KNTR4_ERR_PARAM;
+        }
+        player = CurrentPlayer();
     }
-    const std::shared_ptr<Player> player = CurrentPlayer();
+    // Waited for outside the control lock, as a step is: a stop, a close or a newer seek
+    // meanwhile gives the seek up.
     return player ? player->Execute(Player::Command::SeekFrame, number) : KNTR4_ERR_ORDER;
 }
 
@@ -632,12 +639,15 @@ uint32_t Port::SeekMs(uint32_t ms)
     if (OnOwnThread()) {
         return KNTR4_ERR_ORDER;
     }
-    std::lock_guard<std::mutex> control(m_control);
-    int64_t duration = 0;
-    if (FileTimeMs(duration) == KNTR4_ERR_NONE && duration > 0 && ms > duration) {
-        return KNTR4_ERR_PARAM;
+    std::shared_ptr<Player> player;
+    {
+        std::lock_guard<std::mutex> control(m_control);
+        int64_t duration = 0;
+        if (FileTimeMs(duration) == KNTR4_ERR_NONE && duration > 0 && ms > duration) {
+            return KNTR4_ERR_PARAM;
+        }
+        player = CurrentPlayer();
     }
-    const std::shared_ptr<Player> player = CurrentPlayer();
     return player ? player->Execute(Player::Command::SeekMs, ms) : KNTR4_ERR_ORDER;
 }
 

@@ -1,7 +1,8 @@
 // One playback port: its mode, callbacks, open medium, decode engine and play thread. Every
 // method is thread-safe. Control calls (open, close, play, stop, steps, seeks) are serialised by
-// the control lock and refused from the port's own callback threads; a step waits for its picture
-// after letting that lock go, so that a stop or close gives it up instead of waiting for it.
+// the control lock and refused from the port's own callback threads; a step or seek waits for its
+// picture after letting that lock go, so that a stop, a close or a newer seek gives it up instead
+// of waiting for it.
 // Queries and InputData take only the state lock, which is never held while waiting for the play
 // thread. Methods return a KNTR4_ERR_ code.
 #pragma once

@@ -47,6 +47,18 @@ std::shared_ptr<StepGate> PortTable::GetStepGate() const
     return m_stepGate;
 }
 
+void PortTable::SetSeekGate(std::shared_ptr<StepGate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_seekGate = std::move(gate);
+}
+
+std::shared_ptr<StepGate> PortTable::GetSeekGate() const
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return m_seekGate;
+}
+
 Port* PortTable::Find(int32_t number)
 {
     if (number < 0 || number >= KNTR4_MAX_PORTS) {

@@ -15,6 +15,8 @@
 
 namespace kinetra {
 
+class StepGate;
+
 class PortTable {
 public:
     static PortTable& Instance();
@@ -30,10 +32,12 @@ public:
     // The memory every port's kept pictures for steps back share.
     StepBackBudget& StepBack() { return m_stepBack; }
     void SetStepBackBytes(size_t bytes) { m_stepBack.SetBytes(bytes); }
-    // The latch a test holds steps back with, for the players started from now on; null (the
-    // default) for none.
+    // The latches a test holds steps back and seeks with, for the players started from now on;
+    // null (the default) for none.
     void SetStepGate(std::shared_ptr<StepGate> gate);
     std::shared_ptr<StepGate> GetStepGate() const;
+    void SetSeekGate(std::shared_ptr<StepGate> gate);
+    std::shared_ptr<StepGate> GetSeekGate() const;
 
 private:
     PortTable() = default;
@@ -45,6 +49,7 @@ private:
     StepBackBudget m_stepBack{StepBackBudget::kDefaultBytes};
     mutable std::mutex m_gateMutex;
     std::shared_ptr<StepGate> m_stepGate;
+    std::shared_ptr<StepGate> m_seekGate;
 };
 
 }  // namespace kinetra

@@ -53,7 +53,7 @@ void SoundMixer::Push(int32_t port, const AudioBlock& block)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Channel& channel = m_channels[port];
-    if (channel.enabled && m_output && m_output->HasDevice()) {
+    if (channel.enabled && (m_pulledByCaller || (m_output && m_output->HasDevice()))) {
         Resample(channel, block);
     }
 }
@@ -63,6 +63,18 @@ void SoundMixer::Reset(int32_t port)
     std::lock_guard<std::mutex> lock(m_mutex);
     Drop(m_channels[port]);
     m_channels[port] = Channel();
+}
+
+void SoundMixer::Flush(int32_t port)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Drop(m_channels[port]);
+}
+
+void SoundMixer::SetPulledByCaller(bool pulled)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pulledByCaller = pulled;
 }
 
 void SoundMixer::Drop(Channel& channel)

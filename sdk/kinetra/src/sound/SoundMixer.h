@@ -34,6 +34,11 @@ public:
     void Push(int32_t port, const AudioBlock& block);
     // Forgets the port's settings and queued sound (the port was freed).
     void Reset(int32_t port);
+    // Forgets the port's queued sound: what it played before a seek is not heard after it.
+    void Flush(int32_t port);
+    // While set, the caller pulls the mix itself in place of the device (a test listening to what
+    // would be heard), and the sound of the ports with sound on is queued without a device.
+    void SetPulledByCaller(bool pulled);
     // Mixes `frames` stereo frames of every port that has sound on into `out`; silence where
     // none has any. Called by the output.
     void MixInto(int16_t* out, int frames);
@@ -57,6 +62,7 @@ private:
     std::mutex m_mutex;
     std::array<Channel, KNTR4_MAX_PORTS> m_channels;
     std::unique_ptr<SoundOutput> m_output;
+    bool m_pulledByCaller = false;
 };
 
 }  // namespace kinetra
