@@ -22,6 +22,7 @@
 #include "OpenInfo.h"
 #include "PlayerCfgHelper.h"
 #include "ProgramFolder.h"
+#include "StepLatch.h"
 #include "TcpRelay.h"
 #include "TestHttpServer.h"
 #include "UserSecretBox.h"
@@ -320,6 +321,10 @@ private slots:
         rec.FilePlayProgress = 2;
         cfg.playlist.push_back(rec);
         WritePlayerConfig(cfg);
+        // The seek to the saved position lands beside the window: held, it shows that the open
+        // asked for it (the clip is two seconds long: play alone reaches its end too).
+        kinetra_test::StepLatch seeks(kinetra_test::StepLatch::Holds::Seeks);
+        seeks.Hold(true);
         CMirovoDlg main;
         QVERIFY(main.Init());
         main.show();
@@ -328,7 +333,9 @@ private slots:
         QVERIFY(main.AddFilesToPlaylist({rec.FilePath}));
         QCOMPARE(main.Playlist()->count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0) != 0, kWaitMs);
-        QVERIFY(main.PlayArea()->GetWndPlayedTime(0) >= 2);
+        QTRY_COMPARE_WITH_TIMEOUT(seeks.Waiting(), 1, kWaitMs);
+        seeks.Hold(false);
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayedTime(0) >= 2, kWaitMs);
     }
 
     // A saved key whose user key file is gone or damaged is not read back: the row asks for its
