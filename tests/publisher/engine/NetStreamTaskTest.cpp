@@ -444,7 +444,12 @@ void ExpectJumpsPublishedAsOneFrame(int publishType)
         ASSERT_FALSE(times.video.empty()) << c.name << ": " << task.events->Text();
         // The player joins a few seconds into the first pass and sees the three jumps after it.
         EXPECT_GT(times.video.back() - times.video.front(), seconds - kPass - 1.0) << c.name;
-        const auto [longest, at] = LongestGap(times.video);
+        // The jumps lie a pass before the end; the camera's last pictures, which a player may
+        // lose as the camera stops, are not one of them.
+        const std::vector<double> throughJumps(times.video.begin(),
+                                               times.video.end() - std::min<std::ptrdiff_t>(
+                                                   static_cast<std::ptrdiff_t>(times.video.size()), 5));
+        const auto [longest, at] = LongestGap(throughJumps);
         EXPECT_LE(longest, kPicture + 0.005) << c.name << ": at " << at << " s";
         EXPECT_GE(ShortestGap(times.video), kPicture - 0.005) << c.name;
         ASSERT_FALSE(times.audio.empty()) << c.name;
