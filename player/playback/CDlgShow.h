@@ -241,6 +241,8 @@ private:
     // A synchronized window whose recording begins after the common time waits, paused on its
     // first picture and out of the active set, until the common time reaches its begin.
     void HoldSyncWnd(int i);
+    // No window waits any more (synchronized play ends or stops).
+    void DropSyncHolds();
     // Starts following the common time from `stamp` for the waiting windows.
     void RestartSyncHoldClock(uint64_t stamp, bool bRunning);
     // The common time as the waiting windows see it.

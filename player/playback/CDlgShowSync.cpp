@@ -139,10 +139,8 @@ bool CDlgShow::SetSyncPlay(bool bOn)
         return true;
     m_bSyncPlay = bOn;
     if (!bOn) {
-        if (m_pSyncHoldTimer != nullptr)
-            m_pSyncHoldTimer->stop();
+        DropSyncHolds();
         for (int i = 0; i < kMaxPlayWnd; ++i) {
-            m_bSyncWndHeld[i] = false;
             CPlayWnd* w = m_pPlayWnd[i];
             if (w == nullptr)
                 continue;
@@ -251,22 +249,18 @@ bool CDlgShow::SetSyncPlayPrecent(double fraction)
         // A time right on the recording's begin is inside it.
         const bool fromBegin = !CPlayHelper::IsOneTimeEarly(&t, &fileBegin);
         m_bSyncWndHeld[i] = false;
+        // A seek lands beside the window: each window waits, as one whose recording has not begun
+        // does, and the windows showing `t` start together once every seek has landed, so that
+        // no window plays on from where it was and none sets the pace from an old picture.
         if (fromBegin && CPlayHelper::IsOneTimeEarly(&t, &fileEnd)) {
             w->SetPlayedTimeMs(static_cast<int>(CPlayHelper::GetTimeSpanMS(&fileBegin, &t)));
-            m_bSyncWndActive[i] = true;
+            HoldSyncWnd(i);
         } else if (!fromBegin) {
             w->GoToStart();
             HoldSyncWnd(i);
         } else {
             w->GoToEnd();
             m_bSyncWndActive[i] = false;
-        }
-    }
-    if (running) {
-        for (const SyncWndInfo& info : m_vecSyncWndInfo) {
-            CPlayWnd* w = GetPlayWnd(info.nWndIndex);
-            if (w != nullptr && m_bSyncWndActive[info.nWndIndex])
-                w->Resume();
         }
     }
     RestartSyncHoldClock(CPlayHelper::GetGlobalTimeStamp(&t), running);
@@ -278,6 +272,13 @@ void CDlgShow::HoldSyncWnd(int i)
     m_pPlayWnd[i]->Pause();
     m_bSyncWndHeld[i] = true;
     m_bSyncWndActive[i] = false;
+}
+
+void CDlgShow::DropSyncHolds()
+{
+    if (m_pSyncHoldTimer != nullptr)
+        m_pSyncHoldTimer->stop();
+    std::fill(std::begin(m_bSyncWndHeld), std::end(m_bSyncWndHeld), false);
 }
 
 void CDlgShow::RestartSyncHoldClock(uint64_t stamp, bool bRunning)
@@ -320,10 +321,19 @@ void CDlgShow::ReleaseDueSyncWnds()
         if (w->GetPlayState() == CPlayWnd::STATE_PLAYING && w->GetCurGlobalTime(&t))
             now = std::min(now, CPlayHelper::GetGlobalTimeStamp(&t));
     }
+    // While a waiting window's seek is under way, no waiting window starts, and with no window
+    // playing the common time stands: the windows sent to one time start there together.
+    const bool seeking = std::any_of(
+        m_vecSyncWndInfo.begin(), m_vecSyncWndInfo.end(), [this](const SyncWndInfo& info) {
+            CPlayWnd* w = m_pPlayWnd[info.nWndIndex];
+            return m_bSyncWndHeld[info.nWndIndex] && w != nullptr && w->IsMoving();
+        });
     if (!m_bSyncHoldRunning)
         now = UINT64_MAX;
     else if (now != UINT64_MAX)
         RestartSyncHoldClock(now, true);
+    else if (seeking)
+        RestartSyncHoldClock(m_nSyncHoldStamp, true);
     else
         now = SyncHoldNow();
     bool anyHeld = false;
@@ -337,7 +347,7 @@ void CDlgShow::ReleaseDueSyncWnds()
             m_bSyncWndHeld[i] = false;
             continue;
         }
-        if (now == UINT64_MAX || now < info.nBeginStamp) {
+        if (seeking || now == UINT64_MAX || now < info.nBeginStamp) {
             anyHeld = true;
             continue;
         }
@@ -364,5 +374,7 @@ bool CDlgShow::SyncStop()
             continue;
         w->Stop();
     }
+    // A stopped window waits for nothing: the area is stopped, not waiting to play.
+    DropSyncHolds();
     return EmitUpdateCtrlStatus();
 }

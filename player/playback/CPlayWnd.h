@@ -120,6 +120,8 @@ public:
     bool FrameBackward();
     // A step asked has not landed yet.
     bool IsStepping();
+    // A step or seek asked has not landed yet.
+    bool IsMoving();
     bool Fast();
     bool Slow();
     bool SetPlaySpeed(int nLevel);

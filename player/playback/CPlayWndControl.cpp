@@ -247,6 +247,11 @@ bool CPlayWnd::IsStepping()
     return m_stepper.IsStepping();
 }
 
+bool CPlayWnd::IsMoving()
+{
+    return m_stepper.IsBusy();
+}
+
 bool CPlayWnd::AskStep(bool bForward)
 {
     // A step that returns after a stop or close of what it stepped is dropped on arrival.

@@ -18,6 +18,7 @@
 #include "CPlayWnd.h"
 #include "OpenInfo.h"
 #include "StampedClip.h"
+#include "StepLatch.h"
 #include "TestEnv.h"
 #include "VideoSurfaceLabel.h"
 
@@ -268,10 +269,11 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
     const KNTR4_SYSTEM_TIME target = Plus(m_late.stBeginTime, 1000);
     QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
     const uint64_t want = CPlayHelper::GetGlobalTimeStamp(&target);
-    QTRY_VERIFY_WITH_TIMEOUT(Distance(a.WndStamp(0), want) < kSeekToleranceMs &&
+    QCOMPARE(a.area->GetPlayState(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(0) && a.area->IsSyncWndActive(2) &&
+                                 Distance(a.WndStamp(0), want) < kSeekToleranceMs &&
                                  Distance(a.WndStamp(2), want) < kSeekToleranceMs,
                              kWaitMs);
-    QCOMPARE(a.area->GetPlayState(), 1);
 
     // Both run out: the ends are not relayed, and the position is the end of the scale's range.
     QTRY_VERIFY_WITH_TIMEOUT(!a.area->IsSyncWndActive(0) && !a.area->IsSyncWndActive(2), kWaitMs);
@@ -292,6 +294,8 @@ void PlayAreaSyncTest::twoRecordingsPlayInStep()
 
 void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
 {
+    // Taken by the players that synchronized play opens anew.
+    kinetra_test::StepLatch seeks(kinetra_test::StepLatch::Holds::Seeks);
     Area a;
     QVERIFY(a.PlayPair(kLongEarly, kLongLate));
     const uint64_t lateBegin = BeginStamp(kLongLate);
@@ -309,11 +313,25 @@ void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
     QVERIFY(sinceStart.elapsed() >= 5000);
 
     // A seek before the later recording's begin sends it back to wait; it joins in step again.
+    // While the seeks are under way (held here), the area plays on at the seek's time, and no
+    // window plays on from where it was: one that did would set the pace from an old picture.
     FILE_INFO_SYNC early{};
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLongEarly), &early));
-    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(Plus(early.stBeginTime, 2000))));
+    const KNTR4_SYSTEM_TIME target = Plus(early.stBeginTime, 2000);
+    seeks.Hold(true);
+    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
+    QTRY_COMPARE_WITH_TIMEOUT(seeks.Waiting(), 2, kWaitMs);
+    QCOMPARE(a.area->GetPlayState(), 1);
+    for (int i : {0, 1})
+        QCOMPARE(a.area->GetWndPlayState(i), 2);
+    double fraction = 0;
+    KNTR4_SYSTEM_TIME now{};
+    QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
+    QVERIFY(Distance(CPlayHelper::GetGlobalTimeStamp(&now), CPlayHelper::GetGlobalTimeStamp(&target)) <
+            kSeekToleranceMs);
+    seeks.Hold(false);
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(0) == 1, kWaitMs);
     QVERIFY(!a.area->IsSyncWndActive(1));
-    QCOMPARE(a.area->GetWndPlayState(0), 1);
     QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 500,
                              kWaitMs);
     a.ExpectInStep();
@@ -381,18 +399,11 @@ void PlayAreaSyncTest::seekPastOneRecordingsEndDropsIt()
     QVERIFY(!a.area->SetSyncPlayPrecent(a.FractionAt(m_late.stEndTime)));
     QVERIFY(!a.area->SetSyncPlayPrecent(1.5));
 
-    // Exactly on the later recording's begin: it seeks there and stays in the set.
-    if (CPlayHelper::IsOneTimeEarly(&m_early.stBeginTime, &m_late.stBeginTime)) {
-        QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(m_late.stBeginTime)));
-        QVERIFY(a.area->IsSyncWndActive(1));
-    }
-
     // Between the two ends: the early recording goes to its end and leaves the set.
     const KNTR4_SYSTEM_TIME target = Plus(m_early.stEndTime, 100);
     QVERIFY(CPlayHelper::IsOneTimeEarly(&target, &m_late.stEndTime));
     QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(target)));
     QVERIFY(!a.area->IsSyncWndActive(0));
-    QVERIFY(a.area->IsSyncWndActive(1));
     QCOMPARE(a.area->GetPlayState(), 2);  // paused before, paused after
     const uint64_t want = CPlayHelper::GetGlobalTimeStamp(&target);
     QTRY_VERIFY_WITH_TIMEOUT(Distance(a.WndStamp(1), want) < kSeekToleranceMs, kWaitMs);
@@ -400,13 +411,22 @@ void PlayAreaSyncTest::seekPastOneRecordingsEndDropsIt()
     KNTR4_SYSTEM_TIME now{};
     QVERIFY(a.area->GetSyncPlayPrecent(&fraction, &now));
     QVERIFY(Distance(CPlayHelper::GetGlobalTimeStamp(&now), want) < kSeekToleranceMs);
-
-    // Back before its end: the early recording is in the set again.
-    QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(Plus(m_late.stBeginTime, 500))));
-    QVERIFY(a.area->IsSyncWndActive(0));
+    // Played, the later recording goes on alone.
     QVERIFY(a.area->PlayOrPause());
-    QCOMPARE(a.area->GetWndPlayState(0), 1);
-    QCOMPARE(a.area->GetWndPlayState(1), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(a.area->IsSyncWndActive(1) && a.area->GetWndPlayState(1) == 1,
+                             kWaitMs);
+    QVERIFY(!a.area->IsSyncWndActive(0));
+    QVERIFY(a.area->PausePlay());
+
+    // Back before its end, and exactly on the later recording's begin: both are in the set again.
+    for (const KNTR4_SYSTEM_TIME& back : {Plus(m_late.stBeginTime, 500), m_late.stBeginTime}) {
+        QVERIFY(a.area->SetSyncPlayPrecent(a.FractionAt(back)));
+        QVERIFY(a.area->PlayOrPause());
+        for (int i : {0, 1})
+            QTRY_VERIFY_WITH_TIMEOUT(
+                a.area->IsSyncWndActive(i) && a.area->GetWndPlayState(i) == 1, kWaitMs);
+        QVERIFY(a.area->PausePlay());
+    }
 }
 
 void PlayAreaSyncTest::sixteenWindowsThroughOpenPlaySyncSeekClose()
