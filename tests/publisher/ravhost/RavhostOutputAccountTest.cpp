@@ -144,16 +144,6 @@ const CrowdRow kCrowdRows[] = {
     {"RtmpAccountOf1MiB", RVH_PUBLISH_RTMP, 60000, 1 * kMiB, 6 * kMiB},
 };
 
-// A 1080p camera's pictures: a key picture of 0.75 MB each second, 8 Mbit/s.
-pstest::PictureShape CameraPictures()
-{
-    pstest::PictureShape shape;
-    shape.keyBytes = 750 * 1000;
-    shape.keyStep = 0;
-    shape.pictureBytes = 10 * 1000;
-    return shape;
-}
-
 class RavhostCrowdedPlayers : public RavhostRtmp, public ::testing::WithParamInterface<CrowdRow> {
 };
 
@@ -244,7 +234,7 @@ TEST_P(RavhostCrowdedPlayers, GoodPlayersKeepTheirPicturesWholeAndTheAccountItsB
         if (row.accountBound > 0)
             outputs->SetBound(row.accountBound);
     }
-    const TestStream stream = HighRateStream(12, CameraPictures());
+    const TestStream stream = HighRateStream(12, pstest::CameraPictures());
     RVH_PUBLISH publish = StartedPublish(row.type, stream, "crowd");
     ASSERT_NE(nullptr, publish);
 

@@ -27,6 +27,16 @@ inline PictureShape DelimitedPictures()
     return shape;
 }
 
+// A 1080p camera's pictures at 8 Mbit/s: key pictures of 0.75 MB each second, small ones between.
+inline PictureShape CameraPictures()
+{
+    PictureShape shape;
+    shape.keyBytes = 750 * 1000;
+    shape.keyStep = 0;
+    shape.pictureBytes = 10 * 1000;
+    return shape;
+}
+
 // 25 pictures a second (pts = dts), a key picture each second with its parameter sets in front
 // (of a 3840x2160 stream); past its slice header every byte of a picture's slice names its index
 // (the index modulo 255, plus one: never a zero, so nothing looks like a start code). Not
