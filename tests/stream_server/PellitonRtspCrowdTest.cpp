@@ -28,20 +28,6 @@ bool Play(RtspTestClient& client, const std::string& url)
            client.Request("PLAY", url, "Session: " + SessionOf(setup) + "\r\n").status == 200;
 }
 
-// Every media packet until the stream's last, or until nothing comes for 10 s.
-std::vector<std::vector<uint8_t>> ReadAll(RtspTestClient& client, const RtpTestStream& stream)
-{
-    std::vector<std::vector<uint8_t>> packets;
-    for (;;) {
-        InterleavedPacket packet = client.ReadPacket(10000);
-        if (packet.channel != 0)
-            return packets;
-        packets.push_back(std::move(packet.data));
-        if (packets.back() == stream.packets.back())
-            return packets;
-    }
-}
-
 }  // namespace
 
 TEST_F(PellitonRtsp, PlayersThatReadKeepEveryPictureBesideHundredsThatNeverRead)
@@ -60,8 +46,9 @@ TEST_F(PellitonRtsp, PlayersThatReadKeepEveryPictureBesideHundredsThatNeverRead)
         good.push_back(std::make_unique<RtspTestClient>(m_port));
         ASSERT_TRUE(Play(*good.back(), url));
         RtspTestClient& client = *good.back();
-        received.push_back(
-            std::async(std::launch::async, [&client, &stream] { return ReadAll(client, stream); }));
+        received.push_back(std::async(std::launch::async, [&client, &stream] {
+            return client.ReadMediaUntil(stream.packets.back());
+        }));
     }
     Push(slot, stream, std::chrono::milliseconds(40));
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));

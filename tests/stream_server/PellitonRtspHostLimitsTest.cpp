@@ -362,22 +362,16 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
         // Stopped after its first second, as a player on a Wi-Fi link that drops out, for that
         // much of the stream's time whatever the machine's load.
         uint32_t stallAt = stalls ? 25 * 3600 : UINT32_MAX;
-        std::vector<std::vector<uint8_t>> packets;
-        for (;;) {
-            InterleavedPacket packet = client.ReadPacket(10000);
-            if (packet.channel != 0)
-                return packets;
-            packets.push_back(std::move(packet.data));
-            if (!stalls)
-                reached = RtpTimestamp(packets.back());
-            if (packets.back() == stream.packets.back())
-                return packets;
-            if (RtpTimestamp(packets.back()) >= stallAt) {
-                const uint32_t until = stallAt + static_cast<uint32_t>(stall) * 90000;
-                testnet::WaitUntil([&] { return reached >= until; }, std::chrono::seconds(120));
-                stallAt = UINT32_MAX;
-            }
-        }
+        return client.ReadMediaUntil(
+            stream.packets.back(), [&](const std::vector<uint8_t>& packet) {
+                if (!stalls)
+                    reached = RtpTimestamp(packet);
+                if (RtpTimestamp(packet) >= stallAt && packet != stream.packets.back()) {
+                    const uint32_t until = stallAt + static_cast<uint32_t>(stall) * 90000;
+                    testnet::WaitUntil([&] { return reached >= until; }, std::chrono::seconds(120));
+                    stallAt = UINT32_MAX;
+                }
+            });
     };
     auto slowPackets = std::async(std::launch::async, [&] { return readAll(slow, true); });
     auto goodPackets = std::async(std::launch::async, [&] { return readAll(good, false); });

@@ -90,6 +90,22 @@ RtspReply RtspTestClient::ReadReply()
     return reply;
 }
 
+std::vector<std::vector<uint8_t>> RtspTestClient::ReadMediaUntil(
+    const std::vector<uint8_t>& last, const std::function<void(const std::vector<uint8_t>&)>& each)
+{
+    std::vector<std::vector<uint8_t>> packets;
+    for (;;) {
+        InterleavedPacket packet = ReadPacket(10000);
+        if (packet.channel != 0)
+            return packets;
+        packets.push_back(std::move(packet.data));
+        if (each)
+            each(packets.back());
+        if (packets.back() == last)
+            return packets;
+    }
+}
+
 InterleavedPacket RtspTestClient::ReadPacket(int timeoutMs)
 {
     for (;;) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     RtspReply ReadReply();
     // The next "$" frame that is not a sender report; channel -1 when none came within the wait.
     InterleavedPacket ReadPacket(int timeoutMs = 2000);
+    // The packets of channel 0 up to `last`, or until another channel's or none comes for 10 s;
+    // `each` sees every packet as it comes, and may hold the reading up.
+    std::vector<std::vector<uint8_t>> ReadMediaUntil(
+        const std::vector<uint8_t>& last,
+        const std::function<void(const std::vector<uint8_t>&)>& each = {});
     // The channels of the sender reports that ReadPacket passed over, how many packets had come
     // on the channel before each (a report goes on the channel after its track's), and the
     // source and RTP time each names.
