@@ -2,6 +2,7 @@
 
 #include "Kinetra.h"
 #include "input/StreamBuffer.h"
+#include "media/aac/AacConfig.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
 #include "media/sdp/SdpInfo.h"
@@ -15,20 +16,12 @@ constexpr int64_t kFirstPts = 90000;
 constexpr int kPayloadPcmu = 0;
 constexpr int kPayloadPcma = 8;
 
-// ISO/IEC 14496-3 1.6.2.1: AAC LC AudioSpecificConfig for a stream that has no description.
-std::vector<uint8_t> AacLcConfig(uint32_t sampleRate, uint8_t channels)
+// A stream with no description of its AAC says no more than its rate and channels: AAC LC, at
+// 44.1 kHz when the rate has no frequency index.
+std::vector<uint8_t> UndescribedAacConfig(uint32_t sampleRate, uint8_t channels)
 {
-    static const uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                      22050, 16000, 12000, 11025, 8000,  7350};
-    uint8_t index = 4;  // 44.1 kHz when the header does not say
-    for (size_t i = 0; i < sizeof kRates / sizeof kRates[0]; ++i) {
-        if (kRates[i] == sampleRate) {
-            index = static_cast<uint8_t>(i);
-        }
-    }
-    const uint8_t layout = channels == 0 ? 1 : channels;
-    return {static_cast<uint8_t>((2 << 3) | (index >> 1)),
-            static_cast<uint8_t>(((index & 1) << 7) | (layout << 3))};
+    std::vector<uint8_t> config = media::AacLcConfig(sampleRate, channels);
+    return config.empty() ? media::AacLcConfig(44100, channels) : config;
 }
 
 }  // namespace
@@ -89,8 +82,9 @@ std::unique_ptr<RtpIngest> RtpIngest::FromHeader(const MediaHeader& header)
     audio.clockRate = media::RtpClockRate(header.audioCodec, header.audioSampleRate);
     audio.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.audioCodec));
     const std::vector<uint8_t> aacConfig =
-        header.audioCodec == AUDIO_AAC ? AacLcConfig(header.audioSampleRate, header.audioChannels)
-                                       : std::vector<uint8_t>();
+        header.audioCodec == AUDIO_AAC
+            ? UndescribedAacConfig(header.audioSampleRate, header.audioChannels)
+            : std::vector<uint8_t>();
     ingest->AddMedium(std::move(audio), header.audioCodec, aacConfig);
     return ingest->m_media.empty() ? nullptr : std::move(ingest);
 }

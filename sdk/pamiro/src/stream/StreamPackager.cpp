@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/aac/AacConfig.h"
 #include "media/nal/NalSyntax.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
@@ -28,10 +29,6 @@ bool IsSps(uint16_t codec, const media::NalSpan& nal)
     return codec == VIDEO_H265 && nal.size >= 2 && ((nal.data[0] >> 1) & 0x3F) == kH265Sps;
 }
 
-// Sampling frequency index table of ISO/IEC 14496-3 1.6.3.4.
-constexpr uint32_t kAacRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                  22050, 16000, 12000, 11025, 8000,  7350};
-
 void DescribeAudio(const media::SdpMediaInfo& audio, MediaHeader& header)
 {
     header.audioCodec = static_cast<uint16_t>(audio.codec);
@@ -41,8 +38,8 @@ void DescribeAudio(const media::SdpMediaInfo& audio, MediaHeader& header)
         // AudioSpecificConfig: 5 bits object type, 4 bits rate index, 4 bits channels.
         const uint32_t rateIndex = ((audio.config[0] & 0x07) << 1) | (audio.config[1] >> 7);
         header.audioChannels = static_cast<uint8_t>((audio.config[1] >> 3) & 0x0F);
-        if (rateIndex < std::size(kAacRates)) {
-            header.audioSampleRate = kAacRates[rateIndex];
+        if (const uint32_t rate = media::AacSampleRate(rateIndex)) {
+            header.audioSampleRate = rate;
         }
         return;
     }
