@@ -7,6 +7,7 @@
 
 #include "CDlgShow.h"
 #include "CMirovoDlg.h"
+#include "CPlayHelper.h"
 #include "CustomPlayerSlider.h"
 #include "MainWndTestSupport.h"
 #include "StampedClip.h"
@@ -62,6 +63,29 @@ private slots:
             main.PlayArea()->GetWndPlayedTime(0) >= 1 && main.PlayArea()->GetWndPlayedTime(1) >= 1,
             kWaitMs);
         QVERIFY(KeepScreen("mirovo_sync.png"));
+
+        // Located on the later recording's begin: both windows go there and play on in step.
+        std::vector<SyncWndInfo> list;
+        FILE_INFO_SYNC first{};
+        FILE_INFO_SYNC last{};
+        QVERIFY(main.PlayArea()->GetSyncPlayInfo(list, &first, &last));
+        QCOMPARE(list.size(), size_t(2));
+        KNTR4_SYSTEM_TIME dayBegin = first.stBeginTime;
+        dayBegin.dwHour = dayBegin.dwMin = dayBegin.dwSec = dayBegin.dwMs = 0;
+        KNTR4_SYSTEM_TIME dayEnd = last.stEndTime;
+        dayEnd.dwHour = 23;
+        dayEnd.dwMin = dayEnd.dwSec = 59;
+        dayEnd.dwMs = 0;
+        double lateBegin = 0;
+        QVERIFY(CPlayHelper::GetPrecentByGlobalTime(&list[1].stFileTime.stBeginTime, lateBegin,
+                                                    &dayBegin, &dayEnd));
+        KNTR4_SYSTEM_TIME located{};
+        QVERIFY(main.On_SyncPlayLocate(lateBegin, &located));
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->IsSyncWndActive(0) &&
+                                     main.PlayArea()->IsSyncWndActive(1) &&
+                                     main.PlayArea()->GetWndPlayedTime(1) >= 1,
+                                 kWaitMs);
+        QVERIFY(KeepScreen("mirovo_sync_located.png"));
 
         QVERIFY(main.On_SyncPlay());
         CDlgShow* area = main.PlayArea();
