@@ -119,8 +119,9 @@ struct Area {
     }
 
     // Watches the first two windows while both play: their recorder times stay in step. A loaded
-    // machine may hold a window's play thread back now and then, so a few samples may lag by more,
-    // though never by a second.
+    // machine may hold a window's play thread back now and then, and the window then catches up a
+    // picture at a time (from 0.4 s behind, seen on a machine running four times the work of its
+    // cores), so one sample in four may lag by more, though never by a second.
     void ExpectInStep() const
     {
         QElapsedTimer watch;
@@ -137,7 +138,7 @@ struct Area {
             QTest::qWait(20);
         }
         QVERIFY2(samples > 20, qPrintable(QString("%1 samples").arg(samples)));
-        QVERIFY2(inStep * 10 >= samples * 9,
+        QVERIFY2(inStep * 4 >= samples * 3,
                  qPrintable(QString("%1 of %2 in step").arg(inStep).arg(samples)));
         QVERIFY2(worst < 1000, qPrintable(QString("%1 ms apart").arg(worst)));
     }

@@ -40,8 +40,10 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         QVERIFY(mainwndtest::MediaDir().isValid());
-        QVERIFY(testenv::StampedCopy(Media("early.mp4"), "2024-03-04T05:06:07.000000Z"));
-        QVERIFY(testenv::StampedCopy(Media("late.mp4"), "2024-03-04T05:06:09.000000Z"));
+        // Twelve seconds each, so that both still play when synchronized play ends, after the
+        // locate and two screens on a slow machine.
+        QVERIFY(testenv::StampedCopy(Media("early.mp4"), "2024-03-04T05:06:07.000000Z", 3));
+        QVERIFY(testenv::StampedCopy(Media("late.mp4"), "2024-03-04T05:06:09.000000Z", 3));
         QVERIFY(m_folder.Begin());
     }
     void cleanupTestCase() { m_folder.End(); }
