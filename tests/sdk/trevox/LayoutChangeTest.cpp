@@ -22,7 +22,7 @@ constexpr size_t kFlashes = 4;  // two each side of the change, a second apart
 
 // Whether the stamps start over at the change (two recordings joined) or run on across it, both
 // kinds go on together on one time line, and the restarted encoder's priming, which overlaps the
-// sound before it, is left out.
+// sound before it by 43 ms or by as little as 9 ms, is left out.
 TEST_P(LayoutChangeTest, EveryBeepStaysWithItsFlash)
 {
     const TimingCase& c = GetParam();
@@ -51,6 +51,8 @@ TEST_P(LayoutChangeTest, EveryBeepStaysWithItsFlash)
 
 constexpr const char* kJoined = "flash_beep_layout_joined.ts";
 constexpr const char* kSwitched = "flash_beep_layout_switched.ts";
+constexpr const char* kLateJoined = "flash_beep_layout_joined_late.ts";
+constexpr const char* kLateSwitched = "flash_beep_layout_switched_late.ts";
 
 INSTANTIATE_TEST_SUITE_P(
     StereoThenMono, LayoutChangeTest,
@@ -63,7 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // The block format's own extension, as the converter names it.
                     TimingCase{"JoinedBlockEncoded", kJoined, kTov, ".mp4", kAlaw, true},
                     TimingCase{"SwitchedTsCopied", kSwitched, kTs, ".ts", kAac, false},
-                    TimingCase{"SwitchedAviEncoded", kSwitched, kAvi, ".avi", kAac, true}),
+                    TimingCase{"SwitchedAviEncoded", kSwitched, kAvi, ".avi", kAac, true},
+                    // A restarted encoder that moves the sound by 9 ms only.
+                    TimingCase{"LateJoinedPsEncoded", kLateJoined, kPs, ".ps", kMp2, true},
+                    TimingCase{"LateJoinedTsCopied", kLateJoined, kTs, ".ts", kAac, false},
+                    TimingCase{"LateJoinedAviEncoded", kLateJoined, kAvi, ".avi", kAac, true},
+                    TimingCase{"LateJoinedBlockEncoded", kLateJoined, kTov, ".mp4", kAlaw, true},
+                    TimingCase{"LateSwitchedAviEncoded", kLateSwitched, kAvi, ".avi", kAac, true}),
     CaseName<TimingCase>);
 
 }  // namespace

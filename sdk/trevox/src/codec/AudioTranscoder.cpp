@@ -11,7 +11,6 @@ extern "C" {
 }
 
 #include "codec/EncodeFrame.h"
-#include "media/StampRuns.h"
 #include "mux/OutputSink.h"
 
 namespace trevox {
@@ -21,11 +20,6 @@ constexpr int kNarrowBand = 8000;
 constexpr int kWideBand = 16000;
 constexpr int kG726BitRate = 16000;   // the 16 kbit/s flavour the media header names
 constexpr int kFramesPerSecond = 25;  // sample codecs are cut in 40 ms frames
-// A gap or an overlap in the source's sound shorter than this (10 ms) is the rounding of its
-// stamps; one longer than a jump's step is a jump of its clock (a cut or a restart), not sound
-// that went missing or came twice.
-constexpr int64_t kLeastGap90k = 900;
-constexpr int64_t kMostGap90k = media::StampRuns::kLongestStep;
 
 int DefaultBitRate(AVCodecID id, int rate)
 {
@@ -219,22 +213,13 @@ bool AudioTranscoder::QueueSilence(int64_t duration90k)
 // padding that closed the last one. Either way the sound after it stays where the source puts it.
 bool AudioTranscoder::KeepTimeLine(const AVFrame* frame)
 {
-    const int64_t at = PresentedAt90k(frame, m_sourceTimeBase);
-    const int64_t gap = at == AV_NOPTS_VALUE || m_nextIn == AV_NOPTS_VALUE ? 0 : at - m_nextIn;
-    const int64_t length = frame->sample_rate > 0
-                               ? av_rescale(frame->nb_samples, kTimeBase90k.den, frame->sample_rate)
-                               : 0;
-    m_nextIn = at != AV_NOPTS_VALUE         ? at + length
-               : m_nextIn != AV_NOPTS_VALUE ? m_nextIn + length
-                                            : AV_NOPTS_VALUE;
-    if (std::abs(gap) <= kLeastGap90k || std::abs(gap) > kMostGap90k) {
+    const int64_t shift = m_timeLine.Place(PresentedAt90k(frame, m_sourceTimeBase),
+                                           frame->nb_samples, frame->sample_rate);
+    if (shift < 0) {
+        m_cutSamples += av_rescale(-shift, m_encoder->sample_rate, kTimeBase90k.den);
         return true;
     }
-    if (gap < 0) {
-        m_cutSamples += av_rescale(-gap, m_encoder->sample_rate, kTimeBase90k.den);
-        return true;
-    }
-    return QueueSilence(gap);
+    return QueueSilence(shift);
 }
 
 bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codec/EncodeFrame.h"
+#include "codec/SoundTimeLine.h"
 #include "media/sound/SoundConverter.h"
 
 struct AVAudioFifo;
@@ -72,8 +73,8 @@ private:
     int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_start = AV_NOPTS_VALUE;
     bool m_silenceBefore = false;
-    int64_t m_cutSamples = 0;           // at the encoder's rate, still to drop
-    int64_t m_nextIn = AV_NOPTS_VALUE;  // where the next decoded sound should start, 90 kHz
+    int64_t m_cutSamples = 0;  // at the encoder's rate, still to drop
+    SoundTimeLine m_timeLine;  // where the decoded sound plays against its stamps
 };
 
 }  // namespace trevox
