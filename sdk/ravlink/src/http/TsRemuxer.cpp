@@ -154,7 +154,13 @@ bool TsRemuxer::Place(AVPacket* packet, const AVStream& stream)
     // Sound is presented as it is decoded.
     if (dts == kNoTime && kind == media::StampRuns::kAudio)
         dts = pts;
-    const int64_t length = packet->duration > 0 ? To90kHz(packet->duration, stream.time_base) : 0;
+    // The input times sound frames by a rate it probed; one that a later map named is timed by
+    // its own header, as several frames of one PES packet follow at their length.
+    const int64_t length =
+        packet->duration > 0 ? To90kHz(packet->duration, stream.time_base)
+        : kind == media::StampRuns::kAudio
+            ? media::AdtsFrameTicks(packet->data, static_cast<std::size_t>(packet->size), 0)
+            : 0;
     if (m_stamps.Place(kind, dts, pts, length) == media::StampRuns::Placement::Dropped)
         return false;
     packet->dts = dts;
