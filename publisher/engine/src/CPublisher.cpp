@@ -121,6 +121,12 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
     if (!enabled)
         return kPublishDisabled;
     int result = kPublishOk;
+    if (input.dataType == kInputHeader && transformCreated && NamesOtherTracks(input)) {
+        if (!ReleaseTransform() || !ReleaseSession())
+            return kPublishNoSession;
+        // The new point's players start at a key picture.
+        ResetKeyFrame();
+    }
     if (input.dataType == kInputHeader && !transformCreated) {
         result = CreateTransform(input.data, input.length);
         if (result != kPublishOk) {
@@ -148,12 +154,22 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
     return result;
 }
 
+bool CPublisher::NamesOtherTracks(const PublishInput& input) const
+{
+    if (input.data == nullptr || input.length < static_cast<int>(MEDIA_HEADER_SIZE))
+        return false;
+    MediaHeader named;
+    std::memcpy(&named, input.data, MEDIA_HEADER_SIZE);
+    return named.videoCodec != m_transformHeader.videoCodec ||
+           named.audioCodec != m_transformHeader.audioCodec;
+}
+
 int CPublisher::CreateTransform(const void* data, int length)
 {
     if (data == nullptr || length < static_cast<int>(MEDIA_HEADER_SIZE))
         return kPublishNoHeader;
-    MediaHeader copy;
-    std::memcpy(&copy, data, MEDIA_HEADER_SIZE);
+    std::memcpy(&m_transformHeader, data, MEDIA_HEADER_SIZE);
+    MediaHeader copy = m_transformHeader;
     MorvexCreateParam param{};
     param.header = &copy;
     param.headerLength = MEDIA_HEADER_SIZE;

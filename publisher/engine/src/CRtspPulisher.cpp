@@ -49,6 +49,13 @@ bool CRtspPulisher::SetTaskParam(TaskParam param)
     return name.size() <= kMaxNameBytes && SetPublishName(name);
 }
 
+void CRtspPulisher::OnHeaderPacket(MediaHeader& /*header*/)
+{
+    // A new transform (made again for a source that named other tracks) has reported none of its
+    // parameters yet: until it does, its header describes the point, not the transform before.
+    paramsSeen = false;
+}
+
 bool CRtspPulisher::OnParamPacket(const uint8_t* data, uint32_t length)
 {
     uint32_t videoType = 0;

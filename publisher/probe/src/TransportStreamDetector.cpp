@@ -19,8 +19,10 @@ enum class PacketOutcome { Used, Broken };
 
 constexpr uint8_t kAacStreamType = 0x0F;
 
-// ISO/IEC 13818-1 2.4.4.5: the program association and map sections are at most this long.
-constexpr std::size_t kMaxSectionSize = 1024;
+// ISO/IEC 13818-1 bounds the association and map sections to 1024 bytes, yet recorders that list
+// a stream for every input they may carry write maps of hundreds of streams, up to the 4096 bytes
+// of a private section (2.4.4.11), and the demuxers of the player and the converter read them so.
+constexpr std::size_t kMaxSectionSize = 4096;
 
 struct TsState {
     uint16_t programNumber = 0;

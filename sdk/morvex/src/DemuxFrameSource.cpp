@@ -54,18 +54,6 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
             return 0;
     }
 }
-// How long an ADTS frame of AAC lasts (1024 samples per raw data block, at the rate its header
-// names, else the media header's); 0 for other audio or a rate that neither tells.
-int64_t AacFrameTicks(const uint8_t* data, std::size_t size, uint32_t headerRate)
-{
-    constexpr int64_t kSamplesPerBlock = 1024;
-    if (!media::StartsWithAdts(data, size))
-        return 0;
-    const uint32_t named = media::AacSampleRate((data[2] >> 2) & 0x0F);
-    const uint32_t rate = named != 0 ? named : headerRate;
-    const int64_t blocks = (data[6] & 0x03) + 1;
-    return rate == 0 ? 0 : blocks * kSamplesPerBlock * 90000 / rate;
-}
 }  // namespace
 
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
@@ -289,8 +277,8 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     // Several sound frames share one stamped PES packet: the unstamped ones follow at their own
     // length, not at the distance between two packets.
     if (!frame.video)
-        frame.duration90k = AacFrameTicks(packet.data, static_cast<std::size_t>(packet.size),
-                                          m_header.audioSampleRate);
+        frame.duration90k = media::AdtsFrameTicks(
+            packet.data, static_cast<std::size_t>(packet.size), m_header.audioSampleRate);
     frame.data.assign(packet.data, packet.data + packet.size);
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)

@@ -530,3 +530,29 @@ TEST_F(LocalFileTaskTest, FourKWithSoundBeyondTheProbePublishesOverHls)
     EXPECT_FALSE(task.events->HasPublishFailure()) << task.events->Text();
     EXPECT_TRUE(task.End());
 }
+
+// A recorder's transport stream whose program map lists 380 streams (nearly 2 KB over eleven
+// packets, past the standard's bound of a map section), its pictures and AAC first among them:
+// published over RTSP, a player reads four seconds of both.
+TEST_F(LocalFileTaskTest, MapOf380StreamsPublishesPicturesAndSound)
+{
+    constexpr int kSeconds = 4;
+    LocalTask task(testenv::Fixture("h264_aac_380_pids.ts"), RVH_PUBLISH_RTSP);
+    ASSERT_TRUE(task.started);
+    ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
+    // A line for each packet, the pictures' first on 0, the sound's on 1.
+    std::istringstream lines(testnet::RunCommand(
+        "timeout 60 ffmpeg -v error -nostdin -rtsp_transport tcp -i '" +
+        PullUrl(RVH_PUBLISH_RTSP, 0, task.name) + "' -map 0:v -map 0:a -c copy -t " +
+        std::to_string(kSeconds) + " -f framecrc - 2>&1"));
+    int pictures = 0;
+    int sound = 0;
+    for (std::string line; std::getline(lines, line);) {
+        pictures += line.rfind("0,", 0) == 0 ? 1 : 0;
+        sound += line.rfind("1,", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(pictures, (kSeconds - 1) * 25) << task.events->Text();
+    EXPECT_GE(sound, (kSeconds - 1) * 44100 / 1024) << task.events->Text();
+    EXPECT_FALSE(task.events->HasPublishFailure()) << task.events->Text();
+    EXPECT_TRUE(task.End());
+}

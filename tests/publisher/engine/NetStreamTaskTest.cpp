@@ -193,6 +193,67 @@ TEST_F(NetStreamTaskTest, HttpTransportStreamIsPublishedOnEveryProtocol)
     }
 }
 
+// The packets of each kind that a player reads from a network task's point until the point ends,
+// asking again while it has had no sound and the source goes on. Players of RTSP and RTMP are
+// ended as the point starts again with its sound; one of HLS would read on in the playlist of the
+// point before, so it comes once the point names the sound.
+struct KindCounts {
+    int video = 0;
+    int audio = 0;
+};
+
+KindCounts PlayedKindsToTheEnd(NetTask& task, int publishType)
+{
+    if (publishType == mediaprobe::RVH_PUBLISH_HLS)
+        WaitUntil([&] {
+            return task.events->Has("det:20") ||
+                   PulledStreams(publishType, task.name).find("aac") != std::string::npos;
+        });
+    const std::string options =
+        publishType == mediaprobe::RVH_PUBLISH_RTSP ? "-rtsp_transport tcp " : "";
+    const std::string command = "timeout 60 ffprobe -v error " + options +
+                                "-show_entries packet=codec_type -of csv=p=0 '" +
+                                PullUrl(publishType, 1, task.name) + "' 2>/dev/null";
+    KindCounts counts;
+    const auto started = std::chrono::steady_clock::now();
+    while (counts.audio == 0 && !task.events->Has("det:20") &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(90)) {
+        auto player =
+            std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
+        WaitUntil([&] { return Ready(player); }, std::chrono::seconds(90));
+        std::istringstream lines(player.get());
+        counts = {};
+        for (std::string line; std::getline(lines, line);) {
+            counts.video += line.rfind("video", 0) == 0 ? 1 : 0;
+            counts.audio += line.rfind("audio", 0) == 0 ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+// A camera's HTTP transport stream whose AAC sound starts 2 s after its pictures and is named
+// first by its second program map: each protocol publishes the pictures from the start and the
+// sound from then on (its point starts again with both), and a player that comes after the map
+// reads both to the camera's end (18 s of sound, 775 frames).
+TEST_F(NetStreamTaskTest, SoundThatALaterProgramMapAnnouncesIsPublished)
+{
+    constexpr int kLeastSeconds = 6;
+    for (const int type : {mediaprobe::RVH_PUBLISH_RTSP, mediaprobe::RVH_PUBLISH_HLS,
+                           mediaprobe::RVH_PUBLISH_RTMP}) {
+        PacedTsServer camera(testenv::Fixture("late_sound.ts"), 20.0);
+        NetTask task(camera.Url(), type);
+        ASSERT_TRUE(task.started) << type;
+        ASSERT_TRUE(task.events->WaitFor("state:0")) << type << ": " << task.events->Text();
+        const KindCounts played = PlayedKindsToTheEnd(task, type);
+        EXPECT_GE(played.video, kLeastSeconds * 25) << type << ": " << task.events->Text();
+        EXPECT_GE(played.audio, kLeastSeconds * 44100 / 1024)
+            << type << ": " << task.events->Text();
+        ASSERT_TRUE(task.events->WaitFor("det:20")) << type << ": " << task.events->Text();
+        EXPECT_FALSE(task.events->HasPublishFailure()) << type << ": " << task.events->Text();
+        EXPECT_TRUE(task.End()) << type;
+    }
+}
+
 // A camera whose sound encoder writes headers that claim seven channels over 60 frames of stereo:
 // republished, its sound stays announced as the stereo it is, and a player decodes every frame
 // without an error, on RTMP (which announces the sound's layout in the stream) and on RTSP.

@@ -127,7 +127,12 @@ TEST(TransportStream, RefusesStreamsWithoutACompleteMap)
     lastSectionMissing[188 + 5 + 7] = 1;  // section 0 of 2
     Bytes tableBitSet = whole;
     tableBitSet[188 + 5 + 1] |= 0x40;
-    for (const Bytes& data : {associationOnly, lastSectionMissing, tableBitSet, Bytes(187, 0x47)}) {
+    // A length of 4095: longer than any section may be, so never gathered to its end.
+    Bytes longerThanAnySection = whole;
+    longerThanAnySection[188 + 5 + 1] |= 0x0F;
+    longerThanAnySection[188 + 5 + 2] = 0xFF;
+    for (const Bytes& data : {associationOnly, lastSectionMissing, tableBitSet,
+                              longerThanAnySection, Bytes(187, 0x47)}) {
         ProbeResult result{};
         EXPECT_EQ(DetectTransportStream(data.data(), data.size(), &result, nullptr),
                   PROBE_NOT_RECOGNISED);

@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The sound named first by the second program map, 2 s in.
         FileCase{"/late_sound.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 1, 16,
                  44100, 0},
+        // A program map of 380 streams: nearly 2 KB over eleven packets, past the standard's
+        // bound of a map section, as recorders write it.
+        FileCase{"/h264_aac_380_pids.ts", SYSTEM_MPEG2_TS, VIDEO_H264, VIDEO_CODE_110, AUDIO_AAC, 1,
+                 16, 44100, 0},
         // Our recordings: the media header, then the program stream our writer makes.
         FileCase{"/recording_h264_ext.rec", SYSTEM_MPEG2_PS, VIDEO_H264, VIDEO_CODE_110, AUDIO_NONE,
                  0, 0, 0, 0},

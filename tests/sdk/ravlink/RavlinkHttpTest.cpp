@@ -182,9 +182,10 @@ TEST_P(RavlinkHttpStream, GivesHeaderThenWholeTransportStreamThenEnd)
     for (int32_t callId : recorder.ids)
         EXPECT_EQ(callId, id);
 
-    ASSERT_EQ(recorder.header.size(), MEDIA_HEADER_SIZE);
+    ASSERT_EQ(recorder.headers.size(), 1u);
+    ASSERT_EQ(recorder.headers.front().size(), MEDIA_HEADER_SIZE);
     MediaHeader header;
-    std::memcpy(&header, recorder.header.data(), sizeof(header));
+    std::memcpy(&header, recorder.headers.front().data(), sizeof(header));
     EXPECT_EQ(header.magic, MAGIC_MEDIA_HEADER);
     EXPECT_EQ(header.version, MEDIA_HEADER_VERSION);
     EXPECT_EQ(header.systemFormat, SYSTEM_MPEG2_TS);
@@ -210,6 +211,39 @@ INSTANTIATE_TEST_SUITE_P(
                     HttpStream{"TransportStream", "/h264.ts", AUDIO_NONE, "", false},
                     HttpStream{"Flv", "/h264.flv", AUDIO_NONE, "", false}),
     [](const testing::TestParamInfo<HttpStream>& info) { return info.param.name; });
+
+// A camera's transport stream whose AAC a second program map names, 2 s in: its pictures come
+// from the start under a header without sound, and before the sound a second header names it with
+// the rate and channels of its first frame (the input probed only what its first map named), and
+// the transport stream after it carries every picture and every sound frame at its own length.
+TEST_F(RavlinkHttpTest, SoundThatALaterProgramMapNamesComesUnderAHeaderOfItsOwn)
+{
+    StreamRecorder recorder;
+    int32_t id = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToEnd(Serving(TestHttpServer::ReadFolder(testenv::Fixture("."))),
+                                      "/late_sound.ts", recorder, &id));
+    EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+    ASSERT_EQ(recorder.headers.size(), 2u);
+    MediaHeader first;
+    MediaHeader second;
+    std::memcpy(&first, recorder.headers[0].data(), sizeof(first));
+    std::memcpy(&second, recorder.headers[1].data(), sizeof(second));
+    EXPECT_EQ(first.videoCodec, VIDEO_H264);
+    EXPECT_EQ(first.audioCodec, AUDIO_NONE);
+    EXPECT_EQ(second.videoCodec, VIDEO_H264);
+    EXPECT_EQ(second.audioCodec, AUDIO_AAC);
+    EXPECT_EQ(second.audioSampleRate, 44100u);
+    EXPECT_EQ(second.audioChannels, 1);
+    EXPECT_EQ(PacketTimes(recorder.multiplex, "v:0").size(), 500u);
+    // Every sound frame, each at its own length (1024 samples), as the camera sent them.
+    const std::string camera =
+        TestHttpServer::ReadFolder(testenv::Fixture(".")).at("/late_sound.ts");
+    const std::vector<int64_t> sent = PacketTimes(camera, "a:0");
+    const std::vector<int64_t> passed = PacketTimes(recorder.multiplex, "a:0");
+    ASSERT_EQ(passed.size(), sent.size());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NEAR(passed.back() - passed.front(), sent.back() - sent.front(), 1024 * 90000 / 44100);
+}
 
 // Live sources whose time stamps jump back three times play through every jump with their
 // pictures and sound on one growing time line, then end: a transport stream over HTTP that loops

@@ -13,8 +13,8 @@ void StreamRecorder::OnData(int32_t id, int32_t kind, void* data, int32_t length
         self->kinds.push_back(kind);
         if (kind == 0 && self->sdp.empty())
             self->sdp = bytes;
-        if (kind == 11 && self->header.empty())
-            self->header = bytes;
+        if (kind == 11)
+            self->headers.push_back(bytes);
         if (kind == 3)
             self->multiplex += bytes;
         if (kind == 1 || kind == 2)

@@ -41,7 +41,7 @@ public:
     // Read under WaitUntil, or after the session is closed.
     std::vector<int32_t> kinds;                           // the data kind of each call, in order
     std::string sdp;                                      // the text of the first kind-0 call
-    std::string header;                                   // the bytes of the first kind-11 call
+    std::vector<std::string> headers;                     // the bytes of each kind-11 call
     std::string multiplex;                                // every kind-3 byte
     std::map<int32_t, std::vector<std::string>> packets;  // kinds 1 and 2: each call's bytes
     std::vector<int32_t> messages;                        // the kinds that close, in order

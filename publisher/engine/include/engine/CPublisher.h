@@ -101,6 +101,11 @@ private:
     // Before the first packet of each new picture, waits while the task is paused (an HLS task
     // then cuts no segment).
     void HoldBetweenPictures(const MorvexDetailData& packet);
+    // Whether a header input names other tracks than the transform was made for: a pulled
+    // source whose later program map added its sound. The transform and the publish point start
+    // again with them (the point's players end; those who come again get both), since each
+    // protocol's point describes its tracks once.
+    bool NamesOtherTracks(const PublishInput& input) const;
     int CreateTransform(const void* data, int length);
     int CreatePublishSession();
     // Turns the source's header (in sdpHeader) into the header input and checks it against the
@@ -130,6 +135,7 @@ private:
     char nameBuffer[128] = {};
     int checkResult = 0;
     MediaHeader sdpHeader;
+    MediaHeader m_transformHeader;  // what the transform was made for
     uint32_t m_heldPictureStamp = 0;
     // When the transform's last callback returned (or the publisher was made); 0 while one runs.
     std::atomic<int64_t> m_idleSince{0};

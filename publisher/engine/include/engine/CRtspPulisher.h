@@ -18,6 +18,7 @@ public:
     static QByteArray MakeUrl(int sourceType, const QString& urlName);
 
 protected:
+    void OnHeaderPacket(MediaHeader& header) override;
     bool OnParamPacket(const uint8_t* data, uint32_t length) override;
     void OnSdpChecked(int checkResult) override;
     void FillPublishParam(RvhPublishParam& param) override;

@@ -38,6 +38,17 @@ uint32_t AacSampleRate(unsigned rateIndex)
     return rateIndex < std::size(kRates) ? kRates[rateIndex] : 0;
 }
 
+int64_t AdtsFrameTicks(const uint8_t* data, std::size_t size, uint32_t fallbackRate)
+{
+    constexpr int64_t kSamplesPerBlock = 1024;
+    if (!StartsWithAdts(data, size))
+        return 0;
+    const uint32_t named = AacSampleRate((data[2] >> 2) & 0x0F);
+    const uint32_t rate = named != 0 ? named : fallbackRate;
+    const int64_t blocks = (data[6] & 0x03) + 1;
+    return rate == 0 ? 0 : blocks * kSamplesPerBlock * 90000 / rate;
+}
+
 bool ReadAdtsHeader(const uint8_t* data, std::size_t size, AdtsHeader& header)
 {
     if (!StartsWithAdts(data, size))

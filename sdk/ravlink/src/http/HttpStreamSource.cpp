@@ -59,9 +59,7 @@ void HttpStreamSource::Run()
     // A playlist comes a whole segment at a time, a finished one all at once.
     if (m_input.IsPlaylist())
         m_gate->Message(RVL_MSG_UNPACED, "segments arrive whole");
-    const MediaHeader header = m_remuxer.Header();
-    m_gate->Data(RVL_DATA_MEDIAINFO, &header, static_cast<int32_t>(sizeof(header)));
-    if (!m_remuxer.WriteHeader()) {
+    if (!Announce()) {
         m_gate->Message(STREAM_CLOSE, "transport stream could not be started");
         return;
     }
@@ -74,6 +72,10 @@ void HttpStreamSource::Run()
         if (result < 0)
             break;
         const auto ahead = readAhead.Read(StampSeconds(*packet));
+        // A kind of stream that a later program map named: the host hears of it before its
+        // packets. (A transport stream that cannot start again passes nothing on from here.)
+        if (m_remuxer.Adopt(*packet))
+            Announce();
         // Only what goes on to the host counts against the silence limit: a source whose
         // packets all stay behind (stamps the transport stream cannot carry) has stopped for its
         // players as surely as one that fell silent.
@@ -86,6 +88,13 @@ void HttpStreamSource::Run()
     av_packet_free(&packet);
     if (!m_watchdog.Stopped())
         ReportEnd(result, passing);
+}
+
+bool HttpStreamSource::Announce()
+{
+    const MediaHeader header = m_remuxer.Header();
+    m_gate->Data(RVL_DATA_MEDIAINFO, &header, static_cast<int32_t>(sizeof(header)));
+    return m_remuxer.WriteHeader();
 }
 
 double HttpStreamSource::StampSeconds(const AVPacket& packet) const

@@ -21,6 +21,9 @@ struct AdtsHeader {
 bool StartsWithAdts(const uint8_t* data, std::size_t size);
 // The sampling rate of a sampling frequency index; 0 for an index without one.
 uint32_t AacSampleRate(unsigned rateIndex);
+// How long the ADTS frame at the start of `data` lasts in 90 kHz ticks (1024 samples per raw data
+// block, at the rate its header names, else `fallbackRate`); 0 without an ADTS header or a rate.
+int64_t AdtsFrameTicks(const uint8_t* data, std::size_t size, uint32_t fallbackRate);
 // Whether the frame begins with an ADTS header whose frame fits in `size`; its fields when so.
 bool ReadAdtsHeader(const uint8_t* data, std::size_t size, AdtsHeader& header);
 // The two bytes of the AudioSpecificConfig of the stream the header begins.
