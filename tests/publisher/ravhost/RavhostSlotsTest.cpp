@@ -354,7 +354,8 @@ private:
 };
 
 // ffprobe stopped with SIGSTOP for that long while it plays a 40 Mbit/s recording whose pictures
-// are led by a delimiter.
+// are led by a delimiter. What it gets is measured against the stream itself: a second player
+// reading beside it would be the measure only while a loaded machine let it keep up.
 class RavhostStalledRtspPlayer : public RavhostSlots, public ::testing::WithParamInterface<int> {};
 
 }  // namespace
@@ -366,12 +367,13 @@ TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
     // on: on a loaded machine that takes it a few seconds, and a stream that ended sooner ended
     // while it still lost pictures for being behind (its pictures were whole, its last ones
     // never queued).
-    const TestStream stream = HighRateStream(stall + 6, pstest::DelimitedPictures());
+    const int seconds = stall + 8;
+    const pstest::PictureShape shape = pstest::DelimitedPictures();
+    const TestStream stream = HighRateStream(seconds, shape);
     RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "stall");
     ProbingPlayer stopped(RtspUrl("live/stall"));
-    ProbingPlayer good(RtspUrl("live/stall"));
     auto& server = ravhost::RavhostServer::Instance();
-    ASSERT_TRUE(WaitFor([&] { return server.RtspPlayRequests("stall") >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server.RtspPlayRequests("stall") >= 1; }));
     auto pusher = std::async(std::launch::async, [&] { return Push(publish, stream, 1.0); });
     // Stopped after its first second, as a player on a Wi-Fi link that drops out.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -381,19 +383,15 @@ TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
     EXPECT_TRUE(pusher.get());
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
 
-    const std::vector<ProbedPacket> all = good.Packets();
-    // The player that went on reading is the measure: ffprobe lists no packet for the first
-    // picture it gets over RTSP.
-    ASSERT_GE(all.size() + 1, static_cast<std::size_t>(stream.videoFrames));
-    // The sizes of whole pictures. After a gap ffprobe may list the first key picture without
-    // the parameter sets in front, which it already holds, or without the delimiter before them.
+    // The sizes of whole pictures, as the stream holds them. After a gap ffprobe may list the
+    // first key picture without the parameter sets in front, which it already holds, or without
+    // the delimiter before them.
     std::set<long> sizes;
     const long sets = static_cast<long>(stream.sps.size() + stream.pps.size());
     const long delimiter = 6;
-    for (const ProbedPacket& packet : all) {
-        sizes.insert(packet.size);
-        if (packet.key)
-            sizes.insert({packet.size - sets, packet.size - sets - delimiter});
+    for (const pstest::Packet& picture : pstest::HighRatePictures(seconds, shape).packets) {
+        const long size = static_cast<long>(picture.data.size());
+        sizes.insert({size, size - sets, size - sets - delimiter});
     }
     const std::vector<ProbedPacket> packets = stopped.Packets();
     ASSERT_FALSE(packets.empty());
@@ -404,8 +402,9 @@ TEST_P(RavhostStalledRtspPlayer, LosesWholePicturesAndPlaysOnFromAKeyPicture)
             EXPECT_TRUE(packets[i].key) << "after a gap, picture " << i;
         }
     }
-    // It played on to the end.
-    EXPECT_EQ(all.back().pts - all.front().pts, packets.back().pts - packets.front().pts);
+    // It played on to the end: ffprobe lists no packet for the first picture it gets over RTSP,
+    // so its first is the stream's second.
+    EXPECT_EQ((stream.videoFrames - 2) * 3600L, packets.back().pts - packets.front().pts);
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
