@@ -1,6 +1,7 @@
 // The sender reports of a publish: the RTP time each kind stands at on the one time line of the
 // publish (whatever the wrap-around did to each kind's stamps), reports that run with the wall
-// clock however early or late the packets went, and a line drawn again after a pause.
+// clock however early or late the packets went, a line drawn again after a pause but not for a
+// sender that was held back and caught up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -132,12 +133,45 @@ TEST(RtcpSenderClock, ReportsReadOneInstantAndRunWithTheWallClock)
         clock.Report(RtcpSenderClock::kAudio, now + std::chrono::seconds(5));
     EXPECT_EQ(ReadU32(later, 16) - audioTime, 5u * kAudioRate);
 
-    // A pause: the stamps go on from where they stopped, three seconds behind the line, and the
-    // line is drawn again through them.
+    // A pause: the stamps go on from where they stopped, three seconds behind the line, and once
+    // they have stayed that far off for a second the line is drawn again through them.
     const Clock::time_point resumed = now + std::chrono::seconds(8);
-    const uint32_t next = Stamp(origin + 10.0, kAudioRate);
-    clock.Note(RtcpSenderClock::kAudio, Packet(next, 2).data(), 172, At(resumed));
-    EXPECT_EQ(ReadU32(clock.Report(RtcpSenderClock::kAudio, resumed), 16), next);
+    uint32_t last = 0;
+    Clock::time_point lastSent;
+    for (int ms = 0; ms <= 1200; ms += 40) {
+        last = Stamp(origin + 10.0 + ms / 1000.0, kAudioRate);
+        lastSent = resumed + milliseconds(ms);
+        clock.Note(RtcpSenderClock::kAudio, Packet(last, 2).data(), 172, At(lastSent));
+    }
+    EXPECT_EQ(ReadU32(clock.Report(RtcpSenderClock::kAudio, lastSent), 16), last);
+}
+
+// A sender held back for 1.4 s (a loaded machine) that then sends what waited in a burst: its
+// first late packet is over a second off the line and the burst over a second ahead of a line
+// drawn through it, yet the reports stay on the one line, where a line drawn again through each
+// told players the stream went back in time.
+TEST(RtcpSenderClock, ASenderHeldBackThatCatchesUpLeavesTheLineWhereItWas)
+{
+    RtcpSenderClock clock;
+    clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+    const Clock::time_point start{};
+    const double origin = 100.0;
+    const auto send = [&](int stampMs, Clock::time_point sent) {
+        clock.Note(RtcpSenderClock::kAudio,
+                   Packet(Stamp(origin + stampMs / 1000.0, kAudioRate), 2).data(), 172, At(sent));
+    };
+    for (int ms = 0; ms < 5000; ms += 40)
+        send(ms, start + milliseconds(ms));
+    // Held back until 6.4 s, then 40 ms of stamps every 5 ms until it has caught up.
+    for (int ms = 5000; ms < 6400; ms += 40)
+        send(ms, start + milliseconds(6400 + (ms - 5000) / 8));
+    for (int ms = 6600; ms <= 8000; ms += 40)
+        send(ms, start + milliseconds(ms));
+    const std::vector<uint8_t> report =
+        clock.Report(RtcpSenderClock::kAudio, start + milliseconds(8000));
+    ASSERT_GE(report.size(), 28u);
+    EXPECT_EQ(ReadU32(report, 16), Stamp(origin + 8.0, kAudioRate));
+    EXPECT_EQ(ReadU32(report, 8), 1700000008u + 2208988800u);
 }
 
 }  // namespace

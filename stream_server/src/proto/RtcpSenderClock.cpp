@@ -17,7 +17,7 @@ constexpr uint64_t kNtpUnixOffset = 2208988800u;
 // usual rates. Rates past 2^20 per second would overflow the arithmetic below.
 constexpr uint64_t kMostCandidates = 1024;
 constexpr uint32_t kHighestRate = 1u << 20;
-// A packet this far from the time line, in seconds, draws it again.
+// Packets this far from the time line, in seconds, for as long, draw it again.
 constexpr int64_t kStraySeconds = 1;
 
 void AppendU32(std::vector<uint8_t>& out, uint32_t value)
@@ -62,10 +62,12 @@ void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size, co
         return;
     Track& track = m_tracks[kind];
     const uint32_t ssrc = ReadU32(packet + 8);
-    // A new source (the host started its stream again) counts from nothing.
+    // A new source (the host started its stream again) counts from nothing, on a line of its own.
     if (!track.seen || ssrc != track.ssrc) {
         track.packets = 0;
         track.octets = 0;
+        if (kind == m_line.kind)
+            m_line.drawn = false;
     }
     track.seen = true;
     track.ssrc = ssrc;
@@ -75,10 +77,19 @@ void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size, co
     track.octets += static_cast<uint32_t>(size - kRtpHeader);
     if (m_line.drawn && kind == m_line.kind) {
         const auto stray = static_cast<int32_t>(track.timestamp - TimeAt(kind, now.steady));
-        m_line.drawn = std::llabs(stray) <= kStraySeconds * track.rate;
+        // One late packet is no pause: a sender held back for over a second sends what waited
+        // in a burst that comes back to the line, and a line drawn through the late packet and
+        // again through the burst would tell players that the stream went back in time. A
+        // pause stays off the line.
+        if (std::llabs(stray) <= kStraySeconds * track.rate)
+            m_line.straySince.reset();
+        else if (!m_line.straySince)
+            m_line.straySince = now.steady;
+        else if (now.steady - *m_line.straySince >= std::chrono::seconds(kStraySeconds))
+            m_line.drawn = false;
     }
     if (!m_line.drawn)
-        m_line = {true, kind, now, track.timestamp};
+        m_line = {true, kind, now, track.timestamp, std::nullopt};
 }
 
 uint32_t RtcpSenderClock::Extrapolated(const Track& track, Clock::time_point now)

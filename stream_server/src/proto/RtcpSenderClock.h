@@ -7,8 +7,9 @@
 // both the RTP time and the wall time of every report of every track come from that one anchor
 // and the report's steady instant, so a report built late (the lock held, the output pushing back)
 // names the same pairing as one built on time, and packets that leave a little early or late must
-// not move it either. It is drawn again through a packet that strays over a second from it (a
-// pause, a source that started again). Used under its fan-out's lock.
+// not move it either. It is drawn again through a packet once the packets have strayed over a
+// second from it for a second (a pause), or at once for a source that started again. Used under
+// its fan-out's lock.
 #pragma once
 
 #include <chrono>
@@ -69,6 +70,8 @@ private:
         int kind = kVideo;
         Instant at;
         uint32_t timestamp = 0;
+        // Since when the line's kind has sent nothing but packets far from it.
+        std::optional<Clock::time_point> straySince;
     };
     struct Track {
         bool seen = false;
