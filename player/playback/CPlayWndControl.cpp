@@ -272,11 +272,12 @@ void CPlayWnd::StepLanded(bool bForward, bool bDone, uint32_t nError)
     if (!bDone) {
         LogLayerError(nError, bForward ? "CPlayWnd::FrameForward() Kntr4_OneByOne()"
                                        : "CPlayWnd::FrameBackward() Kntr4_OneByOneBack()");
-        return;
-    }
-    // A play pressed since goes on from the step's picture.
-    if (m_nPlayState != STATE_PLAYING)
+    } else if (m_nPlayState != STATE_PLAYING) {
+        // A play pressed since goes on from the step's picture.
         m_nPlayState = STATE_PAUSED;
+    }
+    // The controls no longer show a step under way, also for one that failed or outlasted the
+    // layer's bound: nothing else tells them it ended.
     emit Sig_UpdateCtrlStatus();
 }
 

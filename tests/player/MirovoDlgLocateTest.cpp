@@ -392,15 +392,19 @@ private slots:
     // Left pressed while the first step back still decodes its group: the window answers
     // meanwhile and its status line says a step is under way, each press is one picture back once
     // the decode is through, and stopping or closing the window returns without waiting for it,
-    // leaving nothing behind to land.
+    // leaving nothing behind to land. A step that outlasts the layer's bound is told failed, and
+    // the status line then says Pause rather than a step under way for good.
     void StepBackRunsBesideTheWindow_data()
     {
         QTest::addColumn<int>("presses");
-        QTest::addColumn<QString>("end");  // how the held step ends: "release", "stop", "close"
+        // How the held step ends: "release", "stop", "close", "outlast" (the layer's bound).
+        QTest::addColumn<QString>("end");
         QTest::newRow("one press") << 1 << "release";
         QTest::newRow("three presses") << 3 << "release";
         QTest::newRow("stop pressed") << 1 << "stop";
         QTest::newRow("window closed") << 2 << "close";
+        // Held past the layer's bound for a step (10 s), as a long group on a loaded machine is.
+        QTest::newRow("bound outlasted") << 1 << "outlast";
     }
 
     void StepBackRunsBesideTheWindow()
@@ -426,6 +430,15 @@ private slots:
                 QCOMPARE(main->PlayArea()->GetWndPlayState(0), 3);
             } else if (end == "close") {
                 main.reset();
+            } else if (end == "outlast") {
+                // The step is told failed; the status line no longer says one is under way.
+                QTRY_VERIFY_WITH_TIMEOUT(!log.Containing("Kntr4_OneByOneBack").isEmpty(), 30000);
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    main->findChild<QLabel*>("m_pLabPlayStatus")->text(), QString("Pause"),
+                    kWaitMs);
+                QCOMPARE(held.Waiting(), 1);
+                held.Hold(false);
+                return;
             }
             // Still held here: a stop or close gave the decode up instead of waiting for it.
             if (end != "release")
