@@ -433,9 +433,8 @@ private slots:
             } else if (end == "outlast") {
                 // The step is told failed; the status line no longer says one is under way.
                 QTRY_VERIFY_WITH_TIMEOUT(!log.Containing("Kntr4_OneByOneBack").isEmpty(), 30000);
-                QTRY_COMPARE_WITH_TIMEOUT(
-                    main->findChild<QLabel*>("m_pLabPlayStatus")->text(), QString("Pause"),
-                    kWaitMs);
+                QTRY_COMPARE_WITH_TIMEOUT(main->findChild<QLabel*>("m_pLabPlayStatus")->text(),
+                                          QString("Pause"), kWaitMs);
                 QCOMPARE(held.Waiting(), 1);
                 held.Hold(false);
                 return;
