@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -120,8 +121,9 @@ struct PlaylistsServed {
     std::vector<ServedSegment> segments;
 };
 
-// The presentation times of a segment's pictures, as ffprobe reads them from the server.
-ServedSegment ProbeSegment(const std::string& url)
+// The presentation times of a segment's pictures, as ffprobe reads them from the server; none for
+// a segment no longer served.
+std::optional<ServedSegment> ProbeSegment(const std::string& url)
 {
     ServedSegment segment;
     std::istringstream lines(
@@ -137,6 +139,8 @@ ServedSegment ProbeSegment(const std::string& url)
         segment.last = any ? std::max(segment.last, time) : time;
         any = true;
     }
+    if (!any)
+        return std::nullopt;
     return segment;
 }
 
@@ -158,11 +162,15 @@ void ReloadPlaylist(const std::string& url, PlaylistsServed& served)
         } else if (line == "#EXT-X-DISCONTINUITY") {
             discontinuity = true;
         } else if (!line.empty() && line[0] != '#' && number >= 0) {
-            if (served.segments.empty() || served.segments.back().number < number) {
-                ServedSegment segment = ProbeSegment(url.substr(0, url.rfind('/') + 1) + line);
-                segment.number = number;
-                segment.afterDiscontinuity = discontinuity;
-                served.segments.push_back(segment);
+            // A segment gone by the time it is read (a source that ended takes its segments
+            // with it) tells nothing of its times.
+            std::optional<ServedSegment> segment;
+            if (served.segments.empty() || served.segments.back().number < number)
+                segment = ProbeSegment(url.substr(0, url.rfind('/') + 1) + line);
+            if (segment) {
+                segment->number = number;
+                segment->afterDiscontinuity = discontinuity;
+                served.segments.push_back(*segment);
             }
             ++number;
             discontinuity = false;
