@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <regex>
@@ -51,6 +52,10 @@ constexpr double kSpanTolerance = 0.6;
 constexpr double kMarkerLevelPicture = 200;  // mean brightness of 0-255
 constexpr double kMarkerLevelSound = -20;    // peak level of 10 ms of sound, dB
 constexpr double kInStep = 0.04;
+// How far a sound buffer's time may lie from where the samples before it end (ns) before the
+// player's branch fits the samples to it: a millisecond, which stamps rounded to milliseconds
+// (RTMP's) stay within.
+constexpr int64_t kSoundTimesFitted = 1000000;
 // A camera's sound and pictures, timed by its sender reports, stay closer: what a viewer notices
 // first.
 constexpr double kCameraInStep = 0.02;
@@ -289,7 +294,13 @@ private:
 // branch for sound only where the stream has it: an unlinked sink would hold the pipeline). The
 // player is interrupted once each branch has played `seconds`, across the loop, however long a
 // loaded machine takes for that. (Ending a branch after enough buffers is no way out: over HLS an
-// ended sound branch stops the pictures too.)
+// ended sound branch stops the pictures too.) The level element times its intervals by counting
+// samples from its first buffer, whatever times the later buffers carry: a player that times
+// packets by their arrival gives its first sound buffer the time of a packet that a loaded
+// machine delayed, and moves the later ones earlier as it learns the packets' pace, and a marker
+// read by the count would stay that late for the whole play. audiorate first fits the samples to
+// the buffers' times (filling a gap with silence, dropping what overlaps), so that each marker
+// is read at the time the player gave its sound.
 Played PlayWithGstreamer(const std::string& source, bool sound, double seconds = kPlaySeconds)
 {
     const std::regex buffer(
@@ -337,8 +348,9 @@ Played PlayWithGstreamer(const std::string& source, bool sound, double seconds =
         "timeout -k 10 -s INT " + std::to_string(kGstreamerBound) + " gst-launch-1.0 -v -m -e " +
             source +
             " d. ! queue ! videoconvert ! videoanalyse ! identity name=v silent=false ! fakesink" +
-            (sound ? " d. ! queue ! audioconvert ! level interval=10000000 ! identity name=a "
-                     "silent=false ! fakesink"
+            (sound ? " d. ! queue ! audioconvert ! audiorate skip-to-first=true tolerance=" +
+                         std::to_string(kSoundTimesFitted) +
+                         " ! level interval=10000000 ! identity name=a silent=false ! fakesink"
                    : "") +
             " 2>&1",
         [&](const std::string& output) {
@@ -778,6 +790,17 @@ TEST_F(AudioPublishTableTest, LowLatencyPlayerKeepsGroupedSoundWithThePictures)
     ExpectInStep(played, kInStep, kLowLatencySettling, "200 ms jitter buffer",
                  kLowLatencyPlaySeconds, kLowLatencyOutliers);
     EXPECT_TRUE(task.End());
+}
+
+// The players' sound markers are read at the times of the buffers that carry them: a sound whose
+// times jump 100 ms after its first frame still has each marker's start with its picture.
+TEST_F(AudioPublishTableTest, SoundMarkersAreReadAtTheirBuffersTimes)
+{
+    const std::string file = testenv::Fixture("publish/av_sound_jump.mkv");
+    const Played played =
+        PlayWithGstreamer("uridecodebin uri='file://" + file + "' name=d", true, 5);
+    ExpectDecoded(played, true, file);
+    ExpectInStep(played, kInStep, 0, file, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,7 @@
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
 # seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
-# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, sound gathered in a transport stream's PES packets, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
+# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -77,6 +77,13 @@ ff -f lavfi -i "sine=sample_rate=8000:duration=1,asetnsamples=n=320" -c:a pcm_al
 ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=30,drawbox=c=white:t=fill:enable='$marker'" \
    -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=30" -c:v libx264 -preset veryfast -pix_fmt yuv420p \
    -g 25 -bf 2 -c:a aac -ac 1 -b:a 64k -f mpegts "$fixtures_out/av_aac_grouped.ts"
+# Six seconds of the same markers whose sound's times jump 100 ms after its first 10 ms (those
+# samples are left out, the later ones keep their times): a player's sound that moves after its
+# first buffer, read the way the players' sound is read.
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=6,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=6,asetnsamples=n=480,aselect='not(between(n\,1\,10))'" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a pcm_s16le -f matroska \
+   "$fixtures_out/av_sound_jump.mkv"
 # Two seconds of 4K pictures with mono AAC in a transport stream: the muxer writes the first sound
 # behind more pictures than a probe reads.
 ff -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=2" -f lavfi \
