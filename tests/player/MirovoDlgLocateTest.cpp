@@ -159,11 +159,14 @@ int PauseInLongGroup(CMirovoDlg& main, const QString& path)
     if (!QTest::qWaitFor([&] { return StatusNumber(main) >= kLongGroupKey + 180; }, kWaitMs))
         return -1;
     QTest::mouseClick(play, Qt::LeftButton);
-    // The status line follows the shown picture on the window's timer.
+    // The status line and the picture follow the player on the window's timer and its queue: on a
+    // loaded machine both may still show the picture before the one the player took last before
+    // it paused. That picture may still be kept, and a step back to it would not be decoded.
     const bool settled = QTest::qWaitFor(
         [&] {
-            return main.PlayArea()->GetWndPlayState(0) == 2 &&
-                   ShownBurnedNumber(main) == StatusNumber(main) % 256;
+            const auto current = static_cast<int>(main.PlayArea()->GetCurrentFrameNum());
+            return main.PlayArea()->GetWndPlayState(0) == 2 && StatusNumber(main) == current &&
+                   ShownBurnedNumber(main) == current % 256;
         },
         kWaitMs);
     return settled ? StatusNumber(main) : -1;
