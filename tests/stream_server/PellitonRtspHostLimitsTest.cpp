@@ -320,10 +320,10 @@ void Reach(std::atomic<std::size_t>& reached, const RtpTestStream& stream,
 }
 
 // Pushes the stream as a live source would, a picture every 40 ms, but each only once
-// `arrived(i)` tells that the players it waits for have what came before its first packet i (5 s
-// at most): a machine too loaded to send the stream at its rate would otherwise keep a player
-// that reads waiting until the server drops its pictures, which no player could help. `pushed`,
-// when given, counts the packets pushed.
+// `arrived(i)` tells that the players it waits for took enough of what came before its first
+// packet i (5 s at most): a machine too loaded to send the stream at its rate would otherwise
+// keep a player that reads waiting until the server drops its pictures, which no player could
+// help. `pushed`, when given, counts the packets pushed.
 void PushAsRead(int32_t slot, const RtpTestStream& stream,
                 const std::function<bool(std::size_t)>& arrived,
                 std::atomic<std::size_t>* pushed = nullptr)
@@ -383,19 +383,17 @@ ReceivedPictures SortPictures(const RtpTestStream& stream,
 // A player that stops reading a 40 Mbit/s recording for that long (its queue in the server holds
 // 1.6 s of it), whose pictures are led by a delimiter: a 64 KB posting of a picture's first
 // packets is no whole picture either. What it gets is measured against the stream pushed. The
-// source waits for each picture to reach the players that read: the other one always, the
-// stopped one before its stall and once it got a packet from the stall's end on. A test reader
-// that a loaded machine keeps waiting falls behind as a stopped player does and loses pictures as
-// it should, so a player that reads is one the source does not outrun.
+// source keeps no more than a picture ahead of the players that read, so that a test reader the
+// loaded machine keeps waiting is not taken for a player that stops: of the other player always,
+// of the stopped one whenever it takes what comes.
 class StalledPlayer : public PellitonRtsp, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
 {
     const int stall = GetParam();
-    // Four seconds after the stall: within two the stopped player has caught up on what waited
-    // for it or given that up for a later key picture; a stream that ended sooner could end while
-    // it still lost pictures for being behind, its last ones never queued.
-    const RtpTestStream stream = HighRateStream(stall + 5, 0x4C4B, pstest::DelimitedPictures());
+    // Three seconds after the stall: the stopped player takes what waited for it, or gives that
+    // up for the next key picture, and has a key picture to spare.
+    const RtpTestStream stream = HighRateStream(stall + 4, 0x4C4B, pstest::DelimitedPictures());
     const int32_t slot = Publish("live/stall", stream, nullptr);
     const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
     // A player with a small receive buffer: its kernel holds little of what it does not read.
@@ -417,12 +415,18 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
     const std::size_t resumeAt = firstOf[25 * (1 + stall)];
     std::atomic<std::size_t> pushed{0};
     std::atomic<std::size_t> slowReached{0};
+    std::atomic<std::chrono::steady_clock::time_point> slowReadAt{std::chrono::steady_clock::now()};
+    std::atomic<bool> slowStopped{false};
     std::atomic<std::size_t> goodReached{0};
     auto slowPackets = std::async(std::launch::async, [&] {
         return slow.ReadMediaUntil(stream.packets.back(), [&](const std::vector<uint8_t>& packet) {
             Reach(slowReached, stream, packet);
-            if (packet == stream.packets[stopAt])
+            slowReadAt = std::chrono::steady_clock::now();
+            if (packet == stream.packets[stopAt]) {
+                slowStopped = true;
                 testnet::WaitUntil([&] { return pushed > resumeAt; }, std::chrono::seconds(120));
+                slowStopped = false;
+            }
         });
     });
     auto goodPackets = std::async(std::launch::async, [&] {
@@ -433,8 +437,16 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
     PushAsRead(
         slot, stream,
         [&](std::size_t i) {
-            const bool slowReads = slowReached <= stopAt || slowReached > resumeAt;
-            return goodReached >= i && (!slowReads || slowReached >= i);
+            // The picture before may still be on its way, as a live source's next picture comes
+            // while its last is on the wire: the players have what came before that one.
+            const auto next = std::lower_bound(firstOf.begin(), firstOf.end(), i);
+            const std::size_t sent = next == firstOf.begin() ? 0 : *(next - 1);
+            // The stopped player is waited for but while it is stopped, so that the stream runs
+            // on into its stall, or took nothing for a second: having lost a picture it gets
+            // none up to the next key picture, and the source would wait for what never comes.
+            const bool idle =
+                std::chrono::steady_clock::now() - slowReadAt.load() > std::chrono::seconds(1);
+            return goodReached >= sent && (slowReached >= sent || slowStopped || idle);
         },
         &pushed);
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
