@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -292,24 +293,69 @@ struct ReceivedPictures {
     std::string brokenRuns;
 };
 
+// The first packet of each picture of the stream, and one past its last packet.
+std::vector<std::size_t> PictureStarts(const RtpTestStream& stream)
+{
+    std::vector<std::size_t> firstOf;
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        if (stream.frameStart[i])
+            firstOf.push_back(i);
+    }
+    firstOf.push_back(stream.packets.size());
+    return firstOf;
+}
+
+uint16_t SequenceOf(const std::vector<uint8_t>& packet)
+{
+    return static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+}
+
+// Moves `reached`, one past the latest packet of the stream a player got, on to the packet.
+void Reach(std::atomic<std::size_t>& reached, const RtpTestStream& stream,
+           const std::vector<uint8_t>& packet)
+{
+    const std::size_t index =
+        static_cast<uint16_t>(SequenceOf(packet) - SequenceOf(stream.packets.front()));
+    reached = std::max<std::size_t>(reached, index + 1);
+}
+
+// Pushes the stream as a live source would, a picture every 40 ms, but each only once
+// `arrived(i)` tells that the players it waits for took enough of what came before its first
+// packet i (5 s at most): a machine too loaded to send the stream at its rate would otherwise
+// keep a player that reads waiting until the server drops its pictures, which no player could
+// help. `pushed`, when given, counts the packets pushed.
+void PushAsRead(int32_t slot, const RtpTestStream& stream,
+                const std::function<bool(std::size_t)>& arrived,
+                std::atomic<std::size_t>* pushed = nullptr)
+{
+    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
+        if (stream.frameStart[i]) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            testnet::WaitUntil([&] { return arrived(i); }, std::chrono::seconds(5));
+        }
+        EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
+                                            static_cast<int32_t>(stream.packets[i].size())));
+        if (pushed != nullptr)
+            *pushed = i + 1;
+    }
+}
+
 ReceivedPictures SortPictures(const RtpTestStream& stream,
                               const std::vector<std::vector<uint8_t>>& received)
 {
     std::map<uint16_t, std::size_t> bySequence;
     std::vector<int> pictureOf(stream.packets.size());
-    std::vector<std::size_t> firstOf;
+    const std::vector<std::size_t> firstOf = PictureStarts(stream);
+    int picture = -1;
     for (std::size_t i = 0; i < stream.packets.size(); ++i) {
-        if (stream.frameStart[i])
-            firstOf.push_back(i);
-        pictureOf[i] = static_cast<int>(firstOf.size()) - 1;
-        bySequence[static_cast<uint16_t>(stream.packets[i][2] << 8 | stream.packets[i][3])] = i;
+        picture += stream.frameStart[i] ? 1 : 0;
+        pictureOf[i] = picture;
+        bySequence[SequenceOf(stream.packets[i])] = i;
     }
-    firstOf.push_back(stream.packets.size());
     ReceivedPictures pictures;
     for (std::size_t at = 0; at < received.size();) {
         // The run of packets that follow one another in the stream from here, within one picture.
-        const auto found =
-            bySequence.find(static_cast<uint16_t>(received[at][2] << 8 | received[at][3]));
+        const auto found = bySequence.find(SequenceOf(received[at]));
         const std::size_t first = found == bySequence.end() ? 0 : found->second;
         const int picture = found == bySequence.end() ? -1 : pictureOf[first];
         std::size_t packets = 0;
@@ -336,13 +382,18 @@ ReceivedPictures SortPictures(const RtpTestStream& stream,
 
 // A player that stops reading a 40 Mbit/s recording for that long (its queue in the server holds
 // 1.6 s of it), whose pictures are led by a delimiter: a 64 KB posting of a picture's first
-// packets is no whole picture either.
+// packets is no whole picture either. What it gets is measured against the stream pushed. The
+// source keeps no more than a picture ahead of the players that read, so that a test reader the
+// loaded machine keeps waiting is not taken for a player that stops: of the other player always,
+// of the stopped one whenever it takes what comes.
 class StalledPlayer : public PellitonRtsp, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
 {
     const int stall = GetParam();
-    const RtpTestStream stream = HighRateStream(stall + 3, 0x4C4B, pstest::DelimitedPictures());
+    // Three seconds after the stall: the stopped player takes what waited for it, or gives that
+    // up for the next key picture, and has a key picture to spare.
+    const RtpTestStream stream = HighRateStream(stall + 4, 0x4C4B, pstest::DelimitedPictures());
     const int32_t slot = Publish("live/stall", stream, nullptr);
     const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n";
     // A player with a small receive buffer: its kernel holds little of what it does not read.
@@ -356,26 +407,48 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
             client->Request("PLAY", Url("live/stall/"), "Session: " + SessionOf(setup) + "\r\n")
                 .status);
     }
-    // How far the stream has come, as the player that keeps reading sees it (90 kHz).
-    std::atomic<uint32_t> reached{0};
-    const auto readAll = [&](RtspTestClient& client, bool stalls) {
-        // Stopped after its first second, as a player on a Wi-Fi link that drops out, for that
-        // much of the stream's time whatever the machine's load.
-        uint32_t stallAt = stalls ? 25 * 3600 : UINT32_MAX;
-        return client.ReadMediaUntil(
-            stream.packets.back(), [&](const std::vector<uint8_t>& packet) {
-                if (!stalls)
-                    reached = RtpTimestamp(packet);
-                if (RtpTimestamp(packet) >= stallAt && packet != stream.packets.back()) {
-                    const uint32_t until = stallAt + static_cast<uint32_t>(stall) * 90000;
-                    testnet::WaitUntil([&] { return reached >= until; }, std::chrono::seconds(120));
-                    stallAt = UINT32_MAX;
-                }
-            });
-    };
-    auto slowPackets = std::async(std::launch::async, [&] { return readAll(slow, true); });
-    auto goodPackets = std::async(std::launch::async, [&] { return readAll(good, false); });
-    Push(slot, stream, std::chrono::milliseconds(40));
+    // Stopped at the first packet of the stream's second second, as a player on a Wi-Fi link
+    // that drops out, until the source has pushed that much more of the stream whatever the
+    // machine's load.
+    const std::vector<std::size_t> firstOf = PictureStarts(stream);
+    const std::size_t stopAt = firstOf[25];
+    const std::size_t resumeAt = firstOf[25 * (1 + stall)];
+    std::atomic<std::size_t> pushed{0};
+    std::atomic<std::size_t> slowReached{0};
+    std::atomic<std::chrono::steady_clock::time_point> slowReadAt{std::chrono::steady_clock::now()};
+    std::atomic<bool> slowStopped{false};
+    std::atomic<std::size_t> goodReached{0};
+    auto slowPackets = std::async(std::launch::async, [&] {
+        return slow.ReadMediaUntil(stream.packets.back(), [&](const std::vector<uint8_t>& packet) {
+            Reach(slowReached, stream, packet);
+            slowReadAt = std::chrono::steady_clock::now();
+            if (packet == stream.packets[stopAt]) {
+                slowStopped = true;
+                testnet::WaitUntil([&] { return pushed > resumeAt; }, std::chrono::seconds(120));
+                slowStopped = false;
+            }
+        });
+    });
+    auto goodPackets = std::async(std::launch::async, [&] {
+        return good.ReadMediaUntil(stream.packets.back(), [&](const std::vector<uint8_t>& packet) {
+            Reach(goodReached, stream, packet);
+        });
+    });
+    PushAsRead(
+        slot, stream,
+        [&](std::size_t i) {
+            // The picture before may still be on its way, as a live source's next picture comes
+            // while its last is on the wire: the players have what came before that one.
+            const auto next = std::lower_bound(firstOf.begin(), firstOf.end(), i);
+            const std::size_t sent = next == firstOf.begin() ? 0 : *(next - 1);
+            // The stopped player is waited for but while it is stopped, so that the stream runs
+            // on into its stall, or took nothing for a second: having lost a picture it gets
+            // none up to the next key picture, and the source would wait for what never comes.
+            const bool idle =
+                std::chrono::steady_clock::now() - slowReadAt.load() > std::chrono::seconds(1);
+            return goodReached >= sent && (slowReached >= sent || slowStopped || idle);
+        },
+        &pushed);
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     EXPECT_EQ(stream.packets, goodPackets.get());
 
@@ -410,9 +483,6 @@ struct Arrival {
 std::vector<Arrival> ReadArrivals(int receiver, const RtpTestStream& stream,
                                   std::atomic<std::size_t>& reached)
 {
-    const auto sequence = [](const std::vector<uint8_t>& packet) {
-        return static_cast<uint16_t>(packet[2] << 8 | packet[3]);
-    };
     std::vector<Arrival> arrivals;
     uint8_t buffer[2048];
     alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(timespec))];
@@ -436,11 +506,8 @@ std::vector<Arrival> ReadArrivals(int receiver, const RtpTestStream& stream,
                 arrival.ns = time.tv_sec * 1000000000LL + time.tv_nsec;
             }
         }
-        if (got >= 12) {
-            const std::size_t index =
-                static_cast<uint16_t>(sequence(arrival.data) - sequence(stream.packets.front()));
-            reached = std::max<std::size_t>(reached, index + 1);
-        }
+        if (got >= 12)
+            Reach(reached, stream, arrival.data);
         arrivals.push_back(std::move(arrival));
         if (arrivals.back().data == stream.packets.back())
             break;
@@ -506,17 +573,8 @@ TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
     std::atomic<std::size_t> reached{0};
     auto received =
         std::async(std::launch::async, [&] { return ReadArrivals(receiver, stream, reached); });
-    // A picture every 40 ms, each once the one before has arrived: a machine too loaded to send
-    // the stream at its rate would otherwise have the server's own queue drop pictures, which no
-    // player's buffer could help.
-    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
-        if (stream.frameStart[i]) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            testnet::WaitUntil([&] { return reached >= i; }, std::chrono::seconds(5));
-        }
-        EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
-                                            static_cast<int32_t>(stream.packets[i].size())));
-    }
+    // Each picture once the one before has arrived.
+    PushAsRead(slot, stream, [&](std::size_t i) { return reached >= i; });
     const std::vector<Arrival> arrivals = received.get();
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     close(receiver);
