@@ -166,7 +166,6 @@ protected:
         return pictures;
     }
 
-    RtpFanout m_fanout;
     int m_keyInterval = 20;       // pictures
     int m_keyPackets = 0;         // of the key pictures after the first; 0: as any picture
     std::size_t m_delivered = 0;  // video packets delivered
@@ -189,6 +188,10 @@ private:
     std::map<RVH_SessionId, bool> m_full;
     std::map<RVH_SessionId, std::vector<std::vector<uint8_t>>> m_sent;
     uint16_t m_sequence = 1;
+
+protected:
+    // Last: it goes first, and its sending thread with it, before the socket stand-in's state.
+    RtpFanout m_fanout;
 };
 
 TEST_F(UdpSending, TheHostNeverWaitsForTheSendingAndAByeFollowsTheQueuedMedia)
@@ -263,10 +266,11 @@ TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinI
     ASSERT_TRUE(DeliverPacedBy(1, 0, 80));
 
     // The two full tracks hold the same pictures: counted once, and no more than the bound
-    // lets them, while the track that keeps up takes every picture past it.
+    // lets them, while the track that keeps up takes every picture past it (the one it takes,
+    // and at most the one before still on its way).
     constexpr int64_t kPicture = kPacketsPerPicture * kPacketBytes;
     EXPECT_GT(account->Highest(), kBound / 2);
-    EXPECT_LE(account->Highest(), kBound + kPicture);
+    EXPECT_LE(account->Highest(), kBound + 2 * kPicture);
     EXPECT_EQ(80u, WholePictures(1).size());
 
     SetFull(2, false);
@@ -275,6 +279,29 @@ TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinI
     m_fanout.RemoveAll();
     EXPECT_TRUE(testnet::WaitUntil([&] { return account->Held() == 0; }, std::chrono::seconds(30)))
         << account->Held();
+}
+
+// A track that keeps up, whose picture is still going out when the next one comes (a large key
+// picture paced over its frame interval, a sending thread that has not yet run), takes the next
+// one past the listener's bound too: only a track whose socket is full waits for room.
+TEST_F(CountedUdpSending, ATrackStillSendingAPictureTakesTheNextPastTheBound)
+{
+    AddPlayer(1);
+    AddPlayer(2);
+    SetFull(2, true);
+    ASSERT_TRUE(DeliverPacedBy(1, 0, 40));
+    ASSERT_GT(m_account->Held() + kPacketsPerPicture * static_cast<int64_t>(kPacketBytes), kBound);
+
+    // Picture 41 stays on its way while 42 comes.
+    SetHeld(true);
+    DeliverPicture(40);
+    DeliverPicture(41);
+    DeliverPicture(42);
+    SetHeld(false);
+    ASSERT_TRUE(WaitForWholePicture(1, 42));
+    const std::vector<int> pictures = WholePictures(1);
+    EXPECT_EQ(43u, pictures.size()) << "the track that keeps up lost pictures";
+    m_fanout.RemoveAll();
 }
 
 // A camera's key pictures of this size, between ordinary pictures of 14 KB.

@@ -67,8 +67,10 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
                 continue;
             Track& track = *found->second;
             const std::size_t bound = kQueueBytes + (track.keepsPace ? paced : 0);
-            // Past the listener's bound, only a track that has sent all it held takes more.
+            // Past the listener's bound, only a track whose socket takes what it is given takes
+            // more: one still pacing out the picture before this one keeps up all the same.
             const bool counted = m_account == nullptr || track.queuedBytes == 0 ||
+                                 track.keepsPace ||
                                  unit->charge.Fits(*m_account, static_cast<int64_t>(size));
             if (!track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= bound && counted))
                 continue;
