@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "WaitUntil.h"
+
 namespace pellitonhost {
 
 int RecordMessage(int32_t, const char* text, void* user)
@@ -109,11 +111,15 @@ int32_t PellitonRtsp::Publish(const std::string& name, const RtpTestStream& stre
 }
 
 void PellitonRtsp::Push(int32_t slot, const RtpTestStream& stream,
-                        std::chrono::milliseconds perFrame, std::size_t first)
+                        std::chrono::milliseconds perFrame, std::size_t first,
+                        const std::function<bool(std::size_t)>& ready)
 {
     for (std::size_t i = first; i < stream.packets.size(); ++i) {
-        if (stream.frameStart[i])
+        if (stream.frameStart[i]) {
             std::this_thread::sleep_for(perFrame);
+            if (ready)
+                testnet::WaitUntil([&] { return ready(i); }, std::chrono::seconds(5));
+        }
         EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
                                             static_cast<int32_t>(stream.packets[i].size())));
     }

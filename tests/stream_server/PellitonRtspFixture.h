@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -50,9 +51,14 @@ protected:
     // block KeyBlock(0x5EC0A11, 7), its audio, when it has some, as A-law with KeyBlock(0xA0D10,
     // 9).
     int32_t Publish(const std::string& name, const RtpTestStream& stream, Reports* reports);
-    // Pushes the packets from `first` on as a live source would, perFrame before each frame.
+    // Pushes the packets from `first` on as a live source would, perFrame before each frame, and
+    // when `ready` is given, only once ready(i) holds for the frame's first packet i (5 s at
+    // most): a source paced by the players it waits for, so that a machine too loaded to send the
+    // stream at its rate does not keep a player that reads waiting until the server drops its
+    // pictures, which no player could help.
     static void Push(int32_t slot, const RtpTestStream& stream, std::chrono::milliseconds perFrame,
-                     std::size_t first = 0);
+                     std::size_t first = 0,
+                     const std::function<bool(std::size_t)>& ready = nullptr);
     std::string Url(const std::string& path) const;
 
     int m_port = 0;

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -319,27 +318,6 @@ void Reach(std::atomic<std::size_t>& reached, const RtpTestStream& stream,
     reached = std::max<std::size_t>(reached, index + 1);
 }
 
-// Pushes the stream as a live source would, a picture every 40 ms, but each only once
-// `arrived(i)` tells that the players it waits for took enough of what came before its first
-// packet i (5 s at most): a machine too loaded to send the stream at its rate would otherwise
-// keep a player that reads waiting until the server drops its pictures, which no player could
-// help. `pushed`, when given, counts the packets pushed.
-void PushAsRead(int32_t slot, const RtpTestStream& stream,
-                const std::function<bool(std::size_t)>& arrived,
-                std::atomic<std::size_t>* pushed = nullptr)
-{
-    for (std::size_t i = 0; i < stream.packets.size(); ++i) {
-        if (stream.frameStart[i]) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            testnet::WaitUntil([&] { return arrived(i); }, std::chrono::seconds(5));
-        }
-        EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, stream.packets[i].data(),
-                                            static_cast<int32_t>(stream.packets[i].size())));
-        if (pushed != nullptr)
-            *pushed = i + 1;
-    }
-}
-
 ReceivedPictures SortPictures(const RtpTestStream& stream,
                               const std::vector<std::vector<uint8_t>>& received)
 {
@@ -413,7 +391,7 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
     const std::vector<std::size_t> firstOf = PictureStarts(stream);
     const std::size_t stopAt = firstOf[25];
     const std::size_t resumeAt = firstOf[25 * (1 + stall)];
-    std::atomic<std::size_t> pushed{0};
+    std::atomic<std::size_t> pushed{0};  // the packets before the picture on its way
     std::atomic<std::size_t> slowReached{0};
     std::atomic<std::chrono::steady_clock::time_point> slowReadAt{std::chrono::steady_clock::now()};
     std::atomic<bool> slowStopped{false};
@@ -434,21 +412,19 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
             Reach(goodReached, stream, packet);
         });
     });
-    PushAsRead(
-        slot, stream,
-        [&](std::size_t i) {
-            // The picture before may still be on its way, as a live source's next picture comes
-            // while its last is on the wire: the players have what came before that one.
-            const auto next = std::lower_bound(firstOf.begin(), firstOf.end(), i);
-            const std::size_t sent = next == firstOf.begin() ? 0 : *(next - 1);
-            // The stopped player is waited for but while it is stopped, so that the stream runs
-            // on into its stall, or took nothing for a second: having lost a picture it gets
-            // none up to the next key picture, and the source would wait for what never comes.
-            const bool idle =
-                std::chrono::steady_clock::now() - slowReadAt.load() > std::chrono::seconds(1);
-            return goodReached >= sent && (slowReached >= sent || slowStopped || idle);
-        },
-        &pushed);
+    Push(slot, stream, std::chrono::milliseconds(40), 0, [&](std::size_t i) {
+        pushed = i;
+        // The picture before may still be on its way, as a live source's next picture comes
+        // while its last is on the wire: the players have what came before that one.
+        const auto next = std::lower_bound(firstOf.begin(), firstOf.end(), i);
+        const std::size_t sent = next == firstOf.begin() ? 0 : *(next - 1);
+        // The stopped player is waited for but while it is stopped, so that the stream runs
+        // on into its stall, or took nothing for a second: having lost a picture it gets
+        // none up to the next key picture, and the source would wait for what never comes.
+        const bool idle =
+            std::chrono::steady_clock::now() - slowReadAt.load() > std::chrono::seconds(1);
+        return goodReached >= sent && (slowReached >= sent || slowStopped || idle);
+    });
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     EXPECT_EQ(stream.packets, goodPackets.get());
 
@@ -574,7 +550,8 @@ TEST_F(PellitonRtsp, AUdpPlayerWithTheDefaultBufferGetsEveryKeyPictureWhole)
     auto received =
         std::async(std::launch::async, [&] { return ReadArrivals(receiver, stream, reached); });
     // Each picture once the one before has arrived.
-    PushAsRead(slot, stream, [&](std::size_t i) { return reached >= i; });
+    Push(slot, stream, std::chrono::milliseconds(40), 0,
+         [&](std::size_t i) { return reached >= i; });
     const std::vector<Arrival> arrivals = received.get();
     EXPECT_EQ(PEL_OK, HLS_RVH_StopPublish(slot));
     close(receiver);
