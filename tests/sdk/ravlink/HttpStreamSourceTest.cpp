@@ -1,13 +1,20 @@
 // The HTTP/HLS source with a short silence limit: a live playlist that stops growing, and a
 // stream that goes on sending nothing its host can use, end the session with message 2. A camera's
-// metadata beside its pictures holds none of them back.
+// metadata beside its pictures holds none of them back, nor does a program map that adds streams
+// while the camera sends.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "CallbackGate.h"
 #include "HlsMedia.h"
@@ -150,6 +157,93 @@ TEST(HttpStreamSource, PrivateDataStreamDelaysNoPicture)
         EXPECT_EQ(opened.get(), RVL_OK);
         server.Stop();
     }
+}
+
+// A camera whose program map changes while it sends, joined at test time from parts that ffmpeg
+// writes on one time line, each with its own map (pictures on PID 0x100, sound 0x101, a camera's
+// metadata as private data on 0x102 and on): the third map adds the metadata; the second adds
+// sound and metadata at once; the second adds six metadata PIDs. Sent at its pace with a short
+// silence limit, each plays to its end with every picture handed on and only the end told.
+TEST(HttpStreamSource, ProgramMapThatAddsStreamsWhileSendingHoldsNothingBack)
+{
+    struct Part {
+        int seconds;
+        bool sound;
+        int metadataPids;
+        bool metadataFirst;  // its first metadata half a second ahead of the pictures
+    };
+    const struct {
+        const char* name;
+        std::vector<Part> parts;
+    } rows[] = {
+        {"third map adds metadata",
+         {{1, false, 0, false}, {1, true, 0, false}, {4, true, 1, false}}},
+        {"second map adds sound and metadata", {{1, false, 0, false}, {5, true, 1, false}}},
+        {"second map adds six metadata PIDs", {{1, false, 0, false}, {5, false, 6, false}}},
+        {"metadata right after the map that adds it", {{1, false, 0, false}, {5, false, 1, true}}},
+    };
+    const std::string folder = testing::TempDir() + "ravlink_maps_" + std::to_string(getpid());
+    ASSERT_TRUE(testhttp::RunCommand("mkdir -p '" + folder + "'"));
+    std::ofstream(folder + "/metadata.bin", std::ios::binary) << std::string(500, '\0');
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string stream;
+        int seconds = 0;
+        for (const Part& part : row.parts) {
+            std::string command =
+                "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                "testsrc2=size=320x240:rate=25:duration=" +
+                std::to_string(part.seconds);
+            std::string maps = " -map 0";
+            int input = 1;
+            if (part.sound) {
+                command +=
+                    " -f lavfi -i sine=sample_rate=44100:duration=" + std::to_string(part.seconds);
+                maps += " -map " + std::to_string(input++);
+            }
+            if (part.metadataPids > 0) {
+                command += " -f data -raw_packet_size 100 -i '" + folder + "/metadata.bin'";
+                for (int pid = 0; pid < part.metadataPids; ++pid)
+                    maps += " -map " + std::to_string(input);
+            }
+            const std::string file = folder + "/part.ts";
+            command += maps +
+                       " -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac "
+                       "-c:d copy -bsf:d 'setts=ts=" +
+                       std::string(part.metadataFirst ? "(N-0.5)/TB" : "N/TB") + "' -t " +
+                       std::to_string(part.seconds) + " -output_ts_offset " +
+                       std::to_string(seconds) + " -f mpegts '" + file + "'";
+            ASSERT_TRUE(testhttp::RunCommand(command)) << command;
+            std::ifstream in(file, std::ios::binary);
+            stream.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            seconds += part.seconds;
+        }
+        const int sent =
+            TsPicturesBegun(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+        ASSERT_EQ(sent, seconds * 25);
+        testhttp::TestHttpServer::Options options;
+        // At the pace of its media: each 1316-byte piece over its share of the seconds.
+        options.chunkPause =
+            std::chrono::milliseconds(seconds * 1000 * 1316 / static_cast<int>(stream.size()));
+        options.files["/cam.ts"] = std::move(stream);
+        testhttp::TestHttpServer server(options);
+
+        testhttp::StreamRecorder recorder;
+        const auto gate = RecordingGate(recorder);
+        auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
+        ravlink::SessionSettings settings;
+        settings.silenceLimitMs = 1000;
+        ASSERT_EQ(source->Open(settings), RVL_OK);
+        ASSERT_TRUE(recorder.WaitUntil(
+            [](const testhttp::StreamRecorder& r) { return !r.messages.empty(); }, 30s));
+        gate->Close();
+        source->Close();
+        EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+        EXPECT_EQ(TsPicturesBegun(reinterpret_cast<const uint8_t*>(recorder.multiplex.data()),
+                                  recorder.multiplex.size()),
+                  sent);
+    }
+    testhttp::RunCommand("rm -rf '" + folder + "'");
 }
 
 }  // namespace

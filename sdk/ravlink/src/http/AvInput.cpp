@@ -91,9 +91,16 @@ int32_t AvInput::Open(const std::string& url)
     }
     m_context = context;
     // Only pictures and sound go on to the host.
-    media::DiscardUnpassedStreams(*m_context, 0, &media::IsPictureOrSound);
+    m_streamsSeen = media::DiscardUnpassedStreams(*m_context, 0, &media::IsPictureOrSound);
     result = avformat_find_stream_info(m_context, nullptr);
-    return result < 0 ? RvlErrorFromAv(result, m_watchdog.Expired()) : RVL_OK;
+    if (result < 0)
+        return RvlErrorFromAv(result, m_watchdog.Expired());
+    // A stream that a later program map names (a camera's metadata on a new PID) can bring its
+    // first packet in the read that met the map, before Read discards it: its stream type names
+    // it, so one packet ends its probe, which would otherwise hold every other stream's packets
+    // until it has seen many of its own.
+    m_context->max_probe_packets = 1;
+    return RVL_OK;
 }
 
 int AvInput::OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const char* url,
@@ -112,7 +119,11 @@ int AvInput::OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const 
 
 int AvInput::Read(AVPacket* packet)
 {
-    return av_read_frame(m_context, packet);
+    const int result = av_read_frame(m_context, packet);
+    // The streams a later program map added are read only when they are passed on.
+    m_streamsSeen =
+        media::DiscardUnpassedStreams(*m_context, m_streamsSeen, &media::IsPictureOrSound);
+    return result;
 }
 
 bool AvInput::IsPlaylist() const
