@@ -299,6 +299,45 @@ TEST_F(SendaroWindowTest, ResultBoxIsModalAndShowsOneResultAtATime)
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
+// A result that comes while the user fills the Add dialog waits for the dialog: the URL the user
+// types goes into the dialog, the click on Publish adds the task, and the result shows once the
+// dialog is closed.
+TEST_F(SendaroWindowTest, ResultThatComesWhileTheAddDialogIsFilledWaitsForIt)
+{
+    enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+    CStreamFileDlg* dialog = window->StreamFileDlg();
+    QString typed;
+    bool boxOverDialog = false;
+    QTimer::singleShot(0, dialog, [&] {
+        auto* urlEdit = dialog->findChild<QLineEdit*>("m_pLiEdSrcUrl");
+        dialog->activateWindow();
+        urlEdit->setFocus();
+        const bool focused = WaitUntil([&] { return QApplication::focusWidget() == urlEdit; },
+                                       std::chrono::seconds(10));
+        // Another task's result arrives as the user starts typing.
+        window->OnDetRet(19);
+        QCoreApplication::processEvents();
+        boxOverDialog = QApplication::activeModalWidget() != dialog;
+        if (focused && QApplication::focusWidget() != nullptr)
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(camera.Url()));
+        typed = urlEdit->text();
+        // The click reaches the dialog as the window system delivers it, through any modal box.
+        QPushButton* publish = dialog->PublishButton();
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                          publish->mapTo(dialog, publish->rect().center()));
+        if (!WaitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(10)))
+            dialog->reject();
+    });
+    window->OnShowDlg(mediaprobe::FILE_ITEM_NET_STREAM);
+    EXPECT_FALSE(boxOverDialog);
+    EXPECT_EQ(typed.toStdString(), camera.Url());
+    EXPECT_EQ(Rows(), 1);
+    BoxAnswerer boxes(true);
+    EXPECT_TRUE(WaitForBox(boxes, "Url Invalid")) << boxes.Seen().join('|').toStdString();
+    if (Rows() == 1)
+        EXPECT_TRUE(WaitForState(0, "Successed"));
+}
+
 // Only sound that is there and cannot be published is told of: a recording without sound is
 // published without a message; G.711 sound, which HLS does not carry, gets one.
 TEST_F(SendaroWindowTest, OnlySoundThatCannotBePublishedIsToldOf)
