@@ -360,6 +360,48 @@ TEST_F(SendaroWindowTest, OnlySoundThatCannotBePublishedIsToldOf)
         << boxes.Seen().join('|').toStdString();
 }
 
+// A program stream with MPEG audio (layer 2), which RTSP carries and HLS and RTMP do not, publishes
+// its pictures on each protocol: the user is told once where the sound is left out, the row stays
+// publishing, and a player decodes the pictures at the row's URL.
+TEST_F(SendaroWindowTest, SoundAProtocolCannotCarryIsLeftOutAndThePicturesPublish)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string recording = folder.filePath("mp2.ps").toStdString();
+    ASSERT_FALSE(testnet::RunCommand(
+                     "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                     "testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i "
+                     "sine=sample_rate=44100:duration=4 -c:v libx264 -preset veryfast -pix_fmt "
+                     "yuv420p -g 25 -bf 2 -c:a mp2 -f mpeg '" +
+                     recording + "' && echo made")
+                     .empty());
+    const struct {
+        const char* protocol;
+        const char* playerOptions;
+        const char* told;  // the one box, none when empty
+    } rows[] = {{"RTSP", "-rtsp_transport tcp", ""},
+                {"HLS", "", "Successed\nAudio not Support\n"},
+                {"RTMP", "", "Successed\nAudio not Support\n"}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(rows[row].protocol);
+        BoxAnswerer boxes(true);
+        PublishFileThroughDialog(recording, row);
+        ASSERT_EQ(Rows(), row + 1);
+        ASSERT_TRUE(WaitForState(row, "Successed"));
+        const std::string url = OnLoopback(Area()->CellText(row, WidgetDataArea::COL_URL));
+        std::size_t decoded = 0;
+        WaitUntil([&] {
+            decoded = enginetest::DecodedFrames(rows[row].playerOptions, url, 10).size();
+            return decoded == 10U ||
+                   Area()->CellText(row, WidgetDataArea::COL_STATE) != "Successed";
+        });
+        EXPECT_EQ(decoded, 10U);
+        boxes.Poll();
+        EXPECT_EQ(boxes.Seen().join('|').toStdString(), rows[row].told);
+        EXPECT_EQ(Area()->CellText(row, WidgetDataArea::COL_STATE), "Successed");
+    }
+}
+
 TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)
 {
     CLocalFileDlg* dialog = window->LocalFileDlg();
