@@ -1,5 +1,6 @@
 #include "AvInput.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -135,10 +136,18 @@ bool AvInput::EndedNormally(int readResult) const
 {
     // A connection that broke leaves its error behind; a live playlist (one without a length) has
     // no end of its own, so its end means the server went away.
-    if (readResult != AVERROR_EOF || (m_context->pb != nullptr && m_context->pb->error < 0))
+    const int error =
+        m_context->pb != nullptr && m_context->pb->error < 0 ? m_context->pb->error : readResult;
+    if (error != AVERROR_EOF && !(error == AVERROR(EIO) && ClosedBodyOfNoLength()))
         return false;
     const bool livePlaylist = IsPlaylist() && m_context->duration == AV_NOPTS_VALUE;
     return !livePlaylist || PlaylistFinished();
+}
+
+bool AvInput::ClosedBodyOfNoLength() const
+{
+    // libavformat takes every close of such a body for one that came too early.
+    return !IsPlaylist() && m_context->pb != nullptr && avio_size(m_context->pb) < 0;
 }
 
 bool AvInput::PlaylistFinished() const

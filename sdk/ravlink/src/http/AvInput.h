@@ -37,6 +37,9 @@ public:
     bool EndedNormally(int readResult) const;
 
 private:
+    // Whether the input is one answer whose length was not declared: its body ends where the
+    // server closes the connection (RFC 9112 6.3), so that the close is its normal end.
+    bool ClosedBodyOfNoLength() const;
     // Whether the playlist, loaded once more, carries the end mark.
     bool PlaylistFinished() const;
     // libavformat's io_open for every open of the input (in place of the default one, which logs
