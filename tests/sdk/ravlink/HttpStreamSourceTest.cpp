@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +16,7 @@
 
 #include "CallbackGate.h"
 #include "HlsMedia.h"
+#include "MapChangingStream.h"
 #include "Ravlink.h"
 #include "StreamRecorder.h"
 #include "TestEnv.h"
@@ -166,58 +165,22 @@ TEST(HttpStreamSource, PrivateDataStreamDelaysNoPicture)
 // silence limit, each plays to its end with every picture handed on and only the end told.
 TEST(HttpStreamSource, ProgramMapThatAddsStreamsWhileSendingHoldsNothingBack)
 {
-    struct Part {
-        int seconds;
-        bool sound;
-        int metadataPids;
-        bool metadataFirst;  // its first metadata half a second ahead of the pictures
-    };
+    using testhttp::MapPart;
     const struct {
         const char* name;
-        std::vector<Part> parts;
+        std::vector<MapPart> parts;
     } rows[] = {
-        {"third map adds metadata",
-         {{1, false, 0, false}, {1, true, 0, false}, {4, true, 1, false}}},
-        {"second map adds sound and metadata", {{1, false, 0, false}, {5, true, 1, false}}},
-        {"second map adds six metadata PIDs", {{1, false, 0, false}, {5, false, 6, false}}},
-        {"metadata right after the map that adds it", {{1, false, 0, false}, {5, false, 1, true}}},
+        {"third map adds metadata", {{1, false, 0}, {1, true, 0}, {4, true, 1}}},
+        {"second map adds sound and metadata", {{1, false, 0}, {5, true, 1}}},
+        {"second map adds six metadata PIDs", {{1, false, 0}, {5, false, 6}}},
+        {"metadata right after the map that adds it", {{1, false, 0}, {5, false, 1, true}}},
     };
     const std::string folder = testing::TempDir() + "ravlink_maps_" + std::to_string(getpid());
-    ASSERT_TRUE(testhttp::RunCommand("mkdir -p '" + folder + "'"));
-    std::ofstream(folder + "/metadata.bin", std::ios::binary) << std::string(500, '\0');
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        std::string stream;
-        int seconds = 0;
-        for (const Part& part : row.parts) {
-            std::string command =
-                "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
-                "testsrc2=size=320x240:rate=25:duration=" +
-                std::to_string(part.seconds);
-            std::string maps = " -map 0";
-            int input = 1;
-            if (part.sound) {
-                command +=
-                    " -f lavfi -i sine=sample_rate=44100:duration=" + std::to_string(part.seconds);
-                maps += " -map " + std::to_string(input++);
-            }
-            if (part.metadataPids > 0) {
-                command += " -f data -raw_packet_size 100 -i '" + folder + "/metadata.bin'";
-                for (int pid = 0; pid < part.metadataPids; ++pid)
-                    maps += " -map " + std::to_string(input);
-            }
-            const std::string file = folder + "/part.ts";
-            command += maps +
-                       " -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac "
-                       "-c:d copy -bsf:d 'setts=ts=" +
-                       std::string(part.metadataFirst ? "(N-0.5)/TB" : "N/TB") + "' -t " +
-                       std::to_string(part.seconds) + " -output_ts_offset " +
-                       std::to_string(seconds) + " -f mpegts '" + file + "'";
-            ASSERT_TRUE(testhttp::RunCommand(command)) << command;
-            std::ifstream in(file, std::ios::binary);
-            stream.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            seconds += part.seconds;
-        }
+        std::string stream = testhttp::MakeMapChangingStream(row.parts, folder);
+        ASSERT_FALSE(stream.empty());
+        const int seconds = testhttp::MapChangingSeconds(row.parts);
         const int sent =
             TsPicturesBegun(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
         ASSERT_EQ(sent, seconds * 25);
