@@ -1,7 +1,7 @@
 // The RTP-to-FLV step without sockets: every frame of a fixture becomes one tag, in decoding order
 // with growing decoding times and non-negative composition times, after its sequence header; AAC
 // frames of recordings go raw, after a sequence header for each configuration their headers agree
-// on.
+// on and for each change of the channels their frames hold.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -175,6 +175,43 @@ TEST(FlvTagMaker, AacFramesGoRawAfterASequenceHeaderForEachConfigurationTheirHea
         bodies.insert(bodies.end(), tag.body.begin(), tag.body.end());
     }
     EXPECT_EQ(expected, bodies);
+}
+
+// A camera announces stereo 44.1 kHz once and then sends stereo, mono and stereo frames: the
+// configuration handed over never changes, the frames' channels do, and each change gets its
+// sequence header before the first frame of the new channels.
+TEST(FlvTagMaker, AacSequenceHeaderFollowsTheFramesChannelsUnderOneAnnouncedConfiguration)
+{
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
+                             AUDIO_AAC, 2, 16, 44100, 0);
+    media::RtpPackerConfig config;
+    config.payloadType = 97;
+    auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
+    FlvTagMaker maker(header);
+    maker.SetAudioConfig({0x12, 0x10});
+    std::vector<FlvTag> tags;
+    uint32_t timestamp = 0;
+    for (const int channels : {2, 1, 2}) {
+        const std::vector<std::vector<uint8_t>> frames = AdtsFrames(44100, channels);
+        ASSERT_GT(frames.size(), 5u) << channels;
+        for (const auto& frame : frames) {
+            media::AccessUnit unit;
+            unit.data = frame;
+            unit.timestamp = timestamp += 1024;
+            unit.keyFrame = true;
+            ASSERT_TRUE(packer->Feed(unit));
+            for (std::vector<uint8_t> packet; packer->Pull(packet);)
+                EXPECT_TRUE(maker.Feed(packet.data(), packet.size(), tags));
+        }
+    }
+    std::vector<std::vector<uint8_t>> headers;
+    for (const FlvTag& tag : tags) {
+        if (tag.type == ravhost::RTMP_AUDIO && tag.sequenceHeader)
+            headers.push_back(tag.body);
+    }
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{
+                  {0xAF, 0, 0x12, 0x10}, {0xAF, 0, 0x12, 0x08}, {0xAF, 0, 0x12, 0x10}}),
+              headers);
 }
 
 TEST(FlvTagMaker, OnlyCodecsThatFlvCarries)
