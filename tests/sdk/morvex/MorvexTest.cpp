@@ -603,19 +603,29 @@ TEST(MorvexTest, SenderReportsLineACamerasTracksUp)
     constexpr uint64_t kNtpStart = uint64_t{3900000000} << 32;
     // How far before a track's first packet its report lies, in the track's ticks.
     constexpr int64_t kReportBefore = 100;
-    // The relative RTP times of each kind's first packet that goes out: the sound's first half
-    // second is dropped.
+    // The packets that go out, their kinds and relative RTP times: the sound's first half second
+    // is dropped.
+    struct Kept {
+        int kind;
+        uint32_t time;
+        std::vector<uint8_t> packet;
+    };
+    std::vector<Kept> kept;
     std::optional<uint32_t> firstSent[2];
-    std::optional<uint32_t> firstSoundTime;
+    std::optional<uint32_t> soundBegun;
+    double keptFrom = 0;  // the first sound sent, s into the sound
     for (const std::vector<uint8_t>& packet : input.packets) {
         const int kind = (packet[1] & 0x7F) == 96 ? 0 : 1;
         const uint32_t time = Big32(packet, 4);
-        if (kind == 1 && !firstSoundTime)
-            firstSoundTime = time;
-        if (kind == 1 && time - *firstSoundTime < kRate[1] / 2)
+        if (kind == 1 && !soundBegun)
+            soundBegun = time;
+        if (kind == 1 && time - *soundBegun < kRate[1] / 2)
             continue;
+        if (kind == 1 && !firstSent[kind])
+            keptFrom = (time - *soundBegun) / static_cast<double>(kRate[1]);
         if (!firstSent[kind])
             firstSent[kind] = time;
+        kept.push_back({kind, time, packet});
     }
     ASSERT_TRUE(firstSent[0] && firstSent[1]);
     // An origin that makes the track's clock wrap between its report and its first packet.
@@ -633,24 +643,15 @@ TEST(MorvexTest, SenderReportsLineACamerasTracksUp)
     for (const auto& c : cases) {
         std::vector<std::vector<uint8_t>> camera;
         std::vector<uint8_t> reports[2];
-        std::optional<uint32_t> soundBegun;
-        double keptFrom = 0;  // the first sound sent, s into the sound
-        for (std::vector<uint8_t> packet : input.packets) {
-            const int kind = (packet[1] & 0x7F) == 96 ? 0 : 1;
-            const uint32_t time = Big32(packet, 4);
-            if (kind == 1 && !soundBegun)
-                soundBegun = time;
-            if (kind == 1 && time - *soundBegun < kRate[1] / 2)
-                continue;
-            PutBig32(packet, 4, time + c.origin[kind]);
-            if (kind == 1 && reports[kind].empty())
-                keptFrom = (time - *soundBegun) / static_cast<double>(kRate[1]);
-            if (reports[kind].empty()) {
-                const int64_t reported = int64_t{time} - kReportBefore;
+        for (const Kept& k : kept) {
+            std::vector<uint8_t> packet = k.packet;
+            PutBig32(packet, 4, k.time + c.origin[k.kind]);
+            if (reports[k.kind].empty()) {
+                const int64_t reported = int64_t{k.time} - kReportBefore;
                 const uint64_t ntp =
-                    kNtpStart + static_cast<uint64_t>((reported << 32) / int64_t{kRate[kind]});
-                reports[kind] = media::WriteSenderReport(
-                    {Big32(packet, 8), ntp, static_cast<uint32_t>(reported + c.origin[kind])});
+                    kNtpStart + static_cast<uint64_t>((reported << 32) / int64_t{kRate[k.kind]});
+                reports[k.kind] = media::WriteSenderReport(
+                    {Big32(packet, 8), ntp, static_cast<uint32_t>(reported + c.origin[k.kind])});
             }
             camera.push_back(std::move(packet));
         }

@@ -37,6 +37,24 @@ std::shared_ptr<ravlink::CallbackGate> RecordingGate(testhttp::StreamRecorder& r
     return gate;
 }
 
+// Plays `url` with a source of the given silence limit until the session reports its end, within
+// `bound`; false when it did not. The recorder keeps what came.
+bool PlayUntilTheEnd(const std::string& url, int32_t silenceLimitMs,
+                     std::chrono::milliseconds bound, testhttp::StreamRecorder& recorder)
+{
+    const auto gate = RecordingGate(recorder);
+    auto source = std::make_shared<ravlink::HttpStreamSource>(url, gate);
+    ravlink::SessionSettings settings;
+    settings.silenceLimitMs = silenceLimitMs;
+    const bool ended =
+        source->Open(settings) == RVL_OK &&
+        recorder.WaitUntil([](const testhttp::StreamRecorder& r) { return !r.messages.empty(); },
+                           bound);
+    gate->Close();
+    source->Close();
+    return ended;
+}
+
 TEST(HttpStreamSource, LiveStreamThatFallsSilentGivesMessageTwo)
 {
     const testhttp::HlsMedia& media = testhttp::HlsMedia::Get();
@@ -47,15 +65,7 @@ TEST(HttpStreamSource, LiveStreamThatFallsSilentGivesMessageTwo)
     testhttp::TestHttpServer server(options);
 
     testhttp::StreamRecorder recorder;
-    const auto gate = RecordingGate(recorder);
-    auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/live.m3u8"), gate);
-    ravlink::SessionSettings settings;
-    settings.silenceLimitMs = 800;
-    ASSERT_EQ(source->Open(settings), RVL_OK);
-    ASSERT_TRUE(recorder.WaitUntil(
-        [](const testhttp::StreamRecorder& r) { return !r.messages.empty(); }, 10s));
-    gate->Close();
-    source->Close();
+    ASSERT_TRUE(PlayUntilTheEnd(server.Url("/live.m3u8"), 800, 10s, recorder));
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
     EXPECT_FALSE(recorder.multiplex.empty()) << "the live segments arrive before the silence";
 }
@@ -71,15 +81,7 @@ TEST(HttpStreamSource, StreamThatStopsGivingAnythingUsableGivesMessageTwo)
     testhttp::TestHttpServer server(options);
 
     testhttp::StreamRecorder recorder;
-    const auto gate = RecordingGate(recorder);
-    auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
-    ravlink::SessionSettings settings;
-    settings.silenceLimitMs = 800;
-    ASSERT_EQ(source->Open(settings), RVL_OK);
-    ASSERT_TRUE(recorder.WaitUntil(
-        [](const testhttp::StreamRecorder& r) { return !r.messages.empty(); }, 20s));
-    gate->Close();
-    source->Close();
+    ASSERT_TRUE(PlayUntilTheEnd(server.Url("/cam.ts"), 800, 20s, recorder));
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
     EXPECT_FALSE(recorder.multiplex.empty()) << "the pictures arrive first";
 }
@@ -192,15 +194,7 @@ TEST(HttpStreamSource, ProgramMapThatAddsStreamsWhileSendingHoldsNothingBack)
         testhttp::TestHttpServer server(options);
 
         testhttp::StreamRecorder recorder;
-        const auto gate = RecordingGate(recorder);
-        auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
-        ravlink::SessionSettings settings;
-        settings.silenceLimitMs = 1000;
-        ASSERT_EQ(source->Open(settings), RVL_OK);
-        ASSERT_TRUE(recorder.WaitUntil(
-            [](const testhttp::StreamRecorder& r) { return !r.messages.empty(); }, 30s));
-        gate->Close();
-        source->Close();
+        ASSERT_TRUE(PlayUntilTheEnd(server.Url("/cam.ts"), 1000, 30s, recorder));
         EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
         EXPECT_EQ(TsPicturesBegun(reinterpret_cast<const uint8_t*>(recorder.multiplex.data()),
                                   recorder.multiplex.size()),
