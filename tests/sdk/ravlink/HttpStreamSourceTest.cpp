@@ -176,6 +176,8 @@ TEST(HttpStreamSource, ProgramMapThatAddsStreamsWhileSendingHoldsNothingBack)
         {"second map adds sound and metadata", {{1, false, 0}, {5, true, 1}}},
         {"second map adds six metadata PIDs", {{1, false, 0}, {5, false, 6}}},
         {"metadata right after the map that adds it", {{1, false, 0}, {5, false, 1, true}}},
+        {"second map of 380 streams adds sound and metadata",
+         {{1, false, 0}, {5, true, 1, false, 377}}},
     };
     const std::string folder = testing::TempDir() + "ravlink_maps_" + std::to_string(getpid());
     for (const auto& row : rows) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "HlsMedia.h"
+#include "TestEnv.h"
 
 namespace testhttp {
 
@@ -39,6 +40,11 @@ std::string MakeMapChangingStream(const std::vector<MapPart>& parts, const std::
                    std::to_string(part.seconds) + " -output_ts_offset " + std::to_string(seconds) +
                    " -f mpegts '" + file + "'";
         if (!RunCommand(command))
+            return {};
+        if (part.declaredOnly > 0 &&
+            !RunCommand("'" + testenv::BinDir() + "/make_wide_program_map' '" + file + "' '" +
+                        file + ".wide' " + std::to_string(part.declaredOnly) + " && mv '" + file +
+                        ".wide' '" + file + "'"))
             return {};
         std::ifstream in(file, std::ios::binary);
         stream.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

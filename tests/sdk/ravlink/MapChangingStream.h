@@ -13,6 +13,9 @@ struct MapPart {
     bool sound;                  // 44.1 kHz AAC beside the pictures
     int metadataPids;            // streams of private data, a 100-byte packet each second
     bool metadataFirst = false;  // the first metadata half a second ahead of the pictures
+    // When above 0, the map lists this many more streams of private data, none of them sent, as
+    // a recorder that declares a stream for every input it may carry does.
+    int declaredOnly = 0;
 };
 
 // The joined parts, empty when ffmpeg failed; `folder` holds the files made meanwhile.
