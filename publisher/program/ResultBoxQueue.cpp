@@ -1,5 +1,7 @@
 #include "ResultBoxQueue.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,8 +21,15 @@ void ResultBoxQueue::Show(const QString& title, const QString& text)
 
 void ResultBoxQueue::ShowNext()
 {
-    if (m_waiting.empty())
+    if (m_waiting.empty() || m_shown != nullptr)
         return;
+    // A dialog the user is filling keeps the keyboard: a box over it would take the keys typed
+    // for the dialog, and the Enter meant for its default button would answer the box. The result
+    // waits until the dialog is closed.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        connect(dialog, &QDialog::finished, this, &ResultBoxQueue::ShowNext, Qt::UniqueConnection);
+        return;
+    }
     m_shownMessage = m_waiting.front();
     m_waiting.pop_front();
     auto* box = new CustomMessageBox(m_shownMessage.first, m_shownMessage.second, m_window,

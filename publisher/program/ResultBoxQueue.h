@@ -1,7 +1,7 @@
 // The task results the main window shows: one modal box at a time over the window, which the user
 // answers; a result that comes while a box shows waits for its answer, and a result already
-// shown or waiting is not shown again, so boxes never stack or hide behind one another. GUI
-// thread.
+// shown or waiting is not shown again, so boxes never stack or hide behind one another. A result
+// that comes while the user fills a modal dialog waits until that dialog is closed. GUI thread.
 #pragma once
 
 #include <QObject>

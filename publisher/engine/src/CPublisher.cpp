@@ -85,6 +85,7 @@ CPublisher::~CPublisher()
 bool CPublisher::BeginTaskParam(const TaskParam& param)
 {
     sourceType = param.sourceType;
+    m_soundPublished = (param.detectResult & 1) == 0;
     if (sourceType == mediaprobe::FILE_ITEM_LOCAL_FILE)
         m_pacedSource = true;
     return StartServer();
@@ -211,6 +212,8 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
         if (packet.data == nullptr || packet.length < MEDIA_HEADER_SIZE)
             return;
         std::memcpy(&header, packet.data, MEDIA_HEADER_SIZE);
+        if (!m_soundPublished)
+            LeaveSoundOut(header);
         OnHeaderPacket(header);
         publishInfo.publishType = m_publishType;
         publishInfo.formatType = 0;
@@ -225,7 +228,8 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
             Fail(kDetDescriptionRefused);
         return;
     }
-    if (!IsDataPacket(packet.packetType))
+    if (!IsDataPacket(packet.packetType) ||
+        (packet.packetType == MORVEX_PACKET_AUDIO && !m_soundPublished))
         return;
     if (packet.frameType == MORVEX_FRAME_KEY)
         keyFrameSeen = true;
@@ -246,6 +250,15 @@ void CPublisher::HandlePacket(const MorvexDetailData& packet)
         Pace(packet);
     }
     Send(packet.data, packet.length);
+}
+
+void CPublisher::LeaveSoundOut(MediaHeader& described)
+{
+    described.audioCodec = AUDIO_NONE;
+    described.audioChannels = 0;
+    described.audioBitsPerSample = 0;
+    described.audioSampleRate = 0;
+    described.audioBitRate = 0;
 }
 
 void CPublisher::Send(const uint8_t* data, uint32_t length)
@@ -475,6 +488,6 @@ int CPublisher::CheckHeader(int publishType, PublishInput* out, bool* headerMade
     *headerMade = true;
     checkResult = mediaprobe::CheckPublishCompat(sdpHeader.systemFormat, sdpHeader.videoCodec,
                                                  sdpHeader.audioCodec, publishType);
-    OnSdpChecked(checkResult);
+    m_soundPublished = checkResult == mediaprobe::PUBLISH_CHECK_WITH_AUDIO;
     return checkResult;
 }

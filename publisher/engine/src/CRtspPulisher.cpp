@@ -42,7 +42,6 @@ bool CRtspPulisher::SetTaskParam(TaskParam param)
         enabled = false;
         return false;
     }
-    audioPublished = (param.detectResult & 1) == 0;
     if (MakeUrl(param.sourceType, param.urlName).isEmpty())
         return false;
     const QByteArray name = param.urlName.toUtf8();
@@ -77,7 +76,7 @@ bool CRtspPulisher::OnParamPacket(const uint8_t* data, uint32_t length)
     mediaDesc.spsLength = static_cast<int32_t>(sps.size());
     mediaDesc.pps = pps.data();
     mediaDesc.ppsLength = static_cast<int32_t>(pps.size());
-    mediaDesc.audioPayloadType = audioPublished ? static_cast<int32_t>(audioType) : 0;
+    mediaDesc.audioPayloadType = SoundPublished() ? static_cast<int32_t>(audioType) : 0;
     paramsSeen = true;
     return true;
 }
@@ -88,16 +87,11 @@ void CRtspPulisher::FillCodecs()
     mediaDesc.sessionName = nullptr;
     mediaDesc.reserved1[1] = kClockRateField;
     mediaDesc.videoCodec = header.videoCodec;
-    mediaDesc.audioCodec = audioPublished ? header.audioCodec : 0;
+    mediaDesc.audioCodec = header.audioCodec;
     // An AAC track is described by its rate and channels.
     mediaDesc.audioSampleRate = header.audioSampleRate;
     mediaDesc.audioChannels = header.audioChannels;
     std::memcpy(mediaDesc.reserved3, &kScale, sizeof kScale);
-}
-
-void CRtspPulisher::OnSdpChecked(int checkResult)
-{
-    audioPublished = checkResult == 0;
 }
 
 void CRtspPulisher::FillPublishParam(RvhPublishParam& param)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,11 +21,13 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include "EngineTestKit.h"
 #include "GstRtspPeerProcess.h"
 #include "HlsMedia.h"
 #include "HttpsCamera.h"
+#include "MapChangingStream.h"
 #include "RunCommand.h"
 #include "ScriptedRtspServer.h"
 #include "TestEnv.h"
@@ -252,6 +255,48 @@ TEST_F(NetStreamTaskTest, SoundThatALaterProgramMapAnnouncesIsPublished)
         EXPECT_FALSE(task.events->HasPublishFailure()) << type << ": " << task.events->Text();
         EXPECT_TRUE(task.End()) << type;
     }
+}
+
+// A live camera whose program map changes three times as it sends: pictures, then sound beside
+// them, then its metadata as private data on a new PID. Published over HLS, the point goes on
+// growing past the third map to the camera's end, and the task is told the source ended, never
+// that it fell silent.
+TEST_F(NetStreamTaskTest, CameraWhoseThirdMapAddsMetadataIsPublishedToItsEnd)
+{
+    const std::vector<testhttp::MapPart> parts = {{2, false, 0}, {2, true, 0}, {10, true, 1}};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string stream = testhttp::MakeMapChangingStream(parts, folder.path().toStdString());
+    ASSERT_FALSE(stream.empty());
+    const std::string file = folder.filePath("camera.ts").toStdString();
+    std::ofstream(file, std::ios::binary) << stream;
+    PacedTsServer camera(file, testhttp::MapChangingSeconds(parts));
+    NetTask task(camera.Url(), mediaprobe::RVH_PUBLISH_HLS);
+    ASSERT_TRUE(task.started);
+    const std::string playlist = PullUrl(mediaprobe::RVH_PUBLISH_HLS, 1, task.name);
+    // Each segment the live playlist listed at some time, with its length.
+    std::map<std::string, double> listed;
+    EXPECT_TRUE(WaitUntil([&] {
+        std::istringstream lines(HttpBody(playlist));
+        double length = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("#EXTINF:", 0) == 0)
+                length = std::strtod(line.c_str() + 8, nullptr);
+            else if (!line.empty() && line[0] != '#')
+                listed[line] = length;
+        }
+        return task.events->Has("det:20") || task.events->Has("det:23") ||
+               task.events->Has("det:24");
+    })) << task.events->Text();
+    double longest = 0;
+    for (const auto& segment : listed)
+        longest += segment.second;
+    EXPECT_TRUE(task.events->Has("det:20")) << task.events->Text();
+    EXPECT_FALSE(task.events->Has("det:24")) << task.events->Text();
+    // The sound restarted the point 2 s in: its playlist listed the 10 s since, in two-second
+    // segments, but for the last one still open.
+    EXPECT_GE(longest, 8.0) << task.events->Text();
+    EXPECT_TRUE(task.End());
 }
 
 // A camera whose sound encoder writes headers that claim seven channels over 60 frames of stereo:
@@ -507,9 +552,10 @@ void ExpectJumpsPublishedAsOneFrame(int publishType)
         EXPECT_GT(times.video.back() - times.video.front(), seconds - kPass - 1.0) << c.name;
         // The jumps lie a pass before the end; the camera's last pictures, which a player may
         // lose as the camera stops, are not one of them.
-        const std::vector<double> throughJumps(times.video.begin(),
-                                               times.video.end() - std::min<std::ptrdiff_t>(
-                                                   static_cast<std::ptrdiff_t>(times.video.size()), 5));
+        const std::vector<double> throughJumps(
+            times.video.begin(),
+            times.video.end() -
+                std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(times.video.size()), 5));
         const auto [longest, at] = LongestGap(throughJumps);
         EXPECT_LE(longest, kPicture + 0.005) << c.name << ": at " << at << " s";
         EXPECT_GE(ShortestGap(times.video), kPicture - 0.005) << c.name;

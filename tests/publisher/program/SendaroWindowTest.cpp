@@ -299,6 +299,45 @@ TEST_F(SendaroWindowTest, ResultBoxIsModalAndShowsOneResultAtATime)
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
+// A result that comes while the user fills the Add dialog waits for the dialog: the URL the user
+// types goes into the dialog, the click on Publish adds the task, and the result shows once the
+// dialog is closed.
+TEST_F(SendaroWindowTest, ResultThatComesWhileTheAddDialogIsFilledWaitsForIt)
+{
+    enginetest::PacedTsServer camera(testenv::Fixture("publish/camera_12s.ts"), 12.0);
+    CStreamFileDlg* dialog = window->StreamFileDlg();
+    QString typed;
+    bool boxOverDialog = false;
+    QTimer::singleShot(0, dialog, [&] {
+        auto* urlEdit = dialog->findChild<QLineEdit*>("m_pLiEdSrcUrl");
+        dialog->activateWindow();
+        urlEdit->setFocus();
+        const bool focused = WaitUntil([&] { return QApplication::focusWidget() == urlEdit; },
+                                       std::chrono::seconds(10));
+        // Another task's result arrives as the user starts typing.
+        window->OnDetRet(19);
+        QCoreApplication::processEvents();
+        boxOverDialog = QApplication::activeModalWidget() != dialog;
+        if (focused && QApplication::focusWidget() != nullptr)
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(camera.Url()));
+        typed = urlEdit->text();
+        // The click reaches the dialog as the window system delivers it, through any modal box.
+        QPushButton* publish = dialog->PublishButton();
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                          publish->mapTo(dialog, publish->rect().center()));
+        if (!WaitUntil([&] { return !dialog->isVisible(); }, std::chrono::seconds(10)))
+            dialog->reject();
+    });
+    window->OnShowDlg(mediaprobe::FILE_ITEM_NET_STREAM);
+    EXPECT_FALSE(boxOverDialog);
+    EXPECT_EQ(typed.toStdString(), camera.Url());
+    EXPECT_EQ(Rows(), 1);
+    BoxAnswerer boxes(true);
+    EXPECT_TRUE(WaitForBox(boxes, "Url Invalid")) << boxes.Seen().join('|').toStdString();
+    if (Rows() == 1)
+        EXPECT_TRUE(WaitForState(0, "Successed"));
+}
+
 // Only sound that is there and cannot be published is told of: a recording without sound is
 // published without a message; G.711 sound, which HLS does not carry, gets one.
 TEST_F(SendaroWindowTest, OnlySoundThatCannotBePublishedIsToldOf)
@@ -319,6 +358,48 @@ TEST_F(SendaroWindowTest, OnlySoundThatCannotBePublishedIsToldOf)
     boxes.Poll();
     EXPECT_TRUE(boxes.SawOnly("Successed\nAudio not Support"))
         << boxes.Seen().join('|').toStdString();
+}
+
+// A program stream with MPEG audio (layer 2), which RTSP carries and HLS and RTMP do not, publishes
+// its pictures on each protocol: the user is told once where the sound is left out, the row stays
+// publishing, and a player decodes the pictures at the row's URL.
+TEST_F(SendaroWindowTest, SoundAProtocolCannotCarryIsLeftOutAndThePicturesPublish)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string recording = folder.filePath("mp2.ps").toStdString();
+    ASSERT_FALSE(testnet::RunCommand(
+                     "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                     "testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i "
+                     "sine=sample_rate=44100:duration=4 -c:v libx264 -preset veryfast -pix_fmt "
+                     "yuv420p -g 25 -bf 2 -c:a mp2 -f mpeg '" +
+                     recording + "' && echo made")
+                     .empty());
+    const struct {
+        const char* protocol;
+        const char* playerOptions;
+        const char* told;  // the one box, none when empty
+    } rows[] = {{"RTSP", "-rtsp_transport tcp", ""},
+                {"HLS", "", "Successed\nAudio not Support\n"},
+                {"RTMP", "", "Successed\nAudio not Support\n"}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(rows[row].protocol);
+        BoxAnswerer boxes(true);
+        PublishFileThroughDialog(recording, row);
+        ASSERT_EQ(Rows(), row + 1);
+        ASSERT_TRUE(WaitForState(row, "Successed"));
+        const std::string url = OnLoopback(Area()->CellText(row, WidgetDataArea::COL_URL));
+        std::size_t decoded = 0;
+        WaitUntil([&] {
+            decoded = enginetest::DecodedFrames(rows[row].playerOptions, url, 10).size();
+            return decoded == 10U ||
+                   Area()->CellText(row, WidgetDataArea::COL_STATE) != "Successed";
+        });
+        EXPECT_EQ(decoded, 10U);
+        boxes.Poll();
+        EXPECT_EQ(boxes.Seen().join('|').toStdString(), rows[row].told);
+        EXPECT_EQ(Area()->CellText(row, WidgetDataArea::COL_STATE), "Successed");
+    }
 }
 
 TEST_F(SendaroWindowTest, RecordingAddedThroughTheDialogPlaysAtTheUrlOfItsRow)

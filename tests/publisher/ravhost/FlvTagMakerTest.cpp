@@ -1,11 +1,12 @@
 // The RTP-to-FLV step without sockets: every frame of a fixture becomes one tag, in decoding order
 // with growing decoding times and non-negative composition times, after its sequence header; AAC
 // frames of recordings go raw, after a sequence header for each configuration their headers agree
-// on.
+// on and for each change of the channels their frames hold.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "RavhostTestKit.h"
 #include "TestEnv.h"
@@ -124,6 +125,36 @@ std::vector<std::vector<uint8_t>> AdtsFrames(uint32_t rate, int channels)
     }
     return frames;
 }
+
+// ADTS frames packed for a maker as the transform packs them: raw over RTP, one each 1024 ticks;
+// with `handConfig`, the configuration their headers agree on handed over before the packets it
+// describes, as the transform does for a recording.
+class AacPacking {
+public:
+    AacPacking()
+    {
+        media::RtpPackerConfig config;
+        config.payloadType = 97;
+        m_packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
+    }
+    void Feed(const std::vector<uint8_t>& frame, bool handConfig, FlvTagMaker& maker,
+              std::vector<FlvTag>& tags)
+    {
+        media::AccessUnit unit;
+        unit.data = frame;
+        unit.timestamp = m_timestamp += 1024;
+        unit.keyFrame = true;
+        EXPECT_TRUE(m_packer->Feed(unit));
+        if (handConfig)
+            maker.SetAudioConfig(m_packer->GetAudioConfig());
+        for (std::vector<uint8_t> packet; m_packer->Pull(packet);)
+            EXPECT_TRUE(maker.Feed(packet.data(), packet.size(), tags));
+    }
+
+private:
+    std::unique_ptr<media::RtpPacker> m_packer;
+    uint32_t m_timestamp = 0;
+};
 }  // namespace
 
 TEST(FlvTagMaker, AacFramesGoRawAfterASequenceHeaderForEachConfigurationTheirHeadersAgreeOn)
@@ -142,29 +173,17 @@ TEST(FlvTagMaker, AacFramesGoRawAfterASequenceHeaderForEachConfigurationTheirHea
     };
     const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
                              AUDIO_AAC, 0, 16, 8000, 0);
-    // As the transform packs the frames of a recording: raw, and the configuration their headers
-    // agree on handed over whenever it changes, before the packets it describes.
-    media::RtpPackerConfig config;
-    config.payloadType = 97;
-    auto packer = media::CreateRtpPacker("MPEG4-GENERIC", config);
+    AacPacking packing;
     FlvTagMaker maker(header);
     std::vector<FlvTag> tags;
     std::vector<uint8_t> expected;  // the bodies of all tags, one after another
-    uint32_t timestamp = 0;
     for (const auto& part : parts) {
         const std::vector<std::vector<uint8_t>> frames = AdtsFrames(part.rate, part.channels);
         ASSERT_GT(frames.size(), 5u) << part.rate;
         expected.insert(expected.end(), {0xAF, 0});
         expected.insert(expected.end(), part.config.begin(), part.config.end());
         for (const auto& frame : frames) {
-            media::AccessUnit unit;
-            unit.data = frame;
-            unit.timestamp = timestamp += 1024;
-            unit.keyFrame = true;
-            ASSERT_TRUE(packer->Feed(unit));
-            maker.SetAudioConfig(packer->GetAudioConfig());
-            for (std::vector<uint8_t> packet; packer->Pull(packet);)
-                EXPECT_TRUE(maker.Feed(packet.data(), packet.size(), tags));
+            packing.Feed(frame, true, maker, tags);
             expected.insert(expected.end(), {0xAF, 1});
             expected.insert(expected.end(), frame.begin() + 7, frame.end());
         }
@@ -175,6 +194,33 @@ TEST(FlvTagMaker, AacFramesGoRawAfterASequenceHeaderForEachConfigurationTheirHea
         bodies.insert(bodies.end(), tag.body.begin(), tag.body.end());
     }
     EXPECT_EQ(expected, bodies);
+}
+
+// A camera announces stereo 44.1 kHz once and then sends stereo, mono and stereo frames: the
+// configuration handed over never changes, the frames' channels do, and each change gets its
+// sequence header before the first frame of the new channels.
+TEST(FlvTagMaker, AacSequenceHeaderFollowsTheFramesChannelsUnderOneAnnouncedConfiguration)
+{
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_RTP, VIDEO_H264,
+                             AUDIO_AAC, 2, 16, 44100, 0);
+    AacPacking packing;
+    FlvTagMaker maker(header);
+    maker.SetAudioConfig({0x12, 0x10});
+    std::vector<FlvTag> tags;
+    for (const int channels : {2, 1, 2}) {
+        const std::vector<std::vector<uint8_t>> frames = AdtsFrames(44100, channels);
+        ASSERT_GT(frames.size(), 5u) << channels;
+        for (const auto& frame : frames)
+            packing.Feed(frame, false, maker, tags);
+    }
+    std::vector<std::vector<uint8_t>> headers;
+    for (const FlvTag& tag : tags) {
+        if (tag.type == ravhost::RTMP_AUDIO && tag.sequenceHeader)
+            headers.push_back(tag.body);
+    }
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{
+                  {0xAF, 0, 0x12, 0x10}, {0xAF, 0, 0x12, 0x08}, {0xAF, 0, 0x12, 0x10}}),
+              headers);
 }
 
 TEST(FlvTagMaker, OnlyCodecsThatFlvCarries)

@@ -593,43 +593,80 @@ TEST(MorvexTest, RawAacOverRtpGoesIntoTheTransportStreamAsAdts)
 // A camera's tracks count their RTP times from random origins, and its sound's first packet comes
 // with the pictures although it is of half a second later: the sender reports pushed among the
 // packets put both on one time line, as the camera's clock has them, where their first packets'
-// arrival would put the sound half a second early.
+// arrival would put the sound half a second early. So also when a track's report names an RTP
+// time just before its clock wraps and its first packet comes just after: a report misread across
+// the wrap lies hours off and is refused, which leaves the sound half a second early.
 TEST(MorvexTest, SenderReportsLineACamerasTracksUp)
 {
     const AacOverRtp input = MakeAacOverRtp();
     constexpr uint32_t kRate[2] = {90000, 44100};
-    constexpr uint32_t kOrigin[2] = {0x12345678, 0xC0000000};
     constexpr uint64_t kNtpStart = uint64_t{3900000000} << 32;
-    std::vector<std::vector<uint8_t>> camera;
-    std::vector<uint8_t> reports[2];
-    std::optional<uint32_t> firstSoundTime;
+    // How far before a track's first packet its report lies, in the track's ticks.
+    constexpr int64_t kReportBefore = 100;
+    // The packets that go out, their kinds and relative RTP times: the sound's first half second
+    // is dropped.
+    struct Kept {
+        int kind;
+        uint32_t time;
+        std::vector<uint8_t> packet;
+    };
+    std::vector<Kept> kept;
+    std::optional<uint32_t> firstSent[2];
+    std::optional<uint32_t> soundBegun;
     double keptFrom = 0;  // the first sound sent, s into the sound
-    for (std::vector<uint8_t> packet : input.packets) {
+    for (const std::vector<uint8_t>& packet : input.packets) {
         const int kind = (packet[1] & 0x7F) == 96 ? 0 : 1;
         const uint32_t time = Big32(packet, 4);
-        if (kind == 1 && !firstSoundTime)
-            firstSoundTime = time;
-        if (kind == 1 && time - *firstSoundTime < kRate[1] / 2)
+        if (kind == 1 && !soundBegun)
+            soundBegun = time;
+        if (kind == 1 && time - *soundBegun < kRate[1] / 2)
             continue;
-        PutBig32(packet, 4, time + kOrigin[kind]);
-        if (kind == 1 && reports[kind].empty())
-            keptFrom = (time - *firstSoundTime) / static_cast<double>(kRate[1]);
-        if (reports[kind].empty()) {
-            const uint64_t ntp = kNtpStart + (uint64_t{time} << 32) / kRate[kind];
-            reports[kind] = media::WriteSenderReport({Big32(packet, 8), ntp, time + kOrigin[kind]});
-        }
-        camera.push_back(std::move(packet));
+        if (kind == 1 && !firstSent[kind])
+            keptFrom = (time - *soundBegun) / static_cast<double>(kRate[1]);
+        if (!firstSent[kind])
+            firstSent[kind] = time;
+        kept.push_back({kind, time, packet});
     }
-    // The sound's first packet comes with the pictures' first, and the reports before it (the
-    // sound's for a source not seen yet), so that no frame went out before them.
-    const auto firstSound = std::find_if(
-        camera.begin(), camera.end(), [](const auto& packet) { return (packet[1] & 0x7F) != 96; });
-    std::vector<uint8_t> sound = *firstSound;
-    camera.erase(firstSound);
-    camera.insert(camera.begin() + 1, {reports[0], reports[1], sound});
-    const std::string out = TransformToTs(input.header, camera, input.frames, "morvex_sr.ts");
-    const double inputApart = FirstTime(input.ts, false) + keptFrom - FirstTime(input.ts, true);
-    EXPECT_NEAR(FirstTime(out, false) - FirstTime(out, true), inputApart, 0.001);
+    ASSERT_TRUE(firstSent[0] && firstSent[1]);
+    // An origin that makes the track's clock wrap between its report and its first packet.
+    const auto wrapsAtFirst = [&](int kind) {
+        return static_cast<uint32_t>(0x100000000 - *firstSent[kind] + kReportBefore / 2);
+    };
+    const struct {
+        const char* name;
+        uint32_t origin[2];
+    } cases[] = {
+        {"random origins", {0x12345678, 0xC0000000}},
+        {"the sound's clock wrapping after its report", {0x12345678, wrapsAtFirst(1)}},
+        {"the pictures' clock wrapping after their report", {wrapsAtFirst(0), 0xC0000000}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<uint8_t>> camera;
+        std::vector<uint8_t> reports[2];
+        for (const Kept& k : kept) {
+            std::vector<uint8_t> packet = k.packet;
+            PutBig32(packet, 4, k.time + c.origin[k.kind]);
+            if (reports[k.kind].empty()) {
+                const int64_t reported = int64_t{k.time} - kReportBefore;
+                const uint64_t ntp =
+                    kNtpStart + static_cast<uint64_t>((reported << 32) / int64_t{kRate[k.kind]});
+                reports[k.kind] = media::WriteSenderReport(
+                    {Big32(packet, 8), ntp, static_cast<uint32_t>(reported + c.origin[k.kind])});
+            }
+            camera.push_back(std::move(packet));
+        }
+        // The sound's first packet comes with the pictures' first, and the reports before it
+        // (the sound's for a source not seen yet), so that no frame went out before them.
+        const auto firstSound = std::find_if(camera.begin(), camera.end(), [](const auto& packet) {
+            return (packet[1] & 0x7F) != 96;
+        });
+        std::vector<uint8_t> sound = *firstSound;
+        camera.erase(firstSound);
+        camera.insert(camera.begin() + 1, {reports[0], reports[1], sound});
+        const std::string out = TransformToTs(input.header, camera, input.frames, "morvex_sr.ts");
+        const double inputApart = FirstTime(input.ts, false) + keptFrom - FirstTime(input.ts, true);
+        EXPECT_NEAR(FirstTime(out, false) - FirstTime(out, true), inputApart, 0.001) << c.name;
+    }
 }
 
 // A camera sends its sound and pictures as it takes them, with a report of each track every

@@ -1,16 +1,22 @@
 // The HTTP/HLS source with a short silence limit: a live playlist that stops growing, and a
 // stream that goes on sending nothing its host can use, end the session with message 2. A camera's
-// metadata beside its pictures holds none of them back.
+// metadata beside its pictures holds none of them back, nor does a program map that adds streams
+// while the camera sends.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "CallbackGate.h"
 #include "HlsMedia.h"
+#include "MapChangingStream.h"
 #include "Ravlink.h"
 #include "StreamRecorder.h"
 #include "TestEnv.h"
@@ -31,6 +37,24 @@ std::shared_ptr<ravlink::CallbackGate> RecordingGate(testhttp::StreamRecorder& r
     return gate;
 }
 
+// Plays `url` with a source of the given silence limit until the session reports its end, within
+// `bound`; false when it did not. The recorder keeps what came.
+bool PlayUntilTheEnd(const std::string& url, int32_t silenceLimitMs,
+                     std::chrono::milliseconds bound, testhttp::StreamRecorder& recorder)
+{
+    const auto gate = RecordingGate(recorder);
+    auto source = std::make_shared<ravlink::HttpStreamSource>(url, gate);
+    ravlink::SessionSettings settings;
+    settings.silenceLimitMs = silenceLimitMs;
+    const bool ended =
+        source->Open(settings) == RVL_OK &&
+        recorder.WaitUntil([](const testhttp::StreamRecorder& r) { return !r.messages.empty(); },
+                           bound);
+    gate->Close();
+    source->Close();
+    return ended;
+}
+
 TEST(HttpStreamSource, LiveStreamThatFallsSilentGivesMessageTwo)
 {
     const testhttp::HlsMedia& media = testhttp::HlsMedia::Get();
@@ -41,15 +65,7 @@ TEST(HttpStreamSource, LiveStreamThatFallsSilentGivesMessageTwo)
     testhttp::TestHttpServer server(options);
 
     testhttp::StreamRecorder recorder;
-    const auto gate = RecordingGate(recorder);
-    auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/live.m3u8"), gate);
-    ravlink::SessionSettings settings;
-    settings.silenceLimitMs = 800;
-    ASSERT_EQ(source->Open(settings), RVL_OK);
-    ASSERT_TRUE(recorder.WaitUntil(
-        [](const testhttp::StreamRecorder& r) { return !r.messages.empty(); }, 10s));
-    gate->Close();
-    source->Close();
+    ASSERT_TRUE(PlayUntilTheEnd(server.Url("/live.m3u8"), 800, 10s, recorder));
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
     EXPECT_FALSE(recorder.multiplex.empty()) << "the live segments arrive before the silence";
 }
@@ -65,15 +81,7 @@ TEST(HttpStreamSource, StreamThatStopsGivingAnythingUsableGivesMessageTwo)
     testhttp::TestHttpServer server(options);
 
     testhttp::StreamRecorder recorder;
-    const auto gate = RecordingGate(recorder);
-    auto source = std::make_shared<ravlink::HttpStreamSource>(server.Url("/cam.ts"), gate);
-    ravlink::SessionSettings settings;
-    settings.silenceLimitMs = 800;
-    ASSERT_EQ(source->Open(settings), RVL_OK);
-    ASSERT_TRUE(recorder.WaitUntil(
-        [](const testhttp::StreamRecorder& r) { return !r.messages.empty(); }, 20s));
-    gate->Close();
-    source->Close();
+    ASSERT_TRUE(PlayUntilTheEnd(server.Url("/cam.ts"), 800, 20s, recorder));
     EXPECT_EQ(recorder.messages, std::vector<int32_t>{STREAM_CLOSE});
     EXPECT_FALSE(recorder.multiplex.empty()) << "the pictures arrive first";
 }
@@ -150,6 +158,51 @@ TEST(HttpStreamSource, PrivateDataStreamDelaysNoPicture)
         EXPECT_EQ(opened.get(), RVL_OK);
         server.Stop();
     }
+}
+
+// A camera whose program map changes while it sends, joined at test time from parts that ffmpeg
+// writes on one time line, each with its own map (pictures on PID 0x100, sound 0x101, a camera's
+// metadata as private data on 0x102 and on): the third map adds the metadata; the second adds
+// sound and metadata at once; the second adds six metadata PIDs. Sent at its pace with a short
+// silence limit, each plays to its end with every picture handed on and only the end told.
+TEST(HttpStreamSource, ProgramMapThatAddsStreamsWhileSendingHoldsNothingBack)
+{
+    using testhttp::MapPart;
+    const struct {
+        const char* name;
+        std::vector<MapPart> parts;
+    } rows[] = {
+        {"third map adds metadata", {{1, false, 0}, {1, true, 0}, {4, true, 1}}},
+        {"second map adds sound and metadata", {{1, false, 0}, {5, true, 1}}},
+        {"second map adds six metadata PIDs", {{1, false, 0}, {5, false, 6}}},
+        {"metadata right after the map that adds it", {{1, false, 0}, {5, false, 1, true}}},
+        {"second map of 380 streams adds sound and metadata",
+         {{1, false, 0}, {5, true, 1, false, 377}}},
+    };
+    const std::string folder = testing::TempDir() + "ravlink_maps_" + std::to_string(getpid());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string stream = testhttp::MakeMapChangingStream(row.parts, folder);
+        ASSERT_FALSE(stream.empty());
+        const int seconds = testhttp::MapChangingSeconds(row.parts);
+        const int sent =
+            TsPicturesBegun(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+        ASSERT_EQ(sent, seconds * 25);
+        testhttp::TestHttpServer::Options options;
+        // At the pace of its media: each 1316-byte piece over its share of the seconds.
+        options.chunkPause =
+            std::chrono::milliseconds(seconds * 1000 * 1316 / static_cast<int>(stream.size()));
+        options.files["/cam.ts"] = std::move(stream);
+        testhttp::TestHttpServer server(options);
+
+        testhttp::StreamRecorder recorder;
+        ASSERT_TRUE(PlayUntilTheEnd(server.Url("/cam.ts"), 1000, 30s, recorder));
+        EXPECT_EQ(recorder.messages, std::vector<int32_t>{RVL_MSG_STREAM_END});
+        EXPECT_EQ(TsPicturesBegun(reinterpret_cast<const uint8_t*>(recorder.multiplex.data()),
+                                  recorder.multiplex.size()),
+                  sent);
+    }
+    testhttp::RunCommand("rm -rf '" + folder + "'");
 }
 
 }  // namespace

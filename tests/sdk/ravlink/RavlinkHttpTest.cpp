@@ -416,6 +416,35 @@ TEST_F(RavlinkHttpTest, PasswordInTheUrlOpensAProtectedStreamAndIsNeverLogged)
     EXPECT_EQ(LibavLogCapture::Text().find("guess"), std::string::npos) << LibavLogCapture::Text();
 }
 
+// A camera's transport stream whose answer declares no length ends where the server closes the
+// connection (its body is all that came before the close): the session ends with message 1, every
+// picture handed on, as when the length was declared; one whose declared length is cut short by
+// the close was lost (message 2).
+TEST_F(RavlinkHttpTest, BodyThatTheCloseEndsGivesMessageOneAndOneCutShortMessageTwo)
+{
+    const std::string ts = TestHttpServer::ReadFolder(testenv::Fixture(".")).at("/h264.ts");
+    const struct {
+        const char* name;
+        bool undeclaredLength;
+        std::size_t cutBodyAt;
+        int32_t message;
+    } rows[] = {{"no length", true, 0, RVL_MSG_STREAM_END},
+                {"its length", false, 0, RVL_MSG_STREAM_END},
+                {"its length, cut short", false, ts.size() / 2 / 188 * 188, STREAM_CLOSE}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHttpServer::Options options = Serving({{"/cam.ts", ts}});
+        options.undeclaredLength = row.undeclaredLength;
+        options.cutBodyAt = row.cutBodyAt;
+        StreamRecorder recorder;
+        int32_t id = -1;
+        ASSERT_NO_FATAL_FAILURE(PlayToEnd(options, "/cam.ts", recorder, &id));
+        EXPECT_EQ(recorder.messages, std::vector<int32_t>{row.message});
+        if (row.message == RVL_MSG_STREAM_END)
+            EXPECT_EQ(Probe(recorder.multiplex, "nb_read_frames", "v:0"), "100");
+    }
+}
+
 TEST_F(RavlinkHttpTest, PeerThatDisappearsGivesMessageTwo)
 {
     const std::string& ts = HlsMedia::Get().files.at("/seg1.ts");

@@ -159,9 +159,11 @@ void TestHttpServer::Serve(int fd)
     } else if (!found) {
         status = "404 Not Found";
     }
-    const std::string head = "HTTP/1.1 " + status + "\r\n" + extra +
-                             "Content-Length: " + std::to_string(body.size()) +
-                             "\r\nConnection: close\r\n\r\n";
+    const std::string length = m_options.undeclaredLength
+                                   ? std::string()
+                                   : "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const std::string head =
+        "HTTP/1.1 " + status + "\r\n" + extra + length + "Connection: close\r\n\r\n";
     if (!SendAll(fd, head.data(), head.size()) || method == "HEAD")
         return;
     const std::size_t end = m_options.cutBodyAt != 0 && m_options.cutBodyAt < body.size()

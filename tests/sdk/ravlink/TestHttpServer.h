@@ -26,6 +26,9 @@ public:
         // being dropped.
         bool holdAtCut = false;
         std::chrono::milliseconds chunkPause{0};  // pause after each 1316-byte piece of a body
+        // The answer declares no length: its body ends where the server closes the connection, as
+        // a camera's live stream does.
+        bool undeclaredLength = false;
     };
 
     explicit TestHttpServer(Options options);

@@ -56,7 +56,6 @@ protected:
     virtual bool IsDataPacket(uint16_t packetType) const;
     virtual void OnHeaderPacket(MediaHeader& /*header*/) {}
     virtual bool OnParamPacket(const uint8_t* /*data*/, uint32_t /*length*/) { return true; }
-    virtual void OnSdpChecked(int /*checkResult*/) {}
     virtual void FillPublishParam(RvhPublishParam& param) = 0;
     // Whether the server makes a transport stream of the packets again, which wants AAC frames
     // with their ADTS headers; players of RTP take them raw.
@@ -73,6 +72,9 @@ protected:
     void Fail(int reason);
 
     const MediaHeader& HeaderBuffer() const { return header; }
+    // Whether the source's sound goes out: the check of its codecs against the protocol kept it.
+    // Sound that was left out is in neither the header the point is made with nor its packets.
+    bool SoundPublished() const { return m_soundPublished; }
 
     std::atomic<bool> enabled{true};
     int sourceType = 0;
@@ -83,6 +85,8 @@ private:
     // Now on the steady clock, as m_idleSince keeps it.
     static int64_t IdleStamp();
     void HandlePacket(const MorvexDetailData& packet);
+    // A header that describes no sound: the point of a source whose sound was left out.
+    static void LeaveSoundOut(MediaHeader& described);
     // Hands a packet to the publish session, unless the task is ending.
     void Send(const uint8_t* data, uint32_t length);
     // The pacing of a local file, before the packet goes out: every picture at its time, on every
@@ -134,6 +138,7 @@ private:
     MediaHeader header;
     char nameBuffer[128] = {};
     int checkResult = 0;
+    std::atomic<bool> m_soundPublished{true};
     MediaHeader sdpHeader;
     MediaHeader m_transformHeader;  // what the transform was made for
     uint32_t m_heldPictureStamp = 0;

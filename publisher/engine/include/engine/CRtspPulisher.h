@@ -20,7 +20,6 @@ public:
 protected:
     void OnHeaderPacket(MediaHeader& header) override;
     bool OnParamPacket(const uint8_t* data, uint32_t length) override;
-    void OnSdpChecked(int checkResult) override;
     void FillPublishParam(RvhPublishParam& param) override;
 
 private:
@@ -29,7 +28,6 @@ private:
 
     RtspMediaDesc mediaDesc{};
     bool paramsSeen = false;
-    bool audioPublished = true;
     // The current parameter sets; the server copies them when the session is described.
     std::vector<uint8_t> sps;
     std::vector<uint8_t> pps;

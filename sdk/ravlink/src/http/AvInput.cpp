@@ -1,5 +1,6 @@
 #include "AvInput.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,9 +92,16 @@ int32_t AvInput::Open(const std::string& url)
     }
     m_context = context;
     // Only pictures and sound go on to the host.
-    media::DiscardUnpassedStreams(*m_context, 0, &media::IsPictureOrSound);
+    m_streamsSeen = media::DiscardUnpassedStreams(*m_context, 0, &media::IsPictureOrSound);
     result = avformat_find_stream_info(m_context, nullptr);
-    return result < 0 ? RvlErrorFromAv(result, m_watchdog.Expired()) : RVL_OK;
+    if (result < 0)
+        return RvlErrorFromAv(result, m_watchdog.Expired());
+    // A stream that a later program map names (a camera's metadata on a new PID) can bring its
+    // first packet in the read that met the map, before Read discards it: its stream type names
+    // it, so one packet ends its probe, which would otherwise hold every other stream's packets
+    // until it has seen many of its own.
+    m_context->max_probe_packets = 1;
+    return RVL_OK;
 }
 
 int AvInput::OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const char* url,
@@ -112,7 +120,11 @@ int AvInput::OpenWithUserInfo(AVFormatContext* context, AVIOContext** io, const 
 
 int AvInput::Read(AVPacket* packet)
 {
-    return av_read_frame(m_context, packet);
+    const int result = av_read_frame(m_context, packet);
+    // The streams a later program map added are read only when they are passed on.
+    m_streamsSeen =
+        media::DiscardUnpassedStreams(*m_context, m_streamsSeen, &media::IsPictureOrSound);
+    return result;
 }
 
 bool AvInput::IsPlaylist() const
@@ -124,10 +136,18 @@ bool AvInput::EndedNormally(int readResult) const
 {
     // A connection that broke leaves its error behind; a live playlist (one without a length) has
     // no end of its own, so its end means the server went away.
-    if (readResult != AVERROR_EOF || (m_context->pb != nullptr && m_context->pb->error < 0))
+    const int error =
+        m_context->pb != nullptr && m_context->pb->error < 0 ? m_context->pb->error : readResult;
+    if (error != AVERROR_EOF && !(error == AVERROR(EIO) && ClosedBodyOfNoLength()))
         return false;
     const bool livePlaylist = IsPlaylist() && m_context->duration == AV_NOPTS_VALUE;
     return !livePlaylist || PlaylistFinished();
+}
+
+bool AvInput::ClosedBodyOfNoLength() const
+{
+    // libavformat takes every close of such a body for one that came too early.
+    return !IsPlaylist() && m_context->pb != nullptr && avio_size(m_context->pb) < 0;
 }
 
 bool AvInput::PlaylistFinished() const

@@ -27,7 +27,8 @@ public:
     // Opens and probes the streams; RVL_OK or an RvlError.
     int32_t Open(const std::string& url);
     const AVFormatContext* Context() const { return m_context; }
-    // av_read_frame's result.
+    // av_read_frame's result; a stream a later program map names is discarded unless it is
+    // pictures or sound.
     int Read(AVPacket* packet);
     // Whether the input is a playlist (HLS), whose segments arrive whole.
     bool IsPlaylist() const;
@@ -36,6 +37,9 @@ public:
     bool EndedNormally(int readResult) const;
 
 private:
+    // Whether the input is one answer whose length was not declared: its body ends where the
+    // server closes the connection (RFC 9112 6.3), so that the close is its normal end.
+    bool ClosedBodyOfNoLength() const;
     // Whether the playlist, loaded once more, carries the end mark.
     bool PlaylistFinished() const;
     // libavformat's io_open for every open of the input (in place of the default one, which logs
@@ -46,6 +50,7 @@ private:
     Watchdog& m_watchdog;
     UrlUserInfo m_userInfo{""};
     AVFormatContext* m_context = nullptr;
+    unsigned m_streamsSeen = 0;  // the streams already looked at for discarding
 };
 
 }  // namespace ravlink

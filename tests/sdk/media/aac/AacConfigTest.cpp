@@ -1,8 +1,9 @@
 // The ADTS header reader and the AudioSpecificConfig made from it or from a rate and a channel
 // count: the fields and where the raw frame begins, with and without a CRC, and the headers that
-// are not ADTS or whose frame is cut short.
+// are not ADTS or whose frame is cut short; how long a frame of one to four blocks lasts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "media/aac/AacConfig.h"
@@ -47,6 +48,34 @@ TEST(AacConfig, AdtsHeadersGiveTheirConfigurationAndWhereTheFrameBegins)
         EXPECT_EQ(c.headerSize, header.headerSize) << c.name;
         EXPECT_EQ(c.config, media::AudioSpecificConfig(header)) << c.name;
     }
+}
+
+// An ADTS frame lasts 1024 samples for each of its raw data blocks (one to four), at the rate its
+// header names, else at the rate the stream gave; without a header or a rate it has no length.
+TEST(AacConfig, AdtsFrameLastsItsBlocksAtItsRate)
+{
+    const auto withBlocks = [](std::vector<uint8_t> frame, unsigned blocks) {
+        frame[6] = static_cast<uint8_t>(0xFC | (blocks - 1));
+        return frame;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> frame;
+        uint32_t fallbackRate;
+        int64_t ticks;
+    } cases[] = {
+        {"one block at 44.1 kHz", AdtsFrame(1, 4, 2, false, 40), 0, 1024 * 90000 / 44100},
+        {"two blocks at 8 kHz", withBlocks(AdtsFrame(1, 11, 1, false, 40), 2), 0, 23040},
+        {"four blocks at 48 kHz", withBlocks(AdtsFrame(1, 3, 2, false, 40), 4), 0, 7680},
+        {"three blocks at 48 kHz with CRC", withBlocks(AdtsFrame(1, 3, 2, true, 40), 3), 0, 5760},
+        {"header naming no rate, the stream's", withBlocks(AdtsFrame(1, 13, 2, false, 40), 2),
+         16000, 11520},
+        {"header naming no rate, none given", AdtsFrame(1, 13, 2, false, 40), 0, 0},
+        {"no header", std::vector<uint8_t>(40, 0x55), 44100, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ticks, media::AdtsFrameTicks(c.frame.data(), c.frame.size(), c.fallbackRate))
+            << c.name;
 }
 
 TEST(AacConfig, ARateAndChannelCountMakeAacLc)
