@@ -231,7 +231,8 @@ FileTaskQueue::NextTask FileTaskQueue::StartNextTask()
         return NEXT_STARTED;
     }
     // Read before the stop, whose success clears the layer's last error.
-    FinishCurrentTask(FILE_TASK_CONVERT_ERROR, claimed ? TVX_GetLastError() : TVX_ERR_OPEN_TARGET);
+    FinishCurrentTask(FILE_TASK_CONVERT_ERROR,
+                      claimed ? LastLayerFailure() : LayerFailure{TVX_ERR_OPEN_TARGET, {}});
     return NEXT_FAILED;
 }
 
@@ -240,17 +241,17 @@ void FileTaskQueue::PollCurrentTask()
     float progress = 0.0f;
     // A failed conversion still tells how far it got.
     if (!m_pConvertProcess->GetConvertProgress(&progress)) {
-        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, TVX_GetLastError(), progress);
+        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, LastLayerFailure(), progress);
         return;
     }
     m_nProgress = static_cast<int32_t>(progress * 100);
     m_rows.SetRowProgress(m_nCurTaskRow, m_nProgress);
     if (m_nProgress == 100) {
-        FinishCurrentTask(FILE_TASK_FINISHED, 0);
+        FinishCurrentTask(FILE_TASK_FINISHED, LayerFailure{});
     }
 }
 
-void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float reached)
+void FileTaskQueue::FinishCurrentTask(int32_t state, const LayerFailure& failure, float reached)
 {
     m_pConvertProcess->StopConvert();
     QString output = m_claimedPath;
@@ -300,7 +301,7 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float rea
     emit SigTaskFailed(QString::fromUtf8(m_curTaskItem.szSrcName), text);
 }
 
-QString FileTaskQueue::FailureText(uint32_t failure, bool endedEarly, bool kept,
+QString FileTaskQueue::FailureText(const LayerFailure& failure, bool endedEarly, bool kept,
                                    float reached) const
 {
     const QString error = GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ');
@@ -310,7 +311,7 @@ QString FileTaskQueue::FailureText(uint32_t failure, bool endedEarly, bool kept,
     // A source that cannot be read on after some of it was converted (a file cut short by a
     // recorder that lost power) ends where its part ends.
     const int64_t length = m_curTaskItem.llDurationMs;
-    if (kept && failure == TVX_ERR_READ && length > 0) {
+    if (kept && failure.code == TVX_ERR_READ && length > 0) {
         const auto endedAt = static_cast<int64_t>(static_cast<double>(reached) * length);
         return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
                            .arg(FormatDuration(endedAt), FormatDuration(length));

@@ -4,6 +4,10 @@
 // same-named sources and their outputs, a stopped task's part through the task's next run, the
 // part a source cut short leaves and where it says the source ends, the media panel's name,
 // length and bit rates, and exit and clearing the list during a conversion.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QAction>
 #include <QByteArray>
 #include <QCheckBox>
@@ -701,6 +705,36 @@ private slots:
         QCOMPARE(status->text(), QStringLiteral("clip_truncated.mp4: ") + tip);
     }
 
+    // An output the disk stops taking part-way (a file size limit stands in for a full disk)
+    // fails with the system's own cause in the row's tip and the status line, not a guess.
+    void anOutputThatCannotBeWrittenTellsTheSystemsCause()
+    {
+        m_dlg->AddFiles({Fixture("converter/clip_h264_aac.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 16 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        m_dlg->StartButton()->click();
+        const FileCvtTableWidget& table = *m_dlg->FileTable();
+        const bool failed =
+            QTest::qWaitFor([&] { return table.GetRowItem(0).nState == FILE_TASK_CONVERT_ERROR; },
+                            kConvertTimeoutMs);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+        QVERIFY(failed);
+        const QString tip = table.GetStateWidget(0)->toolTip();
+        const QString told = GetLanguageText("FMT_ConvertError") + ' ' +
+                             GetLanguageText("FMT_ErrWrite") + ' ' +
+                             GetLanguageText("FMT_Cause").arg("File too large");
+        QVERIFY2(tip.startsWith(told), qPrintable(tip));
+        QVERIFY2(!tip.contains("disk", Qt::CaseInsensitive), qPrintable(tip));
+        const QString status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text();
+        QVERIFY2(status.contains(told), qPrintable(status));
+    }
+
     // A file with a damaged picture is taken, and converts past that picture to the end.
     void aDamagedSourceConvertsPastItsDamage()
     {
@@ -722,7 +756,8 @@ private slots:
         devicetest::MessageBoxCatcher boxes(true);
         m_dlg->AddFiles({Fixture("h264.flv"), m_dir->filePath("missing.mp4"),
                          Fixture("converter/refused_sound_only.mp4"),
-                         Fixture("converter/refused_av1.mp4")});
+                         Fixture("converter/refused_av1.mp4"),
+                         Fixture("converter/refused_ac3.ts")});
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
         const QString text = boxes.Texts().first();
         QVERIFY2(
@@ -730,6 +765,10 @@ private slots:
             qPrintable(text));
         QVERIFY2(
             text.contains("refused_av1.mp4: " + GetLanguageText("FMT_ErrSourceVideo").arg("AV1")),
+            qPrintable(text));
+        // Sound the layer has no code for is named, not taken for none and left out.
+        QVERIFY2(
+            text.contains("refused_ac3.ts: " + GetLanguageText("FMT_ErrSourceSound").arg("AC3")),
             qPrintable(text));
         QVERIFY2(text.startsWith(GetLanguageText("FMT_SourceFileNullTip")), qPrintable(text));
         QVERIFY2(text.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),

@@ -1,5 +1,5 @@
 /* Beside the conversion layer's interface: the end of a conversion told as an event, so that a
- * caller learns it without asking TVX_GetProgress again and again. */
+ * caller learns it without asking TVX_GetProgress again and again, and the cause of a failure. */
 #ifndef TREVOX_END_H
 #define TREVOX_END_H
 
@@ -17,6 +17,12 @@ typedef void (*TVX_EndCallBack)(TVX_HANDLE handle, void* user);
  * after TVX_Stop, TVX_DestroyHandle or the next TVX_SetEndCallBack has returned; it must not call
  * those three on its own handle. */
 int32_t TVX_SetEndCallBack(TVX_HANDLE handle, TVX_EndCallBack ended, void* user);
+
+/* The cause of the calling thread's last failed call (TVX_Start, or TVX_GetProgress telling a
+ * failed conversion) in the media libraries' or the system's own words ("No space left on
+ * device", "Invalid argument"): at most `size` - 1 bytes and a NUL into `text`. Empty when the
+ * failure came from no library, and after a success. Returns the length of the whole cause. */
+int32_t TVX_GetLastErrorCause(char* text, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/intreadwrite.h>
 }
 
+#include "LibraryFailure.h"
 #include "media/nal/NalSyntax.h"
 
 namespace trevox {
@@ -210,7 +211,11 @@ uint32_t ConversionJob::Prepare()
         return TVX_ERR_UNSUPPORTED_SOURCE;
     }
     m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes, !m_settings.live);
-    return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
+    if (m_sink->Open(m_settings.targetPath, streams)) {
+        return 0;
+    }
+    // A container that refuses these streams is not a folder that cannot take the file.
+    return PeekLibraryFailure().step == FailedStep::Mux ? TVX_ERR_MUX : TVX_ERR_OPEN_TARGET;
 }
 
 uint32_t ConversionJob::Decrypt(AVPacket* packet, bool& skip)
@@ -431,9 +436,9 @@ bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
 
 uint32_t ConversionJob::EncodeError() const
 {
-    // An encoder's output that cannot be written is a write failure (a full disk), not the
-    // encoder's.
-    return m_encodedWriteFailed ? TVX_ERR_WRITE : TVX_ERR_ENCODE;
+    // The step that failed says which it was; an encoder's output that cannot be written is a
+    // write failure, not the encoder's.
+    return NotedLayerCode(m_encodedWriteFailed ? TVX_ERR_WRITE : TVX_ERR_ENCODE);
 }
 
 uint32_t ConversionJob::HandleVideo(AVPacket* packet)
@@ -458,7 +463,9 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
         }
     }
     if (m_copyVideo) {
-        return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
+        return WriteCopy(true, packet, m_source.source->VideoTimeBase())
+                   ? 0
+                   : NotedLayerCode(TVX_ERR_WRITE);
     }
     // A re-encoded stream starts where its first picture is shown: its decode time comes as many
     // frames earlier as the source reorders B-pictures, and would leave the output that many
@@ -477,7 +484,9 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
         return 0;
     }
     if (m_copyAudio) {
-        return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
+        return WriteCopy(false, packet, m_source.source->AudioTimeBase())
+                   ? 0
+                   : NotedLayerCode(TVX_ERR_WRITE);
     }
     NoteOrigin(SoundStart90k(*packet));
     m_audio->StartFrom(std::max(m_origin, m_soundFrom), m_container == Container::Avi);
@@ -527,7 +536,7 @@ uint32_t ConversionJob::Finish(uint32_t error)
     }
     const bool closed = m_sink->Close();
     if (!closed && error == 0) {
-        error = TVX_ERR_WRITE;
+        error = NotedLayerCode(TVX_ERR_WRITE);
     }
     // A source of which nothing could be read or decoded is damaged, not converted.
     if (error == 0 && m_packetsOut == 0) {
@@ -539,7 +548,7 @@ uint32_t ConversionJob::Finish(uint32_t error)
     if (!keep) {
         m_sink->Drop();
     } else if (!m_sink->Keep() && error == 0) {
-        error = TVX_ERR_WRITE;
+        error = NotedLayerCode(TVX_ERR_WRITE);
     }
     return error;
 }
@@ -575,6 +584,7 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             break;
         }
         if (result < 0) {
+            NoteLibraryFailure(FailedStep::Read, result);
             error = result == AVERROR(ETIMEDOUT) ? TVX_ERR_STALLED : TVX_ERR_READ;
             break;
         }

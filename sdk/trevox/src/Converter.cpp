@@ -8,6 +8,7 @@
 
 #include "ConversionJob.h"
 #include "LayerCodes.h"
+#include "LibraryFailure.h"
 #include "input/MediaDescription.h"
 #include "input/SourceOpener.h"
 #include "media/MediaHeaderReader.h"
@@ -143,9 +144,11 @@ uint32_t Converter::SetFileSwitch(int32_t type, int32_t sizeMB)
 void Converter::Finished(uint32_t error)
 {
     bool byItself = false;
+    const std::string cause = CauseOf(TakeLibraryFailure());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_error = error;
+        m_cause = error != 0 ? cause : std::string();
         if (error != 0) {
             m_state = State::Failed;
         } else if (m_control.StopRequested()) {
@@ -221,6 +224,7 @@ uint32_t Converter::Start(const char* source, const char* target)
         m_queue = queue;
         m_state = State::Running;
         m_error = 0;
+        m_cause.clear();
     }
     m_worker = std::thread([this, job = std::move(job), queue, liveHeader, settings]() mutable {
         if (!job) {
@@ -266,6 +270,12 @@ uint32_t Converter::GetProgress(float* progress)
     std::lock_guard<std::mutex> lock(m_mutex);
     *progress = m_progress;
     return m_state == State::Failed ? m_error : 0;
+}
+
+std::string Converter::FailureCause()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cause;
 }
 
 uint32_t Converter::Pause(bool pause)

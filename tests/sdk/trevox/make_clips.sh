@@ -55,6 +55,9 @@ ff "${small[@]}" "${beep[@]}" -c:v libaom-av1 -cpu-used 8 -c:a aac "$out/refused
 ff "${small[@]}" "${beep[@]}" -c:v ffv1 -c:a pcm_alaw "$out/refused_ffv1.avi"
 ff "${small[@]}" "${beep[@]}" -c:v prores_ks -c:a pcm_alaw "$out/refused_prores.avi"
 ff "${small[@]}" -c:v libx265 -x265-params log-level=error -vtag HEVC "$out/refused_h265.avi"
+# AC-3 sound in a transport stream, which the layer reads but has no code for.
+ff "${small[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -c:v libx264 \
+   -c:a ac3 -f mpegts "$out/refused_ac3.ts"
 # As FFmpeg writes them by default: H.265 in AVI with no codec tag (declared as raw pictures),
 # MJPEG in a transport stream's private data, and H.264 with AAC in a program stream whose MPEG
 # audio stream holds the AAC, as FFmpeg's muxer wrote it before it refused AAC there.

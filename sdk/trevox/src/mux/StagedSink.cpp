@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "LibraryFailure.h"
+
 namespace trevox {
 namespace {
 
@@ -30,6 +32,7 @@ std::string ReserveStagingName(const std::string& path)
             break;
         }
     }
+    NoteSystemFailure(FailedStep::Write, errno);
     return std::string();
 }
 
@@ -72,6 +75,7 @@ bool StagedSink::Keep()
         return false;
     }
     if (std::rename(m_staged.c_str(), m_path.c_str()) != 0) {
+        NoteSystemFailure(FailedStep::Write, errno);
         Drop();
         return false;
     }
