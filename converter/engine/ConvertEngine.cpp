@@ -152,6 +152,11 @@ bool ConvertEngine::GetProgress(float* fraction)
     return TVX_GetProgress(m_hHandle, fraction) == 0;
 }
 
+bool ConvertEngine::GetWrittenLength(int64_t* ms)
+{
+    return TVX_GetWrittenLength(m_hHandle, ms) == 0;
+}
+
 bool ConvertEngine::Pause(int32_t pause)
 {
     return TVX_Pause(m_hHandle, pause) == 0;

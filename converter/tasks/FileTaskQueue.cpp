@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kTickMs = 1000;
+constexpr int64_t kSecondMs = 1000;
 
 }  // namespace
 
@@ -239,9 +240,10 @@ FileTaskQueue::NextTask FileTaskQueue::StartNextTask()
 void FileTaskQueue::PollCurrentTask()
 {
     float progress = 0.0f;
-    // A failed conversion still tells how far it got.
+    // A failed conversion still tells the length of what it wrote.
     if (!m_pConvertProcess->GetConvertProgress(&progress)) {
-        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, LastLayerFailure(), progress);
+        const LayerFailure failure = LastLayerFailure();
+        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, failure, m_pConvertProcess->GetWrittenLength());
         return;
     }
     m_nProgress = static_cast<int32_t>(progress * 100);
@@ -251,7 +253,7 @@ void FileTaskQueue::PollCurrentTask()
     }
 }
 
-void FileTaskQueue::FinishCurrentTask(int32_t state, const LayerFailure& failure, float reached)
+void FileTaskQueue::FinishCurrentTask(int32_t state, const LayerFailure& failure, int64_t writtenMs)
 {
     m_pConvertProcess->StopConvert();
     QString output = m_claimedPath;
@@ -288,7 +290,7 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, const LayerFailure& failure
     if (state != FILE_TASK_CONVERT_ERROR) {
         return;
     }
-    QString text = FailureText(failure, endedEarly, kept, reached);
+    QString text = FailureText(failure, endedEarly, kept, writtenMs);
     if (kept) {
         text += QLatin1Char(' ') + GetLanguageText(QStringLiteral("FMT_PartKept")).arg(output);
         m_rows.AddKeptPart(m_nCurTaskRow, output);
@@ -302,17 +304,18 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, const LayerFailure& failure
 }
 
 QString FileTaskQueue::FailureText(const LayerFailure& failure, bool endedEarly, bool kept,
-                                   float reached) const
+                                   int64_t writtenMs) const
 {
     const QString error = GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ');
     if (endedEarly) {
         return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"));
     }
     // A source that cannot be read on after some of it was converted (a file cut short by a
-    // recorder that lost power) ends where its part ends.
+    // recorder that lost power) ends where its part ends: at the length of the media kept, to
+    // the nearest second.
     const int64_t length = m_curTaskItem.llDurationMs;
-    if (kept && failure.code == TVX_ERR_READ && length > 0) {
-        const auto endedAt = static_cast<int64_t>(static_cast<double>(reached) * length);
+    if (kept && failure.code == TVX_ERR_READ && length > 0 && writtenMs > 0) {
+        const int64_t endedAt = (writtenMs + kSecondMs / 2) / kSecondMs * kSecondMs;
         return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
                            .arg(FormatDuration(endedAt), FormatDuration(length));
     }

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -130,6 +131,20 @@ bool Plays(const QString& path)
 {
     PreviewProbeAdapter probe;
     return probe.OpenFile(path) && probe.GetFileTime() >= 1;
+}
+
+// A file's length in milliseconds as ffprobe reads it from its container; -1 when it cannot.
+int64_t LengthMs(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(kImportTimeoutMs)) {
+        return -1;
+    }
+    bool read = false;
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&read);
+    return read ? qRound64(seconds * 1000) : -1;
 }
 
 }  // namespace
@@ -671,16 +686,26 @@ private slots:
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
 
-    // An MP4 whose second half is missing fails part-way and keeps what it converted under a
-    // part's name, as Stop does; the row, its tip and the status line say where the source ends
-    // and where its part is kept.
+    // A source cut short (an MP4 whose second half is missing, a transport stream cut inside a
+    // picture, which no index tells) fails part-way and keeps what it converted under a part's
+    // name, as Stop does; the row, its tip and the status line say the source is cut short, where
+    // it ends (the length of the part kept, to the second) and where its part is kept.
+    void aSourceCutShortKeepsItsPartAndSaysWhereItEnds_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("MP4 cut at its middle") << QStringLiteral("clip_truncated.mp4");
+        QTest::newRow("TS cut at 60 %") << QStringLiteral("clip_cut60.ts");
+    }
+
     void aSourceCutShortKeepsItsPartAndSaysWhereItEnds()
     {
+        QFETCH(QString, source);
         m_dlg->FileTable()->Queue()->SetClock(
             [] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
-        m_dlg->AddFiles({Fixture("converter/clip_truncated.mp4")});
+        m_dlg->AddFiles({Fixture(qPrintable("converter/" + source))});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        const int64_t declaredMs = m_dlg->FileTable()->GetRowItem(0).llDurationMs;
         m_dlg->StartButton()->click();
         const FileCvtTableWidget& table = *m_dlg->FileTable();
         QTRY_COMPARE_WITH_TIMEOUT(table.GetRowItem(0).nState, int(FILE_TASK_CONVERT_ERROR),
@@ -688,21 +713,23 @@ private slots:
         QCOMPARE(table.GetStateWidget(0)->GetState(), int(FILE_TASK_CONVERT_ERROR));
         const QString part = QString::fromUtf8(table.GetRowItem(0).szDstPath);
         const QString partName = GetFileName(part);
+        const QString stem = RemoveFileExtension(source);
         QCOMPARE(part, OutFolder() + partName);
-        QCOMPARE(RemoveFileExtension(partName),
-                 QStringLiteral("clip_truncated_20180510140309_part"));
-        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("clip_truncated*")}, QDir::Files),
-                 QStringList{partName});
+        QCOMPARE(RemoveFileExtension(partName), stem + QStringLiteral("_20180510140309_part"));
+        QCOMPARE(QDir(m_dir->path()).entryList({stem + '*'}, QDir::Files), QStringList{partName});
         QCOMPARE(OutputShown(table, 0), partName);
         QVERIFY2(Plays(part), qPrintable(part));
         const QString tip = table.GetStateWidget(0)->toolTip();
-        const QString endsAt = GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
-                                   .arg(QStringLiteral("00:00:01"), QStringLiteral("00:00:03"));
-        QVERIFY2(tip.contains(endsAt), qPrintable(tip));
+        const int64_t keptMs = LengthMs(part);
+        QVERIFY2(keptMs > 500, qPrintable(part));
+        const QString endsAt =
+            GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
+                .arg(FormatDuration((keptMs + 500) / 1000 * 1000), FormatDuration(declaredMs));
+        QVERIFY2(tip.contains(endsAt), qPrintable(tip + " / " + endsAt));
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part)),
                  qPrintable(tip));
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
-        QCOMPARE(status->text(), QStringLiteral("clip_truncated.mp4: ") + tip);
+        QCOMPARE(status->text(), source + QStringLiteral(": ") + tip);
     }
 
     // An output the disk stops taking part-way (a file size limit stands in for a full disk)

@@ -257,6 +257,13 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
     if (packet->dts != AV_NOPTS_VALUE) {
         m_lastStamp = std::max(m_lastStamp, packet->dts);
     }
+    const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (at != AV_NOPTS_VALUE) {
+        const int64_t frame = av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+        const int64_t lasts = packet->duration > 0 ? packet->duration : (video ? frame : 0);
+        m_writtenFrom = std::min(m_writtenFrom, at);
+        m_writtenTo = std::max(m_writtenTo, at + lasts);
+    }
     ++m_packetsOut;
     m_picturesOut += video ? 1 : 0;
     return m_sink->Write(video, *packet);
@@ -516,6 +523,11 @@ uint32_t ConversionJob::HandleWaitingAudio()
     return error;
 }
 
+int64_t ConversionJob::WrittenMs() const
+{
+    return m_writtenTo > m_writtenFrom ? av_rescale(m_writtenTo - m_writtenFrom, 1000, 90000) : 0;
+}
+
 float ConversionJob::Fraction(int64_t stamp90k) const
 {
     const int64_t duration = m_source.source->DurationMs();
@@ -614,11 +626,17 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         }
         progress = Fraction(m_lastStamp);
     }
-    if (error == 0 && holding && !(ended && m_source.source->EndsInsideAPicture())) {
+    // A source that ends inside a picture was cut there (a recorder that lost power, a damaged
+    // copy): its whole pictures are kept, and the end is told as the damage it is.
+    const bool cutInsideAPicture = ended && m_source.source->EndsInsideAPicture();
+    if (error == 0 && holding && !cutInsideAPicture) {
         error = HandleVideo(held);
     }
     if (error == 0) {
         error = HandleWaitingAudio();
+    }
+    if (error == 0 && cutInsideAPicture) {
+        error = TVX_ERR_READ;
     }
     av_packet_free(&packet);
     av_packet_free(&held);

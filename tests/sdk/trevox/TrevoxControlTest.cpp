@@ -390,6 +390,12 @@ TEST_P(CutShortTest, KeepsThePicturesBeforeTheCut)
     const convertkit::PictureTimes times = convertkit::ReadPictureTimes(Out(name));
     EXPECT_EQ(static_cast<int64_t>(times.framePts.size()), back.videoFrames);
     EXPECT_TRUE(times.cleanDecode) << times.log;
+    // The length told is that of the media kept, to the picture.
+    int64_t writtenMs = 0;
+    ASSERT_EQ(TVX_GetWrittenLength(m_handle, &writtenMs), 0);
+    const double pictureMs = 40.0;
+    EXPECT_NEAR(static_cast<double>(writtenMs), convertkit::LengthSeconds(Out(name)) * 1000.0,
+                pictureMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CutShortTest,
@@ -466,9 +472,9 @@ void PrintTo(const CutCase& c, std::ostream* out)
 
 class CutSourceTest : public TrevoxControlTest, public testing::WithParamInterface<CutCase> {};
 
-// A recording cut in the middle of a picture converts to the end without that picture: the
-// pictures copied are the source's whole ones, byte for byte, and re-encoding gives what the
-// whole pictures alone give.
+// A recording cut in the middle of a picture converts to the end without that picture, and is told
+// as cut short: the pictures copied are the source's whole ones, byte for byte, and re-encoding
+// gives what the whole pictures alone give.
 TEST_P(CutSourceTest, DropsItsPartialPicture)
 {
     const CutCase& c = GetParam();
@@ -484,13 +490,16 @@ TEST_P(CutSourceTest, DropsItsPartialPicture)
     ASSERT_GT(read.size(), 2u);
     ASSERT_NE(read.back(), whole[read.size() - 1]) << "the cut falls between two pictures";
 
-    ASSERT_EQ(convertkit::Convert(cut, Out("copy.ts"), convertkit::Target(kTs, kH264, 0)), 0);
+    const auto read_error = static_cast<int32_t>(TVX_ERR_READ);
+    ASSERT_EQ(convertkit::Convert(cut, Out("copy.ts"), convertkit::Target(kTs, kH264, 0)),
+              read_error);
     const auto copied = convertkit::VideoPackets(Out("copy.ts"));
     ASSERT_EQ(copied.size(), read.size() - 1);
     for (size_t i = 0; i < copied.size(); ++i) {
         ASSERT_EQ(copied[i], whole[i]) << "picture " << i;
     }
-    ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
+    ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)),
+              read_error);
     ASSERT_EQ(
         convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
     EXPECT_EQ(convertkit::VideoPackets(Out("cut.avi")), convertkit::VideoPackets(Out("whole.avi")));

@@ -203,6 +203,11 @@ int32_t TVX_SetEndCallBack(TVX_HANDLE handle, TVX_EndCallBack ended, void* user)
         handle, [&](trevox::Converter& c) { return c.SetEndCallBack(ended, handle, user); });
 }
 
+int32_t TVX_GetWrittenLength(TVX_HANDLE handle, int64_t* ms)
+{
+    return WithConverter(handle, [&](trevox::Converter& c) { return c.GetWrittenLength(ms); });
+}
+
 int32_t TVX_Pause(TVX_HANDLE handle, int32_t pause)
 {
     return WithConverter(handle, [&](trevox::Converter& c) { return c.Pause(pause != 0); });
