@@ -4,7 +4,10 @@
 // same-named sources and their outputs, a stopped task's part through the task's next run, the
 // part a source cut short leaves and where it says the source ends, the media panel's name,
 // length and bit rates, and exit and clearing the list during a conversion.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -32,11 +35,13 @@
 #include "FileTaskKit.h"
 #include "FileTaskQueue.h"
 #include "LanguageTables.h"
+#include "LeftOverParts.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
 #include "PreviewProbeAdapter.h"
 #include "QuintarDlg.h"
 #include "StreamCvtTableWidget.h"
+#include "TerminationSignal.h"
 
 using filetaskkit::Fixture;
 using filetaskkit::MakeItem;
@@ -412,7 +417,80 @@ private slots:
         QVERIFY2(Plays(out.filePath(written.first())), qPrintable(written.first()));
     }
 
-    // While a task converts, its output name holds no file: what a conversion killed part-way
+    // SIGTERM ends the program as the user's exit does, without asking: the conversion under way
+    // is stopped and finalised, and no temporary output is left behind.
+    void sigtermStopsAndExitsAsTheUserDoes()
+    {
+        TerminationSignal termination;
+        QVERIFY(termination.Installed());
+        QObject::connect(&termination, &TerminationSignal::SigTerminated, m_dlg.get(),
+                         &QuintarDlg::OnTerminated);
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        slow.stDstPara.nFormat = 3;
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->StartButton()->click();
+        QVERIFY(m_dlg->FileTable()->Queue()->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path()) > 64 * 1024, kImportTimeoutMs);
+        // The output being written is held by its conversion, never taken for a left-over.
+        QDir out(m_dir->path());
+        QCOMPARE(out.entryList({"*.part-*"}, QDir::Files).size(), 1);
+        QCOMPARE(FindLeftOverParts(m_dir->path()), QStringList());
+        devicetest::MessageBoxCatcher boxes(false);
+        QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->isVisible(), kImportTimeoutMs);
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(!m_dlg->FileTable()->Queue()->IsRunning());
+        QCOMPARE(m_dlg->FileTable()->GetStateWidget(0)->GetState(),
+                 int(FILE_TASK_MANUALLY_STOPPED));
+        QCOMPARE(out.entryList({"*.part-*", "*.part"}, QDir::Files), QStringList());
+        const QStringList kept = out.entryList({"*_part.mp4"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(Plays(out.filePath(kept.first())), qPrintable(kept.first()));
+    }
+
+    // What a killed run left in the output folder (a temporary output nothing plays and the
+    // empty claim of its name) is told at the next start and removed when the user agrees; an
+    // output another conversion still writes, and other files, are never touched.
+    void leftOversOfAKilledRunAreOfferedForRemovalAtStart_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("removed") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    void leftOversOfAKilledRunAreOfferedForRemovalAtStart()
+    {
+        QFETCH(bool, agree);
+        CloseWindow();
+        QTemporaryDir folder;
+        const QString left = folder.filePath("cam_20180510140309.mp4.part-0123abcd");
+        const QString claim = folder.filePath("cam_20180510140309.mp4.part");
+        const QString written = folder.filePath("cam_20180510150000.mp4.part-89abcdef");
+        const QString other = folder.filePath("notes.part-of-it");
+        for (const QString& path : {left, claim, written, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(path == claim ? "" : "ftyp but never finished");
+        }
+        // Held as the conversion layer holds the output it writes.
+        const int held = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        devicetest::MessageBoxCatcher boxes(agree);
+        QVERIFY(OpenWindow(folder.path()));
+        m_dlg->show();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
+        ::close(held);
+        const QString text = boxes.Texts().first();
+        QCOMPARE(text, GetLanguageText("FMT_LeftOverParts")
+                           .arg(1)
+                           .arg(QDir::toNativeSeparators(folder.path())));
+        QCOMPARE(QFile::exists(left), !agree);
+        QCOMPARE(QFile::exists(claim), !agree);
+        QVERIFY(QFile::exists(written));
+        QVERIFY(QFile::exists(other));
+    }
+
     // leaves (its part and the empty claim beside the name) never passes for a finished output.
     // Once stopped, the output is there and nothing else is.
     void aConversionUnderWayLeavesNothingUnderItsOutputName()
