@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "ConvertEngine.h"
+#include "ConvertFailure.h"
 #include "ConvertUtils.h"
 #include "OutputPathClaim.h"
 #include "Pamiro.h"
@@ -383,6 +384,7 @@ bool DeviceStreamSession::StartConvert(const STREAM_ITEM_INFO& task)
         m_bInputRefused = false;
         m_earlyBlocks.Clear();
         m_strOutputPath.clear();
+        m_strFailureCause.clear();
     }
     m_nFailure = 0;
     // A cancel asked during the login plays nothing.
@@ -423,7 +425,9 @@ bool DeviceStreamSession::StartConversionLocked(const STREAM_ITEM_INFO& task)
         return false;
     }
     if (!m_pEngine->Start(nullptr, path.toUtf8().constData())) {
-        m_nFailure = TVX_GetLastError();
+        const LayerFailure failure = LastLayerFailure();
+        m_nFailure = failure.code;
+        m_strFailureCause = failure.cause;
         ReleaseEmptyClaim(path);
         return false;
     }
@@ -692,6 +696,12 @@ void DeviceStreamSession::TouchLastData()
     m_llLastDataMs = m_silenceClock();
 }
 
+QString DeviceStreamSession::FailureCause() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strFailureCause;
+}
+
 uint32_t DeviceStreamSession::PollFailure()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -700,8 +710,9 @@ uint32_t DeviceStreamSession::PollFailure()
     }
     float progress = 0.0f;
     if (!m_pEngine->GetProgress(&progress)) {
-        const uint32_t code = TVX_GetLastError();
-        return code != 0 ? code : TVX_ERR_WRITE;
+        const LayerFailure failure = LastLayerFailure();
+        m_strFailureCause = failure.cause;
+        return failure.code != 0 ? failure.code : TVX_ERR_WRITE;
     }
     // A refused block without a failed conversion: the layer no longer takes the stream.
     return m_bInputRefused ? TVX_ERR_STATE : 0;

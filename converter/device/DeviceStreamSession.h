@@ -129,6 +129,8 @@ public:
     // The conversion layer's code of why the last start or the running conversion failed; 0
     // when it did not (a refused login or stream, a missing header).
     uint32_t FailureCode() const { return m_nFailure.load(); }
+    // The conversion layer's words for the cause of that failure; empty when it has none.
+    QString FailureCause() const;
     // The device layer's code of why the last login or stream was refused; 0 when neither was.
     uint32_t DeviceErrorCode() const { return m_nDeviceError.load(); }
     // The last start or probe had its stream, but the device sent no header within the wait.
@@ -220,6 +222,7 @@ private:
     // Guards the engine and its handle between the device layer's thread, the worker and the
     // owner; m_bStarted says the handle has started, so blocks may go in.
     mutable std::mutex m_mutex;
+    QString m_strFailureCause;  // under m_mutex
     bool m_bHandleOpen = false;
     bool m_bStarted = false;
     bool m_bInputRefused = false;

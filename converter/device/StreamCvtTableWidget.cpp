@@ -145,7 +145,7 @@ void StreamCvtTableWidget::OnConvertFailed()
 void StreamCvtTableWidget::EndRunningTask(int state)
 {
     m_pTimer->stop();
-    const uint32_t failure = m_pSession->FailureCode();
+    const LayerFailure failure{m_pSession->FailureCode(), m_pSession->FailureCause()};
     m_pSession->StopConvert();
     m_nConvertState = STREAM_TASK_NOT_STARTED;
     STREAM_ITEM_INFO record;
@@ -161,7 +161,7 @@ void StreamCvtTableWidget::EndRunningTask(int state)
         state != STREAM_TASK_CONVERT_ERROR
             ? GetLanguageText(QStringLiteral("FMT_OffLine")) + QStringLiteral(" \u2014 ") +
                   GetLanguageText(QStringLiteral("FMT_ErrDeviceNoData"))
-        : failure == 0 && !deviceReason.isEmpty()
+        : failure.code == 0 && !deviceReason.isEmpty()
             ? GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ') + deviceReason
             : ConvertErrorText(failure);
     if (StreamCvtStateWidget* cell = StateCell(m_nRunningRow)) {

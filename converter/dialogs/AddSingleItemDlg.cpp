@@ -219,6 +219,11 @@ bool AddSingleItemDlg::ProbeSourceFile(QString* reason)
     source.nSampleRate = info.dwSampleRate;
     source.nAudioBitRate = info.dwAudioBitRate;
     m_stItem.llDurationMs = info.llDurationMs;
+    // A stream that declares no bit rate has the file's: its size over its media's length, which
+    // a clock that leaps or restarts inside the file does not change.
+    if (source.nVideoBitRate == 0) {
+        source.nVideoBitRate = AverageBitRateKbps(m_llFileSize, m_stItem.llDurationMs);
+    }
     // The playback library is asked about every file: an encrypted file may well carry a bit
     // rate in its header, and only the library can tell that it needs a key.
     AskPlaybackLibrary();
@@ -260,12 +265,6 @@ void AddSingleItemDlg::AskPlaybackLibrary()
 {
     if (m_pPreview == nullptr || !m_pPreview->OpenFile(m_strSourcePath))
         return;
-    const int seconds = m_pPreview->GetFileTime();
-    if (m_stItem.stSrcPara.nVideoBitRate == 0 && seconds > 0) {
-        // kbit/s, the unit every target bit rate uses.
-        m_stItem.stSrcPara.nVideoBitRate =
-            static_cast<int32_t>(m_llFileSize * 8 / (static_cast<int64_t>(seconds) * 1000));
-    }
     // The library tells once it has read the first picture, late on a busy machine; the window
     // keeps painting meanwhile, and the page's buttons wait so no second analysis starts inside
     // this one.

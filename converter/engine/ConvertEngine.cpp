@@ -12,6 +12,12 @@ constexpr int32_t kNoHandle = static_cast<int32_t>(0x800000FF);
 constexpr int kAnalysisBytes = 104;
 constexpr int kUnusableOffset = 100;
 
+// A codec name as the layer stores it in a record's fixed field, not always ended by a NUL.
+QString StoredCodecName(const char (&field)[16])
+{
+    return QString::fromLatin1(field, static_cast<int>(strnlen(field, sizeof(field))));
+}
+
 void SetCode(const engine_tables::TargetEntry* entry, int32_t& code)
 {
     if (entry != nullptr && entry->code != engine_tables::KEEP_CODE) {
@@ -146,6 +152,11 @@ bool ConvertEngine::GetProgress(float* fraction)
     return TVX_GetProgress(m_hHandle, fraction) == 0;
 }
 
+bool ConvertEngine::GetWrittenLength(int64_t* ms)
+{
+    return TVX_GetWrittenLength(m_hHandle, ms) == 0;
+}
+
 bool ConvertEngine::Pause(int32_t pause)
 {
     return TVX_Pause(m_hHandle, pause) == 0;
@@ -171,17 +182,23 @@ void ConvertEngine::ParseSourceMediaInfo()
     m_strSrcVideoName = video != nullptr ? QString::fromLatin1(video->name) : QString();
     // Pictures of a codec without a code of ours are named as the file names them, so that a
     // refusal says which codec it is.
-    const char* stored = m_srcInfo.szVideoCodecName;
-    const QString storedName = QString::fromLatin1(
-        stored, static_cast<int>(strnlen(stored, sizeof(m_srcInfo.szVideoCodecName))));
+    const QString storedVideo = StoredCodecName(m_srcInfo.szVideoCodecName);
     if (m_srcInfo.dwHasVideo != 0 && (video == nullptr || m_srcInfo.dwVideoCodec == 0) &&
-        !storedName.isEmpty()) {
-        m_strSrcVideoName = storedName;
+        !storedVideo.isEmpty()) {
+        m_strSrcVideoName = storedVideo;
     }
     m_strSrcAudioName = audio != nullptr ? QString::fromLatin1(audio->name) : QString();
     m_nSrcFormatIndex = format != nullptr ? format->index : NO_INDEX;
     m_nSrcVideoIndex = video != nullptr ? video->index : NO_INDEX;
     m_nSrcAudioIndex = audio != nullptr ? audio->index : NO_INDEX;
+    // Sound the layer has no code for is sound all the same: taken for none, it would be left
+    // out of the output without a word. It is named and refused like any sound not converted.
+    if (m_srcInfo.dwHasAudio != 0 && m_srcInfo.dwAudioCodec == 0) {
+        const QString storedAudio = StoredCodecName(m_srcInfo.szAudioCodecName);
+        m_strSrcAudioName =
+            storedAudio.isEmpty() ? GetLanguageText(QStringLiteral("FMT_Unknow")) : storedAudio;
+        m_nSrcAudioIndex = NO_INDEX;
+    }
     m_bSrcUnusable = false;
 }
 

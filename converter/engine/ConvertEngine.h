@@ -36,6 +36,8 @@ public:
     bool Start(const char* source, const char* target);
     bool InputSourceData(int32_t kind, const uint8_t* data, int32_t length);
     bool GetProgress(float* fraction);
+    // Once the conversion has ended: the length of the media it wrote, in milliseconds.
+    bool GetWrittenLength(int64_t* ms);
     bool Pause(int32_t pause);
     bool Stop();
     // `ended` hears, on the layer's thread, of each conversion of the handle that ends by itself;

@@ -63,6 +63,12 @@ QString FormatDuration(int64_t milliseconds)
         .toString(QStringLiteral("HH:mm:ss"));
 }
 
+int32_t AverageBitRateKbps(int64_t bytes, int64_t durationMs)
+{
+    // Bits per millisecond are kbit/s.
+    return durationMs > 0 && bytes > 0 ? static_cast<int32_t>(bytes * 8 / durationMs) : 0;
+}
+
 QString FormatFileSize(int64_t size)
 {
     if (size < kKiB) {

@@ -24,6 +24,9 @@ int64_t GetFileSize(const QString& path);
 QString FormatFileSize(int64_t size);
 // "HH:mm:ss" of a length in milliseconds (within a day).
 QString FormatDuration(int64_t milliseconds);
+// A file's average bit rate in kbit/s: its size over the length of its media; 0 when the length
+// is unknown.
+int32_t AverageBitRateKbps(int64_t bytes, int64_t durationMs);
 // The folder the user picks in a folder dialog over `owner`; empty when cancelled, for a null
 // owner or an empty title.
 QString BrowseForFolder(QWidget* owner, const QString& title);

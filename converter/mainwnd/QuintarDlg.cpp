@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "FileConvertProcess.h"
 #include "FileCvtTableWidget.h"
 #include "LanguageTables.h"
+#include "LeftOverParts.h"
 #include "LocalConfig.h"
 #include "QuintarStyle.h"
 #include "QuintarTitleBar.h"
@@ -59,7 +61,12 @@ bool QuintarDlg::Init()
         return false;
     }
     m_pTasks->UpdateCommandStates();
-    return m_pCommands->Init();
+    if (!m_pCommands->Init()) {
+        return false;
+    }
+    // Once the window is on show.
+    QTimer::singleShot(0, this, &QuintarDlg::OfferLeftOverCleanup);
+    return true;
 }
 
 bool QuintarDlg::SetupUI()
@@ -673,6 +680,29 @@ bool QuintarDlg::StopAllForExit()
     // trailers written) before anything is destroyed.
     m_pRun->StopAllNow();
     return true;
+}
+
+void QuintarDlg::OnTerminated()
+{
+    if (m_pRun != nullptr && m_pRun->Busy()) {
+        m_pRun->StopAllNow();
+    }
+    close();
+}
+
+void QuintarDlg::OfferLeftOverCleanup()
+{
+    const QString folder = LocalConfig::GetInstance()->GetOutputDir();
+    const QStringList parts = FindLeftOverParts(folder);
+    if (parts.isEmpty()) {
+        return;
+    }
+    const QString text = GetLanguageText(QStringLiteral("FMT_LeftOverParts"))
+                             .arg(parts.size())
+                             .arg(QDir::toNativeSeparators(folder));
+    if (CustomMessageBox::MsgBox(this, GetLanguageText(QStringLiteral("FMT_Tip")), text, 2) == 1) {
+        RemoveLeftOverParts(parts);
+    }
 }
 
 void QuintarDlg::closeEvent(QCloseEvent* event)

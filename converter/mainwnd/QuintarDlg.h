@@ -111,6 +111,12 @@ public slots:
     // Asks while anything converts; then stops and finalises every conversion. False when the
     // user keeps the window.
     bool StopAllForExit();
+    // The program is asked to end (SIGTERM): stops and finalises every conversion without asking,
+    // as the user's Stop does, and closes.
+    void OnTerminated();
+    // Tells of the outputs that conversions cut off by an earlier end of the program left in the
+    // output folder, which nothing plays, and removes them when the user agrees.
+    void OfferLeftOverCleanup();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

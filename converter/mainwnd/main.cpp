@@ -1,5 +1,6 @@
 // The converter Quintara: prepares the application, applies a language code from the command
-// line, opens the main window and turns the files named on the command line into tasks.
+// line, opens the main window and turns the files named on the command line into tasks; SIGTERM
+// ends it as the user's exit does.
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include "LocalConfig.h"
 #include "QuintarDlg.h"
 #include "SkinManager.h"
+#include "TerminationSignal.h"
 #include "WindowPositionSync.h"
 
 int main(int argc, char* argv[])
@@ -42,6 +44,9 @@ int main(int argc, char* argv[])
         }
     }
     window.Init();
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::SigTerminated, &window,
+                     &QuintarDlg::OnTerminated);
     window.show();
     window.AddFiles(files);
     return QApplication::exec();

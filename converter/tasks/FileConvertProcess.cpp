@@ -74,6 +74,12 @@ bool FileConvertProcess::GetConvertProgress(float* progress)
     return m_pConvertEngine->GetProgress(progress);
 }
 
+int64_t FileConvertProcess::GetWrittenLength()
+{
+    int64_t ms = 0;
+    return m_pConvertEngine->GetWrittenLength(&ms) ? ms : 0;
+}
+
 bool FileConvertProcess::PauseConvert(bool pause)
 {
     return m_pConvertEngine->Pause(pause ? 1 : 0);

@@ -35,6 +35,9 @@ public:
     // that it has ended by itself (done or failed), so its owner need not poll it.
     bool StartConvert(const ITEM_INFO& item);
     bool GetConvertProgress(float* progress);
+    // Once the conversion has ended: the length of the media it wrote, in milliseconds; 0 when
+    // the layer cannot tell.
+    int64_t GetWrittenLength();
     bool PauseConvert(bool pause);
     // Stops and drops the handle; the result of stopping (false when nothing converts).
     bool StopConvert();

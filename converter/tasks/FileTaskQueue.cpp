@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kTickMs = 1000;
+constexpr int64_t kSecondMs = 1000;
 
 }  // namespace
 
@@ -231,26 +232,28 @@ FileTaskQueue::NextTask FileTaskQueue::StartNextTask()
         return NEXT_STARTED;
     }
     // Read before the stop, whose success clears the layer's last error.
-    FinishCurrentTask(FILE_TASK_CONVERT_ERROR, claimed ? TVX_GetLastError() : TVX_ERR_OPEN_TARGET);
+    FinishCurrentTask(FILE_TASK_CONVERT_ERROR,
+                      claimed ? LastLayerFailure() : LayerFailure{TVX_ERR_OPEN_TARGET, {}});
     return NEXT_FAILED;
 }
 
 void FileTaskQueue::PollCurrentTask()
 {
     float progress = 0.0f;
-    // A failed conversion still tells how far it got.
+    // A failed conversion still tells the length of what it wrote.
     if (!m_pConvertProcess->GetConvertProgress(&progress)) {
-        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, TVX_GetLastError(), progress);
+        const LayerFailure failure = LastLayerFailure();
+        FinishCurrentTask(FILE_TASK_CONVERT_ERROR, failure, m_pConvertProcess->GetWrittenLength());
         return;
     }
     m_nProgress = static_cast<int32_t>(progress * 100);
     m_rows.SetRowProgress(m_nCurTaskRow, m_nProgress);
     if (m_nProgress == 100) {
-        FinishCurrentTask(FILE_TASK_FINISHED, 0);
+        FinishCurrentTask(FILE_TASK_FINISHED, LayerFailure{});
     }
 }
 
-void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float reached)
+void FileTaskQueue::FinishCurrentTask(int32_t state, const LayerFailure& failure, int64_t writtenMs)
 {
     m_pConvertProcess->StopConvert();
     QString output = m_claimedPath;
@@ -287,7 +290,7 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float rea
     if (state != FILE_TASK_CONVERT_ERROR) {
         return;
     }
-    QString text = FailureText(failure, endedEarly, kept, reached);
+    QString text = FailureText(failure, endedEarly, kept, writtenMs);
     if (kept) {
         text += QLatin1Char(' ') + GetLanguageText(QStringLiteral("FMT_PartKept")).arg(output);
         m_rows.AddKeptPart(m_nCurTaskRow, output);
@@ -300,18 +303,19 @@ void FileTaskQueue::FinishCurrentTask(int32_t state, uint32_t failure, float rea
     emit SigTaskFailed(QString::fromUtf8(m_curTaskItem.szSrcName), text);
 }
 
-QString FileTaskQueue::FailureText(uint32_t failure, bool endedEarly, bool kept,
-                                   float reached) const
+QString FileTaskQueue::FailureText(const LayerFailure& failure, bool endedEarly, bool kept,
+                                   int64_t writtenMs) const
 {
     const QString error = GetLanguageText(QStringLiteral("FMT_ConvertError")) + QLatin1Char(' ');
     if (endedEarly) {
         return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndedEarly"));
     }
     // A source that cannot be read on after some of it was converted (a file cut short by a
-    // recorder that lost power) ends where its part ends.
+    // recorder that lost power) ends where its part ends: at the length of the media kept, to
+    // the nearest second.
     const int64_t length = m_curTaskItem.llDurationMs;
-    if (kept && failure == TVX_ERR_READ && length > 0) {
-        const auto endedAt = static_cast<int64_t>(static_cast<double>(reached) * length);
+    if (kept && failure.code == TVX_ERR_READ && length > 0 && writtenMs > 0) {
+        const int64_t endedAt = (writtenMs + kSecondMs / 2) / kSecondMs * kSecondMs;
         return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
                            .arg(FormatDuration(endedAt), FormatDuration(length));
     }

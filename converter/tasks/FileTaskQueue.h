@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include "ConvertFailure.h"
 #include "ConvertTaskRecords.h"
 
 class FileConvertProcess;
@@ -67,8 +68,10 @@ private:
     void PollCurrentTask();
     // `failure`: the conversion layer's code of why the task failed, read before its stop;
     // `reached`: the fraction of the source it had converted.
-    void FinishCurrentTask(int32_t state, uint32_t failure, float reached = 0.0f);
-    QString FailureText(uint32_t failure, bool endedEarly, bool kept, float reached) const;
+    // `writtenMs`: the length of the media a failed conversion wrote.
+    void FinishCurrentTask(int32_t state, const LayerFailure& failure, int64_t writtenMs = 0);
+    QString FailureText(const LayerFailure& failure, bool endedEarly, bool kept,
+                        int64_t writtenMs) const;
     void ShowStoppedTask(const QString& part);
 
     FileTaskRows& m_rows;

@@ -264,15 +264,16 @@ bool ImportFolderThread::ProbeFile(const QString& path)
     para.nSampleRate = info.dwSampleRate;
     para.nAudioBitRate = info.dwAudioBitRate;
     m_item.llDurationMs = info.llDurationMs;
+    // A stream that declares no bit rate has the file's: its size over its media's length, which
+    // a clock that leaps or restarts inside the file does not change.
+    if (para.nVideoBitRate == 0) {
+        para.nVideoBitRate = AverageBitRateKbps(m_item.llFileSize, m_item.llDurationMs);
+    }
 
     // Every file is shown to the playback layer: a recording can be encrypted whatever its
     // header says about its bit rate, and only the layer tells.
     bool encrypted = false;
     if (m_pFileProcess->OpenFile(native)) {
-        const int64_t seconds = m_pFileProcess->GetFileTime();
-        if (para.nVideoBitRate == 0 && seconds > 0) {
-            para.nVideoBitRate = static_cast<int32_t>(m_item.llFileSize * 8 / (seconds * 1000));
-        }
         encrypted = ProbeEncryption();
         m_pFileProcess->CloseFile();
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ios>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "ConvertEngine.h"
 #include "ConvertEngineTables.h"
+#include "ConvertFailure.h"
 #include "LanguageTables.h"
 #include "TestEnv.h"
 
@@ -263,14 +265,16 @@ struct RefusalCase {
     std::vector<const char*> args;
 };
 
+void LoadEnglish()
+{
+    LoadLanguageXml_en(QString::fromStdString(testenv::SourceDir() +
+                                              "/converter/engine/LanguageXML/Language_en.xml"));
+    SetCurrentLanguage(LANGUAGE_ENGLISH);
+}
+
 class RefusalReasonTest : public testing::TestWithParam<RefusalCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        LoadLanguageXml_en(QString::fromStdString(testenv::SourceDir() +
-                                                  "/converter/engine/LanguageXML/Language_en.xml"));
-        SetCurrentLanguage(LANGUAGE_ENGLISH);
-    }
+    static void SetUpTestSuite() { LoadEnglish(); }
 };
 
 TEST_P(RefusalReasonTest, NamesWhatCannotBeConverted)
@@ -317,8 +321,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"PrivateMjpegInTs", "converter/private_mjpeg.ts", "", {}},
         RefusalCase{"UnmappedAacInPs", "converter/unmapped_aac.mpg", "", {}},
         RefusalCase{"Flv", "h264.flv", "FMT_ErrSourceContainer", {"FLV"}},
+        // Sound the layer reads but has no code for is named, never taken for none.
+        RefusalCase{"Ac3InTs", "converter/refused_ac3.ts", "FMT_ErrSourceSound", {"AC3"}},
         RefusalCase{"Taken", "h264_aac.mp4", "", {}}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Every failure code of the layer is told with a reason of its own, never a bare "Converting
+// error.", and the cause the layer gave in its libraries' words follows it.
+TEST(ConvertFailureText, EveryLayerFailureHasItsReason)
+{
+    LoadEnglish();
+    const QString bare = GetLanguageText(QStringLiteral("FMT_ConvertError"));
+    for (uint32_t code = TVX_ERR_INVALID_HANDLE; code <= TVX_ERR_MUX; ++code) {
+        const QString text = ConvertErrorText(LayerFailure{code, {}});
+        EXPECT_TRUE(text.startsWith(bare + QLatin1Char(' ')) && text.size() > bare.size() + 10)
+            << std::hex << code << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('%'))) << text.toStdString();
+    }
+    EXPECT_EQ(ConvertErrorText(LayerFailure{TVX_ERR_WRITE, QStringLiteral("File too large")})
+                  .toStdString(),
+              "Converting error. The output could not be written. Cause: File too large.");
+    EXPECT_EQ(ConvertErrorText(LayerFailure{TVX_ERR_MUX, QStringLiteral("Invalid argument")})
+                  .toStdString(),
+              "Converting error. The target format refused the media. Cause: Invalid argument.");
+}
 
 TEST(ConvertEngineTables, UnknownCodesKeepNoIndex)
 {

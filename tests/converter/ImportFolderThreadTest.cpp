@@ -1,11 +1,14 @@
 // The folder import worker on a temporary tree of real media: every level walked, names without a
 // dot not met, hidden files met, the counts, the free-slot limit, a list import, encrypted
-// recordings flagged (also when the playback layer is late to report), setters refused while a run
+// recordings flagged (also when the playback layer is late to report), the bit rate of joined
+// recordings from their media's length, setters refused while a run
 // goes on, and the finish told on the owner's thread only once the run has ended.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -87,22 +90,17 @@ void ExpectRun(ImportFolderThread& worker, bool complete, int added, int scanned
 }
 
 // For a source whose description gives no video bit rate: true, and the task carries the mean
-// rate of the whole file in kbit/s from its size and play length.
+// rate of the whole file in kbit/s from its size and the length of its media.
 bool CheckBitRateFallback(const ITEM_INFO& item)
 {
     const QString path = QString::fromUtf8(item.szSrcPath);
     ConvertEngine engine;
     MEDIA_INFO info{};
-    if (!engine.CreateHandle() || !engine.GetFileInfo(path, &info) || info.dwVideoBitRate != 0) {
+    if (!engine.CreateHandle() || !engine.GetFileInfo(path, &info) || info.dwVideoBitRate != 0 ||
+        info.llDurationMs <= 0) {
         return false;
     }
-    FileConvertProcess player;
-    if (!player.OpenFile(path)) {
-        return false;
-    }
-    const int64_t seconds = player.GetFileTime();
-    player.CloseFile();
-    const int64_t expected = item.llFileSize * 8 / (seconds * 1000);
+    const int64_t expected = item.llFileSize * 8 / info.llDurationMs;
     if (item.stSrcPara.nVideoBitRate != expected) {
         qWarning("%s: %d kbit/s, expected %lld", item.szSrcName, item.stSrcPara.nVideoBitRate,
                  static_cast<long long>(expected));
@@ -138,6 +136,34 @@ private slots:
         }
     }
     void cleanupTestCase() { m_tree.reset(); }
+
+    // Recordings joined into one file, each with its own clock (a camera restarted 14 h or 20 h
+    // later), have the bit rate of their size over the length of their media, 10 s, not over
+    // the span their clocks claim or the length a player gives.
+    void joinedRecordingsHaveTheBitRateOfTheirMedia()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"restart_14h.mpg", "restart_20h.mpg"}) {
+            QVERIFY(QFile::copy(Fixture((std::string("converter/") + name).c_str()),
+                                folder.filePath(name)));
+        }
+        ImportFolderThread worker;
+        QVERIFY(worker.SetImportFolder(folder.path(), 500));
+        ExpectRun(worker, true, 2, 2);
+        std::vector<ITEM_INFO> items;
+        worker.GetImportedItems(&items);
+        QCOMPARE(items.size(), size_t{2});
+        constexpr int64_t kMediaMs = 10000;
+        for (const ITEM_INFO& item : items) {
+            const auto media = static_cast<double>(item.llFileSize * 8 / kMediaMs);
+            const int kbps = item.stSrcPara.nVideoBitRate;
+            QVERIFY2(std::abs(kbps - media) < media * 0.05,
+                     qPrintable(QStringLiteral("%1: %2 kbit/s, its media %3")
+                                    .arg(QString::fromUtf8(item.szSrcName))
+                                    .arg(kbps)
+                                    .arg(media)));
+        }
+    }
 
     void walksTheWholeTree()
     {

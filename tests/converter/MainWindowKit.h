@@ -45,13 +45,14 @@ protected:
         SetCurrentLanguage(LANGUAGE_ENGLISH);
     }
 
-    // A window of its own, with a fresh folder and configuration; false when it did not start.
-    bool OpenWindow()
+    // A window of its own, with a fresh folder and configuration, writing into `outputDir` (empty:
+    // the fresh folder); false when it did not start.
+    bool OpenWindow(const QString& outputDir = QString())
     {
         m_dir = std::make_unique<QTemporaryDir>();
         pendula::SetProgramFolder(m_dir->path());
         LocalConfig::ReleaseInstance();
-        LocalConfig::GetInstance()->SetOutputDir(m_dir->path());
+        LocalConfig::GetInstance()->SetOutputDir(outputDir.isEmpty() ? m_dir->path() : outputDir);
         LocalConfig::GetInstance()->SetLanguage(LANGUAGE_ENGLISH);
         SetCurrentLanguage(LANGUAGE_ENGLISH);
         m_dlg = std::make_unique<QuintarDlg>();

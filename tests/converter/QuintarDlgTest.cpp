@@ -4,6 +4,13 @@
 // same-named sources and their outputs, a stopped task's part through the task's next run, the
 // part a source cut short leaves and where it says the source ends, the media panel's name,
 // length and bit rates, and exit and clearing the list during a conversion.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QAction>
 #include <QByteArray>
 #include <QCheckBox>
@@ -13,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -27,11 +35,13 @@
 #include "FileTaskKit.h"
 #include "FileTaskQueue.h"
 #include "LanguageTables.h"
+#include "LeftOverParts.h"
 #include "MainWindowKit.h"
 #include "MessageBoxCatcher.h"
 #include "PreviewProbeAdapter.h"
 #include "QuintarDlg.h"
 #include "StreamCvtTableWidget.h"
+#include "TerminationSignal.h"
 
 using filetaskkit::Fixture;
 using filetaskkit::MakeItem;
@@ -126,6 +136,20 @@ bool Plays(const QString& path)
 {
     PreviewProbeAdapter probe;
     return probe.OpenFile(path) && probe.GetFileTime() >= 1;
+}
+
+// A file's length in milliseconds as ffprobe reads it from its container; -1 when it cannot.
+int64_t LengthMs(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(kImportTimeoutMs)) {
+        return -1;
+    }
+    bool read = false;
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&read);
+    return read ? qRound64(seconds * 1000) : -1;
 }
 
 }  // namespace
@@ -393,7 +417,80 @@ private slots:
         QVERIFY2(Plays(out.filePath(written.first())), qPrintable(written.first()));
     }
 
-    // While a task converts, its output name holds no file: what a conversion killed part-way
+    // SIGTERM ends the program as the user's exit does, without asking: the conversion under way
+    // is stopped and finalised, and no temporary output is left behind.
+    void sigtermStopsAndExitsAsTheUserDoes()
+    {
+        TerminationSignal termination;
+        QVERIFY(termination.Installed());
+        QObject::connect(&termination, &TerminationSignal::SigTerminated, m_dlg.get(),
+                         &QuintarDlg::OnTerminated);
+        ITEM_INFO slow = MakeSlowItem(OutFolder());
+        slow.stDstPara.nFormat = 3;
+        m_dlg->FileTable()->AddItem(slow);
+        m_dlg->StartButton()->click();
+        QVERIFY(m_dlg->FileTable()->Queue()->IsRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(WrittenBytes(m_dir->path()) > 64 * 1024, kImportTimeoutMs);
+        // The output being written is held by its conversion, never taken for a left-over.
+        QDir out(m_dir->path());
+        QCOMPARE(out.entryList({"*.part-*"}, QDir::Files).size(), 1);
+        QCOMPARE(FindLeftOverParts(m_dir->path()), QStringList());
+        devicetest::MessageBoxCatcher boxes(false);
+        QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->isVisible(), kImportTimeoutMs);
+        QVERIFY(boxes.Texts().isEmpty());
+        QVERIFY(!m_dlg->FileTable()->Queue()->IsRunning());
+        QCOMPARE(m_dlg->FileTable()->GetStateWidget(0)->GetState(),
+                 int(FILE_TASK_MANUALLY_STOPPED));
+        QCOMPARE(out.entryList({"*.part-*", "*.part"}, QDir::Files), QStringList());
+        const QStringList kept = out.entryList({"*_part.mp4"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(Plays(out.filePath(kept.first())), qPrintable(kept.first()));
+    }
+
+    // What a killed run left in the output folder (a temporary output nothing plays and the
+    // empty claim of its name) is told at the next start and removed when the user agrees; an
+    // output another conversion still writes, and other files, are never touched.
+    void leftOversOfAKilledRunAreOfferedForRemovalAtStart_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("removed") << true;
+        QTest::newRow("kept") << false;
+    }
+
+    void leftOversOfAKilledRunAreOfferedForRemovalAtStart()
+    {
+        QFETCH(bool, agree);
+        CloseWindow();
+        QTemporaryDir folder;
+        const QString left = folder.filePath("cam_20180510140309.mp4.part-0123abcd");
+        const QString claim = folder.filePath("cam_20180510140309.mp4.part");
+        const QString written = folder.filePath("cam_20180510150000.mp4.part-89abcdef");
+        const QString other = folder.filePath("notes.part-of-it");
+        for (const QString& path : {left, claim, written, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(path == claim ? "" : "ftyp but never finished");
+        }
+        // Held as the conversion layer holds the output it writes.
+        const int held = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        devicetest::MessageBoxCatcher boxes(agree);
+        QVERIFY(OpenWindow(folder.path()));
+        m_dlg->show();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
+        ::close(held);
+        const QString text = boxes.Texts().first();
+        QCOMPARE(text, GetLanguageText("FMT_LeftOverParts")
+                           .arg(1)
+                           .arg(QDir::toNativeSeparators(folder.path())));
+        QCOMPARE(QFile::exists(left), !agree);
+        QCOMPARE(QFile::exists(claim), !agree);
+        QVERIFY(QFile::exists(written));
+        QVERIFY(QFile::exists(other));
+    }
+
     // leaves (its part and the empty claim beside the name) never passes for a finished output.
     // Once stopped, the output is there and nothing else is.
     void aConversionUnderWayLeavesNothingUnderItsOutputName()
@@ -667,16 +764,26 @@ private slots:
         QVERIFY2(status->text().isEmpty(), qPrintable(status->text()));
     }
 
-    // An MP4 whose second half is missing fails part-way and keeps what it converted under a
-    // part's name, as Stop does; the row, its tip and the status line say where the source ends
-    // and where its part is kept.
+    // A source cut short (an MP4 whose second half is missing, a transport stream cut inside a
+    // picture, which no index tells) fails part-way and keeps what it converted under a part's
+    // name, as Stop does; the row, its tip and the status line say the source is cut short, where
+    // it ends (the length of the part kept, to the second) and where its part is kept.
+    void aSourceCutShortKeepsItsPartAndSaysWhereItEnds_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("MP4 cut at its middle") << QStringLiteral("clip_truncated.mp4");
+        QTest::newRow("TS cut at 60 %") << QStringLiteral("clip_cut60.ts");
+    }
+
     void aSourceCutShortKeepsItsPartAndSaysWhereItEnds()
     {
+        QFETCH(QString, source);
         m_dlg->FileTable()->Queue()->SetClock(
             [] { return QDateTime(QDate(2018, 5, 10), QTime(14, 3, 9)); });
-        m_dlg->AddFiles({Fixture("converter/clip_truncated.mp4")});
+        m_dlg->AddFiles({Fixture(qPrintable("converter/" + source))});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        const int64_t declaredMs = m_dlg->FileTable()->GetRowItem(0).llDurationMs;
         m_dlg->StartButton()->click();
         const FileCvtTableWidget& table = *m_dlg->FileTable();
         QTRY_COMPARE_WITH_TIMEOUT(table.GetRowItem(0).nState, int(FILE_TASK_CONVERT_ERROR),
@@ -684,21 +791,53 @@ private slots:
         QCOMPARE(table.GetStateWidget(0)->GetState(), int(FILE_TASK_CONVERT_ERROR));
         const QString part = QString::fromUtf8(table.GetRowItem(0).szDstPath);
         const QString partName = GetFileName(part);
+        const QString stem = RemoveFileExtension(source);
         QCOMPARE(part, OutFolder() + partName);
-        QCOMPARE(RemoveFileExtension(partName),
-                 QStringLiteral("clip_truncated_20180510140309_part"));
-        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("clip_truncated*")}, QDir::Files),
-                 QStringList{partName});
+        QCOMPARE(RemoveFileExtension(partName), stem + QStringLiteral("_20180510140309_part"));
+        QCOMPARE(QDir(m_dir->path()).entryList({stem + '*'}, QDir::Files), QStringList{partName});
         QCOMPARE(OutputShown(table, 0), partName);
         QVERIFY2(Plays(part), qPrintable(part));
         const QString tip = table.GetStateWidget(0)->toolTip();
-        const QString endsAt = GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
-                                   .arg(QStringLiteral("00:00:01"), QStringLiteral("00:00:03"));
-        QVERIFY2(tip.contains(endsAt), qPrintable(tip));
+        const int64_t keptMs = LengthMs(part);
+        QVERIFY2(keptMs > 500, qPrintable(part));
+        const QString endsAt =
+            GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
+                .arg(FormatDuration((keptMs + 500) / 1000 * 1000), FormatDuration(declaredMs));
+        QVERIFY2(tip.contains(endsAt), qPrintable(tip + " / " + endsAt));
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part)),
                  qPrintable(tip));
         auto* status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"));
-        QCOMPARE(status->text(), QStringLiteral("clip_truncated.mp4: ") + tip);
+        QCOMPARE(status->text(), source + QStringLiteral(": ") + tip);
+    }
+
+    // An output the disk stops taking part-way (a file size limit stands in for a full disk)
+    // fails with the system's own cause in the row's tip and the status line, not a guess.
+    void anOutputThatCannotBeWrittenTellsTheSystemsCause()
+    {
+        m_dlg->AddFiles({Fixture("converter/clip_h264_aac.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 16 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        m_dlg->StartButton()->click();
+        const FileCvtTableWidget& table = *m_dlg->FileTable();
+        const bool failed =
+            QTest::qWaitFor([&] { return table.GetRowItem(0).nState == FILE_TASK_CONVERT_ERROR; },
+                            kConvertTimeoutMs);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+        QVERIFY(failed);
+        const QString tip = table.GetStateWidget(0)->toolTip();
+        const QString told = GetLanguageText("FMT_ConvertError") + ' ' +
+                             GetLanguageText("FMT_ErrWrite") + ' ' +
+                             GetLanguageText("FMT_Cause").arg("File too large");
+        QVERIFY2(tip.startsWith(told), qPrintable(tip));
+        QVERIFY2(!tip.contains("disk", Qt::CaseInsensitive), qPrintable(tip));
+        const QString status = m_dlg->findChild<QLabel*>(QStringLiteral("LabelStatus"))->text();
+        QVERIFY2(status.contains(told), qPrintable(status));
     }
 
     // A file with a damaged picture is taken, and converts past that picture to the end.
@@ -722,7 +861,8 @@ private slots:
         devicetest::MessageBoxCatcher boxes(true);
         m_dlg->AddFiles({Fixture("h264.flv"), m_dir->filePath("missing.mp4"),
                          Fixture("converter/refused_sound_only.mp4"),
-                         Fixture("converter/refused_av1.mp4")});
+                         Fixture("converter/refused_av1.mp4"),
+                         Fixture("converter/refused_ac3.ts")});
         QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kImportTimeoutMs);
         const QString text = boxes.Texts().first();
         QVERIFY2(
@@ -730,6 +870,10 @@ private slots:
             qPrintable(text));
         QVERIFY2(
             text.contains("refused_av1.mp4: " + GetLanguageText("FMT_ErrSourceVideo").arg("AV1")),
+            qPrintable(text));
+        // Sound the layer has no code for is named, not taken for none and left out.
+        QVERIFY2(
+            text.contains("refused_ac3.ts: " + GetLanguageText("FMT_ErrSourceSound").arg("AC3")),
             qPrintable(text));
         QVERIFY2(text.startsWith(GetLanguageText("FMT_SourceFileNullTip")), qPrintable(text));
         QVERIFY2(text.contains("h264.flv: " + GetLanguageText("FMT_ErrSourceContainer").arg("FLV")),

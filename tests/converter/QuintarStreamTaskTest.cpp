@@ -241,7 +241,7 @@ private slots:
         QTest::addColumn<bool>("folderUnderAFile");
         QTest::addColumn<QString>("reasonKey");
         QTest::newRow("folder under a file") << true << QStringLiteral("FMT_ErrOutputNotWritable");
-        QTest::newRow("disk full") << false << QStringLiteral("FMT_ErrDiskFull");
+        QTest::newRow("disk full") << false << QStringLiteral("FMT_ErrWrite");
     }
 
     void aRecordingThatCannotBeWrittenSaysWhy()

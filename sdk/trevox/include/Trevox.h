@@ -73,6 +73,8 @@ typedef struct SOURCE_SESSION_INFO {
 #define TVX_ERR_WRONG_KEY 0x8000000Du
 #define TVX_ERR_STALLED 0x8000000Eu
 #define TVX_ERR_MEMORY 0x8000000Fu
+/* Ours: the target container refused the media it was given (TVX_GetLastErrorCause says why). */
+#define TVX_ERR_MUX 0x80000010u
 
 TVX_HANDLE TVX_CreateHandle(void);
 /* Stops a running conversion, finalising its output, then frees the handle. */

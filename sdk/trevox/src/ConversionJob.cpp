@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/intreadwrite.h>
 }
 
+#include "LibraryFailure.h"
 #include "media/nal/NalSyntax.h"
 
 namespace trevox {
@@ -210,7 +211,11 @@ uint32_t ConversionJob::Prepare()
         return TVX_ERR_UNSUPPORTED_SOURCE;
     }
     m_sink = std::make_unique<SwitchingSink>(m_container, m_settings.switchBytes, !m_settings.live);
-    return m_sink->Open(m_settings.targetPath, streams) ? 0 : TVX_ERR_OPEN_TARGET;
+    if (m_sink->Open(m_settings.targetPath, streams)) {
+        return 0;
+    }
+    // A container that refuses these streams is not a folder that cannot take the file.
+    return PeekLibraryFailure().step == FailedStep::Mux ? TVX_ERR_MUX : TVX_ERR_OPEN_TARGET;
 }
 
 uint32_t ConversionJob::Decrypt(AVPacket* packet, bool& skip)
@@ -251,6 +256,13 @@ bool ConversionJob::WriteOut(bool video, AVPacket* packet)
 {
     if (packet->dts != AV_NOPTS_VALUE) {
         m_lastStamp = std::max(m_lastStamp, packet->dts);
+    }
+    const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (at != AV_NOPTS_VALUE) {
+        const int64_t frame = av_rescale_q(1, av_inv_q(m_frameRate), kTimeBase90k);
+        const int64_t lasts = packet->duration > 0 ? packet->duration : (video ? frame : 0);
+        m_writtenFrom = std::min(m_writtenFrom, at);
+        m_writtenTo = std::max(m_writtenTo, at + lasts);
     }
     ++m_packetsOut;
     m_picturesOut += video ? 1 : 0;
@@ -431,9 +443,9 @@ bool ConversionJob::WriteEncoded(bool video, AVPacket* packet)
 
 uint32_t ConversionJob::EncodeError() const
 {
-    // An encoder's output that cannot be written is a write failure (a full disk), not the
-    // encoder's.
-    return m_encodedWriteFailed ? TVX_ERR_WRITE : TVX_ERR_ENCODE;
+    // The step that failed says which it was; an encoder's output that cannot be written is a
+    // write failure, not the encoder's.
+    return NotedLayerCode(m_encodedWriteFailed ? TVX_ERR_WRITE : TVX_ERR_ENCODE);
 }
 
 uint32_t ConversionJob::HandleVideo(AVPacket* packet)
@@ -458,7 +470,9 @@ uint32_t ConversionJob::HandleVideo(AVPacket* packet)
         }
     }
     if (m_copyVideo) {
-        return WriteCopy(true, packet, m_source.source->VideoTimeBase()) ? 0 : TVX_ERR_WRITE;
+        return WriteCopy(true, packet, m_source.source->VideoTimeBase())
+                   ? 0
+                   : NotedLayerCode(TVX_ERR_WRITE);
     }
     // A re-encoded stream starts where its first picture is shown: its decode time comes as many
     // frames earlier as the source reorders B-pictures, and would leave the output that many
@@ -477,7 +491,9 @@ uint32_t ConversionJob::HandleAudio(AVPacket* packet)
         return 0;
     }
     if (m_copyAudio) {
-        return WriteCopy(false, packet, m_source.source->AudioTimeBase()) ? 0 : TVX_ERR_WRITE;
+        return WriteCopy(false, packet, m_source.source->AudioTimeBase())
+                   ? 0
+                   : NotedLayerCode(TVX_ERR_WRITE);
     }
     NoteOrigin(SoundStart90k(*packet));
     m_audio->StartFrom(std::max(m_origin, m_soundFrom), m_container == Container::Avi);
@@ -507,6 +523,11 @@ uint32_t ConversionJob::HandleWaitingAudio()
     return error;
 }
 
+int64_t ConversionJob::WrittenMs() const
+{
+    return m_writtenTo > m_writtenFrom ? av_rescale(m_writtenTo - m_writtenFrom, 1000, 90000) : 0;
+}
+
 float ConversionJob::Fraction(int64_t stamp90k) const
 {
     const int64_t duration = m_source.source->DurationMs();
@@ -527,7 +548,7 @@ uint32_t ConversionJob::Finish(uint32_t error)
     }
     const bool closed = m_sink->Close();
     if (!closed && error == 0) {
-        error = TVX_ERR_WRITE;
+        error = NotedLayerCode(TVX_ERR_WRITE);
     }
     // A source of which nothing could be read or decoded is damaged, not converted.
     if (error == 0 && m_packetsOut == 0) {
@@ -539,7 +560,7 @@ uint32_t ConversionJob::Finish(uint32_t error)
     if (!keep) {
         m_sink->Drop();
     } else if (!m_sink->Keep() && error == 0) {
-        error = TVX_ERR_WRITE;
+        error = NotedLayerCode(TVX_ERR_WRITE);
     }
     return error;
 }
@@ -575,6 +596,7 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
             break;
         }
         if (result < 0) {
+            NoteLibraryFailure(FailedStep::Read, result);
             error = result == AVERROR(ETIMEDOUT) ? TVX_ERR_STALLED : TVX_ERR_READ;
             break;
         }
@@ -604,11 +626,17 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         }
         progress = Fraction(m_lastStamp);
     }
-    if (error == 0 && holding && !(ended && m_source.source->EndsInsideAPicture())) {
+    // A source that ends inside a picture was cut there (a recorder that lost power, a damaged
+    // copy): its whole pictures are kept, and the end is told as the damage it is.
+    const bool cutInsideAPicture = ended && m_source.source->EndsInsideAPicture();
+    if (error == 0 && holding && !cutInsideAPicture) {
         error = HandleVideo(held);
     }
     if (error == 0) {
         error = HandleWaitingAudio();
+    }
+    if (error == 0 && cutInsideAPicture) {
+        error = TVX_ERR_READ;
     }
     av_packet_free(&packet);
     av_packet_free(&held);

@@ -44,6 +44,10 @@ public:
     // `progress` follows the work in 0..1 (below 1 until the end).
     uint32_t Run(RunControl& control, std::atomic<float>& progress);
 
+    // The length of the media written so far, in milliseconds: from the first sample written to
+    // the end of the last.
+    int64_t WrittenMs() const;
+
     bool CopiesVideo() const { return m_copyVideo; }
     bool CopiesAudio() const { return m_copyAudio; }
 
@@ -96,6 +100,9 @@ private:
     // Where each re-encoded stream's first output sample sits after the origin (video, audio).
     int64_t m_encodedOffset[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
     int64_t m_lastStamp = 0;  // newest 90 kHz time written
+    // 90 kHz: where the first sample written starts and the last one ends.
+    int64_t m_writtenFrom = INT64_MAX;
+    int64_t m_writtenTo = INT64_MIN;
     int64_t m_packetsOut = 0;
     int64_t m_picturesOut = 0;
     bool m_encodedWriteFailed = false;

@@ -8,6 +8,7 @@
 
 #include "ConversionJob.h"
 #include "LayerCodes.h"
+#include "LibraryFailure.h"
 #include "input/MediaDescription.h"
 #include "input/SourceOpener.h"
 #include "media/MediaHeaderReader.h"
@@ -140,12 +141,15 @@ uint32_t Converter::SetFileSwitch(int32_t type, int32_t sizeMB)
     return 0;
 }
 
-void Converter::Finished(uint32_t error)
+void Converter::Finished(uint32_t error, int64_t writtenMs)
 {
     bool byItself = false;
+    const std::string cause = CauseOf(TakeLibraryFailure());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_error = error;
+        m_cause = error != 0 ? cause : std::string();
+        m_writtenMs = writtenMs;
         if (error != 0) {
             m_state = State::Failed;
         } else if (m_control.StopRequested()) {
@@ -221,6 +225,8 @@ uint32_t Converter::Start(const char* source, const char* target)
         m_queue = queue;
         m_state = State::Running;
         m_error = 0;
+        m_cause.clear();
+        m_writtenMs = 0;
     }
     m_worker = std::thread([this, job = std::move(job), queue, liveHeader, settings]() mutable {
         if (!job) {
@@ -233,11 +239,12 @@ uint32_t Converter::Start(const char* source, const char* target)
                 error = job->Prepare();
             }
             if (error != 0) {
-                Finished(m_control.StopRequested() ? 0 : error);
+                Finished(m_control.StopRequested() ? 0 : error, 0);
                 return;
             }
         }
-        Finished(job->Run(m_control, m_progress));
+        const uint32_t error = job->Run(m_control, m_progress);
+        Finished(error, job->WrittenMs());
     });
     return 0;
 }
@@ -266,6 +273,25 @@ uint32_t Converter::GetProgress(float* progress)
     std::lock_guard<std::mutex> lock(m_mutex);
     *progress = m_progress;
     return m_state == State::Failed ? m_error : 0;
+}
+
+std::string Converter::FailureCause()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cause;
+}
+
+uint32_t Converter::GetWrittenLength(int64_t* ms)
+{
+    if (ms == nullptr) {
+        return TVX_ERR_INVALID_ARGUMENT;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state == State::Running || m_state == State::Idle) {
+        return TVX_ERR_STATE;
+    }
+    *ms = m_writtenMs;
+    return 0;
 }
 
 uint32_t Converter::Pause(bool pause)

@@ -35,6 +35,10 @@ public:
     uint32_t Start(const char* source, const char* target);
     uint32_t InputSourceData(int32_t kind, const uint8_t* data, int32_t length);
     uint32_t GetProgress(float* progress);
+    // The media libraries' words for why the last conversion failed; empty when it did not.
+    std::string FailureCause();
+    // The length of the media the last conversion wrote, in milliseconds, once it has ended.
+    uint32_t GetWrittenLength(int64_t* ms);
     uint32_t Pause(bool pause);
     // Ends the work (finalising the output) and joins the worker; nothing when idle. A file
     // conversion stops at once; live input is converted to the last block fed.
@@ -45,7 +49,7 @@ public:
 private:
     enum class State { Idle, Running, Done, Failed, Stopped };
 
-    void Finished(uint32_t error);
+    void Finished(uint32_t error, int64_t writtenMs);
 
     std::mutex m_mutex;  // the settings and the state below
     MEDIA_INFO m_target{};
@@ -57,6 +61,8 @@ private:
     std::shared_ptr<LiveByteQueue> m_queue;
     State m_state = State::Idle;
     uint32_t m_error = 0;
+    std::string m_cause;  // of m_error
+    int64_t m_writtenMs = 0;
 
     // Held while the end is told, so that no telling outlives a change of its listener.
     std::mutex m_endMutex;

@@ -2,10 +2,15 @@
 // coded pictures byte for byte, pause, stop part-way and destruction while running leaving a
 // playable file under its name, the end told as an event, a damaged source or encrypted
 // recording reported through TVX_GetProgress with nothing left under the output's name, a source
-// cut short keeping what was converted before the cut, and a damaged picture passed over.
+// cut short keeping what was converted before the cut, and a damaged picture passed over, and
+// a failure told with the system's or the media libraries' own cause.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +30,33 @@
 namespace {
 
 using namespace convertkit::codes;
+
+std::string LastCause()
+{
+    std::array<char, 256> text{};
+    TVX_GetLastErrorCause(text.data(), static_cast<int32_t>(text.size()));
+    return text.data();
+}
+
+// While it lives, no file of the process may grow past `bytes`: a write beyond fails as on a
+// disk that has just filled up, with the system's "File too large".
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_before); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+};
 
 class TrevoxControlTest : public testing::Test {
 protected:
@@ -358,6 +390,12 @@ TEST_P(CutShortTest, KeepsThePicturesBeforeTheCut)
     const convertkit::PictureTimes times = convertkit::ReadPictureTimes(Out(name));
     EXPECT_EQ(static_cast<int64_t>(times.framePts.size()), back.videoFrames);
     EXPECT_TRUE(times.cleanDecode) << times.log;
+    // The length told is that of the media kept, to the picture.
+    int64_t writtenMs = 0;
+    ASSERT_EQ(TVX_GetWrittenLength(m_handle, &writtenMs), 0);
+    const double pictureMs = 40.0;
+    EXPECT_NEAR(static_cast<double>(writtenMs), convertkit::LengthSeconds(Out(name)) * 1000.0,
+                pictureMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CutShortTest,
@@ -434,9 +472,9 @@ void PrintTo(const CutCase& c, std::ostream* out)
 
 class CutSourceTest : public TrevoxControlTest, public testing::WithParamInterface<CutCase> {};
 
-// A recording cut in the middle of a picture converts to the end without that picture: the
-// pictures copied are the source's whole ones, byte for byte, and re-encoding gives what the
-// whole pictures alone give.
+// A recording cut in the middle of a picture converts to the end without that picture, and is told
+// as cut short: the pictures copied are the source's whole ones, byte for byte, and re-encoding
+// gives what the whole pictures alone give.
 TEST_P(CutSourceTest, DropsItsPartialPicture)
 {
     const CutCase& c = GetParam();
@@ -452,13 +490,16 @@ TEST_P(CutSourceTest, DropsItsPartialPicture)
     ASSERT_GT(read.size(), 2u);
     ASSERT_NE(read.back(), whole[read.size() - 1]) << "the cut falls between two pictures";
 
-    ASSERT_EQ(convertkit::Convert(cut, Out("copy.ts"), convertkit::Target(kTs, kH264, 0)), 0);
+    const auto read_error = static_cast<int32_t>(TVX_ERR_READ);
+    ASSERT_EQ(convertkit::Convert(cut, Out("copy.ts"), convertkit::Target(kTs, kH264, 0)),
+              read_error);
     const auto copied = convertkit::VideoPackets(Out("copy.ts"));
     ASSERT_EQ(copied.size(), read.size() - 1);
     for (size_t i = 0; i < copied.size(); ++i) {
         ASSERT_EQ(copied[i], whole[i]) << "picture " << i;
     }
-    ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
+    ASSERT_EQ(convertkit::Convert(cut, Out("cut.avi"), convertkit::Target(7, kMjpeg, 0)),
+              read_error);
     ASSERT_EQ(
         convertkit::Convert(Out("copy.ts"), Out("whole.avi"), convertkit::Target(7, kMjpeg, 0)), 0);
     EXPECT_EQ(convertkit::VideoPackets(Out("cut.avi")), convertkit::VideoPackets(Out("whole.avi")));
@@ -517,5 +558,54 @@ INSTANTIATE_TEST_SUITE_P(Keys, EncryptedRecordingTest,
                                     : *info.param.key == '\0' ? std::string("None")
                                                               : std::string("Wrong");
                          });
+
+// Output that the file system stops taking part-way fails as a write failure, in the layer's
+// own containers and in the muxer library's, copied and re-encoded, with the system's cause.
+TEST_F(TrevoxControlTest, AnOutputThatCannotGrowTellsTheSystemsCause)
+{
+    struct Case {
+        const char* name;
+        int32_t format;
+        uint16_t width;  // 0 copies the pictures
+    };
+    for (const Case& c : {Case{"copied.mp4", kMp4, 0}, Case{"copied.ts", kTs, 0},
+                          Case{"encoded.avi", kAvi, 160}, Case{"copied.mpg", kPs, 0}}) {
+        MEDIA_INFO target = convertkit::Target(c.format, kH264, kAac);
+        target.wVideoWidth = c.width;
+        target.wVideoHeight = c.width * 3 / 4;
+        ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &target), 0);
+        float progress = 0.0f;
+        int32_t result = 0;
+        {
+            const FileSizeLimit limit(64 * 1024);
+            ASSERT_EQ(
+                TVX_Start(m_handle, convertkit::Clip("clip_long.mkv").c_str(), Out(c.name).c_str()),
+                0)
+                << c.name;
+            result = convertkit::WaitForEnd(m_handle, progress);
+        }
+        EXPECT_EQ(result, static_cast<int32_t>(TVX_ERR_WRITE)) << c.name;
+        EXPECT_EQ(TVX_GetLastError(), TVX_ERR_WRITE) << c.name;
+        EXPECT_EQ(LastCause(), "File too large") << c.name;
+        // A success that follows clears the cause.
+        EXPECT_EQ(TVX_Pause(m_handle, 0), static_cast<int32_t>(TVX_ERR_STATE));
+        EXPECT_EQ(LastCause(), "") << c.name;
+    }
+}
+
+// An output that cannot even be opened names why: here its folder is a file.
+TEST_F(TrevoxControlTest, AnOutputThatCannotBeOpenedTellsWhy)
+{
+    std::ofstream(Out("folder")) << "a file, not a folder";
+    for (const int32_t format : {kMp4, kTs}) {
+        MEDIA_INFO target = convertkit::Target(format, kH264, kAac);
+        ASSERT_EQ(TVX_SetTargetMediaInfo(m_handle, &target), 0);
+        const std::string output = Out(format == kMp4 ? "folder/out.mp4" : "folder/out.ts");
+        EXPECT_EQ(
+            TVX_Start(m_handle, convertkit::Clip("clip_h264_aac.mp4").c_str(), output.c_str()),
+            static_cast<int32_t>(TVX_ERR_OPEN_TARGET));
+        EXPECT_EQ(LastCause(), "Not a directory") << output;
+    }
+}
 
 }  // namespace

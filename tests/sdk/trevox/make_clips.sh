@@ -2,7 +2,8 @@
 # Writes the converter's test clips into $1: 3 s of 320x240 video at 25 pictures a second with a key
 # frame every second, H.264 without B pictures (so counts match one for one) and G.711 A-law sound,
 # in Matroska and as an MP4 with AAC; a 20 s Matroska clip; ten 1080p pictures; AVIs of other
-# picture codecs; and copies of the MP4 cut short (at its middle, and before its first picture)
+# picture codecs; and copies of the MP4 cut short (at its middle, and before its first picture, and
+# as a transport stream at 60 %)
 # and with damaged bytes (damaged sources).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../fixtures/fixture_lib.sh"
@@ -35,6 +36,12 @@ ff "${video[@]}" -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=3" \
    -c:v mjpeg -pix_fmt yuvj420p -c:a aac -shortest "$out/clip_mjpeg_aac.avi"
 size=$(stat -c %s "$out/clip_h264_aac.mp4")
 head -c $((size / 2)) "$out/clip_h264_aac.mp4" > "$out/clip_truncated.mp4"
+# The same as a transport stream cut at 60 % of its bytes, inside a picture: a recording whose
+# writer stopped (a transport stream has no index that would tell).
+ff -i "$out/clip_h264_aac.mp4" -c copy -f mpegts "$out/whole.ts"
+size=$(stat -c %s "$out/whole.ts")
+head -c $((size * 6 / 10)) "$out/whole.ts" > "$out/clip_cut60.ts"
+rm "$out/whole.ts"
 # The MP4 cut 16 bytes into its media data, before the end of its first picture: a file whose
 # index is whole and whose pictures are all missing.
 media_at=$(LC_ALL=C grep -obUa mdat "$out/clip_h264_aac.mp4" | head -1 | cut -d: -f1)
@@ -55,6 +62,9 @@ ff "${small[@]}" "${beep[@]}" -c:v libaom-av1 -cpu-used 8 -c:a aac "$out/refused
 ff "${small[@]}" "${beep[@]}" -c:v ffv1 -c:a pcm_alaw "$out/refused_ffv1.avi"
 ff "${small[@]}" "${beep[@]}" -c:v prores_ks -c:a pcm_alaw "$out/refused_prores.avi"
 ff "${small[@]}" -c:v libx265 -x265-params log-level=error -vtag HEVC "$out/refused_h265.avi"
+# AC-3 sound in a transport stream, which the layer reads but has no code for.
+ff "${small[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -c:v libx264 \
+   -c:a ac3 -f mpegts "$out/refused_ac3.ts"
 # As FFmpeg writes them by default: H.265 in AVI with no codec tag (declared as raw pictures),
 # MJPEG in a transport stream's private data, and H.264 with AAC in a program stream whose MPEG
 # audio stream holds the AAC, as FFmpeg's muxer wrote it before it refused AAC there.

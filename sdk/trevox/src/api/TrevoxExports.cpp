@@ -1,12 +1,16 @@
 // The TVX_ calls: each finds its handle in the table (an unknown or null one fails cleanly), calls
 // the Converter, catches every exception and keeps the caller's last error.
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "Converter.h"
+#include "LibraryFailure.h"
 #include "Trevox.h"
 #include "TrevoxEnd.h"
 
@@ -29,6 +33,7 @@ static_assert(sizeof(SOURCE_SESSION_INFO) == 16, "x86-64: two 32-bit fields and 
 namespace {
 
 thread_local uint32_t t_lastError = 0;
+thread_local std::string t_lastCause;
 
 class ConverterTable {
 public:
@@ -73,18 +78,33 @@ ConverterTable& Table()
 int32_t Result(uint32_t code)
 {
     t_lastError = code;
+    if (code == 0) {
+        t_lastCause.clear();
+    }
     return static_cast<int32_t>(code);
+}
+
+// A failure noted by the libraries on the calling thread during a call is that call's cause.
+int32_t WithCause(int32_t code)
+{
+    const std::string cause = trevox::CauseOf(trevox::TakeLibraryFailure());
+    if (code != 0 && t_lastCause.empty()) {
+        t_lastCause = cause;
+    }
+    return code;
 }
 
 template <typename Call>
 int32_t WithConverter(TVX_HANDLE handle, Call call)
 {
+    t_lastCause.clear();
+    trevox::TakeLibraryFailure();
     try {
         const std::shared_ptr<trevox::Converter> converter = Table().Find(handle);
         if (!converter) {
             return Result(TVX_ERR_INVALID_HANDLE);
         }
-        return Result(call(*converter));
+        return WithCause(Result(call(*converter)));
     } catch (const std::bad_alloc&) {
         return Result(TVX_ERR_MEMORY);
     } catch (const std::exception&) {
@@ -100,7 +120,7 @@ TVX_HANDLE TVX_CreateHandle(void)
 {
     try {
         TVX_HANDLE handle = Table().Add(std::make_shared<trevox::Converter>());
-        t_lastError = 0;
+        Result(0);
         return handle;
     } catch (const std::exception&) {
         t_lastError = TVX_ERR_MEMORY;
@@ -168,13 +188,24 @@ int32_t TVX_InputSourceData(TVX_HANDLE handle, int32_t kind, const uint8_t* data
 
 int32_t TVX_GetProgress(TVX_HANDLE handle, float* progress)
 {
-    return WithConverter(handle, [&](trevox::Converter& c) { return c.GetProgress(progress); });
+    return WithConverter(handle, [&](trevox::Converter& c) {
+        const uint32_t code = c.GetProgress(progress);
+        if (code != 0) {
+            t_lastCause = c.FailureCause();
+        }
+        return code;
+    });
 }
 
 int32_t TVX_SetEndCallBack(TVX_HANDLE handle, TVX_EndCallBack ended, void* user)
 {
     return WithConverter(
         handle, [&](trevox::Converter& c) { return c.SetEndCallBack(ended, handle, user); });
+}
+
+int32_t TVX_GetWrittenLength(TVX_HANDLE handle, int64_t* ms)
+{
+    return WithConverter(handle, [&](trevox::Converter& c) { return c.GetWrittenLength(ms); });
 }
 
 int32_t TVX_Pause(TVX_HANDLE handle, int32_t pause)
@@ -190,6 +221,16 @@ int32_t TVX_Stop(TVX_HANDLE handle)
 uint32_t TVX_GetLastError(void)
 {
     return t_lastError;
+}
+
+int32_t TVX_GetLastErrorCause(char* text, int32_t size)
+{
+    if (text != nullptr && size > 0) {
+        const size_t copied = std::min(t_lastCause.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(text, t_lastCause.data(), copied);
+        text[copied] = '\0';
+    }
+    return static_cast<int32_t>(t_lastCause.size());
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "codec/EncodeFrame.h"
 
+#include "LibraryFailure.h"
 #include "mux/OutputSink.h"
 
 extern "C" {
@@ -46,6 +47,7 @@ bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scra
             return true;
         }
         if (result < 0) {
+            NoteLibraryFailure(FailedStep::Decode, result);
             return false;
         }
         const bool taken = take(scratch);
@@ -64,7 +66,9 @@ int64_t PresentedAt90k(const AVFrame* frame, AVRational timeBase)
 
 bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch, const EmitPacket& emit)
 {
-    if (avcodec_send_frame(encoder, frame) < 0) {
+    const int sent = avcodec_send_frame(encoder, frame);
+    if (sent < 0) {
+        NoteLibraryFailure(FailedStep::Encode, sent);
         return false;
     }
     for (;;) {
@@ -73,6 +77,7 @@ bool EncodeFrame(AVCodecContext* encoder, AVFrame* frame, AVPacket* scratch, con
             return true;
         }
         if (result < 0) {
+            NoteLibraryFailure(FailedStep::Encode, result);
             return false;
         }
         av_packet_rescale_ts(scratch, encoder->time_base, kTimeBase90k);

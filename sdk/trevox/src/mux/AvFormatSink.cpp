@@ -1,5 +1,7 @@
 #include "mux/AvFormatSink.h"
 
+#include "LibraryFailure.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
@@ -100,11 +102,27 @@ bool AvFormatSink::Open(const std::string& path, const OutputStreams& streams)
     if (brand != nullptr) {
         av_dict_set(&options, "brand", brand, 0);
     }
-    const bool opened = avio_open(&m_format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-                        avformat_write_header(m_format, &options) >= 0;
+    int result = avio_open(&m_format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) {
+        NoteLibraryFailure(FailedStep::Write, result);
+    } else {
+        result = Noted(avformat_write_header(m_format, &options));
+    }
     av_dict_free(&options);
-    m_headerWritten = opened;
-    return opened;
+    m_headerWritten = result >= 0;
+    return m_headerWritten;
+}
+
+// A failure of the muxer is the file's when the file refused the bytes, otherwise the muxer's
+// refusal of what it was given.
+int AvFormatSink::Noted(int result) const
+{
+    if (result < 0) {
+        const int written = m_format->pb != nullptr ? m_format->pb->error : 0;
+        NoteLibraryFailure(written < 0 ? FailedStep::Write : FailedStep::Mux,
+                           written < 0 ? written : result);
+    }
+    return result;
 }
 
 bool AvFormatSink::Write(bool video, const AVPacket& packet)
@@ -136,7 +154,7 @@ bool AvFormatSink::Write(bool video, const AVPacket& packet)
         }
         last = copy->dts;
     }
-    const bool written = av_interleaved_write_frame(m_format, copy) >= 0;
+    const bool written = Noted(av_interleaved_write_frame(m_format, copy)) >= 0;
     av_packet_free(&copy);
     return written;
 }
@@ -154,7 +172,7 @@ bool AvFormatSink::WriteEmptyStart(int index)
     empty->pts = 0;
     empty->dts = 0;
     m_lastDts[0] = 0;
-    const bool written = av_interleaved_write_frame(m_format, empty) >= 0;
+    const bool written = Noted(av_interleaved_write_frame(m_format, empty)) >= 0;
     av_packet_free(&empty);
     return written;
 }
@@ -164,7 +182,7 @@ bool AvFormatSink::Close()
     if (m_format == nullptr) {
         return false;
     }
-    const bool finished = m_headerWritten && av_write_trailer(m_format) >= 0;
+    const bool finished = m_headerWritten && Noted(av_write_trailer(m_format)) >= 0;
     m_headerWritten = false;
     Release();
     return finished;

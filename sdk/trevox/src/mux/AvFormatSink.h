@@ -23,6 +23,8 @@ private:
     AVRational TimeBaseOf(const AVCodecParameters* par, AVRational frameRate) const;
     bool AddStream(const AVCodecParameters* par, AVRational frameRate, int& index);
     bool WriteEmptyStart(int index);
+    // `result` of a libavformat call, its failure noted.
+    int Noted(int result) const;
     void Release();
 
     Container m_container;

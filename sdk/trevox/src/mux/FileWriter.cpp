@@ -1,5 +1,9 @@
 #include "mux/FileWriter.h"
 
+#include <cerrno>
+
+#include "LibraryFailure.h"
+
 namespace trevox {
 
 FileWriter::~FileWriter()
@@ -13,6 +17,9 @@ bool FileWriter::Open(const std::string& path)
     m_file = std::fopen(path.c_str(), "wb");
     m_written = 0;
     m_failed = m_file == nullptr;
+    if (m_failed) {
+        NoteSystemFailure(FailedStep::Write, errno);
+    }
     return !m_failed;
 }
 
@@ -22,6 +29,7 @@ bool FileWriter::Write(const uint8_t* data, size_t size)
         return false;
     }
     if (size > 0 && std::fwrite(data, 1, size, m_file) != size) {
+        NoteSystemFailure(FailedStep::Write, errno);
         m_failed = true;
         return false;
     }
@@ -35,6 +43,9 @@ bool FileWriter::Close()
         return !m_failed;
     }
     const bool closed = std::fclose(m_file) == 0;
+    if (!closed) {
+        NoteSystemFailure(FailedStep::Write, errno);
+    }
     m_file = nullptr;
     m_failed = m_failed || !closed;
     return !m_failed;

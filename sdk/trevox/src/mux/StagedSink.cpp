@@ -5,7 +5,10 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include "LibraryFailure.h"
 
 namespace trevox {
 namespace {
@@ -13,8 +16,8 @@ namespace {
 constexpr int kNameAttempts = 16;
 
 // Reserves a fresh name beside `path` (created empty, exclusively, so no other file is ever
-// overwritten); empty when none could be made.
-std::string ReserveStagingName(const std::string& path)
+// overwritten) and locks it into `lock`; empty when none could be made.
+std::string ReserveStagingName(const std::string& path, int& lock)
 {
     std::random_device random;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -23,13 +26,15 @@ std::string ReserveStagingName(const std::string& path)
         const std::string name = path + suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            lock = fd;
             return name;
         }
         if (errno != EEXIST) {
             break;
         }
     }
+    NoteSystemFailure(FailedStep::Write, errno);
     return std::string();
 }
 
@@ -47,7 +52,7 @@ bool StagedSink::Open(const std::string& path, const OutputStreams& streams)
 {
     Drop();
     m_path = path;
-    m_staged = ReserveStagingName(path);
+    m_staged = ReserveStagingName(path, m_lock);
     return !m_staged.empty() && m_sink->Open(m_staged, streams);
 }
 
@@ -72,10 +77,12 @@ bool StagedSink::Keep()
         return false;
     }
     if (std::rename(m_staged.c_str(), m_path.c_str()) != 0) {
+        NoteSystemFailure(FailedStep::Write, errno);
         Drop();
         return false;
     }
     m_staged.clear();
+    Unlock();
     return true;
 }
 
@@ -84,6 +91,15 @@ void StagedSink::Drop()
     if (!m_staged.empty()) {
         std::remove(m_staged.c_str());
         m_staged.clear();
+    }
+    Unlock();
+}
+
+void StagedSink::Unlock()
+{
+    if (m_lock >= 0) {
+        ::close(m_lock);
+        m_lock = -1;
     }
 }
 

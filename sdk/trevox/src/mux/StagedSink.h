@@ -1,6 +1,8 @@
-// Writes one output under a temporary name beside its own and moves it under that name only when
-// the owner keeps it, so a conversion that failed never leaves a file that looks finished. An
-// output neither kept nor dropped is dropped. One owner thread.
+// Writes one output under a temporary name beside its own ("<name>.part-" and eight hex digits) and
+// moves it under that name only when the owner keeps it, so a conversion that failed never leaves
+// a file that looks finished. An output neither kept nor dropped is dropped. The temporary file
+// stays locked (flock) while it is written: one that is not locked was left by a process that was
+// killed, and may be removed. One owner thread.
 #pragma once
 
 #include <memory>
@@ -32,6 +34,9 @@ private:
     std::unique_ptr<OutputSink> m_sink;
     std::string m_path;
     std::string m_staged;  // empty once kept or dropped
+    int m_lock = -1;       // the temporary file, open and locked while it is written
+
+    void Unlock();
 };
 
 }  // namespace trevox
