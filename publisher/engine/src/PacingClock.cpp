@@ -9,19 +9,32 @@ PacingClock::Clock::duration PacingClock::Wait(uint32_t timeStamp, Clock::time_p
     const int32_t step = static_cast<int32_t>(timeStamp - m_lastStamp);
     const bool jump = static_cast<uint32_t>(std::abs(static_cast<int64_t>(step))) >= longestGapMs;
     m_lastStamp = timeStamp;
-    if (m_restart.exchange(false) || jump) {
-        m_startStamp = timeStamp;
-        m_startTime = now;
+    if (m_restart.exchange(false)) {
+        StartAt(timeStamp, now);
         return Clock::duration::zero();
+    }
+    if (jump) {
+        // The stamps leapt, the media did not: the picture follows the one before by a picture's
+        // time, as the pictures before it did.
+        StartAt(timeStamp, m_lastDue + m_pictureTime);
+    } else if (step > 0) {
+        m_pictureTime = std::chrono::milliseconds(step);
     }
     const auto due =
         m_startTime + std::chrono::milliseconds(static_cast<int32_t>(timeStamp - m_startStamp));
     if (now - due > kMostBehind) {
-        m_startStamp = timeStamp;
-        m_startTime = now;
+        StartAt(timeStamp, now);
         return Clock::duration::zero();
     }
+    m_lastDue = due;
     return due > now ? due - now : Clock::duration::zero();
+}
+
+void PacingClock::StartAt(uint32_t timeStamp, Clock::time_point due)
+{
+    m_startStamp = timeStamp;
+    m_startTime = due;
+    m_lastDue = due;
 }
 
 std::optional<PacingClock::Clock::time_point> PacingClock::Due(uint32_t timeStamp,

@@ -1,6 +1,7 @@
 #include "media/StampRuns.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace media {
 
@@ -19,6 +20,63 @@ int64_t ShorterWay(int64_t distance)
 }
 
 }  // namespace
+
+int64_t StampRuns::LongestStep() const
+{
+    return m_soundExpected || m_timing[kAudio].known ? LeapCutter::kInterleaving : kLongestStep;
+}
+
+int64_t StampRuns::Fold(Kind kind, int64_t read, int64_t length, bool* leapt)
+{
+    // The frames of a file's two kinds lie up to kInterleaving apart: either may come first.
+    constexpr int64_t kAhead = LeapCutter::kInterleaving;
+    constexpr std::size_t kStretchesKept = 64;
+    const int64_t lasts = length > 0 ? length : m_timing[kind].step;
+    // Of the stretches the stamp may go on, the one whose latest stamp lies nearest: stretches
+    // that leap back and forth come near each other.
+    Stretch* nearest = nullptr;
+    for (Stretch& stretch : m_stretches) {
+        if (read < stretch.from - kAhead || read > stretch.latest + LongestStep())
+            continue;
+        if (nearest == nullptr ||
+            std::abs(read - stretch.latest) < std::abs(read - nearest->latest))
+            nearest = &stretch;
+    }
+    int64_t folded = read;
+    const bool backForKind = nearest != nullptr && m_foldedEnd[kind] && nearest->used[kind] &&
+                             read - nearest->shift < *m_foldedEnd[kind] - kAhead;
+    if (nearest != nullptr && nearest->movable && kind == kVideo && !nearest->used[kVideo] &&
+        m_foldedEnd[kVideo]) {
+        // A stretch the sound began at a leap (or as the source's first frames, which may have
+        // leapt): the pictures go on where theirs end, and the sound to come with them (the
+        // sound placed before is cut where it overlaps).
+        nearest->shift = read - *m_foldedEnd[kVideo];
+    }
+    if (nearest != nullptr && !backForKind) {
+        nearest->latest = std::max(nearest->latest, read);
+        nearest->used[kind] = true;
+        folded = read - nearest->shift;
+    } else if (backForKind || m_stretches.empty()) {
+        // The first stamp, or one back before where this kind's own frames of its stretch went
+        // (a loop, a restart): the runs take it, and the stretches begin again; frames of the
+        // kind that comes behind, from before, go on where that kind's frames end.
+        const bool first = m_stretches.empty();
+        m_stretches.clear();
+        m_stretches.push_back({read, read, 0, {kind == kVideo, kind == kAudio}, first});
+    } else {
+        // A leap, ahead or back: the stretch goes on where the kind's frames end (where the
+        // frames of either end, for a kind's first frame); the other kind's frames of the same
+        // instants follow by their own stamps.
+        folded = m_foldedEnd[kind].value_or(
+            std::max(m_foldedEnd[kVideo].value_or(read), m_foldedEnd[kAudio].value_or(read)));
+        *leapt = true;
+        m_stretches.push_back({read, read, read - folded, {kind == kVideo, kind == kAudio}, true});
+    }
+    if (m_stretches.size() > kStretchesKept)
+        m_stretches.pop_front();
+    m_foldedEnd[kind] = folded + lasts;
+    return folded;
+}
 
 bool StampRuns::GoesBack(Kind kind, int64_t placed) const
 {
@@ -56,7 +114,8 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
         if (other.known)
             latest = std::max(latest, other.lastDts);
     }
-    if (!timing.known || (!GoesBack(kind, dts + current) && dts + current <= latest + kLongestStep))
+    const int64_t longest = m_join == Join::AfterEither ? LongestStep() : kLongestStep;
+    if (!timing.known || (!GoesBack(kind, dts + current) && dts + current <= latest + longest))
         return current;
     jumped = true;
     if (timing.run == m_latestRun) {
@@ -117,11 +176,13 @@ StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int
         const int64_t cut =
             m_join == Join::PicturesGoOn
                 ? m_leaps.Cut(kind, read, length, kind == kAudio || m_timing[kAudio].known)
-                : read;
+                : Fold(kind, read, length, &jumped);
         if (pts != kNoTime)
             pts = cut + ShorterWay(pts - dts);
         dts = cut;
-        const int64_t offset = RunOffset(kind, dts, pts, jumped);
+        bool runJumped = false;
+        const int64_t offset = RunOffset(kind, dts, pts, runJumped);
+        jumped = jumped || runJumped;
         dts += offset;
         if (pts != kNoTime)
             pts += offset;

@@ -62,6 +62,8 @@ DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
       m_queue(kQueueBytes),
       m_input(kIoBufferBytes)
 {
+    if (header.audioCodec != 0)
+        m_stamps.ExpectSound();
     BeginStream();
 }
 
@@ -271,8 +273,10 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     int64_t dts = packet.dts != AV_NOPTS_VALUE
                       ? av_rescale_q(packet.dts, stream->time_base, kClock90k)
                       : kNoTime;
-    // An audio frame's presentation time is its decoding time.
-    if (dts == kNoTime && !frame.video)
+    // An audio frame's presentation time is its decoding time, and so is a picture's whose
+    // packet names only that one (ISO/IEC 13818-1 2.4.3.7): its stamps keep their place when
+    // they leap.
+    if (dts == kNoTime)
         dts = pts;
     // Several sound frames share one stamped PES packet: the unstamped ones follow at their own
     // length, not at the distance between two packets.
@@ -326,6 +330,19 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     Emit(frame, time, time);
 }
 
+void DemuxFrameSource::NotePicturePlacement(media::StampRuns::Placement placement)
+{
+    if (placement != media::StampRuns::Placement::AfterJump) {
+        ++m_picturesInStep;
+        return;
+    }
+    // A lone jump after pictures in step begins another stream (a recording starting over, an
+    // encoder restarted), whose pictures before its first key picture refer to ones never sent.
+    // Stamps that keep jumping are one stream whose clock lies: its pictures go on.
+    m_videoAwaitsKey = m_picturesInStep >= kPicturesInStepBeforeAStream;
+    m_picturesInStep = 0;
+}
+
 void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::PictureClock* clock,
                             const std::optional<media::PictureOrder::Count>& count)
 {
@@ -336,8 +353,8 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
     const media::StampRuns::Placement placement = m_stamps.Place(kind, dts, pts, frame.duration90k);
     if (placement == media::StampRuns::Placement::Dropped)
         return;
-    if (frame.video && placement == media::StampRuns::Placement::AfterJump)
-        m_videoAwaitsKey = true;
+    if (frame.video)
+        NotePicturePlacement(placement);
     if (clock != nullptr)
         pts = clock->Presentation(count, pts, m_stamps.Step(kind));
     frame.dts90k = dts;

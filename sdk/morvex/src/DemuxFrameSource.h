@@ -49,6 +49,9 @@ public:
 
 private:
     static constexpr int64_t kNoTime = media::PictureClock::kNoTime;
+    // A jump of the stamps after this many pictures in step is another stream's start: two
+    // seconds at 25 a second.
+    static constexpr uint32_t kPicturesInStepBeforeAStream = 50;
 
     // Input state of a new demuxer: a fresh program stream tap.
     void BeginStream();
@@ -80,6 +83,8 @@ private:
               const std::optional<media::PictureOrder::Count>& count = std::nullopt);
     // Emits the picture held back, if any.
     void EmitHeldPicture();
+    // Whether the pictures from this one on wait for a key picture, by where it was placed.
+    void NotePicturePlacement(media::StampRuns::Placement placement);
 
     // A picture read and counted, with its stamps as the demuxer gave them.
     struct Picture {
@@ -93,6 +98,7 @@ private:
     MediaHeader m_header;
     media::StampRuns m_stamps;
     bool m_videoAwaitsKey = false;
+    uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};

@@ -26,22 +26,30 @@ std::optional<SegmentCutter::Cut> SegmentCutter::Picture(uint32_t stamp, bool ke
     // Read across the wrap of the 32-bit stamps: a stamp below the last one went back.
     const int64_t step = static_cast<int32_t>(stamp - m_lastStamp);
     const int64_t arrived = std::max<int64_t>(0, arrivalMs - m_lastArrivalMs);
-    const bool believed = step > 0 && step <= kLongestStepMs && step <= arrived + kAheadOfArrivalMs;
-    if (believed)
-        m_pictureMs = step;
-    m_filledMs += m_pictureMs;
+    bool leap = false;
+    m_filledMs += PictureLength(step, arrived, &leap);
     m_lastStamp = stamp;
     m_lastArrivalMs = arrivalMs;
     if (!key)
         return std::nullopt;
     const bool full = m_filledMs >= targetMs;
-    const bool leapEnds = !believed && !m_openedAtLeap;
+    const bool leapEnds = leap && !m_openedAtLeap;
     if (!full && !leapEnds)
         return std::nullopt;
-    const Cut cut{Clamped(m_filledMs), !believed};
+    const Cut cut{Clamped(m_filledMs), leap};
     m_filledMs = 0;
-    m_openedAtLeap = !believed;
+    m_openedAtLeap = leap;
     return cut;
+}
+
+int64_t SegmentCutter::PictureLength(int64_t step, int64_t arrivedMs, bool* leap)
+{
+    if (step >= 0 && step < kShortestStepMs)
+        return std::min(m_pictureMs, std::max(step, arrivedMs));
+    *leap = step < 0 || step > kLongestStepMs || step > arrivedMs + kAheadOfArrivalMs;
+    if (!*leap)
+        m_pictureMs = step;
+    return m_pictureMs;
 }
 
 uint32_t SegmentCutter::FilledMs() const

@@ -1,7 +1,10 @@
 // Where an HLS stream's segments end and how long each lasts. A segment lasts as long as the
 // pictures it holds: each picture as far as the next one's stamp, when that step is one a source
 // can take, else as long as the pictures before it; stamps that leap or go back neither lengthen
-// a segment nor cut one per picture. Owned by the session; the transform's thread calls it.
+// a segment nor cut one per picture. A picture stamped at (or within a moment of) the one before
+// lasts only as long as passed between their arrivals, up to a picture's length: pictures that
+// share an instant add no time, and a clock that freezes or crawls does not stop the segments.
+// Owned by the session; the transform's thread calls it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@ public:
     static constexpr int64_t kAheadOfArrivalMs = 1000;
     // Nor any step longer than this: a gap in the source, not a picture's length.
     static constexpr int64_t kLongestStepMs = 10000;
+    // Nor any step shorter than this, which no source's picture rate comes near (200 a second):
+    // the stamps of pictures that share an instant, or of a clock that freezes or crawls.
+    static constexpr int64_t kShortestStepMs = 5;
 
     struct Cut {
         uint32_t durationMs;  // the closed segment's
@@ -36,6 +42,10 @@ public:
     uint32_t FilledMs() const;
 
 private:
+    // How long the picture before the one stamped `step` after it, arrived `arrivedMs` after it,
+    // lasts; `leap` tells a step that no picture takes, ahead or back.
+    int64_t PictureLength(int64_t step, int64_t arrivedMs, bool* leap);
+
     uint32_t m_lastStamp = 0;
     int64_t m_lastArrivalMs = 0;
     int64_t m_filledMs = 0;  // from the segment's first picture to its latest

@@ -1,7 +1,7 @@
 // The pacing of a local file against a clock the test moves: what sending a picture costs never
 // slows the file (each picture is due by its time stamp, not by the previous wait), a late
-// picture goes at once, and a jump of the time stamps, a pause or a source far behind starts the
-// clock again; sound is due by the pictures' clock.
+// picture goes at once, a jump of the time stamps keeps the media's pace, and a pause or a source
+// far behind starts the clock again; sound is due by the pictures' clock.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -61,9 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"one_costly_picture", {0, 40, 80, 120, 160}, {0, 70, 0, 0, 0}, {0, 40, 0, 10, 40}},
         // Pictures in display order step back a little without restarting the clock.
         PaceCase{"reordered_stamps", {0, 120, 40, 80, 240}, {0, 0, 0, 0, 0}, {0, 120, 0, 0, 120}},
-        // The file starting over, or a gap of two seconds: the next picture goes at once.
-        PaceCase{"file_starts_over", {59920, 59960, 0, 40}, {0, 0, 0, 0}, {0, 40, 0, 40}},
-        PaceCase{"long_gap", {0, 40, 3000, 3040}, {0, 0, 0, 0}, {0, 40, 0, 40}},
+        // Stamps that jump (the file starting over, a gap of three seconds, a clock that leaps
+        // ahead at every picture, or back and forth, or by an hour): the media keeps its
+        // pace, each picture a picture's time after the one before.
+        PaceCase{"file_starts_over", {59920, 59960, 0, 40}, {0, 0, 0, 0}, {0, 40, 40, 40}},
+        PaceCase{"long_gap", {0, 40, 3000, 3040}, {0, 0, 0, 0}, {0, 40, 40, 40}},
+        PaceCase{"leaps_at_every_picture",
+                 {0, 10040, 20080, 30120, 40160},
+                 {0, 0, 0, 0, 0},
+                 {0, 40, 40, 40, 40}},
+        PaceCase{
+            "back_and_forth", {0, 40, 75080, 80120, 75160}, {0, 0, 0, 0, 0}, {0, 40, 40, 40, 40}},
+        PaceCase{"an_hour_ahead", {0, 40, 3600080, 3600120}, {0, 0, 0, 0}, {0, 40, 40, 40}},
+        PaceCase{"jump_after_costly_sending", {0, 40, 9000, 9040}, {0, 30, 0, 0}, {0, 40, 10, 40}},
         // More than a second behind (the machine stalled): the late picture goes at once and
         // the clock starts again from it, instead of sending the pictures since at once.
         PaceCase{"far_behind", {0, 40, 80, 120, 160}, {1100, 0, 0, 0, 0}, {0, 0, 40, 40, 40}}),

@@ -4,10 +4,14 @@
 // encoder restart, a playlist's discontinuity, recordings joined end to end) or leaps ahead of the
 // latest frame of either kind by more than kLongestStep (a gap in a recording, an encoder
 // restarted after more than half the 33-bit wrap, which reads as a step ahead) begins a new run,
-// shifted to follow the latest frame. One owner thread.
+// shifted to follow the latest frame. Passed on to players (AfterEither), a source with sound
+// keeps the pace of its media whatever its clock does: its leaps are taken out before the runs
+// see them, by the stretches of input they begin. One owner thread.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 
 #include "media/LeapCutter.h"
 
@@ -50,6 +54,10 @@ public:
 
     explicit StampRuns(Join join = Join::AfterEither) : m_join(join) {}
 
+    // The source carries sound (its description says so), which shows where its media ends:
+    // its pictures' stamps are judged so before its first sound frame comes.
+    void ExpectSound() { m_soundExpected = true; }
+
     // Moves a frame's stamps (kNoTime where absent) onto the output's time line; `length` is how
     // long the frame lasts, 0 when unknown. Stamps are read in 33 bits, as transport and program
     // streams count them: a stamp that wrapped (every 26.5 hours) goes on from the one before, and
@@ -80,6 +88,19 @@ private:
     int64_t RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped);
     // Whether a frame of `kind` placed at `placed` goes back before the frames of its kind.
     bool GoesBack(Kind kind, int64_t placed) const;
+    // AfterEither: `read` (a stamp read on from the one before, of a frame lasting `length`, 0
+    // when unknown) with the leaps of the stamps taken out; `leapt` is set at a leap. A source
+    // passed on to players keeps the pace of its media, not of its clock: a stamp that lies in no
+    // stretch of input kept (further ahead of one than the longest step, or back before it)
+    // begins a stretch that goes on where the kind's frames end. Stretches are kept by their
+    // input stamps, so the kind that comes behind in the file (sound some pictures late) and
+    // stamps that leap back and forth keep the place of their own instant. A stamp back inside
+    // a stretch before where the kind's own frames of it went (a loop, a restart) is left to the
+    // runs.
+    int64_t Fold(Kind kind, int64_t read, int64_t length, bool* leapt);
+    // The longest step ahead of the frames of either kind that a stamp may take: a source with
+    // sound is judged by the length of its frames, pictures alone may come seconds apart.
+    int64_t LongestStep() const;
 
     Join m_join;
     Timing m_timing[2];
@@ -91,6 +112,17 @@ private:
     // Whether the pictures set the latest run's shift; sound that began a run leaves it to them.
     bool m_picturesSetLatestRun = true;
     LeapCutter m_leaps;  // PicturesGoOn only
+    // AfterEither: the latest stretches of input whose stamps go on from each other, newest last.
+    struct Stretch {
+        int64_t from;    // the first input stamp read in it
+        int64_t latest;  // the latest input stamp read in it
+        int64_t shift;   // taken out of its stamps
+        bool used[2];    // whether each kind has frames in it
+        bool movable;    // begun at a leap or by the source's first frame: the pictures place it
+    };
+    std::deque<Stretch> m_stretches;
+    bool m_soundExpected = false;
+    std::optional<int64_t> m_foldedEnd[2];  // where each kind's frames end, leaps taken out
 };
 
 }  // namespace media
