@@ -18,7 +18,6 @@ std::string RtspBusyText()
 int RVH_RtspHandlerAdapter::start(RVH_Request& request, RVH_Response& response)
 {
     m_connection = response.fromId();
-    m_started = true;
     request.setDecoder(new RVH_RtspRequestDecoder());
     return 0;
 }
@@ -56,6 +55,7 @@ int RVH_RtspHandlerAdapter::handle(RVH_Request& request, RVH_Response& response)
         exchange.status = 400;
     } else {
         malformed = false;
+        m_routed = true;
         m_handler.handle(exchange);
         const std::string& method = rtspRequest->method();
         if (exchange.status == 200 && (method == "PLAY" || method == "TEARDOWN"))
@@ -81,7 +81,7 @@ int RVH_RtspHandlerAdapter::busy(RVH_Request& request, RVH_Response& response)
 
 void RVH_RtspHandlerAdapter::close()
 {
-    if (m_started)
+    if (m_routed)
         m_handler.ConnectionClosed(m_connection);
 }
 

@@ -41,7 +41,8 @@ private:
     RVH_RtspExHandler m_handler;
     int m_serverPort;
     RVH_SessionId m_connection = 0;
-    bool m_started = false;
+    // A request went to the publishes: the close has clients to drop.
+    bool m_routed = false;
     // A PLAY succeeded and no TEARDOWN has ended it since; read by the loop between requests.
     std::atomic<bool> m_playing{false};
 };
