@@ -219,8 +219,9 @@ TEST_F(RavhostSlots, APlayerIsServedWhileOneAddressKeepsMoreConnectionsThanPlace
     EXPECT_EQ(kHeld, served);
     // They keep asking.
     for (int i = 0; i < kCrowd; ++i) {
-        if (crowd[static_cast<std::size_t>(i)])
+        if (crowd[static_cast<std::size_t>(i)]) {
             EXPECT_EQ(0u, ask(i, 1).rfind("RTSP/1.0 200 ", 0)) << i;
+        }
     }
 
     std::unique_ptr<TcpPlayer> player = TcpPlayer::Make(RVH_PUBLISH_RTSP, m_config);
