@@ -234,6 +234,27 @@ TEST_F(RavhostSlots, APlayerIsServedWhileOneAddressKeepsMoreConnectionsThanPlace
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
+// The HLS listener's places the same way: past its share, an address is told in HTTP's words to
+// come back later.
+TEST_F(RavhostSlots, AnAddressPastItsShareOfTheHlsListenerIsToldToComeBackLater)
+{
+    constexpr int kHeld = kMaxConnections - kMaxConnections / 4;
+    const std::string request =
+        "GET /none.m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n";
+    std::vector<std::unique_ptr<testnet::LoopbackClient>> crowd;
+    for (int i = 0; i < kHeld; ++i) {
+        crowd.push_back(
+            std::make_unique<testnet::LoopbackClient>(m_config.httpPort, 0, "127.0.0.2"));
+        crowd.back()->Send(request);
+        ASSERT_EQ(0u, crowd.back()->ReceiveReply(30000).rfind("HTTP/1.1 404 ", 0)) << i;
+    }
+    testnet::LoopbackClient refused(m_config.httpPort, 0, "127.0.0.2");
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Length: 0\r\n\r\n",
+              refused.ReceiveReply(30000));
+    EXPECT_TRUE(refused.ClosedByPeer(30000));
+    EXPECT_EQ("HTTP/1.1 404 ", Get("/none.m3u8").substr(0, 13));
+}
+
 TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)
 {
     const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
