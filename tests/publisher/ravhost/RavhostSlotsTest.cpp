@@ -190,7 +190,7 @@ TEST_F(RavhostSlots, APlayerIsServedWhileOneAddressKeepsMoreConnectionsThanPlace
 {
     constexpr int kCrowd = kMaxConnections + 5;
     constexpr int kHeld = kMaxConnections - kMaxConnections / 4;
-    const TestStream stream = HighRateStream(3);
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
     RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "cam");
     std::vector<std::unique_ptr<testnet::LoopbackClient>> crowd;
     // The CSeq of each connection's last request, and what the server answered.
