@@ -18,14 +18,25 @@ namespace testnet {
 class LoopbackClient {
 public:
     // receiveBuffer > 0 shrinks the socket's receive buffer before it connects, so that a test can
-    // stall the server's sending with little data.
-    explicit LoopbackClient(int port, int receiveBuffer = 0)
+    // stall the server's sending with little data. localAddress: the loopback address the client
+    // comes from (all of 127/8 is the machine's own), the system's choice when none.
+    explicit LoopbackClient(int port, int receiveBuffer = 0, const char* localAddress = nullptr)
     {
         m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_fd < 0)
             return;
         if (receiveBuffer > 0)
             setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (localAddress != nullptr) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (inet_pton(AF_INET, localAddress, &local.sin_addr) != 1 ||
+                bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+                close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));

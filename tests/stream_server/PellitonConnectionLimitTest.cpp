@@ -1,5 +1,6 @@
 // The connection limit of a started server as outside clients meet it, for both kinds of server:
-// the busy reply beyond 256 working connections, and slow clients that must not hold every slot.
+// the busy reply beyond 256 working connections in each protocol's words, slow clients that must
+// not hold every slot, and one address that must not hold them all.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,8 @@ struct ServerKind {
     // One whole request that keeps the connection open, and the start of its reply.
     const char* request;
     const char* replyStart;
+    // What a connection the server has no room for reads after it sent `request`.
+    const char* busyReply;
 };
 
 void PrintTo(const ServerKind& kind, std::ostream* out)
@@ -30,9 +33,10 @@ void PrintTo(const ServerKind& kind, std::ostream* out)
 
 const ServerKind kKinds[] = {
     {"Hls", PEL_SERVER_HLS, "GET /none.m3u8 HTTP/1.1\r\nHost: t\r\nConnection: Keep-Alive\r\n\r\n",
-     "HTTP/1.1 404 "},
+     "HTTP/1.1 404 ", "HTTP/1.1 500 Sorry, server is busy now!\r\n\r\n"},
+    // An RTSP client matches a reply to its request by its CSeq.
     {"Rtsp", PEL_SERVER_RTSP, "OPTIONS rtsp://127.0.0.1/live/none RTSP/1.0\r\nCSeq: 1\r\n\r\n",
-     "RTSP/1.0 200 "},
+     "RTSP/1.0 200 ", "RTSP/1.0 503 Service Unavailable\r\nCSeq: 1\r\n"},
 };
 
 constexpr int kMaxConnections = 256;
@@ -65,9 +69,22 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "reply: [" << reply << "]";
     }
-    LoopbackClient& Connect()
+    // Whether the connection gets the server's busy reply, and is closed: RTSP answers its request,
+    // HTTP sends its line at once.
+    ::testing::AssertionResult Refused(LoopbackClient& client)
     {
-        m_clients.push_back(std::make_unique<LoopbackClient>(m_port));
+        const std::string reply = GetParam().type == PEL_SERVER_RTSP
+                                      ? Ask(client)
+                                      : client.ReceiveUntil("\r\n\r\n", 20000);
+        if (reply.rfind(GetParam().busyReply, 0) != 0)
+            return ::testing::AssertionFailure() << "reply: [" << reply << "]";
+        if (!client.ClosedByPeer(20000))
+            return ::testing::AssertionFailure() << "not closed";
+        return ::testing::AssertionSuccess();
+    }
+    LoopbackClient& Connect(const char* from = nullptr)
+    {
+        m_clients.push_back(std::make_unique<LoopbackClient>(m_port, 0, from));
         return *m_clients.back();
     }
 
@@ -79,11 +96,24 @@ protected:
 
 TEST_P(PellitonConnectionLimit, ConnectionBeyondTheLimitGetsTheServersBusyLine)
 {
+    // From four addresses, none holding more than an address may.
+    const char* kFrom[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
     for (int i = 0; i < kMaxConnections; ++i)
-        ASSERT_TRUE(Served(Connect())) << i;
-    LoopbackClient& refused = Connect();
-    EXPECT_EQ("HTTP/1.1 500 Sorry, server is busy now!\r\n\r\n", refused.Receive(100, 20000));
-    EXPECT_TRUE(refused.ClosedByPeer(20000));
+        ASSERT_TRUE(Served(Connect(kFrom[i % 4]))) << i;
+    EXPECT_TRUE(Refused(Connect("127.0.0.5")));
+    EXPECT_TRUE(Served(*m_clients.front()));
+}
+
+TEST_P(PellitonConnectionLimit, OneAddressCannotTakeEveryPlace)
+{
+    // Three quarters of the places: the rest stay for the other addresses.
+    constexpr int kOneAddress = kMaxConnections * 3 / 4;
+    for (int i = 0; i < kOneAddress; ++i)
+        ASSERT_TRUE(Served(Connect("127.0.0.2"))) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(Refused(Connect("127.0.0.2"))) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(Served(Connect("127.0.0.1"))) << i;
     EXPECT_TRUE(Served(*m_clients.front()));
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -58,6 +59,7 @@ std::vector<std::string> LogCapture::lines;
 struct Probe {
     std::atomic<int> starts{0};
     std::atomic<int> partials{0};  // decodes that found part of a line
+    std::atomic<int> lines{0};     // decodes that found a whole one
     std::atomic<int> closes{0};
     std::atomic<int> timeouts{0};
     std::atomic<int> errors{0};
@@ -65,6 +67,23 @@ struct Probe {
     std::vector<std::pair<std::vector<RVH_SessionId>, std::vector<RVH_SessionId>>> completed;
     // Byte offset of the first byte of every successful write.
     std::vector<std::string> writes;
+    // "hold" keeps its work thread until Release.
+    std::atomic<int> holding{0};
+    std::mutex holdLock;
+    std::condition_variable holdWake;
+    bool released = false;
+    void Hold()
+    {
+        ++holding;
+        std::unique_lock<std::mutex> guard(holdLock);
+        holdWake.wait(guard, [this] { return released; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(holdLock);
+        released = true;
+        holdWake.notify_all();
+    }
 };
 
 class LineDecoder : public RVH_MsgDecoder {
@@ -81,6 +100,7 @@ public:
         }
         line.assign(text, end);
         input.erase(static_cast<int>(end - text) + 1);
+        ++m_probe.lines;
         return 0;
     }
     std::string line;
@@ -111,6 +131,12 @@ public:
         words >> command;
         if (command == "id") {
             response.getMessage()->header().append((IdText(response.fromId()) + "\n").c_str());
+        } else if (command == "hold") {
+            m_probe.Hold();
+            response.getMessage()->header().append("held\n");
+        } else if (command == "play") {
+            m_playing = true;
+            response.getMessage()->header().append("playing\n");
         } else if (command == "quit") {
             response.getMessage()->header().append("bye\n");
             return 1;
@@ -135,9 +161,11 @@ public:
     void error(RVH_Response&) override { ++m_probe.errors; }
     void timeout(RVH_Response&) override { ++m_probe.timeouts; }
     void close() override { ++m_probe.closes; }
+    bool holdsSlot() const override { return m_playing; }
 
 private:
     Probe& m_probe;
+    std::atomic<bool> m_playing{false};
 };
 
 class RecordingCompletion : public RVH_CompletionHandler {
@@ -219,6 +247,7 @@ protected:
     }
     void TearDown() override
     {
+        probe.Release();
         server.reset();
         RVH_SetLogSink(m_previousSink);
     }
@@ -276,13 +305,17 @@ TEST_F(TcpServerTest, ConnectionBeyondTheLimitGetsTheBusyReplyAndIsClosed)
     server->settings().maxConnections = 256;
     server->settings().requestQueueLimit = 100;
     server->settings().busyText = "HTTP/1.1 500 Sorry, server is busy now!\r\n";
+    // Still: none of them has been idle long enough to give its place up.
+    UseTestClock();
     Start();
+    // From four addresses: none holds more than an address may.
     std::vector<std::unique_ptr<LoopbackClient>> clients;
     for (int i = 0; i < 256; ++i) {
-        clients.push_back(std::make_unique<LoopbackClient>(server->boundPort()));
+        const std::string from = "127.0.0." + std::to_string(1 + i % 4);
+        clients.push_back(std::make_unique<LoopbackClient>(server->boundPort(), 0, from.c_str()));
         ASSERT_EQ(Ask(*clients.back(), "id"), IdText(1024 + i) + "\n");
     }
-    LoopbackClient refused(server->boundPort());
+    LoopbackClient refused(server->boundPort(), 0, "127.0.0.5");
     EXPECT_EQ(refused.Receive(100), "HTTP/1.1 500 Sorry, server is busy now!\r\n\r\n");
     EXPECT_TRUE(refused.ClosedByPeer());
     EXPECT_EQ(LogCapture::Count("System busy, session.count 257 [256]"), 1);
@@ -369,6 +402,106 @@ TEST_F(TcpServerTest, FullServerClosesTheConnectionWaitingLongestForItsRequest)
     EXPECT_EQ(refused.Receive(100), "System busy, try again later.\r\n");
     EXPECT_TRUE(refused.ClosedByPeer());
     EXPECT_EQ(Ask(served, "id"), "1024.0\n");
+}
+
+TEST_F(TcpServerTest, RequestQueueBoundCountsRequestsNotTheClosesQueuedBesideThem)
+{
+    server->settings().workerThreads = 1;
+    server->settings().requestQueueLimit = 3;
+    Start();
+    LoopbackClient holder(server->boundPort());
+    holder.Send("hold\n");
+    ASSERT_TRUE(WaitUntil([&] { return probe.holding == 1; }));
+    // Connections that come and go while the work thread is held queue their closes on it.
+    for (int i = 0; i < 5; ++i)
+        LoopbackClient(server->boundPort()).Reset();
+    ASSERT_TRUE(WaitUntil([&] { return LogCapture::Count(" read error, ") == 5; }));
+
+    // Newcomers are taken, and their requests wait, up to the bound of requests.
+    std::vector<std::unique_ptr<LoopbackClient>> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_unique<LoopbackClient>(server->boundPort()));
+        waiting.back()->Send("id\n");
+        ASSERT_TRUE(WaitUntil([&] { return probe.lines == 2 + i; })) << i;
+    }
+    LoopbackClient refused(server->boundPort());
+    EXPECT_EQ(refused.Receive(100), "System busy, try again later.\r\n");
+    EXPECT_EQ(LogCapture::Count("System busy"), 1);
+
+    probe.Release();
+    EXPECT_EQ(holder.ReceiveUntil("\n"), "held\n");
+    for (auto& client : waiting)
+        EXPECT_EQ(client->ReceiveUntil("\n").size(), 7u);
+}
+
+TEST_F(TcpServerTest, FullServerGivesTheIdlestConnectionThatPlaysNothingToANewcomer)
+{
+    UseTestClock();
+    server->settings().maxConnections = 4;
+    server->settings().idleSlotSeconds = 5;
+    server->settings().workerThreads = 1;
+    Start();
+    LoopbackClient oldest(server->boundPort());
+    ASSERT_EQ(Ask(oldest, "id"), "1024.0\n");
+    LoopbackClient player(server->boundPort());
+    ASSERT_EQ(Ask(player, "play"), "playing\n");
+    seconds = 1001;
+    LoopbackClient older(server->boundPort());
+    ASSERT_EQ(Ask(older, "id"), "1026.0\n");
+    seconds = 1004;
+    LoopbackClient recent(server->boundPort());
+    ASSERT_EQ(Ask(recent, "id"), "1027.0\n");
+
+    // Idle 6 s and 5 s: each newcomer takes the place of the one idle longest.
+    seconds = 1006;
+    std::vector<std::unique_ptr<LoopbackClient>> newcomers;
+    for (LoopbackClient* closed : {&oldest, &older}) {
+        newcomers.push_back(std::make_unique<LoopbackClient>(server->boundPort()));
+        EXPECT_EQ(Ask(*newcomers.back(), "id").size(), 7u);
+        EXPECT_TRUE(closed->ClosedByPeer());
+        EXPECT_TRUE(WaitUntil([&] { return probe.timeouts == (closed == &oldest ? 1 : 2); }));
+    }
+    EXPECT_EQ(LogCapture::Count("idle and plays nothing, closed for a new one"), 2);
+    // The rest were idle for less, or play, however long ago they spoke: the newcomer is refused.
+    LoopbackClient refused(server->boundPort());
+    EXPECT_EQ(refused.Receive(100), "System busy, try again later.\r\n");
+    EXPECT_TRUE(refused.ClosedByPeer());
+    EXPECT_EQ(Ask(player, "id"), "1025.0\n");
+    EXPECT_EQ(Ask(recent, "id"), "1027.0\n");
+}
+
+TEST_F(TcpServerTest, OneAddressHoldsNoMoreThanItsBoundAndTheOthersAreServed)
+{
+    UseTestClock();
+    server->settings().maxConnections = 8;
+    server->settings().maxConnectionsPerAddress = 3;
+    server->settings().idleSlotSeconds = 5;
+    server->settings().workerThreads = 1;
+    Start();
+    LoopbackClient other(server->boundPort(), 0, "127.0.0.3");
+    ASSERT_EQ(Ask(other, "id").size(), 7u);
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    for (int i = 0; i < 3; ++i) {
+        ++seconds;
+        crowd.push_back(std::make_unique<LoopbackClient>(server->boundPort(), 0, "127.0.0.2"));
+        ASSERT_EQ(Ask(*crowd.back(), "id").size(), 7u) << i;
+    }
+    // The server has room, the address has none while its own connections are fresh.
+    LoopbackClient refused(server->boundPort(), 0, "127.0.0.2");
+    EXPECT_EQ(refused.Receive(100), "System busy, try again later.\r\n");
+    EXPECT_TRUE(refused.ClosedByPeer());
+    LoopbackClient elsewhere(server->boundPort(), 0, "127.0.0.1");
+    EXPECT_EQ(Ask(elsewhere, "id").size(), 7u);
+
+    // Once they idle past the bound, a newcomer of the address takes its own idlest one's place,
+    // never another address's, though that one has idled longer.
+    seconds += 10;
+    LoopbackClient newcomer(server->boundPort(), 0, "127.0.0.2");
+    EXPECT_EQ(Ask(newcomer, "id").size(), 7u);
+    EXPECT_TRUE(crowd.front()->ClosedByPeer());
+    EXPECT_EQ(Ask(other, "id").size(), 7u);
+    EXPECT_EQ(Ask(elsewhere, "id").size(), 7u);
+    EXPECT_EQ(Ask(*crowd.back(), "id").size(), 7u);
 }
 
 TEST_F(TcpServerTest, ConnectionBeyondTheLimitGoesToTheLoopThatCanMakeRoom)

@@ -16,6 +16,7 @@ namespace pelliton {
 namespace {
 constexpr int kTimeoutSeconds = 60;
 constexpr int kRequestQueueLimit = 100;
+// The busy text of the HLS server; the RTSP server answers a full house in RTSP's own words.
 constexpr char kBusyText[] = "HTTP/1.1 500 Sorry, server is busy now!\r\n";
 // A UDP player reads its media and its RTCP on two sockets: the BYE that ends a stream waits
 // until the last packets have had this long to be read, so it cannot overtake them.
@@ -84,7 +85,7 @@ PelError PublishManager::Start(int32_t workerThreads)
     if (workerThreads > 0)
         settings.workerThreads = workerThreads;
     settings.requestQueueLimit = kRequestQueueLimit;
-    settings.busyText = kBusyText;
+    settings.busyText = m_table->serverType() == PEL_SERVER_RTSP ? RtspBusyText() : kBusyText;
     if (m_server->start() != 0)
         return PEL_ERR_SYSTEM;
     m_started = true;

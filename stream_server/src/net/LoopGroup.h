@@ -11,6 +11,7 @@
 
 #include "exec/RVH_Executor.h"
 #include "net/OutputBudget.h"
+#include "net/PeerAddressCounts.h"
 #include "net/PictureGate.h"
 #include "net/RVH_CompletionHandler.h"
 #include "net/RVH_HandlerFactory.h"
@@ -69,6 +70,11 @@ public:
     OutputBudget& replies() { return m_replies; }
     // What all connections of all loops hold queued.
     const std::shared_ptr<OutputBudget>& outputs() { return m_outputs; }
+    // The connections each peer address holds on the listener; any loop's thread.
+    PeerAddressCounts& peers() { return m_peers; }
+    // The handler steps (requests) queued on "work" that no thread has begun; any thread. The
+    // bound of a server's request queue counts these, not the closes queued beside them.
+    std::atomic<int>& queuedRequests() { return m_queuedRequests; }
 
 private:
     SessionTable m_table;
@@ -78,6 +84,8 @@ private:
     std::vector<std::unique_ptr<RVH_IocpMsgQueue>> m_loops;
     std::atomic<bool> m_stop{false};
     OutputBudget m_replies;  // what the replies waiting in every loop cost
+    PeerAddressCounts m_peers;
+    std::atomic<int> m_queuedRequests{0};
     std::shared_ptr<OutputBudget> m_outputs;
     unsigned m_next = 0;                   // first loop's thread only
     bool m_open = false;

@@ -25,6 +25,14 @@ public:
     // of new connections does not queue on "work", and each is at once a connection the loop can
     // judge (and close to make room) by what it has sent.
     virtual bool startsOnLoop() const { return true; }
+    // True when a connection the server has no room for is answered in the protocol's own words
+    // after its first request (busy), not with the server's busy text at once.
+    virtual bool answersBusyRequest() const { return false; }
+    // Answers the connection's request when the server has no room for it; runs on the loop
+    // thread after start, must not block, and closes the connection unless it returns 0.
+    virtual int busy(RVH_Request&, RVH_Response&) { return 1; }
+    // True while the connection plays a stream: a full server keeps it however quiet it is.
+    virtual bool holdsSlot() const { return false; }
 };
 
 }  // namespace pelliton

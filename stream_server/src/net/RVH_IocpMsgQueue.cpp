@@ -246,6 +246,7 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     socklen_t length = sizeof peer;
     if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
         Address(peer, session->m_request.clientIp, sizeof session->m_request.clientIp);
+        session->m_peerAddress = peer.sin_addr.s_addr;
         session->m_request.clientPort = ntohs(peer.sin_port);
     }
     sockaddr_in local{};
@@ -272,11 +273,12 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     }
     m_table.store(id, session, m_index);
     m_sessions.insert(session);
+    session->m_peerCounted = true;
+    const int fromPeer = m_group.peers().add(session->m_peerAddress);
+    session->m_lastRequestMillis = NowMillis();
 
-    // Another loop may take a connection at the same moment: the one closed here makes room for
-    // this one whatever the count reads afterwards.
-    const bool room = m_table.liveCount() <= m_settings.maxConnections || EvictWaiting(*session);
-    const int queued = m_group.work()->queueLength();
+    const bool room = HasRoom(*session, fromPeer);
+    const int queued = m_group.queuedRequests().load(std::memory_order_relaxed);
     if (room && queued < m_settings.requestQueueLimit) {
         WatchRequest(*session);
         session->m_running = true;
@@ -285,6 +287,15 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
     }
     RVH_Log(RVH_LOG_WARNING, "System busy, session.count %d [%d], queue.length %d [%d]",
             m_table.liveCount(), m_settings.maxConnections, queued, m_settings.requestQueueLimit);
+    const RVH_Handler& handler = *session->m_handler;
+    if (handler.answersBusyRequest() && handler.startsOnLoop()) {
+        // Its first request is read and answered, as the request's own reply (RTSP's CSeq).
+        session->m_refused = true;
+        WatchRequest(*session);
+        session->m_running = true;
+        RunHandler(*session, &RVH_Handler::start, &StartTask);
+        return;
+    }
     auto* busy = new RVH_Message();
     busy->header().append(m_settings.busyText.c_str());
     busy->header().append("\r\n");
@@ -293,6 +304,16 @@ void RVH_IocpMsgQueue::AcceptOne(int socket, RVH_SessionId id)
                            NowMillis());
     session->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
     addSend(*session);
+}
+
+bool RVH_IocpMsgQueue::HasRoom(const RVH_Session& newcomer, int fromPeer)
+{
+    // Another loop may take a connection at the same moment: the one closed here makes room for
+    // this one whatever the counts read afterwards.
+    const int perAddress = m_settings.maxConnectionsPerAddress;
+    if (perAddress > 0 && fromPeer > perAddress)
+        return MakeRoom(newcomer, true);
+    return m_table.liveCount() <= m_settings.maxConnections || MakeRoom(newcomer, false);
 }
 
 bool RVH_IocpMsgQueue::Valid(const RVH_Session& session) const
@@ -333,24 +354,36 @@ void RVH_IocpMsgQueue::ForgetEvent(RVH_IoEvent& event)
         --m_waiting;
 }
 
-bool RVH_IocpMsgQueue::EvictWaiting(const RVH_Session& newcomer)
+bool RVH_IocpMsgQueue::MakeRoom(const RVH_Session& newcomer, bool sameAddress)
 {
-    RVH_Session* oldest = nullptr;
+    const int64_t now = NowMillis();
+    const int64_t idleBound = static_cast<int64_t>(m_settings.idleSlotSeconds) * 1000;
+    RVH_Session* waiting = nullptr;
+    RVH_Session* idle = nullptr;
     for (RVH_Session* session : m_sessions) {
         // A start still queued for this loop is skipped once its connection is gone.
         const bool busy = session->m_running && !session->m_startOnLoop;
-        if (session == &newcomer || busy || session->m_requestEvent.heapIndex < 0 ||
-            !session->m_output.Empty() || !Valid(*session))
+        if (session == &newcomer || busy || !session->m_output.Empty() || !Valid(*session) ||
+            (sameAddress && session->m_peerAddress != newcomer.m_peerAddress))
             continue;
-        if (oldest == nullptr || session->m_requestEvent.deadline < oldest->m_requestEvent.deadline)
-            oldest = session;
+        if (session->m_requestEvent.heapIndex >= 0) {
+            if (waiting == nullptr ||
+                session->m_requestEvent.deadline < waiting->m_requestEvent.deadline)
+                waiting = session;
+        } else if (m_settings.idleSlotSeconds > 0 && !session->m_handler->holdsSlot() &&
+                   now - session->m_lastRequestMillis >= idleBound &&
+                   (idle == nullptr || session->m_lastRequestMillis < idle->m_lastRequestMillis)) {
+            idle = session;
+        }
     }
-    if (oldest == nullptr)
+    RVH_Session* closed = waiting != nullptr ? waiting : idle;
+    if (closed == nullptr)
         return false;
-    RVH_Log(RVH_LOG_WARNING, "session(%d.%d) still waits for its request, closed for a new one, %s",
-            RVH_SessionKey(oldest->m_id), RVH_SessionSequence(oldest->m_id),
-            Stats(*oldest).c_str());
-    EndSession(*oldest, END_TIMEOUT);
+    RVH_Log(RVH_LOG_WARNING, "session(%d.%d) %s, closed for a new one, %s",
+            RVH_SessionKey(closed->m_id), RVH_SessionSequence(closed->m_id),
+            closed == waiting ? "still waits for its request" : "idle and plays nothing",
+            Stats(*closed).c_str());
+    EndSession(*closed, END_TIMEOUT);
     return true;
 }
 
@@ -486,6 +519,7 @@ void RVH_IocpMsgQueue::DecodeAndDispatch(RVH_Session& session)
     if (result == 0) {
         ForgetEvent(session.m_requestEvent);
         session.m_hadRequest = true;
+        session.m_lastRequestMillis = NowMillis();
         QueueWork(session);
     } else if (result != 1) {
         ErrorPath(session, END_ERROR);
@@ -512,17 +546,19 @@ void RVH_IocpMsgQueue::QueueWork(RVH_Session& session)
         return;
     }
     session.m_running = true;
-    RunHandler(session, &RVH_Handler::handle, &WorkTask);
+    RunHandler(session, session.m_refused ? &RVH_Handler::busy : &RVH_Handler::handle, &WorkTask);
 }
 
 void RVH_IocpMsgQueue::RunHandler(RVH_Session& session, HandlerCall call, RVH_TaskFn task)
 {
     const RVH_Handler& handler = *session.m_handler;
     const bool start = call == &RVH_Handler::start;
-    if (start ? handler.startsOnLoop() : handler.runsOnLoop()) {
+    // A busy answer never blocks: it costs a full server no work thread.
+    if (start ? handler.startsOnLoop() : call == &RVH_Handler::busy || handler.runsOnLoop()) {
         session.m_startOnLoop = start;
         m_onLoop.emplace_back(session.m_id, call);
     } else {
+        m_group.queuedRequests().fetch_add(1, std::memory_order_relaxed);
         m_group.work()->execute(task, &session);
     }
 }
@@ -600,6 +636,10 @@ void RVH_IocpMsgQueue::EndSession(RVH_Session& session, EndKind kind)
     session.m_running = true;
     DropOutputs(session);
     m_table.giveBack(session.m_id);
+    if (session.m_peerCounted) {
+        session.m_peerCounted = false;
+        m_group.peers().remove(session.m_peerAddress);
+    }
     m_heap.remove(&session.m_readEvent);
     m_heap.remove(&session.m_writeEvent);
     ForgetEvent(session.m_requestEvent);
@@ -660,6 +700,7 @@ RVH_Response* RVH_IocpMsgQueue::Answer(RVH_Session& session, HandlerCall call)
 void RVH_IocpMsgQueue::HandlerTask(void* argument, HandlerCall call)
 {
     auto* session = static_cast<RVH_Session*>(argument);
+    session->m_loop->m_group.queuedRequests().fetch_sub(1, std::memory_order_relaxed);
     session->m_loop->pushResponse(Answer(*session, call));
 }
 

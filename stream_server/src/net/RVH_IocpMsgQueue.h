@@ -97,9 +97,13 @@ private:
     void WatchRequest(RVH_Session& session);
     // Takes the event out of the heap when it is there.
     void ForgetEvent(RVH_IoEvent& event);
-    // Closes the connection of this loop that has waited longest for its request, to make room
-    // for a new one; false when none waits.
-    bool EvictWaiting(const RVH_Session& newcomer);
+    // Whether the newcomer, its address holding `fromPeer` connections with it, may stay: within
+    // the bounds, or once one of this loop's connections made room for it.
+    bool HasRoom(const RVH_Session& newcomer, int fromPeer);
+    // Closes one connection of this loop (of the newcomer's address only, when asked) to make
+    // room for a new one: the one that has waited longest for its request, else the one that
+    // plays nothing and has been idle longest past the idle bound; false when none may go.
+    bool MakeRoom(const RVH_Session& newcomer, bool sameAddress);
     void ReadCompletion(RVH_Session& session);
     void WriteCompletion(RVH_Session& session);
     void DecodeAndDispatch(RVH_Session& session);

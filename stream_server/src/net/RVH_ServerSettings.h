@@ -13,6 +13,14 @@ struct RVH_ServerSettings {
     int requestTimeout = 15;
     int workerThreads = 4;
     int maxConnections = 256;
+    // Connections one peer address may hold at once; past it, a newcomer of that address takes the
+    // place of one of its own that waits for a request or sits idle (below), or gets the busy
+    // reply. 0 or less: no bound.
+    int maxConnectionsPerAddress = 192;
+    // Seconds a connection that plays nothing may sit between requests and still keep its place
+    // when the server (or its address) is full: past them, a newcomer takes its place, the one
+    // idle longest first. A connection that plays a stream keeps its place however quiet it is.
+    int idleSlotSeconds = 10;
     int requestQueueLimit = 128;
     // Bytes that may wait queued to a connection, its own replies with what others send it. Media
     // that others send past them is thinned: the connection loses whole pictures up to a key

@@ -68,8 +68,15 @@ public:
     RVH_IoEvent m_writeEvent;
     // Armed while the connection awaits the rest of a request.
     RVH_IoEvent m_requestEvent;
-    // A whole request has arrived on this connection.
+    // A whole request has arrived on this connection, the last one at this time of the loop's
+    // clock (milliseconds).
     bool m_hadRequest = false;
+    int64_t m_lastRequestMillis = 0;
+    // The peer's IPv4 address (network order), counted on the listener while the connection lives.
+    uint32_t m_peerAddress = 0;
+    bool m_peerCounted = false;
+    // The server had no room for it: its first request gets the protocol's busy answer.
+    bool m_refused = false;
     // How the connection ends (close, error or time-out), for its last task.
     int m_endKind = 0;
     bool m_handlerClosed = false;

@@ -15,7 +15,7 @@ std::string RtspReplyText(const RtspExchange& exchange)
         "RTSP/1.0 " + std::to_string(exchange.status) + " " + RVH_RtspReason(exchange.status) +
         "\r\nCSeq: " + (cseq.empty() ? "0" : cseq) + "\r\nDate: " + RVH_HttpDate(time(nullptr)) +
         "\r\nServer: RVH Media Server\r\n";
-    if (exchange.status == 200 || exchange.status == 405)
+    if (exchange.status == 200 || exchange.status == 405 || exchange.status == 503)
         text += exchange.headers;
     if (exchange.status == 200 && !exchange.body.empty())
         text +=

@@ -39,7 +39,32 @@ const AccountRow kAccountRows[] = {
     {"Rtmp", RVH_PUBLISH_RTMP},
 };
 
-class RavhostOutputAccount : public RavhostRtmp, public ::testing::WithParamInterface<AccountRow> {
+constexpr int64_t kMiB = 1024 * 1024;
+
+class RavhostOutputRows : public RavhostRtmp {
+protected:
+    // The listener's rule for each connection's output, and its bound for all of them (0: the
+    // default).
+    static void SetOutputRule(int32_t type, const pelliton::OutputRule& rule, int64_t accountBound)
+    {
+        if (type == RVH_PUBLISH_RTMP) {
+            ravhost::RtmpLimits limits;
+            limits.outputBytes = static_cast<std::size_t>(rule.queueBytes);
+            limits.pictureWait = std::chrono::milliseconds(rule.pictureWaitMillis);
+            if (accountBound > 0)
+                limits.totalOutputBytes = static_cast<std::size_t>(accountBound);
+            SetLimits(limits);
+            return;
+        }
+        pelliton::OutputBudget* outputs = ravhost::RavhostServer::Instance().Outputs(type);
+        outputs->SetRule(rule);
+        if (accountBound > 0)
+            outputs->SetBound(accountBound);
+    }
+};
+
+class RavhostOutputAccount : public RavhostOutputRows,
+                             public ::testing::WithParamInterface<AccountRow> {
 protected:
     void SetUp() override
     {
@@ -133,7 +158,6 @@ struct CrowdRow {
     int64_t mostHeld;
 };
 
-constexpr int64_t kMiB = 1024 * 1024;
 const CrowdRow kCrowdRows[] = {
     // Unsent pictures wait two seconds at most: the connections that take none hold little more
     // than that of the stream, whatever their own bound.
@@ -144,22 +168,27 @@ const CrowdRow kCrowdRows[] = {
     {"RtmpAccountOf1MiB", RVH_PUBLISH_RTMP, 60000, 1 * kMiB, 6 * kMiB},
 };
 
-class RavhostCrowdedPlayers : public RavhostRtmp, public ::testing::WithParamInterface<CrowdRow> {
-};
+class RavhostCrowdedPlayers : public RavhostOutputRows,
+                              public ::testing::WithParamInterface<CrowdRow> {};
 
 }  // namespace
 
 TEST_P(RavhostOutputAccount, NeverReadingPlayersShareWhatTheyHoldAndGiveItBackWhenTheyGo)
 {
-    // Each of them holds up to its own bound, 8 MiB, of the same bytes: the account counts them
-    // once, as memory holds them.
+    // Each of them holds the whole stream, the same bytes: the account counts them once, as
+    // memory holds them. Nothing is taken from a player for falling behind, however loaded the
+    // machine: the one that reads gets every picture whenever it gets to read them.
     constexpr int kNeverReading = 12;
-    constexpr int64_t kOnePlayer = 8 * 1024 * 1024;
     const int32_t type = GetParam().type;
     auto& server = ravhost::RavhostServer::Instance();
     pelliton::OutputBudget* outputs = server.Outputs(type);
     ASSERT_NE(nullptr, outputs);
+    SetOutputRule(type, pelliton::OutputRule{64 * kMiB, 600000}, 0);
     const TestStream stream = HighRateStream(6);
+    int64_t streamBytes = 0;
+    for (const Packet& packet : stream.packets)
+        streamBytes += static_cast<int64_t>(packet.bytes.size());
+    ASSERT_LT(streamBytes, 48 * kMiB);
     RVH_PUBLISH publish = StartedPublish(type, stream, "big");
     ASSERT_NE(nullptr, publish);
 
@@ -178,10 +207,10 @@ TEST_P(RavhostOutputAccount, NeverReadingPlayersShareWhatTheyHoldAndGiveItBackWh
     EXPECT_TRUE(Push(publish, stream, 1.0));
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_TRUE(everyPicture.get());
-    // The players that never read did fill their own bounds, with one copy of the stream (they
-    // stopped at different bytes of it: a little more than one player's bound, far from twelve).
-    EXPECT_GT(outputs->Highest(), kOnePlayer / 2);
-    EXPECT_LE(outputs->Highest(), kOnePlayer * 2);
+    // The players that never read held one copy of the stream between them, far from twelve
+    // (their kernels took a little of it each).
+    EXPECT_GT(outputs->Highest(), streamBytes / 2);
+    EXPECT_LE(outputs->Highest(), streamBytes * 2);
 
     reading.reset();
     neverReading.clear();
@@ -221,19 +250,8 @@ TEST_P(RavhostCrowdedPlayers, GoodPlayersKeepTheirPicturesWholeAndTheAccountItsB
     pelliton::OutputBudget* outputs = server.Outputs(row.type);
     ASSERT_NE(nullptr, outputs);
     // Each connection alone may hold most of the stream.
-    const pelliton::OutputRule rule{64 * kMiB, row.pictureWaitMillis};
-    if (row.type == RVH_PUBLISH_RTMP) {
-        ravhost::RtmpLimits limits;
-        limits.outputBytes = static_cast<std::size_t>(rule.queueBytes);
-        limits.pictureWait = std::chrono::milliseconds(rule.pictureWaitMillis);
-        if (row.accountBound > 0)
-            limits.totalOutputBytes = static_cast<std::size_t>(row.accountBound);
-        SetLimits(limits);
-    } else {
-        outputs->SetRule(rule);
-        if (row.accountBound > 0)
-            outputs->SetBound(row.accountBound);
-    }
+    SetOutputRule(row.type, pelliton::OutputRule{64 * kMiB, row.pictureWaitMillis},
+                  row.accountBound);
     const TestStream stream = HighRateStream(12, pstest::CameraPictures());
     RVH_PUBLISH publish = StartedPublish(row.type, stream, "crowd");
     ASSERT_NE(nullptr, publish);

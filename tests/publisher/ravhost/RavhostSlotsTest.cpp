@@ -1,6 +1,7 @@
 // RTSP and HLS through the server's C interface: the publisher's two RTSP paths and the HLS
-// playlist of one stream pulled at the same time by ffmpeg, peers that pipeline requests and
-// never read the replies, a player stopped while it plays a high-rate stream, and a UDP player
+// playlist of one stream pulled at the same time by ffmpeg, one address that keeps more
+// connections than the server has places, peers that pipeline requests and never read the
+// replies, a player stopped while it plays a high-rate stream, and a UDP player
 // that reads promptly while large key pictures are paced out to it.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "RavhostServerFixture.h"
 #include "RtspTestClient.h"
 #include "StalledSegmentReaders.h"
+#include "TcpPlayer.h"
 #include "TestEnv.h"
 #include "UdpPicturePlayer.h"
 #include "api/RavhostServer.h"
@@ -178,6 +180,79 @@ TEST_F(RavhostSlots, AStoppedRtspPointAnswersNotFoundUntilItStartsAgain)
     EXPECT_EQ(RVH_OK, RVH_StartPublish(publish));
     EXPECT_EQ(0u, Describe("live/cam").find("RTSP/1.0 200"));
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+// More connections from one address than the RTSP listener has places, each asking OPTIONS and
+// nothing else, over and over: the address holds three quarters of the places, the rest of its
+// connections are told the server is busy in RTSP's words, and a player from another address
+// plays every picture.
+TEST_F(RavhostSlots, APlayerIsServedWhileOneAddressKeepsMoreConnectionsThanPlacesAsking)
+{
+    constexpr int kCrowd = kMaxConnections + 5;
+    constexpr int kHeld = kMaxConnections - kMaxConnections / 4;
+    const TestStream stream = MakeStream(testenv::Fixture("h264_alaw.mkv"), AUDIO_G711_ALAW);
+    RVH_PUBLISH publish = Publish(RVH_PUBLISH_RTSP, stream, "cam");
+    std::vector<std::unique_ptr<testnet::LoopbackClient>> crowd;
+    // The CSeq of each connection's last request, and what the server answered.
+    const auto ask = [&](int i, int round) {
+        const std::string cseq = std::to_string(i * 10 + round);
+        crowd[static_cast<std::size_t>(i)]->Send("OPTIONS " + RtspUrl("live/cam") +
+                                                 " RTSP/1.0\r\nCSeq: " + cseq + "\r\n\r\n");
+        const std::string reply = crowd[static_cast<std::size_t>(i)]->ReceiveReply(30000);
+        EXPECT_NE(std::string::npos, reply.find("\r\nCSeq: " + cseq + "\r\n")) << reply;
+        return reply;
+    };
+    int served = 0;
+    for (int i = 0; i < kCrowd; ++i) {
+        crowd.push_back(
+            std::make_unique<testnet::LoopbackClient>(m_config.rtspPort, 0, "127.0.0.2"));
+        const std::string reply = ask(i, 0);
+        if (reply.rfind("RTSP/1.0 200 ", 0) == 0) {
+            ++served;
+        } else {
+            EXPECT_EQ(0u, reply.rfind("RTSP/1.0 503 Service Unavailable\r\n", 0)) << reply;
+            EXPECT_NE(std::string::npos, reply.find("\r\nRetry-After: ")) << reply;
+            EXPECT_TRUE(crowd.back()->ClosedByPeer(30000));
+            crowd.back().reset();
+        }
+    }
+    EXPECT_EQ(kHeld, served);
+    // They keep asking.
+    for (int i = 0; i < kCrowd; ++i) {
+        if (crowd[static_cast<std::size_t>(i)]) {
+            EXPECT_EQ(0u, ask(i, 1).rfind("RTSP/1.0 200 ", 0)) << i;
+        }
+    }
+
+    std::unique_ptr<TcpPlayer> player = TcpPlayer::Make(RVH_PUBLISH_RTSP, m_config);
+    ASSERT_TRUE(player->Start("cam"));
+    auto everyPicture =
+        std::async(std::launch::async, [&] { return player->GetsEveryPicture(stream); });
+    EXPECT_TRUE(Push(publish, stream, 1.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    EXPECT_TRUE(everyPicture.get());
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
+// The HLS listener's places the same way: past its share, an address is told in HTTP's words to
+// come back later.
+TEST_F(RavhostSlots, AnAddressPastItsShareOfTheHlsListenerIsToldToComeBackLater)
+{
+    constexpr int kHeld = kMaxConnections - kMaxConnections / 4;
+    const std::string request =
+        "GET /none.m3u8 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n";
+    std::vector<std::unique_ptr<testnet::LoopbackClient>> crowd;
+    for (int i = 0; i < kHeld; ++i) {
+        crowd.push_back(
+            std::make_unique<testnet::LoopbackClient>(m_config.httpPort, 0, "127.0.0.2"));
+        crowd.back()->Send(request);
+        ASSERT_EQ(0u, crowd.back()->ReceiveReply(30000).rfind("HTTP/1.1 404 ", 0)) << i;
+    }
+    testnet::LoopbackClient refused(m_config.httpPort, 0, "127.0.0.2");
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Length: 0\r\n\r\n",
+              refused.ReceiveReply(30000));
+    EXPECT_TRUE(refused.ClosedByPeer(30000));
+    EXPECT_EQ("HTTP/1.1 404 ", Get("/none.m3u8").substr(0, 13));
 }
 
 TEST_F(RavhostSlots, PeersPipeliningDescribeWithoutReadingCostBoundedMemory)

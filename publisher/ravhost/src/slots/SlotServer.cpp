@@ -17,9 +17,9 @@ using namespace pelliton;
 
 namespace {
 constexpr int kTimeoutSeconds = 60;
-// The reply of a full server, in each protocol's own words.
-constexpr char kHttpBusyText[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n";
-constexpr char kRtspBusyText[] = "RTSP/1.0 503 Service Unavailable\r\n";
+// The reply of a full HTTP server (RTSP answers in its own words, RVH_RtspHandlerAdapter).
+constexpr char kHttpBusyText[] =
+    "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Length: 0\r\n";
 // The path prefixes of the publisher's RTSP URLs: a local file, a live source.
 const std::string kRtspPrefixes[] = {"vod/", "live/"};
 
@@ -60,7 +60,9 @@ int SlotServer::Start(int maxConnections)
     RVH_ServerSettings& settings = m_server.settings();
     settings.timeout = kTimeoutSeconds;
     settings.maxConnections = maxConnections;
-    settings.busyText = m_kind == HLS ? kHttpBusyText : kRtspBusyText;
+    // No one address may take every place: a quarter stays for the others.
+    settings.maxConnectionsPerAddress = maxConnections - maxConnections / 4;
+    settings.busyText = m_kind == HLS ? kHttpBusyText : RtspBusyText();
     m_stopping = false;
     return m_server.start();
 }
