@@ -27,7 +27,7 @@ bool LeapCutter::Holds(const Run& run, int kind, int64_t stamp, int64_t& placed)
             high = std::max(high, run.high[k]);
         }
     }
-    if (from < low - kLongestBelievedGap || from > high + kLongestBelievedGap)
+    if (from < low - kInterleaving || from > high + kInterleaving)
         return false;
     placed = run.start + from + run.offset;
     const KindTiming& timing = m_kinds[kind];
@@ -35,7 +35,7 @@ bool LeapCutter::Holds(const Run& run, int kind, int64_t stamp, int64_t& placed)
         return true;
     if (placed < timing.end - kLongestOverlap)
         return false;
-    if (placed <= timing.end + kLongestBelievedGap)
+    if (placed <= timing.end + kInterleaving)
         return true;
     // Further ahead only where the other kind's frames of these stamps are: this kind went
     // missing a while beside them.

@@ -22,10 +22,11 @@ public:
     // 90 kHz: the longest step ahead that is not a jump, 10 s, as general demuxers bound the
     // steps of formats with discontinuities.
     static constexpr int64_t kLongestGap = 10 * 90000;
-    // The longest step ahead of a kind's expected place that its stamps are believed in: a gap of
-    // a second (a camera that sends few pictures, a lost stretch), and how far a file interleaves
-    // the kinds. Longer leaps make time that no frame of the media fills.
-    static constexpr int64_t kLongestBelievedGap = 90000;
+    // How far a file interleaves the kinds (a multiplexer sends pictures up to a second ahead of
+    // their sound), and so the longest step ahead of a kind's expected place that its stamps are
+    // believed in: a gap of a second (a camera that sends few pictures, a lost stretch). Longer
+    // leaps make time that no frame of the media fills.
+    static constexpr int64_t kInterleaving = 90000;
     // How far a frame may step back behind where its kind expects it and still be believed: a
     // restarted encoder's priming over its padding, two AAC frames at 8 kHz, or a few pictures'
     // reordering where decoding times were taken from presentation times.
