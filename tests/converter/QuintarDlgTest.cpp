@@ -906,6 +906,14 @@ private slots:
         QTest::newRow("camera restarted") << "converter/restart_14h.mpg"
                                           << "front_door_cam02.mpg"
                                           << "00:00:10";
+        // 6 s whose clock leaps 10 s ahead at every picture, or half the 33-bit wrap in every
+        // other second: the length of the pictures, not of the clock.
+        QTest::newRow("clock leaping ahead") << "leap/ahead_10s_every_picture_b_aac.ts"
+                                             << "yard_cam03.ts"
+                                             << "00:00:06";
+        QTest::newRow("clock across the wrap") << "leap/wrap_every_other_second_b_mp2.ps"
+                                               << "yard_cam04.mpg"
+                                               << "00:00:06";
     }
 
     void theMediaPanelShowsTheWholeNameAndTheLength()

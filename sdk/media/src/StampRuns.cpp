@@ -3,23 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "media/StampDistance.h"
+
 namespace media {
-
-namespace {
-constexpr int64_t kWrap = int64_t{1} << 33;
-
-// A distance between two 33-bit stamps, taken the shorter way round the wrap. libavformat may
-// already have added a wrap to a stamp (relative to the first one it read, which makes a loop
-// back to the start a jump of a whole wrap ahead): only the distance modulo 2^33 counts.
-int64_t ShorterWay(int64_t distance)
-{
-    distance %= kWrap;
-    if (distance >= kWrap / 2)
-        return distance - kWrap;
-    return distance < -kWrap / 2 ? distance + kWrap : distance;
-}
-
-}  // namespace
 
 int64_t StampRuns::LongestStep() const
 {
@@ -81,18 +67,10 @@ int64_t StampRuns::Fold(Kind kind, int64_t read, int64_t length, bool* leapt)
 bool StampRuns::GoesBack(Kind kind, int64_t placed) const
 {
     const Timing& timing = m_timing[kind];
-    // For a converter, a frame a little before the last one of its kind, in the run it is in, is
-    // no jump: sound that begins again before its last frame has ended is an encoder restarted (a
-    // camera that changes its sound opens with priming over the last frame's padding), which the
-    // converter cuts; pictures whose decode times were taken from their presentation times (a
-    // device stream stamps only those) step back by their reordering.
-    // For a live source, sound that begins again a little before its last frame has ended (a
-    // pass's padding over the next pass's start, with the pictures going on) is no jump either:
-    // the frames it overlaps are cut.
-    const int64_t overlap =
-        (m_join == Join::PicturesGoOn || kind == kAudio) && timing.run == m_latestRun
-            ? kLongestOverlap
-            : 0;
+    // A live source's sound that begins again a little before its last frame has ended (a pass's
+    // padding over the next pass's start, with the pictures going on) is no jump: the frames it
+    // overlaps are cut.
+    const int64_t overlap = kind == kAudio && timing.run == m_latestRun ? kLongestOverlap : 0;
     return placed < timing.lastDts - overlap;
 }
 
@@ -161,8 +139,30 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
     return m_latestOffset;
 }
 
+StampRuns::Placement StampRuns::PlaceByMedia(Kind kind, int64_t& dts, int64_t& pts, int64_t length)
+{
+    bool leapt = false;
+    if (dts == kNoTime) {
+        if (!m_leaps.Known(kind))
+            return Placement::Dropped;
+        dts = m_leaps.Follow(kind, length);
+    } else {
+        const int64_t placed = m_leaps.Place(kind, dts, length, leapt);
+        if (pts != kNoTime)
+            pts = placed + ShorterWay(pts - dts);
+        dts = placed;
+    }
+    Timing& timing = m_timing[kind];
+    timing.known = true;
+    timing.lastDts = dts;
+    timing.step = m_leaps.Step(kind);
+    return leapt ? Placement::AfterJump : Placement::Placed;
+}
+
 StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int64_t length)
 {
+    if (m_join == Join::PicturesGoOn)
+        return PlaceByMedia(kind, dts, pts, length);
     Timing& timing = m_timing[kind];
     bool jumped = false;
     if (dts == kNoTime) {
@@ -173,10 +173,7 @@ StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int
         const int64_t read =
             m_lastRead == kNoTime ? dts : m_lastRead + ShorterWay(dts - m_lastRead);
         m_lastRead = read;
-        const int64_t cut =
-            m_join == Join::PicturesGoOn
-                ? m_leaps.Cut(kind, read, length, kind == kAudio || m_timing[kAudio].known)
-                : Fold(kind, read, length, &jumped);
+        const int64_t cut = Fold(kind, read, length, &jumped);
         if (pts != kNoTime)
             pts = cut + ShorterWay(pts - dts);
         dts = cut;

@@ -304,14 +304,12 @@ namespace {
 
 // A converter's source of 25 pictures and 46.875 AAC frames a second whose clock reads the media's
 // time through `clock` (ticks of 90 kHz); the sound comes `soundLag` ticks behind its pictures in
-// the file, as a multiplexer sends it. Pictures ahead of the first sound cannot be judged: their
-// leaps stay, up to a jump each.
+// the file, as a multiplexer sends it.
 struct ClockCase {
     const char* name;
     int64_t (*clock)(int64_t media);
     int64_t soundLag;
-    bool soundMissing;     // the sound stops from 4 s to 8 s while the pictures run on
-    int64_t expectedGaps;  // what the time line may hold beyond the media, at most
+    bool soundMissing;  // the sound stops from 4 s to 8 s while the pictures run on
 };
 
 constexpr int64_t kSecond = 90000;
@@ -327,7 +325,7 @@ int64_t LeapsAtEveryPicture(int64_t media)
 {
     return media + media / kFrame * 882000;
 }
-// One gap of 5 s at 10 s: a recording that lost what came then.
+// One gap of 5 s at 10 s: a recording that lost what came then, which no frame fills.
 int64_t OneGap(int64_t media)
 {
     return media < 10 * kSecond ? media : media + 5 * kSecond;
@@ -340,9 +338,8 @@ int64_t LeapsTwiceASecond(int64_t media)
 
 class ConverterClockTest : public testing::TestWithParam<ClockCase> {};
 
-// The pictures and sound of a converter's time line last as long as the media and the gaps it
-// keeps (10 s in all), and the sound of an instant stays within a picture of the pictures around
-// it.
+// The pictures and sound of a converter's time line last as long as the media, whatever its
+// clock does, and the sound of an instant stays within a picture of the pictures around it.
 TEST_P(ConverterClockTest, LastsAsTheMediaWithSoundBesideItsPictures)
 {
     const ClockCase& c = GetParam();
@@ -376,20 +373,19 @@ TEST_P(ConverterClockTest, LastsAsTheMediaWithSoundBesideItsPictures)
         }
     }
     EXPECT_GE(last - pictures.front(), kMedia);
-    EXPECT_LE(last - pictures.front(), kMedia + c.expectedGaps + kFrame);
+    EXPECT_LE(last - pictures.front(), kMedia + kFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clocks, ConverterClockTest,
-    testing::Values(ClockCase{"Steady", &Steady, 0, false, 0},
-                    ClockCase{"SoundAPictureBehind", &Steady, kFrame, false, 0},
-                    ClockCase{"SoundStopsAWhile", &Steady, 0, true, 0},
-                    ClockCase{"OneGapOf5Seconds", &OneGap, 0, false, 5 * kSecond},
-                    ClockCase{"LeapsAtEveryPicture", &LeapsAtEveryPicture, 0, false, 10 * kSecond},
+    testing::Values(ClockCase{"Steady", &Steady, 0, false},
+                    ClockCase{"SoundAPictureBehind", &Steady, kFrame, false},
+                    ClockCase{"SoundStopsAWhile", &Steady, 0, true},
+                    ClockCase{"OneGapOf5Seconds", &OneGap, 0, false},
+                    ClockCase{"LeapsAtEveryPicture", &LeapsAtEveryPicture, 0, false},
                     ClockCase{"LeapsAtEveryPictureSoundBehind", &LeapsAtEveryPicture, 3 * kFrame,
-                              false, 10 * kSecond + 3 * 882000},
-                    ClockCase{"LeapsTwiceASecond", &LeapsTwiceASecond, kFrame, false,
-                              10 * kSecond}),
+                              false},
+                    ClockCase{"LeapsTwiceASecond", &LeapsTwiceASecond, kFrame, false}),
     [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

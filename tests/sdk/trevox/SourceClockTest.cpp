@@ -12,8 +12,6 @@ namespace {
 
 using namespace convertkit::codes;
 
-// The converter keeps the gaps a source's stamps open up to 10 s in all.
-constexpr double kGapsKept = 10.0;
 constexpr double kLengthTolerance = 0.2;
 constexpr double kMp2Frame = 1152.0 / 48000;
 constexpr double kAacFrame = 1024.0 / 48000;
@@ -33,12 +31,12 @@ TEST_P(SourceClockTest, FileInfoCountsTheFramesNotTheClock)
     const convertkit::ReadBack back = convertkit::ReadWithLayer(convertkit::Clip(c.clip));
     ASSERT_EQ(back.result, 0);
     EXPECT_GE(back.info.llDurationMs / 1000.0, c.seconds - kLengthTolerance);
-    EXPECT_LE(back.info.llDurationMs / 1000.0, c.seconds + kGapsKept + kLengthTolerance);
+    EXPECT_LE(back.info.llDurationMs / 1000.0, c.seconds + kLengthTolerance);
     EXPECT_EQ(back.info.llVideoFrames, c.pictures);
 }
 
 // The conversion's pictures and sound, and the silence put where the source's sound seems to be
-// missing, add up to no more than the frames and the gaps kept.
+// missing, add up to no more than the frames.
 TEST_P(SourceClockTest, ConversionLastsAsLongAsTheFrames)
 {
     const ClockCase& c = GetParam();
@@ -47,14 +45,14 @@ TEST_P(SourceClockTest, ConversionLastsAsLongAsTheFrames)
     const std::string out = Output(".mp4");
     const double length = convertkit::LengthSeconds(out);
     EXPECT_GE(length, c.seconds - kLengthTolerance);
-    EXPECT_LE(length, c.seconds + kGapsKept + kLengthTolerance);
+    EXPECT_LE(length, c.seconds + kLengthTolerance);
     const convertkit::ReadBack in = convertkit::ReadWithLayer(source);
     for (const convertkit::ProbedStream& stream : convertkit::ReadWithFfprobe(out)) {
         if (stream.type == "video") {
             EXPECT_EQ(stream.packets, c.pictures);
         } else {
             EXPECT_LE(stream.packets * kAacFrame,
-                      in.audioPackets * kMp2Frame + kGapsKept + kLengthTolerance);
+                      in.audioPackets * kMp2Frame + kLengthTolerance);
         }
     }
 }

@@ -1,10 +1,15 @@
-// Cuts out of a converter's source stamps the leaps ahead that it does not believe, pictures and
-// sound alike: a leap shorter than a jump opens a gap while the gaps add up to no more than
-// kLongestGaps, and every other leap ahead (a gap in a recording, a camera restarted) is cut to
-// nothing. A clock that leaps just short of a jump on every picture would otherwise make hours of
-// output, and of padding, of seconds of media. A cut is keyed by the stamp it begins at,
-// so the frames of the kind that comes behind in the file (sound a picture late) keep the cuts of
-// their own instant. Used by StampRuns for a converter; one owner thread.
+// Places a converter's source stamps where its media says they belong, pictures and sound alike.
+// The media tells the time on its own: pictures come at the stream's rate in decoding order and a
+// sound frame lasts its samples, so each kind expects its next frame where its last one ended. A
+// stamp is believed only where it agrees with that within a bound (a step back by an encoder's
+// priming or a reordering, a gap of up to a second), or where the other kind's frames of the same
+// stamps were placed already (sound that went missing a while beside the pictures). Any other
+// stamp (a leap ahead or back, by seconds, hours or across the 33-bit wrap, at any rate up to every
+// picture) begins a new run placed where its kind expects it. Stamps are kept in runs, each moved
+// by its own shift: the frames of the kind that comes behind in the file find the run of their own
+// stamps and move as the frames of the other kind beside them did, so the two stay in step and no
+// leap becomes output time the media does not hold. Used by StampRuns for a converter; one owner
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -17,36 +22,59 @@ public:
     // 90 kHz: the longest step ahead that is not a jump, 10 s, as general demuxers bound the
     // steps of formats with discontinuities.
     static constexpr int64_t kLongestGap = 10 * 90000;
-    // The most that the gaps kept may add up to.
-    static constexpr int64_t kLongestGaps = kLongestGap;
-    // A step ahead of the frames of either kind up to 1 s is how a file interleaves them (a
-    // multiplexer sends pictures ahead of their sound), not a gap.
+    // How far a file interleaves the kinds (a multiplexer sends pictures up to a second ahead of
+    // their sound), and so the longest step ahead of a kind's expected place that its stamps are
+    // believed in: a gap of a second (a camera that sends few pictures, a lost stretch). Longer
+    // leaps make time that no frame of the media fills.
     static constexpr int64_t kInterleaving = 90000;
+    // How far a frame may step back behind where its kind expects it and still be believed: a
+    // restarted encoder's priming over its padding, two AAC frames at 8 kHz, or a few pictures'
+    // reordering where decoding times were taken from presentation times.
+    static constexpr int64_t kLongestOverlap = 2 * 1024 * 90000 / 8000;
 
-    // `read` is a stamp read on from the one before (90 kHz, never wrapped) of a frame lasting
-    // `length` (0 when unknown); returns it with the cuts before it taken out. Only a source with
-    // sound is `judged`: its frames' lengths show where the media ends, where pictures alone
-    // cannot tell a camera that sends few of them from a clock that leaps; the caller bounds
-    // their leaps. A step back past kLongestGap (a loop, a restart) is left to the caller, and
-    // begins again without cuts; a kind that comes behind the other is not back.
-    // `kind` tells pictures (0) from sound (1).
-    int64_t Cut(int kind, int64_t read, int64_t length, bool judged);
+    // Places a frame of `kind` (0 pictures, 1 sound) stamped `stamp` (90 kHz, read in 33 bits or
+    // on from the one before) that lasts `length` ticks (0 when unknown: a picture lasts the
+    // kind's pace); returns where it goes on the output's time line and whether its stamp began a
+    // new run (`leapt`).
+    int64_t Place(int kind, int64_t stamp, int64_t length, bool& leapt);
+    // Where a frame of `kind` without a stamp goes: after the kind's last one by its `length`, or
+    // by the kind's pace. Only after a stamped one.
+    int64_t Follow(int kind, int64_t length);
+    // Whether a frame of `kind` stamped `stamp` would go where the other kind has got to, for
+    // want of a run or a frame of its own kind to place it by: the kind's first frame, its stamp
+    // in no run. A caller that can still read on places it better after the other kind's next
+    // frame, which begins the run of its instant.
+    bool Guesses(int kind, int64_t stamp) const;
+    // Whether a frame of `kind` was placed yet.
+    bool Known(int kind) const { return m_kinds[kind].known; }
+    // 90 kHz ticks between the latest two frames of the kind that went on at their pace.
+    int64_t Step(int kind) const { return m_kinds[kind].step; }
 
 private:
-    struct Leap {
-        int64_t to;       // the stamp read of the frame that leapt
-        int64_t removed;  // the ticks before it cut out
+    struct Run {
+        int64_t start;   // the stamp that began it
+        int64_t offset;  // what it adds to its stamps
+        // The stamps its frames of each kind span, from `start` (their ends included); low > high
+        // while it holds none of that kind.
+        int64_t low[2] = {1, 1};
+        int64_t high[2] = {0, 0};
     };
-    // How much is taken out of `read`.
-    int64_t RemovedAt(int64_t read) const;
+    struct KindTiming {
+        bool known = false;
+        int64_t last = 0;     // where the latest frame went
+        int64_t end = 0;      // where the kind expects its next frame
+        int64_t step = 3600;  // the kind's pace until two frames show it
+    };
 
-    int64_t m_gapsLeft = kLongestGaps;
-    std::deque<Leap> m_leaps;  // the latest ones
-    int64_t m_folded = 0;      // what the leaps before them cut out
-    bool m_started = false;
-    int64_t m_end = 0;  // after cutting: where the frames so far end, the furthest of either kind
-    bool m_kindStarted[2] = {false, false};
-    int64_t m_kindEnd[2] = {0, 0};  // where each kind's frames end
+    // Where a frame of `kind` stamped `stamp` goes in `run`, and whether that run holds it: its
+    // stamp lies among those of the run's frames, and the place agrees with what the kind expects
+    // or with the frames of the other kind of those stamps.
+    bool Holds(const Run& run, int kind, int64_t stamp, int64_t& placed) const;
+    // Records a frame placed at `placed` that lasts `length`.
+    void Advance(int kind, int64_t placed, int64_t length);
+
+    std::deque<Run> m_runs;  // the latest ones, newest last
+    KindTiming m_kinds[2];
 };
 
 }  // namespace media

@@ -25,9 +25,9 @@ public:
     // and lengthen a segment by it.
     static constexpr int64_t kLongestStep = LeapCutter::kLongestGap;
     // How far a frame of a run may step back behind the last one of its kind and still be no
-    // jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, or a few
-    // pictures' reordering (a converter's pictures; sound of either join, whose overlap is cut).
-    static constexpr int64_t kLongestOverlap = 2 * 1024 * 90000 / 8000;
+    // jump: a restarted encoder's priming and padding, two AAC frames at 8 kHz, whose overlap is
+    // cut.
+    static constexpr int64_t kLongestOverlap = LeapCutter::kLongestOverlap;
     enum Kind { kVideo = 0, kAudio = 1 };
     // Where a new run begins.
     enum class Join {
@@ -36,11 +36,10 @@ public:
         // the sound cut where it would overlap its own last frame: players take every frame in
         // order and none twice, and a jump reaches them as one picture's step.
         AfterEither,
-        // A run begun by a picture goes on at the pictures' pace from the last one shown, both
-        // kinds shifted alike whatever that leaves of the sound's order, and a frame that steps
-        // back by up to kLongestOverlap stays in its run: a converter keeps every picture on the
-        // ticks of its rate and cuts the sound where it overlaps. Its stamps' leaps ahead are cut
-        // to what a LeapCutter believes.
+        // Each kind goes on where its media says, the stamps believed only where they agree with
+        // it, as a LeapCutter places them: a converter keeps every picture at the pace of its
+        // rate and every sound frame after the one before, the two kinds of the same stamps
+        // shifted alike.
         PicturesGoOn,
     };
     enum class Placement {
@@ -64,6 +63,12 @@ public:
     // a jump back across the wrap is a jump back. An unstamped frame follows the one before by its
     // length, else by the kind's pace.
     Placement Place(Kind kind, int64_t& dts, int64_t& pts, int64_t length);
+    // Whether Place would put a frame of `kind` stamped `dts` only where the other kind has got
+    // to (PicturesGoOn): see LeapCutter::Guesses.
+    bool Guesses(Kind kind, int64_t dts) const
+    {
+        return m_join == Join::PicturesGoOn && dts != kNoTime && m_leaps.Guesses(kind, dts);
+    }
     // 90 kHz ticks between the latest two frames of the kind.
     int64_t Step(Kind kind) const { return m_timing[kind].step; }
     // The presentation time of the frame of `kind` placed last, from its placed `pts` (kNoTime:
@@ -83,8 +88,7 @@ private:
 
     // The shift of a stamp of `kind` onto the output's time line; `jumped` tells whether it went
     // back or leapt. A new run presents its first frame (`pts`, or `dts` when unstamped) one frame
-    // after the latest frame shown of either kind, or for PicturesGoOn a first picture one frame
-    // after the latest picture shown.
+    // after the latest frame shown of either kind.
     int64_t RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped);
     // Whether a frame of `kind` placed at `placed` goes back before the frames of its kind.
     bool GoesBack(Kind kind, int64_t placed) const;
@@ -101,6 +105,8 @@ private:
     // The longest step ahead of the frames of either kind that a stamp may take: a source with
     // sound is judged by the length of its frames, pictures alone may come seconds apart.
     int64_t LongestStep() const;
+    // Place for PicturesGoOn.
+    Placement PlaceByMedia(Kind kind, int64_t& dts, int64_t& pts, int64_t length);
 
     Join m_join;
     Timing m_timing[2];

@@ -439,11 +439,13 @@ int64_t AvPacketSource::DurationMs() const
 
 int AvPacketSource::ReadPacket(AVPacket* packet, bool& video)
 {
-    const int result = ReadStreamPacket(packet, video);
-    if (result == 0 && m_timeLine) {
-        m_timeLine->Place(video, *packet, video ? VideoTimeBase() : AudioTimeBase());
+    if (!m_timeLine) {
+        return ReadStreamPacket(packet, video);
     }
-    return result;
+    return m_timeLine->Next(
+        packet, video,
+        [this](AVPacket* next, bool& isVideo) { return ReadStreamPacket(next, isVideo); },
+        VideoTimeBase(), AudioTimeBase());
 }
 
 int AvPacketSource::ReadStreamPacket(AVPacket* packet, bool& video)

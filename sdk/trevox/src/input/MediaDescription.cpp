@@ -48,7 +48,9 @@ struct PlacedLength {
 };
 
 // A source whose clock may jump is as long as its frames placed on the time line that its
-// conversion uses, read to the end: a restart or a leap of its stamps adds no length.
+// conversion uses, read to the end: a restart or a leap of its stamps adds no length. The pictures
+// tell the length where there are any; the sound before and after them (an encoder's priming and
+// padding) is no part of the recording's time.
 PlacedLength MeasurePlaced(PacketSource& source)
 {
     PlacedLength length;
@@ -58,25 +60,29 @@ PlacedLength MeasurePlaced(PacketSource& source)
     }
     const double fps = source.FrameRate();
     const int64_t frame = std::llround(kVideoClock / (fps > 0 ? fps : kUnknownRateFrames));
-    int64_t first = INT64_MAX;
-    int64_t end = INT64_MIN;
+    int64_t first[2] = {INT64_MAX, INT64_MAX};  // pictures, sound
+    int64_t end[2] = {INT64_MIN, INT64_MIN};
     bool video = false;
     while (source.ReadPacket(packet, video) == 0) {
         length.pictures += video ? 1 : 0;
         const AVRational timeBase = video ? source.VideoTimeBase() : source.AudioTimeBase();
-        const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        // Presentation times: pictures decoded ahead of their showing add no length.
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (stamp != AV_NOPTS_VALUE) {
             const int64_t at = av_rescale_q(stamp, timeBase, kVideoTimeBase);
             const int64_t lasts = packet->duration > 0
                                       ? av_rescale_q(packet->duration, timeBase, kVideoTimeBase)
                                       : (video ? frame : 0);
-            first = std::min(first, at);
-            end = std::max(end, at + lasts);
+            const int kind = video ? 0 : 1;
+            first[kind] = std::min(first[kind], at);
+            end[kind] = std::max(end[kind], at + lasts);
         }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    length.ms = end > first ? av_rescale(end - first, 1000, kVideoClock) : 0;
+    const int kind = end[0] > first[0] ? 0 : 1;
+    length.ms =
+        end[kind] > first[kind] ? av_rescale(end[kind] - first[kind], 1000, kVideoClock) : 0;
     return length;
 }
 

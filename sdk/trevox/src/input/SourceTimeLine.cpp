@@ -9,6 +9,10 @@ namespace trevox {
 namespace {
 
 constexpr AVRational k90k{1, 90000};
+// The most sound packets that wait for a picture: more than a second of sound at any frame
+// length, past the furthest a file interleaves the kinds. A source without pictures to come
+// places them as they are.
+constexpr std::size_t kMostHeld = 64;
 
 int64_t To90k(int64_t stamp, AVRational timeBase)
 {
@@ -18,17 +22,70 @@ int64_t To90k(int64_t stamp, AVRational timeBase)
 
 }  // namespace
 
+SourceTimeLine::~SourceTimeLine()
+{
+    for (AVPacket*& held : m_held)
+        av_packet_free(&held);
+}
+
+int SourceTimeLine::Next(AVPacket* packet, bool& video, const Reader& read, AVRational videoBase,
+                         AVRational audioBase)
+{
+    for (;;) {
+        if (m_releasing && !m_held.empty()) {
+            av_packet_move_ref(packet, m_held.front());
+            av_packet_free(&m_held.front());
+            m_held.pop_front();
+            video = false;
+            Place(false, *packet, audioBase);
+            return 0;
+        }
+        m_releasing = false;
+        const int result = read(packet, video);
+        if (result != 0) {
+            if (m_held.empty())
+                return result;
+            // No picture came: the sound goes where it can.
+            m_releasing = true;
+            continue;
+        }
+        if (!video && Waits(*packet, audioBase)) {
+            AVPacket* held = av_packet_alloc();
+            if (held != nullptr) {
+                av_packet_move_ref(held, packet);
+                m_held.push_back(held);
+                m_releasing = m_held.size() >= kMostHeld;
+                continue;
+            }
+        }
+        Place(video, *packet, video ? videoBase : audioBase);
+        m_releasing = video && !m_held.empty();
+        return 0;
+    }
+}
+
+bool SourceTimeLine::Waits(const AVPacket& packet, AVRational timeBase) const
+{
+    // Sound read after sound that waits waits too, so that it keeps its order.
+    return !m_held.empty() || m_runs.Guesses(media::StampRuns::kAudio, To90k(packet.dts, timeBase));
+}
+
 void SourceTimeLine::Place(bool video, AVPacket& packet, AVRational timeBase)
 {
     const media::StampRuns::Kind kind = video ? media::StampRuns::kVideo : media::StampRuns::kAudio;
+    const int64_t length = packet.duration > 0 ? To90k(packet.duration, timeBase) : 0;
     if (packet.dts != AV_NOPTS_VALUE) {
         const int64_t read = To90k(packet.dts, timeBase);
         int64_t dts = read;
         int64_t pts = To90k(packet.pts, timeBase);
-        const int64_t length = packet.duration > 0 ? To90k(packet.duration, timeBase) : 0;
         m_runs.Place(kind, dts, pts, length);
         m_runs.Present(kind, pts);
         m_shift[kind] = dts - read;
+    } else {
+        // It still takes its place in its kind's pace, where the next stamped frame is expected.
+        int64_t dts = media::StampRuns::kNoTime;
+        int64_t pts = media::StampRuns::kNoTime;
+        m_runs.Place(kind, dts, pts, length);
     }
     const int64_t shift = av_rescale_q(m_shift[kind], k90k, timeBase);
     if (packet.dts != AV_NOPTS_VALUE) {
