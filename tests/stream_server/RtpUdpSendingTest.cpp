@@ -79,6 +79,19 @@ protected:
         m_full[connection] = full;
     }
 
+    // The player's port closes: its host refuses every packet from now on.
+    void SetRefused(RVH_SessionId connection)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_refused[connection] = true;
+    }
+
+    int Refusals(RVH_SessionId connection)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_refusals[connection];
+    }
+
     void SetHeld(bool held)
     {
         {
@@ -177,6 +190,10 @@ private:
         m_changed.wait(guard, [&] { return !m_held; });
         if (m_full[track.connection])
             return UdpSend::FULL;
+        if (m_refused[track.connection]) {
+            ++m_refusals[track.connection];
+            return UdpSend::REFUSED;
+        }
         m_sent[track.connection].emplace_back(unit.Packet(packet),
                                               unit.Packet(packet) + unit.PacketSize(packet));
         return UdpSend::SENT;
@@ -186,6 +203,8 @@ private:
     std::condition_variable m_changed;
     bool m_held = false;
     std::map<RVH_SessionId, bool> m_full;
+    std::map<RVH_SessionId, bool> m_refused;
+    std::map<RVH_SessionId, int> m_refusals;
     std::map<RVH_SessionId, std::vector<std::vector<uint8_t>>> m_sent;
     uint16_t m_sequence = 1;
 
@@ -241,6 +260,23 @@ TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTr
     EXPECT_EQ(static_cast<int>(queued) - 1, late[queued - 1]);
     // Then the key picture that came with room for it at the latest, and all after it.
     EXPECT_NE(late.end(), std::find(late.begin(), late.end(), 100));
+}
+
+// A player whose port closes (its host answers with port unreachable) has gone: its track
+// takes nothing more, holds nothing and leaves the publish, while the other plays on.
+TEST_F(UdpSending, ATrackWhosePortRefusesItsMediaLeavesThePublish)
+{
+    AddPlayer(1);
+    AddPlayer(2);
+    ASSERT_TRUE(DeliverPacedBy(2, 0, 10));
+    SetRefused(2);
+    ASSERT_TRUE(DeliverPacedBy(1, 10, 15));
+    ASSERT_TRUE(testnet::WaitUntil([&] { return Refusals(2) > 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(DeliverPacedBy(1, 15, 60));
+    EXPECT_EQ(0, m_fanout.CountConnection(2));
+    EXPECT_EQ(1, Refusals(2)) << "media went on to a port that refused it";
+    EXPECT_EQ(60u, WholePictures(1).size());
+    EXPECT_EQ(1, m_fanout.CountConnection(1));
 }
 
 constexpr int64_t kBound = 256 * 1024;

@@ -615,11 +615,15 @@ TEST_F(TcpServerTest, AConnectionWhoseOldestPictureWaitsTooLongLosesWholePicture
         PostPicture(*server, both, picture, picture % 5 == 0);
     ASSERT_TRUE(WaitUntil([&] { return server->outputs().Held() > 30 * kParts * kPart; }));
     EXPECT_LT(server->outputs().Held(), 41 * kParts * (kPart + 1024));
-    EXPECT_EQ(0, LogCapture::Count("session(1024.0) held"));
-    // Past the stall bound, the next picture finds the oldest one waiting too long.
+    EXPECT_EQ(0, LogCapture::Count(".0) held "));
+    // Past the stall bound, the next picture finds the oldest one waiting too long: both give up
+    // their pictures, and the listener logs one line for the two.
     seconds += 3;
     PostPicture(*server, both, picture++, true);
-    ASSERT_TRUE(WaitUntil([] { return LogCapture::Count("session(1024.0) held") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return server->outputs().Held() < 3 * kParts * (kPart + 1024) &&
+               LogCapture::Count(".0) held ") == 1;
+    }));
     // It reads again: once it has taken what waits for it, the stream goes on at its pace.
     PostPicture(*server, both, kMark, false);
     std::atomic<int> latest{-1};

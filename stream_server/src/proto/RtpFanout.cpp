@@ -99,6 +99,17 @@ int RtpFanout::RemoveWhere(const std::function<bool(const RtspClient&)>& removed
     return count;
 }
 
+void RtpFanout::RemoveGoneUdpTracks()
+{
+    if (m_udpSender == nullptr)
+        return;
+    const std::vector<const RtspClient*> gone = m_udpSender->TakeGone();
+    if (!gone.empty())
+        RemoveWhere([&](const RtspClient& client) {
+            return std::find(gone.begin(), gone.end(), &client) != gone.end();
+        });
+}
+
 std::vector<RVH_SessionId> RtpFanout::RemoveAll()
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -159,6 +170,7 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
     std::lock_guard<std::mutex> guard(m_lock);
+    RemoveGoneUdpTracks();
     // Read once the lock is held, which another call may have kept for a while: a report built
     // for this packet names this instant, however long the writing ahead of it takes.
     const RtcpSenderClock::Instant now = m_now();

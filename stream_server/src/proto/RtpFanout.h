@@ -137,6 +137,8 @@ private:
     void QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit);
     // The track goes from the list: its UDP part leaves once what is queued for it is sent.
     void Forget(const std::shared_ptr<RtspClient>& client);
+    // Removes the UDP tracks whose players have gone (their ports refused the media).
+    void RemoveGoneUdpTracks();
     // Removes the tracks for which `removed` holds; how many.
     int RemoveWhere(const std::function<bool(const RtspClient&)>& removed);
     // Appends the "$" frame of a packet to the bytes of a channel.

@@ -82,6 +82,8 @@ UdpSend UdpRtpSocket::Send(const uint8_t* packet, std::size_t size)
 {
     if (send(m_fd, packet, size, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(size))
         return UdpSend::SENT;
+    if (errno == ECONNREFUSED)
+        return UdpSend::REFUSED;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS ? UdpSend::FULL
                                                                        : UdpSend::FAILED;
 }

@@ -10,7 +10,12 @@
 
 namespace pelliton {
 
-enum class UdpSend { SENT, FULL, FAILED };
+enum class UdpSend {
+    SENT,
+    FULL,     // no room in the socket's buffer now
+    FAILED,   // this packet could not be sent
+    REFUSED,  // nothing listens on the peer's port (its host said so): the player has gone
+};
 
 class UdpRtpSocket {
 public:
@@ -24,7 +29,8 @@ public:
     // address.
     bool Open(const std::string& localAddress, const std::string& peerAddress, int peerPort,
               int peerRtcpPort);
-    // FULL when the socket's buffer has no room for the packet now.
+    // FULL when the socket's buffer has no room for the packet now, REFUSED once the peer's
+    // host reported an earlier packet to a closed port.
     UdpSend Send(const uint8_t* packet, std::size_t size);
     // Sends an RTCP packet to the peer's RTCP port, without blocking.
     void SendRtcp(const uint8_t* packet, std::size_t size);
