@@ -302,9 +302,13 @@ bool RVH_IocpMsgQueue::Valid(const RVH_Session& session) const
 
 void RVH_IocpMsgQueue::ArmDeadline(RVH_IoEvent& event)
 {
-    if (m_settings.timeout <= 0)
+    int seconds = m_settings.timeout;
+    if (event.type == RVH_EVENT_WRITE && m_settings.sendTimeout > 0 &&
+        (seconds <= 0 || m_settings.sendTimeout < seconds))
+        seconds = m_settings.sendTimeout;
+    if (seconds <= 0)
         return;
-    event.deadline = RVH_AddSeconds(m_clock(), m_settings.timeout);
+    event.deadline = RVH_AddSeconds(m_clock(), seconds);
     m_heap.push(&event);
 }
 
