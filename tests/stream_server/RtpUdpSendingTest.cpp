@@ -14,6 +14,11 @@
 #include <memory>
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "WaitUntil.h"
 #include "media/rtp/RtpPacket.h"
 #include "proto/RtpFanout.h"
@@ -277,6 +282,27 @@ TEST_F(UdpSending, ATrackWhosePortRefusesItsMediaLeavesThePublish)
     EXPECT_EQ(1, Refusals(2)) << "media went on to a port that refused it";
     EXPECT_EQ(60u, WholePictures(1).size());
     EXPECT_EQ(1, m_fanout.CountConnection(1));
+}
+
+// The socket tells a closed port from a full buffer: once the peer's host has refused a packet,
+// the next send says so.
+TEST(UdpRtpSocketSends, APortWithNothingListeningIsRefused)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
+    const int port = ntohs(address.sin_port);
+    close(fd);
+    UdpRtpSocket track;
+    ASSERT_TRUE(track.Open("127.0.0.1", "127.0.0.1", port, port + 1));
+    const uint8_t packet[100] = {0x80, 96};
+    EXPECT_TRUE(
+        testnet::WaitUntil([&] { return track.Send(packet, sizeof packet) == UdpSend::REFUSED; },
+                           std::chrono::seconds(30)));
 }
 
 constexpr int64_t kBound = 256 * 1024;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/RVH_Log.h"
+
 namespace pelliton {
 
 namespace {
@@ -26,24 +28,45 @@ constexpr std::size_t kGatherBytes = 64 * 1024;
 constexpr auto kReportInterval = std::chrono::seconds(1);
 }  // namespace
 
-void RtpFanout::Put(std::unique_ptr<RtspClient> added)
+bool RtpFanout::Put(std::unique_ptr<RtspClient> added)
 {
     std::shared_ptr<RtspClient> client = std::move(added);
     std::lock_guard<std::mutex> guard(m_lock);
+    const auto held = std::find_if(m_clients.begin(), m_clients.end(), [&](const auto& each) {
+        return each->connection == client->connection && each->sessionId == client->sessionId &&
+               each->track == client->track;
+    });
+    // Checked and added under one lock: SETUPs on many loop threads never pass the bounds.
+    if (held == m_clients.end() && client->socket != nullptr && !UdpTrackFits(client->address)) {
+        RVH_Log(RVH_LOG_WARNING, "RTSP player %s: no UDP track past %d a publish or %d an address",
+                client->address.c_str(), kMaxUdpTracks, kMaxUdpTracksPerAddress);
+        return false;
+    }
     if (client->socket != nullptr) {
         if (m_udpSender == nullptr)
             m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor, m_account);
         m_udpSender->Add(client);
     }
-    for (auto& held : m_clients) {
-        if (held->connection == client->connection && held->sessionId == client->sessionId &&
-            held->track == client->track) {
-            Forget(held);
-            held = std::move(client);
-            return;
-        }
+    if (held != m_clients.end()) {
+        Forget(*held);
+        *held = std::move(client);
+    } else {
+        m_clients.push_back(std::move(client));
     }
-    m_clients.push_back(std::move(client));
+    return true;
+}
+
+bool RtpFanout::UdpTrackFits(const std::string& address) const
+{
+    int tracks = 0;
+    int fromAddress = 0;
+    for (const auto& client : m_clients) {
+        if (client->socket == nullptr)
+            continue;
+        ++tracks;
+        fromAddress += client->address == address ? 1 : 0;
+    }
+    return tracks < kMaxUdpTracks && fromAddress < kMaxUdpTracksPerAddress;
 }
 
 void RtpFanout::Forget(const std::shared_ptr<RtspClient>& client)

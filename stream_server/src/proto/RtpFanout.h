@@ -55,9 +55,16 @@ public:
     {
     }
 
+    // UDP tracks one publish sends to, and of them to one address: its one sending thread
+    // serves every track in turn, so players that never read cost the others their share
+    // however fast they are set up; past the bounds, players can still take the stream
+    // interleaved in their connections.
+    static constexpr int kMaxUdpTracks = 128;
+    static constexpr int kMaxUdpTracksPerAddress = 16;
+
     // Adds the track, or replaces the one of the same connection, session and track number
-    // (a repeated SETUP).
-    void Put(std::unique_ptr<RtspClient> client);
+    // (a repeated SETUP). A new UDP track past the bounds above is refused (false).
+    bool Put(std::unique_ptr<RtspClient> client);
     // Sets the state of the tracks of one RTSP session; how many there were. Runs before (a
     // PLAY reply's sending), if given, in the same step: no packet reaches the tracks ahead of
     // what it sends.
@@ -137,6 +144,8 @@ private:
     void QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit);
     // The track goes from the list: its UDP part leaves once what is queued for it is sent.
     void Forget(const std::shared_ptr<RtspClient>& client);
+    // Whether a new UDP track to `address` stays within the bounds.
+    bool UdpTrackFits(const std::string& address) const;
     // Removes the UDP tracks whose players have gone (their ports refused the media).
     void RemoveGoneUdpTracks();
     // Removes the tracks for which `removed` holds; how many.

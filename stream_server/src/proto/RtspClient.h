@@ -27,6 +27,7 @@ struct RtspClient {
     // Its video has started once: its player holds the parameter sets from then on.
     bool joined = false;
     std::unique_ptr<UdpRtpSocket> socket;  // none: interleaved
+    std::string address;                   // the player's, where a UDP track's media goes
     int channel = 0;                       // interleaved RTP channel
     std::unique_ptr<SrtpProtector> srtp;   // none: clear RTP
     uint32_t ssrc = 0;                     // written into every protected packet
