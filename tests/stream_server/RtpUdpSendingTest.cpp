@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <limits>
@@ -34,25 +36,29 @@ class UdpSending : public ::testing::Test {
 protected:
     // The queues' rules as if the sockets took media at once unless a pace is given.
     explicit UdpSending(uint64_t pace = std::numeric_limits<uint32_t>::max(),
-                        std::shared_ptr<OutputBudget> account = nullptr)
+                        std::shared_ptr<OutputBudget> account = nullptr,
+                        RtcpSenderClock::NowFn now = nullptr)
         : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t,
                       const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
                    },
-                   nullptr, pace, std::move(account))
+                   std::move(now), pace, std::move(account))
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }
 
-    void AddPlayer(RVH_SessionId connection)
+    // The player's track, which the fan-out owns.
+    RtspClient* AddPlayer(RVH_SessionId connection)
     {
         auto client = std::make_unique<RtspClient>();
         client->connection = connection;
         client->sessionId = "S" + std::to_string(connection);
         client->state = RTSP_CLIENT_PLAYING;
         client->socket = std::make_unique<UdpRtpSocket>();  // never opened: the stand-in sends
-        m_fanout.Put(std::move(client));
+        RtspClient* track = client.get();
+        EXPECT_TRUE(m_fanout.Put(std::move(client)));
+        return track;
     }
 
     bool IsKey(int index) const { return index % m_keyInterval == 0; }
@@ -282,6 +288,79 @@ TEST_F(UdpSending, ATrackWhosePortRefusesItsMediaLeavesThePublish)
     EXPECT_EQ(1, Refusals(2)) << "media went on to a port that refused it";
     EXPECT_EQ(60u, WholePictures(1).size());
     EXPECT_EQ(1, m_fanout.CountConnection(1));
+}
+
+// The fan-out's clock, which the test moves.
+struct TestClock {
+    std::atomic<int64_t> m_seconds{0};
+    RtcpSenderClock::Instant Now() const
+    {
+        return {std::chrono::steady_clock::time_point(std::chrono::seconds(1000 + m_seconds)),
+                std::chrono::system_clock::now()};
+    }
+};
+
+class ClockedUdpSending : protected TestClock, public UdpSending {
+protected:
+    ClockedUdpSending()
+        : UdpSending(std::numeric_limits<uint32_t>::max(), nullptr, [this] { return Now(); })
+    {
+    }
+};
+
+// A UDP player lives on while it speaks, by a request naming its session or by anything it sends
+// to its ports (its reports); one that says nothing for the session timeout has gone.
+TEST_F(ClockedUdpSending, AUdpPlayerNotHeardFromWithinTheSessionTimeoutLeaves)
+{
+    AddPlayer(1);
+    AddPlayer(2);
+    RtspClient* reporting = AddPlayer(3);
+    int picture = 0;
+    for (int seconds = 10; seconds <= 70; seconds += 10) {
+        m_seconds = seconds;
+        if (seconds % 20 == 0) {
+            m_fanout.Touch(1, "S1");
+            reporting->heard = true;
+        }
+        ASSERT_TRUE(DeliverPacedBy(1, picture, picture + 1));
+        ++picture;
+        EXPECT_EQ(seconds <= kRtspSessionTimeoutSeconds ? 1 : 0, m_fanout.CountConnection(2))
+            << seconds;
+    }
+    EXPECT_EQ(1, m_fanout.CountConnection(1));
+    EXPECT_EQ(1, m_fanout.CountConnection(3));
+}
+
+// What a player sends to its pair of ports is heard; nothing else is.
+TEST(UdpRtpSocketSends, WhatThePlayerSendsToItsPortsIsHeard)
+{
+    int peer[2];
+    int ports[2];
+    for (int i = 0; i < 2; ++i) {
+        peer[i] = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(0, bind(peer[i], reinterpret_cast<sockaddr*>(&address), sizeof address));
+        ASSERT_EQ(0, getsockname(peer[i], reinterpret_cast<sockaddr*>(&address), &length));
+        ports[i] = ntohs(address.sin_port);
+    }
+    UdpRtpSocket track;
+    ASSERT_TRUE(track.Open("127.0.0.1", "127.0.0.1", ports[0], ports[1]));
+    EXPECT_FALSE(track.Heard());
+    // A receiver report from the player's RTCP port to the pair's.
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(static_cast<uint16_t>(track.localPort() + 1));
+    const uint8_t report[8] = {0x80, 201, 0, 1};
+    ASSERT_EQ(8, sendto(peer[1], report, sizeof report, 0, reinterpret_cast<sockaddr*>(&server),
+                        sizeof server));
+    EXPECT_TRUE(testnet::WaitUntil([&] { return track.Heard(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(track.Heard()) << "heard once only";
+    for (int fd : peer)
+        close(fd);
 }
 
 // The socket tells a closed port from a full buffer: once the peer's host has refused a packet,

@@ -42,6 +42,7 @@ bool RtpFanout::Put(std::unique_ptr<RtspClient> added)
                 client->address.c_str(), kMaxUdpTracks, kMaxUdpTracksPerAddress);
         return false;
     }
+    client->lastHeard = m_now().steady;
     if (client->socket != nullptr) {
         if (m_udpSender == nullptr)
             m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor, m_account);
@@ -122,15 +123,43 @@ int RtpFanout::RemoveWhere(const std::function<bool(const RtspClient&)>& removed
     return count;
 }
 
-void RtpFanout::RemoveGoneUdpTracks()
+void RtpFanout::RemoveLostUdpTracks(std::chrono::steady_clock::time_point now)
 {
     if (m_udpSender == nullptr)
         return;
     const std::vector<const RtspClient*> gone = m_udpSender->TakeGone();
-    if (!gone.empty())
-        RemoveWhere([&](const RtspClient& client) {
-            return std::find(gone.begin(), gone.end(), &client) != gone.end();
-        });
+    const bool look = now - m_lastHeardCheck >= UdpSender::kListenInterval;
+    if (gone.empty() && !look)
+        return;
+    if (look) {
+        m_lastHeardCheck = now;
+        for (auto& client : m_clients) {
+            if (client->heard.exchange(false))
+                client->lastHeard = now;
+        }
+    }
+    const auto timeout = std::chrono::seconds(kRtspSessionTimeoutSeconds);
+    RemoveWhere([&](const RtspClient& client) {
+        if (client.socket == nullptr)
+            return false;
+        if (std::find(gone.begin(), gone.end(), &client) != gone.end())
+            return true;
+        if (now - client.lastHeard <= timeout)
+            return false;
+        RVH_Log(RVH_LOG_WARNING, "RTSP session %s: its player %s was not heard from in %d s, ends",
+                client.sessionId.c_str(), client.address.c_str(), kRtspSessionTimeoutSeconds);
+        return true;
+    });
+}
+
+void RtpFanout::Touch(RVH_SessionId connection, const std::string& sessionId)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto now = m_now().steady;
+    for (auto& client : m_clients) {
+        if (client->connection == connection && client->sessionId == sessionId)
+            client->lastHeard = now;
+    }
 }
 
 std::vector<RVH_SessionId> RtpFanout::RemoveAll()
@@ -193,10 +222,10 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     const uint32_t timestamp =
         static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 | packet[7]);
     std::lock_guard<std::mutex> guard(m_lock);
-    RemoveGoneUdpTracks();
     // Read once the lock is held, which another call may have kept for a while: a report built
     // for this packet names this instant, however long the writing ahead of it takes.
     const RtcpSenderClock::Instant now = m_now();
+    RemoveLostUdpTracks(now.steady);
     // A picture that came without its marker bit ends at the next one, before a track that
     // starts there could take its rest.
     if (kind == KIND_VIDEO && timestamp != m_udpPictureTimestamp)

@@ -70,6 +70,8 @@ public:
     // what it sends.
     int SetState(RVH_SessionId connection, const std::string& sessionId, int state,
                  const std::function<void()>& before = nullptr);
+    // The player of the RTSP session spoke (a request naming it): its UDP tracks live on.
+    void Touch(RVH_SessionId connection, const std::string& sessionId);
     // Removes the tracks of one RTSP session; how many there were.
     int Remove(RVH_SessionId connection, const std::string& sessionId);
     void RemoveConnection(RVH_SessionId connection);
@@ -146,8 +148,9 @@ private:
     void Forget(const std::shared_ptr<RtspClient>& client);
     // Whether a new UDP track to `address` stays within the bounds.
     bool UdpTrackFits(const std::string& address) const;
-    // Removes the UDP tracks whose players have gone (their ports refused the media).
-    void RemoveGoneUdpTracks();
+    // Removes the UDP tracks whose players have gone: their ports refused the media, or they
+    // were not heard from (a request, a report) within the session timeout.
+    void RemoveLostUdpTracks(std::chrono::steady_clock::time_point now);
     // Removes the tracks for which `removed` holds; how many.
     int RemoveWhere(const std::function<bool(const RtspClient&)>& removed);
     // Appends the "$" frame of a packet to the bytes of a channel.
@@ -203,6 +206,8 @@ private:
     // The picture being gathered for the UDP tracks, and its time stamp.
     std::shared_ptr<RtpUnit> m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
     uint32_t m_udpPictureTimestamp = 0;
+    // When RemoveLostUdpTracks last looked at the time since each player was heard from.
+    std::chrono::steady_clock::time_point m_lastHeardCheck;
     // Made with the first UDP track; last, so that it stops first.
     std::unique_ptr<UdpSender> m_udpSender;
 };

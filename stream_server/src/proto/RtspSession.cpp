@@ -17,7 +17,6 @@
 namespace pelliton {
 
 namespace {
-constexpr int kSessionTimeoutSeconds = 60;
 // Client tracks one connection may hold in all publishes together: video and audio of two
 // sessions.
 constexpr int kMaxTracksPerConnection = 4;
@@ -48,7 +47,8 @@ bool UrlAsksEncryption(const RtspExchange& exchange)
 
 std::string SessionLine(const std::string& sessionId)
 {
-    return "Session: " + sessionId + ";timeout=" + std::to_string(kSessionTimeoutSeconds) + "\r\n";
+    return "Session: " + sessionId + ";timeout=" + std::to_string(kRtspSessionTimeoutSeconds) +
+           "\r\n";
 }
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <netinet/in.h>
+
 namespace pelliton {
 
 enum class UdpSend {
@@ -34,11 +36,18 @@ public:
     UdpSend Send(const uint8_t* packet, std::size_t size);
     // Sends an RTCP packet to the peer's RTCP port, without blocking.
     void SendRtcp(const uint8_t* packet, std::size_t size);
+    // Whether the peer sent anything to the pair since the last call (its RTCP reports to the
+    // RTCP port, or anything from its RTP port): what came is read and dropped, without blocking.
+    bool Heard();
     int localPort() const { return m_port; }
 
 private:
+    void OpenRtcp(sockaddr_in local, sockaddr_in peer);
+
     int m_fd = -1;
+    int m_rtcpFd = -1;  // the pair's RTCP port, taking only the peer's RTCP port; -1: not bound
     int m_port = 0;
+    bool m_refused = false;  // a refusal that Heard read
     int m_peerRtcpPort = 0;
 };
 

@@ -112,6 +112,7 @@ void UdpSender::Run()
     bool stopping = false;
     bool full = false;
     Clock::time_point due = Clock::time_point::max();
+    Clock::time_point listened = Clock::now();
     while (!stopping) {
         {
             std::unique_lock<std::mutex> guard(m_lock);
@@ -140,6 +141,19 @@ void UdpSender::Run()
             passes.push_back(pass);
         }
         Settle(passes);
+        if (Clock::now() - listened >= kListenInterval) {
+            listened = Clock::now();
+            Listen();
+        }
+    }
+}
+
+void UdpSender::Listen()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& [key, track] : m_tracks) {
+        if (!track->gone && track->client->socket->Heard())
+            track->client->heard = true;
     }
 }
 

@@ -70,6 +70,9 @@ public:
     // room for it.
     void Queue(const std::vector<const RtspClient*>& tracks,
                const std::shared_ptr<const RtpUnit>& unit);
+    // How often the thread looks for what the players sent to their ports.
+    static constexpr std::chrono::seconds kListenInterval{1};
+
     // The tracks whose player has gone (its port refused a packet) since the last call: they
     // take nothing more and hold nothing queued; each is named once.
     std::vector<const RtspClient*> TakeGone();
@@ -120,6 +123,8 @@ private:
     // Gives back the bytes sent, notes which tracks keep their pace and lets released tracks
     // whose units are all sent go.
     void Settle(const std::vector<Pass>& passes);
+    // Notes on each track whose player sent anything to its ports that it was heard from.
+    void Listen();
     // The track's player has gone: what it holds goes and it takes nothing more; under the lock.
     void Drop(Track& track);
     static UdpSend SendToSocket(RtspClient& track, const RtpUnit& unit, std::size_t packet);
