@@ -691,6 +691,41 @@ TEST_F(TcpServerTest, AConnectionThatTakesNothingIsClosedOnlyAfterTheSendTimeout
     EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }));
 }
 
+// A peer that reads slowly takes from what its kernel holds while the server's own write waits
+// for room for many seconds: it stays past the send timeout as long as it reads, and goes once
+// it stops.
+TEST_F(TcpServerTest, APeerThatReadsSlowlyStaysPastTheSendTimeoutUntilItStops)
+{
+    UseTestClock();
+    server->settings().timeout = 60;
+    server->settings().sendTimeout = 15;
+    server->settings().workerThreads = 1;
+    server->settings().mediaSendBuffer = 1024 * 1024;
+    Start();
+    LoopbackClient slow(server->boundPort(), 4096);
+    LoopbackClient other(server->boundPort());
+    ASSERT_EQ(Ask(slow, "id"), "1024.0\n");
+    ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    const std::string picture(4 * 1024 * 1024, 'k');
+    server->postToSessions({1024}, RVH_Piece{static_cast<int>(picture.size()), picture.data()},
+                           RVH_Piece{0, nullptr}, PictureGate::Unit{PictureGate::PICTURE, true});
+    for (int step = 0; step < 8; ++step) {
+        ASSERT_EQ(8192u, slow.Receive(8192).size()) << step;
+        seconds += 5;
+        // The one loop has looked at its deadlines once this is answered.
+        server->wake();
+        ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    }
+    EXPECT_EQ(0, probe.timeouts.load());
+    // It stops: the deadline that finds its last reads gives it one more, the next closes it.
+    for (int step = 0; step < 2; ++step) {
+        seconds += 16;
+        server->wake();
+        ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return probe.timeouts.load() == 1; }));
+}
+
 // Players that never read, opened one a second for a minute, each with a key picture of 1.6 MB
 // of its own begun on the wire: each holds its picture until the send timeout closes it, so the
 // listener's account holds that of 15 of them at most, not of a minute's worth.

@@ -118,6 +118,10 @@ public:
         }
     }
 
+    // The peer took bytes the kernel held for it, though the server wrote none: it is not
+    // quiet.
+    void PeerTook(int64_t now) { m_quietSince = now; }
+
     // Hands everything queued to `dropped` (the connection goes).
     void Clear(const Handed& dropped)
     {
