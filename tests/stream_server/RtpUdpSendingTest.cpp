@@ -290,6 +290,33 @@ TEST_F(UdpSending, ATrackWhosePortRefusesItsMediaLeavesThePublish)
     EXPECT_EQ(1, m_fanout.CountConnection(1));
 }
 
+// However many players set up UDP tracks, one publish sends to a bounded number of them, and to
+// fewer from one address; a repeated SETUP of a track held replaces it past the bounds too.
+TEST_F(UdpSending, APublishTakesBoundedUdpTracksInAllAndFromOneAddress)
+{
+    const auto track = [](RVH_SessionId connection, const std::string& address) {
+        auto client = std::make_unique<RtspClient>();
+        client->connection = connection;
+        client->sessionId = "S" + std::to_string(connection);
+        client->address = address;
+        client->socket = std::make_unique<UdpRtpSocket>();
+        return client;
+    };
+    int fromOne = 0;
+    for (RVH_SessionId connection = 1; connection <= 20; ++connection)
+        fromOne += m_fanout.Put(track(connection, "10.0.0.1")) ? 1 : 0;
+    EXPECT_EQ(RtpFanout::kMaxUdpTracksPerAddress, fromOne);
+    EXPECT_TRUE(m_fanout.Put(track(1, "10.0.0.1"))) << "a repeated SETUP";
+    int inAll = fromOne;
+    for (RVH_SessionId connection = 100; connection < 400; ++connection)
+        inAll += m_fanout.Put(track(connection, "10.1." + std::to_string(connection / 250) + "." +
+                                                    std::to_string(connection % 250)))
+                     ? 1
+                     : 0;
+    EXPECT_EQ(RtpFanout::kMaxUdpTracks, inAll);
+    m_fanout.RemoveAll();
+}
+
 // The fan-out's clock, which the test moves.
 struct TestClock {
     std::atomic<int64_t> m_seconds{0};
