@@ -728,7 +728,7 @@ TEST_F(TcpServerTest, APeerThatReadsSlowlyStaysPastTheSendTimeoutUntilItStops)
 
 // Players that never read, opened one a second for a minute, each with a key picture of 1.6 MB
 // of its own begun on the wire: each holds its picture until the send timeout closes it, so the
-// listener's account holds that of 15 of them at most, not of a minute's worth.
+// listener's account holds that of a dozen or so of them, not of a minute's worth.
 TEST_F(TcpServerTest, NeverReadersOpenedOneASecondHoldTheirPicturesOnlyUntilTheSendTimeout)
 {
     UseTestClock();

@@ -12,7 +12,7 @@ struct RVH_ServerSettings {
     // waits for it, in the server's queue or its kernel's, that long is closed, and what it held
     // (the picture begun on the wire) goes. Players opened one a second that never read then hold
     // what that many of them hold, not a minute's worth of pictures. 0 or less: `timeout` alone.
-    int sendTimeout = 15;
+    int sendTimeout = 12;
     // Seconds a request may take to arrive whole, counted from the connection's start or from the
     // first byte of a later request, however slowly its bytes trickle in; 0 or less: no bound.
     int requestTimeout = 15;
