@@ -70,6 +70,32 @@ TEST_F(PellitonRtsp, ARepeatedSetupReplacesItsTrackAndAConnectionHoldsFourTracks
     EXPECT_EQ(200, client.Request("SETUP", Url("live/r/trackID=0"), udp).status);
 }
 
+// Players from one address hold at most 16 UDP tracks of a publish; past them they still play
+// interleaved, and a track that goes makes room again.
+TEST_F(PellitonRtsp, OneAddressHoldsABoundedNumberOfUdpTracksOfAPublish)
+{
+    const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);
+    Publish("live/u", stream, nullptr);
+    const std::string udp = "Transport: RTP/AVP;unicast;client_port=40000-40001\r\n";
+    std::vector<std::unique_ptr<RtspTestClient>> players;
+    std::string last;
+    for (int i = 0; i < 16; ++i) {
+        players.push_back(std::make_unique<RtspTestClient>(m_port));
+        const RtspReply setup = players.back()->Request("SETUP", Url("live/u/trackID=0"), udp);
+        ASSERT_EQ(200, setup.status) << i;
+        last = SessionOf(setup);
+    }
+    RtspTestClient more(m_port);
+    EXPECT_EQ(453, more.Request("SETUP", Url("live/u/trackID=0"), udp).status);
+    EXPECT_EQ(200, more.Request("SETUP", Url("live/u/trackID=0"),
+                                "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n")
+                       .status);
+    ASSERT_EQ(
+        200,
+        players.back()->Request("TEARDOWN", Url("live/u/"), "Session: " + last + "\r\n").status);
+    EXPECT_EQ(200, more.Request("SETUP", Url("live/u/trackID=0"), udp).status);
+}
+
 TEST_F(PellitonRtsp, ADescribeRacingARedescriptionSeesOneWholeDescription)
 {
     const RtpTestStream stream = PackVideo(testenv::Fixture("h264.ps"), 0x1234);

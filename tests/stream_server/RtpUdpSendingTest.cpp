@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "WaitUntil.h"
 #include "media/rtp/RtpPacket.h"
@@ -29,25 +36,29 @@ class UdpSending : public ::testing::Test {
 protected:
     // The queues' rules as if the sockets took media at once unless a pace is given.
     explicit UdpSending(uint64_t pace = std::numeric_limits<uint32_t>::max(),
-                        std::shared_ptr<OutputBudget> account = nullptr)
+                        std::shared_ptr<OutputBudget> account = nullptr,
+                        RtcpSenderClock::NowFn now = nullptr)
         : m_fanout([](const std::vector<RVH_SessionId>&, const uint8_t*, std::size_t,
                       const PictureGate::Unit&) {},
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
                    },
-                   nullptr, pace, std::move(account))
+                   std::move(now), pace, std::move(account))
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }
 
-    void AddPlayer(RVH_SessionId connection)
+    // The player's track, which the fan-out owns.
+    RtspClient* AddPlayer(RVH_SessionId connection)
     {
         auto client = std::make_unique<RtspClient>();
         client->connection = connection;
         client->sessionId = "S" + std::to_string(connection);
         client->state = RTSP_CLIENT_PLAYING;
         client->socket = std::make_unique<UdpRtpSocket>();  // never opened: the stand-in sends
-        m_fanout.Put(std::move(client));
+        RtspClient* track = client.get();
+        EXPECT_TRUE(m_fanout.Put(std::move(client)));
+        return track;
     }
 
     bool IsKey(int index) const { return index % m_keyInterval == 0; }
@@ -77,6 +88,19 @@ protected:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_full[connection] = full;
+    }
+
+    // The player's port closes: its host refuses every packet from now on.
+    void SetRefused(RVH_SessionId connection)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_refused[connection] = true;
+    }
+
+    int Refusals(RVH_SessionId connection)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_refusals[connection];
     }
 
     void SetHeld(bool held)
@@ -177,6 +201,10 @@ private:
         m_changed.wait(guard, [&] { return !m_held; });
         if (m_full[track.connection])
             return UdpSend::FULL;
+        if (m_refused[track.connection]) {
+            ++m_refusals[track.connection];
+            return UdpSend::REFUSED;
+        }
         m_sent[track.connection].emplace_back(unit.Packet(packet),
                                               unit.Packet(packet) + unit.PacketSize(packet));
         return UdpSend::SENT;
@@ -186,6 +214,8 @@ private:
     std::condition_variable m_changed;
     bool m_held = false;
     std::map<RVH_SessionId, bool> m_full;
+    std::map<RVH_SessionId, bool> m_refused;
+    std::map<RVH_SessionId, int> m_refusals;
     std::map<RVH_SessionId, std::vector<std::vector<uint8_t>>> m_sent;
     uint16_t m_sequence = 1;
 
@@ -241,6 +271,144 @@ TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTr
     EXPECT_EQ(static_cast<int>(queued) - 1, late[queued - 1]);
     // Then the key picture that came with room for it at the latest, and all after it.
     EXPECT_NE(late.end(), std::find(late.begin(), late.end(), 100));
+}
+
+// A player whose port closes (its host answers with port unreachable) has gone: its track
+// takes nothing more, holds nothing and leaves the publish, while the other plays on.
+TEST_F(UdpSending, ATrackWhosePortRefusesItsMediaLeavesThePublish)
+{
+    AddPlayer(1);
+    AddPlayer(2);
+    ASSERT_TRUE(DeliverPacedBy(2, 0, 10));
+    SetRefused(2);
+    ASSERT_TRUE(DeliverPacedBy(1, 10, 15));
+    ASSERT_TRUE(testnet::WaitUntil([&] { return Refusals(2) > 0; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(DeliverPacedBy(1, 15, 60));
+    EXPECT_EQ(0, m_fanout.CountConnection(2));
+    EXPECT_EQ(1, Refusals(2)) << "media went on to a port that refused it";
+    EXPECT_EQ(60u, WholePictures(1).size());
+    EXPECT_EQ(1, m_fanout.CountConnection(1));
+}
+
+// However many players set up UDP tracks, one publish sends to a bounded number of them, and to
+// fewer from one address; a repeated SETUP of a track held replaces it past the bounds too.
+TEST_F(UdpSending, APublishTakesBoundedUdpTracksInAllAndFromOneAddress)
+{
+    const auto track = [](RVH_SessionId connection, const std::string& address) {
+        auto client = std::make_unique<RtspClient>();
+        client->connection = connection;
+        client->sessionId = "S" + std::to_string(connection);
+        client->address = address;
+        client->socket = std::make_unique<UdpRtpSocket>();
+        return client;
+    };
+    int fromOne = 0;
+    for (RVH_SessionId connection = 1; connection <= 20; ++connection)
+        fromOne += m_fanout.Put(track(connection, "10.0.0.1")) ? 1 : 0;
+    EXPECT_EQ(RtpFanout::kMaxUdpTracksPerAddress, fromOne);
+    EXPECT_TRUE(m_fanout.Put(track(1, "10.0.0.1"))) << "a repeated SETUP";
+    int inAll = fromOne;
+    for (RVH_SessionId connection = 100; connection < 400; ++connection)
+        inAll += m_fanout.Put(track(connection, "10.1." + std::to_string(connection / 250) + "." +
+                                                    std::to_string(connection % 250)))
+                     ? 1
+                     : 0;
+    EXPECT_EQ(RtpFanout::kMaxUdpTracks, inAll);
+    m_fanout.RemoveAll();
+}
+
+// The fan-out's clock, which the test moves.
+struct TestClock {
+    std::atomic<int64_t> m_seconds{0};
+    RtcpSenderClock::Instant Now() const
+    {
+        return {std::chrono::steady_clock::time_point(std::chrono::seconds(1000 + m_seconds)),
+                std::chrono::system_clock::now()};
+    }
+};
+
+class ClockedUdpSending : protected TestClock, public UdpSending {
+protected:
+    ClockedUdpSending()
+        : UdpSending(std::numeric_limits<uint32_t>::max(), nullptr, [this] { return Now(); })
+    {
+    }
+};
+
+// A UDP player lives on while it speaks, by a request naming its session or by anything it sends
+// to its ports (its reports); one that says nothing for the session timeout has gone.
+TEST_F(ClockedUdpSending, AUdpPlayerNotHeardFromWithinTheSessionTimeoutLeaves)
+{
+    AddPlayer(1);
+    AddPlayer(2);
+    RtspClient* reporting = AddPlayer(3);
+    int picture = 0;
+    for (int seconds = 10; seconds <= 70; seconds += 10) {
+        m_seconds = seconds;
+        if (seconds % 20 == 0) {
+            m_fanout.Touch(1, "S1");
+            reporting->heard = true;
+        }
+        ASSERT_TRUE(DeliverPacedBy(1, picture, picture + 1));
+        ++picture;
+        EXPECT_EQ(seconds <= kRtspSessionTimeoutSeconds ? 1 : 0, m_fanout.CountConnection(2))
+            << seconds;
+    }
+    EXPECT_EQ(1, m_fanout.CountConnection(1));
+    EXPECT_EQ(1, m_fanout.CountConnection(3));
+}
+
+// What a player sends to its pair of ports is heard; nothing else is.
+TEST(UdpRtpSocketSends, WhatThePlayerSendsToItsPortsIsHeard)
+{
+    int peer[2];
+    int ports[2];
+    for (int i = 0; i < 2; ++i) {
+        peer[i] = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(0, bind(peer[i], reinterpret_cast<sockaddr*>(&address), sizeof address));
+        ASSERT_EQ(0, getsockname(peer[i], reinterpret_cast<sockaddr*>(&address), &length));
+        ports[i] = ntohs(address.sin_port);
+    }
+    UdpRtpSocket track;
+    ASSERT_TRUE(track.Open("127.0.0.1", "127.0.0.1", ports[0], ports[1]));
+    EXPECT_FALSE(track.Heard());
+    // A receiver report from the player's RTCP port to the pair's.
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(static_cast<uint16_t>(track.localPort() + 1));
+    const uint8_t report[8] = {0x80, 201, 0, 1};
+    ASSERT_EQ(8, sendto(peer[1], report, sizeof report, 0, reinterpret_cast<sockaddr*>(&server),
+                        sizeof server));
+    EXPECT_TRUE(testnet::WaitUntil([&] { return track.Heard(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(track.Heard()) << "heard once only";
+    for (int fd : peer)
+        close(fd);
+}
+
+// The socket tells a closed port from a full buffer: once the peer's host has refused a packet,
+// the next send says so.
+TEST(UdpRtpSocketSends, APortWithNothingListeningIsRefused)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
+    const int port = ntohs(address.sin_port);
+    close(fd);
+    UdpRtpSocket track;
+    ASSERT_TRUE(track.Open("127.0.0.1", "127.0.0.1", port, port + 1));
+    const uint8_t packet[100] = {0x80, 96};
+    EXPECT_TRUE(
+        testnet::WaitUntil([&] { return track.Send(packet, sizeof packet) == UdpSend::REFUSED; },
+                           std::chrono::seconds(30)));
 }
 
 constexpr int64_t kBound = 256 * 1024;

@@ -748,11 +748,16 @@ TEST_F(TcpServerTest, AConnectionWhoseOldestPictureWaitsTooLongLosesWholePicture
         PostPicture(*server, both, picture, picture % 5 == 0);
     ASSERT_TRUE(WaitUntil([&] { return server->outputs().Held() > 30 * kParts * kPart; }));
     EXPECT_LT(server->outputs().Held(), 41 * kParts * (kPart + 1024));
-    EXPECT_EQ(0, LogCapture::Count("session(1024.0) held"));
-    // Past the stall bound, the next picture finds the oldest one waiting too long.
+    EXPECT_EQ(0, LogCapture::Count(".0) held "));
+    // Past the stall bound, the next picture finds the oldest one waiting too long: both give up
+    // their pictures (the account holds them until the second does), and the listener logs one
+    // line for the two.
     seconds += 3;
     PostPicture(*server, both, picture++, true);
-    ASSERT_TRUE(WaitUntil([] { return LogCapture::Count("session(1024.0) held") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return server->outputs().Held() < 10 * kParts * kPart &&
+               LogCapture::Count(".0) held ") == 1;
+    }));
     // It reads again: once it has taken what waits for it, the stream goes on at its pace.
     PostPicture(*server, both, kMark, false);
     std::atomic<int> latest{-1};
@@ -788,6 +793,7 @@ TEST_F(TcpServerTest, AConnectionThatTakesNothingIsClosedOnlyAfterTheSendTimeout
 {
     UseTestClock();
     server->settings().timeout = 60;
+    server->settings().sendTimeout = 60;
     server->settings().workerThreads = 1;
     // Far less than the connection holds: it is no reason to close it.
     server->settings().totalOutputLimit = 64 * 1024;
@@ -816,6 +822,72 @@ TEST_F(TcpServerTest, AConnectionThatTakesNothingIsClosedOnlyAfterTheSendTimeout
     EXPECT_TRUE(stalled.ClosedByPeer(30000));
     EXPECT_EQ(1, probe.timeouts.load());
     EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }));
+}
+
+// A peer that reads slowly takes from what its kernel holds while the server's own write waits
+// for room for many seconds: it stays past the send timeout as long as it reads, and goes once
+// it stops.
+TEST_F(TcpServerTest, APeerThatReadsSlowlyStaysPastTheSendTimeoutUntilItStops)
+{
+    UseTestClock();
+    server->settings().timeout = 60;
+    server->settings().sendTimeout = 15;
+    server->settings().workerThreads = 1;
+    server->settings().mediaSendBuffer = 1024 * 1024;
+    Start();
+    LoopbackClient slow(server->boundPort(), 4096);
+    LoopbackClient other(server->boundPort());
+    ASSERT_EQ(Ask(slow, "id"), "1024.0\n");
+    ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    const std::string picture(4 * 1024 * 1024, 'k');
+    server->postToSessions({1024}, RVH_Piece{static_cast<int>(picture.size()), picture.data()},
+                           RVH_Piece{0, nullptr}, PictureGate::Unit{PictureGate::PICTURE, true});
+    for (int step = 0; step < 8; ++step) {
+        ASSERT_EQ(8192u, slow.Receive(8192).size()) << step;
+        seconds += 5;
+        // The one loop has looked at its deadlines once this is answered.
+        server->wake();
+        ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    }
+    EXPECT_EQ(0, probe.timeouts.load());
+    // It stops: the deadline that finds its last reads gives it one more, the next closes it.
+    for (int step = 0; step < 2; ++step) {
+        seconds += 16;
+        server->wake();
+        ASSERT_EQ(Ask(other, "id"), "1025.0\n");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return probe.timeouts.load() == 1; }));
+}
+
+// Players that never read, opened one a second for a minute, each with a key picture of 1.6 MB
+// of its own begun on the wire: each holds its picture until the send timeout closes it, so the
+// listener's account holds that of a dozen or so of them, not of a minute's worth.
+TEST_F(TcpServerTest, NeverReadersOpenedOneASecondHoldTheirPicturesOnlyUntilTheSendTimeout)
+{
+    UseTestClock();
+    server->settings().timeout = 60;
+    server->settings().workerThreads = 1;
+    server->settings().mediaSendBuffer = 4096;
+    server->settings().maxConnections = 128;
+    Start();
+    LoopbackClient other(server->boundPort());
+    ASSERT_EQ(Ask(other, "id"), "1024.0\n");
+    const std::string picture(1600 * 1024, 'k');
+    std::vector<std::unique_ptr<LoopbackClient>> readers;
+    for (int second = 0; second < 60; ++second) {
+        seconds += 1;
+        readers.push_back(std::make_unique<LoopbackClient>(server->boundPort(), 4096));
+        const std::string id = Ask(*readers.back(), "id");
+        ASSERT_FALSE(id.empty());
+        server->postToSessions({static_cast<RVH_SessionId>(std::stoul(id))},
+                               RVH_Piece{static_cast<int>(picture.size()), picture.data()},
+                               RVH_Piece{0, nullptr},
+                               PictureGate::Unit{PictureGate::PICTURE, true});
+        // The one loop has queued the picture and looked at its deadlines once this is answered.
+        server->wake();
+        ASSERT_EQ(Ask(other, "id"), "1024.0\n");
+    }
+    EXPECT_LT(server->outputs().Highest(), 32 * 1000 * 1000) << server->outputs().Highest();
 }
 
 TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)

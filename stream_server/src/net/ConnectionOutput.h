@@ -2,8 +2,8 @@
 // the suite. Replies and control bytes always go. Media that others send goes through the
 // connection's PictureGate: whole pictures only, none after a lost one up to a key picture. It
 // has room under the connection's own bound and, unless the connection keeps up (no picture of
-// it has waited unsent past a second), under the listener's account, which counts bytes shared by many
-// connections once (OutputCharge). A connection is told to be behind by how long its oldest
+// it has waited unsent past a second), under the listener's account, which counts bytes shared by
+// many connections once (OutputCharge). A connection is told to be behind by how long its oldest
 // unsent picture has waited, whatever the others do: past the stall bound it gives up its unsent
 // pictures down to the next key picture, while the picture begun on the wire still goes out
 // whole. So a player that reads keeps every picture, one that stops costs the listener what
@@ -33,6 +33,19 @@ enum class OutputRole {
     MEDIA,    // a picture or sound that others send: dropped when the connection falls behind
 };
 
+// Whether a connection that holds `queued` bytes under its own `bound` (0 or less: none) has
+// room for `cost` more: within that bound and, unless it keeps up, within the listener's
+// account, whose charge of the bytes it then takes in the same step, so that connections
+// checking at once on many threads never pass the account's bound together. The rule of every
+// connection's output, queued to a socket by the server's loop or to a UDP track's sender.
+inline bool TakeOutputRoom(int64_t queued, int64_t cost, int64_t bound, bool keepingUp,
+                           OutputCharge& charge, const std::shared_ptr<OutputBudget>& account)
+{
+    if (bound > 0 && queued + cost > bound)
+        return false;
+    return keepingUp || charge.TakeWithin(account, cost);
+}
+
 template <class Payload>
 class ConnectionOutput {
 public:
@@ -61,15 +74,17 @@ public:
                OutputCharge& charge, int64_t now, const Handed& dropped)
     {
         if (unit.kind != PictureGate::NOT_MEDIA && Stalled(now))
-            Shed(dropped);
-        const int64_t bound = m_account->Rule().queueBytes;
-        const bool fits = bound <= 0 || m_queued + cost <= bound;
-        const bool room = fits && (!Lagging(now) || charge.Fits(*m_account, cost));
+            Shed(dropped, now);
+        const bool room =
+            m_gate.NeedsRoom(unit) && TakeOutputRoom(m_queued, cost, m_account->Rule().queueBytes,
+                                                     !Lagging(now), charge, m_account);
         const bool waiting = m_gate.WaitingForKey();
         const int lost = m_gate.Lost();
         if (!m_gate.Take(unit, room)) {
             if (!waiting && m_gate.WaitingForKey())
-                RVH_Log(RVH_LOG_WARNING, "%s falls behind, %lld bytes wait, loses pictures",
+                LogLoss(OutputBudget::BEHIND, now,
+                        "%s falls behind, %lld bytes wait, loses pictures (%lld players "
+                        "lost pictures since the last such line)",
                         m_name.c_str(), static_cast<long long>(m_queued));
             return false;
         }
@@ -102,6 +117,10 @@ public:
             Pop(sent);
         }
     }
+
+    // The peer took bytes the kernel held for it, though the server wrote none: it is not
+    // quiet.
+    void PeerTook(int64_t now) { m_quietSince = now; }
 
     // Hands everything queued to `dropped` (the connection goes).
     void Clear(const Handed& dropped)
@@ -189,7 +208,7 @@ private:
 
     // Gives up the unsent media down to the next key picture; what has begun to leave (the
     // entry on the wire and the rest of its picture) goes out whole.
-    void Shed(const Handed& dropped)
+    void Shed(const Handed& dropped, int64_t now)
     {
         const int64_t before = m_queued;
         int pictures = 0;
@@ -217,10 +236,21 @@ private:
             dropped(entry.payload);
         }
         m_gate.Shed(pictures, keepingPicture);
-        RVH_Log(RVH_LOG_WARNING,
+        LogLoss(OutputBudget::STALLED, now,
                 "%s held %lld bytes and took none of its oldest picture in time, drops %d queued "
-                "pictures and plays on from a key picture",
+                "pictures and plays on from a key picture (%lld players lost pictures since the "
+                "last such line)",
                 m_name.c_str(), static_cast<long long>(before), pictures);
+    }
+
+    // A warning of lost pictures, logged at most once an interval of each kind for the whole
+    // listener with the count of losses since the one before: `format` ends with that count.
+    template <class... Args>
+    void LogLoss(OutputBudget::Loss kind, int64_t now, const char* format, Args... args)
+    {
+        const int64_t losses = m_account->CountLoss(kind, now);
+        if (losses > 0)
+            RVH_Log(RVH_LOG_WARNING, format, args..., static_cast<long long>(losses));
     }
 
     std::shared_ptr<OutputBudget> m_account;

@@ -43,15 +43,29 @@ public:
     bool Fits(int64_t cost) const;
     // Adds `cost` whatever the bound.
     void Charge(int64_t cost);
+    // Adds `cost` when it stays under the bound, in one step with the check: threads that
+    // charge at once never pass the bound together. Whether it was added.
+    bool ChargeWithin(int64_t cost);
     // Gives back `cost`.
     void Release(int64_t cost);
+    // How a connection came to lose pictures: past a bound, or by giving up what waited too long.
+    enum Loss { BEHIND, STALLED, LOSS_KINDS };
+    // Counts a connection of the listener that lost pictures so at `now` (milliseconds): how many
+    // did since the last line of the kind, to log now, or 0 while that line is less than
+    // kLossReportMillis old. Hundreds of stalled players then cost the log a line an interval.
+    int64_t CountLoss(Loss kind, int64_t now);
+    static constexpr int64_t kLossReportMillis = 2000;
 
 private:
+    void NoteHighest(int64_t held);
+
     std::atomic<int64_t> m_bound;
     std::atomic<int64_t> m_queueBytes{OutputRule{}.queueBytes};
     std::atomic<int64_t> m_pictureWait{OutputRule{}.pictureWaitMillis};
     std::atomic<int64_t> m_held{0};
     std::atomic<int64_t> m_highest{0};
+    std::atomic<int64_t> m_losses[LOSS_KINDS] = {};
+    std::atomic<int64_t> m_lossReported[LOSS_KINDS] = {{INT64_MIN / 2}, {INT64_MIN / 2}};
 };
 
 }  // namespace pelliton

@@ -1,19 +1,40 @@
 #include "net/OutputCharge.h"
 
-namespace pelliton {
+#include <thread>
 
-bool OutputCharge::Fits(const OutputBudget& account, int64_t cost) const
-{
-    return account.Fits(Charged() ? 0 : cost);
-}
+namespace pelliton {
 
 void OutputCharge::Take(const std::shared_ptr<OutputBudget>& account, int64_t cost)
 {
-    if (account == nullptr || m_taken.exchange(true, std::memory_order_acq_rel))
-        return;
-    account->Charge(cost);
-    m_account = account;
-    m_cost = cost;
+    Claim(account, cost, false);
+}
+
+bool OutputCharge::TakeWithin(const std::shared_ptr<OutputBudget>& account, int64_t cost)
+{
+    return Claim(account, cost, true);
+}
+
+bool OutputCharge::Claim(const std::shared_ptr<OutputBudget>& account, int64_t cost, bool within)
+{
+    if (account == nullptr)
+        return true;
+    int state = FREE;
+    while (!m_state.compare_exchange_weak(state, TAKING, std::memory_order_acq_rel)) {
+        // Bytes charged already cost nothing more, but are held only while the account is
+        // within its bound.
+        if (state == TAKEN)
+            return !within || account->Fits(0);
+        if (state == TAKING)
+            std::this_thread::yield();
+        state = FREE;
+    }
+    const bool charged = within ? account->ChargeWithin(cost) : (account->Charge(cost), true);
+    if (charged) {
+        m_account = account;
+        m_cost = cost;
+    }
+    m_state.store(charged ? TAKEN : FREE, std::memory_order_release);
+    return charged;
 }
 
 void OutputCharge::Release()
@@ -23,7 +44,7 @@ void OutputCharge::Release()
     m_account->Release(m_cost);
     m_account.reset();
     m_cost = 0;
-    m_taken.store(false, std::memory_order_release);
+    m_state.store(FREE, std::memory_order_release);
 }
 
 }  // namespace pelliton

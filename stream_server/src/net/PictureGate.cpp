@@ -24,6 +24,13 @@ bool PictureGate::Take(const Unit& unit, bool room)
     return true;
 }
 
+bool PictureGate::NeedsRoom(const Unit& unit) const
+{
+    if (unit.kind == NOT_MEDIA || unit.continues)
+        return false;
+    return unit.kind == SOUND || unit.key || !m_waitingForKey;
+}
+
 void PictureGate::Shed(int pictures, bool latestKept)
 {
     m_waitingForKey = true;

@@ -24,6 +24,9 @@ public:
 
     // Whether the player takes the unit; `room`: it fits under the player's bound.
     bool Take(const Unit& unit, bool room);
+    // Whether Take decides on the unit by its room: false for a unit taken or lost whatever
+    // the room (not media, a later part of a picture, a picture while waiting for a key one).
+    bool NeedsRoom(const Unit& unit) const;
     // The player's queue gave up `pictures` pictures it held: it takes none up to the next key
     // picture. `latestKept`: the start of the latest picture it took is still queued or sent, so
     // that picture's later parts still follow.

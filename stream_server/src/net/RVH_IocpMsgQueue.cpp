@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include <arpa/inet.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "Pelliton.h"
+#include "net/KernelSendQueue.h"
 #include "net/LoopGroup.h"
 #include "util/RVH_Log.h"
 
@@ -173,6 +175,8 @@ void RVH_IocpMsgQueue::ExpireDeadlines()
         if (now < event->deadline)
             break;
         ForgetEvent(*event);
+        if (event->type == RVH_EVENT_WRITE && WriteGoesOn(*event))
+            continue;
         // A connection whose task is running keeps going without a deadline on that event.
         if (!event->session->m_running)
             ErrorPath(*event->session, END_TIMEOUT);
@@ -321,12 +325,48 @@ bool RVH_IocpMsgQueue::Valid(const RVH_Session& session) const
     return Find(session.m_id) == &session;
 }
 
+int RVH_IocpMsgQueue::DeadlineSeconds(const RVH_IoEvent& event) const
+{
+    const int send = m_settings.sendTimeout;
+    if (event.type == RVH_EVENT_WRITE && send > 0 &&
+        (m_settings.timeout <= 0 || send < m_settings.timeout))
+        return send;
+    return m_settings.timeout;
+}
+
 void RVH_IocpMsgQueue::ArmDeadline(RVH_IoEvent& event)
 {
-    if (m_settings.timeout <= 0)
+    const int seconds = DeadlineSeconds(event);
+    if (seconds <= 0)
         return;
-    event.deadline = RVH_AddSeconds(m_clock(), m_settings.timeout);
+    // A write's deadline comes first at half its time, when the kernel's queue for the peer is
+    // looked at (see WriteGoesOn).
+    const bool write = event.type == RVH_EVENT_WRITE;
+    if (write)
+        event.session->m_kernelSampled = false;
+    event.deadline = RVH_AddSeconds(m_clock(), write ? seconds / 2 : seconds);
     m_heap.push(&event);
+}
+
+bool RVH_IocpMsgQueue::WriteGoesOn(RVH_IoEvent& event)
+{
+    // What the kernel holds for the peer once the bytes in flight when the write began have
+    // settled; a peer that takes from it in the second half reads, however slowly the server's
+    // own writes go, and its write gets another deadline.
+    RVH_Session& session = *event.session;
+    const int64_t unsent = KernelUnsentBytes(session.m_socket);
+    if (!session.m_kernelSampled) {
+        session.m_kernelSampled = true;
+        session.m_kernelUnsent = unsent;
+        const int seconds = DeadlineSeconds(event);
+        event.deadline = RVH_AddSeconds(m_clock(), seconds - seconds / 2);
+        m_heap.push(&event);
+        return true;
+    }
+    if (!PeerTookFromKernel(session.m_kernelUnsent, unsent))
+        return false;
+    ArmDeadline(event);
+    return true;
 }
 
 void RVH_IocpMsgQueue::WatchRequest(RVH_Session& session)

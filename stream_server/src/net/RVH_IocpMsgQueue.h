@@ -92,6 +92,10 @@ private:
     bool Valid(const RVH_Session& session) const;
     int addRecv(RVH_Session& session);
     int addSend(RVH_Session& session);
+    // The seconds an event may wait: a write the send timeout when that is shorter.
+    int DeadlineSeconds(const RVH_IoEvent& event) const;
+    // At its write deadline, whether the connection's write goes on, with a deadline again.
+    bool WriteGoesOn(RVH_IoEvent& event);
     void ArmDeadline(RVH_IoEvent& event);
     // Arms the connection's request bound while it awaits a request, and drops it otherwise.
     void WatchRequest(RVH_Session& session);

@@ -8,6 +8,11 @@ namespace pelliton {
 
 struct RVH_ServerSettings {
     int timeout = 600;  // seconds a pending read or write may wait; 0 or less: no deadline
+    // Seconds a pending write may wait when shorter than `timeout`: a peer that takes none of what
+    // waits for it, in the server's queue or its kernel's, that long is closed, and what it held
+    // (the picture begun on the wire) goes. Players opened one a second that never read then hold
+    // what that many of them hold, not a minute's worth of pictures. 0 or less: `timeout` alone.
+    int sendTimeout = 12;
     // Seconds a request may take to arrive whole, counted from the connection's start or from the
     // first byte of a later request, however slowly its bytes trickle in; 0 or less: no bound.
     int requestTimeout = 15;
@@ -24,7 +29,7 @@ struct RVH_ServerSettings {
     int requestQueueLimit = 128;
     // Bytes that may wait queued to a connection, its own replies with what others send it. Media
     // that others send past them is thinned: the connection loses whole pictures up to a key
-    // picture (ConnectionOutput), and it is closed only once a write has waited `timeout`; a
+    // picture (ConnectionOutput), and it is closed only once a write has waited `sendTimeout`; a
     // reply of its own that would pass them closes it. 0 or less: no bound. Queued bytes count at
     // what they cost in memory: bytes shared by many messages (a segment) count once, with their
     // owner.

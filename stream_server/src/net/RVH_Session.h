@@ -66,6 +66,9 @@ public:
     int m_totalWritten = 0;
     RVH_IoEvent m_readEvent;
     RVH_IoEvent m_writeEvent;
+    // What its kernel held for the peer at half the write's deadline (-1: unknown), once looked.
+    int64_t m_kernelUnsent = -1;
+    bool m_kernelSampled = false;
     // Armed while the connection awaits the rest of a request.
     RVH_IoEvent m_requestEvent;
     // A whole request has arrived on this connection, the last one at this time of the loop's

@@ -31,6 +31,11 @@ void RVH_RtspExHandler::SplitStreamPath(const std::string& path, std::string& st
 void RVH_RtspExHandler::handle(RtspExchange& exchange)
 {
     const std::string& method = exchange.request.method();
+    // Any request that names a session tells that its player is there (RFC 2326 12.37).
+    const std::string sessionId = exchange.SessionId();
+    if (!sessionId.empty())
+        ForEachSession(
+            [&](int32_t, RtspSession& session) { session.Touch(exchange.connection, sessionId); });
     const bool options = method == "OPTIONS";
     if (options)
         exchange.headers =

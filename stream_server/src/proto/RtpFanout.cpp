@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/RVH_Log.h"
+
 namespace pelliton {
 
 namespace {
@@ -26,24 +28,46 @@ constexpr std::size_t kGatherBytes = 64 * 1024;
 constexpr auto kReportInterval = std::chrono::seconds(1);
 }  // namespace
 
-void RtpFanout::Put(std::unique_ptr<RtspClient> added)
+bool RtpFanout::Put(std::unique_ptr<RtspClient> added)
 {
     std::shared_ptr<RtspClient> client = std::move(added);
     std::lock_guard<std::mutex> guard(m_lock);
+    const auto held = std::find_if(m_clients.begin(), m_clients.end(), [&](const auto& each) {
+        return each->connection == client->connection && each->sessionId == client->sessionId &&
+               each->track == client->track;
+    });
+    // Checked and added under one lock: SETUPs on many loop threads never pass the bounds.
+    if (held == m_clients.end() && client->socket != nullptr && !UdpTrackFits(client->address)) {
+        RVH_Log(RVH_LOG_WARNING, "RTSP player %s: no UDP track past %d a publish or %d an address",
+                client->address.c_str(), kMaxUdpTracks, kMaxUdpTracksPerAddress);
+        return false;
+    }
+    client->lastHeard = m_now().steady;
     if (client->socket != nullptr) {
         if (m_udpSender == nullptr)
             m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor, m_account);
         m_udpSender->Add(client);
     }
-    for (auto& held : m_clients) {
-        if (held->connection == client->connection && held->sessionId == client->sessionId &&
-            held->track == client->track) {
-            Forget(held);
-            held = std::move(client);
-            return;
-        }
+    if (held != m_clients.end()) {
+        Forget(*held);
+        *held = std::move(client);
+    } else {
+        m_clients.push_back(std::move(client));
     }
-    m_clients.push_back(std::move(client));
+    return true;
+}
+
+bool RtpFanout::UdpTrackFits(const std::string& address) const
+{
+    int tracks = 0;
+    int fromAddress = 0;
+    for (const auto& client : m_clients) {
+        if (client->socket == nullptr)
+            continue;
+        ++tracks;
+        fromAddress += client->address == address ? 1 : 0;
+    }
+    return tracks < kMaxUdpTracks && fromAddress < kMaxUdpTracksPerAddress;
 }
 
 void RtpFanout::Forget(const std::shared_ptr<RtspClient>& client)
@@ -97,6 +121,45 @@ int RtpFanout::RemoveWhere(const std::function<bool(const RtspClient&)>& removed
     m_clients.erase(kept, m_clients.end());
     m_removed.notify_all();
     return count;
+}
+
+void RtpFanout::RemoveLostUdpTracks(std::chrono::steady_clock::time_point now)
+{
+    if (m_udpSender == nullptr)
+        return;
+    const std::vector<const RtspClient*> gone = m_udpSender->TakeGone();
+    const bool look = now - m_lastHeardCheck >= UdpSender::kListenInterval;
+    if (gone.empty() && !look)
+        return;
+    if (look) {
+        m_lastHeardCheck = now;
+        for (auto& client : m_clients) {
+            if (client->heard.exchange(false))
+                client->lastHeard = now;
+        }
+    }
+    const auto timeout = std::chrono::seconds(kRtspSessionTimeoutSeconds);
+    RemoveWhere([&](const RtspClient& client) {
+        if (client.socket == nullptr)
+            return false;
+        if (std::find(gone.begin(), gone.end(), &client) != gone.end())
+            return true;
+        if (now - client.lastHeard <= timeout)
+            return false;
+        RVH_Log(RVH_LOG_WARNING, "RTSP session %s: its player %s was not heard from in %d s, ends",
+                client.sessionId.c_str(), client.address.c_str(), kRtspSessionTimeoutSeconds);
+        return true;
+    });
+}
+
+void RtpFanout::Touch(RVH_SessionId connection, const std::string& sessionId)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto now = m_now().steady;
+    for (auto& client : m_clients) {
+        if (client->connection == connection && client->sessionId == sessionId)
+            client->lastHeard = now;
+    }
 }
 
 std::vector<RVH_SessionId> RtpFanout::RemoveAll()
@@ -162,6 +225,7 @@ void RtpFanout::Deliver(const uint8_t* packet, std::size_t size, int videoPayloa
     // Read once the lock is held, which another call may have kept for a while: a report built
     // for this packet names this instant, however long the writing ahead of it takes.
     const RtcpSenderClock::Instant now = m_now();
+    RemoveLostUdpTracks(now.steady);
     // A picture that came without its marker bit ends at the next one, before a track that
     // starts there could take its rest.
     if (kind == KIND_VIDEO && timestamp != m_udpPictureTimestamp)

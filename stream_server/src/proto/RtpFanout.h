@@ -55,14 +55,23 @@ public:
     {
     }
 
+    // UDP tracks one publish sends to, and of them to one address: its one sending thread
+    // serves every track in turn, so players that never read cost the others their share
+    // however fast they are set up; past the bounds, players can still take the stream
+    // interleaved in their connections.
+    static constexpr int kMaxUdpTracks = 128;
+    static constexpr int kMaxUdpTracksPerAddress = 16;
+
     // Adds the track, or replaces the one of the same connection, session and track number
-    // (a repeated SETUP).
-    void Put(std::unique_ptr<RtspClient> client);
+    // (a repeated SETUP). A new UDP track past the bounds above is refused (false).
+    bool Put(std::unique_ptr<RtspClient> client);
     // Sets the state of the tracks of one RTSP session; how many there were. Runs before (a
     // PLAY reply's sending), if given, in the same step: no packet reaches the tracks ahead of
     // what it sends.
     int SetState(RVH_SessionId connection, const std::string& sessionId, int state,
                  const std::function<void()>& before = nullptr);
+    // The player of the RTSP session spoke (a request naming it): its UDP tracks live on.
+    void Touch(RVH_SessionId connection, const std::string& sessionId);
     // Removes the tracks of one RTSP session; how many there were.
     int Remove(RVH_SessionId connection, const std::string& sessionId);
     void RemoveConnection(RVH_SessionId connection);
@@ -137,6 +146,11 @@ private:
     void QueueToUdp(PacketKind kind, std::shared_ptr<const RtpUnit> unit);
     // The track goes from the list: its UDP part leaves once what is queued for it is sent.
     void Forget(const std::shared_ptr<RtspClient>& client);
+    // Whether a new UDP track to `address` stays within the bounds.
+    bool UdpTrackFits(const std::string& address) const;
+    // Removes the UDP tracks whose players have gone: their ports refused the media, or they
+    // were not heard from (a request, a report) within the session timeout.
+    void RemoveLostUdpTracks(std::chrono::steady_clock::time_point now);
     // Removes the tracks for which `removed` holds; how many.
     int RemoveWhere(const std::function<bool(const RtspClient&)>& removed);
     // Appends the "$" frame of a packet to the bytes of a channel.
@@ -192,6 +206,8 @@ private:
     // The picture being gathered for the UDP tracks, and its time stamp.
     std::shared_ptr<RtpUnit> m_udpPicture = std::make_shared<RtpUnit>(RtpUnit::PICTURE);
     uint32_t m_udpPictureTimestamp = 0;
+    // When RemoveLostUdpTracks last looked at the time since each player was heard from.
+    std::chrono::steady_clock::time_point m_lastHeardCheck;
     // Made with the first UDP track; last, so that it stops first.
     std::unique_ptr<UdpSender> m_udpSender;
 };

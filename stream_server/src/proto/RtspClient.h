@@ -3,6 +3,8 @@
 // Owned by the session's fan-out.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +15,10 @@
 #include "proto/UdpRtpSocket.h"
 
 namespace pelliton {
+
+// How long an RTSP session lives without a word from its player (a request naming it, or for a
+// UDP track anything on its ports, RTCP receiver reports above all), as its replies announce.
+constexpr int kRtspSessionTimeoutSeconds = 60;
 
 enum RtspClientState { RTSP_CLIENT_READY = 3, RTSP_CLIENT_PLAYING = 4, RTSP_CLIENT_PAUSED = 5 };
 
@@ -27,6 +33,11 @@ struct RtspClient {
     // Its video has started once: its player holds the parameter sets from then on.
     bool joined = false;
     std::unique_ptr<UdpRtpSocket> socket;  // none: interleaved
+    std::string address;                   // the player's, where a UDP track's media goes
+    // A UDP track's player was heard from on its ports since the fan-out last looked (the
+    // sending thread's note), and when the fan-out last knew it to be there.
+    std::atomic<bool> heard{false};
+    std::chrono::steady_clock::time_point lastHeard;
     int channel = 0;                       // interleaved RTP channel
     std::unique_ptr<SrtpProtector> srtp;   // none: clear RTP
     uint32_t ssrc = 0;                     // written into every protected packet

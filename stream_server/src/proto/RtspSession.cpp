@@ -17,7 +17,6 @@
 namespace pelliton {
 
 namespace {
-constexpr int kSessionTimeoutSeconds = 60;
 // Client tracks one connection may hold in all publishes together: video and audio of two
 // sessions.
 constexpr int kMaxTracksPerConnection = 4;
@@ -48,7 +47,8 @@ bool UrlAsksEncryption(const RtspExchange& exchange)
 
 std::string SessionLine(const std::string& sessionId)
 {
-    return "Session: " + sessionId + ";timeout=" + std::to_string(kSessionTimeoutSeconds) + "\r\n";
+    return "Session: " + sessionId + ";timeout=" + std::to_string(kRtspSessionTimeoutSeconds) +
+           "\r\n";
 }
 }  // namespace
 
@@ -274,12 +274,16 @@ void RtspSession::OnSetup(RtspExchange& exchange)
             exchange.status = 500;
             return;
         }
+        client->address = exchange.clientIp;
         const int port = client->socket->localPort();
         reply = profile + ";unicast;client_port=" + std::to_string(transport.firstPort) + "-" +
                 std::to_string(transport.secondPort) + ";server_port=" + std::to_string(port) +
                 "-" + std::to_string(port + 1);
     }
-    m_fanout.Put(std::move(client));
+    if (!m_fanout.Put(std::move(client))) {
+        exchange.status = 453;
+        return;
+    }
     exchange.headers = SessionLine(sessionId) + "Transport: " + reply + "\r\n";
 }
 

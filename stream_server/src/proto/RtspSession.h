@@ -52,6 +52,11 @@ public:
     // Answers OPTIONS (its Public line already set), DESCRIBE, SETUP, PLAY, PAUSE or TEARDOWN
     // into the exchange, and tells the host's callback the method and the reply.
     void HandleRequest(RtspExchange& exchange);
+    // A request named the RTSP session: its player is there.
+    void Touch(RVH_SessionId connection, const std::string& sessionId)
+    {
+        m_fanout.Touch(connection, sessionId);
+    }
     // The connection has closed or timed out: its client tracks go.
     void DropConnection(RVH_SessionId connection);
     // Sets the state of the tracks of one RTSP session on the connection.

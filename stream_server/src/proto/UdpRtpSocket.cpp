@@ -29,6 +29,8 @@ UdpRtpSocket::~UdpRtpSocket()
 {
     if (m_fd >= 0)
         close(m_fd);
+    if (m_rtcpFd >= 0)
+        close(m_rtcpFd);
     if (m_port != 0)
         RtpPortPool::Instance().Release(m_port);
 }
@@ -64,7 +66,46 @@ bool UdpRtpSocket::Open(const std::string& localAddress, const std::string& peer
     // Pairs held by another program go back: they may be free next time.
     for (int port : busy)
         RtpPortPool::Instance().Release(port);
+    if (m_fd >= 0)
+        OpenRtcp(local, peer);
     return m_fd >= 0;
+}
+
+void UdpRtpSocket::OpenRtcp(sockaddr_in local, sockaddr_in peer)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    local.sin_port = htons(static_cast<uint16_t>(m_port + 1));
+    peer.sin_port = htons(static_cast<uint16_t>(m_peerRtcpPort));
+    // Without it the player's reports are refused; its RTP port still tells that it is there.
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        close(fd);
+        return;
+    }
+    m_rtcpFd = fd;
+}
+
+bool UdpRtpSocket::Heard()
+{
+    // A few datagrams a call: a flood is dropped by the kernel, not read here.
+    constexpr int kMostRead = 16;
+    uint8_t buffer[2048];
+    bool heard = false;
+    for (const int fd : {m_fd, m_rtcpFd}) {
+        for (int i = 0; fd >= 0 && i < kMostRead; ++i) {
+            const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            // An error read here is one the peer's host reported: not a word from the player,
+            // and a refusal is kept for the sending, which would no longer see it.
+            if (got < 0) {
+                m_refused = m_refused || (fd == m_fd && errno == ECONNREFUSED);
+                break;
+            }
+            heard = true;
+        }
+    }
+    return heard;
 }
 
 void UdpRtpSocket::SendRtcp(const uint8_t* packet, std::size_t size)
@@ -80,8 +121,12 @@ void UdpRtpSocket::SendRtcp(const uint8_t* packet, std::size_t size)
 
 UdpSend UdpRtpSocket::Send(const uint8_t* packet, std::size_t size)
 {
+    if (m_refused)
+        return UdpSend::REFUSED;
     if (send(m_fd, packet, size, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(size))
         return UdpSend::SENT;
+    if (errno == ECONNREFUSED)
+        return UdpSend::REFUSED;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS ? UdpSend::FULL
                                                                        : UdpSend::FAILED;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "net/ConnectionOutput.h"
+#include "util/RVH_Log.h"
+
 namespace pelliton {
 
 namespace {
@@ -63,16 +66,18 @@ void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
             std::chrono::duration<double>(kMostPaced).count() * static_cast<double>(m_pace.load()));
         for (const RtspClient* client : tracks) {
             const auto found = m_tracks.find(client);
-            if (found == m_tracks.end() || found->second->released)
+            if (found == m_tracks.end() || found->second->released || found->second->gone)
                 continue;
             Track& track = *found->second;
             const std::size_t bound = kQueueBytes + (track.keepsPace ? paced : 0);
             // Past the listener's bound, only a track whose socket takes what it is given takes
             // more: one still pacing out the picture before this one keeps up all the same.
-            const bool counted = m_account == nullptr || track.queuedBytes == 0 ||
-                                 track.keepsPace ||
-                                 unit->charge.Fits(*m_account, static_cast<int64_t>(size));
-            if (!track.gate.Take(unit->GateUnit(), track.queuedBytes + size <= bound && counted))
+            const bool room =
+                track.gate.NeedsRoom(unit->GateUnit()) &&
+                TakeOutputRoom(static_cast<int64_t>(track.queuedBytes), static_cast<int64_t>(size),
+                               static_cast<int64_t>(bound),
+                               track.queuedBytes == 0 || track.keepsPace, unit->charge, m_account);
+            if (!track.gate.Take(unit->GateUnit(), room))
                 continue;
             unit->charge.Take(m_account, static_cast<int64_t>(size));
             Push(track, unit);
@@ -107,6 +112,7 @@ void UdpSender::Run()
     bool stopping = false;
     bool full = false;
     Clock::time_point due = Clock::time_point::max();
+    Clock::time_point listened = Clock::now();
     while (!stopping) {
         {
             std::unique_lock<std::mutex> guard(m_lock);
@@ -135,6 +141,19 @@ void UdpSender::Run()
             passes.push_back(pass);
         }
         Settle(passes);
+        if (Clock::now() - listened >= kListenInterval) {
+            listened = Clock::now();
+            Listen();
+        }
+    }
+}
+
+void UdpSender::Listen()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& [key, track] : m_tracks) {
+        if (!track->gone && track->client->socket->Heard())
+            track->client->heard = true;
     }
 }
 
@@ -192,8 +211,13 @@ std::size_t UdpSender::SendTrack(Track& track, bool* full,
         for (; track.nextPacket < unit.ends.size(); ++track.nextPacket) {
             if (media && !Paced(track, unit.PacketSize(track.nextPacket), due))
                 return finished;
-            if (m_send(*track.client, unit, track.nextPacket) == UdpSend::FULL) {
+            const UdpSend result = m_send(*track.client, unit, track.nextPacket);
+            if (result == UdpSend::FULL) {
                 *full = true;
+                return finished;
+            }
+            if (result == UdpSend::REFUSED) {
+                track.refused = true;
                 return finished;
             }
         }
@@ -210,9 +234,35 @@ void UdpSender::Settle(const std::vector<Pass>& passes)
     for (const auto& [track, bytes, full] : passes) {
         track->queuedBytes -= std::min(bytes, track->queuedBytes);
         track->keepsPace = !full;
-        if (track->released && track->sending.empty() && track->queued.empty())
+        if (track->refused && !track->gone)
+            Drop(*track);
+        if (track->released && track->sending.empty() && track->queued.empty()) {
+            // Not named once it has gone: another track may come to have its address.
+            m_gone.erase(std::remove(m_gone.begin(), m_gone.end(), track->client.get()),
+                         m_gone.end());
             m_tracks.erase(track->client.get());
+        }
     }
+}
+
+void UdpSender::Drop(Track& track)
+{
+    RVH_Log(RVH_LOG_WARNING, "RTSP session %s: its player's port is closed, sending ends",
+            track.client->sessionId.c_str());
+    track.gone = true;
+    track.queued.clear();
+    track.sending.clear();
+    track.nextPacket = 0;
+    track.queuedBytes = 0;
+    m_gone.push_back(track.client.get());
+}
+
+std::vector<const RtspClient*> UdpSender::TakeGone()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<const RtspClient*> gone;
+    gone.swap(m_gone);
+    return gone;
 }
 
 UdpSend UdpSender::SendToSocket(RtspClient& track, const RtpUnit& unit, std::size_t packet)

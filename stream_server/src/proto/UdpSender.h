@@ -70,6 +70,12 @@ public:
     // room for it.
     void Queue(const std::vector<const RtspClient*>& tracks,
                const std::shared_ptr<const RtpUnit>& unit);
+    // How often the thread looks for what the players sent to their ports.
+    static constexpr std::chrono::seconds kListenInterval{1};
+
+    // The tracks whose player has gone (its port refused a packet) since the last call: they
+    // take nothing more and hold nothing queued; each is named once.
+    std::vector<const RtspClient*> TakeGone();
 
 private:
     struct Track {
@@ -79,12 +85,14 @@ private:
         std::size_t queuedBytes = 0;  // queued and not yet sent by the thread
         PictureGate gate;
         bool released = false;
+        bool gone = false;  // its player's port refused a packet: it takes nothing more
         // The thread's last pass over it ended at its pace or with everything sent, not at a
         // full socket: what it has waiting is what the pacing holds back.
         bool keepsPace = false;
         // The thread's own:
         std::deque<std::shared_ptr<const RtpUnit>> sending;
         std::size_t nextPacket = 0;  // of the first unit in `sending`
+        bool refused = false;        // a packet to it was refused
         // Media bytes it may send now, and when they were last topped up.
         double credit = kBurstBytes;
         std::chrono::steady_clock::time_point credited = std::chrono::steady_clock::now();
@@ -115,6 +123,10 @@ private:
     // Gives back the bytes sent, notes which tracks keep their pace and lets released tracks
     // whose units are all sent go.
     void Settle(const std::vector<Pass>& passes);
+    // Notes on each track whose player sent anything to its ports that it was heard from.
+    void Listen();
+    // The track's player has gone: what it holds goes and it takes nothing more; under the lock.
+    void Drop(Track& track);
     static UdpSend SendToSocket(RtspClient& track, const RtpUnit& unit, std::size_t packet);
 
     SendFn m_send;
@@ -123,6 +135,7 @@ private:
     std::condition_variable m_wake;
     std::unordered_map<const RtspClient*, std::unique_ptr<Track>> m_tracks;
     bool m_queued = false;  // a unit came since the thread last took the queues
+    std::vector<const RtspClient*> m_gone;  // gone and not yet named by TakeGone
     // The stream's media bytes counted since the measure began, under the lock; the pace.
     std::size_t m_measured = 0;
     std::chrono::steady_clock::time_point m_measureSince = std::chrono::steady_clock::now();

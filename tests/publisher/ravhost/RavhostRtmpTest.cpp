@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -146,7 +147,7 @@ TEST_F(RavhostRtmp, UnknownStreamIsRefused)
     EXPECT_EQ(0u, Players("unknown"));
 }
 
-TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileOthersGoOn)
+TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowAndFastOnesGoOn)
 {
     ravhost::RtmpLimits limits;
     limits.outputBytes = 1024 * 1024;
@@ -163,14 +164,33 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileOther
     const std::vector<uint8_t> commands = PlayCommands("noisy", "");
     rest.insert(rest.end(), commands.begin(), commands.end());
     ASSERT_TRUE(stalled.Send(rest));
+    // A slow player reads 4 KB every quarter of a second: it takes little of the stream, but it
+    // takes, mostly through what its server's kernel holds, so it stays however long the server's
+    // own writes wait.
+    LoopbackClient slow(m_config.rtmpPort, 4096);
+    ASSERT_TRUE(Handshake(slow));
+    ASSERT_TRUE(slow.Send(rest));
+    std::atomic<bool> streamEnded{false};
+    std::atomic<int> slowReads{0};
+    std::thread slowReader([&] {
+        while (!streamEnded) {
+            if (!slow.ReceiveSome(4096, 1000).empty())
+                ++slowReads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    });
     auto healthy = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("noisy")); });
-    ASSERT_TRUE(WaitFor([] { return Players("noisy") == 2; }));
+    ASSERT_TRUE(WaitFor([] { return Players("noisy") == 3; }));
 
     EXPECT_TRUE(Push(publish, stream, 1.0));
-    EXPECT_TRUE(WaitFor([] { return Players("noisy") == 1; }));
+    EXPECT_TRUE(WaitFor([] { return Players("noisy") == 2; }));
+    EXPECT_TRUE(stalled.ClosedByPeer(kReadBoundMs));
+    EXPECT_EQ(2u, Players("noisy")) << "the slow player was closed as if it took nothing";
+    streamEnded = true;
+    slowReader.join();
+    EXPECT_GT(slowReads.load(), 4);
     EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
     EXPECT_EQ(stream.videoFrames, healthy.get().video);
-    EXPECT_TRUE(stalled.ClosedByPeer(kReadBoundMs));
 }
 
 namespace {

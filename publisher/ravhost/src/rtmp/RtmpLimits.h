@@ -29,9 +29,10 @@ struct RtmpLimits {
     // counted once. Past it, only a player with no picture waiting unsent takes more; the others
     // lose pictures up to a key picture. Sized as the RTSP listener's. 0: no bound.
     std::size_t totalOutputBytes = 128 * 1024 * 1024;
-    // A player whose socket takes none of what waits for it for this long is closed: a short
-    // stall (a Wi-Fi link that drops out) only costs it pictures.
-    std::chrono::milliseconds stallDeadline{60000};
+    // A player whose socket takes none of what waits for it for this long is closed, and the
+    // picture begun on its wire goes: a short stall (a Wi-Fi link that drops out) only costs it
+    // pictures, while players opened one a second that never read hold what 12 of them hold.
+    std::chrono::milliseconds stallDeadline{12000};
     // Replies to a connection's own messages that may wait unsent before the server reads no more
     // from it (its peer's sending then stops in the kernel); reading goes on once they are sent.
     std::size_t replyBytes = 64 * 1024;

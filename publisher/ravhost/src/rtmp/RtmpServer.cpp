@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "net/BoundSocket.h"
+#include "net/KernelSendQueue.h"
 #include "util/RVH_Log.h"
 
 namespace ravhost {
@@ -618,7 +619,7 @@ void RtmpServer::CloseExpired()
     const auto now = Now();
     std::vector<std::pair<uint64_t, const char*>> expired;
     for (auto& entry : m_connections) {
-        const Connection& connection = entry.second;
+        Connection& connection = entry.second;
         if (connection.fd < 0)
             continue;
         if (connection.closing) {
@@ -630,12 +631,33 @@ void RtmpServer::CloseExpired()
         } else if (!connection.protocol->Playing() &&
                    now - connection.since > m_limits.playDeadline) {
             expired.emplace_back(entry.first, "did not start to play in time");
-        } else if (connection.output.QuietMillis(NowMillis()) > m_limits.stallDeadline.count()) {
+        } else if (TakesNothing(connection)) {
             expired.emplace_back(entry.first, "took nothing of its stream in time");
         }
     }
     for (const auto& each : expired)
         Close(each.first, each.second);
+}
+
+bool RtmpServer::TakesNothing(Connection& connection)
+{
+    const int64_t now = NowMillis();
+    const int64_t deadline = m_limits.stallDeadline.count();
+    // The kernel is asked only about connections quiet for a while, each tick while they are.
+    if (connection.output.QuietMillis(now) <= deadline / 2) {
+        connection.kernelUnsent = -1;
+        return false;
+    }
+    // Compared with the first look since it became quiet.
+    const int64_t unsent = pelliton::KernelUnsentBytes(connection.fd);
+    if (pelliton::PeerTookFromKernel(connection.kernelUnsent, unsent)) {
+        connection.output.PeerTook(now);
+        connection.kernelUnsent = -1;
+        return false;
+    }
+    if (connection.kernelUnsent < 0)
+        connection.kernelUnsent = unsent;
+    return connection.output.QuietMillis(now) > deadline;
 }
 
 }  // namespace ravhost

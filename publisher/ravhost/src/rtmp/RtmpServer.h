@@ -118,6 +118,9 @@ private:
         // Since when a whole message is awaited (while unfinished), and the last one came.
         std::chrono::steady_clock::time_point waitingSince;
         std::chrono::steady_clock::time_point lastMessage;  // or the connection was accepted
+        // What its kernel held for the peer when the loop first looked since it became quiet, or
+        // -1.
+        int64_t kernelUnsent = -1;
     };
 
     // The listener's account takes the limits' bound and rule.
@@ -155,6 +158,9 @@ private:
     void Close(uint64_t id, const char* why);
     void Reap();
     void CloseExpired();
+    // Whether the connection's peer took none of what waits for it, in the server's queue or
+    // its kernel's, past the stall deadline.
+    bool TakesNothing(Connection& connection);
     std::shared_ptr<Stream> FindStream(const std::vector<std::string>& names);
     void PostIfRunning(std::function<void()> task);
 
