@@ -174,5 +174,79 @@ TEST(RtcpSenderClock, ASenderHeldBackThatCatchesUpLeavesTheLineWhereItWas)
     EXPECT_EQ(ReadU32(report, 8), 1700000008u + 2208988800u);
 }
 
+// A source started again (a new SSRC) counts from an origin of its own: the reports of the kind
+// that drew the line, and of the other, read the new source's stamps from its first packet on, not
+// the old line for the second a pause waits.
+TEST(RtcpSenderClock, ARestartedSourceIsReportedOnItsOwnLineAtOnce)
+{
+    for (int restarted : {RtcpSenderClock::kAudio, RtcpSenderClock::kVideo}) {
+        SCOPED_TRACE(restarted == RtcpSenderClock::kAudio ? "sound restarts" : "video restarts");
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        const uint32_t rates[2] = {kVideoRate, kAudioRate};
+        // Sound draws the line; both kinds count from 100 s.
+        for (int ms = 0; ms < 5000; ms += 40) {
+            for (int kind : {RtcpSenderClock::kAudio, RtcpSenderClock::kVideo})
+                clock.Note(kind, Packet(Stamp(100.0 + ms / 1000.0, rates[kind]), 1 + kind).data(),
+                           172, At(start + milliseconds(ms)));
+        }
+        // The restarted kind counts from 7000 s, the other goes on.
+        for (int ms = 5000; ms <= 5400; ms += 40) {
+            const Clock::time_point sent = start + milliseconds(ms);
+            const double at = ms / 1000.0;
+            const int other = 1 - restarted;
+            clock.Note(restarted,
+                       Packet(Stamp(7000.0 + at, rates[restarted]), 10 + restarted).data(), 172,
+                       At(sent));
+            clock.Note(other, Packet(Stamp(100.0 + at, rates[other]), 1 + other).data(), 172,
+                       At(sent));
+            for (int kind : {restarted, other}) {
+                const std::vector<uint8_t> report = clock.Report(kind, sent);
+                ASSERT_GE(report.size(), 28u);
+                const double origin = kind == restarted ? 7000.0 : 100.0;
+                EXPECT_LE(std::abs(static_cast<int32_t>(ReadU32(report, 16) -
+                                                        Stamp(origin + at, rates[kind]))),
+                          static_cast<int32_t>(rates[kind] / 100))
+                    << (kind == RtcpSenderClock::kAudio ? "sound" : "video") << " at " << ms
+                    << " ms";
+            }
+        }
+    }
+}
+
+// Single packets that leave late (or early) among packets on time are no pause, however many
+// there are and however far apart: the line stays where it was.
+TEST(RtcpSenderClock, LonePacketsOffTheLineLeaveItWhereItWas)
+{
+    const struct {
+        const char* what;
+        int offMs;    // how far the lone packets' stamps stand from their sending
+        int everyMs;  // one lone packet this often
+    } cases[] = {
+        {"1.5 s late, every 1.2 s", -1500, 1200},
+        {"3 s late, every 2 s", -3000, 2000},
+        {"2 s early, every 1.6 s", 2000, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        const double origin = 100.0;
+        for (int ms = 0; ms <= 8000; ms += 40) {
+            const bool lone = ms >= 3000 && ms % c.everyMs == 0;
+            const double stampMs = lone ? ms + c.offMs : ms;
+            clock.Note(RtcpSenderClock::kAudio,
+                       Packet(Stamp(origin + stampMs / 1000.0, kAudioRate), 2).data(), 172,
+                       At(start + milliseconds(ms)));
+        }
+        const std::vector<uint8_t> report =
+            clock.Report(RtcpSenderClock::kAudio, start + milliseconds(8000));
+        ASSERT_GE(report.size(), 28u);
+        EXPECT_EQ(ReadU32(report, 16), Stamp(origin + 8.0, kAudioRate));
+    }
+}
+
 }  // namespace
 }  // namespace pelliton
