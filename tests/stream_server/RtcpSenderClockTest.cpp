@@ -248,5 +248,64 @@ TEST(RtcpSenderClock, LonePacketsOffTheLineLeaveItWhereItWas)
     }
 }
 
+// Sound that falls silent for 10 s while the pictures go on, and resumes with packets that a loaded
+// machine sends on time, late or early: whichever kind drew the line, the first report of the
+// resumed sound and the pictures' report read one instant of the line, so a player puts the sound
+// back beside its pictures rather than where its first packet happened to come.
+TEST(RtcpSenderClock, SoundThatResumesAfterASilenceIsReportedOnTheLine)
+{
+    const struct {
+        const char* what;
+        int firstKind;  // the kind whose first packet draws the line
+        int sentOffMs;  // how much later than its stamp the resumed sound goes
+    } cases[] = {
+        {"sound drew the line, on time", RtcpSenderClock::kAudio, 0},
+        {"sound drew the line, 300 ms late", RtcpSenderClock::kAudio, 300},
+        {"sound drew the line, 800 ms early", RtcpSenderClock::kAudio, -800},
+        {"pictures drew the line, on time", RtcpSenderClock::kVideo, 0},
+        {"pictures drew the line, 300 ms late", RtcpSenderClock::kVideo, 300},
+        {"pictures drew the line, 800 ms early", RtcpSenderClock::kVideo, -800},
+    };
+    const uint32_t rates[2] = {kVideoRate, kAudioRate};
+    const double origin = 20000.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        const auto send = [&](int kind, int stampMs, int sentMs) {
+            clock.Note(kind, Packet(Stamp(origin + stampMs / 1000.0, rates[kind]), 1 + kind).data(),
+                       172, At(start + milliseconds(sentMs)));
+        };
+        for (int ms = 0; ms < 20000; ms += 40) {
+            for (int kind : {c.firstKind, 1 - c.firstKind}) {
+                const bool silent = kind == RtcpSenderClock::kAudio && ms >= 5000 && ms < 15000;
+                if (!silent)
+                    send(kind, ms,
+                         kind == RtcpSenderClock::kAudio && ms >= 15000 ? ms + c.sentOffMs : ms);
+            }
+            if (ms != 15000)
+                continue;
+            // The first sound packet after the silence, and the reports it brings.
+            const Clock::time_point now = start + milliseconds(ms + c.sentOffMs);
+            for (int kind : {RtcpSenderClock::kAudio, RtcpSenderClock::kVideo}) {
+                const std::vector<uint8_t> report = clock.Report(kind, now);
+                ASSERT_GE(report.size(), 28u);
+                const uint32_t expected = Stamp(origin + (ms + c.sentOffMs) / 1000.0, rates[kind]);
+                EXPECT_LE(std::abs(static_cast<int32_t>(ReadU32(report, 16) - expected)),
+                          static_cast<int32_t>(rates[kind] / 1000))
+                    << (kind == RtcpSenderClock::kAudio ? "sound" : "pictures");
+            }
+        }
+        // And ten seconds on, the line has not moved.
+        const std::vector<uint8_t> later =
+            clock.Report(RtcpSenderClock::kAudio, start + milliseconds(19960 + c.sentOffMs));
+        EXPECT_LE(
+            std::abs(static_cast<int32_t>(
+                ReadU32(later, 16) - Stamp(origin + (19960 + c.sentOffMs) / 1000.0, kAudioRate))),
+            static_cast<int32_t>(kAudioRate / 1000));
+    }
+}
+
 }  // namespace
 }  // namespace pelliton
