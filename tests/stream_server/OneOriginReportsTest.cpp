@@ -62,5 +62,32 @@ TEST(OneOriginReportsTest, NewSourcesAreReportedWhereTheLineHasThemAcrossWraps)
     }
 }
 
+// A publish whose line stands hours on when its first packets come: each track's RTP time may have
+// wrapped a different number of times (video every 13.3 hours, sound at 44.1 kHz every 27), so the
+// track that comes second is put at the instant its stamp names next to the first track's, with the
+// wraps of both read, and the two reports name one instant.
+TEST(OneOriginReportsTest, TracksThatBeginAfterWrapsAreReportedAtOneInstant)
+{
+    const double startsAt[] = {1800, 14 * 3600, 20 * 3600, 30 * 3600, 50 * 3600};
+    for (double start : startsAt) {
+        for (int first : {0, 1}) {
+            SCOPED_TRACE(testing::Message()
+                         << start / 3600 << " h, " << (first == 0 ? "video" : "sound") << " first");
+            OneOriginReports reports(kHeader);
+            double seconds[2] = {};
+            for (int kind : {first, 1 - first}) {
+                // The second track's first packet stands 20 ms after the first's.
+                const double at = start + (kind == first ? 0.0 : 0.02);
+                const auto packet = Packet(kind, at, 0x1000 + kind);
+                const std::vector<uint8_t> bytes = reports.Before(packet.data(), packet.size());
+                media::SenderReport report;
+                ASSERT_TRUE(media::ReadSenderReport(bytes.data(), bytes.size(), report));
+                seconds[kind] = static_cast<double>(report.ntp) / 4294967296.0 - at;
+            }
+            EXPECT_NEAR(seconds[1], seconds[0], 0.001);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelliton

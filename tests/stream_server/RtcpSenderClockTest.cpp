@@ -174,5 +174,138 @@ TEST(RtcpSenderClock, ASenderHeldBackThatCatchesUpLeavesTheLineWhereItWas)
     EXPECT_EQ(ReadU32(report, 8), 1700000008u + 2208988800u);
 }
 
+// A source started again (a new SSRC) counts from an origin of its own: the reports of the kind
+// that drew the line, and of the other, read the new source's stamps from its first packet on, not
+// the old line for the second a pause waits.
+TEST(RtcpSenderClock, ARestartedSourceIsReportedOnItsOwnLineAtOnce)
+{
+    for (int restarted : {RtcpSenderClock::kAudio, RtcpSenderClock::kVideo}) {
+        SCOPED_TRACE(restarted == RtcpSenderClock::kAudio ? "sound restarts" : "video restarts");
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        const uint32_t rates[2] = {kVideoRate, kAudioRate};
+        // Sound draws the line; both kinds count from 100 s.
+        for (int ms = 0; ms < 5000; ms += 40) {
+            for (int kind : {RtcpSenderClock::kAudio, RtcpSenderClock::kVideo})
+                clock.Note(kind, Packet(Stamp(100.0 + ms / 1000.0, rates[kind]), 1 + kind).data(),
+                           172, At(start + milliseconds(ms)));
+        }
+        // The restarted kind counts from 7000 s, the other goes on.
+        for (int ms = 5000; ms <= 5400; ms += 40) {
+            const Clock::time_point sent = start + milliseconds(ms);
+            const double at = ms / 1000.0;
+            const int other = 1 - restarted;
+            clock.Note(restarted,
+                       Packet(Stamp(7000.0 + at, rates[restarted]), 10 + restarted).data(), 172,
+                       At(sent));
+            clock.Note(other, Packet(Stamp(100.0 + at, rates[other]), 1 + other).data(), 172,
+                       At(sent));
+            for (int kind : {restarted, other}) {
+                const std::vector<uint8_t> report = clock.Report(kind, sent);
+                ASSERT_GE(report.size(), 28u);
+                const double origin = kind == restarted ? 7000.0 : 100.0;
+                EXPECT_LE(std::abs(static_cast<int32_t>(ReadU32(report, 16) -
+                                                        Stamp(origin + at, rates[kind]))),
+                          static_cast<int32_t>(rates[kind] / 100))
+                    << (kind == RtcpSenderClock::kAudio ? "sound" : "video") << " at " << ms
+                    << " ms";
+            }
+        }
+    }
+}
+
+// Single packets that leave late (or early) among packets on time are no pause, however many
+// there are and however far apart: the line stays where it was.
+TEST(RtcpSenderClock, LonePacketsOffTheLineLeaveItWhereItWas)
+{
+    const struct {
+        const char* what;
+        int offMs;    // how far the lone packets' stamps stand from their sending
+        int everyMs;  // one lone packet this often
+    } cases[] = {
+        {"1.5 s late, every 1.2 s", -1500, 1200},
+        {"3 s late, every 2 s", -3000, 2000},
+        {"2 s early, every 1.6 s", 2000, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        const double origin = 100.0;
+        for (int ms = 0; ms <= 8000; ms += 40) {
+            const bool lone = ms >= 3000 && ms % c.everyMs == 0;
+            const double stampMs = lone ? ms + c.offMs : ms;
+            clock.Note(RtcpSenderClock::kAudio,
+                       Packet(Stamp(origin + stampMs / 1000.0, kAudioRate), 2).data(), 172,
+                       At(start + milliseconds(ms)));
+        }
+        const std::vector<uint8_t> report =
+            clock.Report(RtcpSenderClock::kAudio, start + milliseconds(8000));
+        ASSERT_GE(report.size(), 28u);
+        EXPECT_EQ(ReadU32(report, 16), Stamp(origin + 8.0, kAudioRate));
+    }
+}
+
+// Sound that falls silent for 10 s while the pictures go on, and resumes with packets that a loaded
+// machine sends on time, late or early: whichever kind drew the line, the first report of the
+// resumed sound and the pictures' report read one instant of the line, so a player puts the sound
+// back beside its pictures rather than where its first packet happened to come.
+TEST(RtcpSenderClock, SoundThatResumesAfterASilenceIsReportedOnTheLine)
+{
+    const struct {
+        const char* what;
+        int firstKind;  // the kind whose first packet draws the line
+        int sentOffMs;  // how much later than its stamp the resumed sound goes
+    } cases[] = {
+        {"sound drew the line, on time", RtcpSenderClock::kAudio, 0},
+        {"sound drew the line, 300 ms late", RtcpSenderClock::kAudio, 300},
+        {"sound drew the line, 800 ms early", RtcpSenderClock::kAudio, -800},
+        {"pictures drew the line, on time", RtcpSenderClock::kVideo, 0},
+        {"pictures drew the line, 300 ms late", RtcpSenderClock::kVideo, 300},
+        {"pictures drew the line, 800 ms early", RtcpSenderClock::kVideo, -800},
+    };
+    const uint32_t rates[2] = {kVideoRate, kAudioRate};
+    const double origin = 20000.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        const auto send = [&](int kind, int stampMs, int sentMs) {
+            clock.Note(kind, Packet(Stamp(origin + stampMs / 1000.0, rates[kind]), 1 + kind).data(),
+                       172, At(start + milliseconds(sentMs)));
+        };
+        for (int ms = 0; ms < 20000; ms += 40) {
+            for (int kind : {c.firstKind, 1 - c.firstKind}) {
+                const bool silent = kind == RtcpSenderClock::kAudio && ms >= 5000 && ms < 15000;
+                if (!silent)
+                    send(kind, ms,
+                         kind == RtcpSenderClock::kAudio && ms >= 15000 ? ms + c.sentOffMs : ms);
+            }
+            if (ms != 15000)
+                continue;
+            // The first sound packet after the silence, and the reports it brings.
+            const Clock::time_point now = start + milliseconds(ms + c.sentOffMs);
+            for (int kind : {RtcpSenderClock::kAudio, RtcpSenderClock::kVideo}) {
+                const std::vector<uint8_t> report = clock.Report(kind, now);
+                ASSERT_GE(report.size(), 28u);
+                const uint32_t expected = Stamp(origin + (ms + c.sentOffMs) / 1000.0, rates[kind]);
+                EXPECT_LE(std::abs(static_cast<int32_t>(ReadU32(report, 16) - expected)),
+                          static_cast<int32_t>(rates[kind] / 1000))
+                    << (kind == RtcpSenderClock::kAudio ? "sound" : "pictures");
+            }
+        }
+        // And ten seconds on, the line has not moved.
+        const std::vector<uint8_t> later =
+            clock.Report(RtcpSenderClock::kAudio, start + milliseconds(19960 + c.sentOffMs));
+        EXPECT_LE(
+            std::abs(static_cast<int32_t>(
+                ReadU32(later, 16) - Stamp(origin + (19960 + c.sentOffMs) / 1000.0, kAudioRate))),
+            static_cast<int32_t>(kAudioRate / 1000));
+    }
+}
+
 }  // namespace
 }  // namespace pelliton

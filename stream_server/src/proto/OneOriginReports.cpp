@@ -1,10 +1,12 @@
 #include "proto/OneOriginReports.h"
 
 #include <cmath>
+#include <optional>
 
 #include "media/rtp/RtcpSenderReport.h"
 #include "media/rtp/RtpCodecFactory.h"
 #include "media/rtp/RtpPacket.h"
+#include "proto/RtcpSenderClock.h"
 
 namespace pelliton {
 
@@ -28,13 +30,16 @@ std::vector<uint8_t> OneOriginReports::Before(const uint8_t* packet, std::size_t
         track.ticks += static_cast<int32_t>(rtp.timestamp - track.lastTimestamp);
     } else {
         track.ticks = rtp.timestamp;
-        // A track that first comes after a wrap of its time: of the instants this time may name,
-        // the one nearest the other track's.
-        if (other.seen) {
-            const double apart = static_cast<double>(other.ticks) / other.rate -
-                                 static_cast<double>(track.ticks) / track.rate;
-            track.ticks += std::llround(apart * track.rate / 4294967296.0) * int64_t{4294967296};
-        }
+        // A track that first comes after wraps of its time or of the other's (each wraps at its
+        // own rate): it stands as far from the instant the other's latest time names, read with
+        // both tracks' wraps, as its stamp does, on the other's count.
+        const std::optional<uint32_t> instant =
+            other.seen ? RtcpSenderClock::NearestInstant(other.lastTimestamp, other.rate,
+                                                         track.rate, rtp.timestamp)
+                       : std::nullopt;
+        if (instant)
+            track.ticks = other.ticks * track.rate / other.rate +
+                          static_cast<int32_t>(rtp.timestamp - *instant);
     }
     track.lastTimestamp = rtp.timestamp;
     if (track.seen && track.ssrc == rtp.ssrc)

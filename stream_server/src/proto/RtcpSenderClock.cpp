@@ -117,6 +117,16 @@ uint32_t RtcpSenderClock::TimeAt(int kind, Clock::time_point now) const
 std::optional<uint32_t> RtcpSenderClock::SameInstant(uint32_t fromTime, uint32_t fromRate,
                                                      uint32_t toRate, uint32_t near)
 {
+    const std::optional<uint32_t> nearest = NearestInstant(fromTime, fromRate, toRate, near);
+    if (!nearest ||
+        std::llabs(static_cast<int32_t>(*nearest - near)) > static_cast<int64_t>(toRate))
+        return std::nullopt;
+    return nearest;
+}
+
+std::optional<uint32_t> RtcpSenderClock::NearestInstant(uint32_t fromTime, uint32_t fromRate,
+                                                        uint32_t toRate, uint32_t near)
+{
     if (fromRate == 0 || toRate == 0 || fromRate > kHighestRate || toRate > kHighestRate)
         return std::nullopt;
     const uint64_t candidates = fromRate / std::gcd(fromRate, toRate);
@@ -134,8 +144,6 @@ std::optional<uint32_t> RtcpSenderClock::SameInstant(uint32_t fromTime, uint32_t
             bestDistance = distance;
         }
     }
-    if (bestDistance > static_cast<int64_t>(toRate))
-        return std::nullopt;
     return best;
 }
 

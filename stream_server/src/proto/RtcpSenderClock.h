@@ -62,6 +62,10 @@ public:
     // share the time line) or the rates are out of reach.
     static std::optional<uint32_t> SameInstant(uint32_t fromTime, uint32_t fromRate,
                                                uint32_t toRate, uint32_t near);
+    // The same, however far from `near` the nearest value lies: for a track whose first packet
+    // is read next to the other's, when no clock tells how far apart they went.
+    static std::optional<uint32_t> NearestInstant(uint32_t fromTime, uint32_t fromRate,
+                                                  uint32_t toRate, uint32_t near);
 
 private:
     // The time line: the RTP time of one kind at one instant.
