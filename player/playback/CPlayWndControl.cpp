@@ -406,10 +406,10 @@ bool CPlayWnd::AskSeek(FrameStepper::SeekTo to, uint32_t nValue,
                            // turn's own or one the user asked since.
                            if (std::exchange(m_bRepeatResumeAfterSeek, false))
                                ResumeAtRepeatEdge();
-                           if (!bDone) {
+                           if (!bDone)
                                failed(nError);
-                               return;
-                           }
+                           // Also after a failed seek: the controls no longer show one under
+                           // way, and show where play is.
                            emit Sig_UpdateCtrlStatus();
                        });
                    });

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTime>
 #include <QTimer>
 
@@ -255,6 +257,12 @@ public:
     }
 };
 
+// Whether a failure's log `line` ends with the layer's error code `error`.
+bool EndsWithError(const QString& line, uint32_t error)
+{
+    return line.contains(QRegularExpression(QString("\\b%1$").arg(error)));
+}
+
 // The lines written while it lives, from any thread.
 class LoggedLines {
 public:
@@ -395,8 +403,8 @@ private slots:
     // Left pressed while the first step back still decodes its group: the window answers
     // meanwhile and its status line says a step is under way, each press is one picture back once
     // the decode is through, and stopping or closing the window returns without waiting for it,
-    // leaving nothing behind to land. A step that outlasts the layer's bound is told failed, and
-    // the status line then says Pause rather than a step under way for good.
+    // leaving nothing behind to land. A step that outlasts the layer's bound is given up and told
+    // so, the status line then says Pause, and the picture it was after never shows.
     void StepBackRunsBesideTheWindow_data()
     {
         QTest::addColumn<int>("presses");
@@ -434,12 +442,23 @@ private slots:
             } else if (end == "close") {
                 main.reset();
             } else if (end == "outlast") {
-                // The step is told failed; the status line no longer says one is under way.
+                // The step is given up and told so, not as a refusal of the decoder; the status
+                // line no longer says one is under way, and the decode under way ends.
                 QTRY_VERIFY_WITH_TIMEOUT(!log.Containing("Kntr4_OneByOneBack").isEmpty(), 30000);
+                const QStringList told = log.Containing("Kntr4_OneByOneBack");
+                QVERIFY2(told.size() == 1 && EndsWithError(told[0], KNTR4_ERR_ORDER),
+                         qPrintable(told.join('\n')));
                 QTRY_COMPARE_WITH_TIMEOUT(main->findChild<QLabel*>("m_pLabPlayStatus")->text(),
                                           QString("Pause"), kWaitMs);
-                QCOMPARE(held.Waiting(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 0, kWaitMs);
+                // Let go, nothing lands after it: the window still shows where it was.
                 held.Hold(false);
+                const uint64_t presented = PresentedPictures(*main);
+                QTRY_VERIFY_WITH_TIMEOUT(!main->PlayArea()->GetPlayWnd(0)->IsMoving(), kWaitMs);
+                QCOMPARE(main->PlayArea()->GetCurrentFrameNum(), static_cast<unsigned>(from));
+                QCOMPARE(StatusNumber(*main), from);
+                QCOMPARE(ShownBurnedNumber(*main), from % 256);
+                QCOMPARE(PresentedPictures(*main), presented);
                 return;
             }
             // Still held here: a stop or close gave the decode up instead of waiting for it.
@@ -515,7 +534,8 @@ private slots:
     // frame locate dialog, decodes beside the window: while its decode is held the window
     // answers and still shows its picture and status; once let go the picture and the status
     // follow. A second click replaces the seek under way, whose picture is never shown; Stop or
-    // closing the window gives the seek up where it waits.
+    // closing the window gives the seek up where it waits. A seek that outlasts the layer's bound
+    // is given up and told so, the controls follow, and its picture never shows.
     void SeekRunsBesideTheWindow_data()
     {
         QTest::addColumn<QString>("ask");
@@ -528,6 +548,9 @@ private slots:
                                       << "stop";
         QTest::newRow("window closed") << "bar"
                                        << "close";
+        // Held past the layer's bound for a seek (10 s), as a long group on a loaded machine is.
+        QTest::newRow("bound outlasted") << "bar"
+                                         << "outlast";
     }
 
     void SeekRunsBesideTheWindow()
@@ -549,6 +572,26 @@ private slots:
         // The ask returned at once: the layer's own bound for a seek is 10 s.
         QVERIFY2(watch.LongestMs() < 5000, qPrintable(QString::number(watch.LongestMs())));
         const uint64_t presented = PresentedPictures(*main);
+        const auto failures = [&] {
+            return log.Containing("Kntr4_SetCurrentFrameNum") + log.Containing("SetPlayedTimeEx") +
+                   log.Containing("SetTimePos");
+        };
+        if (end == "outlast") {
+            // Given up and told so, not as a refusal of the decoder; the controls follow at once,
+            // and nothing lands after it.
+            QSignalSpy refreshed(main->PlayArea(), &CDlgShow::Sig_UpdateCtrlStatus);
+            QTRY_VERIFY_WITH_TIMEOUT(!failures().isEmpty(), 30000);
+            QVERIFY2(failures().size() == 1 && EndsWithError(failures()[0], KNTR4_ERR_ORDER),
+                     qPrintable(failures().join('\n')));
+            QCOMPARE(refreshed.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 0, kWaitMs);
+            held.Hold(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!main->PlayArea()->GetPlayWnd(0)->IsMoving(), kWaitMs);
+            QCOMPARE(main->PlayArea()->GetCurrentFrameNum(), static_cast<unsigned>(from));
+            QCOMPARE(StatusNumber(*main), from);
+            QCOMPARE(PresentedPictures(*main), presented);
+            return;
+        }
         if (end == "newer") {
             target = ClickBarAt(*main, 70);
             // The first seek gave way while held; the second one waits in its place.
@@ -570,10 +613,7 @@ private slots:
             QCOMPARE(main->PlayArea()->GetWndPlayState(0), 2);
         }
         // No seek was reported failed: none waited out the layer's bound, none that gave way.
-        const QStringList failures = log.Containing("Kntr4_SetCurrentFrameNum") +
-                                     log.Containing("SetPlayedTimeEx") +
-                                     log.Containing("SetTimePos");
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
     }
 
     // While playing the tone of silence_then_tone.mp4's second half, a click on the bar into its
