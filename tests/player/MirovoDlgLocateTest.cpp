@@ -9,11 +9,14 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -659,6 +662,52 @@ private slots:
         }
         const int oldMs = listener.ToneMs();
         QVERIFY2(oldMs <= 50, qPrintable(QString("%1 ms of the tone after the seek").arg(oldMs)));
+    }
+
+    // An AVI with B pictures, paused in play: Right, Left and Left show the picture after, the
+    // one paused on and the one before it, in the picture and the status line, and F11 saves
+    // the picture shown.
+    void AviStepsShowAndSaveThePictureAsked()
+    {
+        const QString clip = m_folder.Path() + "/numbered_b.avi";
+        const QString numbered =
+            "color=c=gray:size=160x120:rate=25:duration=3,format=yuv420p,"
+            "geq=lum='if(lt(Y,64),16+219*mod(floor(N/pow(2,floor(X/20))),2),X*255/W)':cb=128:"
+            "cr=128";
+        QCOMPARE(QProcess::execute("ffmpeg",
+                                   {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi",
+                                    "-i", numbered, "-c:v", "libx264", "-preset", "veryfast",
+                                    "-pix_fmt", "yuv420p", "-g", "25", "-bf", "2", clip}),
+                 0);
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, clip);
+        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= 16, kWaitMs);
+        QTest::mouseClick(play, Qt::LeftButton);
+        int at = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0) == 2 &&
+                                     (at = StatusNumber(main)) ==
+                                         static_cast<int>(main.PlayArea()->GetCurrentFrameNum()) &&
+                                     ShownBurnedNumber(main) == at,
+                                 kWaitMs);
+        QVERIFY2(at > 0 && at < 74, qPrintable(QString::number(at)));
+        const QString folder = main.Config().setting.CapPicFolder;
+        for (const auto& [key, step] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, -1},
+                                        std::pair{Qt::Key_Left, -1}}) {
+            QTest::keyClick(&main, key);
+            at += step;
+            QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), at, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), at, kWaitMs);
+            const QStringList before = QDir(folder).entryList(QDir::Files);
+            QTest::keyClick(&main, Qt::Key_F11);
+            QStringList saved = QDir(folder).entryList(QDir::Files);
+            for (const QString& name : before)
+                saved.removeAll(name);
+            QCOMPARE(saved.size(), 1);
+            QCOMPARE(kinetra_test::BurnedNumber(QImage(folder + "/" + saved[0])), at);
+        }
     }
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is
