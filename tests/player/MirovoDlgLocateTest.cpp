@@ -2,12 +2,15 @@
 // and a recorder time land on the picture shown at that time, also where the frame rate changes
 // within the file; steps back and seeks run beside the window, closing it gives the steps up at
 // once, and the sound before a seek is not heard after it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,6 +51,7 @@
 #include "WaitUntil.h"
 #include "fixtures/GrowingFile.h"
 #include "sound/SoundMixer.h"
+#include "sound/SoundSink.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -232,32 +236,114 @@ int AskSeek(CMirovoDlg& main, const QString& ask)
     return ClickBarAt(main, 40);
 }
 
-// Listens to the mix in place of the sound device while it lives: the sound of the ports with
-// sound on is queued for it, and it takes what is queued when asked.
-class MixListener {
+// Stands in for the sound device while it lives: it takes the mix ahead as a device does (140 ms
+// of it), plays what it holds at the mixer's rate by the steady clock, and tells in which ms the
+// tone of silence_then_tone.mp4 was played. Any thread.
+class ListeningDevice {
 public:
-    MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(true); }
-    ~MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(false); }
-    MixListener(const MixListener&) = delete;
-    MixListener& operator=(const MixListener&) = delete;
+    using Clock = std::chrono::steady_clock;
 
-    // Takes the whole queue (the mixer holds a second at most): the ms of it that carry the tone
-    // of silence_then_tone.mp4.
-    static int ToneMs()
+    ListeningDevice()
     {
-        constexpr int kRate = kinetra::SoundMixer::kRate;
-        constexpr int kChannels = kinetra::SoundMixer::kChannels;
-        std::vector<int16_t> mix(static_cast<size_t>(kRate) * kChannels);
-        kinetra::SoundMixer::Instance().MixInto(mix.data(), kRate);
-        // The tone's peaks stand far above the coder's noise in the silence, at any volume the
-        // window sets.
-        constexpr int kToneLevel = 1000;
-        int toneFrames = 0;
-        for (size_t i = 0; i < mix.size(); i += kChannels)
-            toneFrames += std::abs(mix[i]) > kToneLevel ? 1 : 0;
-        // A sine is above the level for most of each cycle: count whole ms that hold any of it.
-        return toneFrames * 1000 / kRate;
+        kinetra::SoundMixer::Instance().SetSinkMaker(
+            [state = m_state] { return std::make_unique<Sink>(state); });
     }
+    ~ListeningDevice() { kinetra::SoundMixer::Instance().SetSinkMaker({}); }
+    ListeningDevice(const ListeningDevice&) = delete;
+    ListeningDevice& operator=(const ListeningDevice&) = delete;
+
+    // The ms of the tone played from `from` to `until`; -1 before the device has played up to
+    // `until`.
+    int ToneMsBetween(Clock::time_point from, Clock::time_point until) const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->Play(Clock::now());
+        if (m_state->playedUntil() < until)
+            return -1;
+        const auto ms = [&](Clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(t - m_state->origin)
+                .count();
+        };
+        return static_cast<int>(
+            std::count_if(m_state->toneMs.begin(), m_state->toneMs.end(),
+                          [&](int64_t at) { return at >= ms(from) && at < ms(until); }));
+    }
+
+    int ToneMsPlayed() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->Play(Clock::now());
+        return static_cast<int>(m_state->toneMs.size());
+    }
+
+private:
+    static constexpr int kRate = kinetra::SoundMixer::kRate;
+    static constexpr int kChannels = kinetra::SoundMixer::kChannels;
+    static constexpr int kHeldFrames = kRate * 140 / 1000;
+    // The tone's peaks stand far above the coder's noise in the silence, at any volume the window
+    // sets; a ms that holds any of them is a ms of the tone.
+    static constexpr int kToneLevel = 1000;
+
+    struct State {
+        std::mutex mutex;
+        Clock::time_point origin;  // when the first frame was written
+        bool started = false;
+        int64_t played = 0;        // frames played since the origin
+        std::deque<bool> held;     // the frames written and not played: whether each is tone
+        std::set<int64_t> toneMs;  // the ms since the origin in which tone was played
+
+        // Plays what is due by `now`; an empty buffer plays silence.
+        void Play(Clock::time_point now)
+        {
+            if (!started)
+                return;
+            const int64_t due =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - origin).count() *
+                kRate / 1000000;
+            for (; played < due && !held.empty(); ++played) {
+                if (held.front())
+                    toneMs.insert(played * 1000 / kRate);
+                held.pop_front();
+            }
+            played = std::max(played, due);
+        }
+        Clock::time_point playedUntil() const
+        {
+            return origin + std::chrono::microseconds(played * 1000000 / kRate);
+        }
+    };
+
+    class Sink : public kinetra::SoundSink {
+    public:
+        explicit Sink(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        int FreeFrames() override
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->Play(Clock::now());
+            return kHeldFrames - static_cast<int>(m_state->held.size());
+        }
+        void Write(const int16_t* samples, int frames) override
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (!m_state->started) {
+                m_state->origin = Clock::now();
+                m_state->started = true;
+            }
+            for (int i = 0; i < frames; ++i)
+                m_state->held.push_back(std::abs(samples[i * kChannels]) > kToneLevel);
+        }
+        void Drop() override
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->Play(Clock::now());
+            m_state->held.clear();
+        }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // Whether a failure's log `line` ends with the layer's error code `error`.
@@ -620,8 +706,9 @@ private slots:
     }
 
     // While playing the tone of silence_then_tone.mp4's second half, a click on the bar into its
-    // silent first half, or the turn of an A-B loop from the tone back into the silence: what
-    // is queued to be heard once the seek has landed holds at most 50 ms of the tone.
+    // silent first half, or the turn of an A-B loop from the tone back into the silence: at most
+    // 50 ms of the tone is heard after the click (after the turn has landed), on a device that
+    // holds 140 ms of sound ahead of what it plays.
     void OldSoundEndsWithTheSeek_data()
     {
         QTest::addColumn<QString>("seek");
@@ -633,11 +720,13 @@ private slots:
     {
         QFETCH(QString, seek);
         constexpr int kToneStart = 250;  // 10 s at 25 pictures a second
-        const MixListener listener;
+        const ListeningDevice device;
         CMirovoDlg main;
         ShowMainWindow(main);
         OpenPaused(main, Fixture("silence_then_tone.mp4"));
-        const int from = seek == "bar" ? kToneStart + 50 : kToneStart - 10;
+        // A loop turns back a second before the tone: the sound decoded ahead from there is
+        // still silence 300 ms after the turn.
+        const int from = seek == "bar" ? kToneStart + 50 : kToneStart - 25;
         QVERIFY(main.PlayArea()->SetFramePos(from));
         QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), from, kWaitMs);
         if (seek == "loop") {
@@ -645,11 +734,11 @@ private slots:
             QVERIFY(main.SetRepeatPointB(kToneStart + 75));
         }
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
-        // The tone is heard, and half a second more of it is queued, as ahead of a device.
-        int toneMs = 0;  // each look takes what it heard
-        QTRY_VERIFY_WITH_TIMEOUT((toneMs += listener.ToneMs()) > 0, kWaitMs);
+        // The tone is heard, and the device holds more of it ahead.
+        QTRY_VERIFY_WITH_TIMEOUT(device.ToneMsPlayed() > 0, kWaitMs);
         const int toneHeard = StatusNumber(main);
         QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= toneHeard + 12, kWaitMs);
+        auto seekAt = ListeningDevice::Clock::now();
         if (seek == "bar") {
             // Play goes on from the picture the seek lands on.
             const int target = ClickBarAt(main, 25);
@@ -659,8 +748,13 @@ private slots:
             // Past the edge play turns back to A (the status line follows it on its timer).
             QTRY_VERIFY_WITH_TIMEOUT(
                 main.PlayArea()->GetPlayWnd(0)->GetCurrentFrameNum() < kToneStart, kWaitMs);
+            seekAt = ListeningDevice::Clock::now();
         }
-        const int oldMs = listener.ToneMs();
+        // What the device held at the seek has been played, or dropped, 300 ms on.
+        int oldMs = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (oldMs = device.ToneMsBetween(seekAt, seekAt + std::chrono::milliseconds(300))) >= 0,
+            kWaitMs);
         QVERIFY2(oldMs <= 50, qPrintable(QString("%1 ms of the tone after the seek").arg(oldMs)));
     }
 
