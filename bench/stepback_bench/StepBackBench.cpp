@@ -158,9 +158,10 @@ struct StepFigures {
     double residentMb = -1;  // once every port stepped
 };
 
-// One port paused past the key picture of the second group by playing into it, so that nothing
-// of the group is kept from before, as when a user stops playback; false when it failed. A seek
-// whose decode outlasts the bound its caller waits for goes on after the call returned.
+// One port paused past the key picture of the second group by playing into it from there, so
+// that nothing of the group is kept from before, as when a user stops playback; false when it
+// failed. The seek to the key picture decodes that one picture only: a longer one could outlast
+// the bound its caller waits for on a loaded machine, and be given up.
 bool PauseInGroup(int32_t port, const std::string& clip, uint32_t key, std::atomic<bool>& indexed)
 {
     const auto reached = [port](uint32_t number) {
@@ -172,21 +173,23 @@ bool PauseInGroup(int32_t port, const std::string& clip, uint32_t key, std::atom
         Kntr4_Play(port, nullptr) == 0) {
         return false;
     }
-    Kntr4_SetCurrentFrameNum(port, key + kPastKey - 12);
-    return reached(key + kPastKey - 12) && Kntr4_Pause(port, 0) != 0 && reached(key + kPastKey) &&
-           Kntr4_Pause(port, 1) != 0;
+    return Kntr4_SetCurrentFrameNum(port, key) != 0 && reached(key) && Kntr4_Pause(port, 0) != 0 &&
+           reached(key + kPastKey) && Kntr4_Pause(port, 1) != 0;
 }
 
-// One step back in `port`, in `ms` until its picture is shown; false when it never was. A step
-// whose decode outlasts the bound its caller waits for goes on after the call returned.
+// One step back in `port`, in `ms` until its picture is shown; false when it never was (a step
+// that outlasts the bound its caller waits for is given up).
 bool TimedStep(int32_t port, double& ms)
 {
     const uint32_t before = Kntr4_GetCurrentFrameNum(port);
     const auto start = Clock::now();
-    Kntr4_OneByOneBack(port);
-    const bool shown = WaitFor([&] { return Kntr4_GetCurrentFrameNum(port) + 1 == before; },
-                               std::chrono::seconds(300));
+    const bool shown =
+        Kntr4_OneByOneBack(port) != 0 && Kntr4_GetCurrentFrameNum(port) + 1 == before;
     ms = MsSince(start);
+    if (!shown) {
+        std::fprintf(stderr, "stepback_bench: a step back failed, error %u\n",
+                     Kntr4_GetLastError(port));
+    }
     return shown;
 }
 
@@ -251,14 +254,16 @@ StepFigures OurSteps(const std::string& clip, uint32_t key, int portCount)
 }
 
 // A seek of `port` to picture `target`, in `ms` until its picture is shown; false when it never
-// was.
+// was (a seek that outlasts the bound its caller waits for is given up).
 bool TimedSeek(int32_t port, uint32_t target, double& ms)
 {
     const auto start = Clock::now();
-    Kntr4_SetCurrentFrameNum(port, target);
-    const bool shown = WaitFor([&] { return Kntr4_GetCurrentFrameNum(port) == target; },
-                               std::chrono::seconds(300));
+    const bool shown =
+        Kntr4_SetCurrentFrameNum(port, target) != 0 && Kntr4_GetCurrentFrameNum(port) == target;
     ms = MsSince(start);
+    if (!shown) {
+        std::fprintf(stderr, "stepback_bench: a seek failed, error %u\n", Kntr4_GetLastError(port));
+    }
     return shown;
 }
 

@@ -255,12 +255,14 @@ bool CPlayWnd::IsMoving()
 bool CPlayWnd::AskStep(bool bForward)
 {
     // A step that returns after a stop or close of what it stepped is dropped on arrival.
-    m_stepper.Ask(m_lPort, bForward,
-                  [this, bForward, opening = m_poster.Opening()](bool bDone, uint32_t nError) {
-                      m_poster.PostFor(opening, [this, bForward, bDone, nError] {
-                          StepLanded(bForward, bDone, nError);
-                      });
-                  });
+    const bool asked = m_stepper.Ask(
+        m_lPort, bForward,
+        [this, bForward, opening = m_poster.Opening()](bool bDone, uint32_t nError) {
+            m_poster.PostFor(
+                opening, [this, bForward, bDone, nError] { StepLanded(bForward, bDone, nError); });
+        });
+    if (!asked)
+        return false;
     // The step pauses play; the controls show so at once.
     if (m_nPlayState == STATE_PLAYING)
         m_nPlayState = STATE_PAUSED;
@@ -406,10 +408,10 @@ bool CPlayWnd::AskSeek(FrameStepper::SeekTo to, uint32_t nValue,
                            // turn's own or one the user asked since.
                            if (std::exchange(m_bRepeatResumeAfterSeek, false))
                                ResumeAtRepeatEdge();
-                           if (!bDone) {
+                           if (!bDone)
                                failed(nError);
-                               return;
-                           }
+                           // Also after a failed seek: the controls no longer show one under
+                           // way, and show where play is.
                            emit Sig_UpdateCtrlStatus();
                        });
                    });

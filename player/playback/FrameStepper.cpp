@@ -19,10 +19,15 @@ FrameStepper::~FrameStepper()
     }
 }
 
-void FrameStepper::Ask(int32_t nPort, bool bForward, Landed landed)
+bool FrameStepper::Ask(int32_t nPort, bool bForward, Landed landed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const auto waiting = std::count_if(m_queue.begin(), m_queue.end(),
+                                       [](const Move& move) { return move.nSeek == 0; });
+    if (static_cast<size_t>(waiting) >= kMaxWaitingSteps)
+        return false;
     Queue({nPort, bForward ? Kind::StepForward : Kind::StepBack, 0, std::move(landed), 0});
+    return true;
 }
 
 void FrameStepper::Seek(int32_t nPort, SeekTo to, uint32_t nValue, Landed landed)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,8 +29,10 @@ public:
     FrameStepper(const FrameStepper&) = delete;
     FrameStepper& operator=(const FrameStepper&) = delete;
 
-    // Queues one step of `nPort`, forward or back.
-    void Ask(int32_t nPort, bool bForward, Landed landed);
+    // Queues one step of `nPort`, forward or back; false when kMaxWaitingSteps wait already. An
+    // arrow key held down asks faster than long steps land: once it is let go, the steps still
+    // to come end soon instead of running on for every repeat of the key.
+    bool Ask(int32_t nPort, bool bForward, Landed landed);
     // A seek of `nPort`, replacing the moves not started and the seek under way. A seek to where
     // the seek still under way goes joins it instead: a repeated ask does not start it over.
     void Seek(int32_t nPort, SeekTo to, uint32_t nValue, Landed landed);
@@ -55,6 +58,7 @@ private:
         uint64_t nSeek;  // a seek's place in the order of seeks asked, 0 for a step
     };
     static constexpr int kLanes = 2;  // a seek under way and the seek that replaces it
+    static constexpr size_t kMaxWaitingSteps = 4;  // asked, not started
 
     void Queue(Move move);
     bool CanStart() const;

@@ -2,19 +2,27 @@
 // and a recorder time land on the picture shown at that time, also where the frame rate changes
 // within the file; steps back and seeks run beside the window, closing it gives the steps up at
 // once, and the sound before a seek is not heard after it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTime>
 #include <QTimer>
 
@@ -43,6 +51,7 @@
 #include "WaitUntil.h"
 #include "fixtures/GrowingFile.h"
 #include "sound/SoundMixer.h"
+#include "sound/SoundSink.h"
 
 using mainwndtest::Fixture;
 using mainwndtest::kWaitMs;
@@ -227,33 +236,121 @@ int AskSeek(CMirovoDlg& main, const QString& ask)
     return ClickBarAt(main, 40);
 }
 
-// Listens to the mix in place of the sound device while it lives: the sound of the ports with
-// sound on is queued for it, and it takes what is queued when asked.
-class MixListener {
+// Stands in for the sound device while it lives: it takes the mix ahead as a device does (140 ms
+// of it), plays what it holds at the mixer's rate by the steady clock, and tells in which ms the
+// tone of silence_then_tone.mp4 was played. Any thread.
+class ListeningDevice {
 public:
-    MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(true); }
-    ~MixListener() { kinetra::SoundMixer::Instance().SetPulledByCaller(false); }
-    MixListener(const MixListener&) = delete;
-    MixListener& operator=(const MixListener&) = delete;
+    using Clock = std::chrono::steady_clock;
 
-    // Takes the whole queue (the mixer holds a second at most): the ms of it that carry the tone
-    // of silence_then_tone.mp4.
-    static int ToneMs()
+    ListeningDevice()
     {
-        constexpr int kRate = kinetra::SoundMixer::kRate;
-        constexpr int kChannels = kinetra::SoundMixer::kChannels;
-        std::vector<int16_t> mix(static_cast<size_t>(kRate) * kChannels);
-        kinetra::SoundMixer::Instance().MixInto(mix.data(), kRate);
-        // The tone's peaks stand far above the coder's noise in the silence, at any volume the
-        // window sets.
-        constexpr int kToneLevel = 1000;
-        int toneFrames = 0;
-        for (size_t i = 0; i < mix.size(); i += kChannels)
-            toneFrames += std::abs(mix[i]) > kToneLevel ? 1 : 0;
-        // A sine is above the level for most of each cycle: count whole ms that hold any of it.
-        return toneFrames * 1000 / kRate;
+        kinetra::SoundMixer::Instance().SetSinkMaker(
+            [state = m_state] { return std::make_unique<Sink>(state); });
     }
+    ~ListeningDevice() { kinetra::SoundMixer::Instance().SetSinkMaker({}); }
+    ListeningDevice(const ListeningDevice&) = delete;
+    ListeningDevice& operator=(const ListeningDevice&) = delete;
+
+    // The ms of the tone played from `from` to `until`; -1 before the device has played up to
+    // `until`.
+    int ToneMsBetween(Clock::time_point from, Clock::time_point until) const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->Play(Clock::now());
+        if (m_state->playedUntil() < until)
+            return -1;
+        const auto ms = [&](Clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(t - m_state->origin)
+                .count();
+        };
+        return static_cast<int>(
+            std::count_if(m_state->toneMs.begin(), m_state->toneMs.end(),
+                          [&](int64_t at) { return at >= ms(from) && at < ms(until); }));
+    }
+
+    int ToneMsPlayed() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->Play(Clock::now());
+        return static_cast<int>(m_state->toneMs.size());
+    }
+
+private:
+    static constexpr int kRate = kinetra::SoundMixer::kRate;
+    static constexpr int kChannels = kinetra::SoundMixer::kChannels;
+    static constexpr int kHeldFrames = kRate * 140 / 1000;
+    // The tone's peaks stand far above the coder's noise in the silence, at any volume the window
+    // sets; a ms that holds any of them is a ms of the tone.
+    static constexpr int kToneLevel = 1000;
+
+    struct State {
+        std::mutex mutex;
+        Clock::time_point origin;  // when the first frame was written
+        bool started = false;
+        int64_t played = 0;        // frames played since the origin
+        std::deque<bool> held;     // the frames written and not played: whether each is tone
+        std::set<int64_t> toneMs;  // the ms since the origin in which tone was played
+
+        // Plays what is due by `now`; an empty buffer plays silence.
+        void Play(Clock::time_point now)
+        {
+            if (!started)
+                return;
+            const int64_t due =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - origin).count() *
+                kRate / 1000000;
+            for (; played < due && !held.empty(); ++played) {
+                if (held.front())
+                    toneMs.insert(played * 1000 / kRate);
+                held.pop_front();
+            }
+            played = std::max(played, due);
+        }
+        Clock::time_point playedUntil() const
+        {
+            return origin + std::chrono::microseconds(played * 1000000 / kRate);
+        }
+    };
+
+    class Sink : public kinetra::SoundSink {
+    public:
+        explicit Sink(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        int FreeFrames() override
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->Play(Clock::now());
+            return kHeldFrames - static_cast<int>(m_state->held.size());
+        }
+        void Write(const int16_t* samples, int frames) override
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (!m_state->started) {
+                m_state->origin = Clock::now();
+                m_state->started = true;
+            }
+            for (int i = 0; i < frames; ++i)
+                m_state->held.push_back(std::abs(samples[i * kChannels]) > kToneLevel);
+        }
+        void Drop() override
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->Play(Clock::now());
+            m_state->held.clear();
+        }
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+// Whether a failure's log `line` ends with the layer's error code `error`.
+bool EndsWithError(const QString& line, uint32_t error)
+{
+    return line.contains(QRegularExpression(QString("\\b%1$").arg(error)));
+}
 
 // The lines written while it lives, from any thread.
 class LoggedLines {
@@ -395,8 +492,8 @@ private slots:
     // Left pressed while the first step back still decodes its group: the window answers
     // meanwhile and its status line says a step is under way, each press is one picture back once
     // the decode is through, and stopping or closing the window returns without waiting for it,
-    // leaving nothing behind to land. A step that outlasts the layer's bound is told failed, and
-    // the status line then says Pause rather than a step under way for good.
+    // leaving nothing behind to land. A step that outlasts the layer's bound is given up and told
+    // so, the status line then says Pause, and the picture it was after never shows.
     void StepBackRunsBesideTheWindow_data()
     {
         QTest::addColumn<int>("presses");
@@ -434,12 +531,23 @@ private slots:
             } else if (end == "close") {
                 main.reset();
             } else if (end == "outlast") {
-                // The step is told failed; the status line no longer says one is under way.
+                // The step is given up and told so, not as a refusal of the decoder; the status
+                // line no longer says one is under way, and the decode under way ends.
                 QTRY_VERIFY_WITH_TIMEOUT(!log.Containing("Kntr4_OneByOneBack").isEmpty(), 30000);
+                const QStringList told = log.Containing("Kntr4_OneByOneBack");
+                QVERIFY2(told.size() == 1 && EndsWithError(told[0], KNTR4_ERR_ORDER),
+                         qPrintable(told.join('\n')));
                 QTRY_COMPARE_WITH_TIMEOUT(main->findChild<QLabel*>("m_pLabPlayStatus")->text(),
                                           QString("Pause"), kWaitMs);
-                QCOMPARE(held.Waiting(), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 0, kWaitMs);
+                // Let go, nothing lands after it: the window still shows where it was.
                 held.Hold(false);
+                const uint64_t presented = PresentedPictures(*main);
+                QTRY_VERIFY_WITH_TIMEOUT(!main->PlayArea()->GetPlayWnd(0)->IsMoving(), kWaitMs);
+                QCOMPARE(main->PlayArea()->GetCurrentFrameNum(), static_cast<unsigned>(from));
+                QCOMPARE(StatusNumber(*main), from);
+                QCOMPARE(ShownBurnedNumber(*main), from % 256);
+                QCOMPARE(PresentedPictures(*main), presented);
                 return;
             }
             // Still held here: a stop or close gave the decode up instead of waiting for it.
@@ -515,7 +623,8 @@ private slots:
     // frame locate dialog, decodes beside the window: while its decode is held the window
     // answers and still shows its picture and status; once let go the picture and the status
     // follow. A second click replaces the seek under way, whose picture is never shown; Stop or
-    // closing the window gives the seek up where it waits.
+    // closing the window gives the seek up where it waits. A seek that outlasts the layer's bound
+    // is given up and told so, the controls follow, and its picture never shows.
     void SeekRunsBesideTheWindow_data()
     {
         QTest::addColumn<QString>("ask");
@@ -528,6 +637,9 @@ private slots:
                                       << "stop";
         QTest::newRow("window closed") << "bar"
                                        << "close";
+        // Held past the layer's bound for a seek (10 s), as a long group on a loaded machine is.
+        QTest::newRow("bound outlasted") << "bar"
+                                         << "outlast";
     }
 
     void SeekRunsBesideTheWindow()
@@ -549,6 +661,26 @@ private slots:
         // The ask returned at once: the layer's own bound for a seek is 10 s.
         QVERIFY2(watch.LongestMs() < 5000, qPrintable(QString::number(watch.LongestMs())));
         const uint64_t presented = PresentedPictures(*main);
+        const auto failures = [&] {
+            return log.Containing("Kntr4_SetCurrentFrameNum") + log.Containing("SetPlayedTimeEx") +
+                   log.Containing("SetTimePos");
+        };
+        if (end == "outlast") {
+            // Given up and told so, not as a refusal of the decoder; the controls follow at once,
+            // and nothing lands after it.
+            QSignalSpy refreshed(main->PlayArea(), &CDlgShow::Sig_UpdateCtrlStatus);
+            QTRY_VERIFY_WITH_TIMEOUT(!failures().isEmpty(), 30000);
+            QVERIFY2(failures().size() == 1 && EndsWithError(failures()[0], KNTR4_ERR_ORDER),
+                     qPrintable(failures().join('\n')));
+            QCOMPARE(refreshed.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), 0, kWaitMs);
+            held.Hold(false);
+            QTRY_VERIFY_WITH_TIMEOUT(!main->PlayArea()->GetPlayWnd(0)->IsMoving(), kWaitMs);
+            QCOMPARE(main->PlayArea()->GetCurrentFrameNum(), static_cast<unsigned>(from));
+            QCOMPARE(StatusNumber(*main), from);
+            QCOMPARE(PresentedPictures(*main), presented);
+            return;
+        }
         if (end == "newer") {
             target = ClickBarAt(*main, 70);
             // The first seek gave way while held; the second one waits in its place.
@@ -570,15 +702,13 @@ private slots:
             QCOMPARE(main->PlayArea()->GetWndPlayState(0), 2);
         }
         // No seek was reported failed: none waited out the layer's bound, none that gave way.
-        const QStringList failures = log.Containing("Kntr4_SetCurrentFrameNum") +
-                                     log.Containing("SetPlayedTimeEx") +
-                                     log.Containing("SetTimePos");
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QVERIFY2(failures().isEmpty(), qPrintable(failures().join('\n')));
     }
 
     // While playing the tone of silence_then_tone.mp4's second half, a click on the bar into its
-    // silent first half, or the turn of an A-B loop from the tone back into the silence: what
-    // is queued to be heard once the seek has landed holds at most 50 ms of the tone.
+    // silent first half, or the turn of an A-B loop from the tone back into the silence: at most
+    // 50 ms of the tone is heard after the click (after the turn has landed), on a device that
+    // holds 140 ms of sound ahead of what it plays.
     void OldSoundEndsWithTheSeek_data()
     {
         QTest::addColumn<QString>("seek");
@@ -590,11 +720,13 @@ private slots:
     {
         QFETCH(QString, seek);
         constexpr int kToneStart = 250;  // 10 s at 25 pictures a second
-        const MixListener listener;
+        const ListeningDevice device;
         CMirovoDlg main;
         ShowMainWindow(main);
         OpenPaused(main, Fixture("silence_then_tone.mp4"));
-        const int from = seek == "bar" ? kToneStart + 50 : kToneStart - 10;
+        // A loop turns back a second before the tone: the sound decoded ahead from there is
+        // still silence 300 ms after the turn.
+        const int from = seek == "bar" ? kToneStart + 50 : kToneStart - 25;
         QVERIFY(main.PlayArea()->SetFramePos(from));
         QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), from, kWaitMs);
         if (seek == "loop") {
@@ -602,11 +734,11 @@ private slots:
             QVERIFY(main.SetRepeatPointB(kToneStart + 75));
         }
         QTest::mouseClick(main.findChild<QPushButton*>("m_pBtnPlayOrPause"), Qt::LeftButton);
-        // The tone is heard, and half a second more of it is queued, as ahead of a device.
-        int toneMs = 0;  // each look takes what it heard
-        QTRY_VERIFY_WITH_TIMEOUT((toneMs += listener.ToneMs()) > 0, kWaitMs);
+        // The tone is heard, and the device holds more of it ahead.
+        QTRY_VERIFY_WITH_TIMEOUT(device.ToneMsPlayed() > 0, kWaitMs);
         const int toneHeard = StatusNumber(main);
         QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= toneHeard + 12, kWaitMs);
+        auto seekAt = ListeningDevice::Clock::now();
         if (seek == "bar") {
             // Play goes on from the picture the seek lands on.
             const int target = ClickBarAt(main, 25);
@@ -616,9 +748,60 @@ private slots:
             // Past the edge play turns back to A (the status line follows it on its timer).
             QTRY_VERIFY_WITH_TIMEOUT(
                 main.PlayArea()->GetPlayWnd(0)->GetCurrentFrameNum() < kToneStart, kWaitMs);
+            seekAt = ListeningDevice::Clock::now();
         }
-        const int oldMs = listener.ToneMs();
+        // What the device held at the seek has been played, or dropped, 300 ms on.
+        int oldMs = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (oldMs = device.ToneMsBetween(seekAt, seekAt + std::chrono::milliseconds(300))) >= 0,
+            kWaitMs);
         QVERIFY2(oldMs <= 50, qPrintable(QString("%1 ms of the tone after the seek").arg(oldMs)));
+    }
+
+    // An AVI with B pictures, paused in play: Right, Left and Left show the picture after, the
+    // one paused on and the one before it, in the picture and the status line, and F11 saves
+    // the picture shown.
+    void AviStepsShowAndSaveThePictureAsked()
+    {
+        const QString clip = m_folder.Path() + "/numbered_b.avi";
+        const QString numbered =
+            "color=c=gray:size=160x120:rate=25:duration=3,format=yuv420p,"
+            "geq=lum='if(lt(Y,64),16+219*mod(floor(N/pow(2,floor(X/20))),2),X*255/W)':cb=128:"
+            "cr=128";
+        QCOMPARE(QProcess::execute("ffmpeg",
+                                   {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi",
+                                    "-i", numbered, "-c:v", "libx264", "-preset", "veryfast",
+                                    "-pix_fmt", "yuv420p", "-g", "25", "-bf", "2", clip}),
+                 0);
+        CMirovoDlg main;
+        ShowMainWindow(main);
+        OpenPaused(main, clip);
+        auto* play = main.findChild<QPushButton*>("m_pBtnPlayOrPause");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusNumber(main) >= 16, kWaitMs);
+        QTest::mouseClick(play, Qt::LeftButton);
+        int at = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(main.PlayArea()->GetWndPlayState(0) == 2 &&
+                                     (at = StatusNumber(main)) ==
+                                         static_cast<int>(main.PlayArea()->GetCurrentFrameNum()) &&
+                                     ShownBurnedNumber(main) == at,
+                                 kWaitMs);
+        QVERIFY2(at > 0 && at < 74, qPrintable(QString::number(at)));
+        const QString folder = main.Config().setting.CapPicFolder;
+        for (const auto& [key, step] : {std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_Left, -1},
+                                        std::pair{Qt::Key_Left, -1}}) {
+            QTest::keyClick(&main, key);
+            at += step;
+            QTRY_COMPARE_WITH_TIMEOUT(StatusNumber(main), at, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(ShownBurnedNumber(main), at, kWaitMs);
+            const QStringList before = QDir(folder).entryList(QDir::Files);
+            QTest::keyClick(&main, Qt::Key_F11);
+            QStringList saved = QDir(folder).entryList(QDir::Files);
+            for (const QString& name : before)
+                saved.removeAll(name);
+            QCOMPARE(saved.size(), 1);
+            QCOMPARE(kinetra_test::BurnedNumber(QImage(folder + "/" + saved[0])), at);
+        }
     }
 
     // A recording still being written: the player opened the first 40 % of it, and the rest is

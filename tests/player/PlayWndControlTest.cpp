@@ -53,6 +53,23 @@ QStringList Names()
     return names;
 }
 
+// Plays with one step back held in the layer (its gate shut), the calls so far forgotten, and
+// `behind` more steps back asked behind it; false when one of them failed.
+bool HoldStepsBack(PlayWndTestBench& bench, int behind)
+{
+    if (!bench.Reach(1))
+        return false;
+    K().ShutStepGate();
+    K().ClearCalls();
+    if (!bench.wnd->FrameBackward() || !QTest::qWaitFor([] { return K().StepsAtGate() == 1; }))
+        return false;
+    for (int i = 0; i < behind; ++i) {
+        if (!bench.wnd->FrameBackward())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class PlayWndControlTest : public QObject {
@@ -71,6 +88,8 @@ private slots:
     void volumeSteps();
     void framesStepsAndSeeks();
     void stopDropsTheStepsNotStarted();
+    void seekDropsTheStepsNotStarted();
+    void heldArrowQueuesBoundedSteps();
     void goToEndRefusesWithoutLength();
     void repeatPoints();
     void repeatTimerJumps_data();
@@ -300,18 +319,44 @@ void PlayWndControlTest::framesStepsAndSeeks()
 void PlayWndControlTest::stopDropsTheStepsNotStarted()
 {
     PlayWndTestBench bench;
-    QVERIFY(bench.Reach(1));
-    K().ShutStepGate();
-    K().ClearCalls();
-    QVERIFY(bench.wnd->FrameBackward());
-    QTRY_COMPARE_WITH_TIMEOUT(K().StepsAtGate(), 1, 10000);
-    QVERIFY(bench.wnd->FrameBackward());
-    QVERIFY(bench.wnd->FrameBackward());
+    QVERIFY(HoldStepsBack(bench, 2));
     QVERIFY(bench.wnd->Stop());
     QVERIFY(bench.wnd->FrameForward());
     K().OpenStepGate();
     QTRY_COMPARE_WITH_TIMEOUT(K().Count("Kntr4_OneByOne"), 1, 10000);
     QCOMPARE(K().Count("Kntr4_OneByOneBack"), 1);
+}
+
+// Steps back asked behind one under way are dropped by a seek asked after them: once the step
+// under way returns, the seek is the next and last call.
+void PlayWndControlTest::seekDropsTheStepsNotStarted()
+{
+    PlayWndTestBench bench;
+    QVERIFY(HoldStepsBack(bench, 2));
+    QVERIFY(bench.wnd->SetFramePos(5));
+    K().OpenStepGate();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.wnd->IsMoving(), 10000);
+    QCOMPARE(K().Count("Kntr4_OneByOneBack"), 1);
+    QCOMPARE(K().Count("Kntr4_SetCurrentFrameNum"), 1);
+}
+
+// An arrow key held while a step back decodes its group asks far more steps than land: a few
+// wait their turn and the rest are refused, so that the steps end soon after the key is let go.
+void PlayWndControlTest::heldArrowQueuesBoundedSteps()
+{
+    constexpr int kRepeats = 30;  // a second of a key's repeats
+    constexpr int kWaiting = 4;   // the steps that may wait behind the one under way
+    PlayWndTestBench bench;
+    QVERIFY(HoldStepsBack(bench, 0));
+    int asked = 0;
+    for (int i = 0; i < kRepeats; ++i)
+        asked += bench.wnd->FrameBackward() ? 1 : 0;
+    QCOMPARE(asked, kWaiting);
+    K().OpenStepGate();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.wnd->IsMoving(), 10000);
+    QCOMPARE(K().Count("Kntr4_OneByOneBack"), 1 + kWaiting);
+    // Once they have landed, the key steps again.
+    QVERIFY(bench.wnd->FrameBackward());
 }
 
 void PlayWndControlTest::goToEndRefusesWithoutLength()

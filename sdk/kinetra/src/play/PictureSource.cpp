@@ -77,6 +77,11 @@ bool PictureSource::Open()
     }
     m_extensions = std::make_unique<RecordingExtensions>(nalCodec, m_settings, m_extensionEvents);
     m_times.emplace(nalCodec, m_demuxer->VideoStream()->time_base, m_frameRate);
+    // Decoding starts at the file's first key picture, at the start: a container without
+    // presentation times (AVI) leaves the decoder nothing but decoding times, which B pictures
+    // put out of the order the pictures are shown in, so the pictures are placed by their counts
+    // from there.
+    m_times->Restart(m_startPts);
     m_seat = m_share.Take();
     const AVStream* stream = m_demuxer->VideoStream();
     m_video =

@@ -139,18 +139,56 @@ uint32_t Player::Execute(Command command, int64_t value)
     }
     auto done = std::make_shared<std::promise<uint32_t>>();
     std::future<uint32_t> result = done->get_future();
+    uint64_t id = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop) {
             return KNTR4_ERR_ORDER;
         }
-        m_requests.push_back({command, value, done});
+        id = ++m_lastRequestId;
+        m_requests.push_back({command, value, done, id});
     }
     m_wake.notify_all();
-    if (result.wait_for(kCommandTimeout) != std::future_status::ready) {
-        return KNTR4_ERR_DECODE;
+    // A request that outlasts the wait is given up rather than left to land unannounced later;
+    // one already showing its picture has landed, and its result comes at once.
+    if (result.wait_for(kCommandTimeout) != std::future_status::ready && GiveUp(id)) {
+        return KNTR4_ERR_ORDER;
     }
     return result.get();
+}
+
+bool Player::GiveUp(uint64_t id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto queued = std::find_if(m_requests.begin(), m_requests.end(),
+                                     [id](const Request& request) { return request.id == id; });
+    if (queued != m_requests.end()) {
+        m_requests.erase(queued);
+        return true;
+    }
+    if (m_underWay == id && !m_landing) {
+        m_underWayGivenUp = true;
+        return true;
+    }
+    return false;
+}
+
+bool Player::UnderWayGivenUp() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_underWayGivenUp;
+}
+
+bool Player::Abandoned() const
+{
+    return (m_seeking ? SeekGivenUp() : Stopping()) || UnderWayGivenUp();
+}
+
+bool Player::BeginLanding()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_landing = !m_underWayGivenUp;
+    return m_landing;
 }
 
 void Player::Run()
@@ -184,6 +222,7 @@ void Player::Run()
                 request = m_requests.front();
                 m_requests.pop_front();
                 haveRequest = true;
+                m_underWay = request.id;
             }
         }
         if (haveRequest) {
@@ -191,6 +230,10 @@ void Player::Run()
             if (request.done) {
                 request.done->set_value(code);
             }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_underWay = 0;
+            m_underWayGivenUp = false;
+            m_landing = false;
             continue;
         }
         PlayStep();
@@ -262,11 +305,12 @@ bool Player::OpenSource()
     // A stop gives up the step or seek under way at its next picture: closing a window does not
     // wait for the rest of a long group to be decoded. A newer seek gives up the seek under way
     // the same way: a user who clicks the bar again wants the new place, not the old one first.
-    std::function<bool()> giveUp = [this] { return m_seeking ? SeekGivenUp() : Stopping(); };
+    // A step or seek whose caller stopped waiting is given up the same way.
+    std::function<bool()> giveUp = [this] { return Abandoned(); };
     if (std::shared_ptr<StepGate> gate = m_setup.stepGate) {
         giveUp = [this, gate, before = giveUp] {
             if (m_steppingBack) {
-                gate->Pass([this] { return Stopping(); });
+                gate->Pass(before);
             }
             return before();
         };
@@ -274,7 +318,7 @@ bool Player::OpenSource()
     if (std::shared_ptr<StepGate> gate = m_setup.seekGate) {
         giveUp = [this, gate, before = giveUp] {
             if (m_seeking) {
-                gate->Pass([this] { return SeekGivenUp(); });
+                gate->Pass(before);
             }
             return before();
         };
@@ -418,7 +462,7 @@ uint32_t Player::Perform(const Request& request)
             picture = m_source->Previous(m_current);
             m_steppingBack = false;
             if (!picture) {
-                if (Stopping()) {
+                if (Abandoned()) {
                     return KNTR4_ERR_ORDER;
                 }
                 return m_setup.realTime ? KNTR4_ERR_NOT_SUPPORTED : KNTR4_ERR_NO_INDEX;
@@ -447,9 +491,13 @@ uint32_t Player::Perform(const Request& request)
             }
             if (!picture) {
                 // Given up for a stop or a newer seek: the seek did not fail, it was left.
-                return SeekGivenUp() ? KNTR4_ERR_ORDER : KNTR4_ERR_PARAM;
+                return SeekGivenUp() || UnderWayGivenUp() ? KNTR4_ERR_ORDER : KNTR4_ERR_PARAM;
             }
             break;
+    }
+    // Its caller gave up waiting: the picture is not shown (a step forward finds it kept).
+    if (!BeginLanding()) {
+        return KNTR4_ERR_ORDER;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

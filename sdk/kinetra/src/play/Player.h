@@ -86,7 +86,9 @@ public:
     // One speed step up (+1) or down (-1) within x16 .. /16; false at the bound.
     bool ChangeSpeed(int step);
     int SpeedLevel() const;
-    // Runs a step, seek or refresh on the play thread; the result is a KNTR4_ERR_ code.
+    // Runs a step, seek or refresh on the play thread; the result is a KNTR4_ERR_ code. One that
+    // has not landed within the caller's bound is given up, and never lands after it returns:
+    // KNTR4_ERR_ORDER, as for one given up by a stop.
     uint32_t Execute(Command command, int64_t value = 0);
 
     bool IsPlayThread() const { return std::this_thread::get_id() == m_threadId.load(); }
@@ -104,6 +106,7 @@ private:
         Command command;
         int64_t value;
         std::shared_ptr<std::promise<uint32_t>> done;  // null for requests nobody waits for
+        uint64_t id = 0;                               // 0 for requests nobody waits for
     };
 
     void Run();
@@ -122,6 +125,17 @@ private:
                                          bool reset);
     bool WaitUntil(PlayClock::Clock::time_point due);
     uint32_t Perform(const Request& request);
+    // Gives the request `id` up once its caller stopped waiting: false when it is already
+    // landing, and its result is on its way.
+    bool GiveUp(uint64_t id);
+    // Whether the request under way was given up by its caller.
+    bool UnderWayGivenUp() const;
+    // Whether the step or seek under way is to give up: the player stops, its caller gave up
+    // waiting, or (for a seek) a newer seek waits. Play thread only.
+    bool Abandoned() const;
+    // Just before the picture of the request under way is shown: false when it was given up, and
+    // is not to be shown; otherwise it can no longer be.
+    bool BeginLanding();
     PicturePtr PlayOnFromEnd();
     void Show(const PicturePtr& picture);
     void ReachEnd();
@@ -148,6 +162,10 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Request> m_requests;
+    uint64_t m_lastRequestId = 0;
+    uint64_t m_underWay = 0;  // the request the play thread performs, 0 for none
+    bool m_underWayGivenUp = false;
+    bool m_landing = false;  // the request under way shows its picture now
     bool m_stop = false;
     bool m_playing = true;
     bool m_reverse = false;

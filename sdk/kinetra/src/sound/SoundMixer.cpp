@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "sound/DeviceSoundSink.h"
 #include "sound/SoundOutput.h"
 
 namespace kinetra {
@@ -53,7 +54,7 @@ void SoundMixer::Push(int32_t port, const AudioBlock& block)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Channel& channel = m_channels[port];
-    if (channel.enabled && (m_pulledByCaller || (m_output && m_output->HasDevice()))) {
+    if (channel.enabled && m_output && m_output->HasDevice()) {
         Resample(channel, block);
     }
 }
@@ -69,12 +70,26 @@ void SoundMixer::Flush(int32_t port)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Drop(m_channels[port]);
+    // The output holds a share of a second of the mix ahead of what is heard: the port's part
+    // of it cannot be told from the others', and the whole of it goes.
+    if (m_output && m_channels[port].enabled) {
+        m_output->Cut();
+    }
 }
 
-void SoundMixer::SetPulledByCaller(bool pulled)
+void SoundMixer::SetSinkMaker(SoundSink::Maker makeSink)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pulledByCaller = pulled;
+    std::unique_ptr<SoundOutput> closed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sinkMaker = std::move(makeSink);
+        closed = std::move(m_output);
+        if (std::any_of(m_channels.begin(), m_channels.end(),
+                        [](const Channel& channel) { return channel.enabled; })) {
+            StartOutput();
+        }
+    }
+    // Its thread mixes under the lock: it is joined after it.
 }
 
 void SoundMixer::Drop(Channel& channel)
@@ -153,7 +168,8 @@ void SoundMixer::MixInto(int16_t* out, int frames)
 
 void SoundMixer::StartOutput()
 {
-    m_output = std::make_unique<SoundOutput>(*this);
+    m_output = std::make_unique<SoundOutput>(
+        *this, m_sinkMaker ? m_sinkMaker : DeviceSoundSink::DefaultDevice());
 }
 
 }  // namespace kinetra

@@ -12,6 +12,7 @@
 
 #include "Kinetra.h"
 #include "decode/AudioDecoder.h"
+#include "sound/SoundSink.h"
 
 struct SwrContext;
 
@@ -34,11 +35,13 @@ public:
     void Push(int32_t port, const AudioBlock& block);
     // Forgets the port's settings and queued sound (the port was freed).
     void Reset(int32_t port);
-    // Forgets the port's queued sound: what it played before a seek is not heard after it.
+    // Forgets the port's queued sound, and what the output holds to play: what it played before a
+    // seek is not heard after it.
     void Flush(int32_t port);
-    // While set, the caller pulls the mix itself in place of the device (a test listening to what
-    // would be heard), and the sound of the ports with sound on is queued without a device.
-    void SetPulledByCaller(bool pulled);
+    // The mix goes to the sinks `makeSink` makes in place of the sound device (a test listening
+    // to what would be heard); an empty maker gives the device back. An output already open is
+    // closed, and the next port that turns its sound on opens one with the new maker.
+    void SetSinkMaker(SoundSink::Maker makeSink);
     // Mixes `frames` stereo frames of every port that has sound on into `out`; silence where
     // none has any. Called by the output.
     void MixInto(int16_t* out, int frames);
@@ -62,7 +65,7 @@ private:
     std::mutex m_mutex;
     std::array<Channel, KNTR4_MAX_PORTS> m_channels;
     std::unique_ptr<SoundOutput> m_output;
-    bool m_pulledByCaller = false;
+    SoundSink::Maker m_sinkMaker;  // empty: the sound device
 };
 
 }  // namespace kinetra
