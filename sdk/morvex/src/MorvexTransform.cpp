@@ -49,7 +49,8 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
             transform->m_source = std::make_unique<DemuxFrameSource>(header, *transform->m_sink);
             break;
         case SYSTEM_RTP:
-            transform->m_source = RtpFrameSource::Create(header, *transform->m_sink);
+            transform->m_source = RtpFrameSource::Create(header, *transform->m_sink,
+                                                         param.reserved[MORVEX_PARAM_LIVE] == 1);
             break;
         case SYSTEM_NATIVE:
             transform->m_source = NativeFrameSource::Create(header, *transform->m_sink);

@@ -10,10 +10,11 @@
 
 namespace morvex {
 
-RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink)
+RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink, bool live)
     : m_header(header),
       m_sink(sink),
       m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec)),
+      m_line(live),
       m_clock(header.videoCodec == VIDEO_H265 ? media::NalCodec::H265 : media::NalCodec::H264)
 {
 }
@@ -25,9 +26,10 @@ int64_t RtpFrameSource::SteadyMicroseconds()
         .count();
 }
 
-std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink)
+std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink,
+                                                       bool live)
 {
-    std::unique_ptr<RtpFrameSource> source(new RtpFrameSource(header, sink));
+    std::unique_ptr<RtpFrameSource> source(new RtpFrameSource(header, sink, live));
     source->m_video.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.videoCodec));
     if (source->m_video.unpacker == nullptr)
         return nullptr;
@@ -93,6 +95,7 @@ void RtpFrameSource::TakeReport(const media::SenderReport& report)
 
 void RtpFrameSource::Drain(Track& track, bool video)
 {
+    const int64_t arrival = SteadyMicroseconds();
     media::AccessUnit unit;
     while (track.unpacker->Pull(unit)) {
         MediaFrame frame;
@@ -100,7 +103,7 @@ void RtpFrameSource::Drain(Track& track, bool video)
         // Units come out when the next one starts, so their time is their own, not the packet's.
         const int64_t delta = static_cast<int32_t>(unit.timestamp - track.lastTimestamp);
         const int64_t rtpTime = track.extended + delta;
-        frame.pts90k = m_line.Place(Kind(video), rtpTime);
+        frame.pts90k = m_line.Place(Kind(video), rtpTime, arrival);
         frame.dts90k = video ? m_clock.Decoding(unit.data.data(), unit.data.size(), frame.pts90k)
                              : frame.pts90k;
         frame.key =

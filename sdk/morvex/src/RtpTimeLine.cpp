@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ArrivalBound.h"
+
 namespace morvex {
 
 int64_t RtpTimeLine::Ticks(const Line& line, int64_t rtpTime) const
@@ -69,7 +71,7 @@ void RtpTimeLine::Retarget()
                                   line->arrival + media::ReportedLineUp::kBound);
 }
 
-int64_t RtpTimeLine::Place(Track track, int64_t rtpTime)
+int64_t RtpTimeLine::Place(Track track, int64_t rtpTime, int64_t arrivalUs)
 {
     Line& line = m_lines[track];
     const int64_t ticks = Ticks(line, rtpTime);
@@ -78,8 +80,37 @@ int64_t RtpTimeLine::Place(Track track, int64_t rtpTime)
     else if (ticks > line.latest)
         line.offset += std::clamp(line.target - line.offset, int64_t{0}, kStep);
     line.placed = true;
+    if (m_live)
+        return PlaceLive(line, ticks, arrivalUs);
     line.latest = std::max(line.latest, ticks);
     return ticks + line.offset;
+}
+
+int64_t RtpTimeLine::PlaceLive(Line& line, int64_t ticks, int64_t arrivalUs)
+{
+    // A frame shown before the newest (a B picture) lies behind it by its stamps' distance,
+    // stretched or squeezed as the newest's step was to follow the arrival, so the order in
+    // which they are shown holds whatever the clock does. A clock that went back further than
+    // the bound starts a newest frame of its own.
+    if (line.newest && ticks < line.latest) {
+        const int64_t behind = (line.latest - ticks) * line.stretchPlaced / line.stretchStamped;
+        if (behind <= kArrivalBound)
+            return line.newest->placed - behind;
+    }
+    const int64_t arrived = (arrivalUs - m_originUs) * 9 / 100;
+    const int64_t stamped = ticks + line.offset;
+    const int64_t placed = LivePlace(stamped, arrived, line.newest);
+    // The whole line moves with the frame: the reports' target and the arrival they are held to.
+    const int64_t shift = placed - stamped;
+    line.offset += shift;
+    line.target += shift;
+    line.arrival += shift;
+    const bool stretched = shift != 0 && line.newest && ticks > line.latest;
+    line.stretchPlaced = stretched ? std::max<int64_t>(0, placed - line.newest->placed) : 1;
+    line.stretchStamped = stretched ? ticks - line.latest : 1;
+    line.latest = ticks;
+    line.newest = ArrivedFrame{placed, arrived};
+    return placed;
 }
 
 }  // namespace morvex
