@@ -938,4 +938,65 @@ TEST(MorvexTest, StopInsideAPacketOfDeclaredLengthEndsQuietly)
     EXPECT_EQ(LibavLogCapture::Text(), "");
 }
 
+// A camera's RTP stream whose clock runs ten times fast, fed in a burst: a live source's pictures
+// are held within 3 s of their arrival, however far the clock claims they lie; the same packets
+// as a recording fed faster than real time keep their stamps.
+TEST(MorvexTest, LiveRtpSourceIsHeldToItsArrivalAndARecordingKeepsItsStamps)
+{
+    Collector recorded;
+    const int frames =
+        static_cast<int>(pstest::DemuxFirst(testenv::Fixture("h264.ps"), true).packets.size());
+    Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_RTP, 1440,
+              FileChunks(testenv::Fixture("h264.ps")), recorded, frames);
+    std::vector<std::vector<uint8_t>> rtp = Payloads(recorded.Packets(), MORVEX_PACKET_VIDEO);
+    ASSERT_FALSE(rtp.empty());
+    const auto stampOf = [](const std::vector<uint8_t>& packet) {
+        return static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 |
+                                     packet[7]);
+    };
+    const uint32_t first = stampOf(rtp.front());
+    uint32_t span = 0;
+    for (std::vector<uint8_t>& packet : rtp) {
+        const uint32_t racing = first + (stampOf(packet) - first) * 10;
+        span = std::max(span, racing - first);
+        for (int byte = 0; byte < 4; ++byte)
+            packet[4 + byte] = static_cast<uint8_t>(racing >> (24 - 8 * byte));
+    }
+    const int64_t claimedMs = span / 90;
+    ASSERT_GT(claimedMs, 20000) << "the clock claims well beyond the bound";
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live ? "live" : "recording");
+        const MediaHeader header = MakeHeader(SYSTEM_RTP);
+        MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, 0, {}};
+        param.reserved[MORVEX_PARAM_LIVE] = live ? 1 : 0;
+        Collector collector;
+        void* handle = nullptr;
+        ASSERT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+        ASSERT_EQ(MORVEX_OK,
+                  MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
+        ASSERT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& packet : rtp)
+            ASSERT_EQ(MORVEX_OK,
+                      MORVEX_InputData(handle, 0, packet.data(), static_cast<int>(packet.size())));
+        EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+        const auto fedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+        EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+        std::vector<uint32_t> times;
+        for (const Delivered& packet : collector.Packets())
+            if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart == 1)
+                times.push_back(packet.timeStamp);
+        ASSERT_EQ(frames, static_cast<int>(times.size()));
+        const int64_t spanMs = *std::max_element(times.begin(), times.end()) -
+                               *std::min_element(times.begin(), times.end());
+        // Pictures shown before the newest may lie a few pictures behind it.
+        if (live)
+            EXPECT_LE(spanMs, fedMs + 3000 + 200);
+        else
+            EXPECT_GE(spanMs, claimedMs * 9 / 10);
+    }
+}
+
 }  // namespace
