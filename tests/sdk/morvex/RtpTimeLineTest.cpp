@@ -340,8 +340,9 @@ TEST(RtpTimeLineTest, LiveCameraIsPlacedAtThePaceItsFramesArrive)
         EXPECT_GE(segments.size(), 25u);
         for (const Segment& segment : segments) {
             EXPECT_LE(segment.length, segment.held + kArrivalBound) << "from " << segment.first;
-            if (segment.first >= kSettled)
+            if (segment.first >= kSettled) {
                 EXPECT_NEAR(segment.length, segment.held, tolerance) << "from " << segment.first;
+            }
         }
     }
 }
