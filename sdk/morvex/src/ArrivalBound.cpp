@@ -19,4 +19,26 @@ int64_t LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedF
     return std::clamp(byArrival, arrived - kArrivalBound, arrived + kArrivalBound);
 }
 
+int64_t LiveLine::Advance(int64_t ticks, int64_t stamped, int64_t arrived)
+{
+    const int64_t placed = LivePlace(stamped, arrived, m_newest);
+    const int64_t shift = placed - stamped;
+    const bool stretched = shift != 0 && m_newest && ticks > m_latest;
+    m_stretchPlaced = stretched ? std::max<int64_t>(0, placed - m_newest->placed) : 1;
+    m_stretchStamped = stretched ? ticks - m_latest : 1;
+    m_latest = ticks;
+    m_newest = ArrivedFrame{placed, arrived};
+    return shift;
+}
+
+std::optional<int64_t> LiveLine::Behind(int64_t ticks) const
+{
+    if (!m_newest || ticks >= m_latest)
+        return std::nullopt;
+    const int64_t behind = Scaled(m_latest - ticks);
+    if (behind > kArrivalBound)
+        return std::nullopt;
+    return m_newest->placed - behind;
+}
+
 }  // namespace morvex

@@ -88,29 +88,15 @@ int64_t RtpTimeLine::Place(Track track, int64_t rtpTime, int64_t arrivalUs)
 
 int64_t RtpTimeLine::PlaceLive(Line& line, int64_t ticks, int64_t arrivalUs)
 {
-    // A frame shown before the newest (a B picture) lies behind it by its stamps' distance,
-    // stretched or squeezed as the newest's step was to follow the arrival, so the order in
-    // which they are shown holds whatever the clock does. A clock that went back further than
-    // the bound starts a newest frame of its own.
-    if (line.newest && ticks < line.latest) {
-        const int64_t behind = (line.latest - ticks) * line.stretchPlaced / line.stretchStamped;
-        if (behind <= kArrivalBound)
-            return line.newest->placed - behind;
-    }
-    const int64_t arrived = (arrivalUs - m_originUs) * 9 / 100;
-    const int64_t stamped = ticks + line.offset;
-    const int64_t placed = LivePlace(stamped, arrived, line.newest);
+    if (const std::optional<int64_t> behind = line.live.Behind(ticks))
+        return *behind;
+    const int64_t shift =
+        line.live.Advance(ticks, ticks + line.offset, (arrivalUs - m_originUs) * 9 / 100);
     // The whole line moves with the frame: the reports' target and the arrival they are held to.
-    const int64_t shift = placed - stamped;
     line.offset += shift;
     line.target += shift;
     line.arrival += shift;
-    const bool stretched = shift != 0 && line.newest && ticks > line.latest;
-    line.stretchPlaced = stretched ? std::max<int64_t>(0, placed - line.newest->placed) : 1;
-    line.stretchStamped = stretched ? ticks - line.latest : 1;
-    line.latest = ticks;
-    line.newest = ArrivedFrame{placed, arrived};
-    return placed;
+    return ticks + line.offset;
 }
 
 }  // namespace morvex

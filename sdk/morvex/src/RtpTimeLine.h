@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "ArrivalBound.h"
 #include "media/rtp/ReportedLineUp.h"
@@ -51,11 +50,7 @@ private:
         int64_t target = 0;          // where the reports put the offset
         bool placed = false;         // a frame went out on the line: it moves in steps from now on
         int64_t latest = INT64_MIN;  // the latest RTP time placed, 90 kHz
-        // Live: where the newest frame went and where it arrived, and how its step from the one
-        // before was scaled to follow the arrival (placed / stamped).
-        std::optional<ArrivedFrame> newest;
-        int64_t stretchPlaced = 1;
-        int64_t stretchStamped = 1;
+        LiveLine live;
         bool reported = false;
         int64_t reportRtp = 0;
         uint64_t reportNtp = 0;
