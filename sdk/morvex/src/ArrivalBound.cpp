@@ -1,9 +1,17 @@
 #include "ArrivalBound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace morvex {
+
+int64_t ArrivalMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int64_t LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedFrame>& newest)
 {

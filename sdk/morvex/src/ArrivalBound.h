@@ -19,6 +19,9 @@ namespace morvex {
 // How far a live frame may lie from where its arrival puts it, 90 kHz.
 constexpr int64_t kArrivalBound = media::ReportedLineUp::kBound;
 
+// When a live frame arrives: microseconds on a steady clock.
+int64_t ArrivalMicroseconds();
+
 // Where a frame went and where its arrival put it, 90 kHz on one line.
 struct ArrivedFrame {
     int64_t placed = 0;

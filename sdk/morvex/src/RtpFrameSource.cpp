@@ -1,8 +1,8 @@
 #include "RtpFrameSource.h"
 
 #include <algorithm>
-#include <chrono>
 
+#include "ArrivalBound.h"
 #include "KeyFrame.h"
 #include "Morvex.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -17,13 +17,6 @@ RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink, bool 
       m_line(live),
       m_clock(header.videoCodec == VIDEO_H265 ? media::NalCodec::H265 : media::NalCodec::H264)
 {
-}
-
-int64_t RtpFrameSource::SteadyMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink,
@@ -60,7 +53,7 @@ int32_t RtpFrameSource::Push(const uint8_t* data, std::size_t size)
         track.ssrc = packet.ssrc;
         track.extended = packet.timestamp;
         track.lastTimestamp = packet.timestamp;
-        m_line.Begin(Kind(video), track.extended, track.clock, SteadyMicroseconds());
+        m_line.Begin(Kind(video), track.extended, track.clock, ArrivalMicroseconds());
         // A report that came ahead of its track's first packet.
         const auto waiting =
             std::find_if(m_waitingReports.begin(), m_waitingReports.end(),
@@ -95,7 +88,7 @@ void RtpFrameSource::TakeReport(const media::SenderReport& report)
 
 void RtpFrameSource::Drain(Track& track, bool video)
 {
-    const int64_t arrival = SteadyMicroseconds();
+    const int64_t arrival = ArrivalMicroseconds();
     media::AccessUnit unit;
     while (track.unpacker->Pull(unit)) {
         MediaFrame frame;

@@ -41,8 +41,6 @@ private:
     static constexpr std::size_t kWaitingReports = 2;
 
     RtpFrameSource(const MediaHeader& header, FrameSink& sink, bool live);
-    // When a packet arrives: microseconds on a steady clock.
-    static int64_t SteadyMicroseconds();
     void TakeReport(const media::SenderReport& report);
     void Drain(Track& track, bool video);
     static RtpTimeLine::Track Kind(bool video)
