@@ -12,9 +12,9 @@
  * times only, and decoding times are made to lag them. RTCP sender reports pushed among RTP input
  * (the SR alone, matched to a track by its SSRC) put the tracks on one time line by the sender's
  * wall clock; until both tracks have one, each track starts where its first packet arrived. A
- * live RTP source (reserved[MORVEX_PARAM_LIVE] 1) is placed at the pace its frames arrive: its
- * frames keep their stamps within 3 s of their arrival, and a clock that crawls, races, stands
- * still or leaps beyond that is followed no further.
+ * live source (reserved[MORVEX_PARAM_LIVE] 1), RTP or a program or transport stream, is placed
+ * at the pace its frames arrive: its frames keep their stamps within 3 s of their arrival, and a
+ * clock that crawls, races, stands still or leaps beyond that is followed no further.
  *
  * RTP audio, by the header's audio codec: G.711 mu-law/A-law as payload types 0/8 (8000 Hz), MPEG
  * audio as 14 (RFC 2250, 90000 Hz), G.722.1 as 97 (RFC 5577, 16000 Hz, whole frames of the
