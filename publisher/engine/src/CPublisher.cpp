@@ -155,6 +155,11 @@ int CPublisher::InputData(PublishInput input, int skipTransform)
     return result;
 }
 
+bool CPublisher::IsLive() const
+{
+    return sourceType != mediaprobe::FILE_ITEM_LOCAL_FILE && !m_pacedSource;
+}
+
 bool CPublisher::NamesOtherTracks(const PublishInput& input) const
 {
     if (input.data == nullptr || input.length < static_cast<int>(MEDIA_HEADER_SIZE))
@@ -177,6 +182,7 @@ int CPublisher::CreateTransform(const void* data, int length)
     param.targetType = MORVEX_TARGET_RTP;
     param.packetSize = kTransformPacketSize;
     param.aacWithAdts = KeepsAdts() ? 1 : 0;
+    param.reserved[MORVEX_PARAM_LIVE] = IsLive() ? 1 : 0;
     int result = MORVEX_Create(&transform, &param);
     if (result != MORVEX_OK) {
         transform = nullptr;

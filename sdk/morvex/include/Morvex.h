@@ -11,7 +11,10 @@
  * get their presentation times from their picture order counts; RTP input names presentation
  * times only, and decoding times are made to lag them. RTCP sender reports pushed among RTP input
  * (the SR alone, matched to a track by its SSRC) put the tracks on one time line by the sender's
- * wall clock; until both tracks have one, each track starts where its first packet arrived.
+ * wall clock; until both tracks have one, each track starts where its first packet arrived. A
+ * live source (reserved[MORVEX_PARAM_LIVE] 1), RTP or a program or transport stream, is placed
+ * at the pace its frames arrive: its frames keep their stamps within 3 s of their arrival, and a
+ * clock that crawls, races, stands still or leaps beyond that is followed no further.
  *
  * RTP audio, by the header's audio codec: G.711 mu-law/A-law as payload types 0/8 (8000 Hz), MPEG
  * audio as 14 (RFC 2250, 90000 Hz), G.722.1 as 97 (RFC 5577, 16000 Hz, whole frames of the
@@ -62,8 +65,14 @@ typedef struct MorvexCreateParam {
     /* RTP target: 1 keeps each AAC frame's ADTS header in the payload, for a consumer that makes a
      * transport stream of the packets again; 0 sends raw frames as RFC 3640 has them. */
     int32_t aacWithAdts;
-    int32_t reserved[4]; /* 0 */
+    /* 0 but for reserved[MORVEX_PARAM_LIVE]. */
+    int32_t reserved[4];
 } MorvexCreateParam;
+
+/* reserved[MORVEX_PARAM_LIVE] is 1 for a live source (a camera): its frames lie within 3 s of
+ * where their arrival puts them, whatever its clock claims. 0 for a recording, which may be fed
+ * faster than real time and keeps its stamps. */
+#define MORVEX_PARAM_LIVE 0
 
 /* One output packet; valid during the callback only. */
 typedef struct MorvexDetailData {

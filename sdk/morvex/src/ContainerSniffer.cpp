@@ -71,7 +71,7 @@ int32_t ContainerSniffer::Push(const uint8_t* data, std::size_t size)
     }
     MediaHeader known = m_header;
     known.systemFormat = format;
-    m_demuxer = std::make_unique<DemuxFrameSource>(known, m_sink);
+    m_demuxer = std::make_unique<DemuxFrameSource>(known, m_sink, m_live);
     std::vector<uint8_t> head;
     head.swap(m_head);
     return m_demuxer->Push(head.data(), head.size());

@@ -18,7 +18,11 @@ class ContainerSniffer : public FrameSource {
 public:
     static constexpr std::size_t kSniffLimit = 256 * 1024;
 
-    ContainerSniffer(const MediaHeader& header, FrameSink& sink) : m_header(header), m_sink(sink) {}
+    // `live`: a camera's stream, whose frames are bounded by their arrival.
+    ContainerSniffer(const MediaHeader& header, FrameSink& sink, bool live)
+        : m_header(header), m_sink(sink), m_live(live)
+    {
+    }
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
     // Bytes that do not tell their container yet wait for more input.
@@ -28,6 +32,7 @@ public:
 private:
     MediaHeader m_header;
     FrameSink& m_sink;
+    const bool m_live;
     std::vector<uint8_t> m_head;             // the bytes seen while the container is not known
     std::unique_ptr<FrameSource> m_demuxer;  // once it is
     bool m_refused = false;

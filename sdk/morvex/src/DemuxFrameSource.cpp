@@ -56,8 +56,9 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
 }
 }  // namespace
 
-DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink)
+DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live)
     : m_header(header),
+      m_live(live),
       m_order(sink, header.videoCodec != 0, header.audioCodec != 0),
       m_queue(kQueueBytes),
       m_input(kIoBufferBytes)
@@ -359,12 +360,27 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
         pts = clock->Presentation(count, pts, m_stamps.Step(kind));
     frame.dts90k = dts;
     frame.pts90k = m_stamps.Present(kind, pts);
+    if (m_live)
+        FollowArrival(frame);
     if (frame.video && m_videoAwaitsKey) {
         if (!frame.key)
             return;
         m_videoAwaitsKey = false;
     }
     m_order.Put(std::move(frame));
+}
+
+void DemuxFrameSource::FollowArrival(MediaFrame& frame)
+{
+    const int64_t now = ArrivalMicroseconds();
+    if (!m_liveOrigin)
+        m_liveOrigin = ArrivedFrame{frame.dts90k, now};
+    const int64_t arrived = m_liveOrigin->placed + (now - m_liveOrigin->arrived) * 9 / 100;
+    LiveKind& kind = m_liveKinds[frame.video ? 0 : 1];
+    const int64_t reorder = frame.pts90k - frame.dts90k;
+    kind.offset += kind.line.Advance(frame.dts90k, frame.dts90k + kind.offset, arrived);
+    frame.dts90k += kind.offset;
+    frame.pts90k = frame.dts90k + kind.line.Scaled(reorder);
 }
 
 }  // namespace morvex

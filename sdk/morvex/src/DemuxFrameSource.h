@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "ArrivalBound.h"
 #include "ByteQueue.h"
 #include "MediaFrame.h"
 #include "PsAudioTap.h"
@@ -37,8 +38,9 @@ namespace morvex {
 
 class DemuxFrameSource : public FrameSource {
 public:
-    // systemFormat: SYSTEM_MPEG2_PS or SYSTEM_MPEG2_TS.
-    DemuxFrameSource(const MediaHeader& header, FrameSink& sink);
+    // systemFormat: SYSTEM_MPEG2_PS or SYSTEM_MPEG2_TS. `live`: a camera's stream, whose frames
+    // are bounded by their arrival.
+    DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live);
     ~DemuxFrameSource() override;
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
@@ -81,6 +83,9 @@ private:
     // picture: the pictures they refer to are not those decoded before.
     void Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::PictureClock* clock = nullptr,
               const std::optional<media::PictureOrder::Count>& count = std::nullopt);
+    // A live source's frame, timed on the output's line, moved to follow its arrival: each kind's
+    // line by its decoding times, a picture shown after it is decoded as far as the step scaled.
+    void FollowArrival(MediaFrame& frame);
     // Emits the picture held back, if any.
     void EmitHeldPicture();
     // Whether the pictures from this one on wait for a key picture, by where it was placed.
@@ -96,7 +101,15 @@ private:
     };
 
     MediaHeader m_header;
+    const bool m_live;
     media::StampRuns m_stamps;
+    // Live: where the first frame's stamp and arrival put the line's origin, and each kind's line.
+    struct LiveKind {
+        LiveLine line;
+        int64_t offset = 0;
+    };
+    std::optional<ArrivedFrame> m_liveOrigin;  // the output time and arrival (us) of the first
+    LiveKind m_liveKinds[2];                   // pictures, sound
     bool m_videoAwaitsKey = false;
     uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps

@@ -31,6 +31,7 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
     if (param.targetType != MORVEX_TARGET_TS && param.targetType != MORVEX_TARGET_RTP)
         return MORVEX_E_PARAM;
     const bool toTs = param.targetType == MORVEX_TARGET_TS;
+    const bool live = param.reserved[MORVEX_PARAM_LIVE] == 1;
     std::unique_ptr<MorvexTransform> transform(
         new MorvexTransform(header, toTs ? SYSTEM_MPEG2_TS : SYSTEM_RTP));
     if (toTs)
@@ -42,14 +43,16 @@ int32_t MorvexTransform::Create(const MorvexCreateParam& param,
         return MORVEX_E_FORMAT;
     switch (header.systemFormat) {
         case SYSTEM_UNKNOWN:
-            transform->m_source = std::make_unique<ContainerSniffer>(header, *transform->m_sink);
+            transform->m_source =
+                std::make_unique<ContainerSniffer>(header, *transform->m_sink, live);
             break;
         case SYSTEM_MPEG2_PS:
         case SYSTEM_MPEG2_TS:
-            transform->m_source = std::make_unique<DemuxFrameSource>(header, *transform->m_sink);
+            transform->m_source =
+                std::make_unique<DemuxFrameSource>(header, *transform->m_sink, live);
             break;
         case SYSTEM_RTP:
-            transform->m_source = RtpFrameSource::Create(header, *transform->m_sink);
+            transform->m_source = RtpFrameSource::Create(header, *transform->m_sink, live);
             break;
         case SYSTEM_NATIVE:
             transform->m_source = NativeFrameSource::Create(header, *transform->m_sink);

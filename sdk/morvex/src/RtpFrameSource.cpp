@@ -1,8 +1,8 @@
 #include "RtpFrameSource.h"
 
 #include <algorithm>
-#include <chrono>
 
+#include "ArrivalBound.h"
 #include "KeyFrame.h"
 #include "Morvex.h"
 #include "media/rtp/RtpCodecFactory.h"
@@ -10,24 +10,19 @@
 
 namespace morvex {
 
-RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink)
+RtpFrameSource::RtpFrameSource(const MediaHeader& header, FrameSink& sink, bool live)
     : m_header(header),
       m_sink(sink),
       m_audioPayloadType(media::RtpAudioPayloadType(header.audioCodec)),
+      m_line(live),
       m_clock(header.videoCodec == VIDEO_H265 ? media::NalCodec::H265 : media::NalCodec::H264)
 {
 }
 
-int64_t RtpFrameSource::SteadyMicroseconds()
+std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink,
+                                                       bool live)
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::unique_ptr<RtpFrameSource> RtpFrameSource::Create(const MediaHeader& header, FrameSink& sink)
-{
-    std::unique_ptr<RtpFrameSource> source(new RtpFrameSource(header, sink));
+    std::unique_ptr<RtpFrameSource> source(new RtpFrameSource(header, sink, live));
     source->m_video.unpacker = media::CreateRtpUnpacker(media::RtpEncodingName(header.videoCodec));
     if (source->m_video.unpacker == nullptr)
         return nullptr;
@@ -58,7 +53,7 @@ int32_t RtpFrameSource::Push(const uint8_t* data, std::size_t size)
         track.ssrc = packet.ssrc;
         track.extended = packet.timestamp;
         track.lastTimestamp = packet.timestamp;
-        m_line.Begin(Kind(video), track.extended, track.clock, SteadyMicroseconds());
+        m_line.Begin(Kind(video), track.extended, track.clock, ArrivalMicroseconds());
         // A report that came ahead of its track's first packet.
         const auto waiting =
             std::find_if(m_waitingReports.begin(), m_waitingReports.end(),
@@ -93,6 +88,7 @@ void RtpFrameSource::TakeReport(const media::SenderReport& report)
 
 void RtpFrameSource::Drain(Track& track, bool video)
 {
+    const int64_t arrival = ArrivalMicroseconds();
     media::AccessUnit unit;
     while (track.unpacker->Pull(unit)) {
         MediaFrame frame;
@@ -100,7 +96,7 @@ void RtpFrameSource::Drain(Track& track, bool video)
         // Units come out when the next one starts, so their time is their own, not the packet's.
         const int64_t delta = static_cast<int32_t>(unit.timestamp - track.lastTimestamp);
         const int64_t rtpTime = track.extended + delta;
-        frame.pts90k = m_line.Place(Kind(video), rtpTime);
+        frame.pts90k = m_line.Place(Kind(video), rtpTime, arrival);
         frame.dts90k = video ? m_clock.Decoding(unit.data.data(), unit.data.size(), frame.pts90k)
                              : frame.pts90k;
         frame.key =

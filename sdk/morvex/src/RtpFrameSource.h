@@ -19,8 +19,10 @@ namespace morvex {
 
 class RtpFrameSource : public FrameSource {
 public:
-    // Null when the header's video codec has no unpacker.
-    static std::unique_ptr<RtpFrameSource> Create(const MediaHeader& header, FrameSink& sink);
+    // Null when the header's video codec has no unpacker. `live`: a camera's stream, whose frames
+    // are bounded by their arrival.
+    static std::unique_ptr<RtpFrameSource> Create(const MediaHeader& header, FrameSink& sink,
+                                                  bool live);
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
     void Finish() override;
@@ -38,9 +40,7 @@ private:
     // Reports kept for a source whose first packet has not come yet: one a track.
     static constexpr std::size_t kWaitingReports = 2;
 
-    RtpFrameSource(const MediaHeader& header, FrameSink& sink);
-    // When a packet arrives: microseconds on a steady clock.
-    static int64_t SteadyMicroseconds();
+    RtpFrameSource(const MediaHeader& header, FrameSink& sink, bool live);
     void TakeReport(const media::SenderReport& report);
     void Drain(Track& track, bool video);
     static RtpTimeLine::Track Kind(bool video)

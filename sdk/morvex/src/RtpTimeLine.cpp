@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ArrivalBound.h"
+
 namespace morvex {
 
 int64_t RtpTimeLine::Ticks(const Line& line, int64_t rtpTime) const
@@ -69,7 +71,7 @@ void RtpTimeLine::Retarget()
                                   line->arrival + media::ReportedLineUp::kBound);
 }
 
-int64_t RtpTimeLine::Place(Track track, int64_t rtpTime)
+int64_t RtpTimeLine::Place(Track track, int64_t rtpTime, int64_t arrivalUs)
 {
     Line& line = m_lines[track];
     const int64_t ticks = Ticks(line, rtpTime);
@@ -78,7 +80,22 @@ int64_t RtpTimeLine::Place(Track track, int64_t rtpTime)
     else if (ticks > line.latest)
         line.offset += std::clamp(line.target - line.offset, int64_t{0}, kStep);
     line.placed = true;
+    if (m_live)
+        return PlaceLive(line, ticks, arrivalUs);
     line.latest = std::max(line.latest, ticks);
+    return ticks + line.offset;
+}
+
+int64_t RtpTimeLine::PlaceLive(Line& line, int64_t ticks, int64_t arrivalUs)
+{
+    if (const std::optional<int64_t> behind = line.live.Behind(ticks))
+        return *behind;
+    const int64_t shift =
+        line.live.Advance(ticks, ticks + line.offset, (arrivalUs - m_originUs) * 9 / 100);
+    // The whole line moves with the frame: the reports' target and the arrival they are held to.
+    line.offset += shift;
+    line.target += shift;
+    line.arrival += shift;
     return ticks + line.offset;
 }
 

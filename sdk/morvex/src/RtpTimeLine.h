@@ -9,11 +9,15 @@
 // at 25 a second), which no player notices where a jump would be seen or heard: small gaps open and
 // no frame lands before the end of the one before, which players refuse. A frame shown before one
 // sent earlier (a B picture) keeps the place the later one took, so the order in which they are
-// shown holds. Pure: the caller gives arrival times. One owner thread.
+// shown holds. A live source's line also follows the arrival of its frames (LivePlace): a frame
+// whose clock has carried it beyond the arrival bound moves the track's line, so a clock that
+// crawls, races, stands still or leaps is published at the pace its frames come in. Pure: the
+// caller gives arrival times. One owner thread.
 #pragma once
 
 #include <cstdint>
 
+#include "ArrivalBound.h"
 #include "media/rtp/ReportedLineUp.h"
 
 namespace morvex {
@@ -21,6 +25,8 @@ namespace morvex {
 class RtpTimeLine {
 public:
     enum Track { kVideo = 0, kAudio = 1 };
+    // `live`: the frames' places are bounded by their arrival.
+    explicit RtpTimeLine(bool live = false) : m_live(live) {}
     // The most a track's place moves for one frame while a report corrects it, 90 kHz.
     static constexpr int64_t kStep = 360;
 
@@ -31,8 +37,9 @@ public:
     // A sender report of a begun track: the RTP time it names (wraps counted) at the sender's
     // wall-clock instant `ntp` (NTP, 32.32 fixed point).
     void Report(Track track, int64_t rtpTime, uint64_t ntp);
-    // The 90 kHz time of the track's frame at `rtpTime`, for each frame in order.
-    int64_t Place(Track track, int64_t rtpTime);
+    // The 90 kHz time of the track's frame at `rtpTime`, for each frame in order, arrived at
+    // `arrivalUs` (the clock of Begin).
+    int64_t Place(Track track, int64_t rtpTime, int64_t arrivalUs);
 
 private:
     struct Line {
@@ -43,15 +50,20 @@ private:
         int64_t target = 0;          // where the reports put the offset
         bool placed = false;         // a frame went out on the line: it moves in steps from now on
         int64_t latest = INT64_MIN;  // the latest RTP time placed, 90 kHz
+        LiveLine live;
         bool reported = false;
         int64_t reportRtp = 0;
         uint64_t reportNtp = 0;
     };
 
     int64_t Ticks(const Line& line, int64_t rtpTime) const;
+    // A live track's frame: the newest moves the track's whole line (its place, the reports'
+    // target and its arrival) by what keeps it within the arrival bound.
+    int64_t PlaceLive(Line& line, int64_t ticks, int64_t arrivalUs);
     // The offsets that the two tracks' latest reports give.
     void Retarget();
 
+    const bool m_live;
     Line m_lines[2];
     media::ReportedLineUp m_reports{"morvex"};
     bool m_haveOrigin = false;

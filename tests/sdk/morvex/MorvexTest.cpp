@@ -938,4 +938,101 @@ TEST(MorvexTest, StopInsideAPacketOfDeclaredLengthEndsQuietly)
     EXPECT_EQ(LibavLogCapture::Text(), "");
 }
 
+// Feeds `chunks` of `header`'s stream in one burst through a transform to a transport stream,
+// marked live or not: how far apart the pictures' times lie (ms), and how long the feeding took.
+struct BurstSpan {
+    int64_t spanMs = 0;
+    int64_t fedMs = 0;
+    std::size_t pictures = 0;
+};
+
+BurstSpan FeedInABurst(const MediaHeader& header, const std::vector<std::vector<uint8_t>>& chunks,
+                       bool live)
+{
+    BurstSpan out;
+    MorvexCreateParam param{&header, 40, MORVEX_TARGET_TS, 0, 0, {}};
+    param.reserved[MORVEX_PARAM_LIVE] = live ? 1 : 0;
+    Collector collector;
+    void* handle = nullptr;
+    EXPECT_EQ(MORVEX_OK, MORVEX_Create(&handle, &param));
+    EXPECT_EQ(MORVEX_OK,
+              MORVEX_RegisterDetailDataCallBack(handle, &Collector::OnPacket, &collector));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Start(handle, 0, 0));
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& chunk : chunks)
+        EXPECT_EQ(MORVEX_OK,
+                  MORVEX_InputData(handle, 0, chunk.data(), static_cast<int>(chunk.size())));
+    EXPECT_EQ(MORVEX_OK, MORVEX_Stop(handle));
+    out.fedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+    EXPECT_EQ(MORVEX_OK, MORVEX_Release(handle));
+    std::vector<uint32_t> times;
+    for (const Delivered& packet : collector.Packets())
+        if (packet.packetType == MORVEX_PACKET_VIDEO && packet.frameStart == 1)
+            times.push_back(packet.timeStamp);
+    out.pictures = times.size();
+    if (!times.empty())
+        out.spanMs = *std::max_element(times.begin(), times.end()) -
+                     *std::min_element(times.begin(), times.end());
+    return out;
+}
+
+// A camera whose clock runs ten times fast, fed in a burst, over RTP (as pulled over RTSP) and in a
+// transport stream (as pulled over HTTP): a live source's pictures are held within 3 s of their
+// arrival (pictures shown before the newest up to a few pictures behind it), however far the
+// clock claims they lie; the same stream as a recording fed faster than real time keeps its
+// stamps.
+TEST(MorvexTest, LiveSourceIsHeldToItsArrivalAndARecordingKeepsItsStamps)
+{
+    // RTP: the packets of a program stream, their clock made to race.
+    Collector recorded;
+    const auto rtpFrames = pstest::DemuxFirst(testenv::Fixture("h264.ps"), true).packets.size();
+    Transform(MakeHeader(SYSTEM_MPEG2_PS), MORVEX_TARGET_RTP, 1440,
+              FileChunks(testenv::Fixture("h264.ps")), recorded, static_cast<int>(rtpFrames));
+    std::vector<std::vector<uint8_t>> rtp = Payloads(recorded.Packets(), MORVEX_PACKET_VIDEO);
+    ASSERT_FALSE(rtp.empty());
+    const auto stampOf = [](const std::vector<uint8_t>& packet) {
+        return static_cast<uint32_t>(packet[4] << 24 | packet[5] << 16 | packet[6] << 8 |
+                                     packet[7]);
+    };
+    const uint32_t first = stampOf(rtp.front());
+    uint32_t span = 0;
+    for (std::vector<uint8_t>& packet : rtp) {
+        const uint32_t raced = first + (stampOf(packet) - first) * 10;
+        span = std::max(span, raced - first);
+        for (int byte = 0; byte < 4; ++byte)
+            packet[4 + byte] = static_cast<uint8_t>(raced >> (24 - 8 * byte));
+    }
+    // A transport stream of 100 pictures stamped 0.4 s apart.
+    const std::string ts = ::testing::TempDir() + "morvex_racing_clock.ts";
+    CommandOutput(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-frames:v 100 -vf setpts=PTS*10 -fps_mode passthrough -c:v libx264 "
+        "-preset ultrafast -g 25 -f mpegts '" +
+        ts + "'");
+    const struct {
+        const char* name;
+        MediaHeader header;
+        std::vector<std::vector<uint8_t>> chunks;
+        std::size_t pictures;
+        int64_t claimedMs;
+    } cases[] = {
+        {"RTP", MakeHeader(SYSTEM_RTP), rtp, rtpFrames, span / 90},
+        {"transport stream", MakeHeader(SYSTEM_MPEG2_TS), FileChunks(ts), 100, 99 * 400},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.claimedMs, 20000) << c.name << ": the clock claims well beyond the bound";
+        for (const bool live : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (live ? ", live" : ", recording"));
+            const BurstSpan fed = FeedInABurst(c.header, c.chunks, live);
+            EXPECT_EQ(c.pictures, fed.pictures);
+            if (live)
+                EXPECT_LE(fed.spanMs, fed.fedMs + 3000 + 200);
+            else
+                EXPECT_GE(fed.spanMs, c.claimedMs * 9 / 10);
+        }
+    }
+}
+
 }  // namespace

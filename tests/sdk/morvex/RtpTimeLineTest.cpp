@@ -4,17 +4,27 @@
 // order (B pictures) shown in it still; reports whose clock lies (a track a thousand seconds
 // off, a random wall clock, a clock that gains) never move a track beyond the bound from its
 // arrival.
+//
+// A live camera's clock is believed only as far as its frames' arrival bears it out: whether the
+// clock tells the truth, crawls 40 times slow, races ten times fast, stands still or leaps an hour
+// either way, its pictures and sound are placed at the pace they arrive (1.00x), in the order
+// they are shown, in step with each other, HLS cuts segments as long as the media they hold, and
+// no frame lies further than the bound from its arrival. A recording fed faster than real time
+// keeps its stamps, lying clock and all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "ArrivalBound.h"
 #include "RtpTimeLine.h"
 #include "media/rtp/ReportedLineUp.h"
 
+using morvex::kArrivalBound;
 using morvex::RtpTimeLine;
 
 namespace {
@@ -104,15 +114,16 @@ Placed PlaceSession(double soundLate, int reportAfter, bool bPictures, int pictu
             }
         }
         const int64_t number = PictureNumber(i, bPictures);
-        const int64_t picture = line.Place(RtpTimeLine::kVideo, kVideoOrigin + number * kPicture);
+        const int64_t picture =
+            line.Place(RtpTimeLine::kVideo, kVideoOrigin + number * kPicture, i * 40000);
         shown.push_back(picture);
         placed.furthestFromArrival =
             std::max(placed.furthestFromArrival, std::abs(picture - number * kPicture));
         for (; soundFrames * kSoundTicks <= i * kPicture; ++soundFrames) {
-            const int64_t sound =
-                line.Place(RtpTimeLine::kAudio, kAudioOrigin + soundFrames * kSoundFrame);
             const auto arrival =
                 static_cast<int64_t>(soundLate * 90000) + soundFrames * kSoundTicks;
+            const int64_t sound = line.Place(
+                RtpTimeLine::kAudio, kAudioOrigin + soundFrames * kSoundFrame, arrival * 100 / 9);
             placed.furthestFromArrival =
                 std::max(placed.furthestFromArrival, std::abs(sound - arrival));
             if (soundFrames > 0)
@@ -126,7 +137,7 @@ Placed PlaceSession(double soundLate, int reportAfter, bool bPictures, int pictu
         placed.Step(shown[i] - shown[i - 1] - kPicture);
     const int64_t lastNumber = static_cast<int64_t>(shown.size()) - 1;
     const int64_t soundOfLastPicture =
-        line.Place(RtpTimeLine::kAudio, kAudioOrigin + lastNumber * 640);
+        line.Place(RtpTimeLine::kAudio, kAudioOrigin + lastNumber * 640, lastNumber * 40000);
     placed.apartAtEnd = static_cast<double>(soundOfLastPicture - shown.back()) / 90000;
     return placed;
 }
@@ -178,6 +189,178 @@ TEST(RtpTimeLineTest, LyingReportsMoveNoTrackBeyondTheBound)
         EXPECT_LE(placed.furthestFromArrival, media::ReportedLineUp::kBound) << c.name;
         EXPECT_GE(placed.shortestStretch, 0) << c.name;
         EXPECT_LE(placed.longestStretch, RtpTimeLine::kStep) << c.name;
+    }
+}
+
+constexpr int64_t kPictureUs = 40000;
+constexpr int kPictures = 1500;  // 60 s
+constexpr int64_t kSecond = 90000;
+constexpr int64_t kHour = 3600 * kSecond;
+// From here on (10 s) a lying clock has been caught: the pace is the arrival's.
+constexpr int kSettled = 250;
+// A key picture every second; HLS closes a segment at the first key picture 2 s after its start.
+constexpr int kKeyEvery = 25;
+constexpr int64_t kTargetDuration = 2 * kSecond;
+
+enum class CameraClock { True, Crawls40xSlow, Races10xFast, Freezes, LeapsAnHour, LeapsBackAnHour };
+
+// The stamp, 90 kHz from the track's origin, that `clock` gives the frame captured `ticks` (90 kHz)
+// into the session.
+int64_t Stamped(CameraClock clock, int64_t ticks)
+{
+    switch (clock) {
+        case CameraClock::True:
+            break;
+        case CameraClock::Crawls40xSlow:
+            return ticks / 40;
+        case CameraClock::Races10xFast:
+            return ticks * 10;
+        case CameraClock::Freezes:
+            return 0;
+        case CameraClock::LeapsAnHour:  // every 5 s
+            return ticks + ticks / (5 * kSecond) * kHour;
+        case CameraClock::LeapsBackAnHour:
+            return ticks - ticks / (5 * kSecond) * kHour;
+    }
+    return ticks;
+}
+
+struct Session {
+    std::vector<int64_t> pictures;  // where each picture went, by the number it is shown as
+    std::vector<int64_t> sound;     // where each 40 ms sound frame went
+};
+
+// A camera whose pictures and sound (one 40 ms frame a picture) arrive as they are sent; a live
+// camera sends at its pace (a P picture once it is taken, the B pictures shown before it after
+// it), a recording is fed 1000 times faster.
+Session Place(CameraClock clock, bool bPictures, bool live)
+{
+    RtpTimeLine line(live);
+    const int64_t sentEvery = live ? kPictureUs : kPictureUs / 1000;
+    const int reorder = bPictures ? 2 : 0;
+    line.Begin(RtpTimeLine::kVideo, kVideoOrigin, 90000, 0);
+    line.Begin(RtpTimeLine::kAudio, kAudioOrigin, kSoundRate, 0);
+    Session session;
+    session.pictures.resize(kPictures + 2);
+    for (int i = 0; i < kPictures; ++i) {
+        const int number = PictureNumber(i, bPictures);
+        session.pictures[number] =
+            line.Place(RtpTimeLine::kVideo, kVideoOrigin + Stamped(clock, number * kPicture),
+                       (i + reorder) * sentEvery);
+        const int64_t soundRtp = Stamped(clock, i * kPicture) * kSoundRate / 90000;
+        session.sound.push_back(
+            line.Place(RtpTimeLine::kAudio, kAudioOrigin + soundRtp, i * sentEvery));
+    }
+    return session;
+}
+
+struct Segment {
+    int first;       // the number of its first picture
+    int64_t length;  // by the pictures' places
+    int64_t held;    // how long its pictures last at 25 a second
+};
+
+// The segments HLS cuts at key pictures, by the pictures' places; the last, unfinished one is
+// left out.
+std::vector<Segment> Segments(const std::vector<int64_t>& pictures)
+{
+    std::vector<Segment> segments;
+    int first = 0;
+    for (int n = kKeyEvery; n < static_cast<int>(pictures.size()); n += kKeyEvery) {
+        if (pictures[n] - pictures[first] < kTargetDuration)
+            continue;
+        segments.push_back({first, pictures[n] - pictures[first], (n - first) * kPicture});
+        first = n;
+    }
+    return segments;
+}
+
+struct Row {
+    const char* name;
+    CameraClock clock;
+    bool bPictures;
+};
+
+std::string Name(const Row& row)
+{
+    return std::string(row.name) + (row.bPictures ? ", B pictures" : "");
+}
+
+TEST(RtpTimeLineTest, LiveCameraIsPlacedAtThePaceItsFramesArrive)
+{
+    // A frozen clock or one that leaps back gives the pictures shown before a P picture no place
+    // of their own: those rows send none.
+    const Row rows[] = {
+        {"true clock", CameraClock::True, false},
+        {"true clock", CameraClock::True, true},
+        {"clock 40x slow", CameraClock::Crawls40xSlow, false},
+        {"clock 40x slow", CameraClock::Crawls40xSlow, true},
+        {"clock 10x fast", CameraClock::Races10xFast, false},
+        {"clock 10x fast", CameraClock::Races10xFast, true},
+        {"frozen clock", CameraClock::Freezes, false},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, false},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, true},
+        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Name(row));
+        const Session session = Place(row.clock, row.bPictures, true);
+        const std::vector<int64_t>& pictures = session.pictures;
+        // The last whole group of pictures (a P picture goes ahead of the two before it).
+        const int shown = kPictures - 3;
+        int64_t furthest = 0;
+        int64_t shortestStep = INT64_MAX;
+        int64_t longestStep = INT64_MIN;
+        for (int n = 0; n < shown; ++n) {
+            furthest = std::max(furthest, std::abs(pictures[n] - n * kPicture));
+            furthest = std::max(furthest, std::abs(session.sound[n] - n * kPicture));
+            if (n > kSettled) {
+                shortestStep = std::min(shortestStep, pictures[n] - pictures[n - 1]);
+                longestStep = std::max(longestStep, pictures[n] - pictures[n - 1]);
+            }
+        }
+        // A picture sent after the one shown after it lies up to two pictures from its arrival.
+        EXPECT_LE(furthest, kArrivalBound + 2 * kPicture);
+        // Shown in order, at the arrival's pace: a leap squeezes two pictures into one step.
+        EXPECT_GE(shortestStep, 0);
+        EXPECT_LE(longestStep, 3 * kPicture);
+        const double pace = static_cast<double>(pictures[shown - 1] - pictures[kSettled]) /
+                            static_cast<double>((shown - 1 - kSettled) * kPicture);
+        EXPECT_NEAR(pace, 1.0, 0.01);
+        // Sound and pictures of one instant together.
+        EXPECT_LE(std::abs(session.sound[shown - 1] - pictures[shown - 1]), kPicture);
+        // Segments from the start on, none longer than its pictures last plus the bound (the
+        // first of a fast clock claims up to that), and once the clock is caught each as long as
+        // the pictures it holds.
+        const std::vector<Segment> segments = Segments(pictures);
+        // The stamps do not tell where among the pictures sent together a leap fell: the B
+        // pictures before the P picture after one may lie up to two pictures off.
+        const int64_t tolerance =
+            row.bPictures && row.clock == CameraClock::LeapsAnHour ? 2 * kPicture : kPicture;
+        EXPECT_GE(segments.size(), 25u);
+        for (const Segment& segment : segments) {
+            EXPECT_LE(segment.length, segment.held + kArrivalBound) << "from " << segment.first;
+            if (segment.first >= kSettled) {
+                EXPECT_NEAR(segment.length, segment.held, tolerance) << "from " << segment.first;
+            }
+        }
+    }
+}
+
+TEST(RtpTimeLineTest, RecordingFedFastKeepsItsStamps)
+{
+    const Row rows[] = {
+        {"true clock", CameraClock::True, true},
+        {"clock 10x fast", CameraClock::Races10xFast, false},
+        {"clock 40x slow", CameraClock::Crawls40xSlow, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Name(row));
+        const Session session = Place(row.clock, row.bPictures, false);
+        for (int n = 0; n < kPictures - 3; ++n)
+            ASSERT_EQ(session.pictures[n] - session.pictures[0],
+                      Stamped(row.clock, n * kPicture) - Stamped(row.clock, 0))
+                << "picture " << n;
     }
 }
 

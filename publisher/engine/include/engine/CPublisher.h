@@ -110,6 +110,10 @@ private:
     // again with them (the point's players end; those who come again get both), since each
     // protocol's point describes its tracks once.
     bool NamesOtherTracks(const PublishInput& input) const;
+    // A camera or the desktop: its media come at their own pace, and its clock is believed only
+    // as far as their arrival bears it out. A file, or a source read ahead of its time, is paced
+    // by its stamps.
+    bool IsLive() const;
     int CreateTransform(const void* data, int length);
     int CreatePublishSession();
     // Turns the source's header (in sdpHeader) into the header input and checks it against the

@@ -1,0 +1,52 @@
+#include "ArrivalBound.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace morvex {
+
+int64_t ArrivalMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedFrame>& newest)
+{
+    const int64_t edge = std::clamp(stamped, arrived - kArrivalBound, arrived + kArrivalBound);
+    if (edge == stamped || !newest)
+        return edge;
+    // A clock that drifted out (slow, fast, frozen) keeps its frames at the edge, where every
+    // track of the source ends up alike. One that leapt further than the bound in a step goes on
+    // from the newest frame as the arrival does, without the jump.
+    const int64_t byArrival = newest->placed + (arrived - newest->arrived);
+    if (std::abs(stamped - byArrival) <= kArrivalBound)
+        return edge;
+    return std::clamp(byArrival, arrived - kArrivalBound, arrived + kArrivalBound);
+}
+
+int64_t LiveLine::Advance(int64_t ticks, int64_t stamped, int64_t arrived)
+{
+    const int64_t placed = LivePlace(stamped, arrived, m_newest);
+    const int64_t shift = placed - stamped;
+    const bool stretched = shift != 0 && m_newest && ticks > m_latest;
+    m_stretchPlaced = stretched ? std::max<int64_t>(0, placed - m_newest->placed) : 1;
+    m_stretchStamped = stretched ? ticks - m_latest : 1;
+    m_latest = ticks;
+    m_newest = ArrivedFrame{placed, arrived};
+    return shift;
+}
+
+std::optional<int64_t> LiveLine::Behind(int64_t ticks) const
+{
+    if (!m_newest || ticks >= m_latest)
+        return std::nullopt;
+    const int64_t behind = Scaled(m_latest - ticks);
+    if (behind > kArrivalBound)
+        return std::nullopt;
+    return m_newest->placed - behind;
+}
+
+}  // namespace morvex
