@@ -1,7 +1,8 @@
 // Steps back through a long group, reached inside the layer: the first step decodes the group
-// from its key picture once, the steps after it take the pictures that decode kept, in order, and
-// what is kept stays within its budget; a budget smaller than the group costs a decode each time
-// the steps have passed what it held; a seek keeps only the picture it lands on. Ports share one
+// from its key picture, keeping the second before its target, the steps after it take the
+// pictures that decode kept, in order, and the one that passes them decodes the group again
+// keeping what the budget holds; a budget smaller than the group costs a decode each time the
+// steps have passed what it held; a seek keeps only the picture it lands on. Ports share one
 // budget: a grid of them that all stepped back holds what it allows, each still serves its next
 // step from memory, and forward play lets the kept pictures go; the library's budget, set through
 // its instance, bounds what the ports keep. A stop or close of a port gives up the step back it is
@@ -166,32 +167,56 @@ TEST_P(KinetraStepBack, DecodesTheGroupOncePerPassAndKeepsWithinItsBudget)
     EXPECT_EQ(port.Source().GroupDecodes() - before, c.decodes);
 }
 
-// 180 steps back from 180 pictures past the key picture: a budget that holds the group takes one
-// decode for the pass; one that holds 50 pictures takes one for every 50 steps.
+// 180 steps back from 180 pictures past the key picture: the first decode keeps the 25 pictures
+// before its target, then a budget that holds the group takes one more decode for the pass; one
+// that holds 50 pictures takes one for every 50 steps after the first 26.
 INSTANTIATE_TEST_SUITE_P(Budgets, KinetraStepBack,
-                         ::testing::Values(StepBackCase{"the_group_fits", 200, 1},
-                                           StepBackCase{"fifty_pictures_fit", 50, 4}));
+                         ::testing::Values(StepBackCase{"the_group_fits", 200, 2},
+                                           StepBackCase{"fifty_pictures_fit", 50, 5}));
 
 using KinetraSeek = KinetraStepBackBase;
 
 // A seek into the middle of a group keeps the picture it lands on and none of those it decoded on
 // the way: keeping each would copy it, and the seek would cost far more than decoding the group.
-// A step back from there decodes the group once, keeping its pictures for the steps after it.
-TEST_F(KinetraSeek, KeepsOnlyThePictureItLandsOn)
+// A step back from there decodes the group once and copies only the 25 pictures before its target
+// with it, however far into the group it is and however much the budget holds; the steps that
+// pass them decode the group again, keeping all the budget holds for the steps after them.
+TEST_F(KinetraSeek, KeepsOnlyThePictureItLandsOnAndTheFirstStepBackASecondBeforeIt)
 {
+    constexpr uint32_t kWindow = 25;
     StepBackBudget budget(300 * kPictureBytes);
     SteppedSource port(m_path, m_index, m_share, budget);
     ASSERT_NO_FATAL_FAILURE(port.PlayToStop());
-    const PicturePtr landed = port.Source().SeekToNumber(kKey + 100);
+    const PicturePtr landed = port.Source().SeekToNumber(kKey + 150);
     ASSERT_TRUE(landed);
-    EXPECT_EQ(landed->number, kKey + 100);
+    EXPECT_EQ(landed->number, kKey + 150);
     EXPECT_EQ(port.Source().Kept().HeldBytes(), kPictureBytes);
-    const uint64_t before = port.Source().GroupDecodes();
+    uint64_t decodes = port.Source().GroupDecodes();
+    uint64_t copies = port.Source().Kept().Copies();
     const PicturePtr back = port.Source().Previous(landed->number);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->number, kKey + 99);
-    EXPECT_EQ(port.Source().GroupDecodes() - before, 1U);
-    EXPECT_GT(port.Source().Kept().HeldBytes(), 50 * kPictureBytes);
+    EXPECT_EQ(back->number, kKey + 149);
+    EXPECT_EQ(port.Source().GroupDecodes() - decodes, 1U);
+    EXPECT_EQ(port.Source().Kept().Copies() - copies, kWindow + 1);
+    EXPECT_EQ(port.Source().Kept().HeldBytes(), (kWindow + 1) * kPictureBytes);
+
+    // The steps through what the first one kept decode nothing.
+    decodes = port.Source().GroupDecodes();
+    PicturePtr shown = back;
+    for (uint32_t i = 0; i < kWindow; ++i) {
+        shown = port.Source().Previous(shown->number);
+        ASSERT_TRUE(shown);
+    }
+    EXPECT_EQ(shown->number, kKey + 149 - kWindow);
+    EXPECT_EQ(port.Source().GroupDecodes() - decodes, 0U);
+
+    // The next one goes on through the group and keeps it all, back to its key picture.
+    copies = port.Source().Kept().Copies();
+    shown = port.Source().Previous(shown->number);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->number, kKey + 148 - kWindow);
+    EXPECT_EQ(port.Source().GroupDecodes() - decodes, 1U);
+    EXPECT_EQ(port.Source().Kept().Copies() - copies, 149 - kWindow);
 }
 
 using KinetraStepBackShared = KinetraStepBackBase;

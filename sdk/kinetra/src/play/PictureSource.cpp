@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 extern "C" {
@@ -22,6 +24,11 @@ namespace {
 // playing on would otherwise hold a step-back cache each that nobody uses; the first step back
 // decodes its group once and fills the cache from there.
 constexpr size_t kPlayingRecentPictures = 2;
+// Pictures before its target that the first decode of a group keeps, about a second at 25 a
+// second: a first step back then costs little more than decoding its pictures, where keeping all
+// the budget allows costs a copy each of a hundred pictures and more. The steps that pass them
+// go on through the group, and its next decode keeps all the budget allows.
+constexpr size_t kFirstDecodeKeeps = 25;
 // Attempts to land on a target picture, each starting one key picture earlier.
 constexpr int kSeekAttempts = 3;
 // Without an index: how far before the target the second attempt starts, and how many times that
@@ -102,6 +109,7 @@ PicturePtr PictureSource::Next(int64_t current)
         if (!m_exact) {
             // Forward play serves no step back: what was kept for them goes as it is passed.
             m_recent.DropBefore(static_cast<uint32_t>(current));
+            m_keptGroup = -1;
         }
         if (PicturePtr kept = m_recent.Find(static_cast<uint32_t>(current + 1))) {
             return kept;
@@ -162,6 +170,8 @@ PicturePtr PictureSource::Land(const std::function<PicturePtr()>& decode)
     m_passing = true;
     PicturePtr picture = decode();
     m_passing = false;
+    // Steps back from where a seek lands start anew.
+    m_keptGroup = -1;
     return picture && !m_guessedPlace ? Remember(picture) : picture;
 }
 
@@ -193,6 +203,12 @@ PicturePtr PictureSource::DecodeFromGroupOf(uint32_t target)
 {
     const std::shared_ptr<const FrameIndex> index = m_index();
     const FrameIndex::Group* group = index->GroupOf(target);
+    if (group != nullptr) {
+        // The group decoded just before, its pictures kept for steps back: they have been passed.
+        const bool again = m_keptGroup == int64_t{group->first};
+        m_rangeKeeps = again ? std::numeric_limits<size_t>::max() : kFirstDecodeKeeps;
+        m_keptGroup = group->first;
+    }
     // Each attempt starts one group earlier, for a decoder that drops the first pictures after
     // a key picture.
     for (int attempt = 0; group != nullptr && attempt < kSeekAttempts; ++attempt) {
@@ -568,17 +584,24 @@ uint32_t PictureSource::NumberFor(int64_t pts) const
 
 PicturePtr PictureSource::Remember(const PicturePtr& picture)
 {
-    // On the way to a target, a picture that the run would have let go before the target comes
-    // is not kept at all, nor one that a seek passes: keeping costs a copy of each picture, and
-    // the seek lands on one picture only (a step back from there decodes its group then).
-    if (m_exact &&
-        (m_passing ||
-         (m_rangeTarget >= 0 &&
-          !m_recent.Reaches(picture->number, static_cast<uint32_t>(m_rangeTarget),
-                            PicturePlanes::PackedSize(picture->width, picture->height))))) {
+    // On the way to a target, a picture farther back than the decode keeps, or that the run would
+    // have let go before the target comes, is not kept at all, nor one that a seek passes: keeping
+    // costs a copy of each picture, and the seek lands on one picture only (a step back from
+    // there decodes its group then).
+    if (m_exact && (m_passing || (m_rangeTarget >= 0 && !KeptOnTheWay(*picture)))) {
         return picture;
     }
     return m_recent.Add(picture, m_exact, kPlayingRecentPictures);
+}
+
+bool PictureSource::KeptOnTheWay(const Picture& picture) const
+{
+    const auto target = static_cast<uint32_t>(m_rangeTarget);
+    if (picture.number < target && target - picture.number > m_rangeKeeps) {
+        return false;
+    }
+    return m_recent.Reaches(picture.number, target,
+                            PicturePlanes::PackedSize(picture.width, picture.height));
 }
 
 void PictureSource::FallBackToSoftware()

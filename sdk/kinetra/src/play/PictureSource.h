@@ -8,6 +8,7 @@
 // pictures once the old one has given every picture it holds. Play thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,8 +43,9 @@ public:
     using EngineFallback = std::function<void()>;
     // The pictures kept for stepping back once the user steps, seeks or plays backward share
     // `kept` (the library's budget) with every other port: a step back decodes the group before
-    // the shown picture once and the steps after it are shown from there; a group larger than
-    // what the run may hold is decoded again each time the steps have passed what it kept.
+    // the shown picture, keeping the second or so before it, and the steps after it are shown
+    // from there; once they have passed that, the group is decoded again keeping all the run may
+    // hold, and again each time the steps have passed what it kept.
     PictureSource(std::shared_ptr<Demuxer> demuxer, IndexGetter index, bool hardware,
                   AudioSink audio, EngineFallback fallback,
                   std::shared_ptr<const PortSettings> settings,
@@ -120,6 +122,8 @@ private:
     int64_t PtsOfNumber(int64_t number) const;
     // Keeps `picture` for steps back as far as it serves them; the picture to hand on.
     PicturePtr Remember(const PicturePtr& picture);
+    // Whether a picture that a decode up to m_rangeTarget passes is to be kept.
+    bool KeptOnTheWay(const Picture& picture) const;
     void FallBackToSoftware();
 
     std::shared_ptr<Demuxer> m_demuxer;
@@ -162,6 +166,8 @@ private:
     int64_t m_startRecorderMs = -1;  // the container's start time, -1 when it has none
     RecentPictures m_recent;         // a run of consecutive pictures ending at the last decoded
     int64_t m_rangeTarget = -1;      // while decoding a group up to a picture: its number
+    size_t m_rangeKeeps = 0;         // and how many pictures before it are kept at most
+    int64_t m_keptGroup = -1;  // the key picture of the group last decoded for steps, else -1
     bool m_passing = false;          // while a seek decodes: the pictures are not kept
     uint64_t m_groupDecodes = 0;
 };

@@ -41,6 +41,7 @@ PicturePtr RecentPictures::Add(const PicturePtr& picture, bool exact, size_t pla
     const PicturePtr kept = exact ? OwnCopy(picture) : picture;
     Pictures gone;
     std::lock_guard<std::mutex> lock(m_budget.m_mutex);
+    m_copies += kept != picture ? 1 : 0;
     if (!m_pictures.empty() && m_pictures.rbegin()->first + 1 != kept->number) {
         DropAll(gone);
     }
@@ -104,6 +105,12 @@ size_t RecentPictures::HeldBytes() const
 {
     std::lock_guard<std::mutex> lock(m_budget.m_mutex);
     return m_bytes;
+}
+
+uint64_t RecentPictures::Copies() const
+{
+    std::lock_guard<std::mutex> lock(m_budget.m_mutex);
+    return m_copies;
 }
 
 void RecentPictures::DropOldest(Pictures& gone)

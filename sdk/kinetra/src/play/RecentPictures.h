@@ -37,6 +37,8 @@ public:
     void DropBefore(uint32_t number);
     void Clear();
     size_t HeldBytes() const;
+    // How many pictures were copied to be kept: a seam for tests.
+    uint64_t Copies() const;
 
 private:
     using Pictures = std::vector<PicturePtr>;
@@ -52,6 +54,7 @@ private:
     std::map<uint32_t, PicturePtr> m_pictures;
     size_t m_bytes = 0;
     uint64_t m_used = 0;  // the budget's use count when this run was last used
+    uint64_t m_copies = 0;
 };
 
 }  // namespace kinetra
