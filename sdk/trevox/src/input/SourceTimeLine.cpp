@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/avutil.h>
+#include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -52,7 +53,8 @@ int SourceTimeLine::Next(AVPacket* packet, bool& video, const Reader& read, AVRa
                 m_releasing = true;
                 continue;
             }
-            if (m_lastSound == nullptr)
+            // The sound held back goes out at the end; a failed read is told at once.
+            if (m_lastSound == nullptr || result != AVERROR_EOF)
                 return result;
             av_packet_move_ref(packet, m_lastSound);
             av_packet_free(&m_lastSound);
