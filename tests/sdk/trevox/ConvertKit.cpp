@@ -185,6 +185,23 @@ double LengthSeconds(const std::string& path)
     return length.empty() || length[0] == 'N' ? -1.0 : std::atof(length.c_str());
 }
 
+double SoundSeconds(const std::string& path)
+{
+    const std::string probe = "ffprobe -v error -select_streams a:0 -of csv=p=0 ";
+    const double rate = std::atof(
+        testnet::RunCommand(probe + "-show_entries stream=sample_rate '" + path + "' 2>/dev/null")
+            .c_str());
+    if (rate <= 0.0)
+        return 0.0;
+    std::stringstream lines(
+        testnet::RunCommand(probe + "-show_entries frame=nb_samples '" + path + "' 2>/dev/null"));
+    double samples = 0.0;
+    std::string line;
+    while (std::getline(lines, line))
+        samples += std::atof(line.c_str());
+    return samples / rate;
+}
+
 std::string DisplayAspect(const std::string& path)
 {
     // A transport stream lists the stream again under its program.

@@ -69,6 +69,10 @@ VideoIndex ReadVideoIndex(const std::string& path);
 // A file's length in seconds as ffprobe reads it from its container; -1 when it cannot.
 double LengthSeconds(const std::string& path);
 
+// The seconds of sound FFmpeg decodes from a file's first audio stream, its frames' samples added
+// up.
+double SoundSeconds(const std::string& path);
+
 // The display aspect ratio of a file's first video stream as ffprobe reads it ("16:9"; "N/A" when
 // the file stores none).
 std::string DisplayAspect(const std::string& path);

@@ -18,7 +18,9 @@ using namespace convertkit::codes;
 using LayoutChangeTest = CaseFolderTest<TimingCase>;
 
 constexpr double kTolerance = 0.005;
-constexpr size_t kFlashes = 4;  // two each side of the change, a second apart
+constexpr size_t kFlashes = 4;            // two each side of the change, a second apart
+constexpr double kSoundSeconds = 4.0;     // two parts of 2 s
+constexpr double kOneSoundFrame = 0.024;  // an AAC frame at 44.1 kHz, a little over
 
 // Whether the stamps start over at the change (two recordings joined) or run on across it, both
 // kinds go on together on one time line, and the restarted encoder's priming, which overlaps the
@@ -28,8 +30,12 @@ TEST_P(LayoutChangeTest, EveryBeepStaysWithItsFlash)
     const TimingCase& c = GetParam();
     const std::string source = testenv::Fixture(c.source);
     const std::vector<convertkit::Flash> before = convertkit::Flashes(source);
-    ASSERT_FALSE(before.empty());
-    ASSERT_FALSE(std::isnan(before[0].toBeep));
+    ASSERT_GE(before.size(), 2u);
+    // A beep that opens the file follows no silence, so none is heard there: the first flash is
+    // measured where the source's is, and the second gives the distance otherwise.
+    const bool firstHeard = !std::isnan(before[0].toBeep);
+    const double toBeep = firstHeard ? before[0].toBeep : before[1].toBeep;
+    ASSERT_FALSE(std::isnan(toBeep));
     MEDIA_INFO target = convertkit::Target(c.sysFormat, c.videoCode, c.audioCode);
     ASSERT_EQ(ConvertCase(source, target, c.extension, c.scaled), 0);
     std::string out = Output(c.extension);
@@ -41,8 +47,12 @@ TEST_P(LayoutChangeTest, EveryBeepStaysWithItsFlash)
     }
     const std::vector<convertkit::Flash> after = convertkit::Flashes(out);
     ASSERT_EQ(after.size(), kFlashes);
+    // Both parts' sound is kept, but for what the padding and the priming overlap.
+    EXPECT_GE(convertkit::SoundSeconds(out), kSoundSeconds - kOneSoundFrame);
     for (size_t i = 0; i < after.size(); ++i) {
-        EXPECT_NEAR(after[i].toBeep, before[0].toBeep, kTolerance) << "flash " << i;
+        if (i > 0 || firstHeard) {
+            EXPECT_NEAR(after[i].toBeep, toBeep, kTolerance) << "flash " << i;
+        }
         if (i > 0) {
             EXPECT_NEAR(after[i].shown - after[i - 1].shown, 1.0, kTolerance) << "flash " << i;
         }
@@ -53,6 +63,7 @@ constexpr const char* kJoined = "flash_beep_layout_joined.ts";
 constexpr const char* kSwitched = "flash_beep_layout_switched.ts";
 constexpr const char* kLateJoined = "flash_beep_layout_joined_late.ts";
 constexpr const char* kLateSwitched = "flash_beep_layout_switched_late.ts";
+constexpr const char* kOnFlash = "flash_beep_layout_joined_on_flash.ts";
 
 INSTANTIATE_TEST_SUITE_P(
     StereoThenMono, LayoutChangeTest,
@@ -71,7 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TimingCase{"LateJoinedTsCopied", kLateJoined, kTs, ".ts", kAac, false},
                     TimingCase{"LateJoinedAviEncoded", kLateJoined, kAvi, ".avi", kAac, true},
                     TimingCase{"LateJoinedBlockEncoded", kLateJoined, kTov, ".mp4", kAlaw, true},
-                    TimingCase{"LateSwitchedAviEncoded", kLateSwitched, kAvi, ".avi", kAac, true}),
+                    TimingCase{"LateSwitchedAviEncoded", kLateSwitched, kAvi, ".avi", kAac, true},
+                    // Joined on a flash: the mono part's first beep opens where the stereo
+                    // part's padding runs on past its pictures.
+                    TimingCase{"OnFlashPsCopied", kOnFlash, kPs, ".ps", kMp2, false},
+                    TimingCase{"OnFlashTsCopied", kOnFlash, kTs, ".ts", kAac, false},
+                    TimingCase{"OnFlashMp4Copied", kOnFlash, kMp4, ".mp4", kAac, false},
+                    TimingCase{"OnFlashPsEncoded", kOnFlash, kPs, ".ps", kMp2, true},
+                    TimingCase{"OnFlashTsEncoded", kOnFlash, kTs, ".ts", kAac, true},
+                    TimingCase{"OnFlashMp4Encoded", kOnFlash, kMp4, ".mp4", kAac, true},
+                    TimingCase{"OnFlashAviEncoded", kOnFlash, kAvi, ".avi", kAac, true}),
     CaseName<TimingCase>);
 
 }  // namespace

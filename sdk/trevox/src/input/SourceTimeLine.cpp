@@ -1,7 +1,10 @@
 #include "input/SourceTimeLine.h"
 
+#include <utility>
+
 extern "C" {
 #include <libavutil/avutil.h>
+#include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -26,6 +29,7 @@ SourceTimeLine::~SourceTimeLine()
 {
     for (AVPacket*& held : m_held)
         av_packet_free(&held);
+    av_packet_free(&m_lastSound);
 }
 
 int SourceTimeLine::Next(AVPacket* packet, bool& video, const Reader& read, AVRational videoBase,
@@ -37,17 +41,25 @@ int SourceTimeLine::Next(AVPacket* packet, bool& video, const Reader& read, AVRa
             av_packet_free(&m_held.front());
             m_held.pop_front();
             video = false;
-            Place(false, *packet, audioBase);
-            return 0;
+            if (PassSound(packet, Place(false, *packet, audioBase)))
+                return 0;
+            continue;
         }
         m_releasing = false;
         const int result = read(packet, video);
         if (result != 0) {
-            if (m_held.empty())
+            if (!m_held.empty()) {
+                // No picture came: the sound goes where it can.
+                m_releasing = true;
+                continue;
+            }
+            // The sound held back goes out at the end; a failed read is told at once.
+            if (m_lastSound == nullptr || result != AVERROR_EOF)
                 return result;
-            // No picture came: the sound goes where it can.
-            m_releasing = true;
-            continue;
+            av_packet_move_ref(packet, m_lastSound);
+            av_packet_free(&m_lastSound);
+            video = false;
+            return 0;
         }
         if (!video && Waits(*packet, audioBase)) {
             AVPacket* held = av_packet_alloc();
@@ -58,10 +70,29 @@ int SourceTimeLine::Next(AVPacket* packet, bool& video, const Reader& read, AVRa
                 continue;
             }
         }
-        Place(video, *packet, video ? videoBase : audioBase);
+        const int64_t at = Place(video, *packet, video ? videoBase : audioBase);
         m_releasing = video && !m_held.empty();
-        return 0;
+        if (video || PassSound(packet, at))
+            return 0;
     }
+}
+
+bool SourceTimeLine::PassSound(AVPacket* packet, int64_t at)
+{
+    // Sound held back that begins after this packet closed the last recording: its padding
+    // would play over the sound that begins here, which keeps its stamps and its own priming
+    // (the decoder needs that frame to decode the ones after it).
+    if (m_lastSound != nullptr && at < m_lastAt)
+        av_packet_free(&m_lastSound);
+    const bool passing = m_lastSound != nullptr;
+    if (!passing) {
+        m_lastSound = av_packet_alloc();
+        if (m_lastSound == nullptr)
+            return true;  // nothing to hold it in: it goes on as it is
+    }
+    std::swap(*packet, *m_lastSound);
+    m_lastAt = at;
+    return passing;
 }
 
 bool SourceTimeLine::Waits(const AVPacket& packet, AVRational timeBase) const
@@ -70,21 +101,20 @@ bool SourceTimeLine::Waits(const AVPacket& packet, AVRational timeBase) const
     return !m_held.empty() || m_runs.Guesses(media::StampRuns::kAudio, To90k(packet.dts, timeBase));
 }
 
-void SourceTimeLine::Place(bool video, AVPacket& packet, AVRational timeBase)
+int64_t SourceTimeLine::Place(bool video, AVPacket& packet, AVRational timeBase)
 {
     const media::StampRuns::Kind kind = video ? media::StampRuns::kVideo : media::StampRuns::kAudio;
     const int64_t length = packet.duration > 0 ? To90k(packet.duration, timeBase) : 0;
+    int64_t dts = To90k(packet.dts, timeBase);
+    int64_t pts = To90k(packet.pts, timeBase);
     if (packet.dts != AV_NOPTS_VALUE) {
-        const int64_t read = To90k(packet.dts, timeBase);
-        int64_t dts = read;
-        int64_t pts = To90k(packet.pts, timeBase);
+        const int64_t read = dts;
         m_runs.Place(kind, dts, pts, length);
         m_runs.Present(kind, pts);
         m_shift[kind] = dts - read;
     } else {
         // It still takes its place in its kind's pace, where the next stamped frame is expected.
-        int64_t dts = media::StampRuns::kNoTime;
-        int64_t pts = media::StampRuns::kNoTime;
+        pts = media::StampRuns::kNoTime;
         m_runs.Place(kind, dts, pts, length);
     }
     const int64_t shift = av_rescale_q(m_shift[kind], k90k, timeBase);
@@ -94,6 +124,7 @@ void SourceTimeLine::Place(bool video, AVPacket& packet, AVRational timeBase)
     if (packet.pts != AV_NOPTS_VALUE) {
         packet.pts += shift;
     }
+    return dts;
 }
 
 }  // namespace trevox
