@@ -36,12 +36,19 @@ int64_t StampRuns::Fold(Kind kind, int64_t read, int64_t length, bool* leapt)
         // A stretch the sound began at a leap (or as the source's first frames, which may have
         // leapt): the pictures go on where theirs end, and the sound to come with them (the
         // sound placed before is cut where it overlaps).
-        nearest->shift = read - *m_foldedEnd[kVideo];
+        const int64_t shift = read - *m_foldedEnd[kVideo];
+        if (nearest->used[kAudio])
+            m_soundPulledBack = std::max<int64_t>(m_soundPulledBack, shift - nearest->shift);
+        nearest->shift = shift;
     }
     if (nearest != nullptr && !backForKind) {
         nearest->latest = std::max(nearest->latest, read);
-        nearest->used[kind] = true;
         folded = read - nearest->shift;
+        // Sound that reaches a stretch the pictures began at a leap goes on with them, cut where
+        // it overlaps its own frames before.
+        if (kind == kAudio && !nearest->used[kAudio] && m_foldedEnd[kAudio])
+            m_soundPulledBack = std::max(m_soundPulledBack, *m_foldedEnd[kAudio] - folded);
+        nearest->used[kind] = true;
     } else if (backForKind || m_stretches.empty()) {
         // The first stamp, or one back before where this kind's own frames of its stretch went
         // (a loop, a restart): the runs take it, and the stretches begin again; frames of the
@@ -70,7 +77,10 @@ bool StampRuns::GoesBack(Kind kind, int64_t placed) const
     // A live source's sound that begins again a little before its last frame has ended (a pass's
     // padding over the next pass's start, with the pictures going on) is no jump: the frames it
     // overlaps are cut.
-    const int64_t overlap = kind == kAudio && timing.run == m_latestRun ? kLongestOverlap : 0;
+    // Nor is sound the pictures moved back when they reached a run it began: it is cut until it
+    // passes its own last frame.
+    const int64_t overlap =
+        kind == kAudio && timing.run == m_latestRun ? kLongestOverlap + m_soundPulledBack : 0;
     return placed < timing.lastDts - overlap;
 }
 
@@ -118,23 +128,20 @@ int64_t StampRuns::RunOffset(Kind kind, int64_t dts, int64_t pts, bool& jumped)
     } else if (m_join == Join::AfterEither && kind == kVideo && !m_picturesSetLatestRun) {
         // The sound began the run: the pictures go on one frame after their last one shown, the
         // sound already placed keeping its place and the sound to come cut where it overlaps.
-        m_latestOffset = std::max(timing.lastPts + timing.step - (pts != kNoTime ? pts : dts),
-                                  m_latestOffset - kLongestOverlap);
+        const int64_t shift = timing.lastPts + timing.step - (pts != kNoTime ? pts : dts);
+        m_soundPulledBack = std::max(m_soundPulledBack, m_latestOffset - shift);
+        m_latestOffset = shift;
         m_picturesSetLatestRun = true;
     }
     timing.run = m_latestRun;
-    // The other kind may have begun the run a little later on the time line; for players this
-    // kind neither goes back for it nor starts before its own last frame has ended. Sound that
-    // overlaps its run before (sound frames that share a stamped packet go on at their own length
-    // past the point where the pictures began the run) by up to a picture moves the run, so it
-    // plays on without a hole (players that play sound on without a resync would drift by the
-    // hole); by more, up to what may be cut, it is cut, so the pictures keep their pace.
+    // Pictures neither go back nor start before their own last frame has ended. Sound moves no
+    // run: the pictures keep their pace, and sound that overlaps its own last frame is cut until
+    // it passes it.
     const int64_t lastEnd = timing.lastDts + timing.lastLength;
-    const int64_t cut = kind == kAudio && lastEnd - (dts + m_latestOffset) > m_timing[kVideo].step
-                            ? kLongestOverlap
-                            : 0;
-    if (m_join == Join::AfterEither && dts + m_latestOffset < lastEnd - cut)
+    if (kind == kVideo && dts + m_latestOffset < lastEnd)
         m_latestOffset = lastEnd - dts;
+    else if (kind == kAudio)
+        m_soundPulledBack = std::max(m_soundPulledBack, lastEnd - (dts + m_latestOffset));
     timing.offset = m_latestOffset;
     return m_latestOffset;
 }
@@ -188,6 +195,8 @@ StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int
             dts < timing.lastDts + timing.lastLength / 2) {
             return Placement::Dropped;
         }
+        if (kind == kAudio)
+            m_soundPulledBack = 0;
         if (timing.known && dts > timing.lastDts)
             timing.step = dts - timing.lastDts;
     }

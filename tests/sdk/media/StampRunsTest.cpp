@@ -229,6 +229,8 @@ TEST(StampRuns, CamerasJumpsReachTheOutputAsOneFrame)
         {"sound 0.4 s ahead, 0.26 s shorter", 0.4, -0.26},
         {"sound 0.4 s behind, 0.17 s longer", -0.4, 0.17},
         {"sound 0.4 s behind, 0.26 s shorter", -0.4, -0.26},
+        {"sound with the pictures, 0.06 s longer", 0, 0.06},
+        {"sound 0.4 s behind, 0.06 s longer", -0.4, 0.06},
         {"sound with 0.5 s of silence", 0.1, 0, 0.8, 1.3},
     };
     for (const auto& source : sources) {
@@ -248,7 +250,7 @@ TEST(StampRuns, CamerasJumpsReachTheOutputAsOneFrame)
                 EXPECT_EQ(placed.shifts[1][pass], placed.shifts[0][pass])
                     << what << ": pass " << pass;
             // A jump cuts no more sound than overlaps; a silence cuts none.
-            EXPECT_LE(placed.soundDropped * 1024 * 90000 / 44100,
+            EXPECT_LE(int64_t{placed.soundDropped} * 1024 * 90000 / 44100,
                       (c.extra > 0 ? 2 * c.extra * 90000 + 2 * 1024 * 90000 / 44100 : 0))
                 << what;
         }

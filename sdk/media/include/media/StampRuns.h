@@ -117,6 +117,9 @@ private:
     int64_t m_latestOffset = 0;
     // Whether the pictures set the latest run's shift; sound that began a run leaves it to them.
     bool m_picturesSetLatestRun = true;
+    // How far back the pictures moved the shift of a run the sound began: the sound placed before
+    // it is not gone back over but cut.
+    int64_t m_soundPulledBack = 0;
     LeapCutter m_leaps;  // PicturesGoOn only
     // AfterEither: the latest stretches of input whose stamps go on from each other, newest last.
     struct Stretch {
