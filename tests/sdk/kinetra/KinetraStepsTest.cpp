@@ -90,7 +90,7 @@ std::string NumberedClip(const std::string& container, bool bPictures)
     return wrapped ? recording : std::string();
 }
 
-class KinetraSteps : public ::testing::TestWithParam<std::tuple<const char*, bool>> {
+class KinetraSteps : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
 protected:
     void SetUp() override
     {
@@ -172,8 +172,9 @@ TEST_P(KinetraSteps, EachStepLandsNextToThePictureShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(ContainersBPictures, KinetraSteps,
-                         ::testing::Combine(::testing::Values("mp4", "mov", "mkv", "flv", "avi",
-                                                              "ps", "ts", "rec"),
+                         ::testing::Combine(::testing::Values<std::string>("mp4", "mov", "mkv",
+                                                                           "flv", "avi", "ps", "ts",
+                                                                           "rec"),
                                             ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) +
