@@ -734,18 +734,27 @@ TEST_F(TcpServerTest, AConnectionWhoseOldestPictureWaitsTooLongLosesWholePicture
     UseTestClock();
     // The kernel keeps little of what the players do not read: their queues show it.
     server->settings().mediaSendBuffer = 4096;
+    // One loop offers each picture to both connections in one step and in the order posted, so
+    // none of them reaches a connection only after the clock has moved on.
+    server->settings().workerThreads = 1;
     Start();
-    // `slow` stops reading and then reads again; `stalled` never reads.
+    // `slow` stops reading and then reads again; `stalled` never reads; `witness` reads.
     LoopbackClient slow(server->boundPort(), 4096);
     LoopbackClient stalled(server->boundPort(), 4096);
+    LoopbackClient witness(server->boundPort());
     ASSERT_EQ(Ask(slow, "id"), "1024.0\n");
     ASSERT_EQ(Ask(stalled, "id"), "1025.0\n");
+    ASSERT_EQ(Ask(witness, "id"), "1026.0\n");
     const std::vector<RVH_SessionId> both{1024, 1025};
     // A key picture every fifth. However many connections hold them, they are one copy in memory
     // and count once on the listener's account.
     uint16_t picture = 0;
     for (; picture < 40; ++picture)
         PostPicture(*server, both, picture, picture % 5 == 0);
+    // Posted after them on the same loop: once the witness has it, both connections were offered
+    // every picture at the present time.
+    PostPicture(*server, {1026}, kMark, false);
+    ASSERT_EQ(witness.Receive(kParts * kPart, 30000).size(), static_cast<size_t>(kParts * kPart));
     ASSERT_TRUE(WaitUntil([&] { return server->outputs().Held() > 30 * kParts * kPart; }));
     EXPECT_LT(server->outputs().Held(), 41 * kParts * (kPart + 1024));
     EXPECT_EQ(0, LogCapture::Count(".0) held "));
@@ -786,6 +795,7 @@ TEST_F(TcpServerTest, AConnectionWhoseOldestPictureWaitsTooLongLosesWholePicture
     EXPECT_EQ(0, probe.closes);
     slow.Close();
     stalled.Close();
+    witness.Close();
     EXPECT_TRUE(WaitUntil([&] { return server->outputs().Held() == 0; }));
 }
 
