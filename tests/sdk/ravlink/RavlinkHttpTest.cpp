@@ -440,8 +440,9 @@ TEST_F(RavlinkHttpTest, BodyThatTheCloseEndsGivesMessageOneAndOneCutShortMessage
         int32_t id = -1;
         ASSERT_NO_FATAL_FAILURE(PlayToEnd(options, "/cam.ts", recorder, &id));
         EXPECT_EQ(recorder.messages, std::vector<int32_t>{row.message});
-        if (row.message == RVL_MSG_STREAM_END)
+        if (row.message == RVL_MSG_STREAM_END) {
             EXPECT_EQ(Probe(recorder.multiplex, "nb_read_frames", "v:0"), "100");
+        }
     }
 }
 
