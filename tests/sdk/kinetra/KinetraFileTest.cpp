@@ -154,17 +154,23 @@ std::vector<uint8_t> BlockStreamOf(const std::string& fixture)
     return out;
 }
 
-TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
+// The block stream of h264.ts written to a file of this process's own (the same tests of another
+// build may run at the same time); empty when it cannot be written.
+std::string WrittenBlockStream(const std::string& prefix)
 {
     const std::vector<uint8_t> bytes = BlockStreamOf(testenv::Fixture("h264.ts"));
-    // Of this process's own: the same tests of another build may run at the same time.
-    const std::string path = testing::TempDir() + "camera_" + std::to_string(getpid()) + ".tov";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good());
-    }
+    const std::string path = testing::TempDir() + prefix + std::to_string(getpid()) + ".tov";
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out.good() ? path : std::string();
+}
+
+TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
+{
+    const std::string path = WrittenBlockStream("camera_");
+    ASSERT_FALSE(path.empty());
     CallbackRecorder recorder;
     ScopedPort port;
     ASSERT_TRUE(OpenOn(port, recorder, path));
@@ -179,14 +185,8 @@ TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
 // the stream's stamps give, reaches its length.
 TEST(KinetraBlockStream, PlaysToItsEndAtItsPace)
 {
-    const std::vector<uint8_t> bytes = BlockStreamOf(testenv::Fixture("h264.ts"));
-    const std::string path = testing::TempDir() + "played_" + std::to_string(getpid()) + ".tov";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good());
-    }
+    const std::string path = WrittenBlockStream("played_");
+    ASSERT_FALSE(path.empty());
     CallbackRecorder recorder;
     ScopedPort port;
     ASSERT_TRUE(OpenOn(port, recorder, path));
