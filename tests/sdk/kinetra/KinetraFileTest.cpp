@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -153,23 +154,56 @@ std::vector<uint8_t> BlockStreamOf(const std::string& fixture)
     return out;
 }
 
-TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
+// The block stream of h264.ts written to a file of this process's own (the same tests of another
+// build may run at the same time); empty when it cannot be written.
+std::string WrittenBlockStream(const std::string& prefix)
 {
     const std::vector<uint8_t> bytes = BlockStreamOf(testenv::Fixture("h264.ts"));
-    // Of this process's own: the same tests of another build may run at the same time.
-    const std::string path = testing::TempDir() + "camera_" + std::to_string(getpid()) + ".tov";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good());
-    }
+    const std::string path = testing::TempDir() + prefix + std::to_string(getpid()) + ".tov";
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return out.good() ? path : std::string();
+}
+
+TEST(KinetraBlockStream, LearnsItsLengthFromItsPictures)
+{
+    const std::string path = WrittenBlockStream("camera_");
+    ASSERT_FALSE(path.empty());
     CallbackRecorder recorder;
     ScopedPort port;
     ASSERT_TRUE(OpenOn(port, recorder, path));
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
     EXPECT_EQ(Kntr4_GetFileTotalFrames(port.get()), 100u);
     EXPECT_EQ(Kntr4_GetFileTime(port.get()), 4u);
+    EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
+    std::remove(path.c_str());
+}
+
+// The recording plays to its end at its pace: every picture is shown and the played time, which
+// the stream's stamps give, reaches its length.
+TEST(KinetraBlockStream, PlaysToItsEndAtItsPace)
+{
+    const std::string path = WrittenBlockStream("played_");
+    ASSERT_FALSE(path.empty());
+    CallbackRecorder recorder;
+    ScopedPort port;
+    ASSERT_TRUE(OpenOn(port, recorder, path));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.fileRefs > 0; }));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_NE(Kntr4_Play(port.get(), nullptr), 0);
+    uint32_t playedMs = 0;
+    EXPECT_TRUE(recorder.WaitFor(
+        [&] {
+            playedMs = std::max(playedMs, Kntr4_GetPlayedTimeEx(port.get()));
+            return recorder.fileEnds > 0;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(recorder.pictures, 100);
+    EXPECT_GE(playedMs, 3000u);
+    // 100 pictures at 25 a second take 4 s: a clock that runs ahead shows them sooner.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3500));
     EXPECT_NE(Kntr4_CloseFile(port.get()), 0);
     std::remove(path.c_str());
 }

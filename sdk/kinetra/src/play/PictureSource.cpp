@@ -87,8 +87,9 @@ bool PictureSource::Open()
     // Decoding starts at the file's first key picture, at the start: a container without
     // presentation times (AVI) leaves the decoder nothing but decoding times, which B pictures
     // put out of the order the pictures are shown in, so the pictures are placed by their counts
-    // from there.
-    m_times->Restart(m_startPts);
+    // from there. A stream whose first key picture comes later than its first pictures keeps its
+    // own times: placing that key picture at the start would put every picture after it back.
+    m_times->StartAt(m_startPts);
     m_seat = m_share.Take();
     const AVStream* stream = m_demuxer->VideoStream();
     m_video =

@@ -30,6 +30,13 @@ void PictureTimes::Restart(int64_t keyPts)
         m_clock.emplace(*m_codec);
     }
     m_keyPts = keyPts;
+    m_atStart = false;
+}
+
+void PictureTimes::StartAt(int64_t startPts)
+{
+    Restart(startPts);
+    m_atStart = true;
 }
 
 void PictureTimes::Stamp(AVPacket* packet)
@@ -38,6 +45,12 @@ void PictureTimes::Stamp(AVPacket* packet)
     if (!m_clock || !media::IsAnnexB(packet->data, size)) {
         return;
     }
+    if (m_atStart && (packet->flags & AV_PKT_FLAG_KEY) == 0) {
+        // Pictures come before the first key picture the reader marks (an elementary stream
+        // that its block headers interrupt): where that key picture falls is not known.
+        m_keyPts = AV_NOPTS_VALUE;
+    }
+    m_atStart = false;
     int64_t given = packet->pts;
     if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
         given = given == AV_NOPTS_VALUE ? m_keyPts : given;

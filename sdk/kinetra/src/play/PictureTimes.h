@@ -31,12 +31,17 @@ public:
     // parameter sets again. `keyPts` places that key picture when it comes without a time stamp
     // (AV_NOPTS_VALUE when its place is not known): the pictures after it follow from it.
     void Restart(int64_t keyPts);
+    // At the opening: the first picture read is placed at `startPts` when it is an unstamped key
+    // picture; when it is not, the pictures are left to their own stamps as after an unplaced
+    // restart.
+    void StartAt(int64_t startPts);
 
 private:
     const std::optional<media::NalCodec> m_codec;
     const int64_t m_frameStep;  // one picture in the stream's time base
     std::optional<media::PictureClock> m_clock;
-    int64_t m_keyPts = 0;  // the next key picture's place when it comes unstamped
+    int64_t m_keyPts = 0;    // the next key picture's place when it comes unstamped
+    bool m_atStart = false;  // no picture read since StartAt
 };
 
 }  // namespace kinetra
