@@ -239,8 +239,9 @@ TEST_P(LeapPublishTable, PlayersGetEveryPictureAtTheMediasPace)
     EXPECT_GE(measured.shown, kPicturesPerSecond * (kReadSeconds - 2 * kSettlingSeconds - 2));
     EXPECT_NEAR(measured.pace, 1.0, kPaceTolerance);
     EXPECT_GE(measured.decoded, 0.95);
-    if (hls)
+    if (hls) {
         EXPECT_EQ(playlist.targets.size(), 1u);
+    }
     EXPECT_TRUE(task.End());
 }
 

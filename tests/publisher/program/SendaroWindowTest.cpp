@@ -334,8 +334,9 @@ TEST_F(SendaroWindowTest, ResultThatComesWhileTheAddDialogIsFilledWaitsForIt)
     EXPECT_EQ(Rows(), 1);
     BoxAnswerer boxes(true);
     EXPECT_TRUE(WaitForBox(boxes, "Url Invalid")) << boxes.Seen().join('|').toStdString();
-    if (Rows() == 1)
+    if (Rows() == 1) {
         EXPECT_TRUE(WaitForState(0, "Successed"));
+    }
 }
 
 // Only sound that is there and cannot be published is told of: a recording without sound is
