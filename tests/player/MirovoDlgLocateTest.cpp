@@ -591,7 +591,6 @@ private slots:
             QVERIFY(area->GetPlayWnd(i)->Pause());
         }
         auto* play = main->findChild<QPushButton*>("m_pBtnPlayOrPause");
-        held.Hold(true);
         for (int i = 0; i < kWindows; ++i) {
             CPlayWnd* wnd = area->GetPlayWnd(i);
             QTest::mouseClick(wnd, Qt::LeftButton);
@@ -602,6 +601,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(wnd->GetCurrentFrameNum() >= kLongGroupKey + 175, kWaitMs);
             QTest::mouseClick(play, Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 2, kWaitMs);
+        }
+        // The steps are asked only once every window waits in its group: the layer gives up a
+        // step held past its bound, and placing sixteen windows may take longer than that.
+        held.Hold(true);
+        for (int i = 0; i < kWindows; ++i) {
+            QTest::mouseClick(area->GetPlayWnd(i), Qt::LeftButton);
+            QCOMPARE(area->GetSelWndIndex(), i);
             QTest::keyClick(main.get(), Qt::Key_Left);
             QTRY_COMPARE_WITH_TIMEOUT(held.Waiting(), i + 1, kWaitMs);
         }
