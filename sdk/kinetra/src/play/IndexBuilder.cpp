@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -13,6 +14,7 @@ extern "C" {
 #include "input/Demuxer.h"
 #include "input/FileByteSource.h"
 #include "play/IndexScan.h"
+#include "play/StepGate.h"
 
 namespace kinetra {
 
@@ -31,13 +33,38 @@ int64_t FileSize(const std::string& path)
 }  // namespace
 
 IndexBuilder::IndexBuilder(std::string path, int64_t startOffset, std::string formatName,
-                           VideoProbe probe, std::function<void()> done)
+                           VideoProbe probe, std::function<void()> done,
+                           std::shared_ptr<StepGate> gate)
     : m_path(std::move(path)),
       m_startOffset(startOffset),
       m_formatName(std::move(formatName)),
       m_probe(std::move(probe)),
-      m_done(std::move(done))
+      m_done(std::move(done)),
+      m_gate(std::move(gate))
 {
+}
+
+IndexBuilder::Glance IndexBuilder::Look(Demuxer& opening, int64_t bytes) const
+{
+    Glance glance;
+    glance.size = std::max<int64_t>(0, FileSize(m_path) - m_startOffset);
+    std::unique_ptr<Demuxer> own = opening.SeeksByByte() ? nullptr : OpenDemuxer();
+    Demuxer* demuxer = own ? own.get() : &opening;
+    AVPacket* packet = av_packet_alloc();
+    if (demuxer->VideoStream() != nullptr && packet != nullptr) {
+        const AVStream& video = *demuxer->VideoStream();
+        IndexScan scan(video.codecpar->codec_id, video.time_base, m_probe.frameRate);
+        glance.whole = ReadVideo(*demuxer, packet, scan, [&](int64_t read) {
+            glance.bytes = read;
+            return read < bytes;
+        });
+        glance.index = scan.Build(demuxer->StartPts());
+    }
+    av_packet_free(&packet);
+    if (!own) {
+        opening.Rewind();
+    }
+    return glance;
 }
 
 void IndexBuilder::Start()
@@ -111,6 +138,9 @@ std::unique_ptr<Demuxer> IndexBuilder::OpenDemuxer() const
 // start again.
 void IndexBuilder::Run()
 {
+    if (m_gate) {
+        m_gate->Pass([this] { return m_cancel.load(); });
+    }
     if (!WaitWhileHeld()) {
         return;
     }
@@ -124,12 +154,7 @@ void IndexBuilder::Run()
         }
         // Measured before reading: bytes written meanwhile are read again at the next pass.
         const int64_t size = FileSize(m_path);
-        while (WaitWhileHeld() && demuxer->ReadPacket(packet)) {
-            if (packet->stream_index == video.index) {
-                scan->Add(*packet);
-            }
-            av_packet_unref(packet);
-        }
+        ReadVideo(*demuxer, packet, *scan, [this](int64_t) { return WaitWhileHeld(); });
         if (m_cancel) {
             break;
         }
@@ -151,6 +176,24 @@ void IndexBuilder::Run()
         }
     }
     av_packet_free(&packet);
+}
+
+bool IndexBuilder::ReadVideo(Demuxer& demuxer, AVPacket* packet, IndexScan& scan,
+                             const std::function<bool(int64_t read)>& goOn)
+{
+    const int video = demuxer.VideoStream()->index;
+    int64_t read = 0;
+    while (goOn(read)) {
+        if (!demuxer.ReadPacket(packet)) {
+            return true;
+        }
+        read = packet->pos >= 0 ? std::max(read, packet->pos + packet->size) : read + packet->size;
+        if (packet->stream_index == video) {
+            scan.Add(*packet);
+        }
+        av_packet_unref(packet);
+    }
+    return false;
 }
 
 bool IndexBuilder::WaitForGrowth(int64_t size)

@@ -105,7 +105,15 @@ void IndexScan::Add(const AVPacket& packet)
     }
     if (packet.pts != AV_NOPTS_VALUE) {
         m_stamps.push_back(packet.pts);
-        m_span.Add(av_rescale_q(packet.pts, m_timeBase, AVRational{1, 1000}));
+    }
+    // The span places the pictures in decoding order by their decoding stamps, as the converter
+    // does: a picture without one goes on at the pace of those before it.
+    if (packet.dts != AV_NOPTS_VALUE) {
+        const AVRational ticks{1, 90000};
+        m_span.Add(av_rescale_q(packet.dts, m_timeBase, ticks),
+                   packet.pts != AV_NOPTS_VALUE ? av_rescale_q(packet.pts, m_timeBase, ticks)
+                                                : PictureSpan::kNoStamp,
+                   packet.duration > 0 ? av_rescale_q(packet.duration, m_timeBase, ticks) : 0);
     } else {
         m_span.AddUnstamped();
     }

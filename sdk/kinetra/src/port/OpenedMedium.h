@@ -17,9 +17,11 @@ struct OpenedMedium {
     bool isStream = false;
     bool realTime = false;
     std::string path;
-    int64_t startOffset = 0;  // bytes before the stream (the media header of a recording)
-    std::string formatName;   // forced demuxer, empty to probe
-    int64_t durationMs = 0;
+    int64_t startOffset = 0;       // bytes before the stream (the media header of a recording)
+    std::string formatName;        // forced demuxer, empty to probe
+    int64_t durationMs = 0;        // as the container states it
+    int64_t openingMs = 0;         // the length before the index is read
+    uint32_t openingPictures = 0;  // the pictures before the index is read, 0 when not counted
     double frameRate = 25.0;
     int width = 0;
     int height = 0;

@@ -17,6 +17,7 @@ extern "C" {
 #include "input/RtpIngest.h"
 #include "input/StreamBuffer.h"
 #include "media/MediaHeaderReader.h"
+#include "play/FrameIndex.h"
 #include "play/IndexBuilder.h"
 #include "play/Player.h"
 #include "port/PortTable.h"
@@ -28,6 +29,12 @@ namespace {
 constexpr uint32_t kDefaultStreamBuffer = 6144000;
 constexpr uint32_t kMinStreamBuffer = 256 * 1024;
 constexpr uint32_t kMaxStreamBuffer = 64 * 1024 * 1024;
+// The first bytes of a file whose pictures the opening reads to measure it before its index is
+// read: a few seconds of a camera's recording, read in a few milliseconds.
+constexpr int64_t kOpeningLook = 4 * 1024 * 1024;
+// How far the container's length may stray from the one the first pictures' bytes give before it
+// is no longer believed: more than a recording's bit rate varies, less than any leap of its clock.
+constexpr double kFarOff = 4.0;
 
 // The demuxer that a media header names; empty lets libavformat probe.
 std::string FormatOf(const MediaHeader& header)
@@ -70,14 +77,45 @@ int64_t NowUs()
 // short: a stream without a container (a recorder's block stream, raw H.264) states none, a program
 // stream's ends at its last time stamp, which the last pictures may lack, and a file still being
 // written has grown since it was opened. Where the stamps jump, the container's length spans the
-// jump and only the index's counts the pictures.
+// jump and only the index's counts the pictures. Before the index is read, the opening's measure.
 int64_t LengthMs(const OpenedMedium& medium, const FrameIndex* index)
 {
     if (index == nullptr) {
-        return medium.durationMs;
+        return medium.openingMs;
     }
     return index->StampsJumped() ? index->LengthMs()
                                  : std::max(medium.durationMs, index->LengthMs());
+}
+
+// How long a file lasts before its index is read: a caller shows it from the opening on (a
+// player's time label and progress bar), so it must be the media's, not the container's span of
+// time stamps, which for a file whose stamps leap (a camera's clock set, a damaged recorder) spans
+// hours for seconds of pictures. The pictures of the file's first bytes, read as the index reads
+// them, tell: a file that ends there is measured as its index will be; one whose stamps leap there
+// or whose container's span is far from the length its bytes give at the pace of those pictures
+// is measured by that pace; otherwise the container's span holds.
+void MeasureOpening(OpenedMedium& medium, const IndexBuilder::Glance& glance)
+{
+    medium.openingMs = medium.durationMs;
+    medium.openingPictures = 0;
+    if (!glance.index) {
+        return;
+    }
+    if (glance.whole) {
+        medium.openingMs = LengthMs(medium, glance.index.get());
+        medium.openingPictures = glance.index->Count();
+        return;
+    }
+    if (glance.bytes <= 0 || glance.index->LengthMs() <= 0) {
+        return;
+    }
+    const double byBytes = static_cast<double>(glance.index->LengthMs()) *
+                           static_cast<double>(glance.size) / static_cast<double>(glance.bytes);
+    const double container = static_cast<double>(medium.durationMs);
+    if (glance.index->StampsJumped() || container > kFarOff * byBytes ||
+        container * kFarOff < byBytes) {
+        medium.openingMs = std::llround(byBytes);
+    }
 }
 
 // A broken-down time with the milliseconds of `ms`.
@@ -204,9 +242,12 @@ uint32_t Port::OpenFile(const char* path)
     if (demuxer.VideoStream() != nullptr) {
         medium->width = demuxer.VideoStream()->codecpar->width;
         medium->height = demuxer.VideoStream()->codecpar->height;
-        medium->indexer =
-            std::make_unique<IndexBuilder>(medium->path, medium->startOffset, medium->formatName,
-                                           demuxer.ProbedVideo(), [this] { OnIndexBuilt(); });
+        medium->indexer = std::make_unique<IndexBuilder>(
+            medium->path, medium->startOffset, medium->formatName, demuxer.ProbedVideo(),
+            [this] { OnIndexBuilt(); }, PortTable::Instance().GetIndexGate());
+        MeasureOpening(*medium, medium->indexer->Look(*medium->demuxer, kOpeningLook));
+    } else {
+        medium->openingMs = medium->durationMs;
     }
     std::lock_guard<std::mutex> lock(m_state);
     m_medium = std::move(medium);
@@ -677,9 +718,14 @@ uint32_t Port::TotalFrames(uint32_t& frames) const
     }
     const std::shared_ptr<const FrameIndex> index =
         m_medium->indexer ? m_medium->indexer->Index() : nullptr;
-    frames = index ? index->Count()
-                   : static_cast<uint32_t>(
-                         std::lround(m_medium->durationMs * m_medium->frameRate / 1000.0));
+    if (index) {
+        frames = index->Count();
+    } else if (m_medium->openingPictures > 0) {
+        frames = m_medium->openingPictures;
+    } else {
+        frames =
+            static_cast<uint32_t>(std::lround(m_medium->openingMs * m_medium->frameRate / 1000.0));
+    }
     return KNTR4_ERR_NONE;
 }
 

@@ -59,6 +59,18 @@ std::shared_ptr<StepGate> PortTable::GetSeekGate() const
     return m_seekGate;
 }
 
+void PortTable::SetIndexGate(std::shared_ptr<StepGate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_indexGate = std::move(gate);
+}
+
+std::shared_ptr<StepGate> PortTable::GetIndexGate() const
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return m_indexGate;
+}
+
 Port* PortTable::Find(int32_t number)
 {
     if (number < 0 || number >= KNTR4_MAX_PORTS) {

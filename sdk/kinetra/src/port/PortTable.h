@@ -38,6 +38,10 @@ public:
     std::shared_ptr<StepGate> GetStepGate() const;
     void SetSeekGate(std::shared_ptr<StepGate> gate);
     std::shared_ptr<StepGate> GetSeekGate() const;
+    // The latch a test holds the reading of file indexes with, for the files opened from now on:
+    // while held, an index worker reads nothing until let go or its file closes.
+    void SetIndexGate(std::shared_ptr<StepGate> gate);
+    std::shared_ptr<StepGate> GetIndexGate() const;
 
 private:
     PortTable() = default;
@@ -50,6 +54,7 @@ private:
     mutable std::mutex m_gateMutex;
     std::shared_ptr<StepGate> m_stepGate;
     std::shared_ptr<StepGate> m_seekGate;
+    std::shared_ptr<StepGate> m_indexGate;
 };
 
 }  // namespace kinetra
