@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "LayerCodes.h"
+#include "LibraryFailure.h"
 #include "input/PayloadSniff.h"
 #include "input/SourceTimeLine.h"
 #include "input/TransportCutEnd.h"
@@ -286,6 +287,9 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     const int opened = avformat_open_input(&source->m_format, nullptr, forced, &openOptions);
     av_dict_free(&openOptions);
     if (opened < 0) {
+        // The libraries' words for what they could not read (a damaged or missing index) are
+        // the cause the refusal of the source is told with.
+        NoteLibraryFailure(FailedStep::Read, opened);
         source->m_format = nullptr;
         return nullptr;
     }
@@ -307,6 +311,7 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
         av_dict_free(&options);
     }
     if (probed < 0) {
+        NoteLibraryFailure(FailedStep::Read, probed);
         return nullptr;
     }
     // Program streams make their streams while being analysed.
@@ -316,6 +321,7 @@ std::unique_ptr<AvPacketSource> AvPacketSource::Open(std::unique_ptr<ByteReader>
     source->m_videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     source->m_audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (source->m_videoIndex < 0 && source->m_audioIndex < 0) {
+        NoteLibraryFailure(FailedStep::Read, AVERROR_STREAM_NOT_FOUND);
         return nullptr;
     }
     if (source->m_videoIndex >= 0 && !(source->TypeRawPictures() && source->OpenAnnexB())) {
