@@ -3,7 +3,8 @@
 // family (TS and PS, with and without B pictures, AAC, MP2 or no sound, steady and four leap
 // patterns), 6 s and 150 pictures right after the opening and once the index is read; and for a
 // hundred of them joined end to end, more than the opening reads, within a few percent of the
-// media's 600 s before the index and exactly once it is read, never the container's span.
+// media's 600 s before the index and exactly once it is read, never the container's span; and
+// for a recording whose clock leaps only beyond the bytes the opening reads.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +157,42 @@ TEST_P(LeapLength, OfJoinedRecordingsLargerThanTheOpeningReadsIsTheMedias)
     EXPECT_NEAR(told.opening.pictures, pictures, pictures * 0.05) << "right after opening";
     EXPECT_EQ(told.indexed.seconds, kJoined * kSeconds) << "once indexed";
     EXPECT_EQ(told.indexed.pictures, kJoined * kPictures) << "once indexed";
+}
+
+// A recording whose clock leaps only after the bytes the opening reads: 30 s of steady pictures at
+// 2 Mbit/s, more than the opening reads, then a recording of the family whose clock leaps an hour
+// every second. The container's span is hours; before its index the layer tells the length its
+// bytes give at the pace of the pictures read, never hours, and once the index is read the media's.
+TEST(LeapLengthBeyondTheOpening, IsNeverTheContainersHours)
+{
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string steady = (dir / ("leap_late_" + std::to_string(::getpid()) + ".ts")).string();
+    const std::string encode =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+        "'testsrc2=size=320x240:rate=25:duration=30,noise=alls=30:allf=t' -c:v libx264 "
+        "-preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -b:v 2M -minrate 2M -maxrate 2M "
+        "-bufsize 2M -f mpegts '" +
+        steady + "'";
+    ASSERT_EQ(std::system(encode.c_str()), 0) << encode;
+    {
+        std::ifstream in(SourceOf(Row{"ts", "ahead_1h_every_second"}, "b_none"), std::ios::binary);
+        std::ofstream(steady, std::ios::binary | std::ios::app) << in.rdbuf();
+    }
+    ASSERT_GT(std::filesystem::file_size(steady), 6u * 1024 * 1024);
+    const Told told = LengthsOf(steady);
+    std::filesystem::remove(steady);
+    ASSERT_TRUE(told.opened);
+    constexpr uint32_t kLength = 30 + kSeconds;
+    constexpr uint32_t kAll = 30 * 25 + kPictures;
+    // The later recording's bytes are fewer a second than the first's, so the pace of the first
+    // tells it short.
+    std::printf("FIGURES opening %u s %u pictures, indexed %u s %u pictures\n",
+                told.opening.seconds, told.opening.pictures, told.indexed.seconds,
+                told.indexed.pictures);
+    EXPECT_NEAR(told.opening.seconds, kLength, kLength * 0.25) << "right after opening";
+    EXPECT_NEAR(told.opening.pictures, kAll, kAll * 0.25) << "right after opening";
+    EXPECT_EQ(told.indexed.seconds, kLength) << "once indexed";
+    EXPECT_EQ(told.indexed.pictures, kAll) << "once indexed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
