@@ -1,6 +1,7 @@
 // A latch in the decode of a step back, for tests: a test gives one to the library's instance
 // (PortTable::SetStepGate; SetSeekGate holds seeks the same way, and gives a held seek up for a
-// newer one), and while it holds it, a play thread that decodes a group to step back
+// newer one; SetIndexGate holds the index workers of the files opened, before they read), and
+// while it holds it, a play thread that decodes a group to step back
 // waits at its next picture until the test lets it go or its player stops, so that a test can
 // keep a step under way as long as it needs; held through stops, a stopped player's step waits
 // too, so that a test sees which stops came while every step still waited. Players without a
