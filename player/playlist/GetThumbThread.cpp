@@ -194,9 +194,9 @@ bool GetThumbThread::PlayForThumbnail(const ThumbTask& task, Examination* exam)
         Kntr4_CloseFile(m_nPort);
         return false;
     }
-    // The length at opening is the container's, which spans only the last run of time stamps
-    // when they start over (files joined end to end); the file index counts every picture, and
-    // comes within the same bound for all but very long files.
+    // The length at opening is judged from the file's first megabytes and only estimated for a
+    // longer file whose stamps start over (files joined end to end); the file index counts every
+    // picture, and comes within the same bound for all but very long files.
     int waited = 0;
     while (!(m_bDone && m_bIndexed) && !m_bStop && waited < m_nFrameWaitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
