@@ -46,6 +46,7 @@ void UdpSender::Add(std::shared_ptr<RtspClient> track)
                          "RTSP session " + entry->client->sessionId + " over UDP");
     std::lock_guard<std::mutex> guard(m_lock);
     const RtspClient* key = entry->client.get();
+    ++m_addressTracks[entry->client->address];
     m_tracks[key] = std::move(entry);
 }
 
@@ -158,8 +159,11 @@ std::vector<UdpSender::Track*> UdpSender::BusyTracks()
     std::lock_guard<std::mutex> guard(m_lock);
     m_queued = false;
     for (auto& [key, track] : m_tracks) {
-        if (!track->sending.empty() || !track->output.Empty() || track->released)
+        if (!track->sending.empty() || !track->output.Empty() || track->released) {
+            track->burst = static_cast<double>(kBurstBytes) /
+                           static_cast<double>(m_addressTracks[track->client->address]);
             busy.push_back(track.get());
+        }
     }
     return busy;
 }
@@ -194,7 +198,9 @@ bool UdpSender::Paced(Track& track, std::size_t size,
     const auto now = std::chrono::steady_clock::now();
     const double pace = static_cast<double>(m_pace.load());
     const double elapsed = std::chrono::duration<double>(now - track.credited).count();
-    track.credit = std::min<double>(kBurstBytes, track.credit + elapsed * pace);
+    // A packet larger than the share still goes, alone.
+    track.credit =
+        std::min(std::max(track.burst, static_cast<double>(size)), track.credit + elapsed * pace);
     track.credited = now;
     if (track.credit >= static_cast<double>(size)) {
         track.credit -= static_cast<double>(size);
@@ -242,6 +248,9 @@ void UdpSender::Settle(const std::vector<Track*>& tracks)
             // Not named once it has gone: another track may come to have its address.
             m_gone.erase(std::remove(m_gone.begin(), m_gone.end(), track->client.get()),
                          m_gone.end());
+            const auto address = m_addressTracks.find(track->client->address);
+            if (--address->second == 0)
+                m_addressTracks.erase(address);
             m_tracks.erase(track->client.get());
         }
     }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -43,7 +44,10 @@ public:
     // Where the queues read the time (tests give their own clock).
     using NowFn = std::function<std::chrono::steady_clock::time_point()>;
     // The most media a track sends at once: a third of Linux's default receive buffer (which
-    // counts each datagram at about twice its size).
+    // counts each datagram at about twice its size). The tracks of one address share it, so
+    // that a thread that cannot keep up with every track serves each address alike: players
+    // that never read, however many of them one address sets up, take no more of it than the
+    // one player of another address.
     static constexpr std::size_t kBurstBytes = 32 * 1024;
     // The pace of a track: half as much again as the stream's rate over the last second, which
     // spreads a large key picture over about its frame interval, and no less than the floor
@@ -88,8 +92,10 @@ private:
         std::deque<Unit> sending;
         std::size_t nextPacket = 0;  // of the first unit in `sending`
         bool refused = false;        // a packet to it was refused
-        // Media bytes it may send now, and when they were last topped up.
+        // Media bytes it may send now, the most it may gather (its address's share of
+        // kBurstBytes), and when they were last topped up.
         double credit = kBurstBytes;
+        double burst = kBurstBytes;
         std::chrono::steady_clock::time_point credited = std::chrono::steady_clock::now();
     };
 
@@ -127,6 +133,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::unordered_map<const RtspClient*, std::unique_ptr<Track>> m_tracks;
+    std::unordered_map<std::string, int> m_addressTracks;  // the tracks of each address
     bool m_queued = false;                  // a unit came since the thread last took the queues
     std::vector<const RtspClient*> m_gone;  // gone and not yet named by TakeGone
     // The stream's media bytes counted since the measure began, under the lock; the pace.
