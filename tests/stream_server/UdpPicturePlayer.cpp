@@ -32,6 +32,17 @@ int BoundUdpSocket(int* port, int receiveBuffer, const char* address)
     return receiver;
 }
 
+ssize_t Datagram::Read(int socket)
+{
+    data = iovec{bytes, sizeof bytes};
+    message = msghdr{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    return recvmsg(socket, &message, 0);
+}
+
 UdpPicturePlayer::UdpPicturePlayer()
 {
     m_socket = BoundUdpSocket(&m_port);
@@ -52,28 +63,21 @@ UdpPicturePlayer::~UdpPicturePlayer()
 void UdpPicturePlayer::Start(std::vector<uint8_t> last)
 {
     m_reader = std::thread([this, last = std::move(last)] {
-        uint8_t buffer[2048];
-        alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(uint32_t))];
+        Datagram datagram;
         pollfd ready{m_socket, POLLIN, 0};
         while (poll(&ready, 1, 3000) == 1) {
-            iovec data{buffer, sizeof buffer};
-            msghdr message{};
-            message.msg_iov = &data;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
-            const ssize_t got = recvmsg(m_socket, &message, 0);
+            const ssize_t got = datagram.Read(m_socket);
             if (got <= 0)
                 continue;
-            for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
-                 header = CMSG_NXTHDR(&message, header)) {
+            for (cmsghdr* header = CMSG_FIRSTHDR(&datagram.message); header != nullptr;
+                 header = CMSG_NXTHDR(&datagram.message, header)) {
                 if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
                     uint32_t dropped = 0;
                     std::memcpy(&dropped, CMSG_DATA(header), sizeof dropped);
                     m_dropped = static_cast<int>(dropped);
                 }
             }
-            m_received.emplace_back(buffer, buffer + got);
+            m_received.emplace_back(datagram.bytes, datagram.bytes + got);
             if (m_received.back() == last)
                 return;
         }

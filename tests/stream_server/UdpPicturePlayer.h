@@ -3,6 +3,10 @@
 // network thread does, and keeps what came, for counting the pictures that arrived whole.
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -11,6 +15,18 @@
 #include "testkit/HighRatePictures.h"
 
 namespace testnet {
+
+// One datagram read with the control messages that the socket's options ask for (a drop count,
+// an arrival time).
+struct Datagram {
+    // Reads the next datagram of `socket`; its size, 0 or less when none came.
+    ssize_t Read(int socket);
+
+    uint8_t bytes[2048];
+    alignas(cmsghdr) uint8_t control[64];
+    iovec data{};
+    msghdr message{};
+};
 
 // A UDP socket bound to a free port of the loopback `address` (all of 127/8 is the machine's
 // own), its receive buffer the system's own unless `receiveBuffer` > 0; -1 on failure. Its port
