@@ -478,7 +478,8 @@ TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinI
 
 // A track that keeps up, whose picture is still going out when the next one comes (a large key
 // picture paced over its frame interval, a sending thread that has not yet run), takes the next
-// one past the listener's bound too: only a track whose socket is full waits for room.
+// one past the listener's bound too: only a track with a picture unsent for over a second waits
+// for room.
 TEST_F(CountedUdpSending, ATrackStillSendingAPictureTakesTheNextPastTheBound)
 {
     AddPlayer(1);
