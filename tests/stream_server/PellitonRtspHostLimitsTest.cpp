@@ -25,6 +25,7 @@
 #include "PeerFlood.h"
 #include "PellitonRtspFixture.h"
 #include "TestEnv.h"
+#include "UdpPicturePlayer.h"
 #include "WaitUntil.h"
 
 using namespace pellitonhost;
@@ -486,22 +487,15 @@ std::vector<Arrival> ReadArrivals(int receiver, const RtpTestStream& stream,
                                   std::atomic<std::size_t>& reached)
 {
     std::vector<Arrival> arrivals;
-    uint8_t buffer[2048];
-    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(timespec))];
+    testnet::Datagram datagram;
     pollfd ready{receiver, POLLIN, 0};
     while (poll(&ready, 1, 3000) == 1) {
-        iovec data{buffer, sizeof buffer};
-        msghdr message{};
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(receiver, &message, 0);
+        const ssize_t got = datagram.Read(receiver);
         if (got <= 0)
             continue;
-        Arrival arrival{{buffer, buffer + got}, 0};
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
-             header = CMSG_NXTHDR(&message, header)) {
+        Arrival arrival{{datagram.bytes, datagram.bytes + got}, 0};
+        for (cmsghdr* header = CMSG_FIRSTHDR(&datagram.message); header != nullptr;
+             header = CMSG_NXTHDR(&datagram.message, header)) {
             if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
                 timespec time{};
                 memcpy(&time, CMSG_DATA(header), sizeof time);

@@ -1,9 +1,10 @@
 // The UDP tracks' sending, on the publish's own thread, through a socket stand-in that the test
 // can make full or hold: the host's delivery never waits for it, a track whose socket is full
 // loses whole pictures up to the next key picture while another track loses none, a key picture
-// of 300 KB or 1 MB that meets a nearly full queue goes whole or not at all, what the tracks hold
-// counts once on the listener's account and within its bound, and a BYE follows the media still
-// queued for a track that has gone.
+// of 300 KB or 1 MB that meets a nearly full queue goes whole or not at all, a track whose oldest
+// picture waits past the stall bound gives up its queued pictures (and their charge) but not the
+// one on its way, what the tracks hold counts once on the listener's account and within its
+// bound, and a BYE follows the media still queued for a track that has gone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,18 @@ namespace {
 constexpr int kPacketsPerPicture = 10;
 constexpr std::size_t kPacketBytes = 1400;
 constexpr uint32_t kPictureTicks = 3600;
+constexpr int64_t kPictureBytes = kPacketsPerPicture * kPacketBytes;
+// What a track may have queued: about a second of a 4 Mbit/s stream.
+constexpr int64_t kTrackQueueBytes = 512 * 1024;
+
+// A listener's account of `bound` bytes (0: none) whose connections queue kTrackQueueBytes and
+// stall after `pictureWaitMillis`.
+std::shared_ptr<OutputBudget> TrackAccount(int64_t bound = 0, int64_t pictureWaitMillis = 60000)
+{
+    auto account = std::make_shared<OutputBudget>(bound);
+    account->SetRule(OutputRule{kTrackQueueBytes, pictureWaitMillis});
+    return account;
+}
 
 class UdpSending : public ::testing::Test {
 protected:
@@ -43,7 +56,7 @@ protected:
                    [this](RtspClient& track, const RtpUnit& unit, std::size_t packet) {
                        return Send(track, unit, packet);
                    },
-                   std::move(now), pace, std::move(account))
+                   std::move(now), pace, account != nullptr ? account : TrackAccount())
     {
         m_fanout.SetVideo(NalFormat::H264, VideoParameterSets{});
     }
@@ -260,7 +273,8 @@ TEST_F(UdpSending, AFullSocketLosesWholePicturesUpToAKeyPictureAndHoldsNoOtherTr
 
     // Its socket takes packets again: first what waited in its queue, the pictures that fitted.
     SetFull(2, false);
-    const std::size_t queued = UdpSender::kQueueBytes / (kPacketsPerPicture * kPacketBytes);
+    // The pictures its queue holds behind the start report on its way.
+    const auto queued = static_cast<std::size_t>(kTrackQueueBytes / kPictureBytes);
     ASSERT_TRUE(WaitForPackets(2, queued * kPacketsPerPicture));
     ASSERT_TRUE(DeliverPacedBy(1, 80, 120));
     ASSERT_TRUE(WaitForWholePicture(2, 119));
@@ -319,10 +333,11 @@ TEST_F(UdpSending, APublishTakesBoundedUdpTracksInAllAndFromOneAddress)
 
 // The fan-out's clock, which the test moves.
 struct TestClock {
-    std::atomic<int64_t> m_seconds{0};
+    std::atomic<int64_t> m_millis{0};
     RtcpSenderClock::Instant Now() const
     {
-        return {std::chrono::steady_clock::time_point(std::chrono::seconds(1000 + m_seconds)),
+        return {std::chrono::steady_clock::time_point(std::chrono::seconds(1000) +
+                                                      std::chrono::milliseconds(m_millis)),
                 std::chrono::system_clock::now()};
     }
 };
@@ -344,7 +359,7 @@ TEST_F(ClockedUdpSending, AUdpPlayerNotHeardFromWithinTheSessionTimeoutLeaves)
     RtspClient* reporting = AddPlayer(3);
     int picture = 0;
     for (int seconds = 10; seconds <= 70; seconds += 10) {
-        m_seconds = seconds;
+        m_millis = seconds * 1000;
         if (seconds % 20 == 0) {
             m_fanout.Touch(1, "S1");
             reporting->heard = true;
@@ -415,12 +430,25 @@ constexpr int64_t kBound = 256 * 1024;
 
 // The listener's account, made before the fan-out that shares it.
 struct ListenerAccount {
-    std::shared_ptr<OutputBudget> m_account = std::make_shared<OutputBudget>(kBound);
+    std::shared_ptr<OutputBudget> m_account = TrackAccount(kBound);
 };
 
-class CountedUdpSending : protected ListenerAccount, public UdpSending {
+class CountedUdpSending : protected TestClock, protected ListenerAccount, public UdpSending {
 protected:
-    CountedUdpSending() : UdpSending(std::numeric_limits<uint32_t>::max(), m_account) {}
+    CountedUdpSending()
+        : UdpSending(std::numeric_limits<uint32_t>::max(), m_account, [this] { return Now(); })
+    {
+    }
+
+    // The full tracks take pictures at once, then have a picture unsent for longer than a player
+    // that keeps up leaves one: from then on they take only what the account has room for.
+    bool DeliverPastTheAccount(int to)
+    {
+        if (!DeliverPacedBy(1, 0, 5))
+            return false;
+        m_millis = 1500;
+        return DeliverPacedBy(1, 5, to);
+    }
 };
 
 TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinItsBound)
@@ -431,14 +459,13 @@ TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinI
     AddPlayer(3);
     SetFull(2, true);
     SetFull(3, true);
-    ASSERT_TRUE(DeliverPacedBy(1, 0, 80));
+    ASSERT_TRUE(DeliverPastTheAccount(80));
 
     // The two full tracks hold the same pictures: counted once, and no more than the bound
     // lets them, while the track that keeps up takes every picture past it (the one it takes,
     // and at most the one before still on its way).
-    constexpr int64_t kPicture = kPacketsPerPicture * kPacketBytes;
     EXPECT_GT(account->Highest(), kBound / 2);
-    EXPECT_LE(account->Highest(), kBound + 2 * kPicture);
+    EXPECT_LE(account->Highest(), kBound + 2 * kPictureBytes);
     EXPECT_EQ(80u, WholePictures(1).size());
 
     SetFull(2, false);
@@ -451,14 +478,15 @@ TEST_F(CountedUdpSending, FullSocketsHoldTheirQueuesOnTheListenersAccountWithinI
 
 // A track that keeps up, whose picture is still going out when the next one comes (a large key
 // picture paced over its frame interval, a sending thread that has not yet run), takes the next
-// one past the listener's bound too: only a track whose socket is full waits for room.
+// one past the listener's bound too: only a track with a picture unsent for over a second waits
+// for room.
 TEST_F(CountedUdpSending, ATrackStillSendingAPictureTakesTheNextPastTheBound)
 {
     AddPlayer(1);
     AddPlayer(2);
     SetFull(2, true);
-    ASSERT_TRUE(DeliverPacedBy(1, 0, 40));
-    ASSERT_GT(m_account->Held() + kPacketsPerPicture * static_cast<int64_t>(kPacketBytes), kBound);
+    ASSERT_TRUE(DeliverPastTheAccount(40));
+    ASSERT_GT(m_account->Held() + kPictureBytes, kBound);
 
     // Picture 41 stays on its way while 42 comes.
     SetHeld(true);
@@ -472,6 +500,77 @@ TEST_F(CountedUdpSending, ATrackStillSendingAPictureTakesTheNextPastTheBound)
     m_fanout.RemoveAll();
 }
 
+// A track whose socket fills as picture `fullFrom` goes on its way, while it and three more come
+// and then, past the stall bound, the pictures up to the next key picture and five from it.
+struct StallRow {
+    const char* name;
+    int fullFrom;
+    int keyPackets;  // of the key pictures after the first; 0: as any picture
+};
+
+// The listener's account, whose connections stall after two seconds, made before the fan-out.
+struct StallingAccount {
+    std::shared_ptr<OutputBudget> m_account = TrackAccount(0, 2000);
+};
+
+class StalledUdpTracks : protected TestClock,
+                         protected StallingAccount,
+                         public UdpSending,
+                         public ::testing::WithParamInterface<StallRow> {
+protected:
+    StalledUdpTracks()
+        : UdpSending(std::numeric_limits<uint32_t>::max(), m_account, [this] { return Now(); })
+    {
+    }
+};
+
+TEST_P(StalledUdpTracks, AStalledTrackGivesUpItsQueuedPicturesAndTheirChargeAndWaitsForAKey)
+{
+    const StallRow& row = GetParam();
+    m_keyInterval = 10;
+    m_keyPackets = row.keyPackets;
+    AddPlayer(1);
+    AddPlayer(2);
+    ASSERT_TRUE(DeliverPacedBy(1, 0, row.fullFrom));
+    ASSERT_TRUE(WaitForWholePicture(2, row.fullFrom - 1));
+    SetFull(2, true);
+    ASSERT_TRUE(DeliverPacedBy(1, row.fullFrom, row.fullFrom + 4));
+    // The picture that finds the oldest queued one waiting past the bound is no key picture:
+    // the track gives up what it queued and takes nothing up to the next key picture.
+    m_millis = 2100;
+    const int key = ((row.fullFrom + 4) / m_keyInterval + 1) * m_keyInterval;
+    ASSERT_TRUE(DeliverPacedBy(1, row.fullFrom + 4, key));
+    // What is left on the account is the picture on its way, whole, and a report or two.
+    const int64_t onItsWay = PacketsOf(row.fullFrom) * static_cast<int64_t>(kPacketBytes);
+    EXPECT_TRUE(testnet::WaitUntil([&] { return m_account->Held() < onItsWay + 1000; },
+                                   std::chrono::seconds(30)))
+        << m_account->Held() << " held of " << onItsWay << " on its way";
+    ASSERT_TRUE(DeliverPacedBy(1, key, key + 5));
+    SetFull(2, false);
+    ASSERT_TRUE(WaitForWholePicture(2, key + 4));
+
+    EXPECT_EQ(static_cast<std::size_t>(key + 5), WholePictures(1).size());
+    std::vector<int> expected;
+    for (int index = 0; index < key + 5; ++index) {
+        if (index <= row.fullFrom || index >= key)
+            expected.push_back(index);
+    }
+    EXPECT_EQ(expected, WholePictures(2));
+    m_fanout.RemoveAll();
+    EXPECT_TRUE(
+        testnet::WaitUntil([&] { return m_account->Held() == 0; }, std::chrono::seconds(30)))
+        << m_account->Held();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StalledUdpTracks,
+    ::testing::Values(
+        // An ordinary picture is on its way when the socket fills.
+        StallRow{"PicturesBehindTheOneOnItsWay", 5, 0},
+        // A 350 KB key picture is on its way in two parts: its second part still follows.
+        StallRow{"TheRestOfALargeKeyPictureOnItsWay", 10, 250}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A camera's key pictures of this size, between ordinary pictures of 14 KB.
 struct LargeKeyRow {
     const char* name;
@@ -483,8 +582,9 @@ class LargeKeyPictures : public UdpSending, public ::testing::WithParamInterface
 TEST_P(LargeKeyPictures, ANearlyFullQueueTakesALargeKeyPictureWholeOrNotAtAll)
 {
     m_keyPackets = static_cast<int>((GetParam().keyBytes + kPacketBytes - 1) / kPacketBytes);
-    // The 17 pictures before the second key picture fill the queue of a track that sends nothing
-    // to 238 000 bytes: the large picture's first part still fits, its whole does not.
+    // The 16 pictures behind the one on its way before the second key picture fill the queue of a
+    // track that sends nothing to 224 000 bytes: the large picture's first part still fits, its
+    // whole does not.
     m_keyInterval = 17;
     AddPlayer(1);
     AddPlayer(2);
@@ -503,32 +603,34 @@ TEST_P(LargeKeyPictures, ANearlyFullQueueTakesALargeKeyPictureWholeOrNotAtAll)
     EXPECT_EQ(51, late[18]);
 }
 
-// Tracks paced at 2 MB/s: a 1 MB key picture takes half a second to leave.
+// Tracks paced at 2 MB/s, whose queues hold 2 MiB: a 1 MB key picture takes half a second to
+// leave.
 class PacedUdpSending : public UdpSending {
 protected:
-    PacedUdpSending() : UdpSending(2 * 1000 * 1000) {}
+    PacedUdpSending() : UdpSending(2 * 1000 * 1000, PacedAccount()) {}
+
+    static std::shared_ptr<OutputBudget> PacedAccount()
+    {
+        auto account = std::make_shared<OutputBudget>();
+        account->SetRule(OutputRule{2 * 1024 * 1024, 60000});
+        return account;
+    }
 };
 
-TEST_F(PacedUdpSending, ATrackThatKeepsItsPaceTakesThePicturesBehindAKeyPictureLargerThanItsQueue)
+TEST_F(PacedUdpSending, ATrackThatKeepsItsPaceTakesThePicturesBehindALargeKeyPicture)
 {
     m_keyPackets = static_cast<int>(1024 * 1024 / kPacketBytes);
     m_keyInterval = 17;
     AddPlayer(1);
     AddPlayer(2);
     SetFull(2, true);
-    // The track has sent all it had: it keeps its pace.
+    // Beside a track whose socket is full, the track sends all it has: it keeps its pace.
     ASSERT_TRUE(DeliverPacedBy(1, 0, 17));
     // The large key picture and the pictures behind it come at once, far faster than the pace.
     for (int index = 17; index < 30; ++index)
         DeliverPicture(index);
     ASSERT_TRUE(WaitForWholePicture(1, 29));
     EXPECT_EQ(30u, WholePictures(1).size());
-    // A track whose socket is full has the fixed bound alone: the key picture that came with room
-    // for its start, then nothing.
-    SetFull(2, false);
-    ASSERT_TRUE(WaitForWholePicture(2, 17));
-    const std::vector<int> late = WholePictures(2);
-    EXPECT_EQ(17, late.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LargeKeyPictures,

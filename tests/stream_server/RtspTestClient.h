@@ -30,8 +30,12 @@ struct InterleavedPacket {
 
 class RtspTestClient {
 public:
-    // receiveBuffer > 0: the socket's receive buffer, as a player that reads little ahead.
-    explicit RtspTestClient(int port, int receiveBuffer = 0) : m_connection(port, receiveBuffer) {}
+    // receiveBuffer > 0: the socket's receive buffer, as a player that reads little ahead;
+    // localAddress: the loopback address it comes from, the system's choice when none.
+    explicit RtspTestClient(int port, int receiveBuffer = 0, const char* localAddress = nullptr)
+        : m_connection(port, receiveBuffer, localAddress)
+    {
+    }
 
     // Sends the request with the next CSeq and the extra header lines (each ending "\r\n").
     RtspReply Request(const std::string& method, const std::string& url,

@@ -4,35 +4,52 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 
 namespace testnet {
 
-int BoundUdpSocket(int* port, int receiveBuffer)
+int BoundUdpSocket(int* port, int receiveBuffer, const char* address)
 {
     const int receiver = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (receiver < 0)
         return -1;
     if (receiveBuffer > 0)
         setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    socklen_t length = sizeof local;
+    if (inet_pton(AF_INET, address, &local.sin_addr) != 1 ||
+        bind(receiver, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(receiver, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         close(receiver);
         return -1;
     }
-    *port = ntohs(address.sin_port);
+    *port = ntohs(local.sin_port);
     return receiver;
+}
+
+ssize_t Datagram::Read(int socket)
+{
+    data = iovec{bytes, sizeof bytes};
+    message = msghdr{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    return recvmsg(socket, &message, 0);
 }
 
 UdpPicturePlayer::UdpPicturePlayer()
 {
     m_socket = BoundUdpSocket(&m_port);
+    // Each packet read tells how many the socket has dropped so far.
+    const int on = 1;
+    if (m_socket >= 0)
+        setsockopt(m_socket, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
 }
 
 UdpPicturePlayer::~UdpPicturePlayer()
@@ -46,13 +63,21 @@ UdpPicturePlayer::~UdpPicturePlayer()
 void UdpPicturePlayer::Start(std::vector<uint8_t> last)
 {
     m_reader = std::thread([this, last = std::move(last)] {
-        uint8_t buffer[2048];
+        Datagram datagram;
         pollfd ready{m_socket, POLLIN, 0};
         while (poll(&ready, 1, 3000) == 1) {
-            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
+            const ssize_t got = datagram.Read(m_socket);
             if (got <= 0)
                 continue;
-            m_received.emplace_back(buffer, buffer + got);
+            for (cmsghdr* header = CMSG_FIRSTHDR(&datagram.message); header != nullptr;
+                 header = CMSG_NXTHDR(&datagram.message, header)) {
+                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
+                    uint32_t dropped = 0;
+                    std::memcpy(&dropped, CMSG_DATA(header), sizeof dropped);
+                    m_dropped = static_cast<int>(dropped);
+                }
+            }
+            m_received.emplace_back(datagram.bytes, datagram.bytes + got);
             if (m_received.back() == last)
                 return;
         }
@@ -66,8 +91,15 @@ std::vector<std::vector<uint8_t>> UdpPicturePlayer::Received()
     return m_received;
 }
 
-int WholePictures(const std::vector<std::vector<uint8_t>>& sent,
-                  const std::vector<std::vector<uint8_t>>& received)
+int UdpPicturePlayer::Dropped()
+{
+    if (m_reader.joinable())
+        m_reader.join();
+    return m_dropped;
+}
+
+PictureCount CountPictures(const std::vector<std::vector<uint8_t>>& sent,
+                           const std::vector<std::vector<uint8_t>>& received)
 {
     // By sequence number: a stream of a few seconds does not wrap it.
     const auto sequence = [](const std::vector<uint8_t>& packet) {
@@ -76,17 +108,22 @@ int WholePictures(const std::vector<std::vector<uint8_t>>& sent,
     std::map<int, const std::vector<uint8_t>*> came;
     for (const auto& packet : received)
         came[sequence(packet)] = &packet;
-    int whole = 0;
+    PictureCount count;
     bool complete = true;
+    bool touched = false;  // a packet of the picture came
     for (const auto& packet : sent) {
         const auto found = came.find(sequence(packet));
-        complete = complete && found != came.end() && *found->second == packet;
+        const bool same = found != came.end() && *found->second == packet;
+        complete = complete && same;
+        touched = touched || found != came.end();
         if ((packet[1] & 0x80) != 0) {
-            whole += complete ? 1 : 0;
+            count.whole += complete ? 1 : 0;
+            count.cut += touched && !complete ? 1 : 0;
             complete = true;
+            touched = false;
         }
     }
-    return whole;
+    return count;
 }
 
 }  // namespace testnet

@@ -26,6 +26,9 @@ constexpr std::size_t kGatherBytes = 64 * 1024;
 // first estimate within a second. RFC 3550 6.2 lets the five-second minimum scale by 360 /
 // session kbit/s, a second or less for any video stream of 360 kbit/s and more.
 constexpr auto kReportInterval = std::chrono::seconds(1);
+// A picture for the UDP tracks is queued in parts of about this size, so that its first packets
+// leave before its last arrive.
+constexpr std::size_t kUdpPicturePart = 256 * 1024;
 }  // namespace
 
 bool RtpFanout::Put(std::unique_ptr<RtspClient> added)
@@ -45,7 +48,8 @@ bool RtpFanout::Put(std::unique_ptr<RtspClient> added)
     client->lastHeard = m_now().steady;
     if (client->socket != nullptr) {
         if (m_udpSender == nullptr)
-            m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor, m_account);
+            m_udpSender = std::make_unique<UdpSender>(m_udpSend, m_udpPaceFloor, m_account,
+                                                      [now = m_now] { return now().steady; });
         m_udpSender->Add(client);
     }
     if (held != m_clients.end()) {
@@ -418,7 +422,7 @@ void RtpFanout::GatherForUdp(PacketKind kind, const uint8_t* packet, std::size_t
     const bool marker = (packet[1] & 0x80) != 0;
     if (alone || (kind == KIND_VIDEO && marker))
         EndUdpPicture();
-    else if (m_udpPicture->bytes.size() >= UdpSender::kQueueBytes / 2)
+    else if (m_udpPicture->bytes.size() >= kUdpPicturePart)
         EndUdpPicture(true);
 }
 

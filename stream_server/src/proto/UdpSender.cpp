@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "net/ConnectionOutput.h"
+#include "net/PictureGate.h"
 #include "util/RVH_Log.h"
 
 namespace pelliton {
@@ -11,11 +11,17 @@ namespace pelliton {
 namespace {
 // A pass that met a full socket waits this long for room before it tries that track again.
 constexpr auto kFullSocketPause = std::chrono::milliseconds(2);
+
+// What a unit given up or sent becomes: nothing, its bytes go with the last track holding them.
+void Let(std::shared_ptr<const RtpUnit>&) {}
 }  // namespace
 
-UdpSender::UdpSender(SendFn send, uint64_t paceFloor, std::shared_ptr<OutputBudget> account)
+UdpSender::UdpSender(SendFn send, uint64_t paceFloor, std::shared_ptr<OutputBudget> account,
+                     NowFn now)
     : m_send(send ? std::move(send) : SendFn(&UdpSender::SendToSocket)),
-      m_account(std::move(account)),
+      m_account(account != nullptr ? std::move(account) : std::make_shared<OutputBudget>()),
+      m_now(now != nullptr ? std::move(now)
+                           : NowFn([] { return std::chrono::steady_clock::now(); })),
       m_paceFloor(paceFloor),
       m_pace(paceFloor),
       m_thread([this] { Run(); })
@@ -36,8 +42,11 @@ void UdpSender::Add(std::shared_ptr<RtspClient> track)
 {
     auto entry = std::make_unique<Track>();
     entry->client = std::move(track);
+    entry->output.Attach(m_account, &m_replies,
+                         "RTSP session " + entry->client->sessionId + " over UDP");
     std::lock_guard<std::mutex> guard(m_lock);
     const RtspClient* key = entry->client.get();
+    ++m_addressTracks[entry->client->address];
     m_tracks[key] = std::move(entry);
 }
 
@@ -57,30 +66,18 @@ void UdpSender::Release(const RtspClient* track)
 void UdpSender::Queue(const std::vector<const RtspClient*>& tracks,
                       const std::shared_ptr<const RtpUnit>& unit)
 {
-    const std::size_t size = unit->bytes.size();
+    const auto size = static_cast<int64_t>(unit->bytes.size());
+    const PictureGate::Unit gateUnit = unit->GateUnit();
+    const int64_t now = NowMillis();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (unit->GateUnit().kind != PictureGate::NOT_MEDIA)
-            MeasureRate(size);
-        const auto paced = static_cast<std::size_t>(
-            std::chrono::duration<double>(kMostPaced).count() * static_cast<double>(m_pace.load()));
+        if (gateUnit.kind != PictureGate::NOT_MEDIA)
+            MeasureRate(unit->bytes.size());
         for (const RtspClient* client : tracks) {
             const auto found = m_tracks.find(client);
             if (found == m_tracks.end() || found->second->released || found->second->gone)
                 continue;
-            Track& track = *found->second;
-            const std::size_t bound = kQueueBytes + (track.keepsPace ? paced : 0);
-            // Past the listener's bound, only a track whose socket takes what it is given takes
-            // more: one still pacing out the picture before this one keeps up all the same.
-            const bool room =
-                track.gate.NeedsRoom(unit->GateUnit()) &&
-                TakeOutputRoom(static_cast<int64_t>(track.queuedBytes), static_cast<int64_t>(size),
-                               static_cast<int64_t>(bound),
-                               track.queuedBytes == 0 || track.keepsPace, unit->charge, m_account);
-            if (!track.gate.Take(unit->GateUnit(), room))
-                continue;
-            unit->charge.Take(m_account, static_cast<int64_t>(size));
-            Push(track, unit);
+            found->second->output.Offer(unit, size, size, gateUnit, unit->charge, now, Let);
         }
         m_queued = true;
     }
@@ -100,10 +97,10 @@ void UdpSender::MeasureRate(std::size_t size)
     m_measureSince = now;
 }
 
-void UdpSender::Push(Track& track, const std::shared_ptr<const RtpUnit>& unit)
+int64_t UdpSender::NowMillis() const
 {
-    track.queued.push_back(unit);
-    track.queuedBytes += unit->bytes.size();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_now().time_since_epoch())
+        .count();
 }
 
 void UdpSender::Run()
@@ -128,19 +125,18 @@ void UdpSender::Run()
         }
         full = false;
         due = Clock::time_point::max();
-        std::vector<Pass> passes;
-        for (Track* track : TakeQueues()) {
+        const std::vector<Track*> busy = BusyTracks();
+        for (Track* track : busy) {
             if (stopping)
                 KeepByesOnly(*track);
-            Pass pass{track, 0, false};
-            pass.sent = SendTrack(*track, &pass.full, stopping ? nullptr : &due);
+            bool trackFull = false;
+            SendTrack(*track, &trackFull, stopping ? nullptr : &due);
             // On the last pass a full socket drops what it could not take.
-            if (pass.full && stopping)
+            if (trackFull && stopping)
                 track->sending.clear();
-            full = full || pass.full;
-            passes.push_back(pass);
+            full = full || trackFull;
         }
-        Settle(passes);
+        Settle(busy);
         if (Clock::now() - listened >= kListenInterval) {
             listened = Clock::now();
             Listen();
@@ -157,23 +153,38 @@ void UdpSender::Listen()
     }
 }
 
-std::vector<UdpSender::Track*> UdpSender::TakeQueues()
+std::vector<UdpSender::Track*> UdpSender::BusyTracks()
 {
     std::vector<Track*> busy;
     std::lock_guard<std::mutex> guard(m_lock);
     m_queued = false;
     for (auto& [key, track] : m_tracks) {
-        for (auto& unit : track->queued)
-            track->sending.push_back(std::move(unit));
-        track->queued.clear();
-        if (!track->sending.empty() || track->released)
+        if (!track->sending.empty() || !track->output.Empty() || track->released) {
+            track->burst = static_cast<double>(kBurstBytes) /
+                           static_cast<double>(m_addressTracks[track->client->address]);
             busy.push_back(track.get());
+        }
     }
     return busy;
 }
 
+bool UdpSender::TakeNext(Track& track)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (track.output.Empty())
+        return false;
+    // Taken whole: the unit has left the queue, as bytes a socket took.
+    track.output.Advance(static_cast<int64_t>(track.output.At(0)->bytes.size()), NowMillis(),
+                         [&](Unit& unit) { track.sending.push_back(std::move(unit)); });
+    return true;
+}
+
 void UdpSender::KeepByesOnly(Track& track)
 {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        track.output.Clear([&](Unit& unit) { track.sending.push_back(std::move(unit)); });
+    }
     if (!track.sending.empty() && track.sending.front()->kind != RtpUnit::BYE)
         track.nextPacket = 0;
     track.sending.erase(std::remove_if(track.sending.begin(), track.sending.end(),
@@ -187,7 +198,9 @@ bool UdpSender::Paced(Track& track, std::size_t size,
     const auto now = std::chrono::steady_clock::now();
     const double pace = static_cast<double>(m_pace.load());
     const double elapsed = std::chrono::duration<double>(now - track.credited).count();
-    track.credit = std::min<double>(kBurstBytes, track.credit + elapsed * pace);
+    // A packet larger than the share still goes, alone.
+    track.credit =
+        std::min(std::max(track.burst, static_cast<double>(size)), track.credit + elapsed * pace);
     track.credited = now;
     if (track.credit >= static_cast<double>(size)) {
         track.credit -= static_cast<double>(size);
@@ -199,47 +212,45 @@ bool UdpSender::Paced(Track& track, std::size_t size,
     return false;
 }
 
-std::size_t UdpSender::SendTrack(Track& track, bool* full,
-                                 std::chrono::steady_clock::time_point* due)
+void UdpSender::SendTrack(Track& track, bool* full, std::chrono::steady_clock::time_point* due)
 {
-    std::size_t finished = 0;
-    while (!track.sending.empty()) {
+    // On the last pass the sending list holds all that goes.
+    while (!track.sending.empty() || (due != nullptr && TakeNext(track))) {
         const RtpUnit& unit = *track.sending.front();
         // Media keeps its pace (the last pass sends what is left at once); the rest is a few
         // bytes now and then.
         const bool media = unit.GateUnit().kind != PictureGate::NOT_MEDIA && due != nullptr;
         for (; track.nextPacket < unit.ends.size(); ++track.nextPacket) {
             if (media && !Paced(track, unit.PacketSize(track.nextPacket), due))
-                return finished;
+                return;
             const UdpSend result = m_send(*track.client, unit, track.nextPacket);
             if (result == UdpSend::FULL) {
                 *full = true;
-                return finished;
+                return;
             }
             if (result == UdpSend::REFUSED) {
                 track.refused = true;
-                return finished;
+                return;
             }
         }
-        finished += unit.bytes.size();
         track.nextPacket = 0;
         track.sending.pop_front();
     }
-    return finished;
 }
 
-void UdpSender::Settle(const std::vector<Pass>& passes)
+void UdpSender::Settle(const std::vector<Track*>& tracks)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (const auto& [track, bytes, full] : passes) {
-        track->queuedBytes -= std::min(bytes, track->queuedBytes);
-        track->keepsPace = !full;
+    for (Track* track : tracks) {
         if (track->refused && !track->gone)
             Drop(*track);
-        if (track->released && track->sending.empty() && track->queued.empty()) {
+        if (track->released && track->sending.empty() && track->output.Empty()) {
             // Not named once it has gone: another track may come to have its address.
             m_gone.erase(std::remove(m_gone.begin(), m_gone.end(), track->client.get()),
                          m_gone.end());
+            const auto address = m_addressTracks.find(track->client->address);
+            if (--address->second == 0)
+                m_addressTracks.erase(address);
             m_tracks.erase(track->client.get());
         }
     }
@@ -250,10 +261,9 @@ void UdpSender::Drop(Track& track)
     RVH_Log(RVH_LOG_WARNING, "RTSP session %s: its player's port is closed, sending ends",
             track.client->sessionId.c_str());
     track.gone = true;
-    track.queued.clear();
+    track.output.Clear(Let);
     track.sending.clear();
     track.nextPacket = 0;
-    track.queuedBytes = 0;
     m_gone.push_back(track.client.get());
 }
 
