@@ -9,7 +9,8 @@ namespace media {
 
 int64_t StampRuns::LongestStep() const
 {
-    return m_soundExpected || m_timing[kAudio].known ? LeapCutter::kInterleaving : kLongestStep;
+    return m_fromFile || m_soundExpected || m_timing[kAudio].known ? LeapCutter::kInterleaving
+                                                                   : kLongestStep;
 }
 
 int64_t StampRuns::Fold(Kind kind, int64_t read, int64_t length, bool* leapt)

@@ -390,4 +390,55 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockCase{"LeapsTwiceASecond", &LeapsTwiceASecond, kFrame, false}),
     [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
+// 5 s ahead at every picture, 3 s ahead every second: leaps shorter than a jump.
+int64_t Leaps5sAtEveryPicture(int64_t media)
+{
+    return media + media / kFrame * 5 * kSecond;
+}
+int64_t Leaps3sEverySecond(int64_t media)
+{
+    return media + media / kSecond * 3 * kSecond;
+}
+
+// Pictures without sound passed on to players: read from a file they come at their rate, so a
+// clock that leaps by seconds leaves them a picture apart; a live camera's pictures may come
+// seconds apart, their stamps believed (its arrival bounds them further on).
+TEST(StampRuns, PicturesAloneFromAFileKeepTheirRate)
+{
+    const struct {
+        const char* name;
+        int64_t (*clock)(int64_t media);
+    } clocks[] = {
+        {"steady", &Steady},
+        {"5 s ahead at every picture", &Leaps5sAtEveryPicture},
+        {"3 s ahead every second", &Leaps3sEverySecond},
+        {"9.8 s ahead at every picture", &LeapsAtEveryPicture},
+    };
+    for (const auto& c : clocks) {
+        for (const bool fromFile : {true, false}) {
+            media::StampRuns runs;
+            if (fromFile)
+                runs.FromFile();
+            int64_t first = 0;
+            int64_t last = 0;
+            for (int64_t picture = 0; picture < kMedia; picture += kFrame) {
+                int64_t dts = c.clock(picture);
+                int64_t pts = dts;
+                ASSERT_NE(runs.Place(media::StampRuns::kVideo, dts, pts, 0),
+                          media::StampRuns::Placement::Dropped);
+                if (picture == 0)
+                    first = dts;
+                else if (fromFile)
+                    ASSERT_EQ(dts - last, kFrame) << c.name << ", picture at " << picture;
+                last = dts;
+            }
+            if (fromFile)
+                EXPECT_EQ(last - first, kMedia - kFrame) << c.name;
+            else
+                EXPECT_EQ(last - first, c.clock(kMedia - kFrame) - c.clock(0))
+                    << c.name << ", live";
+        }
+    }
+}
+
 }  // namespace

@@ -56,6 +56,11 @@ public:
     // The source carries sound (its description says so), which shows where its media ends:
     // its pictures' stamps are judged so before its first sound frame comes.
     void ExpectSound() { m_soundExpected = true; }
+    // The source is a recording read from a file, not a camera's stream as it comes: its
+    // pictures come at their rate even without sound, so a step of theirs longer than
+    // LeapCutter::kInterleaving is a leap. A camera may send few pictures; its arrival bounds
+    // what its stamps claim.
+    void FromFile() { m_fromFile = true; }
 
     // Moves a frame's stamps (kNoTime where absent) onto the output's time line; `length` is how
     // long the frame lasts, 0 when unknown. Stamps are read in 33 bits, as transport and program
@@ -102,8 +107,9 @@ private:
     // a stretch before where the kind's own frames of it went (a loop, a restart) is left to the
     // runs.
     int64_t Fold(Kind kind, int64_t read, int64_t length, bool* leapt);
-    // The longest step ahead of the frames of either kind that a stamp may take: a source with
-    // sound is judged by the length of its frames, pictures alone may come seconds apart.
+    // The longest step ahead of the frames of either kind that a stamp may take: a file, or a
+    // source with sound, is judged by the length of its frames; a live source's pictures alone
+    // may come seconds apart.
     int64_t LongestStep() const;
     // Place for PicturesGoOn.
     Placement PlaceByMedia(Kind kind, int64_t& dts, int64_t& pts, int64_t length);
@@ -131,6 +137,7 @@ private:
     };
     std::deque<Stretch> m_stretches;
     bool m_soundExpected = false;
+    bool m_fromFile = false;
     std::optional<int64_t> m_foldedEnd[2];  // where each kind's frames end, leaps taken out
 };
 
