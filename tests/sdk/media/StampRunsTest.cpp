@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         JumpCase{"LoopsBackToItsStart", {{126000, 100}, {126000, 100}, {126000, 100}}, true},
         JumpCase{"RestartsAtEarlierTimes", {{900000, 50}, {360000, 50}, {3600, 50}}, true},
+        // Back by less than an encoder's overlap, which a converter would keep.
+        JumpCase{"StepsBackFivePictures", {{126000, 50}, {126000 + 45 * kFrame, 50}}, true},
         JumpCase{"WrapsAt33Bits", {{kWrap - 10 * kFrame, 10}, {0, 10}}, false},
         JumpCase{
             "LoopsBackOverTheWrap", {{kWrap - 50 * kFrame, 100}, {kWrap - 50 * kFrame, 100}}, true},
