@@ -436,17 +436,19 @@ TEST(StampRuns, PicturesAloneFromAFileKeepTheirRate)
                 int64_t pts = dts;
                 ASSERT_NE(runs.Place(media::StampRuns::kVideo, dts, pts, 0),
                           media::StampRuns::Placement::Dropped);
-                if (picture == 0)
+                if (picture == 0) {
                     first = dts;
-                else if (fromFile)
+                } else if (fromFile) {
                     ASSERT_EQ(dts - last, kFrame) << c.name << ", picture at " << picture;
+                }
                 last = dts;
             }
-            if (fromFile)
+            if (fromFile) {
                 EXPECT_EQ(last - first, kMedia - kFrame) << c.name;
-            else
+            } else {
                 EXPECT_EQ(last - first, c.clock(kMedia - kFrame) - c.clock(0))
                     << c.name << ", live";
+            }
         }
     }
 }
