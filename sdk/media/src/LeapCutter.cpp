@@ -11,8 +11,9 @@ namespace {
 // The frames of one kind come at most this many runs behind those of the other in a file: a
 // second and a half of runs begun at every picture.
 constexpr std::size_t kRunsKept = 64;
-// How far a picture may sit from its pace in a run that sound began before the run moves to it:
-// 10 ms, well within the sound's step with its pictures.
+// How far a picture may sit from its pace in a run that sound began before the run moves to it,
+// unless pictures keep their order and pace exactly: 10 ms, well within the sound's step with its
+// pictures.
 constexpr int64_t kLeastMove = 900;
 }  // namespace
 
@@ -27,15 +28,19 @@ bool LeapCutter::Holds(const Run& run, int kind, int64_t stamp, int64_t& placed)
             high = std::max(high, run.high[k]);
         }
     }
-    if (from < low - kInterleaving || from > high + kInterleaving)
+    if (from < low - kInterleaving || from > high + m_longestStep)
         return false;
     placed = run.start + from + run.offset;
     const KindTiming& timing = m_kinds[kind];
     if (!timing.known)
         return true;
-    if (placed < timing.end - kLongestOverlap)
+    // Sound alone began the run where the sound expected it: the pictures move it to their pace.
+    if (kind == 0 && run.low[0] > run.high[0])
+        return true;
+    if (placed < timing.end - kLongestOverlap ||
+        (kind == 0 && m_picturesInOrder && placed < timing.last))
         return false;
-    if (placed <= timing.end + kInterleaving)
+    if (placed <= timing.end + m_longestStep)
         return true;
     // Further ahead only where the other kind's frames of these stamps are: this kind went
     // missing a while beside them.
@@ -71,7 +76,7 @@ int64_t LeapCutter::Place(int kind, int64_t stamp, int64_t length, bool& leapt)
         if (!timing.known)
             break;
     }
-    leapt = chosen == nullptr && timing.known;
+    leapt = timing.known && (chosen == nullptr || chosen->low[kind] > chosen->high[kind]);
     if (chosen == nullptr) {
         // A kind's first frame outside every run goes on where the other kind has got to: the
         // two began together, and its stamp lies in no run of theirs.
@@ -89,7 +94,7 @@ int64_t LeapCutter::Place(int kind, int64_t stamp, int64_t length, bool& leapt)
     // the pictures had got to, or its frames coming first in the file): the run moves to the
     // first picture in it, and the sound to come, in it or in runs it begins, goes on from there.
     if (kind == 0 && timing.known && chosen->low[0] > chosen->high[0] &&
-        std::abs(placed - timing.end) > kLeastMove) {
+        std::abs(placed - timing.end) > (m_picturesInOrder ? 0 : kLeastMove)) {
         const int64_t move = timing.end - placed;
         chosen->offset += move;
         m_kinds[1].end += move;

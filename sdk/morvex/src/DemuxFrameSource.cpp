@@ -65,6 +65,8 @@ DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, b
 {
     if (header.audioCodec != 0)
         m_stamps.ExpectSound();
+    if (!live)
+        m_stamps.FromFile();
     BeginStream();
 }
 

@@ -1,7 +1,8 @@
-// Recordings whose clocks leap (TS and PS, H.264 with B pictures, AAC), published as local files
-// over HLS, RTSP and RTMP and played by ffmpeg: the players get the pictures at the pace of the
-// media (1.00x, whatever the stamps do), nearly every picture decoded and in its order, read from
-// the number each picture carries, and an HLS playlist keeps one target duration.
+// Recordings whose clocks leap (TS and PS, H.264 with B pictures, AAC, or no sound where they leap
+// by seconds), published as local files over HLS, RTSP and RTMP and played by ffmpeg: the players
+// get the pictures at the pace of the media (1.00x, whatever the stamps do), nearly every picture
+// decoded and in its order, read from the number each picture carries, and an HLS playlist keeps
+// one target duration.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -48,11 +49,18 @@ struct LeapRow {
     const char* container;
     const char* protocol;
     int publishType;
+    const char* sound = "aac";  // "none": pictures alone
 };
+
+std::string NameOf(const LeapRow& row)
+{
+    const std::string name = std::string(row.pattern) + "_" + row.container + "_" + row.protocol;
+    return std::string(row.sound) == "aac" ? name : name + "_" + row.sound;
+}
 
 void PrintTo(const LeapRow& row, std::ostream* out)
 {
-    *out << row.pattern << "_" << row.container << "_" << row.protocol;
+    *out << NameOf(row);
 }
 
 std::vector<LeapRow> Rows()
@@ -65,6 +73,11 @@ std::vector<LeapRow> Rows()
                  {std::make_pair("hls", RVH_PUBLISH_HLS), std::make_pair("rtsp", RVH_PUBLISH_RTSP),
                   std::make_pair("rtmp", RVH_PUBLISH_RTMP)})
                 rows.push_back({pattern, container, protocol.first, protocol.second});
+    // Recordings without sound whose clocks leap by seconds, less than a jump: their pictures
+    // still come at their rate.
+    for (const char* pattern : {"ahead_5s_every_picture", "ahead_3s_every_second"})
+        for (const char* container : {"ts", "ps"})
+            rows.push_back({pattern, container, "hls", RVH_PUBLISH_HLS, "none"});
     return rows;
 }
 
@@ -207,8 +220,8 @@ protected:
 TEST_P(LeapPublishTable, PlayersGetEveryPictureAtTheMediasPace)
 {
     const LeapRow& row = GetParam();
-    const std::string file =
-        testenv::Fixture(std::string("leap/") + row.pattern + "_b_aac." + row.container);
+    const std::string file = testenv::Fixture(std::string("leap/") + row.pattern + "_b_" +
+                                              row.sound + "." + row.container);
     LocalTask task(file, row.publishType);
     ASSERT_TRUE(task.started);
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
@@ -247,8 +260,7 @@ TEST_P(LeapPublishTable, PlayersGetEveryPictureAtTheMediasPace)
 
 INSTANTIATE_TEST_SUITE_P(Family, LeapPublishTable, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<LeapRow>& info) {
-                             return std::string(info.param.pattern) + "_" + info.param.container +
-                                    "_" + info.param.protocol;
+                             return NameOf(info.param);
                          });
 
 }  // namespace

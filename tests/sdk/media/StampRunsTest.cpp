@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         JumpCase{"LoopsBackToItsStart", {{126000, 100}, {126000, 100}, {126000, 100}}, true},
         JumpCase{"RestartsAtEarlierTimes", {{900000, 50}, {360000, 50}, {3600, 50}}, true},
+        // Back by less than an encoder's overlap, which a converter would keep.
+        JumpCase{"StepsBackFivePictures", {{126000, 50}, {126000 + 45 * kFrame, 50}}, true},
         JumpCase{"WrapsAt33Bits", {{kWrap - 10 * kFrame, 10}, {0, 10}}, false},
         JumpCase{
             "LoopsBackOverTheWrap", {{kWrap - 50 * kFrame, 100}, {kWrap - 50 * kFrame, 100}}, true},
@@ -338,48 +340,56 @@ int64_t LeapsTwiceASecond(int64_t media)
     return media + media / (kSecond / 2) * 2 * kSecond;
 }
 
-class ConverterClockTest : public testing::TestWithParam<ClockCase> {};
+class MediaClockTest : public testing::TestWithParam<ClockCase> {};
 
-// The pictures and sound of a converter's time line last as long as the media, whatever its
-// clock does, and the sound of an instant stays within a picture of the pictures around it.
-TEST_P(ConverterClockTest, LastsAsTheMediaWithSoundBesideItsPictures)
+// The pictures and sound of a file's time line last as long as the media, whatever its clock
+// does, and the sound of an instant stays within a picture of the pictures around it: converted
+// (every sound frame kept) and passed on to players (none of it cut) alike.
+TEST_P(MediaClockTest, LastsAsTheMediaWithSoundBesideItsPictures)
 {
     const ClockCase& c = GetParam();
-    media::StampRuns runs(media::StampRuns::Join::PicturesGoOn);
-    std::vector<int64_t> pictures;  // placed, by the media time of each picture
-    int64_t last = 0;
-    int64_t sound = 0;
-    for (int64_t picture = 0; picture < kMedia + c.soundLag; picture += kFrame) {
-        if (picture < kMedia) {
-            int64_t dts = c.clock(picture);
-            int64_t pts = dts;
-            runs.Place(media::StampRuns::kVideo, dts, pts, kFrame);
-            runs.Present(media::StampRuns::kVideo, pts);
-            pictures.push_back(dts);
-            last = std::max(last, dts + kFrame);
+    for (const auto join :
+         {media::StampRuns::Join::PicturesGoOn, media::StampRuns::Join::AfterEither}) {
+        SCOPED_TRACE(join == media::StampRuns::Join::PicturesGoOn ? "converted" : "to players");
+        media::StampRuns runs(join);
+        runs.FromFile();
+        std::vector<int64_t> pictures;  // placed, by the media time of each picture
+        int64_t last = 0;
+        int64_t sound = 0;
+        for (int64_t picture = 0; picture < kMedia + c.soundLag; picture += kFrame) {
+            if (picture < kMedia) {
+                int64_t dts = c.clock(picture);
+                int64_t pts = dts;
+                runs.Place(media::StampRuns::kVideo, dts, pts, kFrame);
+                runs.Present(media::StampRuns::kVideo, pts);
+                pictures.push_back(dts);
+                last = std::max(last, dts + kFrame);
+            }
+            for (; sound + c.soundLag <= picture && sound < kMedia; sound += kAac48k) {
+                if (c.soundMissing && sound >= 4 * kSecond && sound < 8 * kSecond)
+                    continue;
+                int64_t dts = c.clock(sound);
+                int64_t pts = dts;
+                ASSERT_NE(runs.Place(media::StampRuns::kAudio, dts, pts, kAac48k),
+                          media::StampRuns::Placement::Dropped)
+                    << "sound at media " << sound;
+                runs.Present(media::StampRuns::kAudio, pts);
+                // Between the pictures before and after it, within a picture.
+                const auto before = static_cast<std::size_t>(sound / kFrame);
+                const int64_t after =
+                    before + 1 < pictures.size() ? pictures[before + 1] : pictures[before] + kFrame;
+                ASSERT_GE(dts, pictures[before] - kFrame) << "sound at media " << sound;
+                ASSERT_LE(dts, after + kFrame) << "sound at media " << sound;
+                last = std::max(last, dts + kAac48k);
+            }
         }
-        for (; sound + c.soundLag <= picture && sound < kMedia; sound += kAac48k) {
-            if (c.soundMissing && sound >= 4 * kSecond && sound < 8 * kSecond)
-                continue;
-            int64_t dts = c.clock(sound);
-            int64_t pts = dts;
-            runs.Place(media::StampRuns::kAudio, dts, pts, kAac48k);
-            runs.Present(media::StampRuns::kAudio, pts);
-            // Between the pictures before and after it, within a picture.
-            const auto before = static_cast<std::size_t>(sound / kFrame);
-            const int64_t after =
-                before + 1 < pictures.size() ? pictures[before + 1] : pictures[before] + kFrame;
-            ASSERT_GE(dts, pictures[before] - kFrame) << "sound at media " << sound;
-            ASSERT_LE(dts, after + kFrame) << "sound at media " << sound;
-            last = std::max(last, dts + kAac48k);
-        }
+        EXPECT_GE(last - pictures.front(), kMedia);
+        EXPECT_LE(last - pictures.front(), kMedia + kFrame);
     }
-    EXPECT_GE(last - pictures.front(), kMedia);
-    EXPECT_LE(last - pictures.front(), kMedia + kFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Clocks, ConverterClockTest,
+    Clocks, MediaClockTest,
     testing::Values(ClockCase{"Steady", &Steady, 0, false},
                     ClockCase{"SoundAPictureBehind", &Steady, kFrame, false},
                     ClockCase{"SoundStopsAWhile", &Steady, 0, true},
@@ -389,5 +399,58 @@ INSTANTIATE_TEST_SUITE_P(
                               false},
                     ClockCase{"LeapsTwiceASecond", &LeapsTwiceASecond, kFrame, false}),
     [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+// 5 s ahead at every picture, 3 s ahead every second: leaps shorter than a jump.
+int64_t Leaps5sAtEveryPicture(int64_t media)
+{
+    return media + media / kFrame * 5 * kSecond;
+}
+int64_t Leaps3sEverySecond(int64_t media)
+{
+    return media + media / kSecond * 3 * kSecond;
+}
+
+// Pictures without sound passed on to players: read from a file they come at their rate, so a
+// clock that leaps by seconds leaves them a picture apart; a live camera's pictures may come
+// seconds apart, their stamps believed (its arrival bounds them further on).
+TEST(StampRuns, PicturesAloneFromAFileKeepTheirRate)
+{
+    const struct {
+        const char* name;
+        int64_t (*clock)(int64_t media);
+    } clocks[] = {
+        {"steady", &Steady},
+        {"5 s ahead at every picture", &Leaps5sAtEveryPicture},
+        {"3 s ahead every second", &Leaps3sEverySecond},
+        {"9.8 s ahead at every picture", &LeapsAtEveryPicture},
+    };
+    for (const auto& c : clocks) {
+        for (const bool fromFile : {true, false}) {
+            media::StampRuns runs;
+            if (fromFile)
+                runs.FromFile();
+            int64_t first = 0;
+            int64_t last = 0;
+            for (int64_t picture = 0; picture < kMedia; picture += kFrame) {
+                int64_t dts = c.clock(picture);
+                int64_t pts = dts;
+                ASSERT_NE(runs.Place(media::StampRuns::kVideo, dts, pts, 0),
+                          media::StampRuns::Placement::Dropped);
+                if (picture == 0) {
+                    first = dts;
+                } else if (fromFile) {
+                    ASSERT_EQ(dts - last, kFrame) << c.name << ", picture at " << picture;
+                }
+                last = dts;
+            }
+            if (fromFile) {
+                EXPECT_EQ(last - first, kMedia - kFrame) << c.name;
+            } else {
+                EXPECT_EQ(last - first, c.clock(kMedia - kFrame) - c.clock(0))
+                    << c.name << ", live";
+            }
+        }
+    }
+}
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Recordings whose clocks leap (ahead, back and forth, across the wrap, by hours) leave the
 // transform on the time line of their media: every picture, each a picture's length after the one
 // before, the sound beside them, so that a publisher paced by these times keeps the media's pace
-// and players decode every picture. Pictures alone cannot tell a clock that leaps from a camera
-// that sends few of them: recordings without sound keep every picture in order.
+// and players decode every picture. A recording's pictures come at their rate with or without
+// sound: those of a file without sound whose clock leaps by seconds go on a picture apart too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +49,10 @@ std::vector<Row> Rows()
             for (const char* pictures : {"b", "nob"})
                 for (const char* sound : {"aac", "none"})
                     rows.push_back({pattern, container, pictures, sound});
+    for (const char* pattern : {"ahead_5s_every_picture", "ahead_3s_every_second"})
+        for (const char* container : {"ts", "ps"})
+            for (const char* pictures : {"b", "nob"})
+                rows.push_back({pattern, container, pictures, "none"});
     return rows;
 }
 
@@ -127,11 +131,11 @@ TEST_P(MorvexLeapTable, PicturesAndSoundGoOutOnTheTimeLineOfTheirMedia)
     bool back = false;
     const uint32_t longest = LongestStep(times.pictures, &back);
     EXPECT_FALSE(back);
-    if (row.sound == "none")
-        return;
     EXPECT_LE(longest, 3 * kPictureMs);
     const uint32_t span = times.pictures.back() - times.pictures.front();
     EXPECT_NEAR(span, kMediaMs, 3 * kPictureMs);
+    if (row.sound == "none")
+        return;
     ASSERT_FALSE(times.sound.empty());
     EXPECT_LE(LongestStep(times.sound, &back), 3 * kPictureMs);
     EXPECT_FALSE(back);

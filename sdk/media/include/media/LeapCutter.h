@@ -1,15 +1,16 @@
-// Places a converter's source stamps where its media says they belong, pictures and sound alike.
-// The media tells the time on its own: pictures come at the stream's rate in decoding order and a
+// Places a source's stamps where its media says they belong, pictures and sound alike: the one
+// rule by which a converter and the layers that pass a source on to players believe a stamp. The
+// media tells the time on its own: pictures come at the stream's rate in decoding order and a
 // sound frame lasts its samples, so each kind expects its next frame where its last one ended. A
 // stamp is believed only where it agrees with that within a bound (a step back by an encoder's
 // priming or a reordering, a gap of up to a second), or where the other kind's frames of the same
 // stamps were placed already (sound that went missing a while beside the pictures). Any other
 // stamp (a leap ahead or back, by seconds, hours or across the 33-bit wrap, at any rate up to every
-// picture) begins a new run placed where its kind expects it. Stamps are kept in runs, each moved
-// by its own shift: the frames of the kind that comes behind in the file find the run of their own
-// stamps and move as the frames of the other kind beside them did, so the two stay in step and no
-// leap becomes output time the media does not hold. Used by StampRuns for a converter; one owner
-// thread.
+// picture, a recording played again from its start, an encoder restarted) begins a new run placed
+// where its kind expects it. Stamps are kept in runs, each moved by its own shift: the frames of
+// the kind that comes behind in the file find the run of their own stamps and move as the frames
+// of the other kind beside them did, so the two stay in step and no leap becomes output time the
+// media does not hold. Used by StampRuns; one owner thread.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,9 @@ public:
 
     // Places a frame of `kind` (0 pictures, 1 sound) stamped `stamp` (90 kHz, read in 33 bits or
     // on from the one before) that lasts `length` ticks (0 when unknown: a picture lasts the
-    // kind's pace); returns where it goes on the output's time line and whether its stamp began a
-    // new run (`leapt`).
+    // kind's pace); returns where it goes on the output's time line and whether its stamp left
+    // the run of the kind's frame before (`leapt`): it began a new run, or took one that holds no
+    // frames of its kind yet.
     int64_t Place(int kind, int64_t stamp, int64_t length, bool& leapt);
     // Where a frame of `kind` without a stamp goes: after the kind's last one by its `length`, or
     // by the kind's pace. Only after a stamped one.
@@ -49,6 +51,15 @@ public:
     bool Known(int kind) const { return m_kinds[kind].known; }
     // 90 kHz ticks between the latest two frames of the kind that went on at their pace.
     int64_t Step(int kind) const { return m_kinds[kind].step; }
+
+    // For frames passed on to players, who take pictures in order and at their pace: a picture
+    // placed before the one before it begins a new run rather than going back, and a run that
+    // sound alone began moves to the first picture in it however little that is off its pace.
+    void KeepPicturesInOrder() { m_picturesInOrder = true; }
+    // The longest step ahead of where a kind expects its next frame that its stamps are believed
+    // in, kInterleaving unless set: a live camera's pictures alone may come up to kLongestGap
+    // apart.
+    void BelieveStepsUpTo(int64_t longest) { m_longestStep = longest; }
 
 private:
     struct Run {
@@ -68,13 +79,16 @@ private:
 
     // Where a frame of `kind` stamped `stamp` goes in `run`, and whether that run holds it: its
     // stamp lies among those of the run's frames, and the place agrees with what the kind expects
-    // or with the frames of the other kind of those stamps.
+    // or with the frames of the other kind of those stamps; a picture's place in a run that holds
+    // no pictures yet is the run's to take (it moves to the pictures' pace).
     bool Holds(const Run& run, int kind, int64_t stamp, int64_t& placed) const;
     // Records a frame placed at `placed` that lasts `length`.
     void Advance(int kind, int64_t placed, int64_t length);
 
     std::deque<Run> m_runs;  // the latest ones, newest last
     KindTiming m_kinds[2];
+    bool m_picturesInOrder = false;
+    int64_t m_longestStep = kInterleaving;
 };
 
 }  // namespace media
