@@ -1,4 +1,4 @@
-// Recordings whose clocks leap (TS and PS, H.264 with B pictures, AAC), published as local files
+// Recordings whose clocks leap (TS and PS, H.264 with B pictures, AAC; PS with MP2), published as local files
 // over HLS, RTSP and RTMP and played by ffmpeg: the players get the pictures at the pace of the
 // media (1.00x, whatever the stamps do), nearly every picture decoded and in its order, read from
 // the number each picture carries, and an HLS playlist keeps one target duration.
@@ -46,13 +46,14 @@ constexpr double kPaceTolerance = 0.5;
 struct LeapRow {
     const char* pattern;
     const char* container;
+    const char* sound;
     const char* protocol;
     int publishType;
 };
 
 void PrintTo(const LeapRow& row, std::ostream* out)
 {
-    *out << row.pattern << "_" << row.container << "_" << row.protocol;
+    *out << row.pattern << "_" << row.container << "_" << row.sound << "_" << row.protocol;
 }
 
 std::vector<LeapRow> Rows()
@@ -60,11 +61,12 @@ std::vector<LeapRow> Rows()
     std::vector<LeapRow> rows;
     for (const char* pattern : {"steady", "ahead_10s_every_picture", "back_5s_every_other_picture",
                                 "wrap_every_other_second", "ahead_1h_every_second"})
-        for (const char* container : {"ts", "ps"})
+        for (const auto& [container, sound] :
+             {std::make_pair("ts", "aac"), std::make_pair("ps", "aac"), std::make_pair("ps", "mp2")})
             for (const auto& protocol :
                  {std::make_pair("hls", RVH_PUBLISH_HLS), std::make_pair("rtsp", RVH_PUBLISH_RTSP),
                   std::make_pair("rtmp", RVH_PUBLISH_RTMP)})
-                rows.push_back({pattern, container, protocol.first, protocol.second});
+                rows.push_back({pattern, container, sound, protocol.first, protocol.second});
     return rows;
 }
 
@@ -208,7 +210,7 @@ TEST_P(LeapPublishTable, PlayersGetEveryPictureAtTheMediasPace)
 {
     const LeapRow& row = GetParam();
     const std::string file =
-        testenv::Fixture(std::string("leap/") + row.pattern + "_b_aac." + row.container);
+        testenv::Fixture(std::string("leap/") + row.pattern + "_b_" + row.sound + "." + row.container);
     LocalTask task(file, row.publishType);
     ASSERT_TRUE(task.started);
     ASSERT_TRUE(task.events->WaitFor("state:0")) << task.events->Text();
@@ -247,8 +249,10 @@ TEST_P(LeapPublishTable, PlayersGetEveryPictureAtTheMediasPace)
 
 INSTANTIATE_TEST_SUITE_P(Family, LeapPublishTable, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<LeapRow>& info) {
+                             const std::string sound = info.param.sound;
+                             // AAC, the sound of most rows, goes unnamed.
                              return std::string(info.param.pattern) + "_" + info.param.container +
-                                    "_" + info.param.protocol;
+                                    (sound == "aac" ? "" : "_" + sound) + "_" + info.param.protocol;
                          });
 
 }  // namespace
