@@ -57,7 +57,7 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live)
     : m_header(header),
       m_live(live),
-      m_order(sink, header.videoCodec != 0, header.audioCodec != 0),
+      m_order(sink, header.videoCodec != 0, header.audioCodec != 0, live),
       m_queue(kQueueBytes),
       m_input(kIoBufferBytes)
 {
@@ -330,6 +330,11 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     Emit(frame, time, time);
 }
 
+bool DemuxFrameSource::StaleSound(int64_t dts) const
+{
+    return m_live && m_latestPicture != kNoTime && m_latestPicture - dts > TimeOrder::kLongestWait;
+}
+
 void DemuxFrameSource::NotePicturePlacement(media::StampRuns::Placement placement)
 {
     if (placement != media::StampRuns::Placement::AfterJump) {
@@ -353,8 +358,12 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
     const media::StampRuns::Placement placement = m_stamps.Place(kind, dts, pts, frame.duration90k);
     if (placement == media::StampRuns::Placement::Dropped)
         return;
-    if (frame.video)
+    if (frame.video) {
         NotePicturePlacement(placement);
+        m_latestPicture = dts;
+    } else if (StaleSound(dts)) {
+        return;
+    }
     if (clock != nullptr)
         pts = clock->Presentation(count, pts, m_stamps.Step(kind));
     frame.dts90k = dts;
