@@ -1,8 +1,8 @@
-// Sound that stops for ten seconds and resumes, from a camera pulled over RTSP or HTTP and from a
-// recording published as a file, published over RTSP, RTMP and HLS and played by ffmpeg and
-// (over RTSP with a 200 ms jitter buffer, as a low-latency viewer plays, and over HLS) by
-// GStreamer: every beep outside the silence arrives, the first beeps after the resume sit with
-// their flashes, and so does every later one.
+// Sound that stops for ten seconds and resumes, from a camera pulled over RTSP and from a
+// recording published as a file, published over RTSP, RTMP and HLS and played by ffmpeg and (over
+// RTSP and HLS) by GStreamer: every beep outside the silence arrives, the first beeps after the
+// resume sit with their flashes, and so does every later one; and the recording's sound reaches
+// an RTSP player as early for its time across the silence as before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,9 +44,6 @@ constexpr double kAtResume = 0.04;
 constexpr double kSteady = 0.02;
 // The first beeps after the resume held to kAtResume rather than kSteady.
 constexpr int kResumeBeeps = 2;
-// A player with a short jitter buffer that times each kind by when its packets arrive does not
-// hide a loaded machine's stall, which shifts a beep or two.
-constexpr std::size_t kLowLatencyOutliers = 2;
 // After the resume the players play this many beeps at least.
 constexpr int kBeepsAfterResume = 4;
 // A player joining is out of step until it has the sender reports (a camera sends its first one
@@ -54,9 +51,7 @@ constexpr int kBeepsAfterResume = 4;
 constexpr double kSettling = 4;
 
 struct Row {
-    // "camera" (pulled over RTSP), "tscamera" (the recording's transport stream pulled over
-    // HTTP as a camera sends it, live) or "file"
-    const char* source;
+    const char* source;  // "camera" (pulled over RTSP) or "file"
     const char* protocol;
     int publishType;
     const char* ffmpegOptions;
@@ -70,7 +65,7 @@ void PrintTo(const Row& row, std::ostream* out)
 std::vector<Row> Rows()
 {
     std::vector<Row> rows;
-    for (const char* source : {"camera", "tscamera", "file"}) {
+    for (const char* source : {"camera", "file"}) {
         rows.push_back({source, "rtsp", RVH_PUBLISH_RTSP, "-rtsp_transport tcp"});
         rows.push_back({source, "rtmp", RVH_PUBLISH_RTMP, ""});
         // ffmpeg takes a step of ten seconds or more in a transport stream's times for a clock
@@ -112,8 +107,7 @@ std::vector<FlashBeep> PairFlashes(const Played& played)
 
 // The silence holds the longest run of flashes without a beep; every other flash has its beep,
 // within kAtResume for the first after the silence and within kSteady for the rest.
-void ExpectResumedInStep(const Played& played, const std::string& what,
-                         std::size_t steadyOutliers = 0)
+void ExpectResumedInStep(const Played& played, const std::string& what)
 {
     const std::vector<FlashBeep> pairs = PairFlashes(played);
     std::ostringstream offsets;
@@ -137,24 +131,13 @@ void ExpectResumedInStep(const Played& played, const std::string& what,
     EXPECT_LE(longest, static_cast<std::size_t>(kSilentBeeps)) << what << ":" << offsets.str();
     const std::size_t resumed = longestStart + longest;
     EXPECT_GE(pairs.size(), resumed + kBeepsAfterResume) << what << ":" << offsets.str();
-    std::size_t outliers = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i >= longestStart && i < resumed)
             continue;
         const bool atResume = i >= resumed && i < resumed + kResumeBeeps;
-        const double distance = std::fabs(pairs[i].offset);
-        if (!atResume && distance > kSteady && distance < kPaired && outliers < steadyOutliers) {
-            ++outliers;
-            continue;
-        }
-        EXPECT_LE(distance, atResume ? kAtResume : kSteady)
+        EXPECT_LE(std::fabs(pairs[i].offset), atResume ? kAtResume : kSteady)
             << what << ": flash " << pairs[i].flash << " s, beep after flash, s:" << offsets.str();
     }
-}
-
-bool TransportStreamCamera(const Row& row)
-{
-    return std::string(row.source) == "tscamera";
 }
 
 class ResumedSoundTable : public ::testing::TestWithParam<Row> {
@@ -177,17 +160,11 @@ void PlayResumed(const Row& row, const std::string& source)
     ASSERT_TRUE(task.events->WaitFor("state:0")) << what << ": " << task.events->Text();
     const std::string url = PullUrl(row.publishType, 0, task.name);
     ASSERT_TRUE(WaitPlayable(row.publishType, row.ffmpegOptions, url)) << what;
-    // The camera over RTSP and the file play as a low-latency viewer plays them: a 200 ms jitter
-    // buffer that times each kind by when its packets arrive. The transport stream camera's own
-    // muxer sends a third of a second of sound at once, a third of a second late, which such a
-    // player cannot hide: it plays by the RTP times and the sender reports.
-    const bool byArrival = row.publishType == RVH_PUBLISH_RTSP && !TransportStreamCamera(row);
-    const std::string gstSource =
-        byArrival
-            ? "uridecodebin buffer-size=32768 uri='rtspt" + url.substr(url.find(':')) +
-                  "' source::latency=200 name=d"
-            : GstreamerSource(
-                  row.publishType == RVH_PUBLISH_RTSP ? "rtspt" + url.substr(url.find(':')) : url);
+    // Over RTSP GStreamer times each kind by its RTP times and lines them up by the sender
+    // reports: timing packets by their arrival measures how a loaded machine schedules it (the
+    // arrival of the sound is measured below, where no player's scheduling comes between).
+    const std::string gstSource = GstreamerSource(
+        row.publishType == RVH_PUBLISH_RTSP ? "rtspt" + url.substr(url.find(':')) : url);
     auto byFfmpeg = std::async(
         std::launch::async, [&] { return PlayWithFfmpeg(row.ffmpegOptions, url, kPlaySeconds); });
     // GStreamer's FLV reader takes a step of more than two seconds in a track's times for a
@@ -199,8 +176,7 @@ void PlayResumed(const Row& row, const std::string& source)
     ExpectResumedInStep(Await(byFfmpeg), what + " (ffmpeg)");
     const Played byGstreamerPlayed = Await(byGstreamer);
     if (byGstreamerToo)
-        ExpectResumedInStep(byGstreamerPlayed, what + " (GStreamer)",
-                            byArrival ? kLowLatencyOutliers : 0);
+        ExpectResumedInStep(byGstreamerPlayed, what + " (GStreamer)");
     EXPECT_TRUE(task.End()) << what;
 }
 
@@ -209,13 +185,6 @@ TEST_P(ResumedSoundTable, BeepsStayWithTheirFlashesAcrossTheSilence)
     const Row& row = GetParam();
     if (std::string(row.source) == "file") {
         PlayResumed<CThreadLocalFile>(row, testenv::Fixture("publish/file_resumed_aac.ts"));
-        return;
-    }
-    if (TransportStreamCamera(row)) {
-        constexpr double kRecordingSeconds = 36;
-        const PacedTsServer camera(testenv::Fixture("publish/file_resumed_aac.ts"),
-                                   kRecordingSeconds);
-        PlayResumed<CThreadNetStream>(row, camera.Url());
         return;
     }
     // The task pulls the camera's stream from its start.

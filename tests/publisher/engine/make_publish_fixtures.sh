@@ -84,16 +84,16 @@ ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=6,drawbox=c=white:t=fill:
    -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=6,asetnsamples=n=480,aselect='not(between(n\,1\,10))'" \
    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a pcm_s16le -f matroska \
    "$fixtures_out/av_sound_jump.mkv"
-# Thirty-six seconds of the same markers whose sound stops for ten seconds and resumes (no sound
+# Fifty seconds of the same markers whose sound stops for ten seconds and resumes (no sound
 # frames from 10 s to 20 s): a camera's stream for the RTSP peer, pictures without B pictures and
 # AAC at 16 kHz mono, and a recording's transport stream with B pictures and AAC at 48 kHz.
 resumed="aselect='not(between(t\\,10\\,20))'"
-ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=36,drawbox=c=white:t=fill:enable='$marker'" \
-   -f lavfi -i "aevalsrc='$(tone 0)':s=16000:d=36,asetnsamples=n=1024,$resumed" -c:v libx264 \
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=50,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=16000:d=50,asetnsamples=n=1024,$resumed" -c:v libx264 \
    -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a aac -b:a 32k -f matroska \
    "$fixtures_out/camera_resumed_aac.mkv"
-ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=36,drawbox=c=white:t=fill:enable='$marker'" \
-   -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=36,asetnsamples=n=1024,$resumed" -c:v libx264 \
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=50,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=50,asetnsamples=n=1024,$resumed" -c:v libx264 \
    -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac -ac 1 -b:a 64k -f mpegts \
    "$fixtures_out/file_resumed_aac.ts"
 # Two seconds of 4K pictures with mono AAC in a transport stream: the muxer writes the first sound
