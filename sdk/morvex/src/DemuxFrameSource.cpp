@@ -12,8 +12,8 @@ extern "C" {
 
 #include "KeyFrame.h"
 #include "Morvex.h"
+#include "SoundFrameLength.h"
 #include "media/StreamDiscard.h"
-#include "media/aac/AacConfig.h"
 #include "media/ps/StreamTypes.h"
 
 namespace morvex {
@@ -27,8 +27,6 @@ constexpr int kWriteWaitMs = 5000;
 constexpr std::chrono::seconds kFinishWait{5};
 constexpr int kIoBufferBytes = 64 * 1024;
 const AVRational kClock90k{1, 90000};
-// G.711 carries one byte per sample at 8000 samples per second.
-constexpr int64_t kG711Rate = 8000;
 // Tapped sound waits for the demuxer's pictures; a stream without any hands it on after this
 // many packets (about ten seconds of G.711 in 40 ms packets).
 constexpr std::size_t kMostTapped = 256;
@@ -59,7 +57,7 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
 DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live)
     : m_header(header),
       m_live(live),
-      m_order(sink, header.videoCodec != 0, header.audioCodec != 0),
+      m_order(sink, header.videoCodec != 0, header.audioCodec != 0, live),
       m_queue(kQueueBytes),
       m_input(kIoBufferBytes)
 {
@@ -284,8 +282,9 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     // Several sound frames share one stamped PES packet: the unstamped ones follow at their own
     // length, not at the distance between two packets.
     if (!frame.video)
-        frame.duration90k = media::AdtsFrameTicks(
-            packet.data, static_cast<std::size_t>(packet.size), m_header.audioSampleRate);
+        frame.duration90k =
+            SoundFrameTicks(AudioCodecOf(*stream->codecpar), packet.data,
+                            static_cast<std::size_t>(packet.size), m_header.audioSampleRate);
     frame.data.assign(packet.data, packet.data + packet.size);
     frame.key = frame.video ? HasKeyPicture(packet.data, static_cast<std::size_t>(packet.size),
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
@@ -327,10 +326,15 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
     frame.video = false;
     frame.key = true;
     frame.data = std::move(audio.data);
-    if (audio.codec == AUDIO_G711_ALAW || audio.codec == AUDIO_G711_ULAW)
-        frame.duration90k = static_cast<int64_t>(frame.data.size()) * 90000 / kG711Rate;
+    frame.duration90k = SoundFrameTicks(audio.codec, frame.data.data(), frame.data.size(),
+                                        m_header.audioSampleRate);
     const int64_t time = audio.pts >= 0 ? audio.pts : kNoTime;
     Emit(frame, time, time);
+}
+
+bool DemuxFrameSource::StaleSound(int64_t dts) const
+{
+    return m_live && m_latestPicture != kNoTime && m_latestPicture - dts > TimeOrder::kLongestWait;
 }
 
 void DemuxFrameSource::NotePicturePlacement(media::StampRuns::Placement placement)
@@ -356,8 +360,12 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
     const media::StampRuns::Placement placement = m_stamps.Place(kind, dts, pts, frame.duration90k);
     if (placement == media::StampRuns::Placement::Dropped)
         return;
-    if (frame.video)
+    if (frame.video) {
         NotePicturePlacement(placement);
+        m_latestPicture = dts;
+    } else if (StaleSound(dts)) {
+        return;
+    }
     if (clock != nullptr)
         pts = clock->Presentation(count, pts, m_stamps.Step(kind));
     frame.dts90k = dts;

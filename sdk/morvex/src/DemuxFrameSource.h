@@ -88,6 +88,11 @@ private:
     void FollowArrival(MediaFrame& frame);
     // Emits the picture held back, if any.
     void EmitHeldPicture();
+    // Whether a live source's sound frame placed at `dts` comes more than TimeOrder::kLongestWait
+    // behind the pictures placed: a muxer stored it where the sound resumed after a silence. No
+    // player can play it with its pictures, and following its arrival would carry the sound's
+    // line away from them.
+    bool StaleSound(int64_t dts) const;
     // Whether the pictures from this one on wait for a key picture, by where it was placed.
     void NotePicturePlacement(media::StampRuns::Placement placement);
 
@@ -112,6 +117,7 @@ private:
     LiveKind m_liveKinds[2];                   // pictures, sound
     bool m_videoAwaitsKey = false;
     uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
+    int64_t m_latestPicture = kNoTime;     // the decoding time of the latest picture placed
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};

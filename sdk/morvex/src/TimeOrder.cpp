@@ -5,7 +5,8 @@
 
 namespace morvex {
 
-TimeOrder::TimeOrder(FrameSink& sink, bool pictures, bool sound) : m_sink(sink)
+TimeOrder::TimeOrder(FrameSink& sink, bool pictures, bool sound, bool live)
+    : m_sink(sink), m_live(live)
 {
     m_kinds[0].expected = pictures;
     m_kinds[1].expected = sound;
@@ -54,13 +55,14 @@ void TimeOrder::Release(bool all)
         const int64_t time = kind.held.front().dts90k;
         const int64_t newest = std::max(kind.latest, other.seen ? other.latest : kind.latest);
         const bool reached = other.seen && other.latest >= time;
-        const bool overdue = newest - time > kLongestWait;
+        const bool overdue = newest - time > (m_live ? kLongestWait : kLongestRecordingWait);
         const bool full = m_bytes > kMostBytes || m_frames > kMostFrames;
         if (!all && !reached && other.expected && !overdue && !full)
             return;
-        // The other kind stayed away while this one went on for longer than any container
-        // holds one back: it is not there, and waiting for it would only delay this one.
-        if (overdue && !reached)
+        // The other kind of a live source stayed away while this one went on for longer than
+        // any container holds one back: it is not there, and waiting for it would only delay
+        // this one.
+        if (overdue && !reached && m_live)
             other.expected = false;
         m_bytes -= kind.held.front().data.size();
         --m_frames;

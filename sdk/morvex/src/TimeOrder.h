@@ -1,11 +1,14 @@
 // Hands a demuxer's frames on in the order of their decoding times across pictures and sound. A
 // container may store one kind's frames well after the other kind's of the same time: transport
 // stream muxers gather a third of a second of sound into one PES packet and write it after the
-// pictures of its end. A host that paces its output by the frames' times would send that sound
-// late for the sender reports that place it, later than a low-latency player waits. A frame
-// waits until the other kind has reached its time, for at most kLongestWait of stamps and
-// kMostBytes or kMostFrames held; a kind that stays away that long is not waited for again until
-// it comes back. The demuxer's thread owns it.
+// pictures of its end, and the last one before a silence only where the sound resumes. A host that
+// paces its output by the frames' times would send that sound late for the sender reports that
+// place it, later than a low-latency player waits. A frame waits until the other kind has reached
+// its time, for at most kMostBytes or kMostFrames held and a span of stamps: a live source's frames
+// kLongestWait, and a live source's kind that stays away that long is not waited for again until it
+// comes back, so the other goes out as it arrives. A recording, read ahead of its pace, waits
+// kLongestRecordingWait: the sound before a silence of that length comes only with the sound after
+// it. The demuxer's thread owns it.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +21,14 @@ namespace morvex {
 
 class TimeOrder {
 public:
-    static constexpr int64_t kLongestWait = 90000;  // 1 s, 90 kHz
+    static constexpr int64_t kLongestWait = 90000;                // 1 s, 90 kHz
+    static constexpr int64_t kLongestRecordingWait = 30 * 90000;  // 30 s
     static constexpr std::size_t kMostBytes = 16 * 1024 * 1024;
     static constexpr std::size_t kMostFrames = 2048;
 
-    // `pictures` and `sound`: whether the stream is said to carry the kind, so worth waiting for.
-    TimeOrder(FrameSink& sink, bool pictures, bool sound);
+    // `pictures` and `sound`: whether the stream is said to carry the kind, so worth waiting for;
+    // `live`: the frames come as the source sends them.
+    TimeOrder(FrameSink& sink, bool pictures, bool sound, bool live);
 
     // Takes a frame timed on the output's time line, where each kind's times grow.
     void Put(MediaFrame frame);
@@ -42,8 +47,10 @@ private:
 
     // Hands on the frames that need wait no longer (all of them when `all`).
     void Release(bool all);
+    bool Stale(const MediaFrame& frame) const;
 
     FrameSink& m_sink;
+    const bool m_live;
     Kind m_kinds[2];  // pictures, sound
     std::size_t m_bytes = 0;
     std::size_t m_frames = 0;

@@ -1,8 +1,8 @@
-// Recordings whose clocks leap (TS and PS, H.264 with B pictures, AAC, or no sound where they leap
-// by seconds), published as local files over HLS, RTSP and RTMP and played by ffmpeg: the players
-// get the pictures at the pace of the media (1.00x, whatever the stamps do), nearly every picture
-// decoded and in its order, read from the number each picture carries, and an HLS playlist keeps
-// one target duration.
+// Recordings whose clocks leap (TS and PS, H.264 with B pictures, AAC; PS with MP2; no sound where
+// they leap by seconds), published as local files over HLS, RTSP and RTMP and played by ffmpeg: the
+// players get the pictures at the pace of the media (1.00x, whatever the stamps do), nearly every
+// picture decoded and in its order, read from the number each picture carries, and an HLS playlist
+// keeps one target duration.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -47,15 +47,17 @@ constexpr double kPaceTolerance = 0.5;
 struct LeapRow {
     const char* pattern;
     const char* container;
+    const char* sound;
     const char* protocol;
     int publishType;
-    const char* sound = "aac";  // "none": pictures alone
 };
 
 std::string NameOf(const LeapRow& row)
 {
-    const std::string name = std::string(row.pattern) + "_" + row.container + "_" + row.protocol;
-    return std::string(row.sound) == "aac" ? name : name + "_" + row.sound;
+    // AAC, the sound of most rows, goes unnamed.
+    const std::string sound = row.sound;
+    return std::string(row.pattern) + "_" + row.container + (sound == "aac" ? "" : "_" + sound) +
+           "_" + row.protocol;
 }
 
 void PrintTo(const LeapRow& row, std::ostream* out)
@@ -68,16 +70,18 @@ std::vector<LeapRow> Rows()
     std::vector<LeapRow> rows;
     for (const char* pattern : {"steady", "ahead_10s_every_picture", "back_5s_every_other_picture",
                                 "wrap_every_other_second", "ahead_1h_every_second"})
-        for (const char* container : {"ts", "ps"})
+        for (const auto& [container, sound] :
+             {std::make_pair("ts", "aac"), std::make_pair("ps", "aac"),
+              std::make_pair("ps", "mp2")})
             for (const auto& protocol :
                  {std::make_pair("hls", RVH_PUBLISH_HLS), std::make_pair("rtsp", RVH_PUBLISH_RTSP),
                   std::make_pair("rtmp", RVH_PUBLISH_RTMP)})
-                rows.push_back({pattern, container, protocol.first, protocol.second});
+                rows.push_back({pattern, container, sound, protocol.first, protocol.second});
     // Recordings without sound whose clocks leap by seconds, less than a jump: their pictures
     // still come at their rate.
     for (const char* pattern : {"ahead_5s_every_picture", "ahead_3s_every_second"})
         for (const char* container : {"ts", "ps"})
-            rows.push_back({pattern, container, "hls", RVH_PUBLISH_HLS, "none"});
+            rows.push_back({pattern, container, "none", "hls", RVH_PUBLISH_HLS});
     return rows;
 }
 

@@ -3,7 +3,7 @@
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
 # seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
-# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
+# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, a camera and a recording whose sound stops for ten seconds, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -84,6 +84,18 @@ ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=6,drawbox=c=white:t=fill:
    -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=6,asetnsamples=n=480,aselect='not(between(n\,1\,10))'" \
    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a pcm_s16le -f matroska \
    "$fixtures_out/av_sound_jump.mkv"
+# Fifty seconds of the same markers whose sound stops for ten seconds and resumes (no sound
+# frames from 10 s to 20 s): a camera's stream for the RTSP peer, pictures without B pictures and
+# AAC at 16 kHz mono, and a recording's transport stream with B pictures and AAC at 48 kHz.
+resumed="aselect='not(between(t\\,10\\,20))'"
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=50,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=16000:d=50,asetnsamples=n=1024,$resumed" -c:v libx264 \
+   -preset veryfast -pix_fmt yuv420p -g 25 -bf 0 -c:a aac -b:a 32k -f matroska \
+   "$fixtures_out/camera_resumed_aac.mkv"
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=50,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=50,asetnsamples=n=1024,$resumed" -c:v libx264 \
+   -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac -ac 1 -b:a 64k -f mpegts \
+   "$fixtures_out/file_resumed_aac.ts"
 # Two seconds of 4K pictures with mono AAC in a transport stream: the muxer writes the first sound
 # behind more pictures than a probe reads.
 ff -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=2" -f lavfi \

@@ -1,6 +1,6 @@
 // The order of a demuxer's frames across pictures and sound: frames that a container stores late
 // go out in the order of their times, while a kind that is absent, far behind or flooding holds
-// the other back by no more than the bounds.
+// the other back by no more than the bounds, a recording's far longer than a live source's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,15 +49,25 @@ TEST(TimeOrder, FramesGoOutInTheOrderOfTheirTimesWithinTheBounds)
         int64_t ms;
         std::size_t bytes;
     };
+    // Sound that stops for a second and resumes, stored after the pictures of its first instants.
+    const std::vector<Step> resumed = {
+        {false, 0, 1},   {true, 0, 1},     {true, 1040, 1},  {true, 2080, 1},  {true, 2120, 1},
+        {true, 2160, 1}, {false, 2080, 1}, {false, 2101, 1}, {false, 2123, 1}, {true, 2200, 1}};
+    // Sound that stops for ten seconds, its last frame stored where it resumes.
+    const std::vector<Step> beforeSilence = {{false, 0, 1},  {true, 0, 1},      {true, 40, 1},
+                                             {true, 80, 1},  {true, 10080, 1},  {true, 10120, 1},
+                                             {false, 40, 1}, {false, 10080, 1}, {true, 10160, 1}};
     const struct {
         const char* name;
         bool sound;  // the stream says it carries sound
+        bool live;
         std::vector<Step> input;
         const char* before;  // what went out before the flush
         const char* after;   // and in all
     } cases[] = {
         {"sound stored after the pictures of its end goes out among them",
          true,
+         false,
          {{true, 0, 1},
           {true, 40, 1},
           {true, 80, 1},
@@ -70,21 +80,42 @@ TEST(TimeOrder, FramesGoOutInTheOrderOfTheirTimesWithinTheBounds)
          "v0 a0 a21 v40 a43 a64 v80 a85 "},
         {"a stream without sound waits for none",
          false,
+         false,
          {{true, 0, 1}, {true, 40, 1}},
          "v0 v40 ",
          "v0 v40 "},
-        {"sound that is said to come and does not holds the pictures one second, then no more",
+        {"a live source's sound that does not come holds the pictures one second, then no more",
+         true,
          true,
          {{true, 0, 1}, {true, 600, 1}, {true, 1040, 1}, {true, 1080, 1}, {true, 1120, 1}},
          "v0 v600 v1040 v1080 v1120 ",
          "v0 v600 v1040 v1080 v1120 "},
-        {"sound five seconds behind holds the pictures one second only",
+        {"a recording's sound that does not come holds each picture thirty seconds",
+         true,
+         false,
+         {{true, 0, 1}, {true, 600, 1}, {true, 30040, 1}, {true, 30080, 1}},
+         "v0 ",
+         "v0 v600 v30040 v30080 "},
+        {"a recording's sound before a ten-second silence, stored where the sound resumes, goes "
+         "out with its pictures",
+         true, false, beforeSilence, "v0 a0 v40 a40 v80 v10080 a10080 ",
+         "v0 a0 v40 a40 v80 v10080 a10080 v10120 v10160 "},
+        {"a recording's sound that resumes after a silence, stored after the pictures of its "
+         "first instants, goes out among them",
+         true, false, resumed, "v0 a0 v1040 v2080 a2080 a2101 v2120 a2123 ",
+         "v0 a0 v1040 v2080 a2080 a2101 v2120 a2123 v2160 v2200 "},
+        {"a live source's sound that resumes goes out as it comes", true, true, resumed,
+         "v0 a0 v1040 v2080 v2120 v2160 a2080 a2101 a2123 ",
+         "v0 a0 v1040 v2080 v2120 v2160 a2080 a2101 a2123 v2200 "},
+        {"a live source's sound five seconds behind holds the pictures one second only",
+         true,
          true,
          {{false, 0, 1}, {true, 5000, 1}, {true, 6040, 1}, {false, 40, 1}},
          "a0 v5000 v6040 a40 ",
          "a0 v5000 v6040 a40 "},
         {"pictures past the bytes held go out without waiting",
          true,
+         false,
          {{false, 0, 1}, {true, 40, TimeOrder::kMostBytes}, {true, 80, 1}},
          "a0 v40 ",
          "a0 v40 v80 "},
@@ -92,7 +123,7 @@ TEST(TimeOrder, FramesGoOutInTheOrderOfTheirTimesWithinTheBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
-        TimeOrder order(sink, true, c.sound);
+        TimeOrder order(sink, true, c.sound, c.live);
         for (const Step& step : c.input)
             order.Put(Frame(step.video, step.ms, step.bytes));
         EXPECT_EQ(sink.Text(), c.before);
