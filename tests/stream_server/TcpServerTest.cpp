@@ -967,8 +967,9 @@ TEST_F(TcpServerTest, HundredsOfPeersThatAskAndNeverReadAreClosedWhilePlayersKee
         for (uint16_t picture = 0; picture < kPictures; ++picture)
             EXPECT_TRUE(pictures[picture].picture == picture && pictures[picture].Whole());
     }
-    // Every peer is closed for what it owes, with one line for them all in this interval.
-    EXPECT_TRUE(WaitUntil([&] { return probe.errors == kPeers; }, 30s)) << probe.errors;
+    // Every peer is closed for what it owes (at once, or once its running step returns), with
+    // one line for them all in this interval.
+    EXPECT_TRUE(WaitUntil([&] { return probe.closes == kPeers; }, 30s)) << probe.closes;
     EXPECT_EQ(1, LogCapture::Count("takes none, closed"));
     for (const auto& player : players) {
         ASSERT_EQ(player->Receive((kParts - 1) * kPart).size(), std::size_t{(kParts - 1) * kPart});
