@@ -5,7 +5,9 @@
 // each case the two sides alternate, three runs each, and the resident size is sampled every
 // 50 ms: prints the medians of its peak rise over the run (MB) for each side, of what the
 // publisher's listener held at most on its account (MB), and <case>_rise_ratio_vs_readers=.
-// Usage: opened_never_readers_bench [--players N] (joined one a second; 60)
+// Usage: opened_never_readers_bench [--players N] (joined one a second; 60) [--case rtmp |
+// rtsp_tcp | module_rtsp_tcp] (all when not given)
+#include <malloc.h>
 #include <signal.h>
 #include <sys/socket.h>
 
@@ -51,11 +53,19 @@ pstest::PictureShape CameraShape()
     return shape;
 }
 
+// What the heap kept free of earlier runs goes back first, so that a run's rise is its own and
+// not hidden by that.
+int64_t TrimmedResidentBytes()
+{
+    malloc_trim(0);
+    return testenv::ResidentBytes();
+}
+
 // The highest resident size seen from its making until Rise is asked, over the size at its
 // making.
 class PeakResident {
 public:
-    PeakResident() : m_base(testenv::ResidentBytes()), m_peak(m_base)
+    PeakResident() : m_base(TrimmedResidentBytes()), m_peak(m_base)
     {
         m_thread = std::thread([this] { Sample(); });
     }
@@ -216,10 +226,14 @@ int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
     Setup setup;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--players") == 0)
             setup.players = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--case") == 0)
+            only = argv[i + 1];
     }
+    const auto chosen = [&only](const std::string& label) { return only.empty() || only == label; };
     pelliton::RVH_SetLogSink(&Quiet);
     // The stream outlasts the joining by a few seconds; made before any run is measured.
     const int seconds = setup.players + 5;
@@ -239,6 +253,8 @@ int main(int argc, char** argv)
     bool done = true;
     for (const int32_t type : {RVH_PUBLISH_RTMP, RVH_PUBLISH_RTSP}) {
         const std::string label = type == RVH_PUBLISH_RTMP ? "rtmp" : "rtsp_tcp";
+        if (!chosen(label))
+            continue;
         bench::SideRuns held[2];  // never-readers, readers
         done = Compare(label,
                        [&](bool reading) {
@@ -250,8 +266,10 @@ int main(int argc, char** argv)
             "%s_readers_account_held_mb_median=%.1f\n",
             label.c_str(), held[0].Median(), label.c_str(), held[1].Median());
     }
-    done =
-        Compare("module_rtsp_tcp", [&](bool reading) { return ModuleRun(setup, reading); }) && done;
+    if (chosen("module_rtsp_tcp"))
+        done =
+            Compare("module_rtsp_tcp", [&](bool reading) { return ModuleRun(setup, reading); }) &&
+            done;
     setup.host.Stop();
     RVH_Stop();
     RVH_Destroy();
