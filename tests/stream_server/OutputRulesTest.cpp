@@ -1,6 +1,7 @@
 // The rule of each connection's output and the listener's account, without sockets: what a
 // stalled connection gives up and keeps, the connection's own bound, the account's bound checked
-// and charged in one step, and one warning line an interval however many players lose pictures.
+// and charged in one step, what a connection may owe of the entries that always go, and one
+// warning line an interval however many players lose pictures or owe too much.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +28,15 @@ constexpr PictureGate::Unit kPart{PictureGate::PICTURE, false, true};
 constexpr PictureGate::Unit kControl{};
 constexpr int64_t kBytes = 1000;
 
-// One connection's output on a listener's account; payloads number the entries offered.
+// One connection's output on a listener's account and control account (its own when none is
+// given); payloads number the entries offered.
 class Output {
 public:
-    explicit Output(std::shared_ptr<OutputBudget> account = std::make_shared<OutputBudget>())
+    explicit Output(std::shared_ptr<OutputBudget> account = std::make_shared<OutputBudget>(),
+                    OutputBudget* control = nullptr)
         : m_account(std::move(account))
     {
-        m_output.Attach(m_account, &m_replies, "player");
+        m_output.Attach(m_account, control != nullptr ? control : &m_control, "player");
     }
 
     // Offers entry number Count() of `bytes` at `now`; whether the connection took it.
@@ -43,6 +46,13 @@ public:
         const int number = m_offered++;
         return m_output.Offer(number, bytes, bytes, unit, m_charges.back(), now,
                               [this](int& dropped) { m_dropped.push_back(dropped); });
+    }
+
+    // Queues entry number Count() of `bytes` that always goes, as a reply; whether it was.
+    bool Push(int64_t now, int64_t bytes = kBytes)
+    {
+        m_charges.emplace_back();
+        return m_output.Push(m_offered++, bytes, bytes, OutputRole::REPLY, m_charges.back(), now);
     }
 
     std::vector<int> Queued() const
@@ -58,7 +68,7 @@ public:
 
 private:
     std::shared_ptr<OutputBudget> m_account;
-    OutputBudget m_replies;
+    OutputBudget m_control;
     ConnectionOutput<int> m_output;
     std::deque<OutputCharge> m_charges;  // the charge of each entry, as its bytes would hold it
     std::vector<int> m_dropped;
@@ -201,6 +211,147 @@ TEST(OutputCharges, ChargesWithinTheBoundOnManyThreadsNeverPassIt)
         thread.join();
     EXPECT_EQ(3, charged.load());
     EXPECT_EQ(300, account->Highest());
+}
+
+// Each row sends one connection entries that always go (replies, or reports that others
+// offer) of the row's sizes, 100 ms apart, on a listener whose other connections owe
+// `owedByOthers` on its control account.
+struct ControlRow {
+    const char* name;
+    int64_t controlBytes;          // the connection's own bound
+    int64_t accountBound;          // the listener's control account's
+    int64_t owedByOthers;          // what the others owe on it
+    bool offered;                  // reports offered by others, else its own replies
+    std::vector<int64_t> sizes;    // of the entries, in order
+    std::vector<int> readsBefore;  // the entries before which the peer takes all that waits
+    std::vector<int> queued;       // the entries the connection is sent
+    bool overdue;                  // it is to be closed
+};
+
+class ControlEntries : public ::testing::TestWithParam<ControlRow> {};
+
+TEST_P(ControlEntries, AConnectionOwingPastItsBoundsIsRefusedAndNothingIsDroppedSilently)
+{
+    const ControlRow& row = GetParam();
+    auto account = std::make_shared<OutputBudget>();
+    account->SetRule(OutputRule{0, 60000, row.controlBytes});
+    OutputBudget control(row.accountBound);
+    control.Charge(row.owedByOthers);
+    std::vector<int> queued;
+    {
+        Output output(account, &control);
+        std::vector<int> sent;
+        const auto taken = [&sent](int& entry) { sent.push_back(entry); };
+        for (int number = 0; number < static_cast<int>(row.sizes.size()); ++number) {
+            const int64_t now = number * 100;
+            if (std::find(row.readsBefore.begin(), row.readsBefore.end(), number) !=
+                row.readsBefore.end())
+                output.Connection().Advance(output.Connection().Queued(), now, taken);
+            const int64_t size = row.sizes[static_cast<std::size_t>(number)];
+            const bool took =
+                row.offered ? output.Offer(kControl, now, size) : output.Push(now, size);
+            if (took)
+                queued.push_back(number);
+        }
+        EXPECT_EQ(row.queued, queued);
+        EXPECT_EQ(row.overdue, output.Connection().Overdue());
+        // What it was sent or still owes is all it was given: a refused entry is not queued and
+        // costs nothing, and nothing queued was dropped.
+        std::vector<int> given = sent;
+        for (const int entry : output.Queued())
+            given.push_back(entry);
+        EXPECT_EQ(queued, given);
+        EXPECT_TRUE(output.Dropped().empty());
+        EXPECT_EQ(row.owedByOthers + output.Connection().Owed(), control.Held());
+        EXPECT_EQ(output.Connection().Owed(), output.Connection().Queued());
+        output.Connection().Clear([](int&) {});
+    }
+    EXPECT_EQ(row.owedByOthers, control.Held()) << "what it owed left the account with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ControlEntries,
+    ::testing::Values(
+        // A peer that asks and reads none of the answers is closed past its own bound...
+        ControlRow{"RepliesPastItsOwnBound",
+                   2500,
+                   0,
+                   0,
+                   false,
+                   {1000, 1000, 1000, 1000},
+                   {},
+                   {0, 1},
+                   true},
+        // ...as one that others send reports to and that reads none of them.
+        ControlRow{
+            "ReportsPastItsOwnBound", 2500, 0, 0, true, {1000, 1000, 1000, 1000}, {}, {0, 1}, true},
+        // A peer that reads is never refused, however many entries it is sent.
+        ControlRow{"ReadingPeerWithinItsBound",
+                   2500,
+                   0,
+                   0,
+                   false,
+                   {1000, 1000, 1000, 1000, 1000, 1000},
+                   {2, 4},
+                   {0, 1, 2, 3, 4, 5},
+                   false},
+        // One that owes nothing takes an entry above its bound: a large reply goes whole.
+        ControlRow{"OneLargeEntryOwingNothing", 2500, 0, 0, false, {9000}, {}, {0}, false},
+        // A full listener refuses a connection that owes and has taken nothing for a second...
+        ControlRow{"FullListenerAQuietDebtor",
+                   0,
+                   3000,
+                   3000,
+                   false,
+                   {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000},
+                   {},
+                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                   true},
+        // ...and still sends a peer that reads what it asks for, whatever the others owe.
+        ControlRow{"FullListenerAReader",
+                   0,
+                   3000,
+                   3000,
+                   true,
+                   {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000},
+                   {1, 3, 5, 7, 9, 11},
+                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                   false},
+        // No bounds: everything goes.
+        ControlRow{"Unbounded",
+                   0,
+                   0,
+                   0,
+                   false,
+                   {1000, 1000, 1000, 1000, 1000},
+                   {},
+                   {0, 1, 2, 3, 4},
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConnectionOutputRules, HundredsOfPeersOwingPastTheirBoundLogOneLineAnInterval)
+{
+    std::atomic<int> lines{0};
+    static std::atomic<int>* counted = nullptr;
+    counted = &lines;
+    const RVH_LogSink previous = RVH_SetLogSink([](int level, const char* text) {
+        if (level == RVH_LOG_WARNING && std::string(text).find("owes") != std::string::npos)
+            ++*counted;
+    });
+    auto account = std::make_shared<OutputBudget>();
+    account->SetRule(OutputRule{0, 60000, 1500});
+    std::deque<Output> peers;
+    for (int i = 0; i < 300; ++i) {
+        peers.emplace_back(account);
+        for (int j = 0; j < 4; ++j)
+            peers.back().Push(i < 150 ? 0 : OutputBudget::kLossReportMillis);
+    }
+    RVH_SetLogSink(previous);
+    int overdue = 0;
+    for (Output& peer : peers)
+        overdue += peer.Connection().Overdue() ? 1 : 0;
+    EXPECT_EQ(300, overdue);
+    EXPECT_EQ(2, lines.load());
 }
 
 std::atomic<int> g_lossLines{0};

@@ -93,14 +93,8 @@ protected:
     int32_t Publish(const std::string& name, int passes, uint32_t segmentSeconds = 1,
                     const std::string& file = "h264.ps")
     {
-        const MediaHeader header = ProgramStreamHeader();
-        const PelPublishInfo info = PublishInfo(header, name);
-        const int32_t slot = HLS_RVH_CreatePublish(&info);
+        const int32_t slot = StartedHlsPublish(name, segmentSeconds);
         EXPECT_GE(slot, 0);
-        const HlsPublishParam param{1, segmentSeconds};
-        EXPECT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param));
-        EXPECT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
-        EXPECT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
         for (int pass = 0; pass < passes; ++pass)
             FeedFile(slot, testenv::Fixture(file));
         return slot;
@@ -325,15 +319,8 @@ TEST_F(PellitonHls, PeersThatNeverReadHugeSegmentsCostBoundedMemory)
 {
     // A 1 s segment of 25 pictures of 1.2 MB (a 240 Mbit/s stream, 30 MB as 10 s of 24 Mbit/s
     // make), cut by the 26th picture.
-    const MediaHeader header = ProgramStreamHeader();
-    const std::string name = "big.m3u8";
-    const PelPublishInfo info = PublishInfo(header, name);
-    const int32_t slot = HLS_RVH_CreatePublish(&info);
+    const int32_t slot = StartedHlsPublish("big.m3u8");
     ASSERT_GE(slot, 0);
-    const HlsPublishParam param{1, 1};
-    ASSERT_EQ(PEL_OK, HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param));
-    ASSERT_EQ(PEL_OK, HLS_RVH_StartPublish(slot));
-    ASSERT_EQ(PEL_OK, HLS_RVH_InputData(slot, 0, &header, 40));
     const pstest::Demuxed pictures =
         pstest::BigPictures(testenv::Fixture("h264.ps"), 28, 1200 * 1000);
     ASSERT_FALSE(pictures.packets.empty());

@@ -45,6 +45,18 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+int32_t StartedHlsPublish(const std::string& name, uint32_t segmentSeconds)
+{
+    const MediaHeader header = ProgramStreamHeader();
+    const PelPublishInfo info = PublishInfo(header, name);
+    const int32_t slot = HLS_RVH_CreatePublish(&info);
+    const HlsPublishParam param{1, segmentSeconds};
+    if (slot < 0 || HLS_RVH_SetPublishParam(slot, 0, &param, sizeof param) != PEL_OK ||
+        HLS_RVH_StartPublish(slot) != PEL_OK || HLS_RVH_InputData(slot, 0, &header, 40) != PEL_OK)
+        return -1;
+    return slot;
+}
+
 void FeedFile(int32_t slot, const std::string& path)
 {
     FeedBytes(slot, ReadFile(path));

@@ -5,11 +5,14 @@
 // when one that takes nothing is closed, shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "LoopbackClient.h"
+#include "PeerFlood.h"
 #include "Pelliton.h"
 #include "WaitUntil.h"
 #include "net/RVH_DefaultIOChannel.h"
@@ -898,6 +902,79 @@ TEST_F(TcpServerTest, NeverReadersOpenedOneASecondHoldTheirPicturesOnlyUntilTheS
         ASSERT_EQ(Ask(other, "id"), "1024.0\n");
     }
     EXPECT_LT(server->outputs().Highest(), 32 * 1000 * 1000) << server->outputs().Highest();
+}
+
+TEST_F(TcpServerTest, HundredsOfPeersThatAskAndNeverReadAreClosedWhilePlayersKeepEverything)
+{
+    // The clock stands still: no send timeout closes a peer, only what it owes.
+    UseTestClock();
+    server->settings().maxConnections = 512;
+    server->settings().maxConnectionsPerAddress = 0;
+    // The kernel keeps little of what a peer that is sent reports does not read: it waits here.
+    server->settings().mediaSendBuffer = 4096;
+    Start();
+    // A peer's flood of requests alone stops at the replies it is read ahead of (64 KiB); the
+    // reports others send it then take it past what it may owe.
+    server->outputs().SetRule(
+        OutputRule{OutputRule{}.queueBytes, OutputRule{}.pictureWaitMillis, 96 * 1024});
+    constexpr int kPeers = 200;
+    constexpr int kPlayers = 3;
+    std::vector<std::unique_ptr<LoopbackClient>> peers;
+    std::vector<RVH_SessionId> everyone;
+    for (int i = 0; i < kPeers + kPlayers; ++i) {
+        auto client = std::make_unique<LoopbackClient>(
+            server->boundPort(), i < kPeers ? testnet::kFloodReceiveBuffer : 0);
+        const std::string id = Ask(*client, "id");
+        ASSERT_FALSE(id.empty()) << "connection " << i;
+        everyone.push_back(static_cast<RVH_SessionId>(std::stoul(id)));
+        peers.push_back(std::move(client));
+    }
+    const std::vector<std::unique_ptr<LoopbackClient>> players(
+        std::make_move_iterator(peers.end() - kPlayers), std::make_move_iterator(peers.end()));
+    peers.resize(kPeers);
+    const std::vector<RVH_SessionId> playerIds(everyone.end() - kPlayers, everyone.end());
+    PostPicture(*server, everyone, kMark, false);
+    for (const auto& player : players)
+        ASSERT_EQ(player->Receive(kParts * kPart, 30000).size(), std::size_t{kParts * kPart});
+    EXPECT_GT(testnet::Flood(peers, "alpha\n", 100000), kPeers * 100L);
+    for (const auto& player : players)
+        ASSERT_EQ(Ask(*player, "alpha"), "abcdefghijklmnopqrstuvwxyz\n");
+
+    std::vector<std::atomic<int>> latest(kPlayers);
+    std::vector<std::future<std::vector<Received>>> received;
+    for (int i = 0; i < kPlayers; ++i)
+        received.push_back(std::async(std::launch::async, [&players, &latest, i] {
+            return ReadPictures(*players[static_cast<std::size_t>(i)],
+                                latest[static_cast<std::size_t>(i)]);
+        }));
+    constexpr uint16_t kPictures = 8;
+    for (uint16_t picture = 0; picture < kPictures; ++picture) {
+        for (auto& each : latest)
+            each = -1;
+        PostPicture(*server, playerIds, picture, picture == 0);
+        PostPicture(*server, everyone, kMark, false);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::all_of(latest.begin(), latest.end(),
+                                   [](const std::atomic<int>& each) { return each == kMark; });
+            },
+            30s));
+    }
+    PostPicture(*server, playerIds, kEnd, false);
+    for (auto& each : received) {
+        const std::vector<Received> pictures = each.get();
+        ASSERT_EQ(pictures.size(), kPictures);
+        for (uint16_t picture = 0; picture < kPictures; ++picture)
+            EXPECT_TRUE(pictures[picture].picture == picture && pictures[picture].Whole());
+    }
+    // Every peer is closed for what it owes (at once, or once its running step returns), with
+    // one line for them all in this interval.
+    EXPECT_TRUE(WaitUntil([&] { return probe.closes == kPeers; }, 30s)) << probe.closes;
+    EXPECT_EQ(1, LogCapture::Count("takes none, closed"));
+    for (const auto& player : players) {
+        ASSERT_EQ(player->Receive((kParts - 1) * kPart).size(), std::size_t{(kParts - 1) * kPart});
+        EXPECT_EQ(Ask(*player, "alpha"), "abcdefghijklmnopqrstuvwxyz\n");
+    }
 }
 
 TEST_F(TcpServerTest, ShutdownWithClientsConnectedClosesEverything)

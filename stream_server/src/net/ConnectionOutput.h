@@ -8,8 +8,13 @@
 // pictures down to the next key picture, while the picture begun on the wire still goes out
 // whole. So a player that reads keeps every picture, one that stops costs the listener what
 // memory holds for it anyway, and closing a connection that takes nothing is left to its
-// server's send timeout (QuietMillis). One per connection, on the thread that owns it. `Payload`
-// is what the server queues (a message, shared bytes), handed back once sent or dropped.
+// server's send timeout (QuietMillis). What always goes (replies, reports, control messages) is
+// never dropped: a connection that already owes such bytes and would owe more than its bound,
+// or, having taken none of them for a second, take the listener's control account past its
+// bound, is refused them and is to be closed (Overdue), so peers that ask as fast as they can and
+// never read cost the listener a bounded sum and never take the room of players that read. One
+// per connection, on the thread that owns it. `Payload` is what the server queues (a message,
+// shared bytes), handed back once sent or dropped.
 #pragma once
 
 #include <cstdint>
@@ -51,28 +56,36 @@ class ConnectionOutput {
 public:
     using Handed = std::function<void(Payload&)>;
 
-    // `account`: the listener's, for the bytes and the rule; `replies`: what replies wait for
-    // every connection of the listener; `name` names the connection in the log.
-    void Attach(std::shared_ptr<OutputBudget> account, OutputBudget* replies, std::string name)
+    // `account`: the listener's, for the bytes and the rule; `control`: what every connection
+    // of the listener owes of the bytes that always go, with its bound; `name` names the
+    // connection in the log.
+    void Attach(std::shared_ptr<OutputBudget> account, OutputBudget* control, std::string name)
     {
         m_account = std::move(account);
-        m_replies = replies;
+        m_control = control;
         m_name = std::move(name);
     }
 
-    // Queues bytes that always go; `role` is CONTROL or REPLY.
-    void Push(Payload payload, int64_t size, int64_t cost, OutputRole role, OutputCharge& charge,
+    // Queues bytes that always go; `role` is CONTROL or REPLY. False when the connection owes
+    // past its bounds (Overdue): they are not queued.
+    bool Push(Payload payload, int64_t size, int64_t cost, OutputRole role, OutputCharge& charge,
               int64_t now)
     {
+        if (!TakeControlRoom(cost, now))
+            return false;
         charge.Take(m_account, cost);
         Append(std::move(payload), size, cost, role, PictureGate::Unit{}, now);
+        return true;
     }
 
     // Offers bytes that others send: queued when the connection takes them. `dropped` gets what
-    // a connection that has fallen behind gives up first.
+    // a connection that has fallen behind gives up first. Bytes that are not media always go,
+    // as Push's do: refused only to a connection that owes past its bounds (Overdue).
     bool Offer(Payload payload, int64_t size, int64_t cost, const PictureGate::Unit& unit,
                OutputCharge& charge, int64_t now, const Handed& dropped)
     {
+        if (unit.kind == PictureGate::NOT_MEDIA && !TakeControlRoom(cost, now))
+            return false;
         if (unit.kind != PictureGate::NOT_MEDIA && Stalled(now))
             Shed(dropped, now);
         const bool room =
@@ -131,14 +144,18 @@ public:
             Pop(dropped);
     }
 
+    // Whether the connection was refused bytes that always go: it owes past its bounds and is
+    // to be closed.
+    bool Overdue() const { return m_overdue; }
     bool Empty() const { return m_entries.empty(); }
     int Count() const { return static_cast<int>(m_entries.size()); }
     const Payload& At(int index) const { return m_entries[static_cast<size_t>(index)].payload; }
     // What of the first entry is on the wire already.
     int64_t HeadOffset() const { return m_headOffset; }
-    // What the queue holds in memory, and of that its replies.
+    // What the queue holds in memory; of that its replies, and all it owes that always goes.
     int64_t Queued() const { return m_queued; }
     int64_t Replies() const { return m_replyCost; }
+    int64_t Owed() const { return m_owed; }
     // How long the peer has taken none of what waits for it; 0 while nothing waits.
     int64_t QuietMillis(int64_t now) const { return Empty() ? 0 : now - m_quietSince; }
     // Whether its oldest unsent picture has waited past the stall bound.
@@ -149,8 +166,8 @@ public:
     }
 
 private:
-    // How long a player that reads may leave a picture unsent: it takes one within a frame
-    // interval or two, however full the listener's account is.
+    // How long a player that reads may leave a picture unsent, or take none of what waits for
+    // it: it takes one within a frame interval or two, however full the listener's accounts are.
     static constexpr int64_t kKeepingUpMillis = 1000;
 
     bool Lagging(int64_t now) const
@@ -165,6 +182,29 @@ private:
         OutputRole role;
         PictureGate::Unit unit;
     };
+
+    // Whether the connection may owe `cost` more of the bytes that always go, charged on the
+    // listener's control account when so: within its own bound, and within the account's unless
+    // the peer takes what it is sent. One that owes none always may, whatever the account holds:
+    // a player that reads is never closed for what others owe.
+    bool TakeControlRoom(int64_t cost, int64_t now)
+    {
+        const int64_t bound = m_account->Rule().controlBytes;
+        const bool within = m_owed == 0 || bound <= 0 || m_owed + cost <= bound;
+        if (within && (m_owed == 0 || QuietMillis(now) <= kKeepingUpMillis)) {
+            m_control->Charge(cost);
+            return true;
+        }
+        if (within && m_control->ChargeWithin(cost))
+            return true;
+        if (!m_overdue)
+            LogLoss(OutputBudget::OVERDUE, now,
+                    "%s owes %lld bytes of replies and control messages and takes none, closed "
+                    "(%lld connections closed so since the last such line)",
+                    m_name.c_str(), static_cast<long long>(m_owed));
+        m_overdue = true;
+        return false;
+    }
 
     static bool StartsPicture(const Entry& entry)
     {
@@ -181,10 +221,10 @@ private:
         if (StartsPicture(m_entries.back()))
             m_unsentPictures.push_back(now);
         m_queued += cost;
-        if (role == OutputRole::REPLY) {
+        if (role != OutputRole::MEDIA)
+            m_owed += cost;
+        if (role == OutputRole::REPLY)
             m_replyCost += cost;
-            m_replies->Charge(cost);
-        }
     }
 
     // Takes the first entry out and hands it on.
@@ -200,10 +240,12 @@ private:
     void Forget(const Entry& entry)
     {
         m_queued -= entry.cost;
-        if (entry.role == OutputRole::REPLY) {
-            m_replyCost -= entry.cost;
-            m_replies->Release(entry.cost);
+        if (entry.role != OutputRole::MEDIA) {
+            m_owed -= entry.cost;
+            m_control->Release(entry.cost);
         }
+        if (entry.role == OutputRole::REPLY)
+            m_replyCost -= entry.cost;
     }
 
     // Gives up the unsent media down to the next key picture; what has begun to leave (the
@@ -254,12 +296,14 @@ private:
     }
 
     std::shared_ptr<OutputBudget> m_account;
-    OutputBudget* m_replies = nullptr;
+    OutputBudget* m_control = nullptr;
     std::string m_name;
     std::deque<Entry> m_entries;
     int64_t m_headOffset = 0;
     int64_t m_queued = 0;
     int64_t m_replyCost = 0;
+    int64_t m_owed = 0;
+    bool m_overdue = false;
     PictureGate m_gate;
     // When each picture queued and not yet begun on the wire was queued, oldest first.
     std::deque<int64_t> m_unsentPictures;

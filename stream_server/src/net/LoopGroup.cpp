@@ -11,6 +11,9 @@ LoopGroup::LoopGroup(const RVH_ServerSettings& settings, int listenSocket,
                      RVH_ClockFn clock, std::shared_ptr<OutputBudget> outputs)
     : m_outputs(std::move(outputs))
 {
+    // What all connections owe of the bytes that always go is bounded with their replies.
+    if (settings.replyLimit > 0)
+        m_replies.SetBound(settings.totalReplyLimit);
     const int loops = settings.workerThreads > 0 ? settings.workerThreads : 1;
     for (int i = 0; i < loops; ++i) {
         m_loops.push_back(std::make_unique<RVH_IocpMsgQueue>(

@@ -66,7 +66,8 @@ public:
     // None once the executor has shut down.
     RVH_Executor* act() { return m_act.get(); }
     RVH_CompletionHandler& completion() { return *m_completion; }
-    // What the replies waiting for all connections of all loops cost; any loop's thread.
+    // What all connections of all loops owe of the bytes that always go (replies, reports),
+    // bounded by the settings' total of replies; any loop's thread.
     OutputBudget& replies() { return m_replies; }
     // What all connections of all loops hold queued.
     const std::shared_ptr<OutputBudget>& outputs() { return m_outputs; }
@@ -83,7 +84,7 @@ private:
     std::unique_ptr<RVH_CompletionHandler> m_completion;
     std::vector<std::unique_ptr<RVH_IocpMsgQueue>> m_loops;
     std::atomic<bool> m_stop{false};
-    OutputBudget m_replies;  // what the replies waiting in every loop cost
+    OutputBudget m_replies;  // what every loop's connections owe that always goes
     PeerAddressCounts m_peers;
     std::atomic<int> m_queuedRequests{0};
     std::shared_ptr<OutputBudget> m_outputs;

@@ -8,12 +8,14 @@ void OutputBudget::SetRule(const OutputRule& rule)
 {
     m_queueBytes.store(rule.queueBytes, std::memory_order_relaxed);
     m_pictureWait.store(rule.pictureWaitMillis, std::memory_order_relaxed);
+    m_controlBytes.store(rule.controlBytes, std::memory_order_relaxed);
 }
 
 OutputRule OutputBudget::Rule() const
 {
     return OutputRule{m_queueBytes.load(std::memory_order_relaxed),
-                      m_pictureWait.load(std::memory_order_relaxed)};
+                      m_pictureWait.load(std::memory_order_relaxed),
+                      m_controlBytes.load(std::memory_order_relaxed)};
 }
 
 bool OutputBudget::Fits(int64_t cost) const

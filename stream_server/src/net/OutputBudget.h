@@ -20,6 +20,12 @@ struct OutputRule {
     // pictures: a player that reads takes each picture within a frame interval or two, and a
     // short stall (a link that drops out) costs a player these seconds of pictures at most.
     int64_t pictureWaitMillis = 2000;
+    // What a connection may owe of the bytes that always go (its replies, reports and control
+    // messages others send it) once it owes some: a peer that keeps asking and reads none of the
+    // answers is no player, and past it the connection is closed. Far above what a player that
+    // reads ever owes, and above what its replies reach before its requests are read no more.
+    // 0 or less: no bound.
+    int64_t controlBytes = 256 * 1024;
 };
 
 class OutputBudget {
@@ -48,8 +54,9 @@ public:
     bool ChargeWithin(int64_t cost);
     // Gives back `cost`.
     void Release(int64_t cost);
-    // How a connection came to lose pictures: past a bound, or by giving up what waited too long.
-    enum Loss { BEHIND, STALLED, LOSS_KINDS };
+    // How a connection came to lose pictures: past a bound, or by giving up what waited too long;
+    // or to be closed, owing past its bound of the bytes that always go.
+    enum Loss { BEHIND, STALLED, OVERDUE, LOSS_KINDS };
     // Counts a connection of the listener that lost pictures so at `now` (milliseconds): how many
     // did since the last line of the kind, to log now, or 0 while that line is less than
     // kLossReportMillis old. Hundreds of stalled players then cost the log a line an interval.
@@ -62,10 +69,12 @@ private:
     std::atomic<int64_t> m_bound;
     std::atomic<int64_t> m_queueBytes{OutputRule{}.queueBytes};
     std::atomic<int64_t> m_pictureWait{OutputRule{}.pictureWaitMillis};
+    std::atomic<int64_t> m_controlBytes{OutputRule{}.controlBytes};
     std::atomic<int64_t> m_held{0};
     std::atomic<int64_t> m_highest{0};
     std::atomic<int64_t> m_losses[LOSS_KINDS] = {};
-    std::atomic<int64_t> m_lossReported[LOSS_KINDS] = {{INT64_MIN / 2}, {INT64_MIN / 2}};
+    std::atomic<int64_t> m_lossReported[LOSS_KINDS] = {
+        {INT64_MIN / 2}, {INT64_MIN / 2}, {INT64_MIN / 2}};
 };
 
 }  // namespace pelliton

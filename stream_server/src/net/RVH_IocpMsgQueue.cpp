@@ -656,11 +656,16 @@ int64_t RVH_IocpMsgQueue::NowMillis() const
 bool RVH_IocpMsgQueue::ReplyOverBound(const RVH_Session& session,
                                       const RVH_Message& reply) const
 {
-    const int64_t cost = reply.cost();
     const int64_t bound = m_group.outputs()->Rule().queueBytes;
-    return (bound > 0 && session.m_output.Queued() + cost > bound) ||
-           (m_settings.replyLimit > 0 &&
-            m_group.replies().Held() + cost > m_settings.totalReplyLimit);
+    return bound > 0 && session.m_output.Queued() + reply.cost() > bound;
+}
+
+void RVH_IocpMsgQueue::CloseOverdue(RVH_Session& session)
+{
+    // Logged where the bound was found passed; a running step closes it once it returns.
+    session.m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
+    if (!session.m_running)
+        EndSession(session, END_ERROR);
 }
 
 bool RVH_IocpMsgQueue::RepliesOverBound(const RVH_Session& session) const

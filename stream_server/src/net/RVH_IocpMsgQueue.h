@@ -123,9 +123,10 @@ private:
     // Whether the replies waiting for the connection, or for all connections, are past their
     // bounds: its next requests wait.
     bool RepliesOverBound(const RVH_Session& session) const;
-    // Whether queuing the reply would take the connection past its output bound, or all
-    // connections' replies past theirs.
+    // Whether queuing the reply would take the connection past its output bound.
     bool ReplyOverBound(const RVH_Session& session, const RVH_Message& reply) const;
+    // Closes a connection that may not be sent what it is owed, once its running step ends.
+    void CloseOverdue(RVH_Session& session);
     void FreeSession(RVH_Session* session);
     std::string Stats(const RVH_Session& session) const;
 

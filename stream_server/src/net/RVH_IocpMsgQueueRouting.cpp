@@ -119,7 +119,8 @@ void RVH_IocpMsgQueue::Route(RVH_Response* response)
         RouteMessage(message, from);
 
     session = Find(from);
-    if (session != nullptr && session->m_output.Empty() &&
+    // A connection that owes past its bounds goes without what it owes.
+    if (session != nullptr && (session->m_output.Empty() || session->m_output.Overdue()) &&
         session->m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
         if (!session->m_running)
             ClosePath(*session);
@@ -200,21 +201,22 @@ void RVH_IocpMsgQueue::Deliver(RVH_Message* message, RVH_SessionId id, RVH_Sessi
         // one that would hold more than the bounds allow is not kept for a peer that may never
         // read it.
         LogId(RVH_LOG_WARNING, "session(%d.%d) reply passes its output bound, closed", id);
-        target->m_status = RVH_STATUS_EXIT_WHEN_WRITTEN;
-        if (!target->m_running)
-            ErrorPath(*target, END_ERROR);
+        CloseOverdue(*target);
     } else if (id != from && target->m_status == RVH_STATUS_EXIT_WHEN_WRITTEN) {
         LogId(RVH_LOG_WARNING, "session(%d.%d) would exit, invalid TO", id);
     } else {
-        const bool taken = id != from ? TakesMedia(*target, message) : true;
-        if (id == from)
-            target->m_output.Push(message, message->size(), message->cost(), OutputRole::REPLY,
-                                  message->charge, NowMillis());
+        const bool taken =
+            id != from ? TakesMedia(*target, message)
+                       : target->m_output.Push(message, message->size(), message->cost(),
+                                               OutputRole::REPLY, message->charge, NowMillis());
         if (taken) {
             // A connection that dies here hands the message back with the rest of its output.
             addSend(*target);
             return;
         }
+        // What always goes is never dropped: the connection that owes too much of it goes.
+        if (target->m_output.Overdue())
+            CloseOverdue(*target);
     }
     if (message->markFailed(id))
         CompleteMessage(message);

@@ -52,8 +52,10 @@ struct RVH_ServerSettings {
     // read no more (the peer's sending then stops in the kernel); reading goes on once they are
     // sent. 0 or less: no bound, and none for all connections either.
     int replyLimit = 64 * 1024;
-    // The same for all connections together: past it, a connection whose replies wait is read no
-    // more, and a reply that would pass it closes its connection.
+    // The same for all connections together, with the reports and control messages they owe:
+    // past it, a connection whose replies wait is read no more, and one that already owes such
+    // bytes and would owe more is closed (ConnectionOutput); one that owes none is still
+    // answered.
     int64_t totalReplyLimit = 32 * 1024 * 1024;
     std::string busyText = "System busy, try again later.";
 };

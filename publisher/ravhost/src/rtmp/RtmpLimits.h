@@ -39,8 +39,9 @@ struct RtmpLimits {
     // The same for a connection that does not play yet: a player's commands up to play are
     // answered with a few hundred bytes, so a peer that floods them is held after a few dozen.
     std::size_t startReplyBytes = 8 * 1024;
-    // The same across every connection of the server: past it, a connection whose replies wait is
-    // read no more.
+    // The same across every connection of the server, with the control messages they owe: past
+    // it, a connection whose replies wait is read no more, and one that already owes such bytes
+    // and would owe more is closed (ConnectionOutput).
     std::size_t totalReplyBytes = 16 * 1024 * 1024;
     // A connection holding unfinished bytes must complete a message within this.
     std::chrono::milliseconds messageDeadline{10000};

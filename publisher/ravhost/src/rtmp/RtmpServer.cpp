@@ -165,6 +165,7 @@ void RtmpServer::SetAccount(const RtmpLimits& limits)
 {
     // The account and its rule are read from any thread.
     m_outputs->SetBound(static_cast<int64_t>(limits.totalOutputBytes));
+    m_replies.SetBound(static_cast<int64_t>(limits.totalReplyBytes));
     m_outputs->SetRule(pelliton::OutputRule{static_cast<int64_t>(limits.outputBytes),
                                             static_cast<int64_t>(limits.pictureWait.count())});
 }
@@ -498,6 +499,9 @@ void RtmpServer::Deliver(const std::shared_ptr<Stream>& stream, const std::vecto
         if (connection.stream != stream || !connection.configSent || connection.closing)
             continue;
         for (const Item& item : items) {
+            // A player closed for what it owed takes nothing more.
+            if (connection.fd < 0)
+                break;
             // A player starts at a key frame: it cannot decode anything before one.
             if (!item.sequenceHeader && !connection.gotKey) {
                 if (!(item.video && item.key))
@@ -518,8 +522,12 @@ void RtmpServer::DeliverItem(Connection& connection, const Item& item)
                                  item.key, false};
     // Each tag is a whole picture or sound: none is left cut.
     if (!connection.output.Offer(item.bytes, SizeOf(*item.bytes), CostOf(*item.bytes), unit,
-                                 item.bytes->charge, NowMillis(), LetGo))
+                                 item.bytes->charge, NowMillis(), LetGo)) {
+        // A configuration is never dropped: the player that owes too much goes (logged).
+        if (connection.output.Overdue())
+            Close(connection.id, nullptr);
         return;
+    }
     ++item.bytes->queues;
     if (!connection.writeArmed)
         Flush(connection);
@@ -529,11 +537,15 @@ void RtmpServer::Enqueue(Connection& connection, Bytes bytes, pelliton::OutputRo
 {
     if (connection.fd < 0)
         return;
-    const int64_t size = SizeOf(*bytes);
-    const int64_t cost = CostOf(*bytes);
-    ++bytes->queues;
-    pelliton::OutputCharge& charge = bytes->charge;
-    connection.output.Push(std::move(bytes), size, cost, role, charge, NowMillis());
+    const Piece& piece = *bytes;
+    const int64_t size = SizeOf(piece);
+    const int64_t cost = CostOf(piece);
+    // Bytes that always go are never dropped: a peer that owes too much of them goes (logged).
+    if (!connection.output.Push(std::move(bytes), size, cost, role, piece.charge, NowMillis())) {
+        Close(connection.id, nullptr);
+        return;
+    }
+    ++piece.queues;
     if (!connection.writeArmed)
         Flush(connection);
 }

@@ -6,8 +6,8 @@
 // pictures up to the next key picture, never holds up the others, and plays on once it reads
 // again; the bytes all players share count once on the listener's account (OutputBudget); one
 // that takes nothing for the stall deadline is closed; a peer that sends commands and does not
-// read the replies is read no more until it does; what peers may hold unfinished and how long
-// they may take are bounded as RtmpLimits says.
+// read the replies is read no more until it does, and closed once it owes past its bounds; what
+// peers may hold unfinished and how long they may take are bounded as RtmpLimits says.
 #pragma once
 
 #include <atomic>
@@ -169,7 +169,7 @@ private:
     RtmpLimits m_limits;                // loop thread once running
     SendFn m_send;                      // loop thread once running
     std::size_t m_unfinishedTotal = 0;  // loop thread
-    pelliton::OutputBudget m_replies;  // the cost of the replies waiting
+    pelliton::OutputBudget m_replies;   // what connections owe that always goes, and its bound
     // What all connections hold waiting; shared with the bytes that hold a charge on it.
     std::shared_ptr<pelliton::OutputBudget> m_outputs = std::make_shared<pelliton::OutputBudget>();
     int m_maxConnections = 256;
