@@ -611,6 +611,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(wnd->GetCurrentFrameNum() >= kLongGroupKey + 175, kWaitMs);
             QTest::mouseClick(play, Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 2, kWaitMs);
+            // Sent back by a seek as PauseInLongGroup does, so that no picture before this one
+            // is kept and the step back decodes.
+            const unsigned landing = wnd->GetCurrentFrameNum() - 2;
+            QVERIFY(area->SetFramePos(static_cast<int>(landing)));
+            QTRY_COMPARE_WITH_TIMEOUT(wnd->GetCurrentFrameNum(), landing, kWaitMs);
         }
         // The steps are asked only once every window waits in its group: the layer gives up a
         // step held past its bound, and placing sixteen windows may take longer than that.
