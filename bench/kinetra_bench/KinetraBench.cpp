@@ -46,6 +46,7 @@
 #include "Kinetra.h"
 #include "PeerComparison.h"
 #include "SideRuns.h"
+#include "fixtures/H264ClipArgs.h"
 #include "media/MediaHeader.h"
 #include "media/MediaHeaderReader.h"
 
@@ -193,30 +194,7 @@ Spent FfmpegSpent(const std::string& clip, const std::string& dir, const std::ve
 
 bool MakeClip(const std::string& path, const char* size, int seconds)
 {
-    return 0 <=
-           Run({"ffmpeg",
-                "-hide_banner",
-                "-loglevel",
-                "error",
-                "-nostdin",
-                "-y",
-                "-f",
-                "lavfi",
-                "-i",
-                std::string("testsrc2=size=") + size + ":rate=25:duration=" + std::to_string(seconds),
-                "-c:v",
-                "libx264",
-                "-preset",
-                "veryfast",
-                "-g",
-                "25",
-                "-bf",
-                "2",
-                "-pix_fmt",
-                "yuv420p",
-                "-f",
-                "mpeg",
-                path});
+    return 0 <= Run(fixtures::H264ClipArgs({fixtures::PatternSource(size, seconds), "mpeg"}, path));
 }
 
 struct Counter {

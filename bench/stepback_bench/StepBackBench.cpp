@@ -36,6 +36,7 @@
 #include "Kinetra.h"
 #include "PeerComparison.h"
 #include "SideRuns.h"
+#include "fixtures/H264ClipArgs.h"
 
 namespace {
 
@@ -72,43 +73,11 @@ bool Run(const std::vector<std::string>& args)
            WEXITSTATUS(status) == 0;
 }
 
-// The ffmpeg muxer of a container named by its file extension.
-std::string MuxerOf(const std::string& container)
-{
-    return container == "ps" ? "mpeg" : container == "ts" ? "mpegts" : container;
-}
-
 bool MakeClip(const std::string& path, const std::string& container, int groupSeconds, int height)
 {
-    const std::string size = height == 1080 ? "1920x1080" : "1280x720";
-    const std::string group = std::to_string(groupSeconds * kRate);
-    return Run({"ffmpeg",
-                "-hide_banner",
-                "-loglevel",
-                "error",
-                "-nostdin",
-                "-y",
-                "-f",
-                "lavfi",
-                "-i",
-                "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(groupSeconds * 2),
-                "-c:v",
-                "libx264",
-                "-preset",
-                "veryfast",
-                "-pix_fmt",
-                "yuv420p",
-                "-bf",
-                "2",
-                "-g",
-                group,
-                "-keyint_min",
-                group,
-                "-sc_threshold",
-                "0",
-                "-f",
-                MuxerOf(container),
-                path});
+    const std::string source =
+        fixtures::PatternSource(height == 1080 ? "1920x1080" : "1280x720", groupSeconds * 2);
+    return Run(fixtures::H264ClipArgs({source, container, groupSeconds * kRate}, path));
 }
 
 void OnFileRef(int32_t, void* user)

@@ -18,9 +18,15 @@ const QRegularExpression& TemporarySuffix()
     return suffix;
 }
 
-// Whether no conversion writes `path`: it can be locked. The lock is given back at once.
+// Whether no conversion writes `path`: it holds bytes and can be locked. A conversion makes its
+// part empty and then locks it: one still empty may be one whose lock is about to come, and taking
+// its lock then, however briefly, would leave that conversion writing unlocked. The lock is given
+// back at once.
 bool Abandoned(const QString& path)
 {
+    if (QFileInfo(path).size() == 0) {
+        return false;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;

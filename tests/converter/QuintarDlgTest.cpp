@@ -450,7 +450,7 @@ private slots:
 
     // What a killed run left in the output folder (a temporary output nothing plays and the
     // empty claim of its name) is told at the next start and removed when the user agrees; an
-    // output another conversion still writes, and other files, are never touched.
+    // output another conversion still writes or has just made, and other files, are never touched.
     void leftOversOfAKilledRunAreOfferedForRemovalAtStart_data()
     {
         QTest::addColumn<bool>("agree");
@@ -467,10 +467,12 @@ private slots:
         const QString claim = folder.filePath("cam_20180510140309.mp4.part");
         const QString written = folder.filePath("cam_20180510150000.mp4.part-89abcdef");
         const QString other = folder.filePath("notes.part-of-it");
-        for (const QString& path : {left, claim, written, other}) {
+        // Just made by a conversion starting beside the window, and not yet locked.
+        const QString born = folder.filePath("cam_20180510160000.mp4.part-fedcba98");
+        for (const QString& path : {left, claim, written, other, born}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(path == claim ? "" : "ftyp but never finished");
+            file.write(path == claim || path == born ? "" : "ftyp but never finished");
         }
         // Held as the conversion layer holds the output it writes.
         const int held = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
@@ -489,6 +491,7 @@ private slots:
         QCOMPARE(QFile::exists(claim), !agree);
         QVERIFY(QFile::exists(written));
         QVERIFY(QFile::exists(other));
+        QVERIFY(QFile::exists(born));
     }
 
     // leaves (its part and the empty claim beside the name) never passes for a finished output.

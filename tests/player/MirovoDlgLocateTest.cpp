@@ -153,9 +153,23 @@ QStringList FilePositions(const QString& path)
 // The key picture of numbered_gop10s.mp4's second group: the next one comes 250 pictures on.
 constexpr int kLongGroupKey = 250;
 
-// Plays `path` (numbered_gop10s) from 170 pictures into its second group and pauses some ten
-// pictures on, once the status line and the shown picture agree; the picture's number. The first
-// step back from there decodes the group from its key picture.
+// Waits until the window is paused, and its status line and shown picture follow the player's
+// current picture (picture `wanted` when that is not -1); that picture's number, or -1.
+int SettledPicture(CMirovoDlg& main, int wanted = -1)
+{
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const auto current = static_cast<int>(main.PlayArea()->GetCurrentFrameNum());
+            return main.PlayArea()->GetWndPlayState(0) == 2 && StatusNumber(main) == current &&
+                   ShownBurnedNumber(main) == current % 256 && (wanted < 0 || current == wanted);
+        },
+        kWaitMs);
+    return settled ? StatusNumber(main) : -1;
+}
+
+// Plays `path` (numbered_gop10s) from 170 pictures into its second group, pauses some ten
+// pictures on and seeks two pictures back from there; the picture's number. The first step back
+// from there decodes the group from its key picture.
 int PauseInLongGroup(CMirovoDlg& main, const QString& path)
 {
     OpenPaused(main, path);
@@ -168,17 +182,13 @@ int PauseInLongGroup(CMirovoDlg& main, const QString& path)
     if (!QTest::qWaitFor([&] { return StatusNumber(main) >= kLongGroupKey + 180; }, kWaitMs))
         return -1;
     QTest::mouseClick(play, Qt::LeftButton);
-    // The status line and the picture follow the player on the window's timer and its queue: on a
-    // loaded machine both may still show the picture before the one the player took last before
-    // it paused. That picture may still be kept, and a step back to it would not be decoded.
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            const auto current = static_cast<int>(main.PlayArea()->GetCurrentFrameNum());
-            return main.PlayArea()->GetWndPlayState(0) == 2 && StatusNumber(main) == current &&
-                   ShownBurnedNumber(main) == current % 256;
-        },
-        kWaitMs);
-    return settled ? StatusNumber(main) : -1;
+    const int paused = SettledPicture(main);
+    // Play keeps the shown picture and the one fetched after it; a pause that comes before that
+    // fetch leaves the picture before the shown one kept, and a step back to it would not be
+    // decoded. A seek keeps the picture it lands on alone, whatever play left.
+    if (paused < 0 || !main.PlayArea()->SetFramePos(paused - 2))
+        return -1;
+    return SettledPicture(main, paused - 2);
 }
 
 // While a step or seek waits in its decode (`waiting` counts those held): a call queued on the
@@ -601,6 +611,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(wnd->GetCurrentFrameNum() >= kLongGroupKey + 175, kWaitMs);
             QTest::mouseClick(play, Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(area->GetWndPlayState(i), 2, kWaitMs);
+            // Sent back by a seek as PauseInLongGroup does, so that no picture before this one
+            // is kept and the step back decodes.
+            const unsigned landing = wnd->GetCurrentFrameNum() - 2;
+            QVERIFY(area->SetFramePos(static_cast<int>(landing)));
+            QTRY_COMPARE_WITH_TIMEOUT(wnd->GetCurrentFrameNum(), landing, kWaitMs);
         }
         // The steps are asked only once every window waits in its group: the layer gives up a
         // step held past its bound, and placing sixteen windows may take longer than that.

@@ -3,9 +3,12 @@
 // that loops and ends without a word in the log.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -190,15 +193,21 @@ TEST_F(LocalFileTaskTest, StopEndsPlayersAtThePictureTheyAreAt)
         LocalTask task(Recording(), c.publishType);
         ASSERT_TRUE(task.started) << c.name;
         ASSERT_EQ(PullFrames(c.publishType, 0, task.name, 5).size(), 5U) << c.name;
+        // The player's packets, a line each as it reads them.
+        const std::string packets =
+            ::testing::TempDir() + "engine_stop_packets_" + std::to_string(getpid());
         const std::string command =
-            std::string("timeout 30 ffprobe -v error ") + c.options +
+            std::string("timeout 60 stdbuf -oL ffprobe -v error ") + c.options +
             " -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
-            PullUrl(c.publishType, 0, task.name) + "' 2>/dev/null";
+            PullUrl(c.publishType, 0, task.name) + "' 2>/dev/null >'" + packets + "'";
         const auto started = std::chrono::steady_clock::now();
         auto player =
             std::async(std::launch::async, [command] { return testnet::RunCommand(command); });
-        // The player plays a few seconds of the recording.
-        WaitUntil([] { return false; }, std::chrono::seconds(4));
+        // The player plays a few seconds of the recording, however long a loaded machine takes
+        // it to connect and probe the stream.
+        ASSERT_TRUE(WaitUntil([&] { return PlayedMediaSpan(ReadFile(packets)) >= 2.0; },
+                              std::chrono::seconds(40)))
+            << c.name;
         const auto stopped = std::chrono::steady_clock::now();
         if (c.close)
             task.thread.reset();
@@ -209,8 +218,10 @@ TEST_F(LocalFileTaskTest, StopEndsPlayersAtThePictureTheyAreAt)
             [&] { return player.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
             std::chrono::seconds(40)))
             << c.name;
+        player.get();
         const double played = std::chrono::duration<double>(stopped - started).count();
-        const double media = PlayedMediaSpan(player.get());
+        const double media = PlayedMediaSpan(ReadFile(packets));
+        std::remove(packets.c_str());
         EXPECT_GT(media, 0) << c.name;
         EXPECT_LT(media, played + 1.0) << c.name << ": played " << played << " s";
     }

@@ -18,6 +18,7 @@
 #include "TestEnv.h"
 #include "TestSurface.h"
 #include "WaitUntil.h"
+#include "fixtures/H264ClipArgs.h"
 
 namespace {
 
@@ -30,54 +31,19 @@ using kinetra_test::WaitUntil;
 
 constexpr uint32_t kPictures = 75;  // three seconds at 25 a second, a key picture each second
 
-// The ffmpeg muxer of a container named by its file extension ("rec": our recording, made from
-// the program stream).
-std::string MuxerOf(const std::string& container)
-{
-    if (container == "ps" || container == "rec") {
-        return "mpeg";
-    }
-    if (container == "ts") {
-        return "mpegts";
-    }
-    return container == "mkv" ? "matroska" : container;
-}
-
 // The numbered clip in `container`, with two B pictures between references or none; its path,
 // empty on failure.
 std::string NumberedClip(const std::string& container, bool bPictures)
 {
     const std::string base = ::testing::TempDir() + "kinetra_steps_" + std::to_string(getpid()) +
                              (bPictures ? "_b." : "_nob.");
-    const std::string made = base + (container == "rec" ? "ps" : container);
     const std::string numbered =
         "color=c=gray:size=160x120:rate=25:duration=3,format=yuv420p,"
         "geq=lum='if(lt(Y,64),16+219*mod(floor(N/pow(2,floor(X/20))),2),X*255/W)':cb=128:cr=128";
-    if (RunProgram({"ffmpeg",
-                    "-hide_banner",
-                    "-loglevel",
-                    "error",
-                    "-nostdin",
-                    "-y",
-                    "-f",
-                    "lavfi",
-                    "-i",
-                    numbered,
-                    "-c:v",
-                    "libx264",
-                    "-preset",
-                    "veryfast",
-                    "-pix_fmt",
-                    "yuv420p",
-                    "-g",
-                    "25",
-                    "-sc_threshold",
-                    "0",
-                    "-bf",
-                    bPictures ? "2" : "0",
-                    "-f",
-                    MuxerOf(container),
-                    made}) != 0) {
+    // Our recording is made from the program stream.
+    const std::string muxed = container == "rec" ? "ps" : container;
+    const std::string made = base + muxed;
+    if (RunProgram(fixtures::H264ClipArgs({numbered, muxed, 25, bPictures}, made)) != 0) {
         return {};
     }
     if (container != "rec") {
