@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int kPictures = 75;  // 3 s at 25 a second
+constexpr int64_t kPictureMs = 40;
 
 enum class Layout { IndexLast, IndexFirst };
 
@@ -242,7 +243,9 @@ TEST_P(DamagedMp4, ConvertsWhatItCanOrTellsWhy)
             // as a source cut short is, with the length kept.
             if (!text.isEmpty() && !outcome.refused && kept > 0) {
                 EXPECT_EQ(outcome.code, static_cast<uint32_t>(TVX_ERR_READ)) << row;
-                EXPECT_GT(outcome.writtenMs, 0) << row;
+                // The length told spans the pictures kept, and never more than the source.
+                EXPECT_GE(outcome.writtenMs, (kept - 1) * kPictureMs) << row;
+                EXPECT_LE(outcome.writtenMs, (kPictures + 1) * kPictureMs) << row;
             }
             std::printf("DAMAGED %-18s %-16s %3lld pictures %s\n", damage.name, row.c_str(),
                         static_cast<long long>(kept),
