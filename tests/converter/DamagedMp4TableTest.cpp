@@ -1,8 +1,9 @@
 // Damaged MP4 recordings converted as the file runner converts them: for each way a recorder or a
 // copy damages one (its index cut or zeroed, its media cut or holed, a box whose length lies,
 // chunk offsets past the end), with and without sound, copied to MP4 and re-encoded to AVI. Each
-// conversion either keeps pictures of the source and none it does not hold, or fails with a
-// reason of its own: the converter's row reads "Converting error. <reason>", never the bare words.
+// conversion either finishes with every picture of the source, or fails with a reason of its own:
+// the converter's row reads "Converting error. <reason>", never the bare words. One that kept
+// part of the recording is told as a damaged source, with the length of what it kept.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,10 +25,12 @@
 #include "LanguageTables.h"
 #include "TestEnv.h"
 #include "Trevox.h"
+#include "TrevoxEnd.h"
 
 namespace {
 
 constexpr int kPictures = 75;  // 3 s at 25 a second
+constexpr int64_t kPictureMs = 40;
 
 enum class Layout { IndexLast, IndexFirst };
 
@@ -157,8 +160,10 @@ protected:
 };
 
 struct Outcome {
-    QString text;          // the text its row would show when it fails, empty when it finishes
-    bool refused = false;  // the source was refused before any of it was converted
+    QString text;           // the text its row would show when it fails, empty when it finishes
+    bool refused = false;   // the source was refused before any of it was converted
+    uint32_t code = 0;      // the layer's code of the failure
+    int64_t writtenMs = 0;  // the length the layer says it wrote
 };
 
 // Runs one conversion to its end as the file runner does.
@@ -175,10 +180,14 @@ Outcome ConvertOnce(const std::string& source, const std::string& target, const 
     float progress = 0.0f;
     if (result == 0)
         result = convertkit::WaitForEnd(handle, progress);
-    if (result != 0)
-        outcome.text = ConvertErrorText(LastLayerFailure());
-    else if (progress < 1.0f)
+    if (result != 0) {
+        const LayerFailure failure = LastLayerFailure();
+        outcome.code = failure.code;
+        outcome.text = ConvertErrorText(failure);
+        TVX_GetWrittenLength(handle, &outcome.writtenMs);
+    } else if (progress < 1.0f) {
         outcome.text = QStringLiteral("still converting");
+    }
     TVX_Stop(handle);
     TVX_DestroyHandle(handle);
     return outcome;
@@ -216,10 +225,9 @@ TEST_P(DamagedMp4, ConvertsWhatItCanOrTellsWhy)
             const QString& text = outcome.text;
             const std::string row = std::string(sound ? "aac " : "none ") + name;
             if (text.isEmpty()) {
-                // Finished: it holds pictures of the source, and none the source does not.
-                const convertkit::ReadBack back = convertkit::ReadWithLayer(output);
-                EXPECT_GT(back.videoFrames, 0) << row;
-                EXPECT_LE(back.videoFrames, kPictures) << row;
+                // Finished: it holds every picture of the source; one lost is never told as
+                // success.
+                EXPECT_EQ(convertkit::ReadWithLayer(output).videoFrames, kPictures) << row;
             } else {
                 EXPECT_TRUE(text.startsWith(bare + QLatin1Char(' ')) &&
                             text.size() > bare.size() + 10)
@@ -231,6 +239,14 @@ TEST_P(DamagedMp4, ConvertsWhatItCanOrTellsWhy)
             const int64_t kept = std::filesystem::exists(output)
                                      ? convertkit::ReadWithLayer(output).videoFrames
                                      : -1;
+            // What was kept of a recording that lost some of it is told as a damaged source,
+            // as a source cut short is, with the length kept.
+            if (!text.isEmpty() && !outcome.refused && kept > 0) {
+                EXPECT_EQ(outcome.code, static_cast<uint32_t>(TVX_ERR_READ)) << row;
+                // The length told spans the pictures kept, and never more than the source.
+                EXPECT_GE(outcome.writtenMs, (kept - 1) * kPictureMs) << row;
+                EXPECT_LE(outcome.writtenMs, (kPictures + 1) * kPictureMs) << row;
+            }
             std::printf("DAMAGED %-18s %-16s %3lld pictures %s\n", damage.name, row.c_str(),
                         static_cast<long long>(kept),
                         text.isEmpty() ? "finished" : text.toStdString().c_str());

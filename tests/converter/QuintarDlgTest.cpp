@@ -843,19 +843,30 @@ private slots:
         QVERIFY2(status.contains(told), qPrintable(status));
     }
 
-    // A file with a damaged picture is taken, and converts past that picture to the end.
-    void aDamagedSourceConvertsPastItsDamage()
+    // A file with a damaged picture is taken and converts past that picture to the end, but is
+    // never told as finished: the row says the source is damaged, and where its part is kept.
+    void aDamagedSourceConvertsPastItsDamageAndSaysSo()
     {
         m_dlg->AddFiles({Fixture("converter/clip_damaged.mp4")});
         QTRY_COMPARE_WITH_TIMEOUT(m_dlg->FileTable()->rowCount(), 1, kImportTimeoutMs);
         QCOMPARE(m_dlg->FileTable()->GetStateWidget(0)->GetState(), int(FILE_TASK_NOT_STARTED));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->FileTable()->IsLoading(), kImportTimeoutMs);
+        const int64_t declaredMs = m_dlg->FileTable()->GetRowItem(0).llDurationMs;
         m_dlg->StartButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_dlg->FileTable()->GetRowItem(0).nState != FILE_TASK_WAITING,
                                  kConvertTimeoutMs);
         const FileCvtStateWidget* cell = m_dlg->FileTable()->GetStateWidget(0);
-        QVERIFY2(cell->GetState() == FILE_TASK_FINISHED, qPrintable(cell->toolTip()));
-        const QString output = QString::fromUtf8(m_dlg->FileTable()->GetRowItem(0).szDstPath);
-        QVERIFY2(Plays(output), qPrintable(output));
+        QVERIFY2(cell->GetState() == FILE_TASK_CONVERT_ERROR, qPrintable(cell->toolTip()));
+        const QString part = QString::fromUtf8(m_dlg->FileTable()->GetRowItem(0).szDstPath);
+        QVERIFY2(Plays(part), qPrintable(part));
+        const int64_t keptMs = LengthMs(part);
+        const QString endsAt =
+            GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
+                .arg(FormatDuration((keptMs + 500) / 1000 * 1000), FormatDuration(declaredMs));
+        const QString tip = cell->toolTip();
+        QVERIFY2(tip.contains(endsAt), qPrintable(tip + " / " + endsAt));
+        QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part)),
+                 qPrintable(tip));
     }
 
     // Files that cannot be converted are refused by name, each with its reason.

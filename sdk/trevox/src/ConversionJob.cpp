@@ -536,6 +536,15 @@ float ConversionJob::Fraction(int64_t stamp90k) const
     return std::clamp(static_cast<float>(fraction), 0.0f, kBeforeDone);
 }
 
+// Whatever of a damaged source could be read is kept, and its end is told as the damage it is:
+// an investigator must learn that pictures or sound of the recording are missing from the output.
+bool ConversionJob::SourceDamaged(bool cutShort) const
+{
+    const int64_t refused =
+        (m_video ? m_video->RefusedPackets() : 0) + (m_audio ? m_audio->RefusedPackets() : 0);
+    return cutShort || m_picturesLost > 0 || refused > 0;
+}
+
 uint32_t ConversionJob::Finish(uint32_t error)
 {
     const auto emitVideo = [this](AVPacket* out) { return WriteEncoded(true, out); };
@@ -588,11 +597,6 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         const int result = m_source.source->ReadPacket(packet, video);
         if (result == AVERROR_EOF) {
             ended = true;
-            // A file whose index lists more pictures than it holds was cut short.
-            const int64_t indexed = m_source.source->IndexedVideoPackets();
-            if (indexed > 0 && m_videoPacketsIn < indexed) {
-                error = TVX_ERR_READ;
-            }
             break;
         }
         if (result < 0) {
@@ -602,7 +606,11 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         }
         m_videoPacketsIn += video ? 1 : 0;
         if (video && packet->size == 0 && (packet->flags & AV_PKT_FLAG_CORRUPT) != 0) {
-            av_packet_unref(packet);  // a lost picture: the ones that refer to it are concealed
+            // A lost picture: the ones that refer to it are concealed. A damaged packet that
+            // still holds its bytes is handed on (the demuxer flags one at a join of two
+            // recordings, where nothing is lost).
+            ++m_picturesLost;
+            av_packet_unref(packet);
         } else if (video) {
             error = holding ? HandleVideo(held) : 0;
             av_packet_unref(held);
@@ -627,7 +635,7 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
         progress = Fraction(m_lastStamp);
     }
     // A source that ends inside a picture was cut there (a recorder that lost power, a damaged
-    // copy): its whole pictures are kept, and the end is told as the damage it is.
+    // copy): its last, partial picture is left out.
     const bool cutInsideAPicture = ended && m_source.source->EndsInsideAPicture();
     if (error == 0 && holding && !cutInsideAPicture) {
         error = HandleVideo(held);
@@ -635,7 +643,10 @@ uint32_t ConversionJob::Run(RunControl& control, std::atomic<float>& progress)
     if (error == 0) {
         error = HandleWaitingAudio();
     }
-    if (error == 0 && cutInsideAPicture) {
+    // A file whose index lists more pictures than it holds was cut short as well.
+    const int64_t indexed = m_source.source->IndexedVideoPackets();
+    const bool cutShort = cutInsideAPicture || (indexed > 0 && m_videoPacketsIn < indexed);
+    if (error == 0 && ended && SourceDamaged(cutShort)) {
         error = TVX_ERR_READ;
     }
     av_packet_free(&packet);

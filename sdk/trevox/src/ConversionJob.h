@@ -73,6 +73,9 @@ private:
     int64_t SoundStart90k(const AVPacket& packet) const;
     bool WriteEncoded(bool video, AVPacket* packet);
     uint32_t EncodeError() const;
+    // Whether the source is damaged: cut short (`cutShort`) or holding pictures or sound that could
+    // not be read or decoded.
+    bool SourceDamaged(bool cutShort) const;
     uint32_t Finish(uint32_t error);
     float Fraction(int64_t stamp90k) const;
 
@@ -107,6 +110,7 @@ private:
     int64_t m_picturesOut = 0;
     bool m_encodedWriteFailed = false;
     int64_t m_videoPacketsIn = 0;
+    int64_t m_picturesLost = 0;  // read from the source too damaged to hand on
     bool m_keyPictureSeen = false;
     bool m_picturesSkipped = false;  // the source began inside a group
     // 90 kHz: sound before it is not written (its first kept picture, shown; without one, -inf).

@@ -408,8 +408,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, CutShortTest,
 
 // A picture whose bytes are damaged (its NAL unit lengths broken) is lost, as a decoder loses
 // it, and the conversion goes on past it, copied or re-encoded: the output holds every other
-// picture, those after the lost one concealed by the decoder until the next key picture.
-TEST_F(TrevoxControlTest, DamagedPictureIsPassedOver)
+// picture, those after the lost one concealed by the decoder until the next key picture. The
+// loss is told: the conversion ends as a damaged source does, with the length it wrote.
+TEST_F(TrevoxControlTest, DamagedPictureIsPassedOverAndTold)
 {
     struct Job {
         const char* name;
@@ -423,10 +424,15 @@ TEST_F(TrevoxControlTest, DamagedPictureIsPassedOver)
         target.wVideoHeight = job.width * 3 / 4;
         StartConversion(convertkit::Clip("clip_damaged.mp4"), Out(job.name), target);
         float progress = 0.0f;
-        EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress), 0) << job.name;
-        EXPECT_EQ(progress, 1.0f) << job.name;
+        EXPECT_EQ(convertkit::WaitForEnd(m_handle, progress), static_cast<int32_t>(TVX_ERR_READ))
+            << job.name;
         const convertkit::PictureTimes times = convertkit::ReadPictureTimes(Out(job.name));
         EXPECT_EQ(times.framePts.size(), 74u) << job.name;
+        int64_t writtenMs = 0;
+        ASSERT_EQ(TVX_GetWrittenLength(m_handle, &writtenMs), 0) << job.name;
+        EXPECT_NEAR(static_cast<double>(writtenMs),
+                    convertkit::LengthSeconds(Out(job.name)) * 1000.0, 40.0)
+            << job.name;
     }
 }
 

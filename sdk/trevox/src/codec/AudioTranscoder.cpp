@@ -224,7 +224,7 @@ bool AudioTranscoder::KeepTimeLine(const AVFrame* frame)
 
 bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
-    const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* in) {
+    const auto take = [&](AVFrame* in) {
         if (m_firstPresented == AV_NOPTS_VALUE && !NoteFirstSample(in)) {
             return false;
         }
@@ -234,7 +234,8 @@ bool AudioTranscoder::Feed(const AVPacket* packet, const Emit& emit)
         const bool queued = m_converter->Convert(
             *in, [this](const media::SoundConverter::Piece& piece) { return QueuePiece(piece); });
         return queued && EncodeFrames(false, emit);
-    });
+    };
+    const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, m_refused, take);
     return decoded && (packet != nullptr || EncodeFrames(true, emit));
 }
 

@@ -33,6 +33,8 @@ public:
 
     const AVCodecParameters* Output() const { return m_output; }
     bool Feed(const AVPacket* packet, const Emit& emit);
+    // Source packets the decoder refused as damaged.
+    int64_t RefusedPackets() const { return m_refused; }
     // When the first decoded sample is heard in the source's clock, 90 kHz (samples the source
     // marks to skip, such as an encoder's priming, are not counted); AV_NOPTS_VALUE until one has
     // been decoded.
@@ -73,6 +75,7 @@ private:
     int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_start = AV_NOPTS_VALUE;
     bool m_silenceBefore = false;
+    int64_t m_refused = 0;
     int64_t m_cutSamples = 0;  // at the encoder's rate, still to drop
     SoundTimeLine m_timeLine;  // where the decoded sound plays against its stamps
 };

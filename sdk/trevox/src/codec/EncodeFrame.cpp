@@ -38,9 +38,12 @@ AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase
 }
 
 bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scratch,
-                  const TakeFrame& take)
+                  int64_t& refused, const TakeFrame& take)
 {
-    avcodec_send_packet(decoder, packet);
+    const int sent = avcodec_send_packet(decoder, packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+        ++refused;
+    }
     for (;;) {
         const int result = avcodec_receive_frame(decoder, scratch);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {

@@ -4,6 +4,7 @@
 // every packet it gives, with 90 kHz time stamps, to `emit`.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 extern "C" {
@@ -23,11 +24,11 @@ AVCodecContext* AllocateEncoder(const AVCodec* encoder);
 // The opened decoder of `source`, whose packets are timed in `timeBase`; null when there is none.
 AVCodecContext* OpenDecoder(const AVCodecParameters* source, AVRational timeBase);
 
-// A packet the decoder refuses is skipped: damage shows in the counts, not as a stop. Each frame
-// decoded is in `scratch` while `take` runs and is released after it. False when the decoder
-// fails or `take` refuses a frame.
+// A packet the decoder refuses is skipped and counted in `refused`: damage is told when the
+// conversion ends, not as a stop. Each frame decoded is in `scratch` while `take` runs and is
+// released after it. False when the decoder fails or `take` refuses a frame.
 bool DecodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* scratch,
-                  const TakeFrame& take);
+                  int64_t& refused, const TakeFrame& take);
 
 // The 90 kHz time at which a decoded frame is presented, in the clock of its source packets
 // (timed in `timeBase`); AV_NOPTS_VALUE when the decoder could not tell.

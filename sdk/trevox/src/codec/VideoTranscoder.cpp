@@ -155,7 +155,7 @@ AVFrame* VideoTranscoder::Prepared(AVFrame* frame)
 
 bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
 {
-    const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, [&](AVFrame* frame) {
+    const auto take = [&](AVFrame* frame) {
         if (m_decoded++ == 0) {
             m_firstPresented = PresentedAt90k(frame, m_sourceTimeBase);
         }
@@ -179,7 +179,8 @@ bool VideoTranscoder::Feed(const AVPacket* packet, const Emit& emit)
             }
         }
         return true;
-    });
+    };
+    const bool decoded = DecodePacket(m_decoder, packet, m_decodedFrame, m_refused, take);
     return decoded && (packet != nullptr || Encode(nullptr, emit));
 }
 

@@ -39,6 +39,8 @@ public:
     // Feeds one source packet, or null to drain; false when encoding or `emit` failed.
     bool Feed(const AVPacket* packet, const Emit& emit);
     int64_t DecodedFrames() const { return m_decoded; }
+    // Source packets the decoder refused as damaged.
+    int64_t RefusedPackets() const { return m_refused; }
     // When the first output picture is presented in the source's clock, 90 kHz; AV_NOPTS_VALUE
     // until a picture has been decoded.
     int64_t FirstPresented() const { return m_firstPresented; }
@@ -63,6 +65,7 @@ private:
     int64_t m_firstPresented = AV_NOPTS_VALUE;
     int64_t m_nextIndex = 0;
     int64_t m_decoded = 0;
+    int64_t m_refused = 0;
 };
 
 }  // namespace trevox
