@@ -233,8 +233,9 @@ TEST_P(DamagedMp4, ConvertsWhatItCanOrTellsWhy)
                             text.size() > bare.size() + 10)
                     << row << ": " << text.toStdString();
                 // A source refused whole is told with what the libraries could not read in it.
-                if (outcome.refused)
+                if (outcome.refused) {
                     EXPECT_TRUE(text.contains(causeWords)) << row << ": " << text.toStdString();
+                }
             }
             const int64_t kept = std::filesystem::exists(output)
                                      ? convertkit::ReadWithLayer(output).videoFrames
