@@ -312,12 +312,16 @@ QString FileTaskQueue::FailureText(const LayerFailure& failure, bool endedEarly,
     }
     // A source that cannot be read on after some of it was converted (a file cut short by a
     // recorder that lost power) ends where its part ends: at the length of the media kept, to
-    // the nearest second.
+    // the nearest second, beside the source's length counted alike, so that a part that reaches
+    // the source's end is never told as ending past it.
     const int64_t length = m_curTaskItem.llDurationMs;
     if (kept && failure.code == TVX_ERR_READ && length > 0 && writtenMs > 0) {
-        const int64_t endedAt = (writtenMs + kSecondMs / 2) / kSecondMs * kSecondMs;
+        const auto nearestSecond = [](int64_t ms) {
+            return (ms + kSecondMs / 2) / kSecondMs * kSecondMs;
+        };
         return error + GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
-                           .arg(FormatDuration(endedAt), FormatDuration(length));
+                           .arg(FormatDuration(nearestSecond(writtenMs)),
+                                FormatDuration(nearestSecond(length)));
     }
     return ConvertErrorText(failure);
 }

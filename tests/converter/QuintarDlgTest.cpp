@@ -805,7 +805,8 @@ private slots:
         QVERIFY2(keptMs > 500, qPrintable(part));
         const QString endsAt =
             GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
-                .arg(FormatDuration((keptMs + 500) / 1000 * 1000), FormatDuration(declaredMs));
+                .arg(FormatDuration((keptMs + 500) / 1000 * 1000),
+                     FormatDuration((declaredMs + 500) / 1000 * 1000));
         QVERIFY2(tip.contains(endsAt), qPrintable(tip + " / " + endsAt));
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part)),
                  qPrintable(tip));
@@ -862,7 +863,8 @@ private slots:
         const int64_t keptMs = LengthMs(part);
         const QString endsAt =
             GetLanguageText(QStringLiteral("FMT_ErrSourceEndsAt"))
-                .arg(FormatDuration((keptMs + 500) / 1000 * 1000), FormatDuration(declaredMs));
+                .arg(FormatDuration((keptMs + 500) / 1000 * 1000),
+                     FormatDuration((declaredMs + 500) / 1000 * 1000));
         const QString tip = cell->toolTip();
         QVERIFY2(tip.contains(endsAt), qPrintable(tip + " / " + endsAt));
         QVERIFY2(tip.contains(GetLanguageText(QStringLiteral("FMT_PartKept")).arg(part)),
