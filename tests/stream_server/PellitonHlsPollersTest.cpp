@@ -27,12 +27,16 @@ constexpr int kPollers = 100;
 constexpr int kSegments = 8;
 const std::string kName = "crowd.m3u8";
 
+// A playlist's segment line and the segment's number. Compiled once, before any poller runs: the
+// library's compiler fills the locale's shared character cache unlocked.
+const std::regex kSegmentLine("#EXTINF:[0-9.]+,\r\n([^\r]+?([0-9]+)\\.ts)\r\n");
+
 // The newest segment a playlist lists: its number, or -1, and its path.
 int NewestSegment(const std::string& playlist, std::string* path)
 {
-    const std::regex line("#EXTINF:[0-9.]+,\r\n([^\r]+?([0-9]+)\\.ts)\r\n");
     int newest = -1;
-    for (std::sregex_iterator it(playlist.begin(), playlist.end(), line), end; it != end; ++it) {
+    for (std::sregex_iterator it(playlist.begin(), playlist.end(), kSegmentLine), end; it != end;
+         ++it) {
         newest = std::stoi((*it)[2]);
         *path = "/" + (*it)[1].str();
     }
