@@ -25,7 +25,8 @@ public:
         // At cutBodyAt the connection stays open and silent, as a camera that hangs, in place of
         // being dropped.
         bool holdAtCut = false;
-        std::chrono::milliseconds chunkPause{0};  // pause after each 1316-byte piece of a body
+        // The pace of a body: each 1316-byte piece this long after the one before.
+        std::chrono::microseconds chunkPause{0};
         // The answer declares no length: its body ends where the server closes the connection, as
         // a camera's live stream does.
         bool undeclaredLength = false;
