@@ -92,7 +92,8 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
     }
 }
 
-PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std::string& path)
+PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std::string& path,
+                             std::size_t leadBytes, std::function<bool()> leadOver)
     : m_path(path)
 {
     std::ifstream in(file, std::ios::binary);
@@ -104,6 +105,8 @@ PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std:
     options.chunkPause =
         std::chrono::microseconds(static_cast<int64_t>(seconds * 1000000.0 / pieces));
     options.files[path] = std::move(body);
+    options.leadBytes = leadBytes;
+    options.leadOver = std::move(leadOver);
     m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
 }
 

@@ -176,9 +176,15 @@ void TestHttpServer::Serve(int fd)
     // media as a camera's does, rather than falling seconds behind it by the end.
     const auto started = std::chrono::steady_clock::now();
     std::size_t pieces = 0;
-    for (std::size_t at = 0; at < end && !m_stop; at += kPiece) {
-        if (!SendAll(fd, body.data() + at, std::min(kPiece, end - at)))
+    const std::size_t lead =
+        m_options.leadOver && m_options.leadBytes < end ? m_options.leadBytes : 0;
+    for (std::size_t at = 0; at < end && !m_stop;) {
+        const std::size_t piece = std::min(kPiece, (at < lead ? lead : end) - at);
+        if (!SendAll(fd, body.data() + at, piece))
             return;
+        at += piece;
+        if (at == lead && !m_options.leadOver())
+            at = 0;
         if (m_options.chunkPause.count() > 0)
             std::this_thread::sleep_until(started + m_options.chunkPause * ++pieces);
     }

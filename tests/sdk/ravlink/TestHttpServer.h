@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,10 @@ public:
         bool holdAtCut = false;
         // The pace of a body: each 1316-byte piece this long after the one before.
         std::chrono::microseconds chunkPause{0};
+        // A body's first leadBytes come again and again until leadOver(), asked at their end,
+        // holds: a camera that runs before its player joins, whose later part a test must see.
+        std::size_t leadBytes = 0;
+        std::function<bool()> leadOver;
         // The answer declares no length: its body ends where the server closes the connection, as
         // a camera's live stream does.
         bool undeclaredLength = false;
