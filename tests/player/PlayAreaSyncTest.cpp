@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// Generous: a machine running several times the work of its cores may play the recordings at a
+// third of their pace.
+constexpr int kWaitMs = 60000;
 // How far a window's recorder time may be from the seek target: the picture shown after a seek is
 // the target's, but a playing window moves on while the test looks.
 constexpr uint64_t kSeekToleranceMs = 1500;
@@ -44,7 +46,8 @@ QTemporaryDir& StampedDir()
 // four seconds each, the late one starting two seconds after the early one.
 const char* const kEarly = "early.mp4";
 const char* const kLate = "late.mp4";
-// Twelve seconds each, the late one starting five seconds after the early one.
+// 24 seconds each, the late one starting five seconds after the early one: long enough that the
+// windows still play through the watches below on a loaded machine.
 const char* const kLongEarly = "long_early.mp4";
 const char* const kLongLate = "long_late.mp4";
 // Four seconds, starting four seconds after the early one ends.
@@ -52,8 +55,10 @@ const char* const kAfterGap = "after_gap.mp4";
 // How far apart two windows in step may show recorder time: a few pictures of 40 ms, read one
 // window after the other.
 constexpr uint64_t kInStepMs = 120;
-// How long two windows in step are watched.
-constexpr int kWatchMs = 3000;
+constexpr uint64_t kPictureMs = 40;
+// How much of the recordings two windows in step are watched over, and with how many samples.
+constexpr uint64_t kWatchMs = 3000;
+constexpr int kSamples = 30;
 
 uint64_t Distance(uint64_t a, uint64_t b)
 {
@@ -118,29 +123,56 @@ struct Area {
                                                            : 0;
     }
 
-    // Watches the first two windows while both play: their recorder times stay in step. A loaded
-    // machine may hold a window's play thread back now and then, and the window then catches up a
-    // picture at a time (from 0.4 s behind, seen on a machine running four times the work of its
-    // cores), so one sample in four may lag by more, though never by a second.
+    // Watches the first two windows while both play, over kWatchMs of the recordings and kSamples
+    // samples at least, however seldom a loaded machine lets the test look: their recorder times
+    // stay in step. A sample reads the first window before and after the second and counts only
+    // when the first moved on by a picture at most between them, so that a test thread held
+    // between two reads is not taken for windows apart. A loaded machine may hold a window's play
+    // thread back now and then, and the window then catches up a picture at a time (from 0.4 s
+    // behind, seen on a machine running four times the work of its cores), so one sample in four
+    // may lag by more, though never by a second.
     void ExpectInStep() const
     {
         QElapsedTimer watch;
         watch.start();
+        const uint64_t from = WndStamp(0);
         int samples = 0;
         int inStep = 0;
         uint64_t worst = 0;
-        while (watch.elapsed() < kWatchMs && area->GetWndPlayState(0) == 1 &&
-               area->GetWndPlayState(1) == 1) {
-            const uint64_t apart = Distance(WndStamp(0), WndStamp(1));
+        uint64_t reached = from;
+        QString worstAt;
+        while ((samples < kSamples || reached < from + kWatchMs) && watch.elapsed() < kWaitMs &&
+               area->GetWndPlayState(0) == 1 && area->GetWndPlayState(1) == 1) {
+            const uint64_t before = WndStamp(0);
+            const uint64_t other = WndStamp(1);
+            const uint64_t after = WndStamp(0);
+            reached = std::max(reached, after);
+            QTest::qWait(20);
+            if (Distance(before, after) > kPictureMs)
+                continue;
+            const uint64_t apart = std::min(Distance(before, other), Distance(after, other));
+            if (apart > worst)
+                worstAt = QString("the first at %1 to %2 ms, the second at %3 ms, %4 ms in")
+                              .arg(before - from)
+                              .arg(after - from)
+                              .arg(static_cast<int64_t>(other - from))
+                              .arg(watch.elapsed());
             worst = std::max(worst, apart);
             inStep += apart <= kInStepMs ? 1 : 0;
             ++samples;
-            QTest::qWait(20);
         }
-        QVERIFY2(samples > 20, qPrintable(QString("%1 samples").arg(samples)));
+        QVERIFY2(samples >= kSamples && reached >= from + kWatchMs,
+                 qPrintable(QString("%1 samples over %2 ms of the recordings in %3 ms")
+                                .arg(samples)
+                                .arg(reached - from)
+                                .arg(watch.elapsed())));
         QVERIFY2(inStep * 4 >= samples * 3,
-                 qPrintable(QString("%1 of %2 in step").arg(inStep).arg(samples)));
-        QVERIFY2(worst < 1000, qPrintable(QString("%1 ms apart").arg(worst)));
+                 qPrintable(QString("%1 of %2 in step, %3 ms apart at worst, %4")
+                                .arg(inStep)
+                                .arg(samples)
+                                .arg(worst)
+                                .arg(worstAt)));
+        QVERIFY2(worst < 1000, qPrintable(QString("%1 ms apart, %2").arg(worst).arg(worstAt)));
     }
 
     CMirovoDlg main;
@@ -198,9 +230,9 @@ void PlayAreaSyncTest::initTestCase()
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kEarly), "2024-03-04T05:06:07.000000Z"));
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kLate), "2024-03-04T05:06:09.000000Z"));
     QVERIFY(
-        testenv::StampedCopy(StampedDir().filePath(kLongEarly), "2024-03-04T05:06:07.000000Z", 3));
+        testenv::StampedCopy(StampedDir().filePath(kLongEarly), "2024-03-04T05:06:07.000000Z", 6));
     QVERIFY(
-        testenv::StampedCopy(StampedDir().filePath(kLongLate), "2024-03-04T05:06:12.000000Z", 3));
+        testenv::StampedCopy(StampedDir().filePath(kLongLate), "2024-03-04T05:06:12.000000Z", 6));
     QVERIFY(testenv::StampedCopy(StampedDir().filePath(kAfterGap), "2024-03-04T05:06:15.000000Z"));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kEarly), &m_early));
     QVERIFY(CPlayHelper::GetFileGlobalTimeRange(StampedDir().filePath(kLate), &m_late));

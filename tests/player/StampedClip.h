@@ -33,7 +33,7 @@ inline bool LoopedCopy(const QString& source, const QString& out, int repeats,
                  QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-stream_loop",
                              QString::number(repeats - 1), "-i", source, "-c", "copy"} +
                      extra + QStringList{out});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
            ffmpeg.exitCode() == 0;
 }
 

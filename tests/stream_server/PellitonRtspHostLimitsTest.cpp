@@ -413,8 +413,10 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
                 .status);
     }
     // Stopped at the first packet of the stream's second second, as a player on a Wi-Fi link
-    // that drops out, until the source has pushed that much more of the stream whatever the
-    // machine's load.
+    // that drops out, until the source has pushed that much more of the stream, or for that long
+    // where a loaded machine pushes it slower: the server rightly closes a player that has taken
+    // nothing for its send timeout (12 s), and a stall counted in the stream alone outlasts it
+    // there.
     const std::vector<std::size_t> firstOf = PictureStarts(stream);
     const std::size_t stopAt = firstOf[25];
     const std::size_t resumeAt = firstOf[25 * (1 + stall)];
@@ -429,7 +431,7 @@ TEST_P(StalledPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersG
             slowReadAt = std::chrono::steady_clock::now();
             if (packet == stream.packets[stopAt]) {
                 slowStopped = true;
-                testnet::WaitUntil([&] { return pushed > resumeAt; }, std::chrono::seconds(120));
+                testnet::WaitUntil([&] { return pushed > resumeAt; }, std::chrono::seconds(stall));
                 slowStopped = false;
             }
         });

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -90,7 +92,8 @@ std::string PullUrl(int publishType, int sourceType, const std::string& streamNa
     }
 }
 
-PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std::string& path)
+PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std::string& path,
+                             std::size_t leadBytes, std::function<bool()> leadOver)
     : m_path(path)
 {
     std::ifstream in(file, std::ios::binary);
@@ -99,8 +102,11 @@ PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std:
     constexpr double kPieceBytes = 1316.0;
     const double pieces = std::max(1.0, static_cast<double>(body.size()) / kPieceBytes);
     testhttp::TestHttpServer::Options options;
-    options.chunkPause = std::chrono::milliseconds(static_cast<int>(seconds * 1000.0 / pieces));
+    options.chunkPause =
+        std::chrono::microseconds(static_cast<int64_t>(seconds * 1000000.0 / pieces));
     options.files[path] = std::move(body);
+    options.leadBytes = leadBytes;
+    options.leadOver = std::move(leadOver);
     m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
 }
 

@@ -85,7 +85,10 @@ private:
 // its `seconds` of media, from the start for each request, so a player's stream ends with it.
 class PacedTsServer {
 public:
-    PacedTsServer(const std::string& file, double seconds, const std::string& path = "/cam.ts");
+    // With `leadOver`, the file's first `leadBytes` come again, at the same pace, until it holds
+    // at their end: the later part waits for its player.
+    PacedTsServer(const std::string& file, double seconds, const std::string& path = "/cam.ts",
+                  std::size_t leadBytes = 0, std::function<bool()> leadOver = nullptr);
 
     std::string Url() const { return m_server->Url(m_path); }
     // The peer disappears; a new object on another port stands for its return.

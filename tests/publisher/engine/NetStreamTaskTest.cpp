@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -430,7 +431,8 @@ TEST_F(NetStreamTaskTest, LivePlaylistStepsEvenlyAcrossSegments)
 }
 
 // The times (s) of each kind's frames that a player reads from the task's point, from its first
-// picture until the source ends, each in order of time.
+// picture until the source ends, each in order of time; `joined` is set once the player is in: it
+// has its first picture (RTSP), or it starts as the point publishes (RTMP).
 struct KindTimes {
     std::vector<double> video;
     std::vector<double> audio;
@@ -438,7 +440,7 @@ struct KindTimes {
 
 // Over RTSP, the packets' own RTP times (wraps counted), which sender reports do not move; over
 // RTMP, the presentation times that ffprobe reads.
-KindTimes KindTimesPlayedToTheEnd(NetTask& task, int publishType)
+KindTimes KindTimesPlayedToTheEnd(NetTask& task, int publishType, std::atomic<bool>& joined)
 {
     if (!task.started || !task.events->WaitFor("state:0"))
         return {};
@@ -458,6 +460,7 @@ KindTimes KindTimesPlayedToTheEnd(NetTask& task, int publishType)
             if (packet.data.size() <= 12 || packet.channel % 2 != 0)
                 continue;
             const int kind = packet.channel == 0 ? 0 : 1;
+            joined = joined || kind == 0;
             const uint32_t timestamp = pellitonhost::RtpTimestamp(packet.data);
             // A picture's packets share its time.
             if (last[kind] && *last[kind] == timestamp && kind == 0)
@@ -470,6 +473,7 @@ KindTimes KindTimesPlayedToTheEnd(NetTask& task, int publishType)
         const std::string command =
             "timeout 30 ffprobe -v error -show_entries packet=codec_type,pts_time -of csv=p=0 '" +
             PullUrl(publishType, 1, task.name) + "' 2>/dev/null";
+        joined = true;
         auto player = std::async(std::launch::async, [command] {
             const auto started = std::chrono::steady_clock::now();
             std::string output;
@@ -530,6 +534,7 @@ void ExpectJumpsPublishedAsOneFrame(int publishType)
     };
     for (const auto& c : cases) {
         const std::string looped = testing::TempDir() + "engine_jumps_" + pid + ".ts";
+        std::size_t firstPassBytes = 0;
         {
             std::ofstream out(looped, std::ios::binary | std::ios::trunc);
             for (const double offset : c.passOffsets) {
@@ -540,12 +545,21 @@ void ExpectJumpsPublishedAsOneFrame(int publishType)
                 std::ifstream in(pass, std::ios::binary);
                 out << in.rdbuf();
                 std::remove(pass.c_str());
+                if (firstPassBytes == 0)
+                    firstPassBytes = static_cast<std::size_t>(out.tellp());
             }
         }
         const double seconds = kPass * static_cast<double>(c.passOffsets.size());
-        PacedTsServer camera(looped, seconds);
+        // The camera runs its first pass over again until its player is in, so that a player
+        // that a loaded machine keeps from joining for seconds still sees every jump; an RTMP
+        // player, which starts as the point publishes, has one more pass to join.
+        std::atomic<bool> joined{false};
+        const int leadsToJoin = publishType == mediaprobe::RVH_PUBLISH_RTMP ? 2 : 1;
+        int leadsSinceJoined = 0;
+        PacedTsServer camera(looped, seconds, "/cam.ts", firstPassBytes,
+                             [&] { return joined && ++leadsSinceJoined >= leadsToJoin; });
         NetTask task(camera.Url(), publishType);
-        const KindTimes times = KindTimesPlayedToTheEnd(task, publishType);
+        const KindTimes times = KindTimesPlayedToTheEnd(task, publishType, joined);
         std::remove(looped.c_str());
         ASSERT_FALSE(times.video.empty()) << c.name << ": " << task.events->Text();
         // The player joins a few seconds into the first pass and sees the three jumps after it.

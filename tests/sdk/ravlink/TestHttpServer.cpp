@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace testhttp {
 
@@ -169,11 +171,22 @@ void TestHttpServer::Serve(int fd)
     const std::size_t end = m_options.cutBodyAt != 0 && m_options.cutBodyAt < body.size()
                                 ? m_options.cutBodyAt
                                 : body.size();
-    for (std::size_t at = 0; at < end && !m_stop; at += kPiece) {
-        if (!SendAll(fd, body.data() + at, std::min(kPiece, end - at)))
+    // Each piece is due at its own place on the body's time line from the first: a wake-up that
+    // a loaded machine makes late is made up by the next piece, so the body keeps the pace of its
+    // media as a camera's does, rather than falling seconds behind it by the end.
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t pieces = 0;
+    const std::size_t lead =
+        m_options.leadOver && m_options.leadBytes < end ? m_options.leadBytes : 0;
+    for (std::size_t at = 0; at < end && !m_stop;) {
+        const std::size_t piece = std::min(kPiece, (at < lead ? lead : end) - at);
+        if (!SendAll(fd, body.data() + at, piece))
             return;
+        at += piece;
+        if (at == lead && !m_options.leadOver())
+            at = 0;
         if (m_options.chunkPause.count() > 0)
-            std::this_thread::sleep_for(m_options.chunkPause);
+            std::this_thread::sleep_until(started + m_options.chunkPause * ++pieces);
     }
     if (m_options.holdAtCut && end < body.size())
         HoldSilently();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,7 +26,12 @@ public:
         // At cutBodyAt the connection stays open and silent, as a camera that hangs, in place of
         // being dropped.
         bool holdAtCut = false;
-        std::chrono::milliseconds chunkPause{0};  // pause after each 1316-byte piece of a body
+        // The pace of a body: each 1316-byte piece this long after the one before.
+        std::chrono::microseconds chunkPause{0};
+        // A body's first leadBytes come again and again until leadOver(), asked at their end,
+        // holds: a camera that runs before its player joins, whose later part a test must see.
+        std::size_t leadBytes = 0;
+        std::function<bool()> leadOver;
         // The answer declares no length: its body ends where the server closes the connection, as
         // a camera's live stream does.
         bool undeclaredLength = false;
