@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "media/rtp/RtpPacket.h"
@@ -304,6 +305,52 @@ TEST(RtcpSenderClock, SoundThatResumesAfterASilenceIsReportedOnTheLine)
             std::abs(static_cast<int32_t>(
                 ReadU32(later, 16) - Stamp(origin + (19960 + c.sentOffMs) / 1000.0, kAudioRate))),
             static_cast<int32_t>(kAudioRate / 1000));
+    }
+}
+
+// A publish that falls behind on a loaded machine: both kinds' packets go out the same time after
+// their stamps, hovering about a second behind the line or drifting past it. Whichever kind drew
+// the line, the two kinds' reports read one instant at every moment: a kind told apart from the
+// other by its own lateness moved a player's sound a second away from its pictures and back.
+TEST(RtcpSenderClock, APublishThatFallsBehindKeepsBothKindsOnOneInstant)
+{
+    const struct {
+        const char* what;
+        int firstKind;
+        int (*lateMs)(int ms);  // how late both kinds go out, by the stamps' time
+    } cases[] = {
+        {"pictures drew the line, 0.95 s and 1.05 s late by turns", RtcpSenderClock::kVideo,
+         [](int ms) { return ms < 3000 ? 0 : (ms / 200 % 2 == 0 ? 950 : 1050); }},
+        {"sound drew the line, 0.95 s and 1.05 s late by turns", RtcpSenderClock::kAudio,
+         [](int ms) { return ms < 3000 ? 0 : (ms / 200 % 2 == 0 ? 950 : 1050); }},
+        {"pictures drew the line, falling 0.1 s behind a second", RtcpSenderClock::kVideo,
+         [](int ms) { return ms / 10; }},
+    };
+    const uint32_t rates[2] = {kVideoRate, kAudioRate};
+    const double origin = 100.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtcpSenderClock clock;
+        clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+        const Clock::time_point start{};
+        // The moments at which the reports told the kinds apart, and the first.
+        int apart = 0;
+        int firstApartMs = -1;
+        for (int ms = 0; ms < 20000; ms += 40) {
+            const Clock::time_point sent = start + milliseconds(ms + c.lateMs(ms));
+            for (int kind : {c.firstKind, 1 - c.firstKind})
+                clock.Note(kind, Packet(Stamp(origin + ms / 1000.0, rates[kind]), 1 + kind).data(),
+                           172, At(sent));
+            const uint32_t audio = ReadU32(clock.Report(RtcpSenderClock::kAudio, sent), 16);
+            const uint32_t video = ReadU32(clock.Report(RtcpSenderClock::kVideo, sent), 16);
+            const std::optional<uint32_t> audioInstant =
+                RtcpSenderClock::SameInstant(video, kVideoRate, kAudioRate, audio);
+            if (!audioInstant || std::abs(static_cast<int32_t>(audio - *audioInstant)) >
+                                     static_cast<int32_t>(kAudioRate / 1000)) {
+                firstApartMs = apart++ == 0 ? ms : firstApartMs;
+            }
+        }
+        EXPECT_EQ(apart, 0) << "first at " << firstApartMs << " ms";
     }
 }
 

@@ -23,6 +23,8 @@ void RtpTimeLine::Begin(Track track, int64_t rtpTime, uint32_t clock, int64_t ar
     line.clock = clock != 0 ? clock : 90000;
     line.placed = false;
     line.reported = false;
+    line.redraw = false;
+    m_related = false;
     line.offset = (arrivalUs - m_originUs) * 9 / 100 - Ticks(line, rtpTime);
     line.arrival = line.offset;
     line.target = line.offset;
@@ -51,6 +53,11 @@ void RtpTimeLine::Retarget()
                              {Ticks(audio, audio.reportRtp) + audio.arrival, audio.reportNtp});
     if (!correction)
         return;
+    // The first relation the reports give replaces the one drawn from arrivals at once: a
+    // loaded receiver may have taken the tracks' first packets some tenths of a second apart,
+    // which a slew would carry for seconds. Later reports only refine it.
+    const bool redraw = !m_related;
+    m_related = true;
     // How far the pictures' line must lie after the sound's for the two report instants to land
     // where the reports' wall clock has them.
     const int64_t wanted = video.arrival - audio.arrival + *correction;
@@ -66,19 +73,26 @@ void RtpTimeLine::Retarget()
         video.target = video.offset + std::max<int64_t>(0, wanted - now);
         audio.target = audio.offset + std::max<int64_t>(0, now - wanted);
     }
-    for (Line* line : {&video, &audio})
+    for (Line* line : {&video, &audio}) {
         line->target = std::clamp(line->target, line->arrival - media::ReportedLineUp::kBound,
                                   line->arrival + media::ReportedLineUp::kBound);
+        line->redraw = redraw;
+    }
 }
 
 int64_t RtpTimeLine::Place(Track track, int64_t rtpTime, int64_t arrivalUs)
 {
     Line& line = m_lines[track];
     const int64_t ticks = Ticks(line, rtpTime);
-    if (!line.placed)
+    if (!line.placed) {
         line.offset = line.target;
-    else if (ticks > line.latest)
-        line.offset += std::clamp(line.target - line.offset, int64_t{0}, kStep);
+    } else if (ticks > line.latest) {
+        // The line moves at a frame newer than all before it, so that the frames shown before
+        // it (B pictures) follow it onto the new line and keep their order.
+        const int64_t most = line.redraw ? std::max(kStep, line.target - line.offset) : kStep;
+        line.offset += std::clamp(line.target - line.offset, int64_t{0}, most);
+        line.redraw = false;
+    }
     line.placed = true;
     if (m_live)
         return PlaceLive(line, ticks, arrivalUs);

@@ -5,9 +5,12 @@
 // Reports that contradict the arrival by more than ReportedLineUp::kBound are ignored, and no
 // track ever lies further than that bound from where its arrival put it: a camera's lying clock
 // cannot carry its sound away from its pictures. Otherwise the track that lies ahead by the
-// reports' wall clock is moved later, never earlier, by at most 4 ms a frame (a tenth of a picture
-// at 25 a second), which no player notices where a jump would be seen or heard: small gaps open and
-// no frame lands before the end of the one before, which players refuse. A frame shown before one
+// reports' wall clock is moved later, never earlier. The first reports after a track begins
+// replace the line its arrival drew at once, leaving one gap in the track ahead: the first
+// packets of a loaded receiver may come tenths of a second apart, and players would show that
+// for seconds. Later reports move a track by at most 4 ms a frame (a tenth of a picture at 25 a
+// second), which no player notices where a jump would be seen or heard: small gaps open and no
+// frame lands before the end of the one before, which players refuse. A frame shown before one
 // sent earlier (a B picture) keeps the place the later one took, so the order in which they are
 // shown holds. A live source's line also follows the arrival of its frames (LivePlace): a frame
 // whose clock has carried it beyond the arrival bound moves the track's line, so a clock that
@@ -49,6 +52,7 @@ private:
         int64_t arrival = 0;         // the offset that the first packet's arrival gave
         int64_t target = 0;          // where the reports put the offset
         bool placed = false;         // a frame went out on the line: it moves in steps from now on
+        bool redraw = false;         // the next step goes all the way to the target
         int64_t latest = INT64_MIN;  // the latest RTP time placed, 90 kHz
         LiveLine live;
         bool reported = false;
@@ -66,6 +70,8 @@ private:
     const bool m_live;
     Line m_lines[2];
     media::ReportedLineUp m_reports{"morvex"};
+    // The reports have related the tracks since the latest track began.
+    bool m_related = false;
     bool m_haveOrigin = false;
     int64_t m_originUs = 0;
 };

@@ -111,7 +111,14 @@ uint32_t RtcpSenderClock::TimeAt(int kind, Clock::time_point now) const
         return onLine;
     const Track& own = m_tracks[kind];
     const uint32_t alone = Extrapolated(own, now);
-    return SameInstant(onLine, drawnBy.rate, own.rate, alone).value_or(alone);
+    // The kinds share the line while their own latest packets name nearly one instant. Measured
+    // against the line instead, a publish that falls a second behind it (a loaded machine) would
+    // take this kind off the line while the one that drew it stays, and players would move one
+    // kind a second from the other and back as the lateness wavers; the line's own rule for a
+    // pause moves both alike. A source that counts from an origin of its own stands on its own.
+    if (!SameInstant(Extrapolated(drawnBy, now), drawnBy.rate, own.rate, alone))
+        return alone;
+    return NearestInstant(onLine, drawnBy.rate, own.rate, alone).value_or(alone);
 }
 
 std::optional<uint32_t> RtcpSenderClock::SameInstant(uint32_t fromTime, uint32_t fromRate,

@@ -54,8 +54,8 @@ constexpr double kLyingReports = 0.2;
 // its first complete segment.
 constexpr double kSettling = 1.5;
 // A pulled camera's tracks are lined up by when their packets came until its first sender reports,
-// and then the track ahead moves later by 4 ms a frame; a player that reads the stream from its
-// start (HLS) sees that time too. A camera sends its first report at a random instant, up to 3.1 s
+// which put the track ahead in its place at once; a player that reads the stream from its start
+// (HLS) sees that time too. A camera sends its first report at a random instant, up to 3.1 s
 // into its session (RFC 3550 6.3.5: half the 5 s least interval, times 0.5 to 1.5, over e - 3/2),
 // which a loaded machine delays further; the tracks may be some 30 ms apart until then.
 constexpr double kCameraSettling = 4.0;
@@ -245,12 +245,15 @@ AacUnits ReadAacUnits(const std::string& options, const std::string& url)
     return read;
 }
 
-double LongestGap(std::vector<double> times)
+// The longest gap between frames that follow `from`.
+double LongestGap(std::vector<double> times, double from)
 {
     std::sort(times.begin(), times.end());
     double longest = 0;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        longest = std::max(longest, times[i] - times[i - 1]);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i - 1] >= from)
+            longest = std::max(longest, times[i] - times[i - 1]);
+    }
     return longest;
 }
 
@@ -261,14 +264,20 @@ double Span(const std::vector<double>& times)
 }
 
 // What ffmpeg must see: pictures throughout, sound exactly when the protocol carries it, no jump
-// in either, sound that lasts as long as the pictures, no complaint.
-void ExpectPlayed(const Played& played, bool sound, const std::string& what)
+// in either once the player settled (`settling` s after its first picture: a pulled camera's
+// first sender reports leave one gap in the track that came ahead), sound that lasts as long as
+// the pictures, no complaint.
+void ExpectPlayed(const Played& played, bool sound, double settling, const std::string& what)
 {
     EXPECT_GE(played.video.size(), 100U) << what;
-    EXPECT_LE(LongestGap(played.video), kLongestGap) << what;
+    const double settled =
+        played.video.empty()
+            ? 0
+            : *std::min_element(played.video.begin(), played.video.end()) + settling;
+    EXPECT_LE(LongestGap(played.video, settled), kLongestGap) << what;
     EXPECT_EQ(!played.audio.empty(), sound) << what << ": " << played.audio.size();
     if (sound && !played.audio.empty()) {
-        EXPECT_LE(LongestGap(played.audio), kLongestGap) << what;
+        EXPECT_LE(LongestGap(played.audio, settled), kLongestGap) << what;
         EXPECT_NEAR(Span(played.audio), Span(played.video), kSpanTolerance) << what;
     }
     EXPECT_EQ(played.errors, "") << what;
@@ -365,6 +374,8 @@ void PlayPublished(const Recording& recording, const std::string& source, const 
     const bool sound = protocol.type == RVH_PUBLISH_HLS ? recording.soundOverHls : recording.sound;
     const double inStep = recording.camera ? kCameraInStep : kInStep;
     const double settling = recording.camera ? kCameraSettling : kSettling;
+    // A file's frames run without a gap from the first.
+    const double gapsFrom = recording.camera ? kCameraSettling : 0;
     Task<ThreadType> task(source, protocol.type);
     ASSERT_TRUE(task.started) << what;
     ASSERT_TRUE(task.events->WaitFor("state:0")) << what << ": " << task.events->Text();
@@ -394,7 +405,7 @@ void PlayPublished(const Recording& recording, const std::string& source, const 
         ExpectSegmentsRunOn(served, what);
     }
     const Played byFfmpegPlayed = Await(byFfmpeg);
-    ExpectPlayed(byFfmpegPlayed, sound, what + " (ffmpeg)");
+    ExpectPlayed(byFfmpegPlayed, sound, gapsFrom, what + " (ffmpeg)");
     if (sound)
         ExpectInStep(byFfmpegPlayed, inStep, settling, what + " (ffmpeg)");
     const Played byGstreamerPlayed = Await(byGstreamer);

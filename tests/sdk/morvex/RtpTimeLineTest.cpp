@@ -1,9 +1,9 @@
 // The tracks of an RTP session on one time line: by arrival until both tracks have a sender
-// report, then by the reports' wall clock, the track ahead moving later in small steps once its
-// frames went out, never a frame before the end of the one before, pictures sent out of their
-// order (B pictures) shown in it still; reports whose clock lies (a track a thousand seconds
-// off, a random wall clock, a clock that gains) never move a track beyond the bound from its
-// arrival.
+// report, then by the reports' wall clock, at once at the first reports and in small steps after,
+// the track ahead moving later, never a frame before the end of the one before, pictures sent out
+// of their order (B pictures) shown in it still; reports whose clock lies (a track a thousand
+// seconds off, a random wall clock, a clock that gains) never move a track beyond the bound from
+// its arrival.
 //
 // A live camera's clock is believed only as far as its frames' arrival bears it out: whether the
 // clock tells the truth, crawls 40 times slow, races ten times fast, stands still or leaps an hour
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -78,15 +79,21 @@ uint64_t Reported(Clock clock, RtpTimeLine::Track track, double seconds, int num
 }
 
 struct Placed {
-    double apartAtEnd = 0;            // sound minus pictures of the same instant, s
+    double apartAtEnd = 0;  // sound minus pictures of the same instant, s
+    // The most sound and pictures of one instant lay apart once the first reports were in, s.
+    double apartOnceReported = 0;
     int64_t furthestFromArrival = 0;  // the most a frame lay from where its arrival put it, 90 kHz
-    // How the steps from frame to frame, in the order shown, differ from the frames' lengths.
+    // How the steps from frame to frame, in the order shown, differ from the frames' lengths:
+    // over the whole play, and between frames placed once the first reports were in.
     int64_t shortestStretch = INT64_MAX;
     int64_t longestStretch = INT64_MIN;
-    void Step(int64_t stretch)
+    int64_t longestStretchOnceReported = INT64_MIN;
+    void Step(int64_t stretch, bool reported)
     {
         shortestStretch = std::min(shortestStretch, stretch);
         longestStretch = std::max(longestStretch, stretch);
+        if (reported)
+            longestStretchOnceReported = std::max(longestStretchOnceReported, stretch);
     }
 };
 
@@ -101,9 +108,11 @@ Placed PlaceSession(double soundLate, int reportAfter, bool bPictures, int pictu
     line.Begin(RtpTimeLine::kAudio, kAudioOrigin, kSoundRate,
                static_cast<int64_t>(soundLate * 1e6));
     Placed placed;
-    std::vector<int64_t> shown;
-    int64_t lastSound = 0;
-    int64_t soundFrames = 0;
+    std::vector<int64_t> shown(pictures);
+    std::vector<int64_t> sound;
+    // Frames from this instant on were placed after the first reports (a P picture goes ahead of
+    // the two shown before it).
+    const int64_t reported = (reportAfter + 2) * kPicture;
     for (int i = 0; i < pictures; ++i) {
         if (i >= reportAfter && (i - reportAfter) % 25 == 0) {
             const int number = (i - reportAfter) / 25;
@@ -116,33 +125,38 @@ Placed PlaceSession(double soundLate, int reportAfter, bool bPictures, int pictu
         const int64_t number = PictureNumber(i, bPictures);
         const int64_t picture =
             line.Place(RtpTimeLine::kVideo, kVideoOrigin + number * kPicture, i * 40000);
-        shown.push_back(picture);
+        if (number < pictures)
+            shown[number] = picture;
         placed.furthestFromArrival =
             std::max(placed.furthestFromArrival, std::abs(picture - number * kPicture));
-        for (; soundFrames * kSoundTicks <= i * kPicture; ++soundFrames) {
-            const auto arrival =
-                static_cast<int64_t>(soundLate * 90000) + soundFrames * kSoundTicks;
-            const int64_t sound = line.Place(
-                RtpTimeLine::kAudio, kAudioOrigin + soundFrames * kSoundFrame, arrival * 100 / 9);
+        for (auto k = static_cast<int64_t>(sound.size()); k * kSoundTicks <= i * kPicture; ++k) {
+            const auto arrival = static_cast<int64_t>(soundLate * 90000) + k * kSoundTicks;
+            sound.push_back(
+                line.Place(RtpTimeLine::kAudio, kAudioOrigin + k * kSoundFrame, arrival * 100 / 9));
             placed.furthestFromArrival =
-                std::max(placed.furthestFromArrival, std::abs(sound - arrival));
-            if (soundFrames > 0)
-                placed.Step(sound - lastSound - kSoundTicks);
-            lastSound = sound;
+                std::max(placed.furthestFromArrival, std::abs(sound.back() - arrival));
+            if (k > 0)
+                placed.Step(sound[k] - sound[k - 1] - kSoundTicks,
+                            (k - 1) * kSoundTicks >= reported);
         }
     }
-    // The last picture in the order shown is the last sent of a whole group.
-    std::sort(shown.begin(), shown.end());
-    for (std::size_t i = 1; i < shown.size(); ++i)
-        placed.Step(shown[i] - shown[i - 1] - kPicture);
-    const int64_t lastNumber = static_cast<int64_t>(shown.size()) - 1;
-    const int64_t soundOfLastPicture =
-        line.Place(RtpTimeLine::kAudio, kAudioOrigin + lastNumber * 640, lastNumber * 40000);
-    placed.apartAtEnd = static_cast<double>(soundOfLastPicture - shown.back()) / 90000;
+    // Groups of pictures sent whole; every eighth picture shares its instant with a sound frame.
+    const int whole = pictures - 3;
+    for (int n = 1; n < whole; ++n)
+        placed.Step(shown[n] - shown[n - 1] - kPicture, (n - 1) * kPicture >= reported);
+    for (int n = 0; n < whole; n += 8) {
+        const double apart = static_cast<double>(sound[n * 5 / 8] - shown[n]) / 90000;
+        if (n * kPicture >= reported)
+            placed.apartOnceReported = std::max(placed.apartOnceReported, std::fabs(apart));
+        placed.apartAtEnd = apart;
+    }
     return placed;
 }
 
-TEST(RtpTimeLineTest, ReportsLineTheTracksUpWithoutAJump)
+// Until the reports come the tracks lie where their first packets' arrival put them; the first
+// reports put them in step at once, opening one gap no longer than the arrival's error in the
+// track that was ahead, and no frame lands before the end of the one before.
+TEST(RtpTimeLineTest, FirstReportsLineTheTracksUpAtOnce)
 {
     const struct {
         const char* name;
@@ -156,12 +170,20 @@ TEST(RtpTimeLineTest, ReportsLineTheTracksUpWithoutAJump)
         {"sound's packets 80 ms late (RTSP), reports after 2 s", 0.08, 50, false, 0},
         {"sound's packets 98 ms early (RTMP), reports after 4 s", -0.098, 100, false, 0},
         {"B pictures, sound's packets 80 ms late, reports after 2 s", 0.08, 49, true, 0},
+        {"loaded receiver: sound's first packet 0.43 s early, reports after 3 s", -0.43, 75, false,
+         0},
+        {"loaded receiver, B pictures: sound's first packet 0.43 s late, reports after 3 s", 0.43,
+         75, true, 0},
     };
     for (const auto& c : cases) {
         const Placed placed = PlaceSession(c.soundLate, c.reportAfter, c.bPictures, 250);
         EXPECT_NEAR(placed.apartAtEnd, c.apartAtEnd, 0.001) << c.name;
+        EXPECT_LE(placed.apartOnceReported, 0.001) << c.name;
         EXPECT_GE(placed.shortestStretch, 0) << c.name;
-        EXPECT_LE(placed.longestStretch, RtpTimeLine::kStep) << c.name;
+        EXPECT_LE(placed.longestStretch,
+                  std::llround(std::fabs(c.soundLate) * 90000) + RtpTimeLine::kStep)
+            << c.name;
+        EXPECT_LE(placed.longestStretchOnceReported, RtpTimeLine::kStep) << c.name;
     }
 }
 
@@ -188,7 +210,7 @@ TEST(RtpTimeLineTest, LyingReportsMoveNoTrackBeyondTheBound)
         EXPECT_NEAR(placed.apartAtEnd, c.apartAtEnd, c.tolerance) << c.name;
         EXPECT_LE(placed.furthestFromArrival, media::ReportedLineUp::kBound) << c.name;
         EXPECT_GE(placed.shortestStretch, 0) << c.name;
-        EXPECT_LE(placed.longestStretch, RtpTimeLine::kStep) << c.name;
+        EXPECT_LE(placed.longestStretchOnceReported, RtpTimeLine::kStep) << c.name;
     }
 }
 
