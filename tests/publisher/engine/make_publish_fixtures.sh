@@ -3,7 +3,7 @@
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
 # seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
-# without sound and with AAC and an hour's gap, a camera's 40 seconds of marked pictures and AAC for the RTSP peer, a camera and a recording whose sound stops for ten seconds, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
+# without sound and with AAC and an hour's gap, a camera's two minutes of marked pictures and AAC for the RTSP peer, a camera and a recording whose sound stops for ten seconds, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -58,11 +58,12 @@ ff -f lavfi -i "aevalsrc='$(tone 0)':s=8000:d=4,asetnsamples=n=320" -c:a pcm_ala
 # first's: a recorder that stopped recording for an hour and went on in the same file.
 "$make_publish_recording" "$fixtures_out/av_video.ts" "$1/publish_av_aac_gap.rec" \
    "$fixtures_out/av_sound_aac.mkv" aac 3600
-# A camera's 40 seconds with the same markers, which the RTSP peer serves as its stream: pictures
+# A camera's two minutes with the same markers, which the RTSP peer serves as its stream once, so
+# the checks of one protocol, slow on a loaded machine, end well before the camera does: pictures
 # without B pictures and AAC at 16 kHz mono. (Over RTP the priming is timed as the sound before
 # the first frame, so the tone is drawn at its own instant.)
-ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=40,drawbox=c=white:t=fill:enable='$marker'" \
-   -f lavfi -i "aevalsrc='$(tone 0)':s=16000:d=40" -c:v libx264 -preset veryfast \
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=120,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=16000:d=120" -c:v libx264 -preset veryfast \
    -pix_fmt yuv420p -g 25 -bf 0 -c:a aac -b:a 32k -f matroska "$fixtures_out/camera_av_aac.mkv"
 # One second of pictures and G.711 sound, which the tests publish on loop.
 ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=1" -c:v libx264 -preset veryfast \
