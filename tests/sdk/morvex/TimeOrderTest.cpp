@@ -137,12 +137,15 @@ TEST(TimeOrder, FramesGoOutInTheOrderOfTheirTimesWithinTheBounds)
 
 // How a source's frames come: the real time (ms) at which the frame stamped `ms` is given.
 enum class Feed {
-    ReadAhead,       // a file read as fast as it goes
-    FourTimes,       // a recording pushed four times faster than its pace
-    PacedUntilHeld,  // paced by its output until the sound stops, then read ahead while held
-    RealTime,        // a device's stream pushed into a host as it is made
-    Live,            // a source marked live, pushed as it is made
+    ReadAhead,         // a file read as fast as it goes
+    FourTimes,         // a recording pushed four times faster than its pace
+    PacedUntilHeld,    // paced by its output until the sound stops, then read ahead while held
+    RealTimeInBursts,  // pushed as it is made, a third of a second at a time
+    RealTime,          // a device's stream pushed into a host as it is made
+    Live,              // a source marked live, pushed as it is made
 };
+const char* const kFeedNames[] = {"read ahead",          "four times its pace", "paced until held",
+                                  "real time in bursts", "real time",           "live"};
 
 int64_t GivenAt(Feed feed, int64_t ms)
 {
@@ -153,6 +156,8 @@ int64_t GivenAt(Feed feed, int64_t ms)
             return ms / 4;
         case Feed::PacedUntilHeld:
             return std::min<int64_t>(ms, 960);
+        case Feed::RealTimeInBursts:
+            return (ms / 320 + 1) * 320;
         case Feed::RealTime:
         case Feed::Live:
             return ms;
@@ -218,12 +223,14 @@ TEST(TimeOrder, SoundThatStopsHoldsPicturesOfASourceAtItsPaceOneSecondAndOfAFile
         // Held about a second of real time; the sound stored where it resumes comes late.
         {Feed::RealTime, false, 1040, true},
         {Feed::RealTime, true, 1040, false},
+        {Feed::RealTimeInBursts, false, 1040, true},
+        {Feed::RealTimeInBursts, true, 1040, false},
         {Feed::Live, false, 1040, true},
         {Feed::Live, true, 1040, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "feed " << static_cast<int>(c.feed) << " resumes " << c.resumes);
+        SCOPED_TRACE(testing::Message() << kFeedNames[static_cast<int>(c.feed)]
+                                        << (c.resumes ? ", sound resumes" : ", sound stops"));
         const std::vector<Given> frames = SoundThatStops(c.resumes);
         LagSink sink;
         int64_t now = 0;
