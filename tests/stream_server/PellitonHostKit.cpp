@@ -45,9 +45,9 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-int32_t StartedHlsPublish(const std::string& name, uint32_t segmentSeconds)
+int32_t StartedHlsPublish(const std::string& name, uint32_t segmentSeconds,
+                          const MediaHeader& header)
 {
-    const MediaHeader header = ProgramStreamHeader();
     const PelPublishInfo info = PublishInfo(header, name);
     const int32_t slot = HLS_RVH_CreatePublish(&info);
     const HlsPublishParam param{1, segmentSeconds};

@@ -44,9 +44,11 @@ inline PelPublishInfo PublishInfo(const MediaHeader& header, const std::string& 
     return PelPublishInfo{0, 40, &header, static_cast<int32_t>(name.size() + 1), name.c_str()};
 }
 
-// A started HLS publish of program streams under `name`, cut into segments of `segmentSeconds`,
-// with its media header pushed; -1 when the module refused a step.
-int32_t StartedHlsPublish(const std::string& name, uint32_t segmentSeconds = 1);
+// A started HLS publish of `header`'s streams (program streams of pictures alone unless told)
+// under `name`, cut into segments of `segmentSeconds`, with its media header pushed; -1 when the
+// module refused a step.
+int32_t StartedHlsPublish(const std::string& name, uint32_t segmentSeconds = 1,
+                          const MediaHeader& header = ProgramStreamHeader());
 
 // Pushes a file into a started slot in 16 KiB chunks.
 void FeedFile(int32_t slot, const std::string& path);

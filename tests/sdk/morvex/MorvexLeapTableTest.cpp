@@ -33,6 +33,18 @@ struct Row {
     {
         return testenv::Fixture("leap/" + pattern + "_" + pictures + "_" + sound + "." + container);
     }
+    // The recording of the same kinds whose clock does not leap.
+    Row Steady() const { return {"steady", container, pictures, sound}; }
+    // A program stream with B pictures interleaves each sound frame right after the picture of
+    // its instant, and the transform's demuxer source hands that sound to the stamp runs before
+    // the picture it holds back for the next one's stamps: where the stamps leap at every
+    // picture, the sound begins runs of its own that the pictures then move (the first sound
+    // frame goes out before the first picture; ahead 10 s, half the sound is cut).
+    bool SoundOvertakesItsPicture() const
+    {
+        return container == "ps" && pictures == "b" && sound != "none" &&
+               (pattern == "back_5s_every_other_picture" || pattern == "ahead_10s_every_picture");
+    }
 };
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -48,13 +60,6 @@ std::vector<Row> Rows()
         for (const char* container : {"ts", "ps"})
             for (const char* pictures : {"b", "nob"})
                 for (const char* sound : {"aac", "mp2", "none"}) {
-                    // Its first sound frame comes before the first picture is placed, stamped
-                    // 5 s behind it, and keeps that stamp: the row stays out until the stamps'
-                    // runs place such a frame beside the pictures.
-                    if (std::string(pattern) == "back_5s_every_other_picture" &&
-                        std::string(container) == "ps" && std::string(pictures) == "b" &&
-                        std::string(sound) == "mp2")
-                        continue;
                     rows.push_back({pattern, container, pictures, sound});
                 }
     for (const char* pattern : {"ahead_5s_every_picture", "ahead_3s_every_second"})
@@ -150,6 +155,18 @@ TEST_P(MorvexLeapTable, PicturesAndSoundGoOutOnTheTimeLineOfTheirMedia)
     // The sound beside its pictures, at both ends.
     EXPECT_NEAR(times.sound.front(), times.pictures.front(), 200);
     EXPECT_NEAR(times.sound.back(), times.pictures.back(), 200);
+    if (row.SoundOvertakesItsPicture())
+        GTEST_SKIP() << "sound handed on before the picture held back ahead of it";
+    // Every sound frame kept, in step with the pictures as in the recording whose clock does not
+    // leap: as many, the first as far from the first picture, none further from the one before.
+    const Times steady = Transformed(row.Steady());
+    ASSERT_FALSE(steady.sound.empty());
+    EXPECT_EQ(times.sound.size(), steady.sound.size());
+    const auto firstSound = [](const Times& t) {
+        return static_cast<int64_t>(t.sound.front()) - static_cast<int64_t>(t.pictures.front());
+    };
+    EXPECT_NEAR(firstSound(times), firstSound(steady), 2);
+    EXPECT_LE(LongestStep(times.sound, &back), LongestStep(steady.sound, &back) + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, MorvexLeapTable, ::testing::ValuesIn(Rows()),

@@ -1,8 +1,11 @@
 // The order of a demuxer's frames across pictures and sound: frames that a container stores late
 // go out in the order of their times, while a kind that is absent, far behind or flooding holds
-// the other back by no more than the bounds, a recording's far longer than a live source's.
+// the other back by no more than the bounds, a recording's far longer than a live source's, and a
+// recording pushed at its pace as briefly as a live source's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,12 +126,124 @@ TEST(TimeOrder, FramesGoOutInTheOrderOfTheirTimesWithinTheBounds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
-        TimeOrder order(sink, true, c.sound, c.live);
+        TimeOrder order(sink, true, c.sound, c.live, [] { return int64_t{0}; });
         for (const Step& step : c.input)
             order.Put(Frame(step.video, step.ms, step.bytes));
         EXPECT_EQ(sink.Text(), c.before);
         order.Flush();
         EXPECT_EQ(sink.Text(), c.after);
+    }
+}
+
+// How a source's frames come: the real time (ms) at which the frame stamped `ms` is given.
+enum class Feed {
+    ReadAhead,         // a file read as fast as it goes
+    FourTimes,         // a recording pushed four times faster than its pace
+    PacedUntilHeld,    // paced by its output until the sound stops, then read ahead while held
+    RealTimeInBursts,  // pushed as it is made, a third of a second at a time
+    RealTime,          // a device's stream pushed into a host as it is made
+    Live,              // a source marked live, pushed as it is made
+};
+const char* const kFeedNames[] = {"read ahead",          "four times its pace", "paced until held",
+                                  "real time in bursts", "real time",           "live"};
+
+int64_t GivenAt(Feed feed, int64_t ms)
+{
+    switch (feed) {
+        case Feed::ReadAhead:
+            return 0;
+        case Feed::FourTimes:
+            return ms / 4;
+        case Feed::PacedUntilHeld:
+            return std::min<int64_t>(ms, 960);
+        case Feed::RealTimeInBursts:
+            return (ms / 320 + 1) * 320;
+        case Feed::RealTime:
+        case Feed::Live:
+            return ms;
+    }
+    return 0;
+}
+
+// Pictures every 40 ms to 4 s, with sound beside them before 960 ms; with `resumes`, the sound
+// comes back at 3 s, and its last frame before the silence is stored only there.
+struct Given {
+    bool video;
+    int64_t ms;
+};
+std::vector<Given> SoundThatStops(bool resumes)
+{
+    std::vector<Given> frames;
+    for (int64_t ms = 0; ms <= 4000; ms += 40) {
+        frames.push_back({true, ms});
+        if (ms < 960 || (resumes && ms > 3000))
+            frames.push_back({false, ms});
+        if (resumes && ms == 3000) {
+            frames.push_back({false, 960});
+            frames.push_back({false, 3000});
+        }
+    }
+    return frames;
+}
+
+// What left, with how far behind the newest frame given each picture went out (ms of stamps).
+class LagSink : public morvex::FrameSink {
+public:
+    void Put(const MediaFrame& frame) override
+    {
+        if (frame.video)
+            longestLag = std::max(longestLag, newest - frame.dts90k / 90);
+        inOrder = inOrder && frame.dts90k >= lastTime;
+        lastTime = std::max(lastTime, frame.dts90k);
+        ++count;
+    }
+    int64_t newest = 0;
+    int64_t longestLag = 0;
+    int64_t lastTime = 0;
+    bool inOrder = true;
+    std::size_t count = 0;
+};
+
+TEST(TimeOrder, SoundThatStopsHoldsPicturesOfASourceAtItsPaceOneSecondAndOfAFileReadAheadLonger)
+{
+    const struct {
+        Feed feed;
+        bool resumes;
+        int64_t longestLag;  // ms of stamps, equal to real time when fed at its pace
+        bool inOrder;
+    } cases[] = {
+        // Held until the sound comes back, or (stopped for good) the input ends: nothing out of
+        // order.
+        {Feed::ReadAhead, false, 3040, true},
+        {Feed::ReadAhead, true, 2040, true},
+        {Feed::FourTimes, false, 3040, true},
+        {Feed::FourTimes, true, 2040, true},
+        {Feed::PacedUntilHeld, false, 3040, true},
+        {Feed::PacedUntilHeld, true, 2040, true},
+        // Held about a second of real time; the sound stored where it resumes comes late.
+        {Feed::RealTime, false, 1040, true},
+        {Feed::RealTime, true, 1040, false},
+        {Feed::RealTimeInBursts, false, 1040, true},
+        {Feed::RealTimeInBursts, true, 1040, false},
+        {Feed::Live, false, 1040, true},
+        {Feed::Live, true, 1040, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << kFeedNames[static_cast<int>(c.feed)]
+                                        << (c.resumes ? ", sound resumes" : ", sound stops"));
+        const std::vector<Given> frames = SoundThatStops(c.resumes);
+        LagSink sink;
+        int64_t now = 0;
+        TimeOrder order(sink, true, true, c.feed == Feed::Live, [&now] { return now * 1000; });
+        for (const Given& given : frames) {
+            sink.newest = std::max(sink.newest, given.ms);
+            now = GivenAt(c.feed, sink.newest);
+            order.Put(Frame(given.video, given.ms));
+        }
+        order.Flush();
+        EXPECT_EQ(sink.longestLag, c.longestLag);
+        EXPECT_EQ(sink.inOrder, c.inOrder);
+        EXPECT_EQ(sink.count, frames.size());
     }
 }
 
