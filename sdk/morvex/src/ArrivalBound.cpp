@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 
 namespace morvex {
 
@@ -47,6 +48,31 @@ std::optional<int64_t> LiveLine::Behind(int64_t ticks) const
     if (behind > kArrivalBound)
         return std::nullopt;
     return m_newest->placed - behind;
+}
+
+void PictureLine::Note(int64_t decoded, int64_t shown, int64_t placed)
+{
+    // Stamps that went back begin the line again: the pictures before are of another stretch.
+    if (!m_shown.empty() && decoded < m_newestDecoded)
+        m_shown.clear();
+    m_newestDecoded = decoded;
+    m_shown[shown] = placed;
+    while (m_shown.begin()->first < decoded - kArrivalBound)
+        m_shown.erase(m_shown.begin());
+}
+
+int64_t PictureLine::Place(int64_t stamped) const
+{
+    const auto after = m_shown.upper_bound(stamped);
+    if (after == m_shown.begin())
+        return after->second - (after->first - stamped);
+    // At its distance from the picture before it, and not past the one after it: the sound stays
+    // in its order whether the line was squeezed there or leapt.
+    const auto before = std::prev(after);
+    const int64_t placed = before->second + (stamped - before->first);
+    if (after == m_shown.end())
+        return placed;
+    return std::min(placed, std::max(before->second, after->second));
 }
 
 }  // namespace morvex
