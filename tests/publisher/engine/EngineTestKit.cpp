@@ -99,7 +99,7 @@ PacedTsServer::PacedTsServer(const std::string& file, double seconds, const std:
     constexpr double kPieceBytes = 1316.0;
     const double pieces = std::max(1.0, static_cast<double>(body.size()) / kPieceBytes);
     testhttp::TestHttpServer::Options options;
-    options.chunkPause = std::chrono::milliseconds(static_cast<int>(seconds * 1000.0 / pieces));
+    options.chunkPause = std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6 / pieces));
     options.files[path] = std::move(body);
     m_server = std::make_unique<testhttp::TestHttpServer>(std::move(options));
 }

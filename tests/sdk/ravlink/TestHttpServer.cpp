@@ -169,11 +169,13 @@ void TestHttpServer::Serve(int fd)
     const std::size_t end = m_options.cutBodyAt != 0 && m_options.cutBodyAt < body.size()
                                 ? m_options.cutBodyAt
                                 : body.size();
+    auto due = std::chrono::steady_clock::now();
     for (std::size_t at = 0; at < end && !m_stop; at += kPiece) {
         if (!SendAll(fd, body.data() + at, std::min(kPiece, end - at)))
             return;
+        due += m_options.chunkPause;
         if (m_options.chunkPause.count() > 0)
-            std::this_thread::sleep_for(m_options.chunkPause);
+            std::this_thread::sleep_until(due);
     }
     if (m_options.holdAtCut && end < body.size())
         HoldSilently();

@@ -25,7 +25,10 @@ public:
         // At cutBodyAt the connection stays open and silent, as a camera that hangs, in place of
         // being dropped.
         bool holdAtCut = false;
-        std::chrono::milliseconds chunkPause{0};  // pause after each 1316-byte piece of a body
+        // Each 1316-byte piece of a body is due this long after the one before, on a clock
+        // that starts with the body, as a camera sends by its own clock: a send that a loaded
+        // machine delayed is made up at once, not added to the stream's length.
+        std::chrono::microseconds chunkPause{0};
         // The answer declares no length: its body ends where the server closes the connection, as
         // a camera's live stream does.
         bool undeclaredLength = false;
