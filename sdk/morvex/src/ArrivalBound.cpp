@@ -53,26 +53,33 @@ std::optional<int64_t> LiveLine::Behind(int64_t ticks) const
 void PictureLine::Note(int64_t decoded, int64_t shown, int64_t placed)
 {
     // Stamps that went back begin the line again: the pictures before are of another stretch.
-    if (!m_shown.empty() && decoded < m_newestDecoded)
+    if (!m_shown.empty() && decoded < m_newestDecoded) {
         m_shown.clear();
+        m_latestPlaced.reset();
+    }
     m_newestDecoded = decoded;
     m_shown[shown] = placed;
     while (m_shown.begin()->first < decoded - kArrivalBound)
         m_shown.erase(m_shown.begin());
 }
 
-int64_t PictureLine::Place(int64_t stamped) const
+int64_t PictureLine::Place(int64_t stamped)
 {
     const auto after = m_shown.upper_bound(stamped);
-    if (after == m_shown.begin())
-        return after->second - (after->first - stamped);
-    // At its distance from the picture before it, and not past the one after it: the sound stays
-    // in its order whether the line was squeezed there or leapt.
-    const auto before = std::prev(after);
-    const int64_t placed = before->second + (stamped - before->first);
-    if (after == m_shown.end())
-        return placed;
-    return std::min(placed, std::max(before->second, after->second));
+    int64_t placed = 0;
+    if (after == m_shown.begin()) {
+        placed = after->second - (after->first - stamped);
+    } else {
+        // At its distance from the picture before it, and not past the one after it: the sound
+        // stays in its order whether the line was squeezed there or leapt, and with the pictures
+        // around it when one of them was shown far from the other.
+        const auto before = std::prev(after);
+        placed = before->second + (stamped - before->first);
+        if (after != m_shown.end())
+            placed = std::min(placed, after->second);
+    }
+    m_latestPlaced = std::max(placed, m_latestPlaced.value_or(placed));
+    return *m_latestPlaced;
 }
 
 }  // namespace morvex

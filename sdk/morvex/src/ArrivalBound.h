@@ -71,15 +71,18 @@ public:
     bool Empty() const { return m_shown.empty(); }
     // The newest picture's decoding stamp: every picture shown up to it is known.
     int64_t Newest() const { return m_newestDecoded; }
-    // Where the line puts `stamped`: at its distance from the picture shown before it, but not
-    // past the one shown after it; before the first at its distance from that one.
-    int64_t Place(int64_t stamped) const;
+    // Where the line puts the sound frame stamped `stamped`, the next in order: at its distance
+    // from the picture shown before it, but not past the one shown after it (before the first at
+    // its distance from that one), and never before the frame placed before it, though the bound
+    // scaled two pictures around it out of their order.
+    int64_t Place(int64_t stamped);
 
 private:
     // The pictures shown in the latest kArrivalBound: where each was shown by its stamp, and where
     // it was placed.
     std::map<int64_t, int64_t> m_shown;
     int64_t m_newestDecoded = 0;
+    std::optional<int64_t> m_latestPlaced;  // the sound placed last on this stretch
 };
 
 }  // namespace morvex

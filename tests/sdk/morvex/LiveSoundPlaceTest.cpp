@@ -1,7 +1,7 @@
 // A camera's transport stream whose arrival misbehaves (a stall and the burst after it, frames
 // that come at half their pace, a whole stream at once), with B pictures and without: the bound on
-// its arrival moves the pictures, and every sound frame goes between the pictures shown around its
-// time, wherever they went, though its muxer stored it apart from them.
+// its arrival moves the pictures, and every sound frame goes, in its order, between the pictures
+// shown around its time, wherever they went, though its muxer stored it apart from them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,9 +23,16 @@ namespace {
 
 using morvex::MediaFrame;
 
-// How far a sound frame may lie outside the places of the pictures shown around its time: those
-// of a stream with B pictures are placed each by its own step, which the bound may scale.
-constexpr int64_t kInStep = 90000 / 25 / 2;
+constexpr int64_t kPicture = 90000 / 25;
+
+// How far a sound frame may lie outside the places of the pictures shown around its time: half a
+// picture, and a picture more for each B picture, as the bound scales each picture's showing by
+// its own step and may show the pictures around the sound out of their order while the sound
+// keeps its own.
+int64_t InStep(int bPictures)
+{
+    return kPicture / 2 + bPictures * kPicture;
+}
 
 class Frames : public morvex::FrameSink {
 public:
@@ -52,7 +59,10 @@ void Demux(const std::vector<uint8_t>& stream, bool live,
     int readings = 0;
     morvex::DemuxFrameSource source(header, out, live,
                                     [&] { return arrivalMs(readings++) * 1000; });
-    ASSERT_EQ(MORVEX_OK, source.Push(stream.data(), stream.size()));
+    // In pieces, as a camera's bytes come: what is left for the end to hand on stays short.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < stream.size(); at += kPiece)
+        ASSERT_EQ(MORVEX_OK, source.Push(stream.data() + at, std::min(kPiece, stream.size() - at)));
     source.Finish();
     source.Close();
 }
@@ -123,13 +133,17 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
             // Every frame kept.
             ASSERT_EQ(placed.pictures.size(), stamped.pictures.size());
             ASSERT_EQ(placed.sound.size(), stamped.sound.size());
+            int64_t back = 0;  // the farthest a sound frame went behind the one before
+            for (std::size_t i = 1; i < placed.sound.size(); ++i)
+                back = std::max(back, placed.sound[i - 1].pts90k - placed.sound[i].pts90k);
+            EXPECT_EQ(back, 0) << "sound went back " << back / 90.0 << " ms";
             int64_t moved = 0;
             for (std::size_t i = 0; i < placed.sound.size(); ++i)
                 moved = std::max(moved, std::abs(placed.sound[i].pts90k - stamped.sound[i].pts90k));
             const int64_t outside = FarthestOutsideItsPictures(stamped, placed);
             std::cout << "[ figures  ] " << arrival.name << ", B " << bPictures << ": outside "
                       << outside / 90.0 << " ms, moved " << moved / 90.0 << " ms" << std::endl;
-            EXPECT_LE(std::abs(outside), kInStep)
+            EXPECT_LE(std::abs(outside), InStep(bPictures))
                 << "sound placed " << outside / 90.0 << " ms outside the pictures of its time";
             // The rows that misbehave do move the line; the row in pace keeps its stamps.
             if (std::string(arrival.name) == "in pace")
