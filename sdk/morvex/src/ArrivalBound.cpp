@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 
 namespace morvex {
 
@@ -47,6 +48,38 @@ std::optional<int64_t> LiveLine::Behind(int64_t ticks) const
     if (behind > kArrivalBound)
         return std::nullopt;
     return m_newest->placed - behind;
+}
+
+void PictureLine::Note(int64_t decoded, int64_t shown, int64_t placed)
+{
+    // Stamps that went back begin the line again: the pictures before are of another stretch.
+    if (!m_shown.empty() && decoded < m_newestDecoded) {
+        m_shown.clear();
+        m_latestPlaced.reset();
+    }
+    m_newestDecoded = decoded;
+    m_shown[shown] = placed;
+    while (m_shown.begin()->first < decoded - kArrivalBound)
+        m_shown.erase(m_shown.begin());
+}
+
+int64_t PictureLine::Place(int64_t stamped)
+{
+    const auto after = m_shown.upper_bound(stamped);
+    int64_t placed = 0;
+    if (after == m_shown.begin()) {
+        placed = after->second - (after->first - stamped);
+    } else {
+        // At its distance from the picture before it, and not past the one after it: the sound
+        // stays in its order whether the line was squeezed there or leapt, and with the pictures
+        // around it when one of them was shown far from the other.
+        const auto before = std::prev(after);
+        placed = before->second + (stamped - before->first);
+        if (after != m_shown.end())
+            placed = std::min(placed, after->second);
+    }
+    m_latestPlaced = std::max(placed, m_latestPlaced.value_or(placed));
+    return *m_latestPlaced;
 }
 
 }  // namespace morvex

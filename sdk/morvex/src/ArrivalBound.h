@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "media/rtp/ReportedLineUp.h"
@@ -54,6 +55,34 @@ private:
     // stamped.
     int64_t m_stretchPlaced = 1;
     int64_t m_stretchStamped = 1;
+};
+
+// Where a stream's pictures went, for the sound stamped on the same clock: the sound goes where
+// its pictures' line puts its time, not where its own arrival would. A muxer stores sound up to
+// most of a second from the pictures of its time, so two lines each held to its own kind's
+// arrival would carry the sound that far from its pictures whenever the bound moves them (a
+// stall and the burst after it, a clock that drifts out), and a sound line left standing over a
+// silence would resume where the pictures no longer are. One owner thread.
+class PictureLine {
+public:
+    // A picture decoded at `decoded` and shown at `shown` on the stream's clock was placed to be
+    // shown at `placed`.
+    void Note(int64_t decoded, int64_t shown, int64_t placed);
+    bool Empty() const { return m_shown.empty(); }
+    // The newest picture's decoding stamp: every picture shown up to it is known.
+    int64_t Newest() const { return m_newestDecoded; }
+    // Where the line puts the sound frame stamped `stamped`, the next in order: at its distance
+    // from the picture shown before it, but not past the one shown after it (before the first at
+    // its distance from that one), and never before the frame placed before it, though the bound
+    // scaled two pictures around it out of their order.
+    int64_t Place(int64_t stamped);
+
+private:
+    // The pictures shown in the latest kArrivalBound: where each was shown by its stamp, and where
+    // it was placed.
+    std::map<int64_t, int64_t> m_shown;
+    int64_t m_newestDecoded = 0;
+    std::optional<int64_t> m_latestPlaced;  // the sound placed last on this stretch
 };
 
 }  // namespace morvex

@@ -54,9 +54,11 @@ uint16_t AudioCodecOf(const AVCodecParameters& stream)
 }
 }  // namespace
 
-DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live)
+DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live,
+                                   std::function<int64_t()> arrival)
     : m_header(header),
       m_live(live),
+      m_arrival(std::move(arrival)),
       m_order(sink, header.videoCodec != 0, header.audioCodec != 0, live),
       m_queue(kQueueBytes),
       m_input(kIoBufferBytes)
@@ -228,10 +230,13 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
         EmitHeldPicture();
     m_heldPicture.reset();
     ForwardTappedBefore(INT64_MAX);
-    if (m_closing)
+    if (m_closing) {
+        m_soundAhead.clear();
         m_order.Clear();
-    else
+    } else {
+        PlaceSoundAhead(true);
         m_order.Flush();
+    }
 }
 
 bool DemuxFrameSource::Carries(const AVCodecParameters& stream) const
@@ -370,8 +375,20 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
         pts = clock->Presentation(count, pts, m_stamps.Step(kind));
     frame.dts90k = dts;
     frame.pts90k = m_stamps.Present(kind, pts);
+    if (m_live && !frame.video && !m_pictureLine.Empty()) {
+        // A stream's sound goes where its pictures' line puts its time, not where its own
+        // arrival would: a muxer stores sound up to most of a second from the pictures of its
+        // time, so a line of its own held to its arrival would carry it that far from them
+        // whenever the bound moves the pictures, and one left standing over a silence would
+        // resume where the pictures no longer are.
+        m_soundAhead.push_back(std::move(frame));
+        PlaceSoundAhead(false);
+        return;
+    }
     if (m_live)
         FollowArrival(frame);
+    if (m_live && frame.video)
+        PlaceSoundAhead(false);
     if (frame.video && m_videoAwaitsKey) {
         if (!frame.key)
             return;
@@ -380,17 +397,37 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
     m_order.Put(std::move(frame));
 }
 
+void DemuxFrameSource::PlaceSoundAhead(bool all)
+{
+    while (!m_soundAhead.empty()) {
+        MediaFrame& sound = m_soundAhead.front();
+        const int64_t newest = m_pictureLine.Newest();
+        if (!all && sound.dts90k > newest &&
+            m_soundAhead.back().dts90k - sound.dts90k <= TimeOrder::kLongestWait &&
+            sound.dts90k - newest <= TimeOrder::kLongestWait)
+            return;
+        sound.dts90k = m_pictureLine.Place(sound.dts90k);
+        sound.pts90k = sound.dts90k;
+        m_order.Put(std::move(sound));
+        m_soundAhead.pop_front();
+    }
+}
+
 void DemuxFrameSource::FollowArrival(MediaFrame& frame)
 {
-    const int64_t now = ArrivalMicroseconds();
+    const int64_t now = m_arrival();
     if (!m_liveOrigin)
         m_liveOrigin = ArrivedFrame{frame.dts90k, now};
     const int64_t arrived = m_liveOrigin->placed + (now - m_liveOrigin->arrived) * 9 / 100;
     LiveKind& kind = m_liveKinds[frame.video ? 0 : 1];
     const int64_t reorder = frame.pts90k - frame.dts90k;
-    kind.offset += kind.line.Advance(frame.dts90k, frame.dts90k + kind.offset, arrived);
+    const int64_t stamped = frame.dts90k;
+    const int64_t shown = frame.pts90k;
+    kind.offset += kind.line.Advance(stamped, stamped + kind.offset, arrived);
     frame.dts90k += kind.offset;
     frame.pts90k = frame.dts90k + kind.line.Scaled(reorder);
+    if (frame.video)
+        m_pictureLine.Note(stamped, shown, frame.pts90k);
 }
 
 }  // namespace morvex

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -39,8 +41,10 @@ namespace morvex {
 class DemuxFrameSource : public FrameSource {
 public:
     // systemFormat: SYSTEM_MPEG2_PS or SYSTEM_MPEG2_TS. `live`: a camera's stream, whose frames
-    // are bounded by their arrival.
-    DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live);
+    // are bounded by their arrival, read from `arrival` (microseconds on a steady clock) as each
+    // frame is found.
+    DemuxFrameSource(const MediaHeader& header, FrameSink& sink, bool live,
+                     std::function<int64_t()> arrival = ArrivalMicroseconds);
     ~DemuxFrameSource() override;
 
     int32_t Push(const uint8_t* data, std::size_t size) override;
@@ -83,9 +87,14 @@ private:
     // picture: the pictures they refer to are not those decoded before.
     void Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::PictureClock* clock = nullptr,
               const std::optional<media::PictureOrder::Count>& count = std::nullopt);
-    // A live source's frame, timed on the output's line, moved to follow its arrival: each kind's
-    // line by its decoding times, a picture shown after it is decoded as far as the step scaled.
+    // A live source's frame, timed on the output's line, moved to follow its arrival: the
+    // pictures' line by their decoding times, a picture shown after it is decoded as far as the
+    // step scaled; the sound of a stream without pictures so far by its own line.
     void FollowArrival(MediaFrame& frame);
+    // Places a live source's sound that waits for the pictures of its time once they came, once
+    // it waited kLongestWait of its own, or once it lies that far ahead of them (pictures that
+    // stopped or went back); with `all`, at the end of the input, every sound frame waiting.
+    void PlaceSoundAhead(bool all);
     // Emits the picture held back, if any.
     void EmitHeldPicture();
     // Whether a live source's sound frame placed at `dts` comes more than TimeOrder::kLongestWait
@@ -113,8 +122,13 @@ private:
         LiveLine line;
         int64_t offset = 0;
     };
+    const std::function<int64_t()> m_arrival;
     std::optional<ArrivedFrame> m_liveOrigin;  // the output time and arrival (us) of the first
     LiveKind m_liveKinds[2];                   // pictures, sound
+    PictureLine m_pictureLine;
+    // Live sound stamped past the newest picture, oldest first: where the pictures of its time go
+    // is known only once they came.
+    std::deque<MediaFrame> m_soundAhead;
     bool m_videoAwaitsKey = false;
     uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
     int64_t m_latestPicture = kNoTime;     // the decoding time of the latest picture placed

@@ -1,8 +1,9 @@
-// Sound that stops for ten seconds and resumes, from a camera pulled over RTSP and from a
-// recording published as a file, published over RTSP, RTMP and HLS and played by ffmpeg and (over
-// RTSP and HLS) by GStreamer: every beep outside the silence arrives, the first beeps after the
-// resume sit with their flashes, and so does every later one; and the recording's sound reaches
-// an RTSP player as early for its time across the silence as before it.
+// Sound that stops for ten seconds and resumes, from a camera pulled over RTSP, from a camera that
+// serves a transport stream over HTTP and from a recording published as a file, published over
+// RTSP, RTMP and HLS and played by ffmpeg and (over RTSP and HLS) by GStreamer: every beep outside
+// the silence arrives, the first beeps after the resume sit with their flashes, and so does every
+// later one; and the recording's sound reaches an RTSP player as early for its time across the
+// silence as before it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +52,9 @@ constexpr int kBeepsAfterResume = 4;
 constexpr double kSettling = 4;
 
 struct Row {
-    const char* source;  // "camera" (pulled over RTSP) or "file"
+    // "camera" (pulled over RTSP), "httpts" (a camera's transport stream pulled over HTTP) or
+    // "file".
+    const char* source;
     const char* protocol;
     int publishType;
     const char* ffmpegOptions;
@@ -65,7 +68,7 @@ void PrintTo(const Row& row, std::ostream* out)
 std::vector<Row> Rows()
 {
     std::vector<Row> rows;
-    for (const char* source : {"camera", "file"}) {
+    for (const char* source : {"camera", "httpts", "file"}) {
         rows.push_back({source, "rtsp", RVH_PUBLISH_RTSP, "-rtsp_transport tcp"});
         rows.push_back({source, "rtmp", RVH_PUBLISH_RTMP, ""});
         // ffmpeg takes a step of ten seconds or more in a transport stream's times for a clock
@@ -185,6 +188,12 @@ TEST_P(ResumedSoundTable, BeepsStayWithTheirFlashesAcrossTheSilence)
     const Row& row = GetParam();
     if (std::string(row.source) == "file") {
         PlayResumed<CThreadLocalFile>(row, testenv::Fixture("publish/file_resumed_aac.ts"));
+        return;
+    }
+    if (std::string(row.source) == "httpts") {
+        // The camera serves the recording's fifty seconds from its start at their pace.
+        PacedTsServer camera(testenv::Fixture("publish/file_resumed_aac.ts"), 50);
+        PlayResumed<CThreadNetStream>(row, camera.Url());
         return;
     }
     // The task pulls the camera's stream from its start.

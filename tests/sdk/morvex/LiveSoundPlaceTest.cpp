@@ -1,0 +1,157 @@
+// A camera's transport stream whose arrival misbehaves (a stall and the burst after it, frames
+// that come at half their pace, a whole stream at once), with B pictures and without: the bound on
+// its arrival moves the pictures, and every sound frame goes, in its order, between the pictures
+// shown around its time, wherever they went, though its muxer stored it apart from them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DemuxFrameSource.h"
+#include "MediaFrame.h"
+#include "MorvexTestKit.h"
+#include "media/MediaHeader.h"
+
+namespace {
+
+using morvex::MediaFrame;
+
+constexpr int64_t kPicture = 90000 / 25;
+
+// How far a sound frame may lie outside the places of the pictures shown around its time: half a
+// picture, and a picture more for each B picture, as the bound scales each picture's showing by
+// its own step and may show the pictures around the sound out of their order while the sound
+// keeps its own.
+int64_t InStep(int bPictures)
+{
+    return kPicture / 2 + bPictures * kPicture;
+}
+
+class Frames : public morvex::FrameSink {
+public:
+    void Put(const MediaFrame& frame) override
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        (frame.video ? pictures : sound).push_back(frame);
+    }
+    std::vector<MediaFrame> pictures;
+    std::vector<MediaFrame> sound;
+
+private:
+    std::mutex m_mutex;
+};
+
+// What the source hands on from `stream` as a recording (its stamps) or as a live camera whose
+// frames arrive at `arrivalMs(n)` for the n-th reading of its clock (one a picture, the line's
+// own, and one a sound frame before the first).
+void Demux(const std::vector<uint8_t>& stream, bool live,
+           const std::function<int64_t(int)>& arrivalMs, Frames& out)
+{
+    const MediaHeader header(MAGIC_MEDIA_HEADER, MEDIA_HEADER_VERSION, 0, SYSTEM_MPEG2_TS,
+                             VIDEO_H264, AUDIO_AAC, 1, 16, 48000, 64000);
+    int readings = 0;
+    morvex::DemuxFrameSource source(header, out, live,
+                                    [&] { return arrivalMs(readings++) * 1000; });
+    // In pieces, as a camera's bytes come: what is left for the end to hand on stays short.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < stream.size(); at += kPiece)
+        ASSERT_EQ(MORVEX_OK, source.Push(stream.data() + at, std::min(kPiece, stream.size() - at)));
+    source.Finish();
+    source.Close();
+}
+
+// How far the sound frame of `placed` farthest outside the places of the two pictures shown
+// around its time lies from them (0 inside); `stamped` holds the same frames with their stamps.
+int64_t FarthestOutsideItsPictures(const Frames& stamped, const Frames& placed)
+{
+    std::vector<std::size_t> shown(stamped.pictures.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i] = i;
+    std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
+        return stamped.pictures[a].pts90k < stamped.pictures[b].pts90k;
+    });
+    int64_t farthest = 0;
+    for (std::size_t i = 0; i < stamped.sound.size(); ++i) {
+        const int64_t time = stamped.sound[i].pts90k;
+        const auto after = std::upper_bound(
+            shown.begin(), shown.end(), time,
+            [&](int64_t t, std::size_t picture) { return t < stamped.pictures[picture].pts90k; });
+        // Sound before the first picture or after the last has none to keep step with.
+        if (after == shown.begin() || after == shown.end())
+            continue;
+        // The places of the pictures around it, in either order: a line that the bound squeezed
+        // may have shown them in another.
+        const int64_t before = placed.pictures[*std::prev(after)].pts90k;
+        const int64_t first = std::min(before, placed.pictures[*after].pts90k);
+        const int64_t last = std::max(before, placed.pictures[*after].pts90k);
+        const int64_t at = placed.sound[i].pts90k;
+        const int64_t outside = at < first ? at - first : std::max<int64_t>(0, at - last);
+        if (std::abs(outside) > std::abs(farthest))
+            farthest = outside;
+    }
+    return farthest;
+}
+
+TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem)
+{
+    const struct {
+        const char* name;
+        std::function<int64_t(int)> arrivalMs;  // of the n-th reading, about one a picture
+    } arrivals[] = {
+        {"in pace", [](int n) { return n * 40; }},
+        // Three seconds in, nothing comes for five; then what was held back comes at once.
+        {"a stall and a burst", [](int n) { return n < 75 ? n * 40 : 8000; }},
+        {"at half its pace", [](int n) { return n * 80; }},
+        {"all at once", [](int) { return 0; }},
+    };
+    for (const int bPictures : {0, 2}) {
+        const std::string path =
+            ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) + ".ts";
+        morvextest::CommandOutput(
+            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
+            "-f lavfi -i sine=sample_rate=48000:duration=10 -c:v libx264 -preset ultrafast "
+            "-pix_fmt yuv420p -g 25 -bf " +
+            std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k -f mpegts '" + path + "'");
+        const std::vector<uint8_t> stream = morvextest::ReadFile(path);
+        ASSERT_FALSE(stream.empty()) << path;
+        Frames stamped;
+        Demux(
+            stream, false, [](int) { return 0; }, stamped);
+        ASSERT_GT(stamped.pictures.size(), 200U);
+        ASSERT_GT(stamped.sound.size(), 400U);
+        for (const auto& arrival : arrivals) {
+            SCOPED_TRACE(std::string(arrival.name) + ", B pictures " + std::to_string(bPictures));
+            Frames placed;
+            Demux(stream, true, arrival.arrivalMs, placed);
+            // Every frame kept.
+            ASSERT_EQ(placed.pictures.size(), stamped.pictures.size());
+            ASSERT_EQ(placed.sound.size(), stamped.sound.size());
+            int64_t back = 0;  // the farthest a sound frame went behind the one before
+            for (std::size_t i = 1; i < placed.sound.size(); ++i)
+                back = std::max(back, placed.sound[i - 1].pts90k - placed.sound[i].pts90k);
+            EXPECT_EQ(back, 0) << "sound went back " << back / 90.0 << " ms";
+            int64_t moved = 0;
+            for (std::size_t i = 0; i < placed.sound.size(); ++i)
+                moved = std::max(moved, std::abs(placed.sound[i].pts90k - stamped.sound[i].pts90k));
+            const int64_t outside = FarthestOutsideItsPictures(stamped, placed);
+            std::cout << "[ figures  ] " << arrival.name << ", B " << bPictures << ": outside "
+                      << outside / 90.0 << " ms, moved " << moved / 90.0 << " ms" << std::endl;
+            EXPECT_LE(std::abs(outside), InStep(bPictures))
+                << "sound placed " << outside / 90.0 << " ms outside the pictures of its time";
+            // The rows that misbehave do move the line; the row in pace keeps its stamps.
+            if (std::string(arrival.name) == "in pace")
+                EXPECT_EQ(moved, 0);
+            else
+                EXPECT_GT(moved, 90000);
+        }
+    }
+}
+
+}  // namespace
