@@ -228,7 +228,7 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
     // The end of the input: nothing follows the picture and the sound still held.
     if (!m_closing)
         EmitHeldPicture();
-    m_heldPicture.reset();
+    DropHeldPicture();
     ForwardTappedBefore(INT64_MAX);
     if (m_closing) {
         m_soundAhead.clear();
@@ -295,12 +295,30 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
                                             codec == AV_CODEC_ID_HEVC ? VIDEO_H265 : VIDEO_H264)
                             : true;
     if (!frame.video) {
+        // A program stream stores a picture's sound after it, and its pictures come out of the
+        // demuxer only once the next one begins, after the sound behind them: sound waits until
+        // the pictures stored before it are handed on, so the stamp runs take both in the order
+        // the stream holds them (where the stamps leap, sound taken first would begin a run of
+        // its own that its pictures then follow). A second of sound without a picture ends the
+        // wait.
+        if (m_tap != nullptr && m_heldPicture &&
+            (packet.pos > m_heldPicture->position || !m_soundAfterHeld.empty())) {
+            m_soundAfterHeld.push_back({std::move(frame), dts, pts, packet.pos});
+            m_soundAfterHeldTicks += m_soundAfterHeld.back().frame.duration90k;
+            if (m_soundAfterHeldTicks > TimeOrder::kLongestWait)
+                EmitHeldPicture();
+            return;
+        }
         Emit(frame, dts, pts);
         return;
     }
     media::PictureClock& clock = codec == AV_CODEC_ID_H264 ? m_h264Clock : m_h265Clock;
-    Picture next{std::move(frame), dts, pts, &clock,
-                 clock.Read(packet.data, static_cast<std::size_t>(packet.size))};
+    Picture next{std::move(frame),
+                 dts,
+                 pts,
+                 &clock,
+                 clock.Read(packet.data, static_cast<std::size_t>(packet.size)),
+                 packet.pos};
     // Two pictures in a row never share a decoding time: the stamp is the later one's, and the
     // earlier goes unstamped, placed by the pace.
     const bool stamped = next.dts != kNoTime || next.pts != kNoTime;
@@ -309,17 +327,32 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
         m_heldPicture->dts = kNoTime;
         m_heldPicture->pts = kNoTime;
     }
-    EmitHeldPicture();
+    EmitHeldPicture(packet.pos >= 0 ? packet.pos : INT64_MAX);
     m_heldPicture = std::move(next);
 }
 
-void DemuxFrameSource::EmitHeldPicture()
+void DemuxFrameSource::EmitHeldPicture(int64_t before)
 {
     if (!m_heldPicture)
         return;
     Picture& held = *m_heldPicture;
     Emit(held.frame, held.dts, held.pts, held.clock, held.count);
     m_heldPicture.reset();
+    std::size_t emitted = 0;
+    for (; emitted < m_soundAfterHeld.size() && m_soundAfterHeld[emitted].position < before;
+         ++emitted) {
+        Sound& sound = m_soundAfterHeld[emitted];
+        m_soundAfterHeldTicks -= sound.frame.duration90k;
+        Emit(sound.frame, sound.dts, sound.pts);
+    }
+    m_soundAfterHeld.erase(m_soundAfterHeld.begin(), m_soundAfterHeld.begin() + emitted);
+}
+
+void DemuxFrameSource::DropHeldPicture()
+{
+    m_heldPicture.reset();
+    m_soundAfterHeld.clear();
+    m_soundAfterHeldTicks = 0;
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)

@@ -95,8 +95,11 @@ private:
     // it waited kLongestWait of its own, or once it lies that far ahead of them (pictures that
     // stopped or went back); with `all`, at the end of the input, every sound frame waiting.
     void PlaceSoundAhead(bool all);
-    // Emits the picture held back, if any.
-    void EmitHeldPicture();
+    // Emits the picture held back, if any, and the sound waiting behind it that the stream
+    // stores before `before`; the rest waits for the next picture.
+    void EmitHeldPicture(int64_t before = INT64_MAX);
+    // Forgets the picture held back and the sound behind it.
+    void DropHeldPicture();
     // Whether a live source's sound frame placed at `dts` comes more than TimeOrder::kLongestWait
     // behind the pictures placed: a muxer stored it where the sound resumed after a silence. No
     // player can play it with its pictures, and following its arrival would carry the sound's
@@ -112,6 +115,14 @@ private:
         int64_t pts;
         media::PictureClock* clock;
         std::optional<media::PictureOrder::Count> count;
+        int64_t position;  // of its packet in the demuxer's bytes, -1 where unknown
+    };
+    // A sound frame read after the picture held back, with its stamps as the demuxer gave them.
+    struct Sound {
+        MediaFrame frame;
+        int64_t dts;
+        int64_t pts;
+        int64_t position;  // of its packet in the demuxer's bytes
     };
 
     MediaHeader m_header;
@@ -133,6 +144,8 @@ private:
     uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
     int64_t m_latestPicture = kNoTime;     // the decoding time of the latest picture placed
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
+    std::vector<Sound> m_soundAfterHeld;   // program streams: read after the held picture
+    int64_t m_soundAfterHeldTicks = 0;     // their length, 90 kHz
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};
     TimeOrder m_order;  // hands the frames found to the sink

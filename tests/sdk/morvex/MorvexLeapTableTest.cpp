@@ -35,16 +35,6 @@ struct Row {
     }
     // The recording of the same kinds whose clock does not leap.
     Row Steady() const { return {"steady", container, pictures, sound}; }
-    // A program stream with B pictures interleaves each sound frame right after the picture of
-    // its instant, and the transform's demuxer source hands that sound to the stamp runs before
-    // the picture it holds back for the next one's stamps: where the stamps leap at every
-    // picture, the sound begins runs of its own that the pictures then move (the first sound
-    // frame goes out before the first picture; ahead 10 s, half the sound is cut).
-    bool SoundOvertakesItsPicture() const
-    {
-        return container == "ps" && pictures == "b" && sound != "none" &&
-               (pattern == "back_5s_every_other_picture" || pattern == "ahead_10s_every_picture");
-    }
 };
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -155,8 +145,6 @@ TEST_P(MorvexLeapTable, PicturesAndSoundGoOutOnTheTimeLineOfTheirMedia)
     // The sound beside its pictures, at both ends.
     EXPECT_NEAR(times.sound.front(), times.pictures.front(), 200);
     EXPECT_NEAR(times.sound.back(), times.pictures.back(), 200);
-    if (row.SoundOvertakesItsPicture())
-        GTEST_SKIP() << "sound handed on before the picture held back ahead of it";
     // Every sound frame kept, in step with the pictures as in the recording whose clock does not
     // leap: as many, the first as far from the first picture, none further from the one before.
     const Times steady = Transformed(row.Steady());
