@@ -202,18 +202,23 @@ protected:
     // Reads the player's pictures until the server ends the stream. A player that keeps reading
     // tells how far the stream has come (milliseconds); one that stalls reads none once the
     // stream's time passed `stallAfterMs`, until the stream has come `stallMs` further, whatever
-    // the machine's load.
+    // the machine's load. On a machine so loaded that the stream comes that far only after
+    // most of the server's send timeout, it reads again before that: it stalls, it does not
+    // leave, and the pictures sent meanwhile have waited past their bound all the same.
     static std::vector<VideoTag> Play(LoopbackClient& client, std::atomic<uint32_t>& reached,
                                       uint32_t stallAfterMs = 0, uint32_t stallMs = 0)
     {
         const bool measures = stallAfterMs == 0;
+        const auto longest =
+            std::chrono::duration_cast<std::chrono::seconds>(ravhost::RtmpLimits().stallDeadline) -
+            std::chrono::seconds(3);
         return ReadPictures(client, [&](const VideoTag& tag) {
             if (measures)
                 reached = tag.timestamp;
             // Stopped after its first second, as a player on a Wi-Fi link that drops out.
             if (stallAfterMs > 0 && tag.timestamp >= stallAfterMs) {
                 const uint32_t until = stallAfterMs + stallMs;
-                WaitFor([&] { return reached >= until; }, std::chrono::seconds(120));
+                WaitFor([&] { return reached >= until; }, longest);
                 stallAfterMs = 0;
             }
             return true;
