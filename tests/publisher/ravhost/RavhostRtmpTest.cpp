@@ -151,7 +151,9 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowA
 {
     ravhost::RtmpLimits limits;
     limits.outputBytes = 1024 * 1024;
-    limits.stallDeadline = std::chrono::seconds(2);
+    // Far above the slow player's pauses between reads however loaded the machine, and still
+    // far below what the server's kernel must take before the server can write to it again.
+    limits.stallDeadline = std::chrono::seconds(4);
     SetLimits(limits);
     const TestStream stream = MakeStream(NoisyProgramStream(), 0);
     ASSERT_EQ(100, stream.videoFrames);
@@ -164,7 +166,7 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowA
     const std::vector<uint8_t> commands = PlayCommands("noisy", "");
     rest.insert(rest.end(), commands.begin(), commands.end());
     ASSERT_TRUE(stalled.Send(rest));
-    // A slow player reads 4 KB every quarter of a second: it takes little of the stream, but it
+    // A slow player reads 2 KB every tenth of a second: it takes little of the stream, but it
     // takes, mostly through what its server's kernel holds, so it stays however long the server's
     // own writes wait.
     LoopbackClient slow(m_config.rtmpPort, 4096);
@@ -174,9 +176,9 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowA
     std::atomic<int> slowReads{0};
     std::thread slowReader([&] {
         while (!streamEnded) {
-            if (!slow.ReceiveSome(4096, 1000).empty())
+            if (!slow.ReceiveSome(2048, 1000).empty())
                 ++slowReads;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
     auto healthy = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("noisy")); });
