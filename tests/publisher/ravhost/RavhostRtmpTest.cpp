@@ -233,7 +233,11 @@ protected:
 TEST_P(StalledRtmpPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
 {
     const int stall = GetParam();
-    const TestStream stream = HighRateStream(stall + 3);
+    // After the stall the stream goes on for longer than the player needs to give up a backlog
+    // it cannot read in time (the picture bound) and meet the next key picture, however far the
+    // player that reads, whose pace ends the stall, has fallen behind the stream on a loaded
+    // machine.
+    const TestStream stream = HighRateStream(stall + 5);
     RVH_PUBLISH publish = Publish(stream, "stall");
     // A player with a small receive buffer: its kernel holds little of what it does not read.
     LoopbackClient slow(m_config.rtmpPort, 64 * 1024);
