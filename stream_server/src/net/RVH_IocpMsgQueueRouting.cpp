@@ -1,12 +1,14 @@
 // Routing of responses on the loop thread: each message goes to the output list of every
 // addressee (through the addressee's own loop), and to the completion handler once all have sent
 // it or failed.
+#include <cstddef>
 #include <cstring>
 
 #include <sys/socket.h>
 
 #include "Pelliton.h"
 #include "net/LoopGroup.h"
+#include "net/RVH_BytesMsgBlock.h"
 #include "net/RVH_IocpMsgQueue.h"
 #include "util/RVH_Log.h"
 
@@ -25,19 +27,27 @@ void RVH_IocpMsgQueue::pushResponse(RVH_Response* response)
 }
 
 namespace {
-// Appends the pieces to a message's header text; a piece that cannot be appended (no memory) is
-// left out.
+int PieceLength(const RVH_Piece& piece)
+{
+    if (piece.data == nullptr)
+        return 0;
+    return piece.length > 0 ? piece.length
+                            : static_cast<int>(std::strlen(static_cast<const char*>(piece.data)));
+}
+
+// The pieces become the message's body, allocated at their exact size: a picture's run of
+// media waits at what it weighs for every connection that has not sent it.
 void AddPieces(RVH_Message& message, const RVH_Piece& first, const RVH_Piece& second)
 {
+    const int length = PieceLength(first) + PieceLength(second);
+    if (length <= 0)
+        return;
+    auto* block = new RVH_BytesMsgBlock(static_cast<std::size_t>(length));
     for (const RVH_Piece* piece : {&first, &second}) {
-        if (piece->data == nullptr)
-            continue;
-        const int length =
-            piece->length > 0
-                ? piece->length
-                : static_cast<int>(std::strlen(static_cast<const char*>(piece->data)));
-        message.header().add(piece->data, length);
+        if (PieceLength(*piece) > 0)
+            block->Add(piece->data, static_cast<std::size_t>(PieceLength(*piece)));
     }
+    message.addBlock(block);
 }
 }  // namespace
 

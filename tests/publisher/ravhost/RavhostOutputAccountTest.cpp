@@ -236,6 +236,47 @@ TEST_P(RavhostOutputAccount, APlayerThatNeverReadsLeavesLittleInTheServersKernel
     EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
 }
 
+TEST_P(RavhostOutputAccount, AStalledPlayerHoldsOnlyWhatItHasNotSentOfThePictureOnItsWire)
+{
+    // A key picture of 1.6 MB and a second of small pictures: once the player that reads has
+    // them all, the one that never reads holds what its kernel did not take of that picture,
+    // the rest of the part on its wire and the small ones; what went out is freed.
+    constexpr int64_t kPart = 64 * 1024 + 4 * 1024;  // a part on the wire, with what it costs
+    const int32_t type = GetParam().type;
+    pelliton::OutputBudget* outputs = ravhost::RavhostServer::Instance().Outputs(type);
+    ASSERT_NE(nullptr, outputs);
+    pstest::PictureShape shape;
+    shape.keyBytes = 1600 * 1000;
+    shape.keyStep = 0;
+    shape.pictureBytes = 2000;
+    const TestStream stream = HighRateStream(2, shape);
+    int64_t streamBytes = 0;
+    for (const Packet& packet : stream.packets)
+        streamBytes += static_cast<int64_t>(packet.bytes.size());
+    RVH_PUBLISH publish = StartedPublish(type, stream, "begun");
+    ASSERT_NE(nullptr, publish);
+    std::unique_ptr<TcpPlayer> neverReading = MakePlayer(kSmallReceiveBuffer);
+    ASSERT_TRUE(neverReading->Start("begun"));
+    std::unique_ptr<TcpPlayer> reading = MakePlayer();
+    ASSERT_TRUE(reading->Start("begun"));
+    ASSERT_TRUE(WaitFor([&] { return Playing(type, "begun") == 2; }));
+
+    auto everyPicture =
+        std::async(std::launch::async, [&] { return reading->GetsEveryPicture(stream); });
+    EXPECT_TRUE(Push(publish, stream, 1.0));
+    EXPECT_EQ(RVH_OK, RVH_StopPublish(publish));
+    ASSERT_TRUE(everyPicture.get());
+    const long kernelTook = ServerSendQueue(ServerPort(), neverReading->Fd());
+    ASSERT_GT(kernelTook, 2 * kPart) << "the kernel took too little to tell";
+    EXPECT_LE(outputs->Held(), streamBytes - kernelTook + kPart)
+        << "of a stream of " << streamBytes << " bytes, the kernel took " << kernelTook;
+
+    reading.reset();
+    neverReading.reset();
+    EXPECT_TRUE(WaitFor([&] { return outputs->Held() == 0; })) << outputs->Held();
+    EXPECT_EQ(RVH_OK, RVH_DestroyPublish(publish));
+}
+
 INSTANTIATE_TEST_SUITE_P(RavhostOutputAccount, RavhostOutputAccount,
                          ::testing::ValuesIn(kAccountRows),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -67,7 +67,8 @@ bool RavhostRtmp::StartPlaying(testnet::LoopbackClient& client, const std::strin
 std::vector<VideoTag> RavhostRtmp::ReadPictures(testnet::LoopbackClient& client,
                                                 const std::function<bool(const VideoTag&)>& each)
 {
-    ravhost::RtmpChunkReader reader(1 << 20, 4 << 20);
+    // Key pictures of a camera at high rates pass a megabyte.
+    ravhost::RtmpChunkReader reader(4 << 20, 8 << 20);
     std::vector<VideoTag> tags;
     for (;;) {
         const std::string bytes = client.ReceiveSome(1 << 16, kReadBoundMs);

@@ -151,7 +151,9 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowA
 {
     ravhost::RtmpLimits limits;
     limits.outputBytes = 1024 * 1024;
-    limits.stallDeadline = std::chrono::seconds(2);
+    // Far above the slow player's pauses between reads however loaded the machine, and still
+    // far below what the server's kernel must take before the server can write to it again.
+    limits.stallDeadline = std::chrono::seconds(4);
     SetLimits(limits);
     const TestStream stream = MakeStream(NoisyProgramStream(), 0);
     ASSERT_EQ(100, stream.videoFrames);
@@ -164,7 +166,7 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowA
     const std::vector<uint8_t> commands = PlayCommands("noisy", "");
     rest.insert(rest.end(), commands.begin(), commands.end());
     ASSERT_TRUE(stalled.Send(rest));
-    // A slow player reads 4 KB every quarter of a second: it takes little of the stream, but it
+    // A slow player reads 2 KB every tenth of a second: it takes little of the stream, but it
     // takes, mostly through what its server's kernel holds, so it stays however long the server's
     // own writes wait.
     LoopbackClient slow(m_config.rtmpPort, 4096);
@@ -174,9 +176,9 @@ TEST_F(RavhostRtmp, PlayerThatTakesNothingPastTheStallDeadlineIsClosedWhileSlowA
     std::atomic<int> slowReads{0};
     std::thread slowReader([&] {
         while (!streamEnded) {
-            if (!slow.ReceiveSome(4096, 1000).empty())
+            if (!slow.ReceiveSome(2048, 1000).empty())
                 ++slowReads;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
     auto healthy = std::async(std::launch::async, [&] { return FfmpegDecode(RtmpUrl("noisy")); });
@@ -202,18 +204,23 @@ protected:
     // Reads the player's pictures until the server ends the stream. A player that keeps reading
     // tells how far the stream has come (milliseconds); one that stalls reads none once the
     // stream's time passed `stallAfterMs`, until the stream has come `stallMs` further, whatever
-    // the machine's load.
+    // the machine's load. On a machine so loaded that the stream comes that far only after
+    // most of the server's send timeout, it reads again before that: it stalls, it does not
+    // leave, and the pictures sent meanwhile have waited past their bound all the same.
     static std::vector<VideoTag> Play(LoopbackClient& client, std::atomic<uint32_t>& reached,
                                       uint32_t stallAfterMs = 0, uint32_t stallMs = 0)
     {
         const bool measures = stallAfterMs == 0;
+        const auto longest =
+            std::chrono::duration_cast<std::chrono::seconds>(ravhost::RtmpLimits().stallDeadline) -
+            std::chrono::seconds(3);
         return ReadPictures(client, [&](const VideoTag& tag) {
             if (measures)
                 reached = tag.timestamp;
             // Stopped after its first second, as a player on a Wi-Fi link that drops out.
             if (stallAfterMs > 0 && tag.timestamp >= stallAfterMs) {
                 const uint32_t until = stallAfterMs + stallMs;
-                WaitFor([&] { return reached >= until; }, std::chrono::seconds(120));
+                WaitFor([&] { return reached >= until; }, longest);
                 stallAfterMs = 0;
             }
             return true;
@@ -226,7 +233,11 @@ protected:
 TEST_P(StalledRtmpPlayer, LosesWholePicturesAndPlaysOnFromAKeyPictureWhileTheOthersGetEverything)
 {
     const int stall = GetParam();
-    const TestStream stream = HighRateStream(stall + 3);
+    // After the stall the stream goes on for longer than the player needs to give up a backlog
+    // it cannot read in time (the picture bound) and meet the next key picture, however far the
+    // player that reads, whose pace ends the stall, has fallen behind the stream on a loaded
+    // machine.
+    const TestStream stream = HighRateStream(stall + 5);
     RVH_PUBLISH publish = Publish(stream, "stall");
     // A player with a small receive buffer: its kernel holds little of what it does not read.
     LoopbackClient slow(m_config.rtmpPort, 64 * 1024);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -19,6 +20,9 @@ namespace ravhosttest {
 
 namespace {
 constexpr std::size_t kMaxPayload = 1440 - 12;
+// How late a pushed packet may leave and the next ones still make up for it: a sleep's own
+// lateness, not a stall.
+constexpr std::chrono::milliseconds kPushSlack{100};
 
 void PackInto(TestStream& stream, media::RtpPacker& packer, const pstest::Packet& frame, bool video,
               uint32_t clock, int64_t& lastSendTime)
@@ -118,14 +122,18 @@ std::string NoisyProgramStream()
 
 bool Push(RVH_PUBLISH publish, const TestStream& stream, double speed)
 {
-    // A live source: each packet leaves at its own time, as the publisher paces a file.
-    const auto start = std::chrono::steady_clock::now();
+    // A live source: each packet leaves at its own time, as the publisher paces a file. One
+    // that leaves late (a loaded machine) puts the later ones off as much, as a camera does: the
+    // stream never comes faster than its pace.
+    auto start = std::chrono::steady_clock::now();
     const int64_t first = stream.packets.empty() ? 0 : stream.packets.front().sendTime90k;
     for (const Packet& packet : stream.packets) {
         const auto due =
             start + std::chrono::microseconds(static_cast<int64_t>(
                         static_cast<double>(packet.sendTime90k - first) / 0.09 / speed));
         std::this_thread::sleep_until(due);
+        start += std::max(std::chrono::steady_clock::duration::zero(),
+                          std::chrono::steady_clock::now() - due - kPushSlack);
         if (RVH_InputData(publish, 0, packet.bytes.data(),
                           static_cast<int32_t>(packet.bytes.size())) != RVH_OK)
             return false;

@@ -2,6 +2,8 @@
 // hand-made chunks, and a connection's replies to a player's commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +75,40 @@ TEST(RtmpChunks, WrittenMessagesReadBackWhateverTheSplit)
             EXPECT_EQ(sent[i].type, read[i].type);
             EXPECT_EQ(sent[i].timestamp, read[i].timestamp);
             EXPECT_EQ(sent[i].payload, read[i].payload);
+        }
+    }
+}
+
+TEST(RtmpChunks, PartsOfWholeChunksAreTheWrittenMessageAtTheirExactSize)
+{
+    // Empty, under, at and just past a chunk and a part, many parts with a short last one; a
+    // one- and a three-byte basic header; extended time stamps repeated on every chunk.
+    constexpr uint32_t kChunk = 128;
+    const std::vector<RtmpMessage> messages = {
+        Message(6, RTMP_VIDEO, 40, 0),
+        Message(6, RTMP_VIDEO, 40, kChunk - 1),
+        Message(6, RTMP_VIDEO, 40, kChunk),
+        Message(6, RTMP_VIDEO, 40, 3 * kChunk + 1),
+        Message(400, RTMP_VIDEO, 0x1000000, 3 * kChunk),
+        Message(6, RTMP_VIDEO, 0xFFFFFF, 40 * kChunk + 7),
+    };
+    for (const RtmpMessage& message : messages) {
+        std::vector<uint8_t> whole;
+        WriteRtmpMessage(message, kChunk, whole);
+        EXPECT_EQ(whole.size(), whole.capacity());
+        for (const std::size_t chunksPerPart : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+            const std::vector<std::vector<uint8_t>> parts =
+                WriteRtmpMessageParts(message, kChunk, chunksPerPart);
+            const std::size_t chunks =
+                std::max<std::size_t>(1, (message.payload.size() + kChunk - 1) / kChunk);
+            EXPECT_EQ((chunks + chunksPerPart - 1) / chunksPerPart, parts.size());
+            std::vector<uint8_t> joined;
+            for (const std::vector<uint8_t>& part : parts) {
+                EXPECT_EQ(part.size(), part.capacity());
+                joined.insert(joined.end(), part.begin(), part.end());
+            }
+            EXPECT_EQ(whole, joined)
+                << message.payload.size() << " bytes in parts of " << chunksPerPart << " chunks";
         }
     }
 }

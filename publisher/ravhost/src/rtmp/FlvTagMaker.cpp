@@ -1,6 +1,7 @@
 #include "rtmp/FlvTagMaker.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "media/aac/AacConfig.h"
@@ -22,6 +23,9 @@ constexpr uint8_t kAudioFlagsAac = 0xAF;
 // Every time stamp is shifted by this much: the first decoding times of a reordered stream lie
 // before its first picture.
 constexpr int64_t kTimeOffsetMs = 1000;
+// A video tag's body opens with its frame type and codec, its AVC packet type and its composition
+// time.
+constexpr std::size_t kVideoTagHeader = 5;
 
 void AppendBe(std::vector<uint8_t>& out, uint32_t value, int bytes)
 {
@@ -116,7 +120,12 @@ void FlvTagMaker::Video(media::AccessUnit& unit, std::vector<FlvTag>& out)
     Aligned(m_videoShift, frame.pts / 90, m_videoClock.SenderMs(90000));
     frame.keyFrame = unit.keyFrame;
     bool setsChanged = false;
-    for (const media::NalSpan& nal : media::SplitAnnexB(unit.data.data(), unit.data.size())) {
+    const std::vector<media::NalSpan> nals = media::SplitAnnexB(unit.data.data(), unit.data.size());
+    // Made once at its size: each length prefix takes at most one byte more than the start code
+    // it replaces. The tag's header goes ahead once the decoding time is known.
+    frame.body.reserve(kVideoTagHeader + unit.data.size() + nals.size());
+    frame.body.resize(kVideoTagHeader);
+    for (const media::NalSpan& nal : nals) {
         const uint8_t type = nal.data[0] & 0x1F;
         if (type == kNalSps || type == kNalPps) {
             std::vector<uint8_t>& stored = type == kNalSps ? m_sps : m_pps;
@@ -144,7 +153,7 @@ void FlvTagMaker::Video(media::AccessUnit& unit, std::vector<FlvTag>& out)
         config.body.insert(config.body.end(), m_pps.begin(), m_pps.end());
         out.push_back(std::move(config));
     }
-    if (frame.body.empty())
+    if (frame.body.size() == kVideoTagHeader)
         return;
     std::vector<DecodingClock::Frame> timed;
     m_decodingClock.Push(std::move(frame), timed);
@@ -167,9 +176,11 @@ void FlvTagMaker::EmitVideo(std::vector<DecodingClock::Frame>& timed, std::vecto
             std::max<int64_t>(0, kTimeOffsetMs + frame.dts / 90 + m_videoShift.value_or(0)));
         tag.keyFrame = frame.keyFrame;
         const uint32_t composition = static_cast<uint32_t>(frame.pts / 90 - frame.dts / 90);
-        tag.body = {static_cast<uint8_t>(frame.keyFrame ? 0x17 : 0x27), 1};
-        AppendBe(tag.body, composition & 0xFFFFFF, 3);
-        tag.body.insert(tag.body.end(), frame.body.begin(), frame.body.end());
+        tag.body = std::move(frame.body);
+        tag.body[0] = frame.keyFrame ? 0x17 : 0x27;
+        tag.body[1] = 1;  // NAL units
+        for (int i = 0; i < 3; ++i)
+            tag.body[2 + i] = static_cast<uint8_t>(composition >> (16 - 8 * i));
         m_lastVideoTime = tag.timestamp;
         out.push_back(std::move(tag));
     }

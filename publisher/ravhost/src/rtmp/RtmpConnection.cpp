@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <utility>
 
 #include "rtmp/RtmpChunkWriter.h"
 #include "util/RVH_Log.h"
@@ -50,15 +51,32 @@ RtmpConnection::RtmpConnection(std::string peer, SendFn send, PlayFn play, const
 std::vector<uint8_t> RtmpConnection::Encode(uint32_t chunkStream, uint8_t type, uint32_t streamId,
                                             uint32_t timestamp, std::vector<uint8_t>&& payload)
 {
+    std::vector<uint8_t> out;
+    WriteRtmpMessage(Message(chunkStream, type, streamId, timestamp, std::move(payload)),
+                     kChunkSize, out);
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> RtmpConnection::EncodeParts(uint32_t chunkStream, uint8_t type,
+                                                              uint32_t streamId, uint32_t timestamp,
+                                                              std::vector<uint8_t>&& payload,
+                                                              std::size_t chunksPerPart)
+{
+    return WriteRtmpMessageParts(
+        Message(chunkStream, type, streamId, timestamp, std::move(payload)), kChunkSize,
+        chunksPerPart);
+}
+
+RtmpMessage RtmpConnection::Message(uint32_t chunkStream, uint8_t type, uint32_t streamId,
+                                    uint32_t timestamp, std::vector<uint8_t>&& payload)
+{
     RtmpMessage message;
     message.chunkStream = chunkStream;
     message.type = type;
     message.streamId = streamId;
     message.timestamp = timestamp;
     message.payload = std::move(payload);
-    std::vector<uint8_t> out;
-    WriteRtmpMessage(message, kChunkSize, out);
-    return out;
+    return message;
 }
 
 bool RtmpConnection::End(const char* why)

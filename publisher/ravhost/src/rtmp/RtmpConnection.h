@@ -14,6 +14,7 @@
 #include "rtmp/Amf0.h"
 #include "rtmp/RtmpChunkReader.h"
 #include "rtmp/RtmpLimits.h"
+#include "rtmp/RtmpMessage.h"
 
 namespace ravhost {
 
@@ -53,9 +54,17 @@ public:
     // Builds one message's chunks with the server's chunk size.
     static std::vector<uint8_t> Encode(uint32_t chunkStream, uint8_t type, uint32_t streamId,
                                        uint32_t timestamp, std::vector<uint8_t>&& payload);
+    // The same chunks in parts of at most `chunksPerPart` chunks each (WriteRtmpMessageParts).
+    static std::vector<std::vector<uint8_t>> EncodeParts(uint32_t chunkStream, uint8_t type,
+                                                         uint32_t streamId, uint32_t timestamp,
+                                                         std::vector<uint8_t>&& payload,
+                                                         std::size_t chunksPerPart);
 
 private:
     enum State { WAIT_C0C1, WAIT_C2, CHUNKS, ENDED };
+
+    static RtmpMessage Message(uint32_t chunkStream, uint8_t type, uint32_t streamId,
+                               uint32_t timestamp, std::vector<uint8_t>&& payload);
 
     bool Handshake();
     bool OnMessage(const RtmpMessage& message);

@@ -1,6 +1,7 @@
 #include "rtmp/RtmpPublish.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ravhost {
@@ -41,7 +42,7 @@ void RtmpPublish::Stop()
         std::vector<FlvTag> last;
         m_maker->Flush(last);
         if (!last.empty())
-            m_server.Broadcast(m_stream, last);
+            m_server.Broadcast(m_stream, std::move(last));
     }
     m_maker.reset();
     m_stream->live = false;
@@ -56,7 +57,7 @@ bool RtmpPublish::Input(const uint8_t* data, std::size_t size)
     std::vector<FlvTag> tags;
     const bool taken = m_maker->Feed(data, size, tags);
     if (!tags.empty())
-        m_server.Broadcast(m_stream, tags);
+        m_server.Broadcast(m_stream, std::move(tags));
     return taken;
 }
 

@@ -1,7 +1,10 @@
 #include "rtmp/RtmpServer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -474,19 +477,29 @@ std::size_t RtmpServer::PlayerCount(const std::string& name)
     return found == m_streams.end() ? 0 : found->second->players.load();
 }
 
-void RtmpServer::Broadcast(const std::shared_ptr<Stream>& stream, const std::vector<FlvTag>& tags)
+void RtmpServer::Broadcast(const std::shared_ptr<Stream>& stream, std::vector<FlvTag> tags)
 {
     std::vector<Item> items;
-    for (const FlvTag& tag : tags) {
+    for (FlvTag& tag : tags) {
         const bool video = tag.type == RTMP_VIDEO;
-        Bytes bytes = MakeBytes(RtmpConnection::Encode(
-            video ? kVideoChunkStream : kAudioChunkStream, tag.type, RtmpConnection::kStreamId,
-            tag.timestamp, std::vector<uint8_t>(tag.body)));
+        const uint32_t chunkStream = video ? kVideoChunkStream : kAudioChunkStream;
         if (tag.sequenceHeader) {
-            std::lock_guard<std::mutex> guard(stream->lock);
-            (video ? stream->videoConfig : stream->audioConfig) = bytes;
+            Bytes bytes =
+                MakeBytes(RtmpConnection::Encode(chunkStream, tag.type, RtmpConnection::kStreamId,
+                                                 tag.timestamp, std::move(tag.body)));
+            {
+                std::lock_guard<std::mutex> guard(stream->lock);
+                (video ? stream->videoConfig : stream->audioConfig) = bytes;
+            }
+            items.push_back({std::move(bytes), video, tag.keyFrame, true, false});
+            continue;
         }
-        items.push_back({std::move(bytes), video, tag.keyFrame, tag.sequenceHeader});
+        // The body goes as soon as its chunks are made.
+        std::vector<std::vector<uint8_t>> parts = RtmpConnection::EncodeParts(
+            chunkStream, tag.type, RtmpConnection::kStreamId, tag.timestamp, std::move(tag.body),
+            video ? kPictureChunksPerPart : SIZE_MAX);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            items.push_back({MakeBytes(std::move(parts[i])), video, tag.keyFrame, false, i > 0});
     }
     if (!items.empty())
         PostIfRunning([this, stream, items = std::move(items)]() { Deliver(stream, items); });
@@ -504,7 +517,7 @@ void RtmpServer::Deliver(const std::shared_ptr<Stream>& stream, const std::vecto
                 break;
             // A player starts at a key frame: it cannot decode anything before one.
             if (!item.sequenceHeader && !connection.gotKey) {
-                if (!(item.video && item.key))
+                if (!(item.video && item.key) || item.continues)
                     continue;
                 connection.gotKey = true;
             }
@@ -519,8 +532,8 @@ void RtmpServer::DeliverItem(Connection& connection, const Item& item)
     const PictureGate::Unit unit{item.sequenceHeader ? PictureGate::NOT_MEDIA
                                  : item.video        ? PictureGate::PICTURE
                                                      : PictureGate::SOUND,
-                                 item.key, false};
-    // Each tag is a whole picture or sound: none is left cut.
+                                 item.key, item.continues};
+    // A picture's later parts follow its first: none is left cut.
     if (!connection.output.Offer(item.bytes, SizeOf(*item.bytes), CostOf(*item.bytes), unit,
                                  item.bytes->charge, NowMillis(), LetGo)) {
         // A configuration is never dropped: the player that owes too much goes (logged).

@@ -27,8 +27,8 @@
 #include <sys/types.h>
 
 #include "media/MediaHeader.h"
-#include "net/EpollReactor.h"
 #include "net/ConnectionOutput.h"
+#include "net/EpollReactor.h"
 #include "net/OutputBudget.h"
 #include "net/OutputCharge.h"
 #include "net/PictureGate.h"
@@ -86,8 +86,12 @@ public:
     void EndStream(const std::shared_ptr<Stream>& stream);
     // Ends the stream's players and forgets the name.
     void RemoveStream(const std::shared_ptr<Stream>& stream);
-    // Any thread: hands tags of the stream to its players.
-    void Broadcast(const std::shared_ptr<Stream>& stream, const std::vector<FlvTag>& tags);
+    // Any thread: hands tags of the stream to its players. A picture is encoded once for all of
+    // them, in parts of whole chunks: a player that stops reading holds only the parts it has not
+    // sent, and what every player has sent is freed.
+    void Broadcast(const std::shared_ptr<Stream>& stream, std::vector<FlvTag> tags);
+    // The chunks of a part of a picture (64 KiB with the server's chunk size).
+    static constexpr std::size_t kPictureChunksPerPart = 16;
     // How many connections play the stream of that name; 0 for an unknown name.
     std::size_t PlayerCount(const std::string& name);
     // Any thread: what all connections hold waiting together.
@@ -99,6 +103,7 @@ private:
         bool video;
         bool key;
         bool sequenceHeader;
+        bool continues;  // a later part of the picture before it
     };
     struct Connection {
         uint64_t id = 0;
