@@ -59,7 +59,8 @@ void PictureLine::Note(int64_t decoded, int64_t shown, int64_t placed)
     }
     m_newestDecoded = decoded;
     m_shown[shown] = placed;
-    while (m_shown.begin()->first < decoded - kArrivalBound)
+    // The newest stays, though a lying stamp shows it long before its decoding.
+    while (m_shown.size() > 1 && m_shown.begin()->first < decoded - kArrivalBound)
         m_shown.erase(m_shown.begin());
 }
 

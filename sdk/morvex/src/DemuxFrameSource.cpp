@@ -304,8 +304,10 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
         if (m_tap != nullptr && m_heldPicture &&
             (packet.pos > m_heldPicture->position || !m_soundAfterHeld.empty())) {
             m_soundAfterHeld.push_back({std::move(frame), dts, pts, packet.pos});
-            m_soundAfterHeldTicks += m_soundAfterHeld.back().frame.duration90k;
-            if (m_soundAfterHeldTicks > TimeOrder::kLongestWait)
+            int64_t waiting = 0;
+            for (const Sound& sound : m_soundAfterHeld)
+                waiting += sound.frame.duration90k;
+            if (waiting > TimeOrder::kLongestWait)
                 EmitHeldPicture();
             return;
         }
@@ -342,7 +344,6 @@ void DemuxFrameSource::EmitHeldPicture(int64_t before)
     for (; emitted < m_soundAfterHeld.size() && m_soundAfterHeld[emitted].position < before;
          ++emitted) {
         Sound& sound = m_soundAfterHeld[emitted];
-        m_soundAfterHeldTicks -= sound.frame.duration90k;
         Emit(sound.frame, sound.dts, sound.pts);
     }
     m_soundAfterHeld.erase(m_soundAfterHeld.begin(), m_soundAfterHeld.begin() + emitted);
@@ -352,7 +353,6 @@ void DemuxFrameSource::DropHeldPicture()
 {
     m_heldPicture.reset();
     m_soundAfterHeld.clear();
-    m_soundAfterHeldTicks = 0;
 }
 
 void DemuxFrameSource::ForwardTapped(PesAudio& audio)

@@ -145,7 +145,6 @@ private:
     int64_t m_latestPicture = kNoTime;     // the decoding time of the latest picture placed
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
     std::vector<Sound> m_soundAfterHeld;   // program streams: read after the held picture
-    int64_t m_soundAfterHeldTicks = 0;     // their length, 90 kHz
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};
     TimeOrder m_order;  // hands the frames found to the sink

@@ -39,13 +39,14 @@ int PieceLength(const RVH_Piece& piece)
 // media waits at what it weighs for every connection that has not sent it.
 void AddPieces(RVH_Message& message, const RVH_Piece& first, const RVH_Piece& second)
 {
-    const int length = PieceLength(first) + PieceLength(second);
-    if (length <= 0)
+    const int lengths[2] = {PieceLength(first), PieceLength(second)};
+    if (lengths[0] + lengths[1] <= 0)
         return;
-    auto* block = new RVH_BytesMsgBlock(static_cast<std::size_t>(length));
-    for (const RVH_Piece* piece : {&first, &second}) {
-        if (PieceLength(*piece) > 0)
-            block->Add(piece->data, static_cast<std::size_t>(PieceLength(*piece)));
+    auto* block = new RVH_BytesMsgBlock(static_cast<std::size_t>(lengths[0] + lengths[1]));
+    const RVH_Piece* pieces[2] = {&first, &second};
+    for (int index = 0; index < 2; ++index) {
+        if (lengths[index] > 0)
+            block->Add(pieces[index]->data, static_cast<std::size_t>(lengths[index]));
     }
     message.addBlock(block);
 }

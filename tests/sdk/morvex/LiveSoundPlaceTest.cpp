@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ArrivalBound.h"
 #include "DemuxFrameSource.h"
 #include "MediaFrame.h"
 #include "MorvexTestKit.h"
@@ -155,3 +156,16 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
 }
 
 }  // namespace
+
+// A lying camera may stamp its pictures to be shown long before they are decoded: the line keeps
+// the newest of them and places the sound of their time beside them.
+TEST(LiveSoundPlace, PicturesShownLongBeforeTheirDecodingStayOnTheLine)
+{
+    constexpr int64_t kDecoded = int64_t{1000} * 90000;
+    constexpr int64_t kShown = kDecoded - int64_t{100} * 90000;
+    morvex::PictureLine line;
+    line.Note(kDecoded, kShown, kDecoded);
+    line.Note(kDecoded + kPicture, kShown + kPicture, kDecoded + kPicture);
+    ASSERT_FALSE(line.Empty());
+    EXPECT_EQ(line.Place(kShown + kPicture + kPicture / 2), kDecoded + kPicture + kPicture / 2);
+}
