@@ -14,29 +14,49 @@ int64_t ArrivalMicroseconds()
         .count();
 }
 
-int64_t LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedFrame>& newest)
+namespace {
+
+// `time` held within the bound of `arrived`, the lower edge lowered by what a stall `withheld`.
+ArrivedFrame Bounded(int64_t time, int64_t arrived, int64_t withheld)
 {
-    const int64_t edge = std::clamp(stamped, arrived - kArrivalBound, arrived + kArrivalBound);
-    if (edge == stamped || !newest)
-        return edge;
+    return {std::clamp(time, arrived - kArrivalBound - withheld, arrived + kArrivalBound), arrived,
+            withheld};
+}
+
+}  // namespace
+
+ArrivedFrame LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedFrame>& newest)
+{
+    if (!newest)
+        return Bounded(stamped, arrived, 0);
+    // The stamps' own step tells the clock; the arrival's step tells the network.
+    const int64_t step = stamped - newest->placed;
+    const int64_t waited = arrived - newest->arrived;
+    const int64_t behind = std::max<int64_t>(0, arrived - kArrivalBound - stamped);
+    // A steady step after nothing came for longer than the bound: the network held the frames.
+    // They stay as late as it left them; the frames after it catch up, and what they caught up
+    // is no longer excused.
+    const bool stalled = waited > kArrivalBound && step > 0 && step <= kArrivalBound;
+    const int64_t withheld =
+        stalled ? std::max(newest->withheld, behind) : std::min(newest->withheld, behind);
+    const ArrivedFrame edge = Bounded(stamped, arrived, withheld);
     // A clock that drifted out (slow, fast, frozen) keeps its frames at the edge, where every
     // track of the source ends up alike. One that leapt further than the bound in a step goes on
     // from the newest frame as the arrival does, without the jump.
-    const int64_t byArrival = newest->placed + (arrived - newest->arrived);
-    if (std::abs(stamped - byArrival) <= kArrivalBound)
+    if (edge.placed == stamped || std::abs(step) <= kArrivalBound)
         return edge;
-    return std::clamp(byArrival, arrived - kArrivalBound, arrived + kArrivalBound);
+    return Bounded(newest->placed + waited, arrived, 0);
 }
 
 int64_t LiveLine::Advance(int64_t ticks, int64_t stamped, int64_t arrived)
 {
-    const int64_t placed = LivePlace(stamped, arrived, m_newest);
-    const int64_t shift = placed - stamped;
+    const ArrivedFrame newest = LivePlace(stamped, arrived, m_newest);
+    const int64_t shift = newest.placed - stamped;
     const bool stretched = shift != 0 && m_newest && ticks > m_latest;
-    m_stretchPlaced = stretched ? std::max<int64_t>(0, placed - m_newest->placed) : 1;
+    m_stretchPlaced = stretched ? std::max<int64_t>(0, newest.placed - m_newest->placed) : 1;
     m_stretchStamped = stretched ? ticks - m_latest : 1;
     m_latest = ticks;
-    m_newest = ArrivedFrame{placed, arrived};
+    m_newest = newest;
     return shift;
 }
 

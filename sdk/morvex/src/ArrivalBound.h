@@ -4,9 +4,12 @@
 // and then none. A live frame keeps its stamp while that lies within the bound of where its arrival
 // puts it (the bound the sender reports are held to, on the same line), so a network's jitter and
 // bursts keep the camera's own timing. A clock that drifts beyond it holds its frames at the
-// bound, every track alike; one that leaps beyond it goes on from the newest frame as the arrival
-// does. A recording fed faster than real time keeps its stamps, so the hosts name their live
-// sources. Pure: the caller gives the places.
+// bound, every track alike; one that leaps beyond it in a step of its own stamps goes on from the
+// newest frame as the arrival does. A network that held the frames longer than the bound (a
+// stall) is not the clock: the frames after it keep their stamps, as late as the stall left them,
+// until the burst after it has caught up with their arrival; only a clock that falls further
+// behind is held, at the bound counted from there. A recording fed faster than real time keeps
+// its stamps, so the hosts name their live sources. Pure: the caller gives the places.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +26,17 @@ constexpr int64_t kArrivalBound = media::ReportedLineUp::kBound;
 // When a live frame arrives: microseconds on a steady clock.
 int64_t ArrivalMicroseconds();
 
-// Where a frame went and where its arrival put it, 90 kHz on one line.
+// Where a frame went and where its arrival put it, 90 kHz on one line, and how far behind the bound
+// a stall of the network left it (the line has not caught up with its arrival by that much).
 struct ArrivedFrame {
     int64_t placed = 0;
     int64_t arrived = 0;
+    int64_t withheld = 0;
 };
 
-// Where a live frame stamped at `stamped` that arrived at `arrived` lies, given the newest frame
+// Where a live frame stamped at `stamped` that arrived at `arrived` goes, given the newest frame
 // placed before it (none for a track's first).
-int64_t LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedFrame>& newest);
+ArrivedFrame LivePlace(int64_t stamped, int64_t arrived, const std::optional<ArrivedFrame>& newest);
 
 // One live track's frames in the order they come, 90 kHz. The newest frame is placed by LivePlace
 // and moves the track's line; distances between frames (a picture shown before the newest, a

@@ -1,10 +1,14 @@
-// A camera's transport stream whose arrival misbehaves (a stall and the burst after it, frames
-// that come at half their pace, a whole stream at once), with B pictures and without: the bound on
-// its arrival moves the pictures, and every sound frame goes, in its order, between the pictures
-// shown around its time, wherever they went, though its muxer stored it apart from them.
+// A camera's transport stream whose arrival misbehaves (stalls of 2 to 10 s and the burst or the
+// faster pace that catches up after them, a wandering delay, frames that come at half their pace, a
+// whole stream at once), with B pictures and without: every frame is kept, the pictures' decoding
+// never goes back, each picture is shown within its own B-picture delay of its decoding, and every
+// sound frame goes, in its order, between the pictures shown around its time, wherever they went,
+// though its muxer stored it apart from them. A stall is the network, not the camera's clock: the
+// frames keep their stamps through it, where a pace the camera cannot keep moves the line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,15 +106,33 @@ int64_t FarthestOutsideItsPictures(const Frames& stamped, const Frames& placed)
 
 TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem)
 {
+    // Three seconds in, nothing comes for `seconds`; then what was held back comes at once or at
+    // `pace` times its own, and the rest as it is sent.
+    const auto stall = [](int64_t seconds, int64_t pace) {
+        return [=](int n) -> int64_t {
+            const int64_t sent = n * 40;
+            if (sent < 3000)
+                return sent;
+            const int64_t resumed = 3000 + seconds * 1000;
+            return std::max(sent, pace == 0 ? resumed : resumed + (sent - 3000) / pace);
+        };
+    };
     const struct {
         const char* name;
         std::function<int64_t(int)> arrivalMs;  // of the n-th reading, about one a picture
+        bool keepsStamps;
     } arrivals[] = {
-        {"in pace", [](int n) { return n * 40; }},
-        // Three seconds in, nothing comes for five; then what was held back comes at once.
-        {"a stall and a burst", [](int n) { return n < 75 ? n * 40 : 8000; }},
-        {"at half its pace", [](int n) { return n * 80; }},
-        {"all at once", [](int) { return 0; }},
+        {"in pace", [](int n) { return n * 40; }, true},
+        {"a stall of 2 s and a burst", stall(2, 0), true},
+        {"a stall of 4 s and a burst", stall(4, 0), true},
+        {"a stall of 10 s and a burst", stall(10, 0), true},
+        {"a stall of 4 s and twice the pace", stall(4, 2), true},
+        {"a stall of 10 s and twice the pace", stall(10, 2), true},
+        {"a delay wandering up to 250 ms",
+         [](int n) { return n * 40 + std::lround(125 * (1 + std::sin(n * 40 * 2 * M_PI / 3000))); },
+         true},
+        {"at half its pace", [](int n) { return n * 80; }, false},
+        {"all at once", [](int) { return 0; }, false},
     };
     for (const int bPictures : {0, 2}) {
         const std::string path =
@@ -134,10 +156,11 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
             // Every frame kept.
             ASSERT_EQ(placed.pictures.size(), stamped.pictures.size());
             ASSERT_EQ(placed.sound.size(), stamped.sound.size());
-            int64_t back = 0;  // the farthest a sound frame went behind the one before
+            int64_t soundBack = 0;  // the farthest a sound frame went behind the one before
             for (std::size_t i = 1; i < placed.sound.size(); ++i)
-                back = std::max(back, placed.sound[i - 1].pts90k - placed.sound[i].pts90k);
-            EXPECT_EQ(back, 0) << "sound went back " << back / 90.0 << " ms";
+                soundBack =
+                    std::max(soundBack, placed.sound[i - 1].pts90k - placed.sound[i].pts90k);
+            EXPECT_EQ(soundBack, 0) << "sound went back " << soundBack / 90.0 << " ms";
             int64_t moved = 0;
             for (std::size_t i = 0; i < placed.sound.size(); ++i)
                 moved = std::max(moved, std::abs(placed.sound[i].pts90k - stamped.sound[i].pts90k));
@@ -146,11 +169,28 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
                       << outside / 90.0 << " ms, moved " << moved / 90.0 << " ms" << std::endl;
             EXPECT_LE(std::abs(outside), InStep(bPictures))
                 << "sound placed " << outside / 90.0 << " ms outside the pictures of its time";
-            // The rows that misbehave do move the line; the row in pace keeps its stamps.
-            if (std::string(arrival.name) == "in pace")
+            // Pictures decoded in order, each shown within its own delay of its decoding (a
+            // picture more), or as the pace the line follows scaled it.
+            int64_t back = 0;
+            int64_t later = 0;
+            for (std::size_t i = 0; i < placed.pictures.size(); ++i) {
+                const MediaFrame& picture = placed.pictures[i];
+                if (i > 0)
+                    back = std::max(back, placed.pictures[i - 1].dts90k - picture.dts90k);
+                const MediaFrame& own = stamped.pictures[i];
+                later =
+                    std::max(later, (picture.pts90k - picture.dts90k) - (own.pts90k - own.dts90k));
+            }
+            EXPECT_EQ(back, 0) << "a picture decoded " << back / 90.0
+                               << " ms before the one before";
+            // The rows whose pace the camera cannot keep move the line; the others keep their
+            // stamps.
+            if (arrival.keepsStamps) {
+                EXPECT_LE(later, kPicture) << "a picture shown " << later / 90.0 << " ms late";
                 EXPECT_EQ(moved, 0);
-            else
+            } else {
                 EXPECT_GT(moved, 90000);
+            }
         }
     }
 }

@@ -17,8 +17,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ArrivalBound.h"
@@ -250,12 +252,22 @@ int64_t Stamped(CameraClock clock, int64_t ticks)
 struct Session {
     std::vector<int64_t> pictures;  // where each picture went, by the number it is shown as
     std::vector<int64_t> sound;     // where each 40 ms sound frame went
+    // Each picture's number and place, in the order sent.
+    std::vector<std::pair<int, int64_t>> sent;
 };
 
-// A camera whose pictures and sound (one 40 ms frame a picture) arrive as they are sent; a live
-// camera sends at its pace (a P picture once it is taken, the B pictures shown before it after
-// it), a recording is fed 1000 times faster.
-Session Place(CameraClock clock, bool bPictures, bool live)
+// When a frame sent `sentUs` into the session arrives, in the order of sending.
+using Network = std::function<int64_t(int64_t sentUs)>;
+
+int64_t InPace(int64_t sentUs)
+{
+    return sentUs;
+}
+
+// A camera whose pictures and sound (one 40 ms frame a picture) arrive as `network` brings them,
+// each track in the order sent; a live camera sends at its pace (a P picture once it is taken,
+// the B pictures shown before it after it), a recording is fed 1000 times faster.
+Session Place(CameraClock clock, bool bPictures, bool live, const Network& network = InPace)
 {
     RtpTimeLine line(live);
     const int64_t sentEvery = live ? kPictureUs : kPictureUs / 1000;
@@ -264,14 +276,18 @@ Session Place(CameraClock clock, bool bPictures, bool live)
     line.Begin(RtpTimeLine::kAudio, kAudioOrigin, kSoundRate, 0);
     Session session;
     session.pictures.resize(kPictures + 2);
+    int64_t pictureArrived = 0;
+    int64_t soundArrived = 0;
     for (int i = 0; i < kPictures; ++i) {
         const int number = PictureNumber(i, bPictures);
-        session.pictures[number] =
-            line.Place(RtpTimeLine::kVideo, kVideoOrigin + Stamped(clock, number * kPicture),
-                       (i + reorder) * sentEvery);
+        pictureArrived = std::max(pictureArrived, network((i + reorder) * sentEvery));
+        session.pictures[number] = line.Place(
+            RtpTimeLine::kVideo, kVideoOrigin + Stamped(clock, number * kPicture), pictureArrived);
+        session.sent.emplace_back(number, session.pictures[number]);
         const int64_t soundRtp = Stamped(clock, i * kPicture) * kSoundRate / 90000;
+        soundArrived = std::max(soundArrived, network(i * sentEvery));
         session.sound.push_back(
-            line.Place(RtpTimeLine::kAudio, kAudioOrigin + soundRtp, i * sentEvery));
+            line.Place(RtpTimeLine::kAudio, kAudioOrigin + soundRtp, soundArrived));
     }
     return session;
 }
@@ -364,6 +380,109 @@ TEST(RtpTimeLineTest, LiveCameraIsPlacedAtThePaceItsFramesArrive)
             EXPECT_LE(segment.length, segment.held + kArrivalBound) << "from " << segment.first;
             if (segment.first >= kSettled) {
                 EXPECT_NEAR(segment.length, segment.held, tolerance) << "from " << segment.first;
+            }
+        }
+    }
+}
+
+// The network to a live camera stalls 12 s in and then delivers what it held, at once or at twice
+// its pace, or jitters throughout; the camera's clock tells the truth or misbehaves as above.
+// Whatever the network and the clock do, every picture is shown in order, the pictures sent ahead
+// of the ones shown before them are never placed back, each picture shown before one sent ahead of
+// it lies within its own B-picture delay of it (not seconds), the sound stays with the pictures
+// of its time, and once the stall is over the pace is 1.00x. A truthful camera keeps its own
+// timing through the stall: no picture is moved and none bunched on another.
+TEST(RtpTimeLineTest, LiveCameraWhoseNetworkStallsKeepsEveryPictureInOrderAndInStep)
+{
+    constexpr int64_t kStallAtUs = 12'000'000;
+    const auto stall = [](int64_t seconds, int64_t catchUpPace) -> Network {
+        return [=](int64_t sentUs) {
+            if (sentUs < kStallAtUs)
+                return sentUs;
+            // What was held comes `catchUpPace` times as fast as it was sent (0: at once).
+            const int64_t resumed = kStallAtUs + seconds * 1'000'000;
+            const int64_t caughtUp =
+                catchUpPace == 0 ? resumed : resumed + (sentUs - kStallAtUs) / catchUpPace;
+            return std::max(sentUs, caughtUp);
+        };
+    };
+    // Each frame's delay wanders between 0 and 250 ms and back every 3 s, alike for the frames
+    // sent together.
+    const auto jitter = [] {
+        return Network([](int64_t sentUs) {
+            const double phase = 2 * M_PI * static_cast<double>(sentUs) / 3e6;
+            return sentUs + std::llround(125'000 * (1 + std::sin(phase)));
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<Network()> network;
+    } networks[] = {
+        {"stall 2 s, then a burst", [&] { return stall(2, 0); }},
+        {"stall 4 s, then a burst", [&] { return stall(4, 0); }},
+        {"stall 10 s, then a burst", [&] { return stall(10, 0); }},
+        {"stall 4 s, then twice the pace", [&] { return stall(4, 2); }},
+        {"stall 10 s, then twice the pace", [&] { return stall(10, 2); }},
+        {"jitter up to 250 ms", jitter},
+    };
+    // A clock that misbehaves with B pictures is left out: a stall in a clock the bound holds
+    // scales the pictures shown before a P picture by that one step.
+    const Row clocks[] = {
+        {"true clock", CameraClock::True, false},
+        {"true clock", CameraClock::True, true},
+        {"clock 40x slow", CameraClock::Crawls40xSlow, false},
+        {"clock 10x fast", CameraClock::Races10xFast, false},
+        {"frozen clock", CameraClock::Freezes, false},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, false},
+        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, false},
+    };
+    // From here on (40 s) the longest stall has been caught up with twice over.
+    constexpr int kOver = 1000;
+    const int shown = kPictures - 3;
+    for (const auto& network : networks) {
+        for (const Row& row : clocks) {
+            SCOPED_TRACE(std::string(network.name) + ", " + Name(row));
+            const Session session = Place(row.clock, row.bPictures, true, network.network());
+            const std::vector<int64_t>& pictures = session.pictures;
+            int64_t back = 0;   // the most a picture was shown before the one before it
+            int64_t apart = 0;  // the most sound lay from the picture of its time
+            int64_t shortest = INT64_MAX;
+            int64_t longest = INT64_MIN;
+            for (int n = kSettled; n < shown; ++n) {
+                back = std::max(back, pictures[n - 1] - pictures[n]);
+                shortest = std::min(shortest, pictures[n] - pictures[n - 1]);
+                longest = std::max(longest, pictures[n] - pictures[n - 1]);
+                apart = std::max(apart, std::abs(session.sound[n] - pictures[n]));
+            }
+            EXPECT_EQ(back, 0) << "a picture shown " << back / 90 << " ms before the one before";
+            // Sent ahead: the pictures no picture sent before is shown after. Each lies no earlier
+            // than the one sent ahead before it, and each picture shown before it within its
+            // delay of it: two pictures, a picture more where a leap fell among them.
+            int64_t sentBack = 0;
+            int64_t delay = 0;
+            int highest = -1;
+            int64_t ahead = 0;
+            for (const auto& [number, place] : session.sent) {
+                if (number > highest) {
+                    if (number > kSettled && highest >= 0)
+                        sentBack = std::max(sentBack, ahead - place);
+                    highest = number;
+                    ahead = place;
+                } else if (number > kSettled) {
+                    delay = std::max(delay, ahead - place);
+                }
+            }
+            EXPECT_EQ(sentBack, 0) << "a picture sent ahead placed " << sentBack / 90
+                                   << " ms before the one sent ahead before it";
+            EXPECT_LE(delay, 3 * kPicture)
+                << "a picture shown " << delay / 90 << " ms before the one sent ahead of it";
+            EXPECT_LE(apart, kPicture) << "sound " << apart / 90 << " ms from its pictures";
+            const double pace = static_cast<double>(pictures[shown - 1] - pictures[kOver]) /
+                                static_cast<double>((shown - 1 - kOver) * kPicture);
+            EXPECT_NEAR(pace, 1.0, 0.01);
+            if (row.clock == CameraClock::True) {
+                EXPECT_EQ(shortest, kPicture);
+                EXPECT_EQ(longest, kPicture);
             }
         }
     }
