@@ -4,12 +4,16 @@
 // and ffmpeg play one or a few of them for some 20 s. The recording carries a flash and the start
 // of a 40 ms beep at the same instants once a second; each player's beep minus flash offsets are
 // printed per run (median, min, max, each offset), with the load, and whether any offset of the
-// run lay beyond 40 ms. Exits non-zero when a run failed (a task or a player gave nothing).
-// Usage: sound_step_bench [--tasks N] [--watched W] [--seconds S] [--runs R] [--file PATH]
-// The default recording is the publish_media fixture's (SUITE_FIXTURES_DIR, as ctest sets it).
+// run lay beyond 40 ms, with the cores the engine kept busy. Exits non-zero when a run failed (a
+// task or a player gave nothing). Usage: sound_step_bench [--tasks N] [--watched W] [--seconds S]
+// [--runs R] [--file PATH] The default recording is the publish_media fixture's
+// (SUITE_FIXTURES_DIR, as ctest sets it).
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -21,6 +25,7 @@
 #include "FlashOffsets.h"
 #include "MarkerPlayers.h"
 #include "PeerComparison.h"
+#include "ProcessCpu.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
 #include "probe/PublishTypes.h"
@@ -77,15 +82,21 @@ struct PeerRun {
 bool PrintPeer(PeerRun& run, bool& swung)
 {
     bench::FlashOffsets offsets;
-    for (auto& play : run.plays)
-        offsets.Add(enginetest::Await(play), run.settling);
+    // Every flash from the first picture on, the player's settling too: a swing shows there.
+    bench::FlashOffsets fromStart;
+    for (auto& play : run.plays) {
+        const enginetest::Played played = enginetest::Await(play);
+        offsets.Add(played, run.settling);
+        fromStart.Add(played, 0);
+    }
     const bool beyond = offsets.Worst() > kInStep;
     swung = swung || beyond;
     std::printf(
         "  %s: beep_minus_flash_ms median=%+.0f min=%+.0f max=%+.0f flashes=%zu%s\n"
-        "    offsets_ms: %s\n",
+        "    offsets_ms: %s\n    from_first_picture_ms: %s\n",
         run.peer, offsets.Median() * 1000, offsets.Min() * 1000, offsets.Max() * 1000,
-        offsets.Count(), beyond ? " BEYOND_40MS" : "", offsets.Text().c_str());
+        offsets.Count(), beyond ? " BEYOND_40MS" : "", offsets.Text().c_str(),
+        fromStart.Text().c_str());
     return !offsets.Empty();
 }
 
@@ -139,11 +150,17 @@ int main(int argc, char** argv)
         }
         std::printf("run %d: tasks_watched=%s load_start=%.2f\n", run + 1, watched.c_str(),
                     bench::LoadAverage());
+        const double cpuBefore = bench::ProcessCpuSeconds(getpid());
+        const auto wallBefore = std::chrono::steady_clock::now();
         bool swung = false;
         complete = PrintPeer(byGstreamer, swung) && complete;
         complete = PrintPeer(byFfmpeg, swung) && complete;
-        std::printf("  swung_beyond_40ms=%s load_end=%.2f\n", swung ? "yes" : "no",
-                    bench::LoadAverage());
+        // The cores the engine (every task and the server) kept busy while the players played.
+        const double cores =
+            (bench::ProcessCpuSeconds(getpid()) - cpuBefore) /
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+        std::printf("  swung_beyond_40ms=%s load_end=%.2f engine_cores=%.2f\n",
+                    swung ? "yes" : "no", bench::LoadAverage(), cores);
         std::fflush(stdout);
         swungRuns += swung ? 1 : 0;
     }
