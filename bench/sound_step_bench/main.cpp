@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "CheckingPlayer.h"
+#include "CorePinning.h"
 #include "EngineTestKit.h"
 #include "FlashOffsets.h"
 #include "MarkerPlayers.h"
 #include "PeerComparison.h"
 #include "ProcessCpu.h"
+#include "SenderReportLog.h"
 #include "TestEnv.h"
 #include "engine/CThreadLocalFile.h"
 #include "probe/PublishTypes.h"
@@ -41,6 +44,8 @@ constexpr double kInStep = 0.04;
 // (some six seconds, eight on a loaded machine).
 constexpr double kFfmpegSettling = 1.5;
 constexpr double kGstreamerSettling = 8;
+// The recordings send a key picture each second.
+constexpr std::chrono::seconds kJoining(2);
 
 struct Options {
     int tasks = 40;
@@ -48,6 +53,11 @@ struct Options {
     int seconds = 20;
     int runs = 5;
     std::string file;
+    // Where the engine's threads run, and where the players run ("0-1", "2,5"; empty: anywhere):
+    // a publish starved of cores apart from players starved of them. Players keep the engine's
+    // cores unless told others.
+    std::string engineCores;
+    std::string playerCores;
 };
 
 Options Parse(int argc, char** argv)
@@ -66,6 +76,10 @@ Options Parse(int argc, char** argv)
             options.runs = value;
         else if (name == "--file")
             options.file = argv[i + 1];
+        else if (name == "--engine-cores")
+            options.engineCores = argv[i + 1];
+        else if (name == "--player-cores")
+            options.playerCores = argv[i + 1];
     }
     return options;
 }
@@ -114,6 +128,13 @@ int main(int argc, char** argv)
                      options.file.c_str());
         return 1;
     }
+    // The engine's threads start from this one and keep its cores.
+    if (!options.engineCores.empty() &&
+        !bench::PinToCores(bench::ParseCores(options.engineCores))) {
+        std::fprintf(stderr, "could not run on cores %s\n", options.engineCores.c_str());
+        return 1;
+    }
+    const std::vector<int> playerCores = bench::ParseCores(options.playerCores);
     std::vector<std::unique_ptr<LocalTask>> tasks;
     for (int i = 0; i < options.tasks; ++i) {
         tasks.push_back(std::make_unique<LocalTask>(options.file, mediaprobe::RVH_PUBLISH_RTSP));
@@ -133,23 +154,42 @@ int main(int argc, char** argv)
         PeerRun byGstreamer{"gstreamer_latency200", kGstreamerSettling, {}};
         PeerRun byFfmpeg{"ffmpeg", kFfmpegSettling, {}};
         std::string watched;
+        std::string watchedUrl;
         // Each run watches other tasks: a fault of one task's timing shows in some run.
         for (int k = 0; k < options.watched; ++k) {
             const LocalTask& task = *tasks[(run * options.watched + k) % options.tasks];
             const std::string url = enginetest::PullUrl(mediaprobe::RVH_PUBLISH_RTSP, 0, task.name);
             watched += (watched.empty() ? "" : ",") + std::to_string(task.id);
+            watchedUrl = k == 0 ? url : watchedUrl;
             const double seconds = options.seconds;
-            byGstreamer.plays.push_back(std::async(std::launch::async, [url, seconds] {
+            byGstreamer.plays.push_back(std::async(std::launch::async, [url, seconds, playerCores] {
+                // The player's process starts from this thread and keeps its cores.
+                bench::PinToCores(playerCores);
                 return enginetest::PlayWithGstreamer(
                     "uridecodebin buffer-size=32768 uri='" + url + "' source::latency=200 name=d",
                     true, seconds);
             }));
-            byFfmpeg.plays.push_back(std::async(std::launch::async, [url, seconds] {
+            byFfmpeg.plays.push_back(std::async(std::launch::async, [url, seconds, playerCores] {
+                bench::PinToCores(playerCores);
                 return enginetest::PlayWithFfmpeg("-rtsp_transport udp", url, seconds);
             }));
         }
         std::printf("run %d: tasks_watched=%s load_start=%.2f\n", run + 1, watched.c_str(),
                     bench::LoadAverage());
+        // How much media time the first watched task sends over the run's wall time: whether
+        // the publish keeps its pace under the load.
+        auto pace = std::async(std::launch::async, [url = watchedUrl, seconds = options.seconds] {
+            bench::CheckingPlayer checking;
+            if (!checking.Play(url))
+                return -1.0;
+            // A player joins at the next key picture: what comes before it is no pace.
+            checking.MediaSecondsUntil(std::chrono::steady_clock::now() + kJoining);
+            return checking.MediaSecondsUntil(std::chrono::steady_clock::now() +
+                                              std::chrono::seconds(seconds)) /
+                   seconds;
+        });
+        // What the first watched task's player receives: its reports and its packets' times.
+        bench::SenderReportLog received(watchedUrl, options.seconds);
         const double cpuBefore = bench::ProcessCpuSeconds(getpid());
         const auto wallBefore = std::chrono::steady_clock::now();
         bool swung = false;
@@ -159,8 +199,9 @@ int main(int argc, char** argv)
         const double cores =
             (bench::ProcessCpuSeconds(getpid()) - cpuBefore) /
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-        std::printf("  swung_beyond_40ms=%s load_end=%.2f engine_cores=%.2f\n",
-                    swung ? "yes" : "no", bench::LoadAverage(), cores);
+        std::printf("  swung_beyond_40ms=%s load_end=%.2f engine_cores=%.2f publish_pace=%.3f\n",
+                    swung ? "yes" : "no", bench::LoadAverage(), cores, enginetest::Await(pace));
+        std::printf("%s", received.Summary().c_str());
         std::fflush(stdout);
         swungRuns += swung ? 1 : 0;
     }
