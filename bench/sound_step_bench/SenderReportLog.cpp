@@ -214,10 +214,12 @@ std::string SenderReportLog::Summary()
             describe("key", Lateness(m_kinds[k], rates[k], true));
         text += "\n";
     }
-    // Per second, the sound's median lateness minus the key pictures'.
+    // Per second, the most of each kind's lateness (a swing's second shows), and the sound's
+    // median lateness minus the key pictures'.
     const auto keys = Lateness(m_kinds[0], rates[0], true);
     double lowest = HUGE_VAL;
     double highest = -HUGE_VAL;
+    std::string seconds;
     for (const auto& [second, sound] : Lateness(m_kinds[1], rates[1], false)) {
         const auto pictures = keys.find(second);
         if (pictures == keys.end())
@@ -225,7 +227,11 @@ std::string SenderReportLog::Summary()
         const double apart = Percentile(sound, 0.5) - Percentile(pictures->second, 0.5);
         lowest = std::min(lowest, apart * 1000);
         highest = std::max(highest, apart * 1000);
+        std::snprintf(line, sizeof line, " %.0f/%.0f", Percentile(sound, 1) * 1000,
+                      Percentile(pictures->second, 1) * 1000);
+        seconds += line;
     }
+    text += "    most_lateness_ms per second, sound/key pictures:" + seconds + "\n";
     std::snprintf(line, sizeof line,
                   "    sound_later_than_key_pictures_ms per second: %+.0f..%+.0f\n", lowest,
                   highest);

@@ -2,12 +2,17 @@
 // at once. The engine publishes forty tasks of one recording over RTSP as the program does (task
 // threads, transform, pacing, server); each run GStreamer (rtspsrc with a 200 ms jitter buffer)
 // and ffmpeg play one or a few of them for some 20 s. The recording carries a flash and the start
-// of a 40 ms beep at the same instants once a second; each player's beep minus flash offsets are
-// printed per run (median, min, max, each offset), with the load, and whether any offset of the
-// run lay beyond 40 ms, with the cores the engine kept busy. Exits non-zero when a run failed (a
-// task or a player gave nothing). Usage: sound_step_bench [--tasks N] [--watched W] [--seconds S]
-// [--runs R] [--file PATH] The default recording is the publish_media fixture's
-// (SUITE_FIXTURES_DIR, as ctest sets it).
+// of a 40 ms beep at the same instants once a second. Printed per run: each player's beep minus
+// flash offsets (median, min, max, each offset), whether any lay beyond 40 ms, the load, the
+// cores the engine kept busy, the pace of one watched publish (media seconds per wall second, as
+// publish_pace_bench's checking player reads it), and what a third player over TCP received of
+// that publish (how its sender reports held their line, how late each kind's packets came for
+// the instants the reports give them). Exits non-zero when a run failed (a task or a player gave
+// nothing).
+//
+// Usage: sound_step_bench [--tasks N] [--watched W] [--seconds S] [--runs R] [--file PATH]
+//                         [--engine-cores LIST] [--player-cores LIST]
+// The default recording is the publish_media fixture's (SUITE_FIXTURES_DIR, as ctest sets it).
 #include <QCoreApplication>
 #include <QFileInfo>
 
