@@ -1,10 +1,12 @@
 // A camera's transport stream whose arrival misbehaves (stalls of 2 to 10 s and the burst or the
 // faster pace that catches up after them, a wandering delay, frames that come at half their pace, a
-// whole stream at once), with B pictures and without: every frame is kept, the pictures' decoding
-// never goes back, each picture is shown within its own B-picture delay of its decoding, and every
-// sound frame goes, in its order, between the pictures shown around its time, wherever they went,
-// though its muxer stored it apart from them. A stall is the network, not the camera's clock: the
-// frames keep their stamps through it, where a pace the camera cannot keep moves the line.
+// whole stream at once) and whose clock tells the truth, races ten times fast or leaps an hour,
+// with B pictures and without: every frame is kept, the pictures' decoding never goes back, and
+// every sound frame goes, in its order, between the pictures shown around the time it was taken,
+// wherever they went, though its muxer stored it apart from them. A stall is the network, not the
+// camera's clock: the frames of a true clock keep their stamps through it, each picture shown
+// within its own B-picture delay of its decoding, where a pace the camera cannot keep or a clock
+// that lies moves the line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "MediaFrame.h"
 #include "MorvexTestKit.h"
 #include "media/MediaHeader.h"
+#include "media/StampDistance.h"
 
 namespace {
 
@@ -37,6 +41,70 @@ constexpr int64_t kPicture = 90000 / 25;
 int64_t InStep(int bPictures)
 {
     return kPicture / 2 + bPictures * kPicture;
+}
+
+constexpr int64_t kSecond = 90000;
+constexpr int64_t kHour = 3600 * kSecond;
+
+enum class CameraClock { True, Races10xFast, LeapsAnHour, LeapsBackAnHour };
+
+// The stamp that `clock` gives a frame stamped `stamp` by a true clock and decoded at `decoded`,
+// both from the recording's first frame.
+int64_t Stamped(CameraClock clock, int64_t stamp, int64_t decoded)
+{
+    const int64_t leaps = std::max<int64_t>(0, decoded) / (5 * kSecond);  // every 5 s
+    switch (clock) {
+        case CameraClock::True:
+            break;
+        case CameraClock::Races10xFast:
+            return stamp * 10;
+        case CameraClock::LeapsAnHour:
+            return stamp + leaps * kHour;
+        case CameraClock::LeapsBackAnHour:
+            return stamp - leaps * kHour;
+    }
+    return stamp;
+}
+
+// A PES header's 33-bit stamp at `p`, in its 5-byte form.
+int64_t ReadStamp(const uint8_t* p)
+{
+    return (int64_t{p[0] & 0x0E} << 29) | (int64_t{p[1]} << 22) | (int64_t{p[2] >> 1} << 15) |
+           (int64_t{p[3]} << 7) | (p[4] >> 1);
+}
+
+void WriteStamp(uint8_t* p, int64_t stamp)
+{
+    stamp &= (int64_t{1} << 33) - 1;
+    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((stamp >> 29) & 0x0E));
+    p[1] = static_cast<uint8_t>(stamp >> 22);
+    p[2] = static_cast<uint8_t>((stamp >> 14) | 1);
+    p[3] = static_cast<uint8_t>(stamp >> 7);
+    p[4] = static_cast<uint8_t>((stamp << 1) | 1);
+}
+
+// `ts` with each frame's stamps as `clock` gives them, counted from `origin`, as a camera whose
+// clock lies writes them (the clock references, which the source does not read, stay).
+std::vector<uint8_t> Restamped(std::vector<uint8_t> ts, CameraClock clock, int64_t origin)
+{
+    constexpr std::size_t kPacket = 188;
+    for (std::size_t at = 0; at + kPacket <= ts.size(); at += kPacket) {
+        uint8_t* packet = ts.data() + at;
+        if ((packet[1] & 0x40) == 0 || (packet[3] & 0x10) == 0)
+            continue;  // no PES begins here
+        const std::size_t payload = (packet[3] & 0x20) != 0 ? 5 + packet[4] : 4;
+        uint8_t* pes = packet + payload;
+        if (payload + 19 > kPacket || pes[0] != 0 || pes[1] != 0 || pes[2] != 1 ||
+            (pes[7] & 0x80) == 0)
+            continue;
+        const bool decodedApart = (pes[7] & 0x40) != 0;
+        const int64_t pts = ReadStamp(pes + 9) - origin;
+        const int64_t dts = decodedApart ? ReadStamp(pes + 14) - origin : pts;
+        WriteStamp(pes + 9, origin + Stamped(clock, pts, dts));
+        if (decodedApart)
+            WriteStamp(pes + 14, origin + Stamped(clock, dts, dts));
+    }
+    return ts;
 }
 
 class Frames : public morvex::FrameSink {
@@ -134,39 +202,78 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
         {"at half its pace", [](int n) { return n * 80; }, false},
         {"all at once", [](int) { return 0; }, false},
     };
-    for (const int bPictures : {0, 2}) {
-        const std::string path =
-            ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) + ".ts";
+    // The recording of 10 s with `bPictures` B pictures; its sound stored `apart` from the
+    // pictures of its time, as a muxer that fills whole packets of it does, or each frame as it is
+    // taken, as a camera does.
+    std::map<std::pair<int, bool>, std::vector<uint8_t>> recordings;
+    const auto recording = [&](int bPictures, bool apart) -> const std::vector<uint8_t>& {
+        std::vector<uint8_t>& made = recordings[{bPictures, apart}];
+        if (!made.empty())
+            return made;
+        const std::string path = ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) +
+                                 (apart ? "_apart" : "") + ".ts";
         morvextest::CommandOutput(
             "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
             "-f lavfi -i sine=sample_rate=48000:duration=10 -c:v libx264 -preset ultrafast "
             "-pix_fmt yuv420p -g 25 -bf " +
-            std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k -f mpegts '" + path + "'");
-        const std::vector<uint8_t> stream = morvextest::ReadFile(path);
-        ASSERT_FALSE(stream.empty()) << path;
-        Frames stamped;
+            std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k " +
+            (apart ? "" : "-pes_payload_size 0 ") + "-f mpegts '" + path + "'");
+        made = morvextest::ReadFile(path);
+        return made;
+    };
+    // A clock that races stamps the muxer's distance between the sound and its pictures ten
+    // times over: those rows' cameras write each frame as they take it.
+    const struct {
+        const char* name;
+        CameraClock clock;
+        int bPictures;
+    } clocks[] = {
+        {"true clock", CameraClock::True, 0},
+        {"true clock", CameraClock::True, 2},
+        {"clock 10x fast", CameraClock::Races10xFast, 0},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, 0},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, 2},
+        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, 0},
+        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, 2},
+    };
+    for (const auto& clock : clocks) {
+        const int bPictures = clock.bPictures;
+        const std::vector<uint8_t>& recorded =
+            recording(bPictures, clock.clock != CameraClock::Races10xFast);
+        ASSERT_FALSE(recorded.empty());
+        // The times the frames were taken at.
+        Frames taken;
         Demux(
-            stream, false, [](int) { return 0; }, stamped);
-        ASSERT_GT(stamped.pictures.size(), 200U);
-        ASSERT_GT(stamped.sound.size(), 400U);
+            recorded, false, [](int) { return 0; }, taken);
+        ASSERT_GT(taken.pictures.size(), 200U);
+        ASSERT_GT(taken.sound.size(), 400U);
+        const int64_t origin = taken.pictures.front().dts90k;
+        const std::vector<uint8_t> stream = Restamped(recorded, clock.clock, origin);
+        // Where the camera's clock stamped a frame taken at `frame`'s time.
+        const auto ownStamp = [&](const MediaFrame& frame) {
+            return origin + Stamped(clock.clock, frame.pts90k - origin, frame.dts90k - origin);
+        };
         for (const auto& arrival : arrivals) {
-            SCOPED_TRACE(std::string(arrival.name) + ", B pictures " + std::to_string(bPictures));
+            SCOPED_TRACE(std::string(clock.name) + ", " + arrival.name + ", B pictures " +
+                         std::to_string(bPictures));
             Frames placed;
             Demux(stream, true, arrival.arrivalMs, placed);
             // Every frame kept.
-            ASSERT_EQ(placed.pictures.size(), stamped.pictures.size());
-            ASSERT_EQ(placed.sound.size(), stamped.sound.size());
+            ASSERT_EQ(placed.pictures.size(), taken.pictures.size());
+            ASSERT_EQ(placed.sound.size(), taken.sound.size());
             int64_t soundBack = 0;  // the farthest a sound frame went behind the one before
             for (std::size_t i = 1; i < placed.sound.size(); ++i)
                 soundBack =
                     std::max(soundBack, placed.sound[i - 1].pts90k - placed.sound[i].pts90k);
             EXPECT_EQ(soundBack, 0) << "sound went back " << soundBack / 90.0 << " ms";
-            int64_t moved = 0;
+            int64_t moved = 0;  // the farthest a sound frame went from its own stamp
             for (std::size_t i = 0; i < placed.sound.size(); ++i)
-                moved = std::max(moved, std::abs(placed.sound[i].pts90k - stamped.sound[i].pts90k));
-            const int64_t outside = FarthestOutsideItsPictures(stamped, placed);
-            std::cout << "[ figures  ] " << arrival.name << ", B " << bPictures << ": outside "
-                      << outside / 90.0 << " ms, moved " << moved / 90.0 << " ms" << std::endl;
+                moved = std::max(moved, std::abs(media::ShorterWay(placed.sound[i].pts90k -
+                                                                   ownStamp(taken.sound[i]))));
+            const int64_t outside = FarthestOutsideItsPictures(taken, placed);
+            std::cout << "[ figures  ] " << clock.name << ", " << arrival.name << ", B "
+                      << bPictures << ": outside " << outside / 90.0 << " ms, moved "
+                      << moved / 90.0 << " ms" << std::endl;
             EXPECT_LE(std::abs(outside), InStep(bPictures))
                 << "sound placed " << outside / 90.0 << " ms outside the pictures of its time";
             // Pictures decoded in order, each shown within its own delay of its decoding (a
@@ -177,19 +284,19 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
                 const MediaFrame& picture = placed.pictures[i];
                 if (i > 0)
                     back = std::max(back, placed.pictures[i - 1].dts90k - picture.dts90k);
-                const MediaFrame& own = stamped.pictures[i];
+                const MediaFrame& own = taken.pictures[i];
                 later =
                     std::max(later, (picture.pts90k - picture.dts90k) - (own.pts90k - own.dts90k));
             }
             EXPECT_EQ(back, 0) << "a picture decoded " << back / 90.0
                                << " ms before the one before";
-            // The rows whose pace the camera cannot keep move the line; the others keep their
-            // stamps.
-            if (arrival.keepsStamps) {
+            // The rows whose pace the camera cannot keep or whose clock lies move the line; the
+            // others keep their stamps.
+            if (clock.clock == CameraClock::True && arrival.keepsStamps) {
                 EXPECT_LE(later, kPicture) << "a picture shown " << later / 90.0 << " ms late";
                 EXPECT_EQ(moved, 0);
             } else {
-                EXPECT_GT(moved, 90000);
+                EXPECT_GT(moved, kSecond);
             }
         }
     }
