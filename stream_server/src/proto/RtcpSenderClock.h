@@ -97,6 +97,9 @@ private:
 
     Line m_line;
     Track m_tracks[2];
+    // The kinds' sources count from one origin: the kind that did not draw the line is reported
+    // on it.
+    bool m_oneOrigin = false;
     std::string m_name;  // the RTCP CNAME of the publish
 };
 
