@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "media/rtp/RtpPacket.h"
@@ -351,6 +352,86 @@ TEST(RtcpSenderClock, APublishThatFallsBehindKeepsBothKindsOnOneInstant)
             }
         }
         EXPECT_EQ(apart, 0) << "first at " << firstApartMs << " ms";
+    }
+}
+
+// Where a report puts the kind's time line against the wall clock: its RTP time (s) minus the
+// wall time it names (s from the test clock's origin). A player's times of the kind move by as much
+// as this does from one report to the next.
+double ReportedOffset(const std::vector<uint8_t>& report, uint32_t rate)
+{
+    constexpr double kTestEpoch = 2208988800.0 + 1700000000.0;  // NTP seconds at the origin
+    const double wall = ReadU32(report, 8) - kTestEpoch + ReadU32(report, 12) / 4294967296.0;
+    return static_cast<double>(ReadU32(report, 16)) / rate - wall;
+}
+
+// A camera pulled by a loaded machine: until its first sender reports, one kind lies 0.6 s behind
+// the other on the publish's time line (its first packets came that much early and placed it by
+// their arrival); at the line-up it moves forward to the other kind, leaving a gap. Meanwhile the
+// machine takes the packets in bursts: each second a 0.5 s stall, then the pictures that waited,
+// then the sound. Whenever a report is built, at any packet and for either kind, it ties the
+// kind's stamps to the wall clock as the first report did: a player's times of a kind move only
+// with its media, never back, and both kinds read one instant.
+TEST(RtcpSenderClock, ACameraTakenInBurstsWhileItsKindsLineUpStaysOnTheLine)
+{
+    constexpr int kBehindMs = 600;
+    constexpr int kStallMs = 500;
+    const uint32_t rates[2] = {kVideoRate, kAudioRate};
+    const char* names[2] = {"pictures", "sound"};
+    const double origin = 100.0;
+    for (int firstKind : {RtcpSenderClock::kVideo, RtcpSenderClock::kAudio}) {
+        for (int behind : {RtcpSenderClock::kVideo, RtcpSenderClock::kAudio}) {
+            for (int lineUpMs : {500, 3000, 6000}) {
+                SCOPED_TRACE(std::string(names[firstKind]) + " drew the line, " + names[behind] +
+                             " 0.6 s behind until the line-up at " + std::to_string(lineUpMs) +
+                             " ms");
+                RtcpSenderClock clock;
+                clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+                const Clock::time_point start{};
+                std::optional<double> line;
+                double worst = 0;
+                int worstAtMs = 0;
+                const auto send = [&](int kind, int mediaMs, int sentMs) {
+                    const int stampMs =
+                        kind == behind && mediaMs < lineUpMs ? mediaMs - kBehindMs : mediaMs;
+                    const Clock::time_point sent = start + milliseconds(sentMs);
+                    clock.Note(
+                        kind,
+                        Packet(Stamp(origin + stampMs / 1000.0, rates[kind]), 1 + kind).data(), 172,
+                        At(sent));
+                    for (int reported : {RtcpSenderClock::kVideo, RtcpSenderClock::kAudio}) {
+                        if (!clock.Knows(reported))
+                            continue;
+                        const double offset =
+                            ReportedOffset(clock.Report(reported, sent), rates[reported]);
+                        line = line.value_or(offset);
+                        if (std::fabs(offset - *line) > std::fabs(worst)) {
+                            worst = offset - *line;
+                            worstAtMs = sentMs;
+                        }
+                    }
+                };
+                // What the stall held back, in the order the machine hands it on.
+                std::vector<int> held[2];
+                for (int ms = 0; ms < 10000; ms += 40) {
+                    const bool stalled = ms >= 1000 && ms % 1000 < kStallMs;
+                    for (int kind : {firstKind, 1 - firstKind}) {
+                        if (stalled)
+                            held[kind].push_back(ms);
+                        else
+                            send(kind, ms, ms);
+                    }
+                    if (!stalled || ms % 1000 + 40 < kStallMs)
+                        continue;
+                    for (int kind : {RtcpSenderClock::kVideo, RtcpSenderClock::kAudio}) {
+                        for (int mediaMs : held[kind])
+                            send(kind, mediaMs, ms + 40);
+                        held[kind].clear();
+                    }
+                }
+                EXPECT_LE(std::fabs(worst), 0.001) << worst << " s at " << worstAtMs << " ms";
+            }
+        }
     }
 }
 

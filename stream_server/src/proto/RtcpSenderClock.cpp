@@ -66,6 +66,7 @@ void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size, co
     if (!track.seen || ssrc != track.ssrc) {
         track.packets = 0;
         track.octets = 0;
+        m_oneOrigin = false;
         if (kind == m_line.kind)
             m_line.drawn = false;
     }
@@ -75,6 +76,17 @@ void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size, co
     track.sent = now.steady;
     ++track.packets;
     track.octets += static_cast<uint32_t>(size - kRtpHeader);
+    // The kinds share one origin once their packets name nearly one instant, and go on sharing it
+    // until a source changes: how far apart a moment's packets lie says nothing more. A loaded
+    // machine takes a camera's packets in bursts, the pictures that waited ahead of the sound,
+    // and until the camera's first reports line its kinds up they may lie most of a second
+    // apart: a kind read off the line at such a moment would move its player's times by as much
+    // and back at the next report.
+    const Track& other = m_tracks[kVideo + kAudio - kind];
+    if (!m_oneOrigin && other.seen)
+        m_oneOrigin =
+            SameInstant(Extrapolated(other, now.steady), other.rate, track.rate, track.timestamp)
+                .has_value();
     if (m_line.drawn && kind == m_line.kind) {
         const auto stray = static_cast<int32_t>(track.timestamp - TimeAt(kind, now.steady));
         // One late packet is no pause: a sender held back for over a second sends what waited
@@ -111,12 +123,12 @@ uint32_t RtcpSenderClock::TimeAt(int kind, Clock::time_point now) const
         return onLine;
     const Track& own = m_tracks[kind];
     const uint32_t alone = Extrapolated(own, now);
-    // The kinds share the line while their own latest packets name nearly one instant. Measured
-    // against the line instead, a publish that falls a second behind it (a loaded machine) would
-    // take this kind off the line while the one that drew it stays, and players would move one
-    // kind a second from the other and back as the lateness wavers; the line's own rule for a
-    // pause moves both alike. A source that counts from an origin of its own stands on its own.
-    if (!SameInstant(Extrapolated(drawnBy, now), drawnBy.rate, own.rate, alone))
+    // Whether the kinds share the line is their sources' lasting fact, not a moment's: told by
+    // how far a publish that falls a second behind (a loaded machine) lags the line, or by how
+    // far its bursts put one kind's latest packet from the other's, the reports would move this
+    // kind from the other and back as the lateness wavers; the line's own rule for a pause moves
+    // both alike. A source that counts from an origin of its own stands on its own.
+    if (!m_oneOrigin)
         return alone;
     return NearestInstant(onLine, drawnBy.rate, own.rate, alone).value_or(alone);
 }

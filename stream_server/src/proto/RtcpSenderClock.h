@@ -2,14 +2,15 @@
 // the wall clock, so that a player lines its pictures and its sound up by the instants they show
 // rather than by when their packets came. The tracks of a publish count one time line from one
 // origin (each stamp is the time times the track's rate, modulo 2^32), so every report reads the
-// RTP time of one instant of that line. The line is drawn once through the publish's first packet,
-// on the steady clock and the system clock read together, and then runs with the steady clock:
-// both the RTP time and the wall time of every report of every track come from that one anchor
-// and the report's steady instant, so a report built late (the lock held, the output pushing back)
-// names the same pairing as one built on time, and packets that leave a little early or late must
-// not move it either. It is drawn again through a packet once the packets have strayed over a
-// second from it for a second (a pause), or at once for a source that started again. Used under
-// its fan-out's lock.
+// RTP time of one instant of that line: the kinds are taken to share it from the first moment
+// their packets name nearly one instant until one of their sources changes. The line is drawn once
+// through the publish's first packet, on the steady clock and the system clock read together, and
+// then runs with the steady clock: both the RTP time and the wall time of every report of every
+// track come from that one anchor and the report's steady instant, so a report built late (the lock
+// held, the output pushing back) names the same pairing as one built on time, and packets that
+// leave a little early or late must not move it either. It is drawn again through a packet once the
+// packets have strayed over a second from it for a second (a pause), or at once for a source that
+// started again. Used under its fan-out's lock.
 #pragma once
 
 #include <chrono>
@@ -97,6 +98,9 @@ private:
 
     Line m_line;
     Track m_tracks[2];
+    // The kinds' sources count from one origin: the kind that did not draw the line is reported
+    // on it.
+    bool m_oneOrigin = false;
     std::string m_name;  // the RTCP CNAME of the publish
 };
 
