@@ -211,6 +211,7 @@ private slots:
     void initTestCase();
     void twoRecordingsPlayInStep();
     void laterRecordingWaitsForTheCommonTime();
+    void lateFirstPictureHoldsNoOtherWindowStill();
     void waitingWindowShowsNothingFromBeforeTheStart();
     void recordingAfterAGapWaitsForTheClock();
     void seekPastOneRecordingsEndDropsIt();
@@ -367,6 +368,45 @@ void PlayAreaSyncTest::laterRecordingWaitsForTheCommonTime()
     QVERIFY(!a.area->IsSyncWndActive(1));
     QTRY_VERIFY_WITH_TIMEOUT(a.area->GetWndPlayState(1) == 1 && a.WndStamp(1) > lateBegin + 500,
                              kWaitMs);
+    a.ExpectInStep();
+}
+
+// The later window joins when the common time reaches its begin, but its first picture comes
+// seconds late, as a busy decoder delivers it (held here). The earlier window plays on meanwhile
+// and does not stand still once that picture comes (the group's pace once started again from the
+// late picture, and every window ahead of it waited for it to catch up): the late one shows its
+// pictures at once until it is in step again.
+void PlayAreaSyncTest::lateFirstPictureHoldsNoOtherWindowStill()
+{
+    kinetra_test::StepLatch restarts(kinetra_test::StepLatch::Holds::Restarts);
+    Area a;
+    QVERIFY(a.PlayPair(kLongEarly, kLongLate));
+    const uint64_t lateBegin = BeginStamp(kLongLate);
+    QVERIFY(a.area->StartSyncPlay());
+    QTRY_VERIFY_WITH_TIMEOUT(a.WndStamp(0) > BeginStamp(kLongEarly), kWaitMs);
+    restarts.Hold(true);
+    // Still before the later begin once held: the later window joins only after this.
+    QVERIFY(a.WndStamp(0) < lateBegin);
+    QTRY_COMPARE_WITH_TIMEOUT(restarts.Waiting(), 1, kWaitMs);
+    QVERIFY(a.area->IsSyncWndActive(1));
+    QTRY_VERIFY_WITH_TIMEOUT(a.WndStamp(0) > lateBegin + 6000, kWaitMs);
+    const uint64_t held = a.WndStamp(0);
+    QElapsedTimer sinceLetGo;
+    sinceLetGo.start();
+    restarts.Hold(false);
+
+    // Standing still, the earlier window would move on only once the later one had played from
+    // its begin to here at its pace: as long as the later one was held.
+    QTRY_VERIFY_WITH_TIMEOUT(a.WndStamp(0) > held + kInStepMs, kWaitMs);
+    const qint64 movedOnMs = sinceLetGo.elapsed();
+    QVERIFY2(movedOnMs < static_cast<qint64>(held - lateBegin),
+             qPrintable(QString("moved on %1 ms after the later window's first picture came, "
+                                "held for %2 ms of recording")
+                            .arg(movedOnMs)
+                            .arg(held - lateBegin)));
+    // The later window caught up, showing its pictures at once, and the two play in step.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        a.WndStamp(1) > held && Distance(a.WndStamp(0), a.WndStamp(1)) <= kInStepMs, kWaitMs);
     a.ExpectInStep();
 }
 

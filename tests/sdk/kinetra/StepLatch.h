@@ -1,6 +1,7 @@
-// A latch on the playback layer's steps back, or on its seeks, for the life of a test: given to
-// the library's instance, so that the players started while it lives take it. While held, a step
-// back (a seek) waits at its next picture until let go or its port stops (or a newer seek comes).
+// A latch on the playback layer's steps back, on its seeks, or on the first picture after each
+// (re)start of play, for the life of a test: given to the library's instance, so that the players
+// started while it lives take it. While held, a step back (a seek, a restarted play) waits at its
+// next picture until let go or its port stops (or a newer seek comes).
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace kinetra_test {
 
 class StepLatch {
 public:
-    enum class Holds { StepsBack, Seeks };
+    enum class Holds { StepsBack, Seeks, Restarts };
 
     explicit StepLatch(Holds holds = Holds::StepsBack) : m_holds(holds) { Give(m_gate); }
     ~StepLatch()
@@ -33,10 +34,18 @@ public:
 private:
     void Give(std::shared_ptr<kinetra::StepGate> gate) const
     {
-        if (m_holds == Holds::Seeks)
-            kinetra::PortTable::Instance().SetSeekGate(std::move(gate));
-        else
-            kinetra::PortTable::Instance().SetStepGate(std::move(gate));
+        kinetra::PortTable& table = kinetra::PortTable::Instance();
+        switch (m_holds) {
+            case Holds::StepsBack:
+                table.SetStepGate(std::move(gate));
+                break;
+            case Holds::Seeks:
+                table.SetSeekGate(std::move(gate));
+                break;
+            case Holds::Restarts:
+                table.SetRestartGate(std::move(gate));
+                break;
+        }
     }
 
     const Holds m_holds;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "input/Demuxer.h"
@@ -57,6 +58,7 @@ void Player::Start(media::VideoSurface* surface, bool reverse, bool paused)
         m_reverse = reverse;
         m_playing = !paused;
         m_hasSurface = surface != nullptr;
+        RestartPace();
     }
     m_thread = std::thread(&Player::Run, this);
 }
@@ -93,7 +95,7 @@ void Player::Play(media::VideoSurface* surface, bool reverse)
         m_playing = true;
         m_reverse = reverse;
         m_speedLevel = 0;
-        m_clockReset = true;
+        RestartPace();
     }
     m_wake.notify_all();
 }
@@ -103,12 +105,18 @@ void Player::Pause(bool pause)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_playing = !pause;
-        m_clockReset = true;
+        RestartPace();
     }
     m_wake.notify_all();
     if (pause && !m_setup.stream && !IsPlayThread()) {
         Execute(Command::Settle);
     }
+}
+
+void Player::RestartPace()
+{
+    m_clockReset = true;
+    m_restartedAt = PlayClock::Clock::now();
 }
 
 bool Player::ChangeSpeed(int step)
@@ -120,7 +128,7 @@ bool Player::ChangeSpeed(int step)
             return false;
         }
         m_speedLevel = level;
-        m_clockReset = true;
+        RestartPace();
     }
     m_wake.notify_all();
     return true;
@@ -332,12 +340,14 @@ void Player::PlayStep()
 {
     bool reverse = false;
     bool reset = false;
+    PlayClock::Clock::time_point restartedAt;
     bool pace = true;
     int level = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         reverse = m_reverse;
         reset = m_clockReset;
+        restartedAt = m_restartedAt;
         level = m_speedLevel;
         m_clockReset = false;
         // A live stream with nothing to show it on is decoded as fast as it arrives.
@@ -371,7 +381,11 @@ void Player::PlayStep()
         }
         m_presenter.Prepare(m_pending);
     }
-    if (pace && !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset))) {
+    if (reset && m_setup.restartGate) {
+        m_setup.restartGate->Pass([this] { return Stopping(); });
+    }
+    if (pace &&
+        !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset, restartedAt))) {
         return;
     }
     Show(m_pending);
@@ -398,10 +412,16 @@ PicturePtr Player::NextForward()
 }
 
 PlayClock::Clock::time_point Player::DueTime(const Picture& picture, double speed, bool reverse,
-                                             bool reset)
+                                             bool reset, PlayClock::Clock::time_point restartedAt)
 {
     const int32_t group = m_setup.settings ? m_setup.settings->Display().syncGroup : -1;
-    // A new group, or a restart of this port's schedule, anchors the group at this picture.
+    // A new group, or a restart of this port's schedule, anchors the group at this picture: as of
+    // the restart, however long the picture took to decode since; a new group as of now.
+    if (reset) {
+        m_syncRestartAt = restartedAt;
+    } else if (!m_syncRestart && group != m_syncGroup) {
+        m_syncRestartAt = PlayClock::Clock::now();
+    }
     m_syncRestart = m_syncRestart || reset || group != m_syncGroup;
     m_syncGroup = group;
     if (group < 0 || reverse || picture.recorderMs < 0) {
@@ -410,7 +430,8 @@ PlayClock::Clock::time_point Player::DueTime(const Picture& picture, double spee
     const bool restart = m_syncRestart;
     m_syncRestart = false;
     m_clock.Reset();  // this port's own schedule starts afresh when it leaves the group
-    return SyncGroups::Instance().Due(group, picture.recorderMs, speed, restart);
+    return SyncGroups::Instance().Due(group, picture.recorderMs, speed,
+                                      restart ? std::optional(m_syncRestartAt) : std::nullopt);
 }
 
 bool Player::WaitUntil(PlayClock::Clock::time_point due)
@@ -502,7 +523,7 @@ uint32_t Player::Perform(const Request& request)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_atEnd = false;
-        m_clockReset = true;
+        RestartPace();
     }
     Show(picture);
     return KNTR4_ERR_NONE;

@@ -58,6 +58,8 @@ public:
         StepBackBudget* stepBack = nullptr;  // the library's memory for steps back; required
         std::shared_ptr<StepGate> stepGate;  // holds steps back in their decode; tests only
         std::shared_ptr<StepGate> seekGate;  // holds seeks in their decode; tests only
+        // Holds the first picture after each (re)start of play, as a busy decoder may; tests only.
+        std::shared_ptr<StepGate> restartGate;
         bool realTime = false;
         bool hardware = false;
     };
@@ -120,9 +122,11 @@ private:
     // The next picture forward: with motion flow on, an interpolated one before each decoded one.
     PicturePtr NextForward();
     // When `picture` is due: by the sync group's schedule while the port is in one, else by the
-    // port's own clock.
+    // port's own clock. `reset`: play (re)started at `restartedAt` since the picture before.
     PlayClock::Clock::time_point DueTime(const Picture& picture, double speed, bool reverse,
-                                         bool reset);
+                                         bool reset, PlayClock::Clock::time_point restartedAt);
+    // Play restarts its pace from now: a play, pause, speed change or landed seek. m_mutex held.
+    void RestartPace();
     bool WaitUntil(PlayClock::Clock::time_point due);
     uint32_t Perform(const Request& request);
     // Gives the request `id` up once its caller stopped waiting: false when it is already
@@ -154,6 +158,7 @@ private:
     PicturePtr m_flowNext;       // play thread only: the decoded picture after an interpolated one
     int32_t m_syncGroup = -1;    // play thread only: the group the last picture was paced in
     bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
+    PlayClock::Clock::time_point m_syncRestartAt;  // play thread only: as of this moment
     bool m_decodeErrorReported = false;
     bool m_firstPictureDone = false;  // play thread only
     bool m_steppingBack = false;      // play thread only: a step back decodes
@@ -171,6 +176,8 @@ private:
     bool m_reverse = false;
     bool m_atEnd = false;
     bool m_clockReset = true;
+    // When the pace last restarted: a picture decoded late after it is still due from then.
+    PlayClock::Clock::time_point m_restartedAt;
     bool m_hasSurface = false;
     int m_speedLevel = 0;
 

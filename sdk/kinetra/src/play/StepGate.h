@@ -1,6 +1,8 @@
 // A latch in the decode of a step back, for tests: a test gives one to the library's instance
 // (PortTable::SetStepGate; SetSeekGate holds seeks the same way, and gives a held seek up for a
-// newer one; SetIndexGate holds the index workers of the files opened, before they read), and
+// newer one; SetRestartGate holds the first picture after each start, resume or speed change of
+// play before it is paced; SetIndexGate holds the index workers of the files opened, before they
+// read), and
 // while it holds it, a play thread that decodes a group to step back
 // waits at its next picture until the test lets it go or its player stops, so that a test can
 // keep a step under way as long as it needs; held through stops, a stopped player's step waits

@@ -1,5 +1,7 @@
 #include "play/SyncGroups.h"
 
+#include <algorithm>
+
 namespace kinetra {
 
 SyncGroups& SyncGroups::Instance()
@@ -9,14 +11,16 @@ SyncGroups& SyncGroups::Instance()
 }
 
 SyncGroups::Clock::time_point SyncGroups::Due(int32_t group, int64_t recorderMs, double speed,
-                                              bool restart)
+                                              std::optional<Clock::time_point> restartedAt)
 {
     const Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_groups.find(group);
-    if (restart || found == m_groups.end()) {
-        m_groups[group] = Schedule{now, recorderMs, speed};
-        return now;
+    // A restart older than the schedule's own joins the schedule as it runs.
+    if (found == m_groups.end() || (restartedAt && *restartedAt >= found->second.restartedAt)) {
+        const Clock::time_point at = std::min(restartedAt.value_or(now), now);
+        m_groups[group] = Schedule{at, recorderMs, speed, at};
+        return at;
     }
     Schedule& schedule = found->second;
     if (schedule.speed != speed) {

@@ -422,6 +422,7 @@ uint32_t Port::StartPlayer(media::VideoSurface* surface, bool reverse, bool paus
         setup.stepBack = &PortTable::Instance().StepBack();
         setup.stepGate = PortTable::Instance().GetStepGate();
         setup.seekGate = PortTable::Instance().GetSeekGate();
+        setup.restartGate = PortTable::Instance().GetRestartGate();
         setup.realTime = m_medium->realTime;
         setup.hardware = m_hardware;
         setup.sound = [number = m_number](const AudioBlock& block) {

@@ -59,6 +59,18 @@ std::shared_ptr<StepGate> PortTable::GetSeekGate() const
     return m_seekGate;
 }
 
+void PortTable::SetRestartGate(std::shared_ptr<StepGate> gate)
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_restartGate = std::move(gate);
+}
+
+std::shared_ptr<StepGate> PortTable::GetRestartGate() const
+{
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    return m_restartGate;
+}
+
 void PortTable::SetIndexGate(std::shared_ptr<StepGate> gate)
 {
     std::lock_guard<std::mutex> lock(m_gateMutex);

@@ -32,12 +32,14 @@ public:
     // The memory every port's kept pictures for steps back share.
     StepBackBudget& StepBack() { return m_stepBack; }
     void SetStepBackBytes(size_t bytes) { m_stepBack.SetBytes(bytes); }
-    // The latches a test holds steps back and seeks with, for the players started from now on;
-    // null (the default) for none.
+    // The latches a test holds steps back, seeks and the first picture after each (re)start of
+    // play with, for the players started from now on; null (the default) for none.
     void SetStepGate(std::shared_ptr<StepGate> gate);
     std::shared_ptr<StepGate> GetStepGate() const;
     void SetSeekGate(std::shared_ptr<StepGate> gate);
     std::shared_ptr<StepGate> GetSeekGate() const;
+    void SetRestartGate(std::shared_ptr<StepGate> gate);
+    std::shared_ptr<StepGate> GetRestartGate() const;
     // The latch a test holds the reading of file indexes with, for the files opened from now on:
     // while held, an index worker reads nothing until let go or its file closes.
     void SetIndexGate(std::shared_ptr<StepGate> gate);
@@ -54,6 +56,7 @@ private:
     mutable std::mutex m_gateMutex;
     std::shared_ptr<StepGate> m_stepGate;
     std::shared_ptr<StepGate> m_seekGate;
+    std::shared_ptr<StepGate> m_restartGate;
     std::shared_ptr<StepGate> m_indexGate;
 };
 
