@@ -152,10 +152,12 @@ TEST(RtcpSenderClock, ReportsReadOneInstantAndRunWithTheWallClock)
 
 // A sender held back for seconds (a loaded machine) that then sends what waited in a burst:
 // while held it sends nothing, or a trickle of packets ever later, and its late packets and then
-// its burst stray over a second from the line and from a line drawn through either; yet at every
-// moment both kinds' reports stay on the one line, whichever kind drew it, where a line drawn
-// again through the late packets and then through the burst told players that the stream went
-// seconds back in time (a player moved the kind whose report came first that far from the other).
+// its burst stray over a second from the line and from a line drawn through either. Yet at every
+// moment both kinds' reports stay on the one line, whichever kind drew it, also for the kind that
+// did not draw it going first after the hold, while the other's latest packet is from before it.
+// A line drawn again through the late packets and then through the burst told players that the
+// stream went seconds back in time, and a kind reported by its own first packet after the hold
+// was told the hold's length from the other (a player moved it that far from the other).
 TEST(RtcpSenderClock, ASenderHeldBackThatCatchesUpLeavesTheLineWhereItWas)
 {
     const struct {
@@ -194,7 +196,10 @@ TEST(RtcpSenderClock, ASenderHeldBackThatCatchesUpLeavesTheLineWhereItWas)
                 const double sent = sentMs(ms);
                 const Clock::time_point now =
                     start + std::chrono::microseconds(std::llround(sent * 1000));
-                for (int kind : {firstKind, 1 - firstKind}) {
+                // After the first, the kind that did not draw the line goes first: its packet
+                // after the hold is reported while the other's latest is from before it.
+                for (int kind :
+                     {ms == 0 ? firstKind : 1 - firstKind, ms == 0 ? 1 - firstKind : firstKind}) {
                     clock.Note(kind,
                                Packet(Stamp(origin + ms / 1000.0, rates[kind]), 1 + kind).data(),
                                172, At(now));

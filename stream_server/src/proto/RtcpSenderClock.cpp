@@ -123,8 +123,11 @@ uint32_t RtcpSenderClock::TimeAt(int kind, Clock::time_point now) const
     // against the line instead, a publish that falls a second behind it (a loaded machine) would
     // take this kind off the line while the one that drew it stays, and players would move one
     // kind a second from the other and back as the lateness wavers; the line's own rule for a
-    // pause moves both alike. A source that counts from an origin of its own stands on its own.
-    if (!SameInstant(Extrapolated(drawnBy, now), drawnBy.rate, own.rate, alone))
+    // pause moves both alike. Their latest stamps side by side tell it too where the kind whose
+    // packet went last before a stall would be carried the stall's length ahead of the first
+    // after it. A source that counts from an origin of its own stands on its own.
+    if (!SameInstant(Extrapolated(drawnBy, now), drawnBy.rate, own.rate, alone) &&
+        !SameInstant(drawnBy.timestamp, drawnBy.rate, own.rate, own.timestamp))
         return alone;
     return NearestInstant(onLine, drawnBy.rate, own.rate, alone).value_or(alone);
 }
