@@ -4,6 +4,8 @@
 // sender that was held back and caught up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -148,32 +150,70 @@ TEST(RtcpSenderClock, ReportsReadOneInstantAndRunWithTheWallClock)
     EXPECT_EQ(ReadU32(clock.Report(RtcpSenderClock::kAudio, lastSent), 16), last);
 }
 
-// A sender held back for 1.4 s (a loaded machine) that then sends what waited in a burst: its
-// first late packet is over a second off the line and the burst over a second ahead of a line
-// drawn through it, yet the reports stay on the one line, where a line drawn again through each
-// told players the stream went back in time.
+// A sender held back for seconds (a loaded machine) that then sends what waited in a burst:
+// while held it sends nothing, or a trickle of packets ever later, and its late packets and then
+// its burst stray over a second from the line and from a line drawn through either. Yet at every
+// moment both kinds' reports stay on the one line, whichever kind drew it, also for the kind that
+// did not draw it going first after the hold, while the other's latest packet is from before it.
+// A line drawn again through the late packets and then through the burst told players that the
+// stream went seconds back in time, and a kind reported by its own first packet after the hold
+// was told the hold's length from the other (a player moved it that far from the other).
 TEST(RtcpSenderClock, ASenderHeldBackThatCatchesUpLeavesTheLineWhereItWas)
 {
-    RtcpSenderClock clock;
-    clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
-    const Clock::time_point start{};
-    const double origin = 100.0;
-    const auto send = [&](int stampMs, Clock::time_point sent) {
-        clock.Note(RtcpSenderClock::kAudio,
-                   Packet(Stamp(origin + stampMs / 1000.0, kAudioRate), 2).data(), 172, At(sent));
+    const struct {
+        const char* what;
+        int heldMs;    // how long the sender is held back, from 5 s on
+        double pace;   // the part of its pace that goes out meanwhile
+        double burst;  // how many times its pace the burst after goes
+    } cases[] = {
+        {"held 1.4 s, then 8 times its pace", 1400, 0, 8},
+        {"held 3.5 s, trickling at a quarter of its pace, then 3 times its pace", 3500, 0.25, 3},
+        {"held 3 s, then twice its pace", 3000, 0, 2},
+        {"held 6 s, trickling at a third of its pace, then 4 times its pace", 6000, 1 / 3.0, 4},
     };
-    for (int ms = 0; ms < 5000; ms += 40)
-        send(ms, start + milliseconds(ms));
-    // Held back until 6.4 s, then 40 ms of stamps every 5 ms until it has caught up.
-    for (int ms = 5000; ms < 6400; ms += 40)
-        send(ms, start + milliseconds(6400 + (ms - 5000) / 8));
-    for (int ms = 6600; ms <= 8000; ms += 40)
-        send(ms, start + milliseconds(ms));
-    const std::vector<uint8_t> report =
-        clock.Report(RtcpSenderClock::kAudio, start + milliseconds(8000));
-    ASSERT_GE(report.size(), 28u);
-    EXPECT_EQ(ReadU32(report, 16), Stamp(origin + 8.0, kAudioRate));
-    EXPECT_EQ(ReadU32(report, 8), 1700000008u + 2208988800u);
+    const uint32_t rates[2] = {kVideoRate, kAudioRate};
+    const double origin = 100.0;
+    for (const auto& c : cases) {
+        // When the packet of the stamp `ms` goes out.
+        const auto sentMs = [&c](int ms) {
+            const double trickled = 5000 + c.pace * c.heldMs;
+            if (ms < 5000)
+                return static_cast<double>(ms);
+            if (ms < trickled)
+                return 5000 + (ms - 5000) / c.pace;
+            return std::max<double>(ms, 5000 + c.heldMs + (ms - trickled) / c.burst);
+        };
+        for (int firstKind : {RtcpSenderClock::kVideo, RtcpSenderClock::kAudio}) {
+            SCOPED_TRACE(std::string(c.what) + (firstKind == RtcpSenderClock::kVideo
+                                                    ? ", pictures drew the line"
+                                                    : ", sound drew the line"));
+            RtcpSenderClock clock;
+            clock.SetRate(RtcpSenderClock::kAudio, kAudioRate);
+            const Clock::time_point start{};
+            int offLine = 0;
+            int firstOffMs = -1;
+            for (int ms = 0; ms <= 16000; ms += 40) {
+                const double sent = sentMs(ms);
+                const Clock::time_point now =
+                    start + std::chrono::microseconds(std::llround(sent * 1000));
+                // After the first, the kind that did not draw the line goes first: its packet
+                // after the hold is reported while the other's latest is from before it.
+                for (int kind :
+                     {ms == 0 ? firstKind : 1 - firstKind, ms == 0 ? 1 - firstKind : firstKind}) {
+                    clock.Note(kind,
+                               Packet(Stamp(origin + ms / 1000.0, rates[kind]), 1 + kind).data(),
+                               172, At(now));
+                    const std::vector<uint8_t> report = clock.Report(kind, now);
+                    ASSERT_GE(report.size(), 28u);
+                    const uint32_t onLine = Stamp(origin + sent / 1000.0, rates[kind]);
+                    if (std::abs(static_cast<int32_t>(ReadU32(report, 16) - onLine)) >
+                        static_cast<int32_t>(rates[kind] / 1000))
+                        firstOffMs = offLine++ == 0 ? ms : firstOffMs;
+                }
+            }
+            EXPECT_EQ(offLine, 0) << "first off the line at the stamp of " << firstOffMs << " ms";
+        }
+    }
 }
 
 // A source started again (a new SSRC) counts from an origin of its own: the reports of the kind

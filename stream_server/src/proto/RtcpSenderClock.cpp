@@ -17,8 +17,10 @@ constexpr uint64_t kNtpUnixOffset = 2208988800u;
 // usual rates. Rates past 2^20 per second would overflow the arithmetic below.
 constexpr uint64_t kMostCandidates = 1024;
 constexpr uint32_t kHighestRate = 1u << 20;
-// Packets this far from the time line, in seconds, for as long, draw it again.
+// Packets this far from the time line, in seconds, for as long, draw it again, once they stay
+// within kSettledStrayMs of one distance from it all that time.
 constexpr int64_t kStraySeconds = 1;
+constexpr int64_t kSettledStrayMs = 500;
 
 void AppendU32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -89,19 +91,25 @@ void RtcpSenderClock::Note(int kind, const uint8_t* packet, std::size_t size, co
                 .has_value();
     if (m_line.drawn && kind == m_line.kind) {
         const auto stray = static_cast<int32_t>(track.timestamp - TimeAt(kind, now.steady));
-        // One late packet is no pause: a sender held back for over a second sends what waited
-        // in a burst that comes back to the line, and a line drawn through the late packet and
-        // again through the burst would tell players that the stream went back in time. A
-        // pause stays off the line.
-        if (std::llabs(stray) <= kStraySeconds * track.rate)
+        // Only packets that keep their distance from the line are a pause: a sender held back
+        // for seconds sends what waited late, ever later, and then in a burst that comes back to
+        // the line, and a line drawn through its late packets and again through the burst would
+        // tell players that the stream went back in time. A pause stays off the line, at one
+        // distance from it.
+        const bool settled =
+            m_line.straySince && std::llabs(static_cast<int64_t>(stray) - m_line.strayFrom) <=
+                                     kSettledStrayMs * static_cast<int64_t>(track.rate) / 1000;
+        if (std::llabs(stray) <= kStraySeconds * track.rate) {
             m_line.straySince.reset();
-        else if (!m_line.straySince)
+        } else if (!settled) {
             m_line.straySince = now.steady;
-        else if (now.steady - *m_line.straySince >= std::chrono::seconds(kStraySeconds))
+            m_line.strayFrom = stray;
+        } else if (now.steady - *m_line.straySince >= std::chrono::seconds(kStraySeconds)) {
             m_line.drawn = false;
+        }
     }
     if (!m_line.drawn)
-        m_line = {true, kind, now, track.timestamp, std::nullopt};
+        m_line = {true, kind, now, track.timestamp, std::nullopt, 0};
 }
 
 uint32_t RtcpSenderClock::Extrapolated(const Track& track, Clock::time_point now)

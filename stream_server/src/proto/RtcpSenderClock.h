@@ -9,7 +9,8 @@
 // track come from that one anchor and the report's steady instant, so a report built late (the lock
 // held, the output pushing back) names the same pairing as one built on time, and packets that
 // leave a little early or late must not move it either. It is drawn again through a packet once the
-// packets have strayed over a second from it for a second (a pause), or at once for a source that
+// packets have strayed over a second from it for a second at about one distance (a pause; a sender
+// held back that catches up strays ever further and then comes back), or at once for a source that
 // started again. Used under its fan-out's lock.
 #pragma once
 
@@ -75,8 +76,10 @@ private:
         int kind = kVideo;
         Instant at;
         uint32_t timestamp = 0;
-        // Since when the line's kind has sent nothing but packets far from it.
+        // Since when the line's kind has sent nothing but packets far from it, at about one
+        // distance from it: strayFrom, in its RTP ticks.
         std::optional<Clock::time_point> straySince;
+        int32_t strayFrom = 0;
     };
     struct Track {
         bool seen = false;

@@ -35,9 +35,12 @@ using mediaprobe::RVH_PUBLISH_RTSP;
 namespace {
 
 // The sources' sound stops 10 s into them and resumes at 20 s: ten beeps are missing. A player
-// joins a few seconds in and plays past the resume and several beeps after it.
+// joins a few seconds in and plays past the resume and several beeps after it. The HTTP camera's
+// sound stops 10 s later: its players join only once the task has pulled it for seconds, which a
+// loaded machine stretches to ten and more.
 constexpr int kSilentBeeps = 10;
 constexpr double kPlaySeconds = 26;
+constexpr double kLaterSilence = 10;
 // A flash and its beep lie closer than this, however badly out of step; beeps are a second apart.
 constexpr double kPaired = 0.5;
 // How far a beep may lie from its flash: at the resume, and from the next beep on.
@@ -153,9 +156,9 @@ protected:
 };
 
 // Publishes `source` as a task of ThreadType over the row's protocol and plays it with both
-// players at once.
+// players at once for `seconds`.
 template <typename ThreadType>
-void PlayResumed(const Row& row, const std::string& source)
+void PlayResumed(const Row& row, const std::string& source, double seconds = kPlaySeconds)
 {
     const std::string what = std::string(row.source) + " over " + row.protocol;
     Task<ThreadType> task(source, row.publishType);
@@ -168,13 +171,13 @@ void PlayResumed(const Row& row, const std::string& source)
     // arrival of the sound is measured below, where no player's scheduling comes between).
     const std::string gstSource = GstreamerSource(
         row.publishType == RVH_PUBLISH_RTSP ? "rtspt" + url.substr(url.find(':')) : url);
-    auto byFfmpeg = std::async(
-        std::launch::async, [&] { return PlayWithFfmpeg(row.ffmpegOptions, url, kPlaySeconds); });
+    auto byFfmpeg = std::async(std::launch::async,
+                               [&] { return PlayWithFfmpeg(row.ffmpegOptions, url, seconds); });
     // GStreamer's FLV reader takes a step of more than two seconds in a track's times for a
     // clock that jumped and closes it up: over RTMP a silence that long is ffmpeg's to measure.
     const bool byGstreamerToo = row.publishType != RVH_PUBLISH_RTMP;
     auto byGstreamer = std::async(std::launch::async, [&] {
-        return byGstreamerToo ? PlayWithGstreamer(gstSource, true, kPlaySeconds) : Played{};
+        return byGstreamerToo ? PlayWithGstreamer(gstSource, true, seconds) : Played{};
     });
     ExpectResumedInStep(Await(byFfmpeg), what + " (ffmpeg)");
     const Played byGstreamerPlayed = Await(byGstreamer);
@@ -191,9 +194,9 @@ TEST_P(ResumedSoundTable, BeepsStayWithTheirFlashesAcrossTheSilence)
         return;
     }
     if (std::string(row.source) == "httpts") {
-        // The camera serves the recording's fifty seconds from its start at their pace.
-        PacedTsServer camera(testenv::Fixture("publish/file_resumed_aac.ts"), 50);
-        PlayResumed<CThreadNetStream>(row, camera.Url());
+        // The camera serves its minute from its start at its pace.
+        PacedTsServer camera(testenv::Fixture("publish/camera_resumed_late_aac.ts"), 60);
+        PlayResumed<CThreadNetStream>(row, camera.Url(), kPlaySeconds + kLaterSilence);
         return;
     }
     // The task pulls the camera's stream from its start.

@@ -3,7 +3,7 @@
 # stream of the generated H.264 source ($1/h264.ps), one of a camera that sends a key picture
 # every eight seconds, plain program streams of cameras that send one every 10 and every 20
 # seconds, a camera's 12-second transport stream and an HLS stream of its own, four-second ones with AAC, with G.711 A-law and
-# without sound and with AAC and an hour's gap, a camera's two minutes of marked pictures and AAC for the RTSP peer, a camera and a recording whose sound stops for ten seconds, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
+# without sound and with AAC and an hour's gap, a camera's two minutes of marked pictures and AAC for the RTSP peer, a camera and a recording whose sound stops for ten seconds and a camera's transport stream whose sound stops later, sound gathered in a transport stream's PES packets, markers whose sound's times jump after its first frame, 4K pictures with mono AAC in a transport stream, and what the converter writes for its PS, TS and TOV targets
 # ($1/publish_converted). $2 is the make_publish_recording tool, $3
 # the make_converted_recordings tool.
 set -euo pipefail
@@ -97,6 +97,12 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=50,drawbox=c=white:t=fill
    -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=50,asetnsamples=n=1024,$resumed" -c:v libx264 \
    -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac -ac 1 -b:a 64k -f mpegts \
    "$fixtures_out/file_resumed_aac.ts"
+# The same recording for a camera that serves its transport stream over HTTP, whose players join
+# after the task has pulled its first seconds: a minute whose sound stops from 20 s to 30 s.
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=60,drawbox=c=white:t=fill:enable='$marker'" \
+   -f lavfi -i "aevalsrc='$(tone 0)':s=48000:d=60,asetnsamples=n=1024,aselect='not(between(t\\,20\\,30))'" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -bf 2 -c:a aac -ac 1 -b:a 64k -f mpegts \
+   "$fixtures_out/camera_resumed_late_aac.ts"
 # Two seconds of 4K pictures with mono AAC in a transport stream: the muxer writes the first sound
 # behind more pictures than a probe reads.
 ff -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=2" -f lavfi \
