@@ -283,7 +283,8 @@ void CPublisher::Pace(const MorvexDetailData& packet)
         return;
     HoldBetweenPictures(packet);
     const auto now = PacingClock::Clock::now();
-    const auto due = now + pacing.Wait(packet.timeStamp, now, kLongestGapMs);
+    const auto due =
+        now + pacing.Wait(packet.timeStamp, packet.presentationDelay, now, kLongestGapMs);
     SendHeldSound(due);
     PaceSleep(due - PacingClock::Clock::now());
 }
@@ -292,12 +293,13 @@ bool CPublisher::HoldSound(const MorvexDetailData& packet)
 {
     if (packet.packetType != MORVEX_PACKET_AUDIO || !keyFrameSeen || PacingCancelled())
         return false;
-    const auto due = pacing.Due(packet.timeStamp, kLongestGapMs);
+    const uint32_t shown = packet.timeStamp + packet.presentationDelay;
+    const auto due = pacing.Due(shown, kLongestGapMs);
     const auto now = PacingClock::Clock::now();
     if (m_heldSound.empty() && (!due || *due <= now))
         return false;
     // Behind the sound that already waits, so that the sound keeps its order.
-    m_heldSound.push_back({packet.timeStamp, {packet.data, packet.data + packet.length}});
+    m_heldSound.push_back({shown, {packet.data, packet.data + packet.length}});
     SendHeldSound(now);
     return true;
 }

@@ -80,8 +80,11 @@ typedef struct MorvexDetailData {
     uint32_t length;
     uint16_t packetType; /* MORVEX_PACKET_* */
     uint16_t frameType;  /* MORVEX_FRAME_KEY for every packet of a key frame */
-    uint32_t timeStamp;  /* milliseconds from the first frame, growing with the stream */
-    uint32_t reserved;
+    uint32_t timeStamp;  /* milliseconds from the first frame, growing with the stream: when the
+                          * frame is decoded */
+    /* milliseconds from timeStamp to when the frame is shown: a picture decoded ahead of the
+     * pictures shown before it (B pictures follow it) is shown that much later; 0 for sound */
+    uint32_t presentationDelay;
     uint16_t frameStart; /* 1 on the first packet of a frame, else 0 */
     uint16_t reserved2;
 } MorvexDetailData;

@@ -25,7 +25,7 @@ void PacketOutput::SetRunning(bool running)
 }
 
 void PacketOutput::Deliver(uint16_t packetType, uint16_t frameType, int64_t time90k,
-                           bool frameStart, const uint8_t* data, std::size_t size)
+                           int64_t shown90k, bool frameStart, const uint8_t* data, std::size_t size)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_running || m_callback == nullptr)
@@ -39,12 +39,15 @@ void PacketOutput::Deliver(uint16_t packetType, uint16_t frameType, int64_t time
         m_callback(&header, m_user);
     }
     const int64_t ms = time90k > m_firstTime ? (time90k - m_firstTime) / 90 : 0;
+    // Whoever paces the packets sends each kind at the instant it is shown: the sound, and the
+    // pictures' line that players are given, count by presentation times.
+    const int64_t delayMs = shown90k > time90k ? (shown90k - time90k) / 90 : 0;
     MorvexDetailData record{data,
                             static_cast<uint32_t>(size),
                             packetType,
                             frameType,
                             static_cast<uint32_t>(ms),
-                            0,
+                            static_cast<uint32_t>(delayMs),
                             static_cast<uint16_t>(frameStart ? 1 : 0),
                             0};
     m_callback(&record, m_user);

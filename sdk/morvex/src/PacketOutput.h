@@ -1,6 +1,7 @@
 // The transform's side of the callback: emits the header packet before the first data packet,
-// turns 90 kHz decoding times into milliseconds from the first frame, and drops output while
-// stopped. Any thread; delivery and stop are serialised, so no callback runs after Stop returns.
+// turns 90 kHz decoding times into milliseconds from the first frame, with the delay until the
+// frame is shown beside them, and drops output while stopped. Any thread; delivery and stop are
+// serialised, so no callback runs after Stop returns.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,10 @@ public:
     void SetCallback(MorvexDetailDataCallBack callback, void* user);
     void SetRunning(bool running);
 
-    // Hands one packet to the callback when running and one is set.
-    void Deliver(uint16_t packetType, uint16_t frameType, int64_t time90k, bool frameStart,
-                 const uint8_t* data, std::size_t size);
+    // Hands one packet to the callback when running and one is set: of the frame decoded at
+    // `time90k` and shown at `shown90k`.
+    void Deliver(uint16_t packetType, uint16_t frameType, int64_t time90k, int64_t shown90k,
+                 bool frameStart, const uint8_t* data, std::size_t size);
 
 private:
     std::mutex m_lock;

@@ -85,7 +85,7 @@ void RtpFrameSink::Put(const MediaFrame& frame)
     if (!frame.video) {
         if (m_soundTimes.size() == kSoundTimesKept)
             m_soundTimes.pop_front();
-        m_soundTimes.emplace_back(unit.timestamp, frame.dts90k);
+        m_soundTimes.emplace_back(unit.timestamp, FrameTimes{frame.dts90k, frame.pts90k});
     }
     if (!packer->Feed(unit))
         return;
@@ -112,8 +112,8 @@ void RtpFrameSink::SendParametersWhenChanged(int64_t time90k)
     AppendWithStartCode(packet, sets.pps);
     AppendU32(packet, static_cast<uint32_t>(audioConfig.size()));
     packet.insert(packet.end(), audioConfig.begin(), audioConfig.end());
-    m_output.Deliver(MORVEX_PACKET_PARAMS, MORVEX_FRAME_OTHER, time90k, false, packet.data(),
-                     packet.size());
+    m_output.Deliver(MORVEX_PACKET_PARAMS, MORVEX_FRAME_OTHER, time90k, time90k, false,
+                     packet.data(), packet.size());
 }
 
 void RtpFrameSink::SendPackets(media::RtpPacker& packer, const MediaFrame& frame)
@@ -123,21 +123,23 @@ void RtpFrameSink::SendPackets(media::RtpPacker& packer, const MediaFrame& frame
     std::vector<uint8_t> packet;
     bool first = true;
     uint32_t frameRtpTime = 0;
+    const FrameTimes own{frame.dts90k, frame.pts90k};
     while (packer.Pull(packet)) {
-        int64_t time = frame.dts90k;
+        FrameTimes times = own;
         if (!frame.video) {
             // Each held sound frame that goes out now starts with its own first packet.
             const uint32_t rtpTime = RtpTime(packet);
             first = first || rtpTime != frameRtpTime;
             frameRtpTime = rtpTime;
-            time = SoundTime(rtpTime, frame.dts90k);
+            times = SoundTimes(rtpTime, own);
         }
-        m_output.Deliver(packetType, frameType, time, first, packet.data(), packet.size());
+        m_output.Deliver(packetType, frameType, times.decoded, times.shown, first, packet.data(),
+                         packet.size());
         first = false;
     }
 }
 
-int64_t RtpFrameSink::SoundTime(uint32_t rtpTime, int64_t fallback) const
+RtpFrameSink::FrameTimes RtpFrameSink::SoundTimes(uint32_t rtpTime, FrameTimes fallback) const
 {
     for (auto it = m_soundTimes.rbegin(); it != m_soundTimes.rend(); ++it) {
         if (it->first == rtpTime)

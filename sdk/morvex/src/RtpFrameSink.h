@@ -36,8 +36,13 @@ private:
     RtpFrameSink(const MediaHeader& header, PacketOutput& output);
     void SendParametersWhenChanged(int64_t time90k);
     void SendPackets(media::RtpPacker& packer, const MediaFrame& frame);
-    // The time (90 kHz) of the sound frame fed with this RTP time stamp; `fallback` when none.
-    int64_t SoundTime(uint32_t rtpTime, int64_t fallback) const;
+    // When a frame is decoded and when it is shown (90 kHz).
+    struct FrameTimes {
+        int64_t decoded;
+        int64_t shown;
+    };
+    // The times of the sound frame fed with this RTP time stamp; `fallback` when none.
+    FrameTimes SoundTimes(uint32_t rtpTime, FrameTimes fallback) const;
 
     MediaHeader m_header;
     PacketOutput& m_output;
@@ -45,7 +50,7 @@ private:
     std::unique_ptr<media::RtpPacker> m_audio;
     media::ParameterSets m_sentSets;
     std::vector<uint8_t> m_sentAudioConfig;
-    std::deque<std::pair<uint32_t, int64_t>> m_soundTimes;  // RTP time, decoding time (90 kHz)
+    std::deque<std::pair<uint32_t, FrameTimes>> m_soundTimes;  // by RTP time
 };
 
 }  // namespace morvex

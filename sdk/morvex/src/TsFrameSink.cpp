@@ -127,8 +127,7 @@ void TsFrameSink::Put(const MediaFrame& frame)
     // configuration ADTS cannot say is left out. The header names the channels the frame holds:
     // the media header keeps what a camera announced, which its frames may contradict.
     std::vector<uint8_t> head;
-    if (!frame.video && m_aac &&
-        !media::StartsWithAdts(frame.data.data(), frame.data.size())) {
+    if (!frame.video && m_aac && !media::StartsWithAdts(frame.data.data(), frame.data.size())) {
         head = media::AdtsHeaderFor(m_aacConfig, frame.data.data(), frame.data.size());
         if (head.empty())
             return;
@@ -153,7 +152,7 @@ void TsFrameSink::Put(const MediaFrame& frame)
     if (result >= 0 && !m_written.empty()) {
         const bool key = frame.video && frame.key;
         m_output.Deliver(frame.video ? MORVEX_PACKET_VIDEO : MORVEX_PACKET_AUDIO,
-                         key ? MORVEX_FRAME_KEY : MORVEX_FRAME_OTHER, writtenDts, true,
+                         key ? MORVEX_FRAME_KEY : MORVEX_FRAME_OTHER, writtenDts, pts, true,
                          m_written.data(), m_written.size());
     }
     m_written.clear();

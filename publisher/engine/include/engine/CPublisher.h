@@ -150,7 +150,7 @@ private:
     std::atomic<int64_t> m_idleSince{0};
     // The sound waiting for its time, oldest first: at most the longest gap of the pacing.
     struct HeldSound {
-        uint32_t stamp;
+        uint32_t stamp;  // when it is shown
         std::vector<uint8_t> bytes;
     };
     std::deque<HeldSound> m_heldSound;
