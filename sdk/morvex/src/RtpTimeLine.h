@@ -3,8 +3,9 @@
 // clocks relate, each track begins where its first packet arrived; once both tracks have a
 // report, a track none of whose frames went out takes its place on the other's line at once.
 // Reports that contradict the arrival by more than ReportedLineUp::kBound are ignored, and no
-// track ever lies further than that bound from where its arrival put it: a camera's lying clock
-// cannot carry its sound away from its pictures. Otherwise the track that lies ahead by the
+// track lies further than that bound from where its arrival put it (but for what a network stall
+// held back, until the burst after it catches up): a camera's lying clock cannot carry its sound
+// away from its pictures. Otherwise the track that lies ahead by the
 // reports' wall clock is moved later, never earlier. The first reports after a track begins
 // replace the line its arrival drew at once, leaving one gap in the track ahead: the first
 // packets of a loaded receiver may come tenths of a second apart, and players would show that
