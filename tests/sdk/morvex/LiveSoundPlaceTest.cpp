@@ -183,6 +183,22 @@ int64_t FarthestOutsideItsPictures(const Frames& stamped, const Frames& placed)
     return farthest;
 }
 
+// A recording of 10 s with `bPictures` B pictures, its sound stored `apart` from the pictures of
+// its time, as a muxer that fills whole packets of it does, or each frame as it is taken, as a
+// camera does.
+std::vector<uint8_t> Recording(int bPictures, bool apart)
+{
+    const std::string path = ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) +
+                             (apart ? "_apart" : "") + ".ts";
+    morvextest::CommandOutput(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
+        "-f lavfi -i sine=sample_rate=48000:duration=10 -c:v libx264 -preset ultrafast "
+        "-pix_fmt yuv420p -g 25 -bf " +
+        std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k " +
+        (apart ? "" : "-pes_payload_size 0 ") + "-f mpegts '" + path + "'");
+    return morvextest::ReadFile(path);
+}
+
 // A camera's clock, the packing of its sound and its B pictures: one row of the table.
 struct ClockRow {
     const char* name;
@@ -235,17 +251,8 @@ void CheckClocks(const std::vector<ClockRow>& clocks)
     std::map<std::pair<int, bool>, std::vector<uint8_t>> recordings;
     const auto recording = [&](int bPictures, bool apart) -> const std::vector<uint8_t>& {
         std::vector<uint8_t>& made = recordings[{bPictures, apart}];
-        if (!made.empty())
-            return made;
-        const std::string path = ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) +
-                                 (apart ? "_apart" : "") + ".ts";
-        morvextest::CommandOutput(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
-            "-f lavfi -i sine=sample_rate=48000:duration=10 -c:v libx264 -preset ultrafast "
-            "-pix_fmt yuv420p -g 25 -bf " +
-            std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k " +
-            (apart ? "" : "-pes_payload_size 0 ") + "-f mpegts '" + path + "'");
-        made = morvextest::ReadFile(path);
+        if (made.empty())
+            made = Recording(bPictures, apart);
         return made;
     };
     for (const auto& clock : clocks) {
@@ -347,6 +354,36 @@ TEST(LiveSoundPlace, EveryFrameOfAClockThatStandsStillOrCrawlsIsPlacedByItsArriv
         {"clock stands still, each sound frame its own packet", CameraClock::StandsStill, 0, true},
         {"clock 40x slow", CameraClock::Crawls40xSlow, 0, true},
     });
+}
+
+// A clock racing ten times fast stamps the distance at which a muxer stores whole packets of
+// sound behind the pictures of their time (up to most of a second) as seconds: none of it is
+// taken for sound that resumed after a silence, and it goes on in its order.
+TEST(LiveSoundPlace, SoundInWholePacketsOfAClockRacingTenTimesFastIsKeptInOrder)
+{
+    const std::vector<uint8_t> recorded = Recording(0, true);
+    ASSERT_FALSE(recorded.empty());
+    Frames taken;
+    Demux(
+        recorded, false, [](int) { return 0; }, taken);
+    ASSERT_GT(taken.sound.size(), 400U);
+    const std::vector<uint8_t> stream =
+        Restamped(recorded, CameraClock::Races10xFast, taken.pictures.front().dts90k);
+    for (const int64_t stallSeconds : {0, 2, 10}) {
+        SCOPED_TRACE("a stall of " + std::to_string(stallSeconds) + " s");
+        Frames placed;
+        Demux(
+            stream, true,
+            [&](int n) -> int64_t {
+                const int64_t sent = n * 40;
+                return sent < 3000 ? sent : sent + stallSeconds * 1000;
+            },
+            placed);
+        EXPECT_EQ(placed.pictures.size(), taken.pictures.size());
+        ASSERT_EQ(placed.sound.size(), taken.sound.size());
+        for (std::size_t i = 1; i < placed.sound.size(); ++i)
+            ASSERT_LE(placed.sound[i - 1].pts90k, placed.sound[i].pts90k) << "sound frame " << i;
+    }
 }
 
 }  // namespace
