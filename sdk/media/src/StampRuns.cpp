@@ -17,18 +17,25 @@ StampRuns::Placement StampRuns::Place(Kind kind, int64_t& dts, int64_t& pts, int
 {
     Timing& timing = m_timing[kind];
     bool leapt = false;
-    if (dts == kNoTime) {
+    // A clock that stands still says nothing of where its sound goes; the frames' lengths do.
+    const bool standsStill =
+        m_followsArrival && kind == kAudio && dts != kNoTime && dts == timing.lastStamp;
+    if (dts != kNoTime)
+        timing.lastStamp = dts;
+    if (dts == kNoTime || standsStill) {
         if (!m_leaps.Known(kind))
             return Placement::Dropped;
         dts = m_leaps.Follow(kind, length);
+        pts = kNoTime;
     } else {
         m_leaps.BelieveStepsUpTo(LongestStep());
         const int64_t placed = m_leaps.Place(kind, dts, length, leapt);
         if (pts != kNoTime)
             pts = placed + ShorterWay(pts - dts);
         dts = placed;
-        // Sound that would play over more than half of the frame before is cut.
-        if (m_join == Join::AfterEither && kind == kAudio && timing.known &&
+        // Sound that would play over more than half of the frame before is cut, but for a live
+        // camera's, which its arrival places.
+        if (m_join == Join::AfterEither && !m_followsArrival && kind == kAudio && timing.known &&
             dts < timing.lastDts + timing.lastLength / 2) {
             return Placement::Dropped;
         }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace morvex {
 
@@ -70,18 +73,52 @@ std::optional<int64_t> LiveLine::Behind(int64_t ticks) const
     return m_newest->placed - behind;
 }
 
-void PictureLine::Note(int64_t decoded, int64_t shown, int64_t placed)
+void PictureLine::Note(int64_t decoded, int64_t shown, int64_t placed, int64_t arrived)
 {
     // Stamps that went back begin the line again: the pictures before are of another stretch.
     if (!m_shown.empty() && decoded < m_newestDecoded) {
         m_shown.clear();
+        m_steps.clear();
         m_latestPlaced.reset();
     }
+    if (!m_shown.empty()) {
+        m_steps.emplace_back(decoded - m_newestDecoded, arrived - m_newestArrived);
+        if (m_steps.size() > kSteps)
+            m_steps.pop_front();
+    }
     m_newestDecoded = decoded;
-    m_shown[shown] = placed;
-    // The newest stays, though a lying stamp shows it long before its decoding.
-    while (m_shown.size() > 1 && m_shown.begin()->first < decoded - kArrivalBound)
+    m_newestArrived = arrived;
+    m_shown[shown] = {placed, arrived};
+    // The newest stays, though a lying stamp shows it long before its decoding; so do the
+    // pictures that arrived within the bound, whose sound a muxer may store that late though a
+    // racing clock stamped them far apart.
+    while (m_shown.size() > 1 && m_shown.begin()->first < decoded - kArrivalBound &&
+           m_shown.begin()->second.second < arrived - kArrivalBound)
         m_shown.erase(m_shown.begin());
+}
+
+int64_t PictureLine::Scaled(int64_t distance) const
+{
+    if (m_shown.size() < 2)
+        return distance;
+    const int64_t stamped = m_shown.rbegin()->first - m_shown.begin()->first;
+    const int64_t placed = m_shown.rbegin()->second.first - m_shown.begin()->second.first;
+    return placed > 0 ? distance * placed / stamped : 0;
+}
+
+int64_t PictureLine::Squeezed(int64_t distance) const
+{
+    // The median step's pace, arrival over stamps.
+    std::vector<double> paces;
+    for (const auto& [stamped, arrived] : m_steps) {
+        if (stamped > 0)
+            paces.push_back(static_cast<double>(std::max<int64_t>(0, arrived)) / stamped);
+    }
+    if (paces.empty())
+        return distance;
+    const auto middle = paces.begin() + static_cast<std::ptrdiff_t>(paces.size() / 2);
+    std::nth_element(paces.begin(), middle, paces.end());
+    return *middle >= 1 ? distance : std::llround(static_cast<double>(distance) * *middle);
 }
 
 int64_t PictureLine::Place(int64_t stamped)
@@ -89,15 +126,17 @@ int64_t PictureLine::Place(int64_t stamped)
     const auto after = m_shown.upper_bound(stamped);
     int64_t placed = 0;
     if (after == m_shown.begin()) {
-        placed = after->second - (after->first - stamped);
+        placed = after->second.first - Scaled(after->first - stamped);
+    } else if (after == m_shown.end()) {
+        placed = std::prev(after)->second.first + Scaled(stamped - std::prev(after)->first);
     } else {
-        // At its distance from the picture before it, and not past the one after it: the sound
-        // stays in its order whether the line was squeezed there or leapt, and with the pictures
-        // around it when one of them was shown far from the other.
+        // As far between the pictures as placed as its stamp lies between theirs: the sound stays
+        // in its order and its pace whether the line was squeezed or stretched there or leapt,
+        // and with the pictures around it when one of them was shown far from the other.
         const auto before = std::prev(after);
-        placed = before->second + (stamped - before->first);
-        if (after != m_shown.end())
-            placed = std::min(placed, after->second);
+        placed = before->second.first + (after->second.first - before->second.first) *
+                                            (stamped - before->first) /
+                                            (after->first - before->first);
     }
     m_latestPlaced = std::max(placed, m_latestPlaced.value_or(placed));
     return *m_latestPlaced;

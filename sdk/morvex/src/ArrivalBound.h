@@ -12,9 +12,12 @@
 // its stamps, so the hosts name their live sources. Pure: the caller gives the places.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "media/rtp/ReportedLineUp.h"
 
@@ -71,22 +74,37 @@ private:
 class PictureLine {
 public:
     // A picture decoded at `decoded` and shown at `shown` on the stream's clock was placed to be
-    // shown at `placed`.
-    void Note(int64_t decoded, int64_t shown, int64_t placed);
+    // shown at `placed`; it arrived at `arrived` (90 kHz on the same line).
+    void Note(int64_t decoded, int64_t shown, int64_t placed, int64_t arrived);
     bool Empty() const { return m_shown.empty(); }
     // The newest picture's decoding stamp: every picture shown up to it is known.
     int64_t Newest() const { return m_newestDecoded; }
     // Where the line puts the sound frame stamped `stamped`, the next in order: at its distance
-    // from the picture shown before it, but not past the one shown after it (before the first at
-    // its distance from that one), and never before the frame placed before it, though the bound
-    // scaled two pictures around it out of their order.
+    // between the pictures shown around it as far as its stamp lies between theirs (before the
+    // first or after the last at its distance from that one, scaled as the line is), and never
+    // before the frame placed before it, though the bound scaled two pictures around it out of
+    // their order.
     int64_t Place(int64_t stamped);
+    // `distance` on the stream's clock as the line placed the pictures it holds: the stamps of a
+    // clock that races or crawls squeezed or stretched to their arrival.
+    int64_t Scaled(int64_t distance) const;
+    // `distance` on the stream's clock, squeezed as far as most of the latest pictures came faster
+    // than their stamps claim: a clock that races claims ten times the time that passed, from the
+    // first picture on, where the bound still believes its stamps. Never stretched, and a stall
+    // of the network is one step among many: it is not the camera's time.
+    int64_t Squeezed(int64_t distance) const;
 
 private:
-    // The pictures shown in the latest kArrivalBound: where each was shown by its stamp, and where
-    // it was placed.
-    std::map<int64_t, int64_t> m_shown;
+    // How many of the latest pictures' steps tell how fast they come: two seconds at 25 a second.
+    static constexpr std::size_t kSteps = 50;
+
+    // The pictures shown in the latest kArrivalBound of their stamps or of their arrival: where
+    // each was shown by its stamp, and where it was placed.
+    std::map<int64_t, std::pair<int64_t, int64_t>> m_shown;  // shown: placed, arrived
+    // The latest pictures' steps in decoding order: on their stamps, and in their arrival.
+    std::deque<std::pair<int64_t, int64_t>> m_steps;
     int64_t m_newestDecoded = 0;
+    int64_t m_newestArrived = 0;
     std::optional<int64_t> m_latestPlaced;  // the sound placed last on this stretch
 };
 

@@ -65,7 +65,9 @@ DemuxFrameSource::DemuxFrameSource(const MediaHeader& header, FrameSink& sink, b
 {
     if (header.audioCodec != 0)
         m_stamps.ExpectSound();
-    if (!live)
+    if (live)
+        m_stamps.FollowsArrival();
+    else
         m_stamps.FromFile();
     BeginStream();
 }
@@ -325,8 +327,22 @@ void DemuxFrameSource::Forward(AVFormatContext* context, const AVPacket& packet)
     // Two pictures in a row never share a decoding time: the stamp is the later one's, and the
     // earlier goes unstamped, placed by the pace.
     const bool stamped = next.dts != kNoTime || next.pts != kNoTime;
-    if (m_heldPicture && stamped && m_heldPicture->dts == next.dts &&
-        m_heldPicture->pts == next.pts) {
+    const bool repeats =
+        stamped && next.dts == m_pictureStamps.first && next.pts == m_pictureStamps.second;
+    m_repeatedStamps = repeats ? m_repeatedStamps + 1 : 0;
+    m_pictureStamps = {next.dts, next.pts};
+    if (m_live && (m_repeatedStamps >= 2 || (repeats && m_latestPicture == kNoTime))) {
+        // A live camera whose clock stands still stamps every picture alike, which no parser
+        // does to more than two: the pictures after the first follow it at the pace, and the
+        // arrival bound places them.
+        next.dts = kNoTime;
+        next.pts = kNoTime;
+        if (m_heldPicture && m_repeatedStamps >= 2) {
+            m_heldPicture->dts = kNoTime;
+            m_heldPicture->pts = kNoTime;
+        }
+    } else if (m_heldPicture && stamped && m_heldPicture->dts == next.dts &&
+               m_heldPicture->pts == next.pts) {
         m_heldPicture->dts = kNoTime;
         m_heldPicture->pts = kNoTime;
     }
@@ -373,7 +389,8 @@ void DemuxFrameSource::ForwardTapped(PesAudio& audio)
 
 bool DemuxFrameSource::StaleSound(int64_t dts) const
 {
-    return m_live && m_latestPicture != kNoTime && m_latestPicture - dts > TimeOrder::kLongestWait;
+    return m_live && m_latestPicture != kNoTime &&
+           m_pictureLine.Squeezed(m_latestPicture - dts) > TimeOrder::kLongestWait;
 }
 
 void DemuxFrameSource::NotePicturePlacement(media::StampRuns::Placement placement)
@@ -464,7 +481,7 @@ void DemuxFrameSource::FollowArrival(MediaFrame& frame)
     frame.dts90k += kind.offset;
     frame.pts90k = frame.dts90k + kind.line.Scaled(reorder);
     if (frame.video)
-        m_pictureLine.Note(stamped, shown, frame.pts90k);
+        m_pictureLine.Note(stamped, shown, frame.pts90k, arrived);
 }
 
 }  // namespace morvex

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include <memory>
 #include <optional>
@@ -101,7 +102,8 @@ private:
     // Forgets the picture held back and the sound behind it.
     void DropHeldPicture();
     // Whether a live source's sound frame placed at `dts` comes more than TimeOrder::kLongestWait
-    // behind the pictures placed: a muxer stored it where the sound resumed after a silence. No
+    // behind the pictures placed, at the pace they come (a clock that races stamps a muxer's
+    // distance ten times over): a muxer stored it where the sound resumed after a silence. No
     // player can play it with its pictures, and following its arrival would carry the sound's
     // line away from them.
     bool StaleSound(int64_t dts) const;
@@ -145,7 +147,11 @@ private:
     uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
     int64_t m_latestPicture = kNoTime;     // the decoding time of the latest picture placed
     std::optional<Picture> m_heldPicture;  // waits for the next picture's stamps
-    std::vector<Sound> m_soundAfterHeld;   // program streams: read after the held picture
+    // The latest picture's stamps as the demuxer gave them, and how many pictures in a row
+    // repeated those of the one before.
+    std::pair<int64_t, int64_t> m_pictureStamps{kNoTime, kNoTime};
+    uint32_t m_repeatedStamps = 0;
+    std::vector<Sound> m_soundAfterHeld;  // program streams: read after the held picture
     media::PictureClock m_h264Clock{media::NalCodec::H264};
     media::PictureClock m_h265Clock{media::NalCodec::H265};
     TimeOrder m_order;  // hands the frames found to the sink

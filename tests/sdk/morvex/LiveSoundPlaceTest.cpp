@@ -46,7 +46,14 @@ int64_t InStep(int bPictures)
 constexpr int64_t kSecond = 90000;
 constexpr int64_t kHour = 3600 * kSecond;
 
-enum class CameraClock { True, Races10xFast, LeapsAnHour, LeapsBackAnHour };
+enum class CameraClock {
+    True,
+    Races10xFast,
+    LeapsAnHour,
+    LeapsBackAnHour,
+    StandsStill,
+    Crawls40xSlow,
+};
 
 // The stamp that `clock` gives a frame stamped `stamp` by a true clock and decoded at `decoded`,
 // both from the recording's first frame.
@@ -62,6 +69,10 @@ int64_t Stamped(CameraClock clock, int64_t stamp, int64_t decoded)
             return stamp + leaps * kHour;
         case CameraClock::LeapsBackAnHour:
             return stamp - leaps * kHour;
+        case CameraClock::StandsStill:
+            return 0;
+        case CameraClock::Crawls40xSlow:
+            return stamp / 40;
     }
     return stamp;
 }
@@ -172,7 +183,36 @@ int64_t FarthestOutsideItsPictures(const Frames& stamped, const Frames& placed)
     return farthest;
 }
 
-TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem)
+// A recording of 10 s with `bPictures` B pictures, its sound stored `apart` from the pictures of
+// its time, as a muxer that fills whole packets of it does, or each frame as it is taken, as a
+// camera does.
+std::vector<uint8_t> Recording(int bPictures, bool apart)
+{
+    const std::string path = ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) +
+                             (apart ? "_apart" : "") + ".ts";
+    morvextest::CommandOutput(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
+        "-f lavfi -i sine=sample_rate=48000:duration=10 -c:v libx264 -preset ultrafast "
+        "-pix_fmt yuv420p -g 25 -bf " +
+        std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k " +
+        (apart ? "" : "-pes_payload_size 0 ") + "-f mpegts '" + path + "'");
+    return morvextest::ReadFile(path);
+}
+
+// A camera's clock, the packing of its sound and its B pictures: one row of the table.
+struct ClockRow {
+    const char* name;
+    CameraClock clock;
+    int bPictures;
+    // Each sound frame in a PES packet of its own as it is taken, as a camera writes it, or
+    // whole packets of it stored apart from the pictures of its time, as a muxer does.
+    bool cameraPacking;
+};
+
+// Runs every row of `clocks` under every arrival pattern: every frame is kept, the pictures'
+// decoding never goes back, and every sound frame goes, in its order, between the pictures shown
+// around the time it was taken.
+void CheckClocks(const std::vector<ClockRow>& clocks)
 {
     // Three seconds in, nothing comes for `seconds`; then what was held back comes at once or at
     // `pace` times its own, and the rest as it is sent.
@@ -189,57 +229,35 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
         const char* name;
         std::function<int64_t(int)> arrivalMs;  // of the n-th reading, about one a picture
         bool keepsStamps;
+        // Whether it leaves the bound of a clock that crawls 40 times slow, whose stamps span a
+        // quarter second of the recording's 10: a stall as long as the rest excuses it, and an
+        // arrival all at once stays within it.
+        bool outrunsACrawl;
     } arrivals[] = {
-        {"in pace", [](int n) { return n * 40; }, true},
-        {"a stall of 2 s and a burst", stall(2, 0), true},
-        {"a stall of 4 s and a burst", stall(4, 0), true},
-        {"a stall of 10 s and a burst", stall(10, 0), true},
-        {"a stall of 4 s and twice the pace", stall(4, 2), true},
-        {"a stall of 10 s and twice the pace", stall(10, 2), true},
+        {"in pace", [](int n) { return n * 40; }, true, true},
+        {"a stall of 2 s and a burst", stall(2, 0), true, true},
+        {"a stall of 4 s and a burst", stall(4, 0), true, true},
+        {"a stall of 10 s and a burst", stall(10, 0), true, false},
+        {"a stall of 4 s and twice the pace", stall(4, 2), true, true},
+        {"a stall of 10 s and twice the pace", stall(10, 2), true, true},
         {"a delay wandering up to 250 ms",
          [](int n) { return n * 40 + std::lround(125 * (1 + std::sin(n * 40 * 2 * M_PI / 3000))); },
-         true},
-        {"at half its pace", [](int n) { return n * 80; }, false},
-        {"all at once", [](int) { return 0; }, false},
+         true, true},
+        {"at half its pace", [](int n) { return n * 80; }, false, true},
+        {"all at once", [](int) { return 0; }, false, false},
     };
-    // The recording of 10 s with `bPictures` B pictures; its sound stored `apart` from the
-    // pictures of its time, as a muxer that fills whole packets of it does, or each frame as it is
-    // taken, as a camera does.
+    // The recording of 10 s with `bPictures` B pictures, its sound packed `apart` from the
+    // pictures of its time or not (see ClockRow::cameraPacking).
     std::map<std::pair<int, bool>, std::vector<uint8_t>> recordings;
     const auto recording = [&](int bPictures, bool apart) -> const std::vector<uint8_t>& {
         std::vector<uint8_t>& made = recordings[{bPictures, apart}];
-        if (!made.empty())
-            return made;
-        const std::string path = ::testing::TempDir() + "live_sound_b" + std::to_string(bPictures) +
-                                 (apart ? "_apart" : "") + ".ts";
-        morvextest::CommandOutput(
-            "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 "
-            "-f lavfi -i sine=sample_rate=48000:duration=10 -c:v libx264 -preset ultrafast "
-            "-pix_fmt yuv420p -g 25 -bf " +
-            std::to_string(bPictures) + " -c:a aac -ac 1 -b:a 64k " +
-            (apart ? "" : "-pes_payload_size 0 ") + "-f mpegts '" + path + "'");
-        made = morvextest::ReadFile(path);
+        if (made.empty())
+            made = Recording(bPictures, apart);
         return made;
-    };
-    // A clock that races stamps the muxer's distance between the sound and its pictures ten
-    // times over: those rows' cameras write each frame as they take it.
-    const struct {
-        const char* name;
-        CameraClock clock;
-        int bPictures;
-    } clocks[] = {
-        {"true clock", CameraClock::True, 0},
-        {"true clock", CameraClock::True, 2},
-        {"clock 10x fast", CameraClock::Races10xFast, 0},
-        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, 0},
-        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, 2},
-        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, 0},
-        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, 2},
     };
     for (const auto& clock : clocks) {
         const int bPictures = clock.bPictures;
-        const std::vector<uint8_t>& recorded =
-            recording(bPictures, clock.clock != CameraClock::Races10xFast);
+        const std::vector<uint8_t>& recorded = recording(bPictures, !clock.cameraPacking);
         ASSERT_FALSE(recorded.empty());
         // The times the frames were taken at.
         Frames taken;
@@ -258,9 +276,12 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
                          std::to_string(bPictures));
             Frames placed;
             Demux(stream, true, arrival.arrivalMs, placed);
-            // Every frame kept.
-            ASSERT_EQ(placed.pictures.size(), taken.pictures.size());
-            ASSERT_EQ(placed.sound.size(), taken.sound.size());
+            // Every frame kept; the rows after one that lost some still tell theirs.
+            EXPECT_EQ(placed.pictures.size(), taken.pictures.size());
+            EXPECT_EQ(placed.sound.size(), taken.sound.size());
+            if (placed.pictures.size() != taken.pictures.size() ||
+                placed.sound.size() != taken.sound.size())
+                continue;
             int64_t soundBack = 0;  // the farthest a sound frame went behind the one before
             for (std::size_t i = 1; i < placed.sound.size(); ++i)
                 soundBack =
@@ -274,7 +295,12 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
             std::cout << "[ figures  ] " << clock.name << ", " << arrival.name << ", B "
                       << bPictures << ": outside " << outside / 90.0 << " ms, moved "
                       << moved / 90.0 << " ms" << std::endl;
-            EXPECT_LE(std::abs(outside), InStep(bPictures))
+            // A clock that stands still tells nothing of how far the muxer put the sound from
+            // its pictures at the start (half a picture here): they begin together, off by that,
+            // which a pace the camera cannot keep stretches.
+            const int64_t inStep =
+                InStep(bPictures) + (clock.clock == CameraClock::StandsStill ? kPicture / 2 : 0);
+            EXPECT_LE(std::abs(outside), inStep)
                 << "sound placed " << outside / 90.0 << " ms outside the pictures of its time";
             // Pictures decoded in order, each shown within its own delay of its decoding (a
             // picture more), or as the pace the line follows scaled it.
@@ -295,10 +321,68 @@ TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem
             if (clock.clock == CameraClock::True && arrival.keepsStamps) {
                 EXPECT_LE(later, kPicture) << "a picture shown " << later / 90.0 << " ms late";
                 EXPECT_EQ(moved, 0);
-            } else {
+            } else if (clock.clock != CameraClock::Crawls40xSlow || arrival.outrunsACrawl) {
                 EXPECT_GT(moved, kSecond);
             }
         }
+    }
+}
+
+TEST(LiveSoundPlace, SoundStaysWithThePicturesOfItsTimeWhereverTheBoundMovesThem)
+{
+    // A clock that races stamps the muxer's distance between the sound and its pictures ten
+    // times over: those rows' cameras write each frame as they take it.
+    CheckClocks({
+        {"true clock", CameraClock::True, 0, false},
+        {"true clock", CameraClock::True, 2, false},
+        {"clock 10x fast", CameraClock::Races10xFast, 0, true},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, 0, false},
+        {"clock leaps +1 h every 5 s", CameraClock::LeapsAnHour, 2, false},
+        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, 0, false},
+        {"clock leaps -1 h every 5 s", CameraClock::LeapsBackAnHour, 2, false},
+    });
+}
+
+// A clock that stands still (every PES packet the same stamp) or crawls 40 times slow (sound
+// frames stamped 48 ticks apart though each lasts 1920): the arrival places the frames, and not
+// one is lost.
+TEST(LiveSoundPlace, EveryFrameOfAClockThatStandsStillOrCrawlsIsPlacedByItsArrival)
+{
+    CheckClocks({
+        {"clock stands still", CameraClock::StandsStill, 0, false},
+        {"clock stands still", CameraClock::StandsStill, 2, false},
+        {"clock stands still, each sound frame its own packet", CameraClock::StandsStill, 0, true},
+        {"clock 40x slow", CameraClock::Crawls40xSlow, 0, true},
+    });
+}
+
+// A clock racing ten times fast stamps the distance at which a muxer stores whole packets of
+// sound behind the pictures of their time (up to most of a second) as seconds: none of it is
+// taken for sound that resumed after a silence, and it goes on in its order.
+TEST(LiveSoundPlace, SoundInWholePacketsOfAClockRacingTenTimesFastIsKeptInOrder)
+{
+    const std::vector<uint8_t> recorded = Recording(0, true);
+    ASSERT_FALSE(recorded.empty());
+    Frames taken;
+    Demux(
+        recorded, false, [](int) { return 0; }, taken);
+    ASSERT_GT(taken.sound.size(), 400U);
+    const std::vector<uint8_t> stream =
+        Restamped(recorded, CameraClock::Races10xFast, taken.pictures.front().dts90k);
+    for (const int64_t stallSeconds : {0, 2, 10}) {
+        SCOPED_TRACE("a stall of " + std::to_string(stallSeconds) + " s");
+        Frames placed;
+        Demux(
+            stream, true,
+            [&](int n) -> int64_t {
+                const int64_t sent = n * 40;
+                return sent < 3000 ? sent : sent + stallSeconds * 1000;
+            },
+            placed);
+        EXPECT_EQ(placed.pictures.size(), taken.pictures.size());
+        ASSERT_EQ(placed.sound.size(), taken.sound.size());
+        for (std::size_t i = 1; i < placed.sound.size(); ++i)
+            ASSERT_LE(placed.sound[i - 1].pts90k, placed.sound[i].pts90k) << "sound frame " << i;
     }
 }
 
@@ -311,8 +395,8 @@ TEST(LiveSoundPlace, PicturesShownLongBeforeTheirDecodingStayOnTheLine)
     constexpr int64_t kDecoded = int64_t{1000} * 90000;
     constexpr int64_t kShown = kDecoded - int64_t{100} * 90000;
     morvex::PictureLine line;
-    line.Note(kDecoded, kShown, kDecoded);
-    line.Note(kDecoded + kPicture, kShown + kPicture, kDecoded + kPicture);
+    line.Note(kDecoded, kShown, kDecoded, kDecoded);
+    line.Note(kDecoded + kPicture, kShown + kPicture, kDecoded + kPicture, kDecoded + kPicture);
     ASSERT_FALSE(line.Empty());
     EXPECT_EQ(line.Place(kShown + kPicture + kPicture / 2), kDecoded + kPicture + kPicture / 2);
 }

@@ -59,6 +59,10 @@ public:
     // LeapCutter::kInterleaving is a leap. A camera may send few pictures; its arrival bounds
     // what its stamps claim.
     void FromFile() { m_fromFile = true; }
+    // The source is a live camera whose frames the caller places by their arrival: its clock may
+    // stand still or crawl, so its sound is never cut for stamps that crowd it (the arrival
+    // spreads it out), and sound that repeats the stamp before follows that frame by its length.
+    void FollowsArrival() { m_followsArrival = true; }
 
     // Moves a frame's stamps (kNoTime where absent) onto the output's time line; `length` is how
     // long the frame lasts, 0 when unknown. Stamps are read in 33 bits, as transport and program
@@ -81,8 +85,9 @@ public:
 private:
     struct Timing {
         bool known = false;
-        int64_t lastDts = 0;     // on the output's time line
-        int64_t lastLength = 0;  // how long the latest frame lasts
+        int64_t lastDts = 0;          // on the output's time line
+        int64_t lastLength = 0;       // how long the latest frame lasts
+        int64_t lastStamp = kNoTime;  // the latest stamp of the kind as the source gave it
     };
 
     // The longest step ahead of where a kind expects its next frame that a stamp may take: a
@@ -95,6 +100,7 @@ private:
     LeapCutter m_leaps;
     bool m_soundExpected = false;
     bool m_fromFile = false;
+    bool m_followsArrival = false;
 };
 
 }  // namespace media
