@@ -199,8 +199,9 @@ TEST_P(SoundShownTable, EachPacketGoesByTheInstantItIsShownOnThePlayersLine)
         if (now <= *due)
             ++soundChecked;
     }
-    if (row.soundLeadMs >= 0)
+    if (row.soundLeadMs >= 0) {
         EXPECT_GT(soundChecked, 80) << "sound stored in time waits for its instant";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ReorderedPictures, SoundShownTable,
