@@ -13,23 +13,16 @@ PacingClock::Clock::duration PacingClock::Wait(uint32_t timeStamp, uint32_t pres
     // presentation time: the clock starts with that instant, so the pictures after it go out at
     // their decoding times on the line and the sound at the instants it is shown.
     const uint32_t shown = timeStamp + presentationDelay;
-    if (m_restart.exchange(false)) {
-        StartAt(shown, now);
-        m_lastDue = At(timeStamp);
-        return Clock::duration::zero();
-    }
-    if (jump) {
+    const bool restart = m_restart.exchange(false);
+    if (!restart && jump) {
         // The stamps leapt, the media did not: the picture follows the one before by a picture's
         // time, as the pictures before it did.
         StartAt(timeStamp, m_lastDue + m_pictureTime);
-    } else if (step > 0) {
+    } else if (!restart && step > 0) {
         m_pictureTime = std::chrono::milliseconds(step);
     }
-    if (now - At(shown) > kMostBehind) {
+    if (restart || now - At(shown) > kMostBehind)
         StartAt(shown, now);
-        m_lastDue = At(timeStamp);
-        return Clock::duration::zero();
-    }
     m_lastDue = At(timeStamp);
     return m_lastDue > now ? m_lastDue - now : Clock::duration::zero();
 }

@@ -234,7 +234,6 @@ void DemuxFrameSource::Demux(AVFormatContext* context)
     ForwardTappedBefore(INT64_MAX);
     if (m_closing) {
         m_soundAhead.clear();
-        m_soundAheadLength = 0;
         m_order.Clear();
     } else {
         PlaceSoundAhead(true);
@@ -432,7 +431,6 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
         // time, so a line of its own held to its arrival would carry it that far from them
         // whenever the bound moves the pictures, and one left standing over a silence would
         // resume where the pictures no longer are.
-        m_soundAheadLength += frame.duration90k;
         m_soundAhead.push_back(std::move(frame));
         PlaceSoundAhead(false);
         return;
@@ -451,15 +449,19 @@ void DemuxFrameSource::Emit(MediaFrame& frame, int64_t dts, int64_t pts, media::
 
 void DemuxFrameSource::PlaceSoundAhead(bool all)
 {
+    // How long the waiting sound plays, by its frames' own lengths.
+    int64_t waiting = 0;
+    for (const MediaFrame& sound : m_soundAhead)
+        waiting += sound.duration90k;
     while (!m_soundAhead.empty()) {
         MediaFrame& sound = m_soundAhead.front();
         // It waits for the pictures of its time while what waits plays no longer than the
         // longest wait, counted by the sound's own lengths, not by its stamps: a clock that races
         // stamps a muxer's distance between them ten times over.
         if (!all && sound.dts90k > m_pictureLine.Newest() && sound.duration90k > 0 &&
-            m_soundAheadLength <= TimeOrder::kLongestWait)
+            waiting <= TimeOrder::kLongestWait)
             return;
-        m_soundAheadLength -= sound.duration90k;
+        waiting -= sound.duration90k;
         sound.dts90k = m_pictureLine.Place(sound.dts90k);
         sound.pts90k = sound.dts90k;
         m_order.Put(std::move(sound));

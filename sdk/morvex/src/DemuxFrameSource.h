@@ -142,7 +142,6 @@ private:
     // Live sound stamped past the newest picture, oldest first: where the pictures of its time go
     // is known only once they came.
     std::deque<MediaFrame> m_soundAhead;
-    int64_t m_soundAheadLength = 0;  // how long it plays, by its frames' own lengths
     bool m_videoAwaitsKey = false;
     uint32_t m_picturesInStep = 0;         // placed in step since the start or the latest jump
     int64_t m_latestPicture = kNoTime;     // the decoding time of the latest picture placed

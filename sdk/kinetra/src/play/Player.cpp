@@ -384,8 +384,8 @@ void Player::PlayStep()
     if (reset && m_setup.restartGate) {
         m_setup.restartGate->Pass([this] { return Stopping(); });
     }
-    if (pace &&
-        !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse, reset, restartedAt))) {
+    if (pace && !WaitUntil(DueTime(*m_pending, std::ldexp(1.0, level), reverse,
+                                   reset ? std::optional(restartedAt) : std::nullopt))) {
         return;
     }
     Show(m_pending);
@@ -411,27 +411,25 @@ PicturePtr Player::NextForward()
     return between;
 }
 
-PlayClock::Clock::time_point Player::DueTime(const Picture& picture, double speed, bool reverse,
-                                             bool reset, PlayClock::Clock::time_point restartedAt)
+PlayClock::Clock::time_point Player::DueTime(
+    const Picture& picture, double speed, bool reverse,
+    std::optional<PlayClock::Clock::time_point> restartedAt)
 {
     const int32_t group = m_setup.settings ? m_setup.settings->Display().syncGroup : -1;
     // A new group, or a restart of this port's schedule, anchors the group at this picture: as of
     // the restart, however long the picture took to decode since; a new group as of now.
-    if (reset) {
+    if (restartedAt) {
         m_syncRestartAt = restartedAt;
-    } else if (!m_syncRestart && group != m_syncGroup) {
+    } else if (!m_syncRestartAt && group != m_syncGroup) {
         m_syncRestartAt = PlayClock::Clock::now();
     }
-    m_syncRestart = m_syncRestart || reset || group != m_syncGroup;
     m_syncGroup = group;
     if (group < 0 || reverse || picture.recorderMs < 0) {
         return m_clock.Due(picture.stampMs, speed, reverse);
     }
-    const bool restart = m_syncRestart;
-    m_syncRestart = false;
     m_clock.Reset();  // this port's own schedule starts afresh when it leaves the group
     return SyncGroups::Instance().Due(group, picture.recorderMs, speed,
-                                      restart ? std::optional(m_syncRestartAt) : std::nullopt);
+                                      std::exchange(m_syncRestartAt, std::nullopt));
 }
 
 bool Player::WaitUntil(PlayClock::Clock::time_point due)

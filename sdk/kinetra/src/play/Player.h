@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -122,9 +123,9 @@ private:
     // The next picture forward: with motion flow on, an interpolated one before each decoded one.
     PicturePtr NextForward();
     // When `picture` is due: by the sync group's schedule while the port is in one, else by the
-    // port's own clock. `reset`: play (re)started at `restartedAt` since the picture before.
+    // port's own clock. `restartedAt`: when play (re)started, if it did since the picture before.
     PlayClock::Clock::time_point DueTime(const Picture& picture, double speed, bool reverse,
-                                         bool reset, PlayClock::Clock::time_point restartedAt);
+                                         std::optional<PlayClock::Clock::time_point> restartedAt);
     // Play restarts its pace from now: a play, pause, speed change or landed seek. m_mutex held.
     void RestartPace();
     bool WaitUntil(PlayClock::Clock::time_point due);
@@ -154,11 +155,11 @@ private:
     PlayClock m_clock;                        // play thread only
     PicturePtr m_pending;                     // play thread only: fetched, not yet due
     bool m_pendingReverse = false;
-    MotionFlow m_flow;           // play thread only
-    PicturePtr m_flowNext;       // play thread only: the decoded picture after an interpolated one
-    int32_t m_syncGroup = -1;    // play thread only: the group the last picture was paced in
-    bool m_syncRestart = false;  // play thread only: anchor the group at the next picture
-    PlayClock::Clock::time_point m_syncRestartAt;  // play thread only: as of this moment
+    MotionFlow m_flow;         // play thread only
+    PicturePtr m_flowNext;     // play thread only: the decoded picture after an interpolated one
+    int32_t m_syncGroup = -1;  // play thread only: the group the last picture was paced in
+    // play thread only: anchor the group at the next picture, as of this moment
+    std::optional<PlayClock::Clock::time_point> m_syncRestartAt;
     bool m_decodeErrorReported = false;
     bool m_firstPictureDone = false;  // play thread only
     bool m_steppingBack = false;      // play thread only: a step back decodes
